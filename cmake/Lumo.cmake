@@ -1,0 +1,56 @@
+# Shared build helpers: one static library per source folder, precompiled Qt headers, test suites.
+
+# Precompiled headers are built once per Qt module set and reused by every target of that set.
+add_library(lumo_pch_core OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
+target_link_libraries(lumo_pch_core PUBLIC Qt6::Core)
+target_precompile_headers(lumo_pch_core PRIVATE <QtCore/QtCore>)
+
+add_library(lumo_pch_gui OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
+target_link_libraries(lumo_pch_gui PUBLIC Qt6::Widgets)
+target_precompile_headers(lumo_pch_gui PRIVATE <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
+
+# lumo_library(NAME [GUI] DIR <folder> DEPENDS <libs...>)
+# Builds every .cpp of the folder (not its subfolders) into a static library.
+function(lumo_library name)
+  cmake_parse_arguments(ARG "GUI" "DIR" "DEPENDS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(ARG_GUI)
+    target_link_libraries(${name} PUBLIC Qt6::Widgets ${ARG_DEPENDS})
+    target_precompile_headers(${name} REUSE_FROM lumo_pch_gui)
+  else()
+    target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_DEPENDS})
+    target_precompile_headers(${name} REUSE_FROM lumo_pch_core)
+  endif()
+endfunction()
+
+# lumo_tests(<folder> LIBS <libs...>)
+# Every tests/<folder>/tst_*.cpp becomes one QtTest executable and one ctest test named
+# <folder>/<file>, run headless.
+function(lumo_tests folder)
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;FIXTURES" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tst_*.cpp)
+  string(REPLACE "/" "_" prefix ${folder})
+  foreach(src ${tests})
+    get_filename_component(base ${src} NAME_WE)
+    set(target ${prefix}_${base})
+    add_executable(${target} ${src})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_link_libraries(${target} PRIVATE lumo_testsupport ${ARG_LIBS})
+    target_precompile_headers(${target} REUSE_FROM lumo_testsupport)
+    add_test(NAME ${folder}/${base} COMMAND ${target})
+    set_tests_properties(${folder}/${base} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;LUMO_SOURCE_DIR=${CMAKE_SOURCE_DIR};LUMO_BIN_DIR=${LUMO_BIN_DIR}"
+      TIMEOUT 300)
+    if(ARG_LABELS)
+      set_tests_properties(${folder}/${base} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+    if(ARG_FIXTURES)
+      set_tests_properties(${folder}/${base} PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}")
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,8 @@
+#pragma once
+// The program folder: where the running executable lies, or $LUMO_HOME when it is set.
+#include <QString>
+
+// The folder without a trailing separator. Usable during static initialisation.
+QString GetProgramDir();
+// A "\Res\x"-style program path in the local form ("/Res/x").
+QString NativePath(const QString &windowsPath);

@@ -1,0 +1,138 @@
+#include "platform/gui/WidgetPrompt.h"
+
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMenu>
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+
+QWidget *ownerWidget(QObject *owner)
+{
+    return qobject_cast<QWidget *>(owner);
+}
+
+struct ButtonSet {
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton escape;
+};
+
+ButtonSet buttonsFor(unsigned style)
+{
+    switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel};
+    case MB_ABORTRETRYIGNORE:
+        return {QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, QMessageBox::Abort};
+    case MB_YESNOCANCEL:
+        return {QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel};
+    case MB_YESNO:
+        return {QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
+    case MB_RETRYCANCEL:
+        return {QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Cancel};
+    default:
+        return {QMessageBox::Ok, QMessageBox::Ok};
+    }
+}
+
+QMessageBox::Icon iconFor(unsigned style)
+{
+    switch (style & MB_ICONMASK) {
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+int answerFor(int button)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return IDOK;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    case QMessageBox::Abort:
+        return IDABORT;
+    case QMessageBox::Retry:
+        return IDRETRY;
+    case QMessageBox::Ignore:
+        return IDIGNORE;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    default:
+        return IDCANCEL;
+    }
+}
+
+} // namespace
+
+int WidgetPrompt::messageBox(QObject *owner, const QString &text, const QString &caption,
+                             unsigned style)
+{
+    const ButtonSet set = buttonsFor(style);
+    QMessageBox box(iconFor(style), caption, text, set.buttons, ownerWidget(owner));
+    box.setEscapeButton(set.escape);
+    return answerFor(box.exec());
+}
+
+QString WidgetPrompt::openFileName(QObject *owner, const QString &caption, const QString &dir,
+                                   const QString &filter)
+{
+    return QFileDialog::getOpenFileName(ownerWidget(owner), caption, dir, filter);
+}
+
+QString WidgetPrompt::saveFileName(QObject *owner, const QString &caption, const QString &dir,
+                                   const QString &filter)
+{
+    return QFileDialog::getSaveFileName(ownerWidget(owner), caption, dir, filter);
+}
+
+QString WidgetPrompt::existingDirectory(QObject *owner, const QString &caption,
+                                        const QString &dir)
+{
+    return QFileDialog::getExistingDirectory(ownerWidget(owner), caption, dir);
+}
+
+bool WidgetPrompt::chooseFont(QObject *owner, QFont *font)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, *font, ownerWidget(owner));
+    if (ok)
+        *font = chosen;
+    return ok;
+}
+
+bool WidgetPrompt::chooseColor(QObject *owner, QColor *colour)
+{
+    const QColor chosen = QColorDialog::getColor(*colour, ownerWidget(owner));
+    if (!chosen.isValid())
+        return false;
+    *colour = chosen;
+    return true;
+}
+
+int WidgetPrompt::execDialog(QObject *dialog)
+{
+    auto *d = qobject_cast<QDialog *>(dialog);
+    return d ? d->exec() : QDialog::Rejected;
+}
+
+QAction *WidgetPrompt::execMenu(QMenu *menu, const QPoint &globalPos)
+{
+    return menu ? menu->exec(globalPos) : nullptr;
+}
+
+} // namespace platform

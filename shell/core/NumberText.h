@@ -1,0 +1,29 @@
+#pragma once
+// Numbers to text, the shared notice box and ANSI (GBK) text conversion.
+#include <QByteArray>
+#include <QString>
+
+QString IntToStr(int value);
+QString LongToStr(long value);
+QString ULongToStr(unsigned long value);
+// The C run-time's _gcvt: the shortest of fixed or exponent form for the significant digits, with
+// trailing zeros dropped but the decimal point kept ("100.", "0.5", "1.e+20").
+QString DoubleToStr(double value, int digits);
+QString FloatToStr(float value);
+// "%.Nf" for N in 0..15; any other N formats with 2 decimals.
+QString FormatDecimal(double value, int decimals);
+
+// A notice (mode 0, OK, returns false) or a question (mode 1, Yes/No, returns true for Yes),
+// captioned "提示" and owned by the main window. Other modes show nothing and return false.
+bool ShowMessage(int mode, const QString &text);
+
+// The text in the ANSI code page as a new zero-filled array two bytes longer than the converted
+// bytes; *length receives the array's length. Null for a null text. Free with delete[].
+char *ToMultiByte(const QString &text, int *length);
+// ANSI bytes (zero-terminated) to text; empty for null.
+QString FromMultiByte(const char *text);
+
+// Switches the character-type locale to Chinese and returns the previous locale's name.
+QByteArray SetChineseLocale();
+// Bytes to reserve for decoding n Base64 characters.
+int Base64DecodedLength(int n);

@@ -1,0 +1,26 @@
+#pragma once
+// Status and progress texts that workers and long operations report to the login window or the
+// main frame (WM_SETRANGE, WM_SETPOS). wParam carries a heap copy of the text in the ANSI code
+// page (ToMultiByte) that the receiver frees with delete[].
+#include "platform/WinTypes.h"
+
+#include <QPointer>
+#include <QString>
+
+class QObject;
+
+// The windows the texts go to: the main frame, and the login window while it is open.
+struct StartupTextTargets {
+    QPointer<QObject> mainWindow;
+    QPointer<QObject> loginWindow;
+};
+StartupTextTargets &startupTextTargets();
+
+void SendStartupText(const QString &text);
+// Sends WM_SETRANGE (text, range maximum) to the login window while it exists, else to the main
+// frame; without a main frame nothing is sent.
+void SendStartupTextEx(int number, const QString &text);
+// Posts WM_SETPOS (text, position) to the main frame; without a main frame nothing is posted.
+void PostProgressText(int number, const QString &text);
+// The receiver's side: the text of a WM_SETRANGE / WM_SETPOS wParam, freeing the copy.
+QString TakeStartupText(WPARAM wParam);

@@ -1,0 +1,82 @@
+#include "tests/common/ScriptedPrompt.h"
+
+#include <QAction>
+#include <QMenu>
+
+ScriptedPrompt::ScriptedPrompt()
+{
+    platform::setPrompt(this);
+}
+
+ScriptedPrompt::~ScriptedPrompt()
+{
+    platform::setPrompt(nullptr);
+}
+
+QStringList ScriptedPrompt::texts() const
+{
+    QStringList list;
+    for (const Box &b : boxes)
+        list.append(b.text);
+    return list;
+}
+
+int ScriptedPrompt::messageBox(QObject *, const QString &text, const QString &caption,
+                               unsigned style)
+{
+    boxes.append({text, caption, style});
+    return answers.isEmpty() ? platform::cancelAnswer(style) : answers.dequeue();
+}
+
+QString ScriptedPrompt::openFileName(QObject *, const QString &, const QString &, const QString &)
+{
+    return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+}
+
+QString ScriptedPrompt::saveFileName(QObject *, const QString &, const QString &, const QString &)
+{
+    return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+}
+
+QString ScriptedPrompt::existingDirectory(QObject *, const QString &, const QString &)
+{
+    return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+}
+
+bool ScriptedPrompt::chooseFont(QObject *, QFont *font)
+{
+    if (fonts.isEmpty())
+        return false;
+    *font = fonts.dequeue();
+    return true;
+}
+
+bool ScriptedPrompt::chooseColor(QObject *, QColor *colour)
+{
+    if (colours.isEmpty())
+        return false;
+    *colour = colours.dequeue();
+    return true;
+}
+
+int ScriptedPrompt::execDialog(QObject *dialog)
+{
+    return dialogs.isEmpty() ? 0 : dialogs.dequeue()(dialog);
+}
+
+QAction *ScriptedPrompt::execMenu(QMenu *menu, const QPoint &)
+{
+    if (!menu || menuChoices.isEmpty())
+        return nullptr;
+    const QString wanted = menuChoices.dequeue();
+    const QList<QAction *> actions = menu->findChildren<QAction *>();
+    for (QAction *a : menu->actions()) {
+        if (a->text() == wanted)
+            return a;
+    }
+    for (QAction *a : actions) {
+        if (a->text() == wanted)
+            return a;
+    }
+    return nullptr;
+}
