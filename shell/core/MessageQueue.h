@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+
+class QObject;
+
+// Carries out a control's message list: for each ITEM, fills the "?name" parameters of
+// MESSAGEPAR and of the condition from the control's parent window, evaluates the condition
+// when SENDCON (0 always, 1 when true, 2 when false) asks for it, and sends WM_SENDTOWND with
+// MESSAGETYPE and a MessageArgs (Target = ACCEPT, Value = the filled parameter) to that window.
+// A row whose condition keeps a "?" or fails to evaluate sends nothing; the other rows still run.
+void RunMessageQueue(const QString &messageList, QObject *control);

@@ -1,0 +1,160 @@
+#include "shell/core/SafeLiteral.h"
+
+#include "shell/core/WholeWords.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// Where a reference stands: inside a string (its quote character), inside a comment, or bare.
+struct Place {
+    QChar quote;
+    bool comment = false;
+};
+
+// The place of index pos of text. Quotes inside comments do not count.
+Place placeAt(const QString &text, qsizetype pos, ParamLiteral kind)
+{
+    QChar open;
+    const qsizetype end = qMin(pos, text.size());
+    for (qsizetype i = 0; i < end; ++i) {
+        const QChar c = text.at(i);
+        const QChar next = i + 1 < end ? text.at(i + 1) : QChar();
+        if (!open.isNull()) {
+            if (kind == ParamLiteral::Script && c == u'\\')
+                ++i; // escaped character
+            else if (c == open)
+                open = QChar(); // a doubled SQL quote closes and reopens
+            continue;
+        }
+        if (c == u'\'' || c == u'"' || (kind == ParamLiteral::Script && c == u'`')) {
+            open = c;
+        } else if ((kind == ParamLiteral::Sql && c == u'-' && next == u'-')
+                   || (kind == ParamLiteral::Script && c == u'/' && next == u'/')) {
+            const qsizetype lineEnd = text.indexOf(u'\n', i);
+            if (lineEnd < 0 || lineEnd >= pos)
+                return {QChar(), true};
+            i = lineEnd;
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype close = text.indexOf(QStringLiteral("*/"), i + 2);
+            if (close < 0 || close + 1 >= pos)
+                return {QChar(), true};
+            i = close + 1;
+        }
+    }
+    return {open, false};
+}
+
+// A value inside a comment must not end the comment.
+QString commentText(const QString &value)
+{
+    QString out = value;
+    out.replace(u'\r', u' ').replace(u'\n', u' ').replace(QStringLiteral("*/"), QStringLiteral("* /"));
+    return out;
+}
+
+QString sqlQuoted(const QString &value, QChar quote)
+{
+    QString doubled = value;
+    doubled.replace(quote, QString(2, quote));
+    return doubled;
+}
+
+QString scriptEscaped(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'\\': out += u"\\\\"; break;
+        case u'\'': out += u"\\'"; break;
+        case u'"': out += u"\\\""; break;
+        case u'`': out += u"\\`"; break;
+        case u'$': out += u"\\$"; break;
+        case u'\n': out += u"\\n"; break;
+        case u'\r': out += u"\\r"; break;
+        case 0x2028: out += u"\\u2028"; break;
+        case 0x2029: out += u"\\u2029"; break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+// A bare number; a negative one is bracketed so that "x-?a" cannot become "x--5" (an SQL
+// comment, a script decrement).
+QString bareNumber(const QString &value)
+{
+    return value.startsWith(u'-') ? u'(' + value + u')' : value;
+}
+
+bool isDateLiteralText(const QString &value)
+{
+    static const QRegularExpression dateText(QStringLiteral("^[0-9 :/.\\-]*$"));
+    return dateText.match(value).hasMatch();
+}
+
+} // namespace
+
+bool IsPlainNumber(const QString &value)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^-?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
+    return number.match(value).hasMatch();
+}
+
+QString LiteralAt(const QString &text, qsizetype pos, const QString &value, ParamLiteral kind)
+{
+    if (kind == ParamLiteral::AsWritten)
+        return value;
+    const Place place = placeAt(text, pos, kind);
+    if (place.comment)
+        return commentText(value);
+    const QChar open = place.quote;
+    if (kind == ParamLiteral::Sql) {
+        if (!open.isNull())
+            return sqlQuoted(value, open);
+        // An Access date literal #...# keeps date characters; anything else becomes a string.
+        if (pos > 0 && text.at(pos - 1) == u'#' && isDateLiteralText(value))
+            return value;
+        if (IsPlainNumber(value))
+            return bareNumber(value);
+        return u'\'' + sqlQuoted(value, u'\'') + u'\'';
+    }
+    if (!open.isNull())
+        return scriptEscaped(value);
+    if (IsPlainNumber(value))
+        return bareNumber(value);
+    return u'\'' + scriptEscaped(value) + u'\'';
+}
+
+bool ReplaceWholeWordLiteral(QString &text, const QString &word, const QString &value,
+                             ParamLiteral kind)
+{
+    if (kind == ParamLiteral::AsWritten)
+        return ReplaceWholeWord(text, word, value, 0);
+    if (text.isEmpty() || word.isEmpty())
+        return false;
+    bool replaced = false;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype g = text.indexOf(word, from);
+        if (g < 0)
+            return replaced;
+        const qsizetype e = g + word.size();
+        const QChar before = g == 0 ? QChar(u' ') : text.at(g - 1);
+        const QChar after = e < text.size() ? text.at(e) : QChar(u' ');
+        if (IsWordDelimiter(before) && IsWordDelimiter(after)) {
+            const QString literal = LiteralAt(text, g, value, kind);
+            text.replace(g, word.size(), literal);
+            from = g + literal.size();
+            replaced = true;
+        } else {
+            from = e;
+        }
+    }
+}

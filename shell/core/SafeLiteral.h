@@ -1,0 +1,22 @@
+#pragma once
+// Puts values from outside (control values, request values, session texts) into SQL or script
+// text that a designer wrote, so that the value can only ever be a value there.
+#include <QString>
+
+enum class ParamLiteral {
+    AsWritten, // plain text replacement: the value is put in exactly as given
+    Sql,       // SQL literal: quotes doubled inside quotes; bare values are numbers or get quoted
+    Script,    // JavaScript literal: escaped inside quotes; bare values are numbers or get quoted
+};
+
+// Whether value is a plain decimal number (optional minus, digits, fraction, exponent).
+bool IsPlainNumber(const QString &value);
+
+// The literal form of value for a reference that starts at index pos of text. Whether the
+// reference stands inside a quoted string is read from text before pos.
+QString LiteralAt(const QString &text, qsizetype pos, const QString &value, ParamLiteral kind);
+
+// ReplaceWholeWord (text, word, value, 0) with each occurrence's replacement made a literal of
+// the given kind for the place it stands in.
+bool ReplaceWholeWordLiteral(QString &text, const QString &word, const QString &value,
+                             ParamLiteral kind);

@@ -1,0 +1,20 @@
+#pragma once
+// Evaluation of the JavaScript expressions that designers write (conditions, calculations,
+// checks). Each call runs on a fresh engine with only the language's own objects.
+#include <QString>
+
+class QJSValue;
+
+// How long one evaluation may run before the watchdog interrupts it.
+inline constexpr int kScriptTimeLimitMs = 3000;
+
+// Replaces the user built-ins in expression, evaluates it and returns the result as text
+// (ScriptValueToText). A syntax error, an exception thrown by the script or a run past the time
+// limit gives the empty text and *ok = false, and is reported as debug text when debug output is
+// on; nothing is thrown.
+QString EvalJavaScript(const QString &expression, bool *ok = nullptr);
+
+// The result texts of the script control: undefined and null "", booleans "-1" / "0", whole
+// numbers in the 32-bit range "%d", other numbers "%f", strings as they survive the ANSI code
+// page, anything else (objects, arrays, functions) "".
+QString ScriptValueToText(const QJSValue &value);
