@@ -1,0 +1,26 @@
+#include "data/CSendData.h"
+
+#include "data/CArchive.h"
+
+#include <climits>
+
+const CRuntimeClass CSendData::classCSendData = {"CSendData", 1, [] () -> CObject * { return new CSendData; }};
+
+void CSendData::Serialize(CArchive &ar)
+{
+    ar.Exchange(Token, Command, Route, Param, CtrlName, Reserved1, Sql, TableName, KeyField,
+                KeyValue, Text5, Text6, Text7, AutoField, AutoRule, PageSize, PageIndex,
+                BinaryAsBuffers, StampGroupLevel, SortOrder, Totals, Text12, Text13, Contents,
+                Filter, KeyConditions, RunTriggers, RunSqlCal, Text17, CountSql);
+    if (ar.IsStoring()) {
+        if (Blob.size() > INT_MAX)
+            throw CArchiveException(CArchiveException::genericException);
+        ar.WriteInt(BlobLength());
+        ar.WriteInt(Compress);
+        ar.Write(Blob);
+    } else {
+        const int blobLength = ar.ReadInt();
+        Compress = ar.ReadInt();
+        Blob = ar.ReadBytes(blobLength);
+    }
+}
