@@ -1,0 +1,11 @@
+#include "admin/core/DefaultPassword.h"
+
+#include "platform/ProfileFile.h"
+#include "shell/core/Session.h"
+
+QString DefaultUserPassword()
+{
+    return GetPrivateProfileString(QStringLiteral("BaseSet"), QStringLiteral("DefaultPassword"),
+                                   QString::fromLatin1(kDefaultPassword), 256,
+                                   ProgramPath(QStringLiteral("\\system.ini")));
+}

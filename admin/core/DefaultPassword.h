@@ -1,0 +1,8 @@
+#pragma once
+// The default password of new users and of the administrator of a new system database: the
+// system.ini setting BaseSet.DefaultPassword, "619" when it is absent.
+#include <QString>
+
+inline constexpr const char *kDefaultPassword = "619";
+
+QString DefaultUserPassword();

@@ -1,0 +1,139 @@
+#include "admin/core/SystemDatabase.h"
+
+#include "admin/core/CMd5Digest.h"
+#include "admin/core/ConnStringValue.h"
+#include "admin/core/DefaultPassword.h"
+#include "admin/core/SystemSchema.h"
+#include "data/CDbConnection.h"
+#include "platform/Prompt.h"
+#include "platform/db/AdoConnection.h"
+#include "platform/db/SqliteDriver.h"
+#include "shell/core/Session.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+using adodb::DbError;
+
+namespace {
+
+// Runs the statements and the seed rows; the administrator's values are bound.
+bool runSchema(CDbConnection &db, const QStringList &statements)
+{
+    const auto connection = db.GetConnection();
+    for (const QString &statement : statements)
+        if (!db.Execute(statement))
+            return false;
+    if (!db.Execute(SeedDepartmentStatement()))
+        return false;
+    adodb::DbDriver *driver = connection->driver();
+    const QString user = SeedUserStatement(driver->placeholder(1), driver->placeholder(2),
+                                           driver->placeholder(3));
+    try {
+        connection->executeBound(user, {QStringLiteral("管理员"), QStringLiteral("00"),
+                                        CMd5Digest().HexDigest(DefaultUserPassword())});
+    } catch (const DbError &error) {
+        db.ReportComError(error);
+        return false;
+    }
+    return db.Execute(SeedSystemStatement());
+}
+
+// Commits when ok, else rolls back; false when the commit itself fails.
+bool finishTransaction(CDbConnection &db, bool ok)
+{
+    if (!ok) {
+        db.RollbackTrans();
+        return false;
+    }
+    // CommitTrans captures a refusal into g_strLastDbError.
+    const QString previous = g_strLastDbError;
+    g_strLastDbError.clear();
+    db.CommitTrans();
+    const bool committed = g_strLastDbError.isEmpty();
+    if (committed)
+        g_strLastDbError = previous;
+    return committed;
+}
+
+} // namespace
+
+void ShowComError(const DbError &error)
+{
+    const QString text = QStringLiteral("Code = %1\n\tCode meaning = %2\n\tSource = %3\n\tDescription = %4")
+                             .arg(quint32(error.code()), 8, 16, QLatin1Char('0'))
+                             .arg(adodb::HResultMessage(error.code()), error.source(), error.description());
+    platform::prompt().messageBox(nullptr, text, QString(), platform::MB_OK);
+}
+
+bool IsValidDatabaseName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    return plain.match(name).hasMatch();
+}
+
+bool CreateAccessDatabase(const QString &path)
+{
+    const QString connectionString = QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data Source=%1").arg(path);
+    const QString file = adodb::SqliteDriver::resolvePath(path, g_strProgramDir);
+    try {
+        adodb::AdoConnection::createDatabase(connectionString, g_strProgramDir);
+    } catch (const DbError &error) {
+        ShowComError(error);
+        return false;
+    }
+    CDbConnection db;
+    if (!db.Open(connectionString)) {
+        // The file made above is empty: no half-made database stays behind.
+        QFile::remove(file);
+        return false;
+    }
+    bool ok = db.BeginTrans() == 1;
+    if (ok)
+        ok = finishTransaction(db, runSchema(db, AccessSchemaStatements()));
+    db.Close();
+    if (!ok)
+        QFile::remove(file);
+    return ok;
+}
+
+bool CreateSqlServerDatabase(const QString &name, const QString &serverConnectionString)
+{
+    if (serverConnectionString.isEmpty())
+        return false;
+    if (!IsValidDatabaseName(name)) {
+        g_strLastDbError = QStringLiteral("Invalid database name: %1").arg(name);
+        return false;
+    }
+    CDbConnection server;
+    if (!server.Open(serverConnectionString))
+        return false;
+    const QString quoted = adodb::DbDriver::quoteIdentifier(name);
+    // PostgreSQL creates databases only outside a transaction.
+    if (!server.Execute(QStringLiteral("CREATE DATABASE ") + quoted)) {
+        server.Close();
+        return false;
+    }
+    QString target = serverConnectionString;
+    if (GetConnStringValue(target, QStringLiteral("Initial Catalog")).isEmpty()
+        && !target.contains(QLatin1String("Initial Catalog="), Qt::CaseInsensitive))
+        target += QStringLiteral(";Initial Catalog=") + name;
+    else
+        target = SetConnStringValue(target, QStringLiteral("Initial Catalog"), name);
+
+    bool ok = false;
+    {
+        CDbConnection db;
+        if (db.Open(target) && db.BeginTrans() == 1) {
+            ok = finishTransaction(db, runSchema(db, SqlServerSchemaStatements()));
+            db.Close();
+        }
+    }
+    if (!ok) {
+        const QString error = g_strLastDbError;
+        server.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted);
+        g_strLastDbError = error;
+    }
+    server.Close();
+    return ok;
+}

@@ -1,0 +1,147 @@
+#pragma once
+// One record set on a CDbConnection: opens SQL texts (scripts of several statements, paging
+// macros, table names), moves, counts, describes fields, edits records and reads and writes field
+// values by their ADO types. Database failures are captured into the error text kept here and in
+// g_strLastDbError; nothing is shown.
+#include "data/COleCurrency.h"
+#include "data/COleDateTime.h"
+#include "platform/db/AdoRecordset.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class CDbConnection;
+class CObject;
+
+// Field description filled by GetFieldInfo.
+struct DbFieldInfo {
+    char16_t m_strName[60];
+    short m_nType;
+    long m_lSize;        // ActualSize of the current record; 0 at the end
+    long m_lDefinedSize;
+    long m_lAttributes;
+    short m_nOrdinalPosition;
+    int m_bRequired;
+    int m_bAllowZeroLength;
+    long m_lCollatingOrder;
+};
+
+class CADORecordset {
+public:
+    explicit CADORecordset(CDbConnection *connection);
+    ~CADORecordset();
+    CADORecordset(const CADORecordset &) = delete;
+    CADORecordset &operator=(const CADORecordset &) = delete;
+
+    bool Open(const QString &sql, const std::shared_ptr<adodb::AdoConnection> &connection);
+    bool OpenQuery(const QString &sql);
+    void Close();
+    bool IsOpen() const;
+
+    // True on a closed record set.
+    bool IsEOF() const;
+    bool IsBOF() const;
+    void MoveFirst();
+    void MoveNext();
+    bool MoveTo(int record);
+    int GetRecordCount();
+    void SetPageSize(int size);
+    int GetPageCount() const;
+    // 1-based position of the current record; -1 on error or when not on a record.
+    int GetAbsolutePosition() const;
+
+    int GetFieldCount() const;
+    QString GetFieldName(int index);
+    bool FieldExists(const QString &name);
+    int GetFieldType(const QString &name);
+    int GetFieldTypeAt(int index);
+    bool GetFieldInfo(int index, DbFieldInfo *info) const;
+
+    bool AddNew();
+    void Edit();
+    bool Update();
+    void CancelUpdate();
+    bool Delete();
+    int GetEditMode() const { return m_nEditMode; }
+    // value: an invalid QVariant is VT_EMPTY, adodb::DbNull() VT_NULL.
+    bool SetFieldValue(const QString &name, const QVariant &value);
+    bool SetFilter(const QString &filter);
+    bool SetSort(const QString &sort);
+
+    bool SetFieldString(const QString &name, const QString &value);
+    bool SetFieldShort(const QString &name, short value);
+    bool SetFieldLong(const QString &name, long value);
+    bool SetFieldDouble(const QString &name, double value);
+    bool SetFieldDate(const QString &name, const COleDateTime &value);
+    bool SetFieldCurrency(const QString &name, const COleCurrency &value);
+    bool SetFieldNull(const QString &name);
+
+    // Typed readers of the current record.
+    bool GetFieldDouble(const QString &name, double &value);
+    bool GetFieldDoubleAt(int index, double &value);
+    bool GetFieldLong(const QString &name, long &value);
+    bool GetFieldLongAt(int index, long &value);
+    bool GetFieldInt(const QString &name, int &value);
+    bool GetFieldIntAt(int index, int &value);
+    bool GetFieldString(const QString &name, QString &value, const QString &dateFormat = {});
+    bool GetFieldStringAt(int index, QString &value, const QString &dateFormat = {});
+    bool GetFieldDate(const QString &name, COleDateTime &value);
+    bool GetFieldDateAt(int index, COleDateTime &value);
+    bool GetFieldCurrency(const QString &name, COleCurrency &value);
+    bool GetFieldCurrencyAt(int index, COleCurrency &value);
+
+    // Text forms by ADO type; mode: 0 date, 1 date and time, 2 time; attachments 1 display name,
+    // 2 file content in Base64.
+    QString GetFieldText(const QString &name, int decimals, int mode);
+    QString GetFieldTextAt(int index, int decimals, int mode);
+    QString GetFieldRowText(const QString &name, int decimals, int mode);
+    QString GetFieldRowTextAt(int index, int decimals, int mode);
+    bool SetFieldText(const QString &text, const QString &name);
+
+    QString SumColumn(const QString &name, int decimals);
+    QString AverageColumn(const QString &name, int decimals);
+
+    bool IsFieldNull(const QString &name);
+    bool IsFieldNullAt(int index);
+    bool IsFieldEmpty(const QString &name);
+
+    // Binary fields; the memory file is a byte array.
+    bool GetFieldBlob(const QString &name, QByteArray &file);
+    bool GetFieldBlobAt(int index, QByteArray &file);
+    std::unique_ptr<CObject> GetFieldObject(const QString &name);
+    bool SetFieldBlob(const QString &name, const QByteArray &file);
+    bool SetFieldBytes(const QString &name, const char *bytes, int count);
+    bool SetFieldObject(const CObject *object, const QString &name, void *document = nullptr);
+
+    QString GetLastError() const { return m_strLastError; }
+    adodb::HRESULT GetLastErrorCode() const { return m_hrLastError; }
+    QString GetCommandText() const { return m_strCommandText; }
+    void ReportComError(const adodb::DbError &error);
+
+private:
+    enum class Reader { ByName, ByIndex };
+    // The current value of a field; false (captured) on a database error.
+    bool readValue(int index, QVariant &value);
+    int indexOf(const QString &name) const;
+    // Index by name without regard to case, unnamed fields also by their "F%d" names; -1.
+    int fieldIndexOf(const QString &name) const;
+    bool getDouble(int index, double &value);
+    bool getLong(int index, long &value);
+    bool getInt(int index, int &value);
+    bool getString(int index, QString &value, const QString &dateFormat, Reader reader);
+    bool getDate(int index, COleDateTime &value);
+    bool getCurrency(int index, COleCurrency &value);
+    bool getBlob(int index, QByteArray &file);
+    QString fieldText(int index, int decimals, int mode, bool rowText);
+    bool appendChunk(const QString &name, const QByteArray &bytes);
+
+    std::unique_ptr<adodb::AdoRecordset> m_pRecordset;
+    std::shared_ptr<adodb::AdoConnection> m_pConnection;
+    int m_nEditMode = 0;
+    QString m_strLastError;
+    adodb::HRESULT m_hrLastError = 0;
+    QString m_strCommandText;
+};

@@ -1,0 +1,563 @@
+// CADORecordset: reading and writing field values and their text forms.
+#include "data/CADORecordset.h"
+
+#include "data/Base64.h"
+#include "data/COleFile.h"
+#include "data/ObjectArchive.h"
+#include "platform/TextConvert.h"
+#include "platform/db/AdoTypes.h"
+#include "platform/db/DbDriver.h"
+#include "shell/core/NumberText.h"
+#include "shell/core/Session.h"
+
+#include <QFile>
+
+using namespace adodb;
+
+namespace {
+
+const QString kDefaultDateFormat = QStringLiteral("%Y-%m-%d %H:%M:%S");
+
+// Date formats of the text readers' mode; empty for any other mode.
+QString modeDateFormat(int mode)
+{
+    switch (mode) {
+    case 0: return QStringLiteral("%Y-%m-%d");
+    case 1: return kDefaultDateFormat;
+    case 2: return QStringLiteral("%H:%M:%S");
+    default: return {};
+    }
+}
+
+// Columns that hold archived designs rather than attachments.
+bool isDesignColumn(const QString &name)
+{
+    const QString lower = name.toLower();
+    return lower == QLatin1String("showobject") || lower == QLatin1String("navigate")
+        || lower == QLatin1String("navigatetip");
+}
+
+bool isSmallIntegerType(int type)
+{
+    return type == adSmallInt || type == adTinyInt || type == adUnsignedTinyInt
+        || type == adUnsignedSmallInt;
+}
+
+bool isLongIntegerType(int type)
+{
+    return type == adInteger || type == adUnsignedInt || type == adBigInt || type == adUnsignedBigInt;
+}
+
+bool isFloatType(int type)
+{
+    return type == adSingle || type == adDouble || type == adNumeric;
+}
+
+// The currency text the original produced: the value's own number text read back as a number
+// and formatted with the decimals.
+QString currencyText(const COleCurrency &value, int decimals)
+{
+    QString text = value.Format();
+    if (text.isEmpty())
+        text = QStringLiteral("0");
+    return FormatDecimal(LeadingDouble(text), decimals);
+}
+
+} // namespace
+
+bool CADORecordset::readValue(int index, QVariant &value)
+{
+    try {
+        value = m_pRecordset->value(index);
+        return true;
+    } catch (const DbError &error) {
+        ReportComError(error);
+        return false;
+    }
+}
+
+bool CADORecordset::getDouble(int index, double &value)
+{
+    value = 0;
+    QVariant v;
+    if (!readValue(index, v))
+        return false;
+    if (IsDbEmptyOrNull(v))
+        return true;
+    if (v.metaType().id() == QMetaType::Bool)
+        value = v.toBool() ? -1 : 0;
+    else if (v.metaType().id() == QMetaType::QString)
+        value = LeadingDouble(v.toString());
+    else
+        value = v.toDouble();
+    return true;
+}
+
+bool CADORecordset::getLong(int index, long &value)
+{
+    value = 0;
+    QVariant v;
+    if (!readValue(index, v))
+        return false;
+    if (IsDbEmptyOrNull(v))
+        return true;
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        value = v.toBool() ? -1 : 0;
+        break;
+    case QMetaType::Double:
+        value = long(qint32(qint64(v.toDouble())));
+        break;
+    case QMetaType::QString:
+        value = LeadingInt(v.toString());
+        break;
+    default:
+        // Values beyond 32 bits wrap, as a VARIANT narrowed to a long does.
+        value = long(qint32(quint32(quint64(v.toLongLong()))));
+    }
+    return true;
+}
+
+bool CADORecordset::getInt(int index, int &value)
+{
+    value = 0;
+    QVariant v;
+    if (!readValue(index, v))
+        return false;
+    if (IsDbEmptyOrNull(v))
+        return true;
+    const int type = m_pRecordset->field(index).type;
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        value = v.toBool() ? -1 : 0;
+        break;
+    case QMetaType::Int:
+    case QMetaType::Short:
+        value = v.toInt();
+        break;
+    case QMetaType::QString:
+        value = LeadingInt(v.toString());
+        break;
+    default:
+        // Other VARIANT types give their 16-bit value sign-extended.
+        value = type == adInteger ? v.toInt() : int(qint16(quint16(quint64(v.toLongLong()))));
+    }
+    return true;
+}
+
+bool CADORecordset::getString(int index, QString &value, const QString &dateFormat, Reader reader)
+{
+    value.clear();
+    QVariant v;
+    if (!readValue(index, v))
+        return false;
+    if (IsDbEmptyOrNull(v))
+        return true;
+    const int type = m_pRecordset->field(index).type;
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+        value = IntToStr(v.toInt());
+        return true;
+    case QMetaType::LongLong:
+        value = LongToStr(long(v.toLongLong()));
+        return true;
+    case QMetaType::Double:
+        if (type == adCurrency)
+            return false; // VT_CY has no text form here
+        if (type == adSingle || reader == Reader::ByName)
+            value = FloatToStr(float(v.toDouble()));
+        else
+            value = DoubleToStr(v.toDouble(), g_nSoftPrecision);
+        return true;
+    case QMetaType::QDateTime: {
+        const COleDateTime date(v.toDateTime());
+        value = date.Format(dateFormat.isEmpty() ? kDefaultDateFormat : dateFormat);
+        return true;
+    }
+    case QMetaType::QString:
+        value = v.toString();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CADORecordset::getDate(int index, COleDateTime &value)
+{
+    QVariant v;
+    if (!readValue(index, v))
+        return false;
+    if (IsDbEmptyOrNull(v)) {
+        value.SetStatus(COleDateTime::null);
+        return true;
+    }
+    if (v.metaType().id() != QMetaType::QDateTime)
+        return false;
+    value = COleDateTime(v.toDateTime());
+    return true;
+}
+
+bool CADORecordset::getCurrency(int index, COleCurrency &value)
+{
+    QVariant v;
+    if (!readValue(index, v))
+        return false;
+    if (IsDbEmptyOrNull(v)) {
+        value = COleCurrency();
+        value.SetStatus(COleCurrency::null);
+        return true;
+    }
+    if (m_pRecordset->field(index).type != adCurrency)
+        return false;
+    value = COleCurrency::FromDouble(v.toDouble());
+    return true;
+}
+
+bool CADORecordset::getBlob(int index, QByteArray &file)
+{
+    QVariant v;
+    if (!readValue(index, v))
+        return false;
+    file = IsDbEmptyOrNull(v) ? QByteArray() : v.toByteArray();
+    return true;
+}
+
+// Typed readers: by name they need the field and a record; by index a record.
+
+#define LUMO_BY_NAME(call)                                                                         \
+    if (!FieldExists(name) || GetRecordCount() == 0)                                               \
+        return false;                                                                              \
+    return call
+#define LUMO_BY_INDEX(call)                                                                        \
+    if (GetRecordCount() == 0)                                                                     \
+        return false;                                                                              \
+    return call
+
+bool CADORecordset::GetFieldDouble(const QString &name, double &value)
+{
+    LUMO_BY_NAME(getDouble(fieldIndexOf(name), value));
+}
+bool CADORecordset::GetFieldDoubleAt(int index, double &value)
+{
+    LUMO_BY_INDEX(getDouble(index, value));
+}
+bool CADORecordset::GetFieldLong(const QString &name, long &value)
+{
+    LUMO_BY_NAME(getLong(fieldIndexOf(name), value));
+}
+bool CADORecordset::GetFieldLongAt(int index, long &value)
+{
+    LUMO_BY_INDEX(getLong(index, value));
+}
+bool CADORecordset::GetFieldInt(const QString &name, int &value)
+{
+    LUMO_BY_NAME(getInt(fieldIndexOf(name), value));
+}
+bool CADORecordset::GetFieldIntAt(int index, int &value)
+{
+    LUMO_BY_INDEX(getInt(index, value));
+}
+bool CADORecordset::GetFieldString(const QString &name, QString &value, const QString &dateFormat)
+{
+    value.clear();
+    LUMO_BY_NAME(getString(fieldIndexOf(name), value, dateFormat, Reader::ByName));
+}
+bool CADORecordset::GetFieldStringAt(int index, QString &value, const QString &dateFormat)
+{
+    value.clear();
+    LUMO_BY_INDEX(getString(index, value, dateFormat, Reader::ByIndex));
+}
+bool CADORecordset::GetFieldDate(const QString &name, COleDateTime &value)
+{
+    LUMO_BY_NAME(getDate(fieldIndexOf(name), value));
+}
+bool CADORecordset::GetFieldDateAt(int index, COleDateTime &value)
+{
+    LUMO_BY_INDEX(getDate(index, value));
+}
+bool CADORecordset::GetFieldCurrency(const QString &name, COleCurrency &value)
+{
+    LUMO_BY_NAME(getCurrency(fieldIndexOf(name), value));
+}
+bool CADORecordset::GetFieldCurrencyAt(int index, COleCurrency &value)
+{
+    LUMO_BY_INDEX(getCurrency(index, value));
+}
+
+bool CADORecordset::GetFieldBlob(const QString &name, QByteArray &file)
+{
+    if (!FieldExists(name))
+        return false;
+    return getBlob(fieldIndexOf(name), file);
+}
+
+bool CADORecordset::GetFieldBlobAt(int index, QByteArray &file)
+{
+    return getBlob(index, file);
+}
+
+#undef LUMO_BY_NAME
+#undef LUMO_BY_INDEX
+
+bool CADORecordset::IsFieldNull(const QString &name)
+{
+    const int index = fieldIndexOf(name);
+    if (index < 0)
+        return false;
+    return IsFieldNullAt(index);
+}
+
+bool CADORecordset::IsFieldNullAt(int index)
+{
+    QVariant v;
+    if (!readValue(index, v))
+        return false;
+    return IsDbNull(v);
+}
+
+bool CADORecordset::IsFieldEmpty(const QString &name)
+{
+    const int index = fieldIndexOf(name);
+    if (index < 0)
+        return true;
+    QVariant v;
+    if (!readValue(index, v))
+        return false;
+    return IsDbEmptyOrNull(v);
+}
+
+QString CADORecordset::fieldText(int index, int decimals, int mode, bool rowText)
+{
+    const int type = GetFieldTypeAt(index);
+    if (isSmallIntegerType(type) || type == adBoolean) {
+        int value = 0;
+        GetFieldIntAt(index, value);
+        return IntToStr(value);
+    }
+    if (isLongIntegerType(type)) {
+        long value = 0;
+        GetFieldLongAt(index, value);
+        return LongToStr(value);
+    }
+    if (isFloatType(type)) {
+        double value = 0;
+        GetFieldDoubleAt(index, value);
+        return FormatDecimal(value, decimals);
+    }
+    if (type == adCurrency) {
+        COleCurrency value;
+        if (!GetFieldCurrencyAt(index, value) || value.GetStatus() != COleCurrency::valid)
+            return FormatDecimal(0, decimals);
+        return currencyText(value, decimals);
+    }
+    if (IsDateType(type)) {
+        if (IsFieldNullAt(index))
+            return {};
+        COleDateTime value;
+        GetFieldDateAt(index, value);
+        const QString format = modeDateFormat(mode);
+        return format.isEmpty() ? QString() : value.Format(format);
+    }
+    if (IsBinaryType(type)) {
+        if (IsFieldNullAt(index))
+            return {};
+        QByteArray bytes;
+        if (!GetFieldBlobAt(index, bytes))
+            return {};
+        if (rowText) {
+            const auto file = ObjectAs<COleFile>(BytesToObject(bytes));
+            return file ? QStringLiteral("%1:%2").arg(file->DisplayName, file->StoredName) : QString();
+        }
+        if (isDesignColumn(GetFieldName(index)))
+            return EncodeBase64(bytes);
+        if (mode != 1 && mode != 2)
+            return {};
+        const auto file = ObjectAs<COleFile>(BytesToObject(bytes));
+        if (!file)
+            return {};
+        if (mode == 1)
+            return file->DisplayName;
+        // The stored name is a plain name inside UserData.
+        if (file->StoredName.contains(QLatin1Char('/')) || file->StoredName.contains(QLatin1Char('\\'))
+            || file->StoredName == QLatin1String("..") || file->StoredName.isEmpty())
+            return {};
+        QFile stored(ProgramPath(QStringLiteral("\\UserData\\") + file->StoredName));
+        if (!stored.open(QIODevice::ReadOnly))
+            return {};
+        return EncodeBase64(stored.readAll());
+    }
+    if (IsTextType(type)) {
+        QString value;
+        GetFieldStringAt(index, value);
+        return value;
+    }
+    return {};
+}
+
+QString CADORecordset::GetFieldText(const QString &name, int decimals, int mode)
+{
+    if (!FieldExists(name))
+        return {};
+    return fieldText(fieldIndexOf(name), decimals, mode, false);
+}
+
+QString CADORecordset::GetFieldTextAt(int index, int decimals, int mode)
+{
+    return fieldText(index, decimals, mode, false);
+}
+
+QString CADORecordset::GetFieldRowText(const QString &name, int decimals, int mode)
+{
+    if (!FieldExists(name))
+        return {};
+    return fieldText(fieldIndexOf(name), decimals, mode, true);
+}
+
+QString CADORecordset::GetFieldRowTextAt(int index, int decimals, int mode)
+{
+    return fieldText(index, decimals, mode, true);
+}
+
+bool CADORecordset::SetFieldText(const QString &input, const QString &name)
+{
+    if (!FieldExists(name))
+        return false;
+    QString text = input.trimmed();
+    const int type = GetFieldType(name);
+    if (isSmallIntegerType(type) || type == adBoolean)
+        return SetFieldShort(name, short(LeadingInt(text.isEmpty() ? QStringLiteral("0") : text)));
+    if (isLongIntegerType(type))
+        return SetFieldLong(name, LeadingInt(text.isEmpty() ? QStringLiteral("0") : text));
+    if (isFloatType(type))
+        return SetFieldDouble(name, LeadingDouble(text.isEmpty() ? QStringLiteral("0") : text));
+    if (type == adCurrency) {
+        COleCurrency value;
+        if (!value.ParseCurrency(text.isEmpty() ? QStringLiteral("0") : text))
+            return false;
+        return SetFieldCurrency(name, value);
+    }
+    if (IsDateType(type)) {
+        if (text.isEmpty())
+            return SetFieldNull(name);
+        COleDateTime value;
+        if (!value.ParseDateTime(text))
+            return false;
+        return SetFieldDate(name, value);
+    }
+    if (IsBinaryType(type))
+        return SetFieldBlob(name, DecodeBase64(text));
+    if (IsTextType(type))
+        return SetFieldString(name, text);
+    return false;
+}
+
+QString CADORecordset::SumColumn(const QString &name, int decimals)
+{
+    if (!FieldExists(name) || !IsOpen())
+        return {};
+    const int type = GetFieldType(name);
+    int intSum = 0;
+    qint32 longSum = 0;
+    double realSum = 0;
+    qint64 currencySum = 0;
+    const bool known = isSmallIntegerType(type) || isLongIntegerType(type) || isFloatType(type)
+        || type == adCurrency;
+    if (!known) {
+        MoveFirst();
+        return {};
+    }
+    MoveFirst();
+    while (!IsEOF()) {
+        if (!IsFieldEmpty(name)) {
+            if (isSmallIntegerType(type)) {
+                int v = 0;
+                GetFieldInt(name, v);
+                intSum += v;
+            } else if (isLongIntegerType(type)) {
+                long v = 0;
+                GetFieldLong(name, v);
+                longSum = qint32(quint32(longSum) + quint32(v));
+            } else if (isFloatType(type)) {
+                double v = 0;
+                GetFieldDouble(name, v);
+                realSum += v;
+            } else {
+                COleCurrency v;
+                GetFieldCurrency(name, v);
+                currencySum += v.m_cur;
+            }
+        }
+        MoveNext();
+    }
+    MoveFirst();
+    if (isSmallIntegerType(type))
+        return IntToStr(intSum);
+    if (isLongIntegerType(type))
+        return LongToStr(longSum);
+    if (isFloatType(type))
+        return FormatDecimal(realSum, decimals);
+    COleCurrency sum;
+    sum.m_cur = currencySum;
+    return currencyText(sum, decimals);
+}
+
+QString CADORecordset::AverageColumn(const QString &name, int decimals)
+{
+    if (!FieldExists(name) || !IsOpen())
+        return {};
+    const int count = GetRecordCount();
+    if (count == 0)
+        return {};
+    const QString sum = SumColumn(name, decimals);
+    if (sum.isEmpty())
+        return {};
+    const int type = GetFieldType(name);
+    if (isSmallIntegerType(type) || isLongIntegerType(type))
+        return LongToStr(LeadingInt(sum) / count);
+    const double average = LeadingDouble(sum) / count;
+    if (type == adCurrency)
+        return currencyText(COleCurrency::FromDouble(average), decimals);
+    return FormatDecimal(average, decimals);
+}
+
+std::unique_ptr<CObject> CADORecordset::GetFieldObject(const QString &name)
+{
+    if (!FieldExists(name))
+        return nullptr;
+    QByteArray bytes;
+    if (!getBlob(fieldIndexOf(name), bytes) || bytes.isEmpty())
+        return nullptr;
+    return BytesToObject(bytes);
+}
+
+bool CADORecordset::appendChunk(const QString &name, const QByteArray &bytes)
+{
+    try {
+        m_pRecordset->appendChunk(indexOf(name), bytes);
+        return true;
+    } catch (const DbError &error) {
+        ReportComError(error);
+        return false;
+    }
+}
+
+bool CADORecordset::SetFieldBlob(const QString &name, const QByteArray &file)
+{
+    return appendChunk(name, file);
+}
+
+bool CADORecordset::SetFieldBytes(const QString &name, const char *bytes, int count)
+{
+    return appendChunk(name, QByteArray(bytes, bytes ? count : 0));
+}
+
+bool CADORecordset::SetFieldObject(const CObject *object, const QString &name, void *)
+{
+    if (!object)
+        return false;
+    const QByteArray bytes = ObjectToBytes(*object);
+    if (bytes.isEmpty())
+        return false;
+    return appendChunk(name, bytes);
+}

@@ -1,0 +1,149 @@
+#include "data/CDbConnection.h"
+
+#include "data/ConnectUdl.h"
+#include "data/TakeNextStatement.h"
+#include "platform/db/ConnectionString.h"
+#include "shell/core/Session.h"
+#include "shell/core/WindowMessages.h"
+
+using adodb::DbError;
+
+QString FormatDbErrorText(const DbError &error, const QString &sql)
+{
+    return QStringLiteral("CADORecordset Error\n\tCode = %1\n\tCode meaning = %2\n\tSource = "
+                          "%3\n\tDescription = %4\n\tSQL=%5")
+        .arg(quint32(error.code()), 8, 16, QLatin1Char('0'))
+        .arg(adodb::HResultMessage(error.code()), error.source(), error.description(), sql);
+}
+
+CDbConnection::CDbConnection() : m_pConnection(std::make_shared<adodb::AdoConnection>()) {}
+
+CDbConnection::~CDbConnection()
+{
+    Close();
+}
+
+void CDbConnection::ReportComError(const DbError &error)
+{
+    m_strLastError = FormatDbErrorText(error, m_strLastSql);
+    g_strLastDbError = m_strLastError;
+    m_hrLastError = error.code();
+}
+
+bool CDbConnection::Open(const QString &connectionString, const QString &userId,
+                         const QString &password)
+{
+    if (IsOpen())
+        Close();
+    if (!connectionString.isEmpty())
+        m_strConnectionString = connectionString;
+    QString effective = m_strConnectionString;
+    if (!userId.isEmpty())
+        effective += QStringLiteral(";User ID=") + userId;
+    if (!password.isEmpty())
+        effective += QStringLiteral(";Password=") + password;
+    try {
+        m_pConnection->open(effective, g_strProgramDir);
+        return true;
+    } catch (const DbError &error) {
+        ReportComError(error);
+    }
+    // The debug window never sees a password.
+    QString text = QStringLiteral("连接失败:") + adodb::MaskConnectionString(m_strConnectionString);
+    if (g_hMainWnd)
+        SendMessage(g_hMainWnd, WM_SETDEBUGMESSAGE, 0, reinterpret_cast<LPARAM>(&text));
+    return false;
+}
+
+bool CDbConnection::OpenStored()
+{
+    const QString stored = ReadConnectUdl();
+    if (stored.isEmpty())
+        return false;
+    return Open(stored);
+}
+
+bool CDbConnection::IsOpen() const
+{
+    return m_pConnection && m_pConnection->state() != adodb::adStateClosed;
+}
+
+void CDbConnection::Close()
+{
+    if (IsOpen())
+        m_pConnection->close();
+}
+
+void CDbConnection::SetConnectionTimeout(int seconds)
+{
+    m_pConnection->setConnectionTimeout(seconds);
+}
+
+// The transaction calls capture their failures instead of raising them: an exception would end
+// the program in callers that bracket work on a connection that failed to open.
+int CDbConnection::BeginTrans()
+{
+    try {
+        return m_pConnection->beginTrans();
+    } catch (const DbError &error) {
+        ReportComError(error);
+        return 0;
+    }
+}
+
+void CDbConnection::CommitTrans()
+{
+    try {
+        m_pConnection->commitTrans();
+    } catch (const DbError &error) {
+        ReportComError(error);
+    }
+}
+
+void CDbConnection::RollbackTrans()
+{
+    try {
+        m_pConnection->rollbackTrans();
+    } catch (const DbError &error) {
+        ReportComError(error);
+    }
+}
+
+bool CDbConnection::Execute(const QString &script)
+{
+    if (!IsOpen())
+        return false;
+    QString rest = script;
+    if (QString(rest).remove(QLatin1Char(' ')).isEmpty())
+        return true;
+    try {
+        while (!rest.isEmpty()) {
+            const QString statement = TakeNextStatement(rest);
+            // A script that ends in "go" or comment tokens leaves an empty statement.
+            if (statement.isEmpty())
+                continue;
+            m_strLastSql = statement;
+            m_pConnection->execute(statement);
+        }
+    } catch (const DbError &error) {
+        ReportComError(error);
+        return false;
+    }
+    return true;
+}
+
+bool CDbConnection::ExecuteAsync(const QString &statement)
+{
+    if (!IsOpen())
+        return false;
+    if (QString(statement).remove(QLatin1Char(' ')).isEmpty())
+        return true;
+    m_strLastSql = statement;
+    try {
+        m_pConnection->executeAsync(statement);
+    } catch (const DbError &error) {
+        ReportComError(error);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// One database connection of the program: opens a connection string (or the one stored in
+// connect.udl), runs scripts of statements without rows, brackets work in transactions, and turns
+// every database failure into the error text kept here and in g_strLastDbError.
+#include "platform/db/AdoConnection.h"
+
+#include <QString>
+
+#include <memory>
+
+class CDbConnection {
+public:
+    CDbConnection();
+    ~CDbConnection();
+    CDbConnection(const CDbConnection &) = delete;
+    CDbConnection &operator=(const CDbConnection &) = delete;
+
+    // An empty connection string reopens the stored one. User and password, when given, are
+    // added to the string for this open only.
+    bool Open(const QString &connectionString, const QString &userId = {},
+              const QString &password = {});
+    bool OpenStored();
+    bool IsOpen() const;
+    void Close();
+    void SetConnectionTimeout(int seconds);
+
+    // The nesting level; 0 when no transaction could be started (the error is captured).
+    int BeginTrans();
+    // Failures (a closed connection, no transaction) are captured.
+    void CommitTrans();
+    void RollbackTrans();
+
+    bool Execute(const QString &script);
+    bool ExecuteAsync(const QString &statement);
+
+    // The connection, shared with the recordsets opened on it.
+    std::shared_ptr<adodb::AdoConnection> GetConnection() const { return m_pConnection; }
+    QString GetConnectionString() const { return m_strConnectionString; }
+    QString GetLastError() const { return m_strLastError; }
+    adodb::HRESULT GetLastErrorCode() const { return m_hrLastError; }
+    QString GetLastStatement() const { return m_strLastSql; }
+
+    // Formats the error, keeps it and copies it to g_strLastDbError.
+    void ReportComError(const adodb::DbError &error);
+
+private:
+    std::shared_ptr<adodb::AdoConnection> m_pConnection;
+    QString m_strLastSql;
+    QString m_strConnectionString;
+    QString m_strLastError;
+    adodb::HRESULT m_hrLastError = 0;
+};
+
+// The error text of both wrappers for a captured database error and the statement it concerns.
+QString FormatDbErrorText(const adodb::DbError &error, const QString &sql);

@@ -1,0 +1,51 @@
+#include "data/ConnectUdl.h"
+
+#include "shell/core/Session.h"
+
+#include <QFile>
+
+namespace {
+
+const QString kUdlHeader
+    = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n");
+
+} // namespace
+
+QString ConnectUdlPath()
+{
+    return ProgramPath(QStringLiteral("\\connect.udl"));
+}
+
+void WriteConnectUdl(const QString &connectionString)
+{
+    const QString path = ConnectUdlPath();
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString text = kUdlHeader + connectionString;
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.reserve(2 + text.size() * 2);
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    file.write(bytes);
+}
+
+QString ReadConnectUdl()
+{
+    QFile file(ConnectUdlPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 2 || uchar(bytes.at(0)) != 0xFF || uchar(bytes.at(1)) != 0xFE)
+        return {};
+    QString text;
+    text.reserve((bytes.size() - 2) / 2);
+    for (qsizetype i = 2; i + 1 < bytes.size(); i += 2)
+        text += QChar(ushort(uchar(bytes.at(i)) | (uchar(bytes.at(i + 1)) << 8)));
+    text.remove(kUdlHeader);
+    return text;
+}

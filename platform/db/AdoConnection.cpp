@@ -1,0 +1,177 @@
+#include "platform/db/AdoConnection.h"
+
+#include "platform/db/ConnectionString.h"
+#include "platform/db/PgDriver.h"
+#include "platform/db/SqlNormaliser.h"
+#include "platform/db/SqliteDriver.h"
+
+namespace adodb {
+
+namespace {
+
+const QString kConnectionSource = QStringLiteral("ADODB.Connection");
+
+std::unique_ptr<DbDriver> makeDriver(Engine engine)
+{
+    switch (engine) {
+    case Engine::Sqlite:
+        return std::make_unique<SqliteDriver>();
+    case Engine::Postgres:
+        return std::make_unique<PgDriver>();
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+AdoConnection::AdoConnection() = default;
+
+AdoConnection::~AdoConnection()
+{
+    close();
+}
+
+DbError AdoConnection::closedError() const
+{
+    return DbError(kE_FAIL, kConnectionSource,
+                   QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+void AdoConnection::open(const QString &connectionString, const QString &baseDir)
+{
+    close();
+    const ConnectionParams params = ParseConnectionString(connectionString);
+    std::unique_ptr<DbDriver> driver = makeDriver(params.engine);
+    if (!driver)
+        throw DbError(kE_FAIL, kConnectionSource,
+                      QStringLiteral("Provider cannot be found. It may not be properly installed."));
+    driver->open(params, baseDir, m_timeout);
+    m_driver = std::move(driver);
+    m_connectionString = connectionString;
+    m_level = 0;
+}
+
+void AdoConnection::close()
+{
+    if (m_driver) {
+        m_driver->close();
+        m_driver.reset();
+    }
+    m_level = 0;
+}
+
+int AdoConnection::state() const
+{
+    return m_driver && m_driver->isOpen() ? adStateOpen : adStateClosed;
+}
+
+Engine AdoConnection::engine() const
+{
+    return m_driver ? m_driver->engine() : Engine::None;
+}
+
+int AdoConnection::beginTrans()
+{
+    if (!isOpen())
+        throw closedError();
+    if (m_level == 0)
+        m_driver->exec(QStringLiteral("BEGIN"));
+    else
+        m_driver->exec(QStringLiteral("SAVEPOINT lumo_level_%1").arg(m_level + 1));
+    return ++m_level;
+}
+
+void AdoConnection::commitTrans()
+{
+    if (!isOpen())
+        throw closedError();
+    if (m_level == 0)
+        throw DbError(kE_FAIL, kConnectionSource, QStringLiteral("No transaction is active."));
+    if (m_level == 1) {
+        try {
+            m_driver->exec(QStringLiteral("COMMIT"));
+        } catch (const DbError &) {
+            // A refused commit ends the transaction as rolled back on both engines.
+            try {
+                m_driver->exec(QStringLiteral("ROLLBACK"));
+            } catch (const DbError &) {
+            }
+            m_level = 0;
+            throw;
+        }
+    } else
+        m_driver->exec(QStringLiteral("RELEASE SAVEPOINT lumo_level_%1").arg(m_level));
+    --m_level;
+}
+
+void AdoConnection::rollbackTrans()
+{
+    if (!isOpen())
+        throw closedError();
+    if (m_level == 0)
+        throw DbError(kE_FAIL, kConnectionSource, QStringLiteral("No transaction is active."));
+    if (m_level == 1) {
+        m_level = 0;
+        m_driver->exec(QStringLiteral("ROLLBACK"));
+        return;
+    } else {
+        m_driver->exec(QStringLiteral("ROLLBACK TO SAVEPOINT lumo_level_%1").arg(m_level));
+        m_driver->exec(QStringLiteral("RELEASE SAVEPOINT lumo_level_%1").arg(m_level));
+    }
+    --m_level;
+}
+
+QueryResult AdoConnection::execute(const QString &sql)
+{
+    if (!isOpen())
+        throw closedError();
+    return run(NormaliseSql(sql, m_driver->engine()), {});
+}
+
+QueryResult AdoConnection::executeBound(const QString &sql, const QList<QVariant> &params)
+{
+    if (!isOpen())
+        throw closedError();
+    return run(sql, params);
+}
+
+QueryResult AdoConnection::run(const QString &sql, const QList<QVariant> &params)
+{
+    // A failed statement aborts a whole PostgreSQL transaction; the original engines undo only
+    // the statement. A savepoint around each statement inside a transaction keeps that.
+    if (m_level == 0 || m_driver->engine() != Engine::Postgres)
+        return m_driver->exec(sql, params);
+    m_driver->exec(QStringLiteral("SAVEPOINT lumo_statement"));
+    try {
+        QueryResult result = m_driver->exec(sql, params);
+        m_driver->exec(QStringLiteral("RELEASE SAVEPOINT lumo_statement"));
+        return result;
+    } catch (const DbError &) {
+        try {
+            m_driver->exec(QStringLiteral("ROLLBACK TO SAVEPOINT lumo_statement"));
+            m_driver->exec(QStringLiteral("RELEASE SAVEPOINT lumo_statement"));
+        } catch (const DbError &) {
+        }
+        throw;
+    }
+}
+
+void AdoConnection::executeAsync(const QString &sql)
+{
+    if (!isOpen())
+        throw closedError();
+    m_driver->execAsync(NormaliseSql(sql, m_driver->engine()));
+}
+
+void AdoConnection::createDatabase(const QString &connectionString, const QString &baseDir)
+{
+    const ConnectionParams params = ParseConnectionString(connectionString);
+    if (params.engine != Engine::Sqlite)
+        throw DbError(kE_FAIL, QStringLiteral("ADOX.Catalog"),
+                      QStringLiteral("Provider cannot create a database file."));
+    SqliteDriver driver;
+    driver.createDatabaseFile(SqliteDriver::resolvePath(params.file, baseDir));
+}
+
+} // namespace adodb

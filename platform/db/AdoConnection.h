@@ -1,0 +1,62 @@
+#pragma once
+// The ADO Connection of the stand-in: opens one of the two engines from an OLE DB connection
+// string, runs statements after the normaliser, and keeps nested transactions. Not bound to a
+// thread: it may be opened on one thread and used on another, but never by two at once.
+#include "platform/db/AdoTypes.h"
+#include "platform/db/DbDriver.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace adodb {
+
+class AdoConnection {
+public:
+    AdoConnection();
+    ~AdoConnection();
+    AdoConnection(const AdoConnection &) = delete;
+    AdoConnection &operator=(const AdoConnection &) = delete;
+
+    // ADO ConnectionTimeout, in seconds; used by the next open.
+    void setConnectionTimeout(int seconds) { m_timeout = seconds; }
+    int connectionTimeout() const { return m_timeout; }
+
+    // Opens the connection string; relative SQLite files are taken from baseDir. Throws DbError.
+    void open(const QString &connectionString, const QString &baseDir = {});
+    void close();
+    int state() const;
+    bool isOpen() const { return state() == adStateOpen; }
+    Engine engine() const;
+    QString connectionString() const { return m_connectionString; }
+
+    // Starts a transaction (a savepoint inside another) and returns the nesting level.
+    int beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    int transactionLevel() const { return m_level; }
+
+    // Runs one statement (the normaliser first); throws DbError.
+    QueryResult execute(const QString &sql);
+    // Runs a statement of the system's own code as written, with bound parameters.
+    QueryResult executeBound(const QString &sql, const QList<QVariant> &params);
+    void executeAsync(const QString &sql);
+
+    // The driver, for the recordset's write-back; null when closed.
+    DbDriver *driver() const { return m_driver.get(); }
+    // The error for work on a closed connection.
+    DbError closedError() const;
+
+    // Creates an empty database file for a connection string of the SQLite form.
+    static void createDatabase(const QString &connectionString, const QString &baseDir = {});
+
+private:
+    QueryResult run(const QString &sql, const QList<QVariant> &params);
+
+    std::unique_ptr<DbDriver> m_driver;
+    QString m_connectionString;
+    int m_timeout = 15;
+    int m_level = 0;
+};
+
+} // namespace adodb

@@ -1,0 +1,70 @@
+#pragma once
+// The seam between the ADO stand-in and an engine: one abstract driver, one implementation per
+// engine on its C library. Drivers throw DbError for every engine failure.
+#include "platform/db/ConnectionString.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace adodb {
+
+// NULL as the client cursor keeps it (VT_NULL); an invalid QVariant stands for VT_EMPTY.
+inline QVariant DbNull()
+{
+    return QVariant::fromValue(nullptr);
+}
+inline bool IsDbNull(const QVariant &v)
+{
+    return v.isValid() && v.isNull();
+}
+inline bool IsDbEmptyOrNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+// One column of a result, with what ADO tells about it.
+struct ColumnDesc {
+    QString name;      // empty for an unnamed expression
+    int type = 0;      // ADO DataType
+    int definedSize = 0;
+    int attributes = 0;
+    QString baseTable; // the table the column comes from; empty for an expression
+    QString baseColumn;
+    bool isIdentity = false;
+    QStringList tableKey; // primary-key columns of baseTable
+};
+
+using Row = QList<QVariant>;
+
+struct QueryResult {
+    bool hasRows = false; // the statement returns a result set (possibly empty)
+    QList<ColumnDesc> columns;
+    QList<Row> rows;
+    qint64 affected = -1;
+};
+
+class DbDriver {
+public:
+    virtual ~DbDriver() = default;
+    virtual Engine engine() const = 0;
+    // The "Source" of error texts.
+    virtual QString sourceName() const = 0;
+    // baseDir: the folder that relative SQLite file names are taken from.
+    virtual void open(const ConnectionParams &params, const QString &baseDir, int timeoutSeconds)
+        = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // One statement; params are bound to the placeholders (placeholder(i), i from 1).
+    virtual QueryResult exec(const QString &sql, const QList<QVariant> &params = {}) = 0;
+    // Starts one statement and returns before it ends, where the engine allows it.
+    virtual void execAsync(const QString &sql) = 0;
+    virtual QString placeholder(int index) const = 0;
+    // Creates an empty database file; fails when the file exists (SQLite only).
+    virtual void createDatabaseFile(const QString &path);
+
+    static QString quoteIdentifier(const QString &name);
+};
+
+} // namespace adodb

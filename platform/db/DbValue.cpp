@@ -1,0 +1,174 @@
+#include "platform/db/DbValue.h"
+
+#include "platform/db/AdoTypes.h"
+#include "platform/db/DbDriver.h"
+
+#include <QRegularExpression>
+
+namespace adodb {
+
+namespace {
+
+// "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" and "yyyy-MM-dd HH:mm:ss.fff...": the forms both engines
+// give back, read without the general parser.
+bool parseIsoFast(const QString &text, QDateTime *result)
+{
+    const qsizetype n = text.size();
+    if (n != 10 && n < 19)
+        return false;
+    auto digits = [&](qsizetype at, qsizetype count, int *value) {
+        int v = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            v = v * 10 + (c - u'0');
+        }
+        *value = v;
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
+    if (!digits(0, 4, &y) || text.at(4) != u'-' || !digits(5, 2, &mo) || text.at(7) != u'-'
+        || !digits(8, 2, &d))
+        return false;
+    if (n >= 19) {
+        if ((text.at(10) != u' ' && text.at(10) != u'T') || !digits(11, 2, &h) || text.at(13) != u':'
+            || !digits(14, 2, &mi) || text.at(16) != u':' || !digits(17, 2, &sec))
+            return false;
+        if (n > 19) {
+            if (text.at(19) != u'.')
+                return false;
+            qsizetype i = 20;
+            int scale = 100;
+            for (; i < n && text.at(i).isDigit(); ++i, scale /= 10)
+                ms += scale * (text.at(i).unicode() - u'0');
+            if (i != n)
+                return false;
+        }
+    }
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, sec, ms);
+    if (!date.isValid() || !time.isValid())
+        return false;
+    *result = QDateTime(date, time);
+    return true;
+}
+
+} // namespace
+
+QDateTime ParseDbDateTime(const QString &input)
+{
+    QDateTime fast;
+    if (parseIsoFast(input, &fast))
+        return fast;
+    QString text = input.trimmed();
+    text.replace(QLatin1Char('T'), QLatin1Char(' '));
+    // Drop a zone suffix (PostgreSQL timestamptz: "+08", "-05:30").
+    if (text.size() > 19 && text.at(10) == QLatin1Char(' ')) {
+        static const QRegularExpression zoneSuffix(QStringLiteral("[+-]\\d\\d(:?\\d\\d)?$"));
+        const qsizetype zone = text.indexOf(zoneSuffix, 19);
+        if (zone > 0)
+            text.truncate(zone);
+    }
+    static const char *const formats[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
+                                          "yyyy-MM-dd HH:mm", "yyyy-MM-dd", "yyyy/M/d H:mm:ss",
+                                          "yyyy/M/d"};
+    qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (dot > 0 && text.size() - dot - 1 > 3)
+        text.truncate(dot + 4); // microseconds to milliseconds
+    else if (dot > 0 && text.size() - dot - 1 < 3)
+        text += QString(3 - (text.size() - dot - 1), QLatin1Char('0'));
+    for (const char *format : formats) {
+        QDateTime dt = QDateTime::fromString(text, QLatin1String(format));
+        if (dt.isValid())
+            return dt;
+    }
+    QTime t = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+    if (!t.isValid())
+        t = QTime::fromString(text, QStringLiteral("HH:mm:ss.zzz"));
+    if (t.isValid())
+        return QDateTime(QDate(1899, 12, 30), t);
+    return {};
+}
+
+QString DbDateTimeText(const QDateTime &value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QVariant ToFieldValue(const QVariant &value, int adoType)
+{
+    if (IsDbEmptyOrNull(value))
+        return DbNull();
+    const int id = value.metaType().id();
+    bool ok = false;
+    if (adoType == adBoolean) {
+        if (id == QMetaType::QString) {
+            const QString s = value.toString().trimmed().toLower();
+            if (s == QLatin1String("t") || s == QLatin1String("true"))
+                return true;
+            if (s == QLatin1String("f") || s == QLatin1String("false"))
+                return false;
+            const double d = s.toDouble(&ok);
+            return ok ? QVariant(d != 0) : value;
+        }
+        return value.toDouble() != 0;
+    }
+    if (IsIntegerType(adoType)) {
+        qlonglong v;
+        if (id == QMetaType::QString) {
+            v = value.toString().trimmed().toLongLong(&ok);
+            if (!ok) {
+                const double d = value.toString().trimmed().toDouble(&ok);
+                if (!ok)
+                    return value;
+                v = qlonglong(d);
+            }
+        } else if (id == QMetaType::Double || id == QMetaType::Float) {
+            v = qlonglong(value.toDouble());
+        } else {
+            v = value.toLongLong();
+        }
+        if (adoType == adBigInt || adoType == adUnsignedBigInt || adoType == adUnsignedInt)
+            return v;
+        return int(v);
+    }
+    if (IsRealType(adoType)) {
+        if (id == QMetaType::QString) {
+            QString s = value.toString();
+            if (adoType == adCurrency)
+                s.remove(QRegularExpression(QStringLiteral("[^0-9.+-]")));
+            const double d = s.trimmed().toDouble(&ok);
+            return ok ? QVariant(d) : value;
+        }
+        return value.toDouble();
+    }
+    if (IsDateType(adoType)) {
+        if (id == QMetaType::QDateTime)
+            return value;
+        if (id == QMetaType::QDate)
+            return QDateTime(value.toDate(), QTime(0, 0));
+        if (id == QMetaType::QString) {
+            const QDateTime dt = ParseDbDateTime(value.toString());
+            return dt.isValid() ? QVariant(dt) : value;
+        }
+        return value;
+    }
+    if (IsTextType(adoType)) {
+        if (id == QMetaType::QByteArray)
+            return QString::fromUtf8(value.toByteArray());
+        if (id == QMetaType::QDateTime)
+            return DbDateTimeText(value.toDateTime());
+        if (id == QMetaType::Double)
+            return QString::number(value.toDouble(), 'g', 15);
+        return value.toString();
+    }
+    if (IsBinaryType(adoType)) {
+        if (id == QMetaType::QString)
+            return value.toString().toUtf8();
+        return value.toByteArray();
+    }
+    return value;
+}
+
+} // namespace adodb

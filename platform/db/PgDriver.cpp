@@ -1,0 +1,385 @@
+#include "platform/db/PgDriver.h"
+
+#include "platform/db/AdoTypes.h"
+#include "platform/db/DeclaredType.h"
+#include "platform/db/DbValue.h"
+#include "platform/db/SqlNormaliser.h"
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+namespace adodb {
+
+namespace {
+
+// Type OIDs of the built-in types the client cursor distinguishes.
+enum PgType : unsigned {
+    kBool = 16, kBytea = 17, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25,
+    kOid = 26, kFloat4 = 700, kFloat8 = 701, kUnknown = 705, kMoney = 790, kBpchar = 1042,
+    kVarchar = 1043, kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184,
+    kNumeric = 1700,
+};
+
+DeclaredType typeFromOid(unsigned oid, int typmod)
+{
+    auto fixed = [](int t) { return DeclaredType{t, FixedSizeOf(t)}; };
+    switch (oid) {
+    case kBool: return fixed(adBoolean);
+    case kInt2: return fixed(adSmallInt);
+    case kInt4: case kOid: return fixed(adInteger);
+    case kInt8: return fixed(adBigInt);
+    case kFloat4: return fixed(adSingle);
+    case kFloat8: return fixed(adDouble);
+    case kMoney: return fixed(adCurrency);
+    case kNumeric: return fixed(adNumeric);
+    case kDate: return fixed(adDBDate);
+    case kTime: return fixed(adDBTime);
+    case kTimestamp: case kTimestamptz: return fixed(adDBTimeStamp);
+    case kBytea: return {adLongVarBinary, 2147483647};
+    case kText: return {adLongVarWChar, 1073741823};
+    case kVarchar: case kBpchar: return {adVarWChar, typmod > 4 ? typmod - 4 : 255};
+    case kName: return {adVarWChar, 63};
+    default: return {adVarWChar, 255};
+    }
+}
+
+// "\x0a1b..." (bytea in text form) to bytes.
+QByteArray decodeBytea(const char *text, int length)
+{
+    if (length >= 2 && text[0] == '\\' && text[1] == 'x')
+        return QByteArray::fromHex(QByteArray::fromRawData(text + 2, length - 2));
+    size_t size = 0;
+    unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
+    QByteArray result(reinterpret_cast<const char *>(bytes), qsizetype(size));
+    PQfreemem(bytes);
+    return result;
+}
+
+struct ResultDeleter {
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
+
+} // namespace
+
+PgDriver::~PgDriver()
+{
+    close();
+}
+
+void PgDriver::open(const ConnectionParams &params, const QString &, int timeoutSeconds)
+{
+    close();
+    const QByteArray host = params.host.toUtf8();
+    const QByteArray port = params.port > 0 ? QByteArray::number(params.port) : QByteArray();
+    const QByteArray dbname = params.database.toUtf8();
+    const QByteArray user = params.user.toUtf8();
+    const QByteArray password = params.password.toUtf8();
+    const QByteArray timeout = QByteArray::number(timeoutSeconds > 0 ? timeoutSeconds : 15);
+    QList<const char *> keys{"host", "dbname", "connect_timeout", "client_encoding",
+                             "application_name", "options"};
+    QList<const char *> values{host.constData(), dbname.constData(), timeout.constData(), "UTF8",
+                               "lumo", "-c DateStyle=ISO,YMD -c lc_monetary=C"};
+    if (!port.isEmpty()) {
+        keys.append("port");
+        values.append(port.constData());
+    }
+    if (!user.isEmpty()) {
+        keys.append("user");
+        values.append(user.constData());
+    }
+    if (!password.isEmpty()) {
+        keys.append("password");
+        values.append(password.constData());
+    }
+    keys.append(nullptr);
+    values.append(nullptr);
+    PGconn *conn = PQconnectdbParams(keys.constData(), values.constData(), 0);
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        const QString text = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed()
+                                  : QStringLiteral("out of memory");
+        PQfinish(conn);
+        throw DbError(kDbProviderError, sourceName(), text);
+    }
+    m_conn = conn;
+    PQsetNoticeReceiver(m_conn, [](void *, const PGresult *) {}, nullptr);
+}
+
+void PgDriver::close()
+{
+    if (m_conn) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+    m_asyncPending = false;
+    m_tables.clear();
+}
+
+void PgDriver::fail(PGresult *result)
+{
+    QString text = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)
+                                            : nullptr);
+    if (text.isEmpty())
+        text = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    PQclear(result);
+    throw DbError(kDbProviderError, sourceName(), text);
+}
+
+void PgDriver::drainAsync()
+{
+    if (!m_asyncPending)
+        return;
+    while (PGresult *r = PQgetResult(m_conn))
+        PQclear(r);
+    m_asyncPending = false;
+}
+
+const PgDriver::TableInfo &PgDriver::tableInfo(unsigned oid)
+{
+    auto it = m_tables.find(oid);
+    if (it != m_tables.end())
+        return *it;
+    TableInfo info;
+    const QByteArray oidText = QByteArray::number(oid);
+    const char *params[] = {oidText.constData()};
+    ResultPtr r(PQexecParams(
+        m_conn,
+        "select a.attnum, a.attname, t.typname, a.atttypmod, a.attnotnull,"
+        " (a.attidentity <> '' or coalesce(pg_get_expr(d.adbin, d.adrelid) like 'nextval(%', false)),"
+        " coalesce(a.attnum = any(i.indkey), false), c.relname"
+        " from pg_attribute a join pg_class c on c.oid = a.attrelid"
+        " join pg_type t on t.oid = a.atttypid"
+        " left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum"
+        " left join pg_index i on i.indrelid = a.attrelid and i.indisprimary"
+        " where a.attrelid = $1::oid and a.attnum > 0 and not a.attisdropped order by a.attnum",
+        1, nullptr, params, nullptr, nullptr, 0));
+    if (PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            ColumnInfo col;
+            const int attnum = atoi(PQgetvalue(r.get(), i, 0));
+            col.name = QString::fromUtf8(PQgetvalue(r.get(), i, 1));
+            col.typeName = QString::fromUtf8(PQgetvalue(r.get(), i, 2));
+            col.typmod = atoi(PQgetvalue(r.get(), i, 3));
+            col.notNull = *PQgetvalue(r.get(), i, 4) == 't';
+            col.identity = *PQgetvalue(r.get(), i, 5) == 't';
+            col.key = *PQgetvalue(r.get(), i, 6) == 't';
+            info.name = QString::fromUtf8(PQgetvalue(r.get(), i, 7));
+            if (col.key)
+                info.key.append(col.name);
+            info.columns.insert(attnum, col);
+        }
+    }
+    return *m_tables.insert(oid, info);
+}
+
+QueryResult PgDriver::convert(PGresult *res, const QString &sql)
+{
+    QueryResult result;
+    const ExecStatusType status = PQresultStatus(res);
+    if (status == PGRES_COMMAND_OK) {
+        const char *n = PQcmdTuples(res);
+        result.affected = *n ? atoll(n) : 0;
+        // Only a change of the schema can change what the table cache holds.
+        const QByteArray tag(PQcmdStatus(res));
+        if (tag.startsWith("CREATE") || tag.startsWith("ALTER") || tag.startsWith("DROP")
+            || tag.startsWith("ROLLBACK"))
+            m_tables.clear();
+        return result;
+    }
+    result.hasRows = true;
+    const int columns = PQnfields(res);
+
+    // PostgreSQL folds unquoted names to lower case; a name written in the statement in another
+    // case gets its written form back, as the original engines kept it.
+    QHash<QString, QString> spelling;
+    {
+        const QList<bool> code = SqlCodeMask(sql);
+        qsizetype i = 0;
+        while (i < sql.size()) {
+            if (code[i] && (sql.at(i).isLetter() || sql.at(i) == QLatin1Char('_'))
+                && (i == 0 || !(sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == QLatin1Char('_')))) {
+                qsizetype j = i;
+                while (j < sql.size() && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+                    ++j;
+                const QString word = sql.mid(i, j - i);
+                spelling.insert(word.toLower(), spelling.value(word.toLower(), word));
+                i = j;
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    QList<DeclaredType> types;
+    QList<unsigned> oids;
+    for (int c = 0; c < columns; ++c) {
+        ColumnDesc col;
+        col.name = QString::fromUtf8(PQfname(res, c));
+        const unsigned oid = PQftype(res, c);
+        oids.append(oid);
+        const int typmod = PQfmod(res, c);
+        DeclaredType dt = typeFromOid(oid, typmod);
+        const unsigned table = PQftable(res, c);
+        const int tableColumn = PQftablecol(res, c);
+        if (table != 0 && tableColumn > 0) {
+            const TableInfo &info = tableInfo(table);
+            const auto it = info.columns.constFind(tableColumn);
+            if (it != info.columns.cend()) {
+                col.baseTable = info.name;
+                col.baseColumn = it->name;
+                col.tableKey = info.key;
+                col.isIdentity = it->identity;
+                const DeclaredType domain = TypeFromDeclaration(it->typeName);
+                if (domain.type == adBoolean)
+                    dt = domain; // the yesno domain over smallint
+                if (col.isIdentity) {
+                    col.attributes = adFldFixed;
+                } else {
+                    col.attributes = adFldUpdatable;
+                    if (!it->notNull)
+                        col.attributes |= adFldIsNullable | adFldMayBeNull;
+                }
+                if (it->key)
+                    col.attributes |= adFldKeyColumn;
+            }
+        } else {
+            col.attributes = adFldMayBeNull;
+        }
+        if (col.name == QLatin1String("?column?"))
+            col.name.clear();
+        else if (col.name == col.name.toLower())
+            col.name = spelling.value(col.name, col.name);
+        if (FixedSizeOf(dt.type) && !col.isIdentity)
+            col.attributes |= adFldFixed;
+        if (dt.type == adLongVarWChar || dt.type == adLongVarBinary)
+            col.attributes |= adFldLong;
+        col.type = dt.type;
+        col.definedSize = dt.definedSize;
+        types.append(dt);
+        result.columns.append(col);
+    }
+    const int rows = PQntuples(res);
+    result.rows.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        Row row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            if (PQgetisnull(res, r, c)) {
+                row.append(DbNull());
+                continue;
+            }
+            const char *text = PQgetvalue(res, r, c);
+            const int length = PQgetlength(res, r, c);
+            if (oids.at(c) == kBytea)
+                row.append(decodeBytea(text, length));
+            else
+                row.append(ToFieldValue(QString::fromUtf8(text, length), types.at(c).type));
+        }
+        result.rows.append(row);
+    }
+    // count(*) and sum() of int columns are bigint here and int on SQL Server: an expression
+    // column of bigint whose values fit 32 bits is reported as adInteger, as on SQLite.
+    for (int c = 0; c < columns; ++c) {
+        ColumnDesc &col = result.columns[c];
+        if (oids.at(c) != kInt8 || !col.baseTable.isEmpty())
+            continue;
+        bool fits = true;
+        for (const Row &row : std::as_const(result.rows)) {
+            const QVariant &v = row.at(c);
+            fits = fits && (IsDbNull(v) || v.toLongLong() == qlonglong(int(v.toLongLong())));
+        }
+        if (!fits)
+            continue;
+        col.type = adInteger;
+        col.definedSize = FixedSizeOf(adInteger);
+        for (Row &row : result.rows)
+            if (!IsDbNull(row.at(c)))
+                row[c] = int(row.at(c).toLongLong());
+    }
+    return result;
+}
+
+QueryResult PgDriver::exec(const QString &sql, const QList<QVariant> &params)
+{
+    if (!m_conn)
+        throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
+    drainAsync();
+    const QByteArray utf8 = sql.toUtf8();
+    QList<QByteArray> storage;
+    QList<const char *> values;
+    QList<int> lengths;
+    QList<int> formats;
+    QList<unsigned> types;
+    storage.reserve(params.size());
+    for (const QVariant &v : params) {
+        if (IsDbEmptyOrNull(v)) {
+            storage.append(QByteArray());
+            values.append(nullptr);
+            lengths.append(0);
+            formats.append(0);
+            types.append(0);
+            continue;
+        }
+        QByteArray bytes;
+        int format = 0;
+        unsigned type = 0;
+        switch (v.metaType().id()) {
+        case QMetaType::Bool:
+            bytes = v.toBool() ? "1" : "0";
+            break;
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+        case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::Long:
+            bytes = QByteArray::number(v.toLongLong());
+            break;
+        case QMetaType::Double: case QMetaType::Float:
+            bytes = QByteArray::number(v.toDouble(), 'g', 17);
+            break;
+        case QMetaType::QByteArray:
+            bytes = v.toByteArray();
+            format = 1;
+            type = kBytea;
+            break;
+        case QMetaType::QDateTime:
+            bytes = DbDateTimeText(v.toDateTime()).toUtf8();
+            break;
+        default:
+            bytes = v.toString().toUtf8();
+        }
+        storage.append(bytes);
+        values.append(storage.last().constData());
+        lengths.append(int(bytes.size()));
+        formats.append(format);
+        types.append(type);
+    }
+    // Without parameters the simple protocol also runs a text of several statements.
+    PGresult *res = params.isEmpty() ? PQexec(m_conn, utf8.constData()) : PQexecParams(m_conn, utf8.constData(), int(params.size()),
+                                 params.isEmpty() ? nullptr : types.constData(),
+                                 params.isEmpty() ? nullptr : values.constData(),
+                                 params.isEmpty() ? nullptr : lengths.constData(),
+                                 params.isEmpty() ? nullptr : formats.constData(), 0);
+    const ExecStatusType status = PQresultStatus(res);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        if (status == PGRES_EMPTY_QUERY) {
+            PQclear(res);
+            QueryResult empty;
+            empty.affected = 0;
+            return empty;
+        }
+        fail(res);
+    }
+    ResultPtr holder(res);
+    return convert(res, sql);
+}
+
+void PgDriver::execAsync(const QString &sql)
+{
+    if (!m_conn)
+        throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
+    drainAsync();
+    if (!PQsendQuery(m_conn, sql.toUtf8().constData()))
+        fail(nullptr);
+    m_asyncPending = true;
+}
+
+} // namespace adodb

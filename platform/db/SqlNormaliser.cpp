@@ -1,0 +1,228 @@
+#include "platform/db/SqlNormaliser.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+namespace adodb {
+
+QList<bool> SqlCodeMask(const QString &sql)
+{
+    const qsizetype n = sql.size();
+    QList<bool> code(n, true);
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == c) {
+                    if (j + 1 < n && sql.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            const qsizetype end = qMin(j + 1, n);
+            for (qsizetype k = i; k < end; ++k)
+                code[k] = false;
+            i = end;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            qsizetype j = i;
+            while (j < n && sql.at(j) != QLatin1Char('\n'))
+                code[j++] = false;
+            i = j;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype end = j < 0 ? n : j + 2;
+            for (qsizetype k = i; k < end; ++k)
+                code[k] = false;
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return code;
+}
+
+namespace {
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// "#3/5/2024#", "#2024-03-05 10:20#" and the like as a quoted literal; empty when not a date.
+QString dateLiteral(const QString &inside)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^\\s*(\\d{1,4})[-/.](\\d{1,2})[-/.](\\d{1,4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
+    const auto m = re.match(inside);
+    if (!m.hasMatch())
+        return {};
+    int y, mo, d;
+    if (m.captured(1).size() == 4) {
+        y = m.captured(1).toInt();
+        mo = m.captured(2).toInt();
+        d = m.captured(3).toInt();
+    } else {
+        mo = m.captured(1).toInt();
+        d = m.captured(2).toInt();
+        y = m.captured(3).toInt();
+        if (m.captured(3).size() <= 2)
+            y += y < 30 ? 2000 : 1900;
+    }
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return {};
+    QString text = date.toString(QStringLiteral("yyyy-MM-dd"));
+    if (!m.captured(4).isEmpty())
+        text += QStringLiteral(" %1:%2:%3")
+                    .arg(m.captured(4).toInt(), 2, 10, QLatin1Char('0'))
+                    .arg(m.captured(5))
+                    .arg(m.captured(6).isEmpty() ? QStringLiteral("00") : m.captured(6));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+// Position of the ")" that closes the "(" at open, counting only code characters; -1 if none.
+qsizetype matchingParen(const QString &sql, const QList<bool> &code, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < sql.size(); ++i) {
+        if (!code[i])
+            continue;
+        if (sql.at(i) == QLatin1Char('('))
+            ++depth;
+        else if (sql.at(i) == QLatin1Char(')') && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+// Finds the word (case-insensitive, whole word, in code) followed by blanks and "(";
+// returns the position of the word and sets *paren to the "(".
+qsizetype findCall(const QString &sql, const QList<bool> &code, const QString &word,
+                   qsizetype from, qsizetype *paren)
+{
+    for (qsizetype i = sql.indexOf(word, from, Qt::CaseInsensitive); i >= 0;
+         i = sql.indexOf(word, i + 1, Qt::CaseInsensitive)) {
+        if (!code[i] || (i > 0 && (isWordChar(sql.at(i - 1)) || sql.at(i - 1) == QLatin1Char('.'))))
+            continue;
+        qsizetype j = i + word.size();
+        if (j < sql.size() && isWordChar(sql.at(j)))
+            continue;
+        while (j < sql.size() && sql.at(j).isSpace())
+            ++j;
+        if (j < sql.size() && sql.at(j) == QLatin1Char('(')) {
+            *paren = j;
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+QString NormaliseSql(const QString &input, Engine engine)
+{
+    QString sql = input;
+    QList<bool> code = SqlCodeMask(sql);
+
+    // #date# and [name]
+    {
+        QString out;
+        out.reserve(sql.size());
+        qsizetype i = 0;
+        while (i < sql.size()) {
+            const QChar c = sql.at(i);
+            if (code[i] && c == QLatin1Char('#')) {
+                const qsizetype close = sql.indexOf(QLatin1Char('#'), i + 1);
+                if (close > i && close - i <= 24) {
+                    const QString literal = dateLiteral(sql.mid(i + 1, close - i - 1));
+                    if (!literal.isEmpty()) {
+                        out += literal;
+                        i = close + 1;
+                        continue;
+                    }
+                }
+            } else if (code[i] && c == QLatin1Char('[')) {
+                const qsizetype close = sql.indexOf(QLatin1Char(']'), i + 1);
+                // "[1]" is left alone: a subscript, not a name.
+                if (close > i + 1 && !sql.at(i + 1).isDigit()) {
+                    const QString name = sql.mid(i + 1, close - i - 1);
+                    bool plain = true;
+                    for (QChar ch : name)
+                        plain = plain && isWordChar(ch);
+                    if (plain && !name.at(0).isDigit())
+                        out += name;
+                    else
+                        out += QLatin1Char('"') + QString(name).replace(QLatin1Char('"'),
+                                                                         QLatin1String("\"\""))
+                            + QLatin1Char('"');
+                    i = close + 1;
+                    continue;
+                }
+            }
+            out += c;
+            ++i;
+        }
+        if (out != sql) {
+            sql = out;
+            code = SqlCodeMask(sql);
+        }
+    }
+
+    // delete * from
+    {
+        static const QRegularExpression re(QStringLiteral("\\bdelete\\s+\\*\\s*from\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+        qsizetype from = 0;
+        for (auto m = re.match(sql, from); m.hasMatch(); m = re.match(sql, from)) {
+            if (code[m.capturedStart()]) {
+                sql.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("delete from"));
+                code = SqlCodeMask(sql);
+                from = m.capturedStart() + 11;
+            } else {
+                from = m.capturedEnd();
+            }
+        }
+    }
+
+    // isnull(a,b)
+    {
+        const QString replacement = engine == Engine::Postgres ? QStringLiteral("coalesce")
+                                                               : QStringLiteral("ifnull");
+        qsizetype paren = 0;
+        for (qsizetype at = findCall(sql, code, QStringLiteral("isnull"), 0, &paren); at >= 0;
+             at = findCall(sql, code, QStringLiteral("isnull"), at + 1, &paren)) {
+            sql.replace(at, 6, replacement);
+            code = SqlCodeMask(sql);
+        }
+    }
+
+    if (engine == Engine::Postgres) {
+        qsizetype paren = 0;
+        for (qsizetype at = findCall(sql, code, QStringLiteral("getdate"), 0, &paren); at >= 0;
+             at = findCall(sql, code, QStringLiteral("getdate"), at + 1, &paren)) {
+            const qsizetype close = matchingParen(sql, code, paren);
+            if (close < 0)
+                break;
+            sql.replace(at, close + 1 - at, QStringLiteral("LOCALTIMESTAMP(0)"));
+            code = SqlCodeMask(sql);
+        }
+        for (qsizetype at = findCall(sql, code, QStringLiteral("len"), 0, &paren); at >= 0;
+             at = findCall(sql, code, QStringLiteral("len"), at + 1, &paren)) {
+            const qsizetype close = matchingParen(sql, code, paren);
+            if (close < 0)
+                break;
+            // SQL Server's LEN does not count trailing blanks.
+            sql.insert(close, QLatin1Char(')'));
+            sql.replace(at, paren + 1 - at, QStringLiteral("char_length(rtrim("));
+            code = SqlCodeMask(sql);
+        }
+    }
+    return sql;
+}
+
+} // namespace adodb

@@ -1,0 +1,364 @@
+#include "platform/db/SqliteDriver.h"
+
+#include "platform/db/AdoTypes.h"
+#include "platform/db/DeclaredType.h"
+#include "platform/db/DbValue.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace adodb {
+
+namespace {
+
+// getdate(): the local date and time, as SQL Server's GETDATE gives it.
+void sqlGetDate(sqlite3_context *context, int, sqlite3_value **)
+{
+    const QByteArray text = DbDateTimeText(QDateTime::currentDateTime()).toUtf8();
+    sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+// len(s): characters without trailing blanks, as SQL Server's LEN counts them.
+void sqlLen(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = static_cast<const char16_t *>(sqlite3_value_text16(argv[0]));
+    const int bytes = sqlite3_value_bytes16(argv[0]);
+    QString s = QString::fromUtf16(text, bytes / 2);
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    sqlite3_result_int64(context, n);
+}
+
+bool isPlainName(const QString &name)
+{
+    if (name.isEmpty() || name.at(0).isDigit())
+        return false;
+    for (QChar c : name)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
+            return false;
+    return true;
+}
+
+} // namespace
+
+SqliteDriver::~SqliteDriver()
+{
+    close();
+}
+
+QString SqliteDriver::resolvePath(const QString &dataSource, const QString &baseDir)
+{
+    QString path = dataSource.trimmed();
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.isEmpty())
+        return path;
+    if (QFileInfo(path).isRelative() && !baseDir.isEmpty())
+        path = QDir(baseDir).filePath(path);
+    return QDir::cleanPath(path);
+}
+
+void SqliteDriver::fail(const QString &what)
+{
+    QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : what;
+    if (!what.isEmpty() && m_db)
+        text = what + QStringLiteral(": ") + text;
+    throw DbError(kDbProviderError, sourceName(), text);
+}
+
+void SqliteDriver::open(const ConnectionParams &params, const QString &baseDir, int timeoutSeconds)
+{
+    close();
+    const QString path = resolvePath(params.file, baseDir);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        throw DbError(kDbProviderError, sourceName(),
+                      QStringLiteral("Could not find file '%1'.").arg(path));
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw DbError(kDbProviderError, sourceName(), text + QStringLiteral(": ") + path);
+    }
+    m_db = db;
+    // Waits for a lock held by another connection, as Jet did, instead of failing at once.
+    sqlite3_busy_timeout(m_db, qMax(timeoutSeconds, 30) * 1000);
+    sqlite3_create_function_v2(m_db, "getdate", 0, SQLITE_UTF8, nullptr, sqlGetDate, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(m_db, "len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLen,
+                               nullptr, nullptr, nullptr);
+    // A file that is not a database fails here rather than at the first statement.
+    try {
+        exec(QStringLiteral("select count(*) from sqlite_master"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void SqliteDriver::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_tables.clear();
+}
+
+void SqliteDriver::createDatabaseFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw DbError(kDbProviderError, sourceName(),
+                      QStringLiteral("Database already exists or cannot be created: %1").arg(path));
+    ::close(fd);
+}
+
+const SqliteDriver::TableInfo &SqliteDriver::tableInfo(const QString &table)
+{
+    auto it = m_tables.find(table.toLower());
+    if (it != m_tables.end())
+        return *it;
+    TableInfo info;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = "pragma table_info(" + DbDriver::quoteIdentifier(table).toUtf8() + ")";
+    QList<QPair<int, QString>> key;
+    QString integerKey;
+    if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+            const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)));
+            const int notNull = sqlite3_column_int(stmt, 3);
+            const int pk = sqlite3_column_int(stmt, 5);
+            info.notNull.insert(name.toLower(), notNull != 0);
+            if (pk > 0) {
+                key.append({pk, name});
+                if (type.compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0)
+                    integerKey = name;
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    std::sort(key.begin(), key.end());
+    for (const auto &k : key)
+        info.key.append(k.second);
+    // Only a single "INTEGER PRIMARY KEY" column is numbered by the engine (the rowid).
+    if (key.size() == 1 && !integerKey.isEmpty())
+        info.identity.insert(integerKey.toLower(), true);
+    return *m_tables.insert(table.toLower(), info);
+}
+
+QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params)
+{
+    if (!m_db)
+        throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
+    QueryResult result;
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK)
+        fail();
+    if (!stmt) { // only blanks or comments
+        result.affected = 0;
+        return result;
+    }
+    struct Finalizer {
+        sqlite3_stmt *s;
+        ~Finalizer() { sqlite3_finalize(s); }
+    } finalizer{stmt};
+
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params.at(i);
+        const int index = i + 1;
+        int rc;
+        if (IsDbEmptyOrNull(v)) {
+            rc = sqlite3_bind_null(stmt, index);
+        } else {
+            switch (v.metaType().id()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::Long:
+                rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt, index, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDateTime: {
+                const QByteArray t = DbDateTimeText(v.toDateTime()).toUtf8();
+                rc = sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QString t = v.toString();
+                rc = sqlite3_bind_text16(stmt, index, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail();
+    }
+
+    const int columns = sqlite3_column_count(stmt);
+    result.hasRows = columns > 0;
+    QList<DeclaredType> declared;
+    for (int c = 0; c < columns; ++c) {
+        ColumnDesc col;
+        const char *name = sqlite3_column_name(stmt, c);
+        col.name = QString::fromUtf8(name ? name : "");
+        const char *table = sqlite3_column_table_name(stmt, c);
+        const char *origin = sqlite3_column_origin_name(stmt, c);
+        const char *decl = sqlite3_column_decltype(stmt, c);
+        DeclaredType dt = TypeFromDeclaration(QString::fromUtf8(decl ? decl : ""));
+        if (table && origin) {
+            col.baseTable = QString::fromUtf8(table);
+            col.baseColumn = QString::fromUtf8(origin);
+            const TableInfo &info = tableInfo(col.baseTable);
+            col.tableKey = info.key;
+            const QString lower = col.baseColumn.toLower();
+            col.isIdentity = info.identity.value(lower);
+            bool isKey = false;
+            for (const QString &k : info.key)
+                isKey = isKey || k.compare(col.baseColumn, Qt::CaseInsensitive) == 0;
+            if (col.isIdentity) {
+                dt = {adInteger, 4};
+                col.attributes = adFldFixed;
+            } else {
+                col.attributes = adFldUpdatable;
+                if (!info.notNull.value(lower))
+                    col.attributes |= adFldIsNullable | adFldMayBeNull;
+            }
+            if (isKey)
+                col.attributes |= adFldKeyColumn;
+        } else {
+            col.attributes = adFldMayBeNull;
+            // An expression without an alias: SQLite names it after its text, ADO leaves it
+            // unnamed.
+            if (!isPlainName(col.name))
+                col.name.clear();
+        }
+        declared.append(dt);
+        result.columns.append(col);
+    }
+
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail();
+        Row row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                row.append(qlonglong(sqlite3_column_int64(stmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                row.append(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT: {
+                const auto *t = static_cast<const char16_t *>(sqlite3_column_text16(stmt, c));
+                row.append(QString::fromUtf16(t, sqlite3_column_bytes16(stmt, c) / 2));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const void *b = sqlite3_column_blob(stmt, c);
+                row.append(QByteArray(static_cast<const char *>(b), sqlite3_column_bytes(stmt, c)));
+                break;
+            }
+            default:
+                row.append(DbNull());
+            }
+        }
+        result.rows.append(row);
+    }
+
+    // Columns without a declared type take theirs from the first value that is not NULL.
+    for (int c = 0; c < columns; ++c) {
+        DeclaredType dt = declared.at(c);
+        if (dt.type == 0) {
+            dt = {adVarWChar, 255};
+            for (const Row &row : std::as_const(result.rows)) {
+                const QVariant &v = row.at(c);
+                if (IsDbNull(v))
+                    continue;
+                switch (v.metaType().id()) {
+                case QMetaType::LongLong: {
+                    bool wide = false;
+                    for (const Row &r : std::as_const(result.rows))
+                        if (!IsDbNull(r.at(c)) && r.at(c).metaType().id() == QMetaType::LongLong)
+                            wide = wide || r.at(c).toLongLong() != qlonglong(int(r.at(c).toLongLong()));
+                    dt = wide ? DeclaredType{adBigInt, 8} : DeclaredType{adInteger, 4};
+                    break;
+                }
+                case QMetaType::Double:
+                    dt = {adDouble, 8};
+                    break;
+                case QMetaType::QByteArray:
+                    dt = {adLongVarBinary, 2147483647};
+                    break;
+                default:
+                    break;
+                }
+                break;
+            }
+        }
+        ColumnDesc &col = result.columns[c];
+        col.type = dt.type;
+        col.definedSize = dt.definedSize;
+        if (FixedSizeOf(dt.type) && !col.isIdentity)
+            col.attributes |= adFldFixed;
+        if (dt.type == adLongVarWChar || dt.type == adLongVarBinary)
+            col.attributes |= adFldLong;
+        for (Row &row : result.rows)
+            row[c] = ToFieldValue(row.at(c), dt.type);
+    }
+    if (!result.hasRows) {
+        result.affected = sqlite3_changes64(m_db);
+        // Only a change of the schema can change what the table cache holds.
+        const QString first = QString::fromUtf8(sqlite3_sql(stmt)).trimmed().section(QLatin1Char(' '), 0, 0).toLower();
+        if (first == QLatin1String("create") || first == QLatin1String("alter")
+            || first == QLatin1String("drop") || first == QLatin1String("rollback"))
+            m_tables.clear();
+    }
+    // Further statements of the same text run in turn, as a SQL Server batch does; the result is
+    // that of the last statement with rows.
+    const QString rest = QString::fromUtf8(tail).trimmed();
+    if (!rest.isEmpty()) {
+        QueryResult next = exec(rest);
+        if (next.hasRows || !result.hasRows)
+            return next;
+    }
+    return result;
+}
+
+void SqliteDriver::execAsync(const QString &sql)
+{
+    // The engine runs inside the process: the statement completes before the call returns.
+    exec(sql);
+}
+
+} // namespace adodb

@@ -1,0 +1,41 @@
+#pragma once
+// The "Access" engine: a SQLite file through libsqlite3.
+#include "platform/db/DbDriver.h"
+
+#include <QHash>
+
+struct sqlite3;
+
+namespace adodb {
+
+class SqliteDriver : public DbDriver {
+public:
+    SqliteDriver() = default;
+    ~SqliteDriver() override;
+    Engine engine() const override { return Engine::Sqlite; }
+    QString sourceName() const override { return QStringLiteral("Lumo SQLite provider"); }
+    void open(const ConnectionParams &params, const QString &baseDir, int timeoutSeconds) override;
+    void close() override;
+    bool isOpen() const override { return m_db != nullptr; }
+    QueryResult exec(const QString &sql, const QList<QVariant> &params = {}) override;
+    void execAsync(const QString &sql) override;
+    QString placeholder(int) const override { return QStringLiteral("?"); }
+    void createDatabaseFile(const QString &path) override;
+
+    // The file a "Data Source" names: relative names are taken from baseDir, "\" becomes "/".
+    static QString resolvePath(const QString &dataSource, const QString &baseDir);
+
+private:
+    struct TableInfo {
+        QStringList key;
+        QHash<QString, bool> identity; // lower-case column name -> identity
+        QHash<QString, bool> notNull;
+    };
+    const TableInfo &tableInfo(const QString &table);
+    [[noreturn]] void fail(const QString &what = {});
+
+    sqlite3 *m_db = nullptr;
+    QHash<QString, TableInfo> m_tables;
+};
+
+} // namespace adodb

@@ -1,0 +1,116 @@
+#pragma once
+// Test databases on both engines for the database suites. SQLite: a new file in a temporary
+// folder. PostgreSQL: a new database on the cluster that the ctest fixture "postgres" started
+// (its server connection string is in <build>/pgfixture/connection.txt, or LUMO_PG_CONNECTION);
+// dropped again when the object goes. Header-only: suites that use it link lumo_platform_db.
+#include "platform/db/AdoConnection.h"
+#include "platform/db/ConnectionString.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class DbTestEngine {
+public:
+    // The server connection string of the fixture's cluster (database master); empty when none.
+    static QString serverConnectionString()
+    {
+        QString text = qEnvironmentVariable("LUMO_PG_CONNECTION");
+        if (text.isEmpty()) {
+            QFile file(qEnvironmentVariable("LUMO_BIN_DIR") + QStringLiteral("/../pgfixture/connection.txt"));
+            if (file.open(QIODevice::ReadOnly))
+                text = QString::fromUtf8(file.readAll()).trimmed();
+        }
+        return text;
+    }
+
+    // The string with its Initial Catalog replaced.
+    static QString withCatalog(const QString &connectionString, const QString &catalog)
+    {
+        QStringList parts = connectionString.split(QLatin1Char(';'));
+        bool found = false;
+        for (QString &part : parts)
+            if (part.section(QLatin1Char('='), 0, 0).trimmed().compare(QLatin1String("Initial Catalog"),
+                                                                        Qt::CaseInsensitive) == 0) {
+                part = QStringLiteral("Initial Catalog=") + catalog;
+                found = true;
+            }
+        if (!found)
+            parts.append(QStringLiteral("Initial Catalog=") + catalog);
+        return parts.join(QLatin1Char(';'));
+    }
+
+    // A unique database name for this process.
+    static QString uniqueName(const QString &prefix)
+    {
+        return QStringLiteral("%1_%2_%3").arg(prefix).arg(QCoreApplication::applicationPid())
+            .arg(QRandomGenerator::global()->bounded(1000000));
+    }
+
+    static void dropDatabase(const QString &name)
+    {
+        const QString server = serverConnectionString();
+        if (server.isEmpty())
+            return;
+        try {
+            adodb::AdoConnection master;
+            master.open(server);
+            master.executeBound(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name), {});
+        } catch (const adodb::DbError &) {
+        }
+    }
+
+    // engine: "sqlite" or "postgres". isValid() false (with the reason) when it cannot be made.
+    explicit DbTestEngine(const QString &engine) : m_engine(engine)
+    {
+        if (engine == QLatin1String("sqlite")) {
+            m_path = m_dir.filePath(QStringLiteral("test.dvi"));
+            try {
+                m_connectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + m_path;
+                adodb::AdoConnection::createDatabase(m_connectionString);
+            } catch (const adodb::DbError &e) {
+                m_reason = e.description();
+                m_connectionString.clear();
+            }
+            return;
+        }
+        const QString server = serverConnectionString();
+        if (server.isEmpty()) {
+            m_reason = QStringLiteral("the PostgreSQL fixture is not running");
+            return;
+        }
+        m_database = uniqueName(QStringLiteral("lumo_test"));
+        try {
+            adodb::AdoConnection master;
+            master.open(server);
+            master.executeBound(QStringLiteral("CREATE DATABASE \"%1\"").arg(m_database), {});
+            m_connectionString = withCatalog(server, m_database);
+        } catch (const adodb::DbError &e) {
+            m_reason = e.description();
+            m_database.clear();
+        }
+    }
+    ~DbTestEngine()
+    {
+        if (!m_database.isEmpty())
+            dropDatabase(m_database);
+    }
+
+    bool isValid() const { return !m_connectionString.isEmpty(); }
+    QString reason() const { return m_reason; }
+    QString connectionString() const { return m_connectionString; }
+    bool isPostgres() const { return m_engine == QLatin1String("postgres"); }
+    QString folder() const { return m_dir.path(); }
+
+private:
+    QString m_engine;
+    QTemporaryDir m_dir;
+    QString m_path;
+    QString m_database;
+    QString m_connectionString;
+    QString m_reason;
+};

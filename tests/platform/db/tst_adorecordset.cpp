@@ -1,0 +1,198 @@
+// The ADO stand-in on both engines: write-back without a key, filters, threads, types.
+#include "platform/db/AdoConnection.h"
+#include "platform/db/AdoRecordset.h"
+#include "tests/common/DbTestEngines.h"
+
+#include <QTest>
+
+#include <map>
+#include <thread>
+
+using namespace adodb;
+
+class TestAdoRecordset : public QObject {
+    Q_OBJECT
+
+    std::map<QString, std::unique_ptr<DbTestEngine>> m_engines;
+
+    // A connection on the row's engine; null (with a skip) when the engine is not there.
+    std::shared_ptr<AdoConnection> connection(QString *reason)
+    {
+        QFETCH_GLOBAL(QString, engine);
+        auto &slot = m_engines[engine];
+        if (!slot)
+            slot = std::make_unique<DbTestEngine>(engine);
+        if (!slot->isValid()) {
+            *reason = slot->reason();
+            return nullptr;
+        }
+        auto c = std::make_shared<AdoConnection>();
+        c->open(slot->connectionString());
+        return c;
+    }
+
+private slots:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("postgres") << QStringLiteral("postgres");
+    }
+    void cleanupTestCase() { m_engines.clear(); }
+
+    void writeBackWithoutKey()
+    {
+        QString reason;
+        auto c = connection(&reason);
+        if (!c)
+            QSKIP(qPrintable(reason));
+        c->execute(QStringLiteral("drop table if exists NoKey"));
+        c->execute(QStringLiteral("create table NoKey (A int, B varchar(10))"));
+        c->execute(QStringLiteral("insert into NoKey values (1, 'x')"));
+        c->execute(QStringLiteral("insert into NoKey values (2, 'y')"));
+        c->execute(QStringLiteral("insert into NoKey values (2, 'y')"));
+        AdoRecordset rs;
+        rs.open(QStringLiteral("select A, B from NoKey order by A"), c);
+        QCOMPARE(rs.recordCount(), 3);
+        rs.setValue(1, QStringLiteral("z"));
+        rs.update();
+        QCOMPARE(c->execute(QStringLiteral("select count(*) from NoKey where B='z'")).rows.first().first().toInt(), 1);
+        // Two equal rows cannot be told apart: the update is refused, nothing changes.
+        rs.moveNext();
+        rs.setValue(1, QStringLiteral("w"));
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.update());
+        rs.cancelUpdate();
+        QCOMPARE(c->execute(QStringLiteral("select count(*) from NoKey where B='w'")).rows.first().first().toInt(), 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.deleteCurrent());
+        QCOMPARE(c->execute(QStringLiteral("select count(*) from NoKey")).rows.first().first().toInt(), 3);
+    }
+
+    void quotesAndNamesAreBound()
+    {
+        QString reason;
+        auto c = connection(&reason);
+        if (!c)
+            QSKIP(qPrintable(reason));
+        c->execute(QStringLiteral("drop table if exists Q"));
+        c->execute(QStringLiteral("create table Q (ID int primary key, T varchar(50))"));
+        c->execute(QStringLiteral("insert into Q values (1, 'a')"));
+        AdoRecordset rs;
+        rs.open(QStringLiteral("Q"), c, true);
+        const QString hostile = QStringLiteral("x'); drop table Q; --");
+        rs.setValue(1, hostile);
+        rs.update();
+        rs.addNew();
+        rs.setValue(0, 2);
+        rs.setValue(1, QStringLiteral("O'Brien"));
+        rs.update();
+        AdoRecordset check;
+        check.open(QStringLiteral("select T from Q order by ID"), c);
+        QCOMPARE(check.value(0).toString(), hostile);
+        check.moveNext();
+        QCOMPARE(check.value(0).toString(), QStringLiteral("O'Brien"));
+    }
+
+    void filterGrammar_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("count");
+        QTest::newRow("equals text, any case") << QStringLiteral("Name = 'ALPHA'") << 1;
+        QTest::newRow("quote doubled") << QStringLiteral("Name = 'o''k'") << 1;
+        QTest::newRow("like both ends") << QStringLiteral("Name like '%a%'") << 3;
+        QTest::newRow("numbers and or") << QStringLiteral("N > 1 and N <= 3 or N = 10") << 2;
+        QTest::newRow("parentheses") << QStringLiteral("(N = 1 or N = 2) and Name <> 'beta'") << 1;
+        QTest::newRow("dates") << QStringLiteral("D >= #2024-02-01# and D < #3/1/2024#") << 1;
+        QTest::newRow("null") << QStringLiteral("D is null") << 1;
+        QTest::newRow("bracketed field") << QStringLiteral("[N] = 2") << 1;
+        QTest::newRow("empty clears") << QString() << 4;
+    }
+    void filterGrammar()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, count);
+        QString reason;
+        auto c = connection(&reason);
+        if (!c)
+            QSKIP(qPrintable(reason));
+        c->execute(QStringLiteral("drop table if exists F"));
+        c->execute(QStringLiteral("create table F (N int, Name varchar(20), D timestamp)"));
+        c->execute(QStringLiteral("insert into F values (1, 'alpha', '2024-01-15 00:00:00')"));
+        c->execute(QStringLiteral("insert into F values (2, 'beta', '2024-02-15 00:00:00')"));
+        c->execute(QStringLiteral("insert into F values (3, 'gamma', '2024-03-15 00:00:00')"));
+        c->execute(QStringLiteral("insert into F values (4, 'o''k', null)"));
+        AdoRecordset rs;
+        rs.open(QStringLiteral("select * from F"), c);
+        rs.setFilter(filter);
+        QCOMPARE(rs.recordCount(), count);
+    }
+
+    void badFilters()
+    {
+        QString reason;
+        auto c = connection(&reason);
+        if (!c)
+            QSKIP(qPrintable(reason));
+        AdoRecordset rs;
+        rs.open(QStringLiteral("select 1 as N"), c);
+        for (const char *bad : {"N = ", "N ~ 1", "(N = 1", "Missing = 1", "N = 'open"})
+            QVERIFY_THROWS_EXCEPTION(DbError, rs.setFilter(QString::fromLatin1(bad)));
+        QCOMPARE(rs.recordCount(), 1);
+    }
+
+    void openOnOneThreadUseOnAnother()
+    {
+        QString reason;
+        auto c = connection(&reason);
+        if (!c)
+            QSKIP(qPrintable(reason));
+        int value = 0;
+        std::thread worker([&] {
+            AdoRecordset rs;
+            rs.open(QStringLiteral("select 41 + 1 as N"), c);
+            value = rs.value(0).toInt();
+        });
+        worker.join();
+        QCOMPARE(value, 42);
+        QCOMPARE(c->execute(QStringLiteral("select 1 as N")).rows.size(), 1);
+    }
+
+    void transactionLevels()
+    {
+        QString reason;
+        auto c = connection(&reason);
+        if (!c)
+            QSKIP(qPrintable(reason));
+        QVERIFY_THROWS_EXCEPTION(DbError, c->commitTrans());
+        QCOMPARE(c->beginTrans(), 1);
+        QCOMPARE(c->beginTrans(), 2);
+        QCOMPARE(c->beginTrans(), 3);
+        c->rollbackTrans();
+        c->commitTrans();
+        c->commitTrans();
+        QCOMPARE(c->transactionLevel(), 0);
+    }
+
+    void typesOfExpressions()
+    {
+        QString reason;
+        auto c = connection(&reason);
+        if (!c)
+            QSKIP(qPrintable(reason));
+        c->execute(QStringLiteral("drop table if exists C"));
+        c->execute(QStringLiteral("create table C (N int)"));
+        c->execute(QStringLiteral("insert into C values (40000)"));
+        const QueryResult counts = c->execute(QStringLiteral("select count(*), sum(N) from C"));
+        QCOMPARE(counts.columns.at(0).type, int(adInteger));
+        QCOMPARE(counts.columns.at(1).type, int(adInteger));
+        QCOMPARE(counts.rows.first().at(1).toInt(), 40000);
+        const QueryResult r = c->execute(QStringLiteral("select 1 as I, 1.5 as R, 'x' as T"));
+        QCOMPARE(r.columns.at(0).type, int(adInteger));
+        QVERIFY(r.columns.at(1).type == adDouble || r.columns.at(1).type == adNumeric);
+        QVERIFY(IsTextType(r.columns.at(2).type));
+        QCOMPARE(r.rows.first().at(0).toInt(), 1);
+        QCOMPARE(r.rows.first().at(1).toDouble(), 1.5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAdoRecordset)
+#include "tst_adorecordset.moc"
