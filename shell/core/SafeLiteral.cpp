@@ -137,24 +137,7 @@ bool ReplaceWholeWordLiteral(QString &text, const QString &word, const QString &
 {
     if (kind == ParamLiteral::AsWritten)
         return ReplaceWholeWord(text, word, value, 0);
-    if (text.isEmpty() || word.isEmpty())
-        return false;
-    bool replaced = false;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype g = text.indexOf(word, from);
-        if (g < 0)
-            return replaced;
-        const qsizetype e = g + word.size();
-        const QChar before = g == 0 ? QChar(u' ') : text.at(g - 1);
-        const QChar after = e < text.size() ? text.at(e) : QChar(u' ');
-        if (IsWordDelimiter(before) && IsWordDelimiter(after)) {
-            const QString literal = LiteralAt(text, g, value, kind);
-            text.replace(g, word.size(), literal);
-            from = g + literal.size();
-            replaced = true;
-        } else {
-            from = e;
-        }
-    }
+    return ReplaceWholeWordWith(text, word, 0, [&](qsizetype position) {
+        return LiteralAt(text, position, value, kind);
+    });
 }

@@ -17,7 +17,8 @@ bool ContainsWholeWord(const QString &text, const QString &word)
         && (e == text.size() || IsWordDelimiter(text.at(e)));
 }
 
-bool ReplaceWholeWord(QString &text, const QString &word, const QString &replacement, int start)
+bool ReplaceWholeWordWith(QString &text, const QString &word, int start,
+                          const std::function<QString(qsizetype position)> &replacementAt)
 {
     if (text.isEmpty() || start < 0 || start > text.size() || word.isEmpty())
         return false;
@@ -31,6 +32,7 @@ bool ReplaceWholeWord(QString &text, const QString &word, const QString &replace
         const QChar before = g == 0 ? QChar(u' ') : text.at(g - 1);
         const QChar after = e < text.size() ? text.at(e) : QChar(u' ');
         if (IsWordDelimiter(before) && IsWordDelimiter(after)) {
+            const QString replacement = replacementAt(g);
             text.replace(g, word.size(), replacement);
             from = g + replacement.size();
             replaced = true;
@@ -38,6 +40,11 @@ bool ReplaceWholeWord(QString &text, const QString &word, const QString &replace
             from = e;
         }
     }
+}
+
+bool ReplaceWholeWord(QString &text, const QString &word, const QString &replacement, int start)
+{
+    return ReplaceWholeWordWith(text, word, start, [&](qsizetype) { return replacement; });
 }
 
 namespace {

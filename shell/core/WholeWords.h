@@ -5,6 +5,8 @@
 #include <QChar>
 #include <QString>
 
+#include <functional>
+
 // Markers that start a parameter reference.
 inline constexpr QChar ParamMarker = u'?';
 inline constexpr QChar TildeParamMarker = u'~';
@@ -20,6 +22,10 @@ bool ContainsWholeWord(const QString &text, const QString &word);
 // Replaces every whole-word occurrence of word at or after start by replacement; inserted text
 // is never searched again. True when at least one occurrence was replaced.
 bool ReplaceWholeWord(QString &text, const QString &word, const QString &replacement, int start);
+// The same with the replacement chosen per occurrence: replacementAt gets the occurrence's position
+// in the text as it stands before that occurrence is replaced.
+bool ReplaceWholeWordWith(QString &text, const QString &word, int start,
+                          const std::function<QString(qsizetype position)> &replacementAt);
 
 // The distinct names of the "?" references of text, joined by ";" in order of first appearance.
 QString ExtractParamNames(const QString &text);
