@@ -1,0 +1,52 @@
+#pragma once
+// The one object through which the program reaches its own database: it holds the in-process
+// data service, whose first connection is the program's database connection; opens that database
+// at start-up and after a restore, recognises the engine, brings an older "SQL Server" system
+// database up to the current columns, keys and defaults, and marks in the stored window designs
+// which controls have triggers and SQL calculations.
+#include "data/CLocalDataService.h"
+
+#include <QString>
+
+#include <functional>
+
+class CDlgFile1;
+
+class CDataGateway {
+public:
+    // Creates the local cache database file (an "Access" database with the system tables). The
+    // schema creation lives with the administration; the program installs it here.
+    using CacheDatabaseCreator = std::function<bool(const QString &path)>;
+
+    CDataGateway();
+    ~CDataGateway();
+    CDataGateway(const CDataGateway &) = delete;
+    CDataGateway &operator=(const CDataGateway &) = delete;
+
+    CLocalDataService &DataService() { return m_service; }
+    CDbConnection &Connection() { return m_service.Connection(); }
+
+    // 1 when a database is open afterwards, else 0.
+    int OpenLocalDatabase();
+    // Sets g_nDbKind from the connection string: 0 for the Jet provider (or SQLite), 1 for
+    // SQLOLEDB (or PostgreSQL); any other string leaves it.
+    void DetectEngine();
+    // Stand-alone setting with a "SQL Server" database only: the schema upgrade, then the
+    // rule-flag marking.
+    void UpgradeDatabase();
+    void UpdateDesignRuleFlags();
+
+    static void SetCacheDatabaseCreator(CacheDatabaseCreator creator);
+
+private:
+    void markRuleFlags(const QString &select, int trigger);
+    void upgradePostgresSchema();
+
+    CLocalDataService m_service;
+};
+
+// 1 when the record or a record below it is named name (the first such record in depth-first
+// order gets the flag of its kind), else 0. trigger: 1 trigger, 0 SQL calculation.
+int MarkControlRuleFlag(CDlgFile1 &record, const QString &name, int trigger);
+int MarkChildRuleFlags(std::vector<std::unique_ptr<CDlgFile1>> &children, const QString &name,
+                       int trigger);

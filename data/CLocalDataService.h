@@ -1,0 +1,56 @@
+#pragma once
+// The in-process data service: executes one request record against the program's database and
+// answers with a new reply record. It owns the program's two database connections (the first
+// serves every request and is the one the rest of the program uses through the data gateway; the
+// second is the text-message outbox, opened on first use) and the mutex that the handlers which
+// open queries or change records share.
+#include "data/CDbConnection.h"
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/RequestCode.h"
+#include "data/SessionContext.h"
+
+#include <QRecursiveMutex>
+
+#include <array>
+#include <memory>
+
+class CLocalDataService;
+
+// One request handler: fills the reply from the request; may write back into the request.
+using RequestHandler = void (*)(CLocalDataService &service, CSendData &request, CGetData &reply,
+                                const SessionContext &session);
+
+class CLocalDataService {
+public:
+    CLocalDataService();
+    ~CLocalDataService();
+    CLocalDataService(const CLocalDataService &) = delete;
+    CLocalDataService &operator=(const CLocalDataService &) = delete;
+
+    // Runs the handler of request->Command and returns the new reply; the caller owns it. A null
+    // request gives the reply as constructed (no date); a code without a handler the empty reply
+    // with today's ServerDate.
+    std::unique_ptr<CGetData> ExecuteRequest(CSendData *request, const SessionContext &session);
+
+    // The handler of a code; null for none. Codes outside 0..kLastRequestCode have none.
+    RequestHandler Handler(int code) const;
+    // Installs (or, with null, removes) the handler of a code in 0..kLastRequestCode.
+    void SetHandler(int code, RequestHandler handler);
+
+    CDbConnection &Connection() { return m_db; }
+    CDbConnection &OutboxConnection() { return m_outbox; }
+    // Held, without a time limit, by the query handlers while they open their queries and by the
+    // record-changing handlers around their transactions. Recursive, as the Windows mutex it
+    // stands for, so that a save may run the query step inside its transaction.
+    QRecursiveMutex &Mutex() { return m_mutex; }
+
+private:
+    CDbConnection m_db;
+    CDbConnection m_outbox;
+    QRecursiveMutex m_mutex;
+    std::array<RequestHandler, kLastRequestCode + 1> m_handlers{};
+};
+
+// The handlers that the service installs at construction, by code.
+void InstallRequestHandlers(CLocalDataService &service);

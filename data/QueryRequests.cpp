@@ -1,0 +1,240 @@
+#include "data/QueryRequests.h"
+
+#include "data/CADORecordset.h"
+#include "data/CGetData.h"
+#include "data/CLocalDataService.h"
+#include "data/CSendData.h"
+#include "data/DataDocument.h"
+#include "data/EnginePagedQuery.h"
+#include "data/QueryStep.h"
+#include "data/ReplyDocuments.h"
+#include "platform/db/AdoTypes.h"
+#include "shell/core/SafeLiteral.h"
+#include "shell/core/Session.h"
+
+#include <QMutexLocker>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+constexpr int kDecimals = 6;
+constexpr int kDateAndTime = 1;
+
+bool isQuotedKeyType(int type)
+{
+    switch (type) {
+    case 7: case 129: case 130: case 133: case 134: case 135:
+    case 200: case 201: case 202: case 203:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The row's key condition: the column value goes in as a literal of its place.
+QString rowKeyCondition(const QString &field, int type, const QString &value)
+{
+    if (isQuotedKeyType(type))
+        return field + QStringLiteral("='") + QString(value).replace(u'\'', QStringLiteral("''"))
+            + u'\'';
+    if (IsPlainNumber(value))
+        return field + u'=' + value;
+    return field + QStringLiteral("='") + QString(value).replace(u'\'', QStringLiteral("''"))
+        + u'\'';
+}
+
+// The text of a REQ_QUERY_BY_KEYS cell.
+QString keyedCellText(CADORecordset &recordset, int column, const CSendData &request)
+{
+    if (adodb::IsBinaryType(recordset.GetFieldTypeAt(column)))
+        return request.BinaryAsBuffers != 0
+            ? recordset.GetFieldTextAt(column, kDecimals, kDateAndTime)
+            : recordset.GetFieldRowTextAt(column, kDecimals, kDateAndTime);
+    return recordset.GetFieldTextAt(column, kDecimals, kDateAndTime);
+}
+
+} // namespace
+
+void RunWholeRecordsetQuery(CLocalDataService &service, const PreparedQuery &query,
+                            CSendData &request, CGetData &reply)
+{
+    CADORecordset recordset(&service.Connection());
+    bool opened;
+    {
+        QMutexLocker lock(&service.Mutex());
+        opened = OpenPreparedQuery(recordset, query, request);
+    }
+    if (!opened) {
+        reply.Message = recordset.GetLastError();
+        return;
+    }
+    if (!recordset.IsOpen()) {
+        reply.Status = 1;
+        return;
+    }
+    if (query.SelfPaged) {
+        reply.DataXml = SerializeRemainingRowsXml(request, recordset, reply);
+        if (!request.CountSql.isEmpty() && recordset.OpenQuery(request.CountSql)) {
+            int count = 0;
+            recordset.GetFieldInt(QStringLiteral("Count"), count);
+            reply.RecordCount = count;
+            reply.TotalsXml = BuildTotalsXml(request, recordset);
+        }
+        if (request.PageSize > 0)
+            reply.PageCount = reply.RecordCount / request.PageSize
+                + (reply.RecordCount % request.PageSize ? 1 : 0);
+        reply.PageIndex = request.PageIndex;
+        reply.Status = 1;
+        return;
+    }
+    reply.DataXml = SerializeRecordsetXml(request, recordset, reply);
+    reply.RecordCount = recordset.GetRecordCount();
+    reply.TotalsXml = BuildTotalsXml(request, recordset);
+    if (request.PageSize > 0) {
+        recordset.SetPageSize(request.PageSize);
+        reply.PageCount = recordset.GetPageCount();
+    }
+    reply.PageIndex = request.PageIndex;
+    reply.Status = 1;
+}
+
+void HandleQuery(CLocalDataService &service, CSendData &request, CGetData &reply,
+                 const SessionContext &session)
+{
+    const PreparedQuery query = PrepareQueryStatement(request, session);
+    // A page of a query that does not page itself is fetched by the engine, not cut out of the
+    // whole result.
+    if (RunEnginePagedQuery(service, query, request, reply) == EnginePaging::Done)
+        return;
+    RunWholeRecordsetQuery(service, query, request, reply);
+}
+
+void HandleMultiQuery(CLocalDataService &service, CSendData &request, CGetData &reply,
+                      const SessionContext &)
+{
+    struct NamedQuery {
+        QString name;
+        QString sql;
+    };
+    QList<NamedQuery> queries;
+    QXmlStreamReader reader(request.Sql);
+    if (!reader.readNextStartElement())
+        return;
+    while (reader.readNextStartElement()) {
+        if (reader.name() != QLatin1String("ITEM")) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        NamedQuery query;
+        query.name = reader.attributes().value(QStringLiteral("NAME")).toString();
+        query.sql = reader.readElementText(QXmlStreamReader::SkipChildElements);
+        queries.append(query);
+    }
+    while (!reader.atEnd())
+        reader.readNext();
+    if (reader.hasError())
+        return;
+
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.writeStartElement(QStringLiteral("Contents"));
+    CADORecordset recordset(&service.Connection());
+    for (const NamedQuery &query : std::as_const(queries)) {
+        writer.writeStartElement(QStringLiteral("ITEM"));
+        writer.writeAttribute(QStringLiteral("NAME"), query.name);
+        if (recordset.OpenQuery(query.sql) && recordset.IsOpen()) {
+            const int count = recordset.GetRecordCount();
+            for (int p = 0; p < count && recordset.MoveTo(p); ++p)
+                writer.writeTextElement(QStringLiteral("ITEM"),
+                                        recordset.GetFieldTextAt(0, kDecimals, kDateAndTime));
+        }
+        writer.writeEndElement();
+    }
+    reply.DataXml = EndXmlDocument(writer, text);
+    reply.Status = 1;
+}
+
+void HandleQueryByKeys(CLocalDataService &service, CSendData &request, CGetData &reply,
+                       const SessionContext &session)
+{
+    CADORecordset recordset(&service.Connection());
+    bool opened;
+    {
+        QMutexLocker lock(&service.Mutex());
+        opened = ExpandQueryMacros(service, recordset, request, session);
+    }
+    if (!opened) {
+        reply.Message = recordset.GetLastError();
+        return;
+    }
+    if (!recordset.IsOpen()) {
+        reply.Status = 1;
+        return;
+    }
+    const int total = recordset.GetRecordCount();
+    reply.RecordCount = total;
+
+    DataDocument doc;
+    doc.WriteFields(recordset);
+    const int columns = int(doc.ColumnNames().size());
+    int keyColumn = -1;
+    for (int i = 0; i < columns; ++i)
+        if (recordset.GetFieldName(i).compare(request.KeyField, Qt::CaseInsensitive) == 0) {
+            keyColumn = i;
+            break;
+        }
+    CADORecordset counter(&service.Connection());
+    for (int p = 0; p < total; ++p) {
+        recordset.MoveTo(p);
+        QStringList cells;
+        for (int i = 0; i < columns; ++i)
+            cells.append(keyedCellText(recordset, i, request));
+        const QString condition = keyColumn < 0
+            ? QString()
+            : rowKeyCondition(request.Text6, recordset.GetFieldTypeAt(keyColumn), cells.at(keyColumn));
+        QString countSql = request.KeyValue;
+        if (countSql.contains(QLatin1String("WhereFilter()")))
+            countSql.replace(QLatin1String("WhereFilter()"), QStringLiteral("Where ") + condition);
+        else
+            countSql.replace(QLatin1String("Filter()"), condition);
+        int count = 0;
+        {
+            QMutexLocker lock(&service.Mutex());
+            if (counter.OpenQuery(countSql))
+                count = counter.GetRecordCount();
+        }
+        doc.BeginRow();
+        doc.RowAttribute(QStringLiteral("CNT"), QString::number(count));
+        for (int i = 0; i < columns; ++i)
+            doc.Cell(i, cells.at(i));
+        doc.EndRow();
+    }
+    reply.DataXml = doc.Finish();
+    reply.Status = 1;
+}
+
+void HandleExecuteSql(CLocalDataService &service, CSendData &request, CGetData &reply,
+                      const SessionContext &session)
+{
+    ReplaceSessionMacros(request.Sql, session);
+    if (QString(request.Sql).remove(u' ').isEmpty() || service.Connection().Execute(request.Sql))
+        reply.Status = 1;
+}
+
+void HandleExecuteCount(CLocalDataService &service, CSendData &request, CGetData &reply,
+                        const SessionContext &session)
+{
+    ReplaceSessionMacros(request.Sql, session);
+    // Runs to its end before the reply: no statement stays running on the shared connection.
+    if (!request.Sql.trimmed().isEmpty()) {
+        const auto connection = service.Connection().GetConnection();
+        try {
+            if (connection && connection->isOpen())
+                connection->execute(request.Sql);
+        } catch (const adodb::DbError &error) {
+            g_strLastDbError = FormatDbErrorText(error, request.Sql);
+        }
+    }
+    reply.Status = 1;
+}

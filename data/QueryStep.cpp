@@ -1,0 +1,219 @@
+#include "data/QueryStep.h"
+
+#include "data/CADORecordset.h"
+#include "data/CLocalDataService.h"
+#include "data/CSendData.h"
+#include "data/DataDocument.h"
+#include "shell/core/BuiltIns.h"
+#include "shell/core/SafeLiteral.h"
+#include "shell/core/WholeWords.h"
+#include "shell/core/XmlItems.h"
+
+#include <QRegularExpression>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const QString kPageIndexMacro = QStringLiteral("PageIndex()");
+const QString kPageSizeMacro = QStringLiteral("PageSize()");
+const QString kOrderFilterMacro = QStringLiteral("OrderFilter(");
+const QString kEmptyDate = QStringLiteral("1900-01-01 00:00:00");
+
+bool isDateText(const QString &value)
+{
+    static const QRegularExpression dateText(QStringLiteral("^[0-9 :/.\\-]*$"));
+    return dateText.match(value).hasMatch();
+}
+
+QString quotedText(const QString &value)
+{
+    return u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// One key condition by the field's ADO type.
+QString keyCondition(const QString &field, int type, QString value)
+{
+    switch (type) {
+    case 7: // adDate: an Access date literal, which takes only date characters
+        if (value.isEmpty())
+            value = kEmptyDate;
+        return isDateText(value) ? field + QStringLiteral("=#") + value + u'#'
+                                 : field + u'=' + quotedText(value);
+    case 133:
+    case 134:
+    case 135:
+        if (value.isEmpty())
+            value = kEmptyDate;
+        return field + u'=' + quotedText(value);
+    case 129:
+    case 130:
+    case 200:
+    case 201:
+    case 202:
+    case 203:
+        return field + u'=' + quotedText(value);
+    default:
+        if (value.isEmpty())
+            value = QStringLiteral("0");
+        return field + u'=' + (IsPlainNumber(value) ? value : quotedText(value));
+    }
+}
+
+// Replaces the "OrderFilter(default)" macro of a self-paged text.
+void expandOrderFilter(QString &s, const QString &sortOrder)
+{
+    const qsizetype at = s.indexOf(kOrderFilterMacro);
+    if (at <= 0)
+        return;
+    const qsizetype close = s.indexOf(u')', at);
+    if (close < 0)
+        return;
+    const QString macro = s.mid(at, close - at + 1);
+    const QString fallback = s.mid(at + kOrderFilterMacro.size(),
+                                   close - at - kOrderFilterMacro.size());
+    s.replace(macro, QStringLiteral("Order by ") + (sortOrder.isEmpty() ? fallback : sortOrder));
+}
+
+void appendEntries(QList<TotalEntry> &entries, QString list, int average)
+{
+    while (!list.isEmpty()) {
+        QString entry = PopToken(list, QStringLiteral(";"));
+        const qsizetype dash = entry.indexOf(u'-');
+        if (dash <= 0)
+            continue;
+        TotalEntry total;
+        total.Average = average;
+        total.Key = PopToken(entry, QStringLiteral("-"));
+        total.Column = entry;
+        entries.append(total);
+    }
+}
+
+} // namespace
+
+bool QueryPagesItself(const QString &sql)
+{
+    return sql.indexOf(kPageSizeMacro) > 0 || sql.indexOf(kPageIndexMacro) > 0;
+}
+
+QString BuildKeyConditionFilter(const CSendData &request)
+{
+    QStringList conditions;
+    QList<XmlItem> items;
+    if (!request.KeyConditions.isEmpty() && ReadXmlItems(request.KeyConditions, &items))
+        for (const XmlItem &item : std::as_const(items))
+            conditions.append(keyCondition(item.attribute(QStringLiteral("KEY")),
+                                           item.intAttribute(QStringLiteral("TYPE")), item.text));
+    QString result = conditions.join(QStringLiteral(" and "));
+    if (!request.Filter.isEmpty())
+        result = result.isEmpty() ? request.Filter : result + QStringLiteral(" and ") + request.Filter;
+    return result;
+}
+
+PreparedQuery PrepareQueryStatement(CSendData &request, const SessionContext &session)
+{
+    PreparedQuery query;
+    if (request.Sql.isEmpty()) {
+        query.Empty = true;
+        return query;
+    }
+    QString s = request.Sql;
+    const QString c = BuildKeyConditionFilter(request);
+    if (QueryPagesItself(s)) {
+        query.SelfPaged = true;
+        s.replace(kPageIndexMacro, QString::number(request.PageIndex));
+        s.replace(kPageSizeMacro, QString::number(request.PageSize));
+        expandOrderFilter(s, request.SortOrder);
+        s = ExpandFilterMacros(s, c);
+        request.CountSql = ExpandFilterMacros(request.CountSql, c);
+        ReplaceSessionMacros(s, session);
+        ReplaceSessionMacros(request.CountSql, session);
+        query.Statement = s;
+        return query;
+    }
+    if (c.isEmpty()) {
+        s = ExpandFilterMacros(s, QString());
+    } else {
+        static const struct {
+            const char16_t *name;
+            const char16_t *prefix;
+        } placeholders[] = {{u"WhereFilter()", u"Where "},
+                            {u"AndFilter()", u"And "},
+                            {u"OrFilter()", u"Or "},
+                            {u"Filter()", u""}};
+        bool used = false;
+        for (const auto &p : placeholders) {
+            const QString name = QString::fromUtf16(p.name);
+            if (!s.contains(name))
+                continue;
+            s.replace(name, QString::fromUtf16(p.prefix) + c);
+            used = true;
+            break;
+        }
+        if (!used)
+            query.PendingFilter = c;
+    }
+    ReplaceSessionMacros(s, session);
+    query.Statement = s;
+    return query;
+}
+
+bool OpenPreparedQuery(CADORecordset &recordset, const PreparedQuery &query,
+                       const CSendData &request)
+{
+    if (query.Empty)
+        return true;
+    if (!recordset.OpenQuery(query.Statement))
+        return false;
+    if (query.SelfPaged)
+        return true;
+    bool result = true;
+    if (!query.PendingFilter.isEmpty())
+        result = recordset.SetFilter(query.PendingFilter);
+    if (recordset.IsOpen() && recordset.GetRecordCount() > 0 && !request.SortOrder.isEmpty())
+        recordset.SetSort(request.SortOrder);
+    return result;
+}
+
+bool ExpandQueryMacros(CLocalDataService &, CADORecordset &recordset, CSendData &request,
+                       const SessionContext &session)
+{
+    const PreparedQuery query = PrepareQueryStatement(request, session);
+    return OpenPreparedQuery(recordset, query, request);
+}
+
+QList<TotalEntry> ParseTotalEntries(const CSendData &request)
+{
+    QList<TotalEntry> entries;
+    appendEntries(entries, request.Totals, 0);
+    appendEntries(entries, request.Text12, 1);
+    return entries;
+}
+
+QString TotalsDocument(const QList<TotalEntry> &entries, const QStringList &values)
+{
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.writeStartElement(QStringLiteral("DATA"));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        writer.writeStartElement(QStringLiteral("ITEM"));
+        writer.writeAttribute(QStringLiteral("KEY"), entries.at(i).Key);
+        writer.writeCharacters(values.value(i));
+        writer.writeEndElement();
+    }
+    return EndXmlDocument(writer, text);
+}
+
+QString BuildTotalsXml(const CSendData &request, CADORecordset &recordset)
+{
+    if (!recordset.IsOpen())
+        return {};
+    if (request.Totals.isEmpty() && request.Text12.isEmpty())
+        return {};
+    const QList<TotalEntry> entries = ParseTotalEntries(request);
+    QStringList values;
+    for (const TotalEntry &entry : entries)
+        values.append(entry.Average ? recordset.AverageColumn(entry.Column, 6)
+                                    : recordset.SumColumn(entry.Column, 6));
+    return TotalsDocument(entries, values);
+}

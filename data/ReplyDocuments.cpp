@@ -1,0 +1,177 @@
+#include "data/ReplyDocuments.h"
+
+#include "data/CADORecordset.h"
+#include "data/CGetData.h"
+#include "data/CLocalDataService.h"
+#include "data/CSendData.h"
+#include "data/DataDocument.h"
+#include "platform/db/AdoTypes.h"
+
+namespace {
+
+// Numbers in documents carry 6 decimals, dates "%Y-%m-%d %H:%M:%S".
+constexpr int kDecimals = 6;
+constexpr int kDateAndTime = 1;
+
+bool isDesignColumnName(const QString &name)
+{
+    const QString lower = name.toLower();
+    return lower == QLatin1String("showobject") || lower == QLatin1String("navigate")
+        || lower == QLatin1String("navigatetip");
+}
+
+bool isNameStart(char32_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6)
+        || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D)
+        || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D)
+        || (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF)
+        || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
+        || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isNameChar(char32_t c)
+{
+    return isNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
+        || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// The cells of the current record by the rules of the page writers.
+void writePageCells(DataDocument &doc, const CSendData &request, CADORecordset &recordset,
+                    CGetData &reply)
+{
+    const int count = int(doc.ColumnNames().size());
+    for (int i = 0; i < count; ++i) {
+        if (adodb::IsBinaryType(recordset.GetFieldTypeAt(i))) {
+            if (request.BinaryAsBuffers != 0) {
+                QByteArray bytes;
+                recordset.GetFieldBlobAt(i, bytes);
+                doc.BufferCell(i, bytes, reply);
+            } else {
+                doc.Cell(i, recordset.GetFieldRowTextAt(i, kDecimals, kDateAndTime));
+            }
+        } else {
+            doc.Cell(i, recordset.GetFieldTextAt(i, kDecimals, kDateAndTime));
+        }
+    }
+}
+
+// The cells of the current record by the rules of the stored-row writers.
+void writeStoredCells(DataDocument &doc, CADORecordset &recordset, CGetData &reply)
+{
+    const int count = int(doc.ColumnNames().size());
+    for (int i = 0; i < count; ++i) {
+        const QString name = recordset.GetFieldName(i);
+        if (adodb::IsBinaryType(recordset.GetFieldTypeAt(i))) {
+            doc.Cell(i, recordset.GetFieldRowText(name, kDecimals, kDateAndTime));
+        } else if (isDesignColumnName(name)) {
+            QByteArray bytes;
+            recordset.GetFieldBlob(name, bytes);
+            if (!bytes.isEmpty())
+                doc.BufferCell(i, bytes, reply);
+            else
+                doc.Cell(i, recordset.GetFieldText(name, kDecimals, kDateAndTime));
+        } else {
+            doc.Cell(i, recordset.GetFieldText(name, kDecimals, kDateAndTime));
+        }
+    }
+}
+
+void writeStoredRows(CADORecordset &recordset, CGetData &reply)
+{
+    reply.DataXml.clear();
+    if (!recordset.IsOpen() || recordset.GetRecordCount() < 1)
+        return;
+    DataDocument doc;
+    doc.WriteFields(recordset);
+    const int total = recordset.GetRecordCount();
+    for (int p = 0; p < total; ++p) {
+        if (!recordset.MoveTo(p))
+            break;
+        doc.BeginRow();
+        writeStoredCells(doc, recordset, reply);
+        doc.EndRow();
+    }
+    reply.DataXml = doc.Finish();
+}
+
+} // namespace
+
+QString StripLeadingDigits(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9')
+        ++i;
+    return text.mid(i);
+}
+
+bool IsXmlElementName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    const QList<uint> chars = name.toUcs4();
+    for (qsizetype i = 0; i < chars.size(); ++i)
+        if (!(i == 0 ? isNameStart(chars.at(i)) : isNameChar(chars.at(i))))
+            return false;
+    return true;
+}
+
+QString ReplyColumnName(CADORecordset &recordset, int index)
+{
+    const QString name = StripLeadingDigits(recordset.GetFieldName(index).toUpper());
+    return IsXmlElementName(name) ? name : QStringLiteral("F%1").arg(index);
+}
+
+QString SerializeRecordsetXml(CSendData &request, CADORecordset &recordset, CGetData &reply)
+{
+    DataDocument doc;
+    if (!recordset.IsOpen())
+        return doc.Finish();
+    if (request.PageIndex < 1)
+        request.PageIndex = 1;
+    const int pageSize = qMax(0, request.PageSize);
+    const int total = recordset.GetRecordCount();
+    const int first = pageSize == 0 ? 0 : (request.PageIndex - 1) * pageSize;
+    // A page past the last record holds no record: only existing positions are written.
+    const int end = pageSize == 0 ? total : qMin(total, first + pageSize);
+    doc.WriteFields(recordset);
+    for (int p = first; p < end; ++p) {
+        doc.BeginRow();
+        recordset.MoveTo(p);
+        writePageCells(doc, request, recordset, reply);
+        doc.EndRow();
+    }
+    return doc.Finish();
+}
+
+QString SerializeRemainingRowsXml(const CSendData &request, CADORecordset &recordset,
+                                  CGetData &reply)
+{
+    DataDocument doc;
+    if (!recordset.IsOpen())
+        return doc.Finish();
+    doc.WriteFields(recordset);
+    while (!recordset.IsEOF()) {
+        doc.BeginRow();
+        writePageCells(doc, request, recordset, reply);
+        doc.EndRow();
+        recordset.MoveNext();
+    }
+    return doc.Finish();
+}
+
+void QueryStoredRowXml(CLocalDataService &service, const QString &select, CGetData &reply)
+{
+    reply.DataXml.clear();
+    if (select.isEmpty())
+        return;
+    CADORecordset recordset(&service.Connection());
+    if (!recordset.OpenQuery(select))
+        return;
+    writeStoredRows(recordset, reply);
+}
+
+void SerializeStoredRowXml(CLocalDataService &, CADORecordset &recordset, CGetData &reply)
+{
+    writeStoredRows(recordset, reply);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The system database the service suites run on, on both engines: one database per engine for the
+// whole suite (SQLite file, or a database on the "postgres" fixture's cluster), with the system
+// tables, and a data service connected to it. Suites add a global "engine" column with the rows
+// "sqlite" and "postgres" and call service() at the start of each test.
+#include "admin/core/SystemSchema.h"
+#include "data/CLocalDataService.h"
+#include "shell/core/Session.h"
+#include "tests/common/DbTestEngines.h"
+
+#include <QTest>
+
+#include <map>
+#include <memory>
+
+class ServiceDb {
+public:
+    // The service on the row's engine; null (with reason) when the engine is not available.
+    CLocalDataService *service(const QString &engine, QString *reason)
+    {
+        auto &slot = m_engines[engine];
+        if (!slot) {
+            slot = std::make_unique<DbTestEngine>(engine);
+            if (slot->isValid() && !createSchema(*slot))
+                m_failed[engine] = g_strLastDbError;
+        }
+        if (!slot->isValid()) {
+            *reason = slot->reason();
+            return nullptr;
+        }
+        if (m_failed.count(engine)) {
+            *reason = QStringLiteral("schema: ") + m_failed[engine];
+            return nullptr;
+        }
+        m_service = std::make_unique<CLocalDataService>();
+        if (!m_service->Connection().Open(slot->connectionString())) {
+            *reason = g_strLastDbError;
+            return nullptr;
+        }
+        return m_service.get();
+    }
+    bool isPostgres(const QString &engine) const { return engine == QLatin1String("postgres"); }
+    void reset()
+    {
+        m_service.reset();
+        m_engines.clear();
+    }
+
+private:
+    bool createSchema(DbTestEngine &engine)
+    {
+        CDbConnection db;
+        if (!db.Open(engine.connectionString()))
+            return false;
+        const QStringList statements =
+            engine.isPostgres() ? SqlServerSchemaStatements() : AccessSchemaStatements();
+        for (const QString &statement : statements)
+            if (!db.Execute(statement))
+                return false;
+        return true;
+    }
+
+    std::map<QString, std::unique_ptr<DbTestEngine>> m_engines;
+    std::map<QString, QString> m_failed;
+    std::unique_ptr<CLocalDataService> m_service;
+};
+
+// Opens the service of the row's engine into `svc`, or skips the test.
+#define SERVICE_OR_SKIP(db, svc)                                                                   \
+    QFETCH_GLOBAL(QString, engine);                                                                \
+    QString skipReason;                                                                            \
+    CLocalDataService *svc = (db).service(engine, &skipReason);                                    \
+    if (!svc)                                                                                      \
+        QSKIP(qPrintable(skipReason));
+
+// The two engine rows of every service suite.
+inline void addEngineRows()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgres") << QStringLiteral("postgres");
+}

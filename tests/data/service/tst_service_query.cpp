@@ -1,0 +1,566 @@
+// The query step and the query and statement requests, on both engines; the engine-paged page
+// of REQ_QUERY against the whole-record-set page.
+#include "data/AdoFilterSql.h"
+#include "data/CADORecordset.h"
+#include "data/EnginePagedQuery.h"
+#include "data/QueryRequests.h"
+#include "platform/db/AdoTypes.h"
+#include "data/QueryStep.h"
+#include "tests/data/service/ServiceDb.h"
+
+#include <QDate>
+#include <atomic>
+#include <thread>
+#include <QTest>
+#include <QXmlStreamReader>
+
+namespace {
+
+void exec(CLocalDataService *svc, const QString &sql)
+{
+    QVERIFY2(svc->Connection().Execute(sql), qPrintable(g_strLastDbError + sql));
+}
+
+QStringList cells(const QString &document, const QString &column)
+{
+    QStringList out;
+    QXmlStreamReader reader(document);
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == column)
+            out << reader.readElementText();
+    return out;
+}
+
+QString keyItems(const QList<QStringList> &items)
+{
+    QString doc = QStringLiteral("<Contents>");
+    for (const QStringList &item : items)
+        doc += QStringLiteral("<ITEM KEY=\"%1\" TYPE=\"%2\">%3</ITEM>")
+                   .arg(item.at(0), item.at(1), item.at(2).toHtmlEscaped());
+    return doc + QStringLiteral("</Contents>");
+}
+
+} // namespace
+
+class TestServiceQuery : public QObject {
+    Q_OBJECT
+    ServiceDb m_db;
+
+    // Table P: 41 rows with a key, a unique text with one NULL, numbers, money and a blob.
+    void createPaged(CLocalDataService *svc, bool postgres)
+    {
+        exec(svc, QStringLiteral("drop table if exists P"));
+        exec(svc, QStringLiteral("create table P (ID int primary key, NAME varchar(20), QTY int, "
+                                 "AMOUNT float, PRICE money, PIC %1)")
+                      .arg(postgres ? "bytea" : "LongBinary"));
+        QStringList rows;
+        for (int i = 1; i <= 41; ++i)
+            rows << QStringLiteral("(%1,%2,%3,%4,%5,NULL)")
+                        .arg(i)
+                        .arg(i == 17 ? QStringLiteral("NULL")
+                                     : QStringLiteral("'n%1'").arg((i * 7) % 41, 3, 10, QChar(u'0')))
+                        .arg(i * 3 - 50)
+                        .arg(i * 0.25 + 0.1)
+                        .arg(i % 5 ? QStringLiteral("%1.5").arg(i) : QStringLiteral("NULL"));
+        exec(svc, QStringLiteral("insert into P values ") + rows.join(u','));
+        auto connection = svc->Connection().GetConnection();
+        connection->executeBound(QStringLiteral("update P set PIC=%1 where ID=3")
+                                     .arg(connection->driver()->placeholder(1)),
+                                 {QByteArray("pic")});
+    }
+
+    std::unique_ptr<CGetData> run(CLocalDataService *svc, CSendData &request,
+                                  const SessionContext &session = {})
+    {
+        return svc->ExecuteRequest(&request, session);
+    }
+
+private slots:
+    void initTestCase_data() { addEngineRows(); }
+    void cleanupTestCase() { m_db.reset(); }
+
+    void dispatchEmptyReply_data()
+    {
+        QTest::addColumn<int>("code");
+        for (int code : {-1, 9, 10, 12, 17, 33, 49, 53, 55, 74, 88, 1000, -7})
+            QTest::newRow(qPrintable(QString::number(code))) << code;
+    }
+    void dispatchEmptyReply()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("engine-independent");
+        QFETCH(int, code);
+        CLocalDataService service; // no database: a handler would fail, the empty reply does not
+        CSendData request;
+        request.Command = code;
+        request.Sql = QStringLiteral("select 1");
+        auto first = service.ExecuteRequest(&request, {});
+        QCOMPARE(first->Status, 0);
+        QCOMPARE(first->Message, QString());
+        QCOMPARE(first->DataXml, QString());
+        QVERIFY(first->Buffers.empty());
+        QCOMPARE(first->ServerDate, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        auto second = service.ExecuteRequest(&request, {});
+        QVERIFY(first.get() != second.get());
+        QCOMPARE(second->ServerDate, first->ServerDate);
+        QVERIFY(service.ExecuteRequest(nullptr, {})->ServerDate.isEmpty());
+    }
+
+    void handlerTable()
+    {
+        CLocalDataService service;
+        for (int code : {0, 1, 2, 13, 83, 86, 87})
+            QVERIFY2(service.Handler(code), qPrintable(QString::number(code)));
+        QVERIFY(!service.Handler(-1));
+        QVERIFY(!service.Handler(88));
+        QVERIFY(!service.Handler(14));
+    }
+
+    void prepareStatement_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("sortOrder");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("pending");
+        const QString topQuery = QStringLiteral(
+            "select top PageSize() * from T where ID not in (select top 20 ID from T OrderFilter(ID)) OrderFilter(ID)");
+        QTest::newRow("order filter default")
+            << topQuery << "" << ""
+            << "select top 10 * from T where ID not in (select top 20 ID from T Order by ID) Order by ID" << "";
+        QTest::newRow("order filter sort order")
+            << topQuery << "Name desc" << ""
+            << "select top 10 * from T where ID not in (select top 20 ID from T Order by Name desc) Order by Name desc"
+            << "";
+        QTest::newRow("order filter without close") << "select * from T limit PageSize() OrderFilter(ID"
+                                                    << "" << "" << "select * from T limit 10 OrderFilter(ID" << "";
+        QTest::newRow("pending filter") << "select * from T" << "" << "A=1" << "select * from T" << "A=1";
+        QTest::newRow("where placeholder") << "select * from T WhereFilter()" << "" << "A=1"
+                                           << "select * from T Where A=1" << "";
+        QTest::newRow("empty condition") << "select * from T where Filter()" << "" << ""
+                                         << "select * from T where (1=1)" << "";
+        QTest::newRow("paging macro first is no paging") << "PageSize() x" << "" << "" << "PageSize() x" << "";
+        QTest::newRow("self-paged filter") << "select * from T WhereFilter() limit PageSize()" << "" << " A=1 "
+                                           << "select * from T Where A=1 limit 10" << "";
+    }
+    void prepareStatement()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, sortOrder);
+        QFETCH(QString, filter);
+        QFETCH(QString, statement);
+        QFETCH(QString, pending);
+        CSendData request;
+        request.Sql = sql;
+        request.PageSize = 10;
+        request.PageIndex = 3;
+        request.SortOrder = sortOrder;
+        request.Filter = filter;
+        const PreparedQuery query = PrepareQueryStatement(request, {});
+        QCOMPARE(query.Statement, statement);
+        QCOMPARE(query.PendingFilter, pending);
+        QCOMPARE(request.Sql, sql);
+    }
+
+    void sessionBuiltIns()
+    {
+        CSendData request;
+        request.Sql = QStringLiteral("select * from t where Name='UserName()' and Lvl like 'CurLevel()%' "
+                                     "and d=MayDesign() limit PageSize()");
+        request.CountSql = QStringLiteral("select count(*) as Count from t where g='GroupName()' AndFilter()");
+        request.PageSize = 5;
+        request.Filter = QStringLiteral("x=1");
+        SessionContext session;
+        session.UserName = QStringLiteral("O'li");
+        session.UserLevel = QStringLiteral("0101");
+        session.GroupName = QStringLiteral("销售部");
+        session.MayDesign = 1;
+        const PreparedQuery query = PrepareQueryStatement(request, session);
+        QCOMPARE(query.Statement, QStringLiteral("select * from t where Name='O''li' and Lvl like '0101%' "
+                                                 "and d=1 limit 5"));
+        QCOMPARE(request.CountSql, QStringLiteral("select count(*) as Count from t where g='销售部' And x=1"));
+    }
+
+    void keyConditions_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("number and empty date")
+            << keyItems({{"ID", "3", "5"}, {"D", "7", ""}}) << "X>0" << "ID=5 and D=#1900-01-01 00:00:00# and X>0";
+        QTest::newRow("empty text") << keyItems({{"NAME", "202", ""}}) << "" << "NAME=''";
+        QTest::newRow("timestamp and empty number")
+            << keyItems({{"T", "135", ""}, {"N", "5", ""}}) << "" << "T='1900-01-01 00:00:00' and N=0";
+        QTest::newRow("quote in a text value") << keyItems({{"NAME", "202", "O'Brien"}}) << ""
+                                               << "NAME='O''Brien'";
+        QTest::newRow("no number in a number key") << keyItems({{"ID", "3", "1 or 1=1"}}) << ""
+                                                   << "ID='1 or 1=1'";
+        QTest::newRow("no date in a date key") << keyItems({{"D", "7", "1#) or (1=1"}}) << ""
+                                               << "D='1#) or (1=1'";
+        QTest::newRow("unreadable document") << "<Contents><ITEM" << "A=1" << "A=1";
+    }
+    void keyConditions()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, filter);
+        QFETCH(QString, condition);
+        CSendData request;
+        request.KeyConditions = keys;
+        request.Filter = filter;
+        QCOMPARE(BuildKeyConditionFilter(request), condition);
+    }
+
+    void totalsDocument()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        exec(svc, QStringLiteral("drop table if exists TT"));
+        exec(svc, QStringLiteral("create table TT (Amount float, Qty int)"));
+        exec(svc, QStringLiteral("insert into TT values (1.5, 2), (2.0, 5)"));
+        CADORecordset rs(&svc->Connection());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select * from TT")));
+        CSendData request;
+        request.Totals = QStringLiteral("SUMA-Amount;SUMB-Qty;-Amount;Amount");
+        request.Text12 = QStringLiteral("AVGA-Amount");
+        QCOMPARE(BuildTotalsXml(request, rs),
+                 QStringLiteral("<DATA><ITEM KEY=\"SUMA\">3.500000</ITEM><ITEM KEY=\"SUMB\">7</ITEM>"
+                                "<ITEM KEY=\"AVGA\">1.750000</ITEM></DATA>"));
+        request.Totals.clear();
+        request.Text12.clear();
+        QCOMPARE(BuildTotalsXml(request, rs), QString());
+    }
+
+    void queryPageCounts_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<int>("pageCount");
+        QTest::newRow("41 at 20") << 41 << 20 << 3;
+        QTest::newRow("40 at 20") << 40 << 20 << 2;
+        QTest::newRow("page size 0") << 41 << 0 << 0;
+    }
+    void queryPageCounts()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(int, rows);
+        QFETCH(int, pageSize);
+        QFETCH(int, pageCount);
+        createPaged(svc, m_db.isPostgres(engine));
+        exec(svc, QStringLiteral("delete from P where ID>%1").arg(rows));
+        // A query that pages itself, with its count query.
+        CSendData request;
+        request.Command = REQ_QUERY;
+        request.Sql = QStringLiteral("select ID from P WhereFilter() order by ID limit PageSize() "
+                                     "offset (PageIndex()-1)*PageSize()");
+        request.CountSql = QStringLiteral("select count(*) as Count, sum(QTY) as QTY from P WhereFilter()");
+        request.Totals = QStringLiteral("S-QTY");
+        request.PageSize = pageSize == 0 ? 1000 : pageSize;
+        request.PageIndex = 2;
+        request.Filter = QStringLiteral("ID>0");
+        auto reply = run(svc, request);
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(reply->RecordCount, rows);
+        if (pageSize) {
+            QCOMPARE(reply->PageCount, pageCount);
+            QCOMPARE(cells(reply->DataXml, "ID").first(), QString::number(pageSize + 1));
+        }
+        QCOMPARE(cells(reply->TotalsXml, "ITEM"), QStringList{QString::number(rows * (rows + 1) / 2 * 3 - 50 * rows)});
+        QCOMPARE(request.CountSql, QStringLiteral("select count(*) as Count, sum(QTY) as QTY from P Where ID>0"));
+
+        // A query that does not page itself.
+        CSendData plain;
+        plain.Command = REQ_QUERY;
+        plain.Sql = QStringLiteral("select ID from P order by ID");
+        plain.PageSize = pageSize;
+        plain.PageIndex = 0;
+        reply = run(svc, plain);
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(reply->RecordCount, rows);
+        QCOMPARE(reply->PageCount, pageCount);
+        QCOMPARE(reply->PageIndex, 1);
+        QCOMPARE(cells(reply->DataXml, "ID").size(), pageSize ? pageSize : rows);
+    }
+
+    void queryFailure()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        CSendData request;
+        request.Command = REQ_QUERY;
+        request.Sql = QStringLiteral("select * from NoSuchTable");
+        request.PageSize = 10;
+        auto reply = run(svc, request);
+        QCOMPARE(reply->Status, 0);
+        QVERIFY(reply->Message.startsWith(QStringLiteral("CADORecordset Error")));
+        QVERIFY(reply->Message.contains(QStringLiteral("NoSuchTable")));
+        request.Sql.clear();
+        reply = run(svc, request);
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(reply->DataXml, QString());
+    }
+
+    // The engine-paged page against the page cut out of the whole record set: same rows, count,
+    // pages and totals.
+    void enginePagedMatchesWholeRecordset_data()
+    {
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<int>("pageIndex");
+        QTest::addColumn<QString>("sortOrder");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("enginePaged");
+        const QString where = QStringLiteral("select * from P WhereFilter()");
+        const QString plain = QStringLiteral("select * from P");
+        QTest::newRow("first page") << 10 << 1 << "" << where << "ID>2" << true;
+        QTest::newRow("last page") << 10 << 4 << "" << where << "ID>2" << true;
+        QTest::newRow("past the end") << 10 << 9 << "" << where << "ID>2" << true;
+        QTest::newRow("page index 0") << 7 << 0 << "" << where << "ID>2" << true;
+        QTest::newRow("by text") << 10 << 2 << "NAME" << where << "ID>2" << true;
+        QTest::newRow("by text descending, NULL last") << 10 << 4 << "[NAME] desc" << where << "ID>2" << true;
+        QTest::newRow("by text, NULL first") << 10 << 1 << "name asc" << where << "ID>2" << true;
+        QTest::newRow("two keys") << 6 << 3 << "QTY desc, ID" << where << "ID>2" << true;
+        QTest::newRow("unknown sort field") << 10 << 2 << "NOPE desc" << where << "ID>2" << true;
+        QTest::newRow("one page") << 100 << 1 << "AMOUNT desc" << where << "ID>2" << true;
+        QTest::newRow("the query's own order") << 10 << 2 << "" << where + " order by NAME desc" << "ID>2" << true;
+        QTest::newRow("sort order over the query's order")
+            << 10 << 3 << "QTY" << where + " order by NAME desc" << "ID>2" << true;
+        QTest::newRow("record-set filter: number") << 10 << 2 << "NAME" << plain << "ID > 2" << true;
+        QTest::newRow("record-set filter: text in any case")
+            << 10 << 1 << "" << plain << "NAME = 'N005' or NAME='n010'" << true;
+        QTest::newRow("record-set filter: like and null")
+            << 10 << 1 << "QTY desc" << plain << "QTY >= -20 and (NAME like '*1%' or NAME is null)" << true;
+        QTest::newRow("record-set filter: real and not null")
+            << 5 << 2 << "" << plain << "(AMOUNT < 5.35) AND NAME <> NULL" << true;
+        QTest::newRow("record-set filter: underscore is no wildcard")
+            << 10 << 1 << "" << plain << "NAME like 'n_1*' or ID < 4" << true;
+        QTest::newRow("record-set filter: fraction on an integer")
+            << 10 << 1 << "" << plain << "QTY > 1.5" << false;
+        QTest::newRow("record-set filter: money") << 10 << 1 << "" << plain << "PRICE > 3" << false;
+        QTest::newRow("record-set filter: text against a number")
+            << 10 << 1 << "" << plain << "QTY = '7'" << false;
+        QTest::newRow("record-set filter: unknown field") << 10 << 1 << "" << plain << "NOPE = 1" << false;
+    }
+    void enginePagedMatchesWholeRecordset()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(int, pageSize);
+        QFETCH(int, pageIndex);
+        QFETCH(QString, sortOrder);
+        QFETCH(QString, sql);
+        QFETCH(QString, filter);
+        QFETCH(bool, enginePaged);
+        createPaged(svc, m_db.isPostgres(engine));
+        auto fill = [&](CSendData &r) {
+            r.Command = REQ_QUERY;
+            r.Sql = sql;
+            r.PageSize = pageSize;
+            r.PageIndex = pageIndex;
+            r.SortOrder = sortOrder;
+            r.Filter = filter;
+            r.BinaryAsBuffers = 1;
+            r.Totals = QStringLiteral("SQ-QTY;SA-AMOUNT;SP-PRICE;SN-NAME;SX-MISSING");
+            r.Text12 = QStringLiteral("AQ-QTY;AA-AMOUNT;AP-PRICE");
+        };
+        CSendData paged;
+        fill(paged);
+        CGetData pagedReply;
+        const PreparedQuery query = PrepareQueryStatement(paged, {});
+        QCOMPARE(RunEnginePagedQuery(*svc, query, paged, pagedReply) == EnginePaging::Done, enginePaged);
+        if (!enginePaged) {
+            // REQ_QUERY answers it over the whole record set.
+            auto reply = run(svc, paged);
+            QCOMPARE(reply->Status, filter.startsWith(QLatin1String("NOPE")) ? 0 : 1);
+            return;
+        }
+
+        CSendData whole;
+        fill(whole);
+        CGetData wholeReply;
+        RunWholeRecordsetQuery(*svc, PrepareQueryStatement(whole, {}), whole, wholeReply);
+
+        QCOMPARE(pagedReply.Status, 1);
+        QCOMPARE(pagedReply.DataXml, wholeReply.DataXml);
+        QVERIFY(pagedReply.RecordCount > 0);
+        QCOMPARE(pagedReply.RecordCount, wholeReply.RecordCount);
+        QCOMPARE(pagedReply.PageCount, wholeReply.PageCount);
+        QCOMPARE(pagedReply.PageIndex, wholeReply.PageIndex);
+        QCOMPARE(pagedReply.TotalsXml, wholeReply.TotalsXml);
+        QCOMPARE(paged.PageIndex, whole.PageIndex);
+        QCOMPARE(pagedReply.Buffers.size(), wholeReply.Buffers.size());
+    }
+
+    void filterToSql_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("sqlite");
+        QTest::addColumn<QString>("postgres");
+        QTest::newRow("number") << "ID >= 3" << "(\"ID\" >= 3)" << "(c1 >= 3)";
+        QTest::newRow("text, quote doubled") << "[NAME]='O''b'" << "(\"NAME\" = 'O''b' collate nocase)"
+                                             << "(lower(c2) COLLATE \"C\" = lower('O''b'))";
+        QTest::newRow("like") << "NAME like 'a_b*%'" << "(\"NAME\" like 'a\\_b%%' escape '\\')"
+                              << "(c2 ilike 'a\\_b%%' escape '\\')";
+        QTest::newRow("null and nesting") << "ID = NULL or (NAME is not null and ID<>-2)"
+                                          << "(\"ID\" is null or (\"NAME\" is not null and \"ID\" <> -2))"
+                                          << "(c1 is null or (c2 is not null and c1 <> -2))";
+        QTest::newRow("date") << "D > #2026-01-01#" << "" << "";
+        QTest::newRow("not a filter") << "ID = " << "" << "";
+        QTest::newRow("text on a number") << "ID = 'x'" << "" << "";
+    }
+    void filterToSql()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("engine-independent");
+        QFETCH(QString, filter);
+        QFETCH(QString, sqlite);
+        QFETCH(QString, postgres);
+        QList<adodb::ColumnDesc> columns(3);
+        columns[0].name = QStringLiteral("ID");
+        columns[0].type = adodb::adInteger;
+        columns[1].name = QStringLiteral("NAME");
+        columns[1].type = adodb::adVarWChar;
+        columns[2].name = QStringLiteral("D");
+        columns[2].type = adodb::adDBTimeStamp;
+        const auto quoted = [&](int i) { return adodb::DbDriver::quoteIdentifier(columns.at(i).name); };
+        const auto positional = [](int i) { return QStringLiteral("c%1").arg(i + 1); };
+        QCOMPARE(AdoFilterToSql(filter, columns, quoted, adodb::Engine::Sqlite), sqlite);
+        QCOMPARE(AdoFilterToSql(filter, columns, positional, adodb::Engine::Postgres), postgres);
+    }
+
+    void enginePagingLeavesOtherQueries_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("two statements") << "select * from P; select * from P";
+        QTest::newRow("a table name") << "P";
+        QTest::newRow("no select") << "update P set QTY=1";
+    }
+    void enginePagingLeavesOtherQueries()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, sql);
+        CSendData request;
+        request.Sql = sql;
+        request.PageSize = 10;
+        CGetData reply;
+        const PreparedQuery query = PrepareQueryStatement(request, {});
+        QCOMPARE(int(RunEnginePagedQuery(*svc, query, request, reply)), int(EnginePaging::NotApplicable));
+        QCOMPARE(reply.Status, 0);
+    }
+
+    void multiQuery()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        createPaged(svc, m_db.isPostgres(engine));
+        CSendData request;
+        request.Command = REQ_MULTI_QUERY;
+        request.Sql = QStringLiteral("<Q><ITEM NAME=\"bad\">select * from NoSuchTable</ITEM>"
+                                     "<ITEM NAME=\"ids\">select ID, NAME from P where ID&lt;4 order by ID</ITEM>"
+                                     "<ITEM NAME=\"none\">select ID from P where ID=0</ITEM></Q>");
+        auto reply = run(svc, request);
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(reply->DataXml, QStringLiteral("<Contents><ITEM NAME=\"bad\"/><ITEM NAME=\"ids\">"
+                                                "<ITEM>1</ITEM><ITEM>2</ITEM><ITEM>3</ITEM></ITEM>"
+                                                "<ITEM NAME=\"none\"/></Contents>"));
+        request.Sql = QStringLiteral("<Q><ITEM>");
+        reply = run(svc, request);
+        QCOMPARE(reply->Status, 0);
+        QCOMPARE(reply->Message, QString());
+    }
+
+    void queryByKeys()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        exec(svc, QStringLiteral("drop table if exists KP"));
+        exec(svc, QStringLiteral("drop table if exists KC"));
+        exec(svc, QStringLiteral("create table KP (ID int, CODE varchar(10))"));
+        exec(svc, QStringLiteral("create table KC (PID int, PCODE varchar(10))"));
+        exec(svc, QStringLiteral("insert into KP values (1,'a'),(2,'b''q'),(3,'c')"));
+        exec(svc, QStringLiteral("insert into KC values (1,'a'),(1,'a'),(2,'b''q'),(9,'zz')"));
+        CSendData request;
+        request.Command = REQ_QUERY_BY_KEYS;
+        request.Sql = QStringLiteral("select * from KP order by ID");
+        request.PageSize = 1; // every row is written whatever the page says
+        request.KeyField = QStringLiteral("ID");
+        request.Text6 = QStringLiteral("PID");
+        request.KeyValue = QStringLiteral("select * from KC WhereFilter()");
+        auto reply = run(svc, request);
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(reply->RecordCount, 3);
+        QVERIFY2(reply->DataXml.contains(QStringLiteral("<ROW CNT=\"2\"><ID>1</ID><CODE>a</CODE></ROW>"
+                                                        "<ROW CNT=\"1\"><ID>2</ID><CODE>b'q</CODE></ROW>"
+                                                        "<ROW CNT=\"0\"><ID>3</ID><CODE>c</CODE></ROW>")),
+                 qPrintable(reply->DataXml));
+        // A text key is quoted, its quotes doubled.
+        request.KeyField = QStringLiteral("CODE");
+        request.Text6 = QStringLiteral("PCODE");
+        request.KeyValue = QStringLiteral("select * from KC where Filter()");
+        reply = run(svc, request);
+        QVERIFY(reply->DataXml.contains(QStringLiteral("<ROW CNT=\"2\"><ID>1</ID>")));
+        QVERIFY(reply->DataXml.contains(QStringLiteral("<ROW CNT=\"1\"><ID>2</ID>")));
+        request.Sql = QStringLiteral("select * from NoSuchTable");
+        reply = run(svc, request);
+        QCOMPARE(reply->Status, 0);
+        QVERIFY(!reply->Message.isEmpty());
+    }
+
+    // REQ_QUERY waits for the service's mutex while it opens its query; REQ_LIST_USERS takes none.
+    void mutexAroundQueries()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        if (m_db.isPostgres(engine))
+            QSKIP("engine-independent");
+        std::atomic<int> listed{0}, queried{0};
+        svc->Mutex().lock();
+        std::thread lister([&] {
+            CSendData request;
+            request.Command = REQ_LIST_USERS;
+            listed = svc->ExecuteRequest(&request, {})->Status + 1;
+        });
+        lister.join();
+        QCOMPARE(listed.load(), 2);
+        std::thread querier([&] {
+            CSendData request;
+            request.Command = REQ_QUERY;
+            request.Sql = QStringLiteral("select * from UserList");
+            request.PageSize = 10;
+            queried = svc->ExecuteRequest(&request, {})->Status + 1;
+        });
+        QTest::qWait(200);
+        QCOMPARE(queried.load(), 0);
+        svc->Mutex().unlock();
+        querier.join();
+        QCOMPARE(queried.load(), 2);
+    }
+
+    void executeStatements()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        exec(svc, QStringLiteral("drop table if exists EX"));
+        exec(svc, QStringLiteral("create table EX (N varchar(20))"));
+        CSendData request;
+        request.Command = REQ_EXECUTE_SQL;
+        request.Sql = QStringLiteral("insert into EX values ('UserName()')\r\ngo\r\ninsert into EX values ('b')");
+        SessionContext session;
+        session.UserName = QStringLiteral("it's me");
+        QCOMPARE(run(svc, request, session)->Status, 1);
+        QCOMPARE(request.Sql.left(31), QStringLiteral("insert into EX values ('it''s m"));
+        request.Sql = QStringLiteral("insert into NoSuchTable values (1)");
+        auto reply = run(svc, request);
+        QCOMPARE(reply->Status, 0);
+        QCOMPARE(reply->Message, QString());
+        request.Sql = QStringLiteral("   ");
+        QCOMPARE(run(svc, request)->Status, 1);
+
+        request.Command = REQ_EXECUTE_COUNT;
+        request.Sql = QStringLiteral("insert into NoSuchTable values (1)");
+        QCOMPARE(run(svc, request)->Status, 1);
+        request.Sql = QStringLiteral("delete from EX where N='b'");
+        QCOMPARE(run(svc, request)->Status, 1);
+        // Done by the time the reply is there.
+        CADORecordset rs(&svc->Connection());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select N from EX")));
+        QCOMPARE(rs.GetRecordCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServiceQuery)
+#include "tst_service_query.moc"
