@@ -1,0 +1,24 @@
+#pragma once
+// The files behind attached-file fields: the folders Temporary (uploads waiting for their save)
+// and UserData (files of saved records), the names files are stored under, and copying.
+#include <QDateTime>
+#include <QString>
+
+// A stored name or folder name that stays inside its folder: not empty, not "." or "..", and
+// without "/", "\" or NUL.
+bool IsPlainFileName(const QString &name);
+
+// The extension an upload's stored name takes: everything after the first "." of the display
+// name, or the whole display name when it holds no ".".
+QString UploadExtension(const QString &displayName);
+// "%d%d%d%d%d%d%d.%s": year, month, day, hour, minute, second, the tick count, the extension.
+QString UploadStoredName(const QDateTime &localTime, quint32 tickCount, const QString &extension);
+// Milliseconds since the system started, as a 32-bit count.
+quint32 TickCount();
+
+// The path of a file in a folder of the program folder ("Temporary", "UserData").
+QString ProgramFolderFile(const QString &folder, const QString &name);
+
+// Copies source over target through a temporary file beside the target, so that a failed copy
+// leaves an existing target as it was and no partial file behind. The target's folder must exist.
+bool CopyFileOver(const QString &source, const QString &target);

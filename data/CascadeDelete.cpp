@@ -1,0 +1,121 @@
+#include "data/CascadeDelete.h"
+
+#include "data/CADORecordset.h"
+#include "data/CGetData.h"
+#include "data/CLocalDataService.h"
+#include "data/CSendData.h"
+#include "data/KeyStatements.h"
+#include "data/SaveTransaction.h"
+#include "shell/core/SafeLiteral.h"
+
+#include <QSet>
+
+#include <vector>
+
+namespace {
+
+constexpr int kDecimals = 6;
+constexpr int kDateAndTime = 1;
+
+bool isNumberType(int type)
+{
+    return (type >= 2 && type <= 6) || type == 11 || (type >= 16 && type <= 21) || type == 131;
+}
+
+bool isQuotedType(int type)
+{
+    return type == 7 || type == 129 || type == 130 || (type >= 133 && type <= 135)
+        || (type >= 200 && type <= 203);
+}
+
+QString quoted(const QString &value)
+{
+    return u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+struct ChildRow {
+    QString deleteStatement;
+    QString identity; // the value its own children refer to
+};
+
+// The rows below one level, as one collection step reads them.
+struct Level {
+    QList<ChildRow> rows;
+    qsizetype next = 0;
+};
+
+} // namespace
+
+void CollectDependentDeletes(CLocalDataService &service, QStringList &statements,
+                             const QString &childLink, const QString &parentValue,
+                             const QString &identifyingField, int type, const QString &table,
+                             const QString &keyFields)
+{
+    if (!isNumberType(type) && !isQuotedType(type))
+        return;
+    auto childrenOf = [&](const QString &value) {
+        Level level;
+        const QString literal =
+            isNumberType(type) && IsPlainNumber(value) ? value : quoted(value);
+        CADORecordset rows(&service.Connection());
+        if (!rows.OpenQuery(QStringLiteral("select * from %1 where %2=%3")
+                                .arg(table, childLink, literal))
+            || !rows.IsOpen())
+            return level;
+        for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
+            const QString keys = GetKeyValues(rows, keyFields, true);
+            level.rows.append({BuildKeyDelete(service, table, keyFields, keys),
+                               rows.GetFieldText(identifyingField, kDecimals, kDateAndTime)});
+        }
+        rows.Close();
+        return level;
+    };
+
+    QSet<QString> collected(statements.cbegin(), statements.cend());
+    std::vector<Level> stack;
+    stack.push_back(childrenOf(parentValue));
+    while (!stack.empty()) {
+        Level &top = stack.back();
+        if (top.next >= top.rows.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const ChildRow row = top.rows.at(top.next++);
+        if (collected.contains(row.deleteStatement))
+            continue;
+        collected.insert(row.deleteStatement);
+        statements.append(row.deleteStatement);
+        stack.push_back(childrenOf(row.identity));
+    }
+}
+
+void HandleCascadeDelete(CLocalDataService &service, CSendData &request, CGetData &reply,
+                         const SessionContext &)
+{
+    QStringList statements;
+    {
+        CADORecordset record(&service.Connection());
+        const QString select =
+            BuildKeySelect(service, request.TableName, request.KeyField, request.KeyValue);
+        if (record.OpenQuery(select) && record.IsOpen() && record.GetRecordCount() > 0) {
+            record.MoveFirst();
+            statements.append(
+                BuildKeyDelete(service, request.TableName, request.KeyField, request.KeyValue));
+            const QString value = record.GetFieldText(request.Text6, kDecimals, kDateAndTime);
+            const int type = record.GetFieldType(request.Text6);
+            record.Close();
+            CollectDependentDeletes(service, statements, request.Text7, value, request.Text6, type,
+                                    request.TableName, request.KeyField);
+        }
+    }
+    SaveTransaction transaction(service);
+    if (!transaction.Begin(reply))
+        return;
+    reply.Status = 1;
+    for (const QString &statement : std::as_const(statements))
+        if (!service.Connection().Execute(statement)) {
+            reply.Status = 0;
+            break;
+        }
+    transaction.Finish(reply);
+}

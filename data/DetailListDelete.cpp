@@ -1,0 +1,148 @@
+#include "data/DetailListDelete.h"
+
+#include "data/CADORecordset.h"
+#include "data/CLocalDataService.h"
+#include "data/KeyStatements.h"
+#include "shell/core/SafeLiteral.h"
+#include "shell/core/WholeWords.h"
+#include "shell/core/XmlItems.h"
+
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+namespace {
+
+constexpr int kDecimals = 6;
+constexpr int kDateAndTime = 1;
+
+struct DetailList {
+    QString id;
+    QString ctrlName;
+    QString table;
+    QList<QPair<QString, QString>> links; // field, value
+};
+
+QString quoted(const QString &value)
+{
+    return u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+bool isDateText(const QString &value)
+{
+    static const QRegularExpression dateText(QStringLiteral("^[0-9 :/.\\-]*$"));
+    return dateText.match(value).hasMatch();
+}
+
+// One link condition of the record-set filter.
+QString linkCondition(const QString &field, int type, const QString &value)
+{
+    if (type == 7)
+        return isDateText(value) ? field + QStringLiteral("=#") + value + u'#'
+                                 : field + u'=' + quoted(value);
+    if (type == 129 || type == 130 || (type >= 133 && type <= 135) || (type >= 200 && type <= 203))
+        return field + u'=' + quoted(value);
+    return field + u'=' + (IsPlainNumber(value) ? value : quoted(value));
+}
+
+// Reads one detail list's document: the texts of ID, CTRLNAME and DATALIST, looked for one after
+// the other, then the ITEM children of a FIELDITEM that follows.
+bool readDetailList(const QString &text, DetailList *list)
+{
+    QXmlStreamReader reader(text);
+    if (!reader.readNextStartElement())
+        return false;
+    const QStringList names = {QStringLiteral("ID"), QStringLiteral("CTRLNAME"),
+                               QStringLiteral("DATALIST")};
+    QString *targets[] = {&list->id, &list->ctrlName, &list->table};
+    int next = 0;
+    while (reader.readNextStartElement()) {
+        if (next < 3 && reader.name() == names.at(next)) {
+            *targets[next++] = reader.readElementText(QXmlStreamReader::SkipChildElements);
+        } else if (next == 3 && reader.name() == QLatin1String("FIELDITEM")) {
+            while (reader.readNextStartElement()) {
+                if (reader.name() != QLatin1String("ITEM")) {
+                    reader.skipCurrentElement();
+                    continue;
+                }
+                const QString key = reader.attributes().value(QStringLiteral("KEY")).toString();
+                list->links.append({key, reader.readElementText(QXmlStreamReader::SkipChildElements)});
+            }
+        } else {
+            reader.skipCurrentElement();
+        }
+    }
+    while (!reader.atEnd())
+        reader.readNext();
+    return !reader.hasError();
+}
+
+// The "?name" parameters of a script filled from the current detail row.
+QString fillFromRow(QString script, CADORecordset &row)
+{
+    QString names = ExtractParamNames(script);
+    while (!names.isEmpty()) {
+        const QString name = PopToken(names, QStringLiteral(";"));
+        ReplaceWholeWordLiteral(script, ParamMarker + name,
+                                row.GetFieldText(name, kDecimals, kDateAndTime), ParamLiteral::Sql);
+    }
+    return script;
+}
+
+QString firstScript(CADORecordset &triggers, int moment, CADORecordset &row)
+{
+    if (!triggers.SetFilter(QStringLiteral("STime=%1").arg(moment)) || triggers.IsEOF())
+        return {};
+    triggers.MoveFirst();
+    return fillFromRow(triggers.GetFieldText(QStringLiteral("SQLText"), kDecimals, kDateAndTime),
+                       row);
+}
+
+} // namespace
+
+void CollectDetailRowTriggers(CLocalDataService &service, const QString &windowId,
+                              const QString &ctrlName, QString &beforeDelete, QString &afterDelete,
+                              CADORecordset &detail)
+{
+    CADORecordset triggers(&service.Connection());
+    const QString window = windowId.trimmed();
+    if (!triggers.OpenQuery(QStringLiteral("select * from TheTrigger where ID=%1 and CtrlName=%2")
+                                .arg(IsPlainNumber(window) ? window : quoted(windowId),
+                                     quoted(ctrlName)))
+        || !triggers.IsOpen() || detail.IsEOF())
+        return;
+    beforeDelete = firstScript(triggers, 3, detail);
+    afterDelete = firstScript(triggers, 7, detail);
+}
+
+bool DeleteDetailLists(CLocalDataService &service, const QString &document)
+{
+    if (document.isEmpty())
+        return true;
+    QList<XmlItem> items;
+    if (!ReadXmlItems(document, &items))
+        return false;
+    for (const XmlItem &item : std::as_const(items)) {
+        DetailList list;
+        if (!readDetailList(item.text, &list))
+            return false;
+        CADORecordset rows(&service.Connection());
+        if (!rows.OpenQuery(QStringLiteral("select * from %1").arg(list.table)) || !rows.IsOpen())
+            return false;
+        QStringList conditions;
+        for (const auto &[field, value] : std::as_const(list.links))
+            conditions.append(linkCondition(field, rows.GetFieldType(field), value));
+        const QString condition = conditions.join(QStringLiteral(" and "));
+        if (condition.isEmpty() || !rows.SetFilter(condition))
+            continue;
+        while (rows.GetRecordCount() > 0) {
+            rows.MoveFirst();
+            QString before;
+            QString after;
+            CollectDetailRowTriggers(service, list.id, list.ctrlName, before, after, rows);
+            if (!service.Connection().Execute(before) || !rows.Delete()
+                || !service.Connection().Execute(after))
+                return false;
+        }
+    }
+    return true;
+}

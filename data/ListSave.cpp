@@ -1,0 +1,162 @@
+#include "data/ListSave.h"
+
+#include "data/CADORecordset.h"
+#include "data/CGetData.h"
+#include "data/CLocalDataService.h"
+#include "data/CSendData.h"
+#include "data/KeyStatements.h"
+#include "data/RecordFill.h"
+#include "data/RequestCode.h"
+#include "data/SaveTransaction.h"
+#include "data/SelfNumbering.h"
+#include "data/Triggers.h"
+#include "platform/TextConvert.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+constexpr int kWriteOver = 1;
+constexpr int kAdd = 2;
+
+struct ListRow {
+    int status = 0;
+    QString keyFields;
+    QString keyValues;
+    QString contents; // the row document: CONTENTS with one ITEM per field
+};
+
+struct List {
+    QString table;
+    int window = 0;
+    QString ctrlName;
+    QString autoField;
+    QString autoRule;
+    QList<ListRow> rows;
+};
+
+QString attribute(const QXmlStreamReader &reader, const char *name)
+{
+    return reader.attributes().value(QLatin1String(name)).toString();
+}
+
+ListRow readRow(QXmlStreamReader &reader)
+{
+    ListRow row;
+    row.status = LeadingInt(attribute(reader, "STATUS"));
+    row.keyFields = attribute(reader, "KEYFIELD");
+    row.keyValues = attribute(reader, "KEYVAL");
+    QXmlStreamWriter writer(&row.contents);
+    writer.writeStartElement(QStringLiteral("CONTENTS"));
+    while (reader.readNextStartElement()) {
+        if (reader.name() != QLatin1String("ITEM")) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        const QString key = attribute(reader, "KEY");
+        writer.writeStartElement(QStringLiteral("ITEM"));
+        writer.writeAttribute(QStringLiteral("KEY"), key);
+        writer.writeCharacters(reader.readElementText(QXmlStreamReader::SkipChildElements));
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    return row;
+}
+
+// The lists of the document; false when it is not a well-formed document with a root.
+bool readLists(const QString &document, QList<List> *lists)
+{
+    QXmlStreamReader reader(document);
+    if (!reader.readNextStartElement())
+        return false;
+    while (reader.readNextStartElement()) {
+        if (reader.name() != QLatin1String("ITEM")) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        List list;
+        list.table = attribute(reader, "LIST");
+        list.window = LeadingInt(attribute(reader, "ID"));
+        list.ctrlName = attribute(reader, "CTRLNAME");
+        list.autoField = attribute(reader, "SELFAUTOFIELD");
+        list.autoRule = attribute(reader, "AUTOFIELDREGULATION");
+        while (reader.readNextStartElement()) {
+            if (reader.name() == QLatin1String("ROW"))
+                list.rows.append(readRow(reader));
+            else
+                reader.skipCurrentElement();
+        }
+        lists->append(list);
+    }
+    while (!reader.atEnd())
+        reader.readNext();
+    return !reader.hasError();
+}
+
+// Stores one row; false when it is not stored.
+bool saveRow(CLocalDataService &service, CSendData &rowRequest, const QString &table,
+             const ListRow &row, const SessionContext &session, AttachmentChanges &files)
+{
+    CADORecordset recordset(&service.Connection());
+    if (row.status == kAdd) {
+        if (!recordset.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(table)))
+            return false;
+        rowRequest.Command = REQ_ADD_RECORD;
+    } else {
+        const QString select = BuildKeySelect(service, table, row.keyFields, row.keyValues);
+        if (!recordset.OpenQuery(select) || !recordset.IsOpen() || recordset.GetRecordCount() < 1)
+            return false;
+        rowRequest.Command = REQ_UPDATE_RECORD;
+    }
+    ControlTriggerScripts scripts;
+    CollectControlTriggers(service, rowRequest, recordset, scripts, session);
+    if (row.status == kAdd) {
+        if (!recordset.AddNew())
+            return false;
+    } else {
+        recordset.MoveFirst();
+        recordset.Edit();
+    }
+    if (!FillRecordFromContents(recordset, rowRequest.Contents, 0, session, files))
+        return false;
+    QString number;
+    if (row.status == kAdd && !ApplySelfNumbering(service, recordset, rowRequest, &number))
+        return false;
+    CDbConnection &db = service.Connection();
+    return db.Execute(scripts.BeforeSave) && db.Execute(scripts.OwnBefore) && recordset.Update()
+        && db.Execute(scripts.OwnAfter) && db.Execute(scripts.AfterSave);
+}
+
+} // namespace
+
+void HandleSaveList(CLocalDataService &service, CSendData &request, CGetData &reply,
+                    const SessionContext &session)
+{
+    QList<List> lists;
+    if (!readLists(request.Contents, &lists))
+        return;
+    SaveTransaction transaction(service);
+    if (!transaction.Begin(reply))
+        return;
+    for (const List &list : std::as_const(lists)) {
+        CSendData rowRequest;
+        rowRequest.Param = list.window;
+        rowRequest.CtrlName = list.ctrlName;
+        rowRequest.AutoField = list.autoField;
+        rowRequest.AutoRule = list.autoRule;
+        for (const ListRow &row : list.rows) {
+            if (row.status != kAdd && row.status != kWriteOver)
+                continue;
+            rowRequest.Contents = row.contents;
+            AttachmentChanges rowFiles;
+            if (saveRow(service, rowRequest, list.table, row, session, rowFiles)) {
+                transaction.Files().Adopt(rowFiles);
+                reply.Status = 1;
+            }
+        }
+        if (reply.Status != 1)
+            break;
+    }
+    transaction.Finish(reply);
+}

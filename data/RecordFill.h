@@ -1,0 +1,20 @@
+#pragma once
+// Writing the values of a submitted record (a Contents document: ITEM, KEY = field, text = value)
+// into the current record of a record set in add or edit mode, converted by each column's type.
+// Binary columns hold attached files: the value "display name:stored name" refers to an upload
+// in Temporary, which moves to UserData with the save.
+#include "data/SessionContext.h"
+
+#include <QString>
+
+class AttachmentChanges;
+class CADORecordset;
+
+// Writes every ITEM whose KEY names a column (without regard to case); others are skipped. An
+// unreadable document writes nothing and succeeds. False when a write is refused or a column has
+// a type that takes no text (the values written so far stay pending). A new record (edit mode 1)
+// gets the user's department code in its column Level when stamp is not 0 and the column exists.
+// File work is recorded in files, which the save commits or rolls back with its transaction;
+// a stored name that is no plain file name is refused.
+bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, int stamp,
+                            const SessionContext &session, AttachmentChanges &files);

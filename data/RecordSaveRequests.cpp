@@ -1,0 +1,191 @@
+#include "data/RecordSaveRequests.h"
+
+#include "data/CADORecordset.h"
+#include "data/CGetData.h"
+#include "data/CLocalDataService.h"
+#include "data/CSendData.h"
+#include "data/DetailListDelete.h"
+#include "data/KeyStatements.h"
+#include "data/QueryStep.h"
+#include "data/RecordFill.h"
+#include "data/ReplyDocuments.h"
+#include "data/SaveTransaction.h"
+#include "data/SelfNumbering.h"
+#include "data/SqlCalculations.h"
+#include "data/Triggers.h"
+#include "shell/core/SafeLiteral.h"
+
+namespace {
+
+// Both scripts in order; an empty script succeeds.
+bool executeScripts(CLocalDataService &service, const QString &first, const QString &second)
+{
+    return service.Connection().Execute(first) && service.Connection().Execute(second);
+}
+
+// Counts, totals and the page of the refreshed query.
+void writeRefresh(const CSendData &request, CADORecordset &recordset, CGetData &reply)
+{
+    reply.RecordCount = recordset.GetRecordCount();
+    reply.TotalsXml = BuildTotalsXml(request, recordset);
+    if (request.PageSize > 0) {
+        recordset.SetPageSize(request.PageSize);
+        reply.PageCount = recordset.GetPageCount();
+        // Limited to 0 .. PageCount - 1; with no page at all this gives -1.
+        int index = request.PageIndex;
+        if (index < 0)
+            index = 0;
+        if (index >= reply.PageCount)
+            index = reply.PageCount - 1;
+        reply.PageIndex = index;
+    }
+}
+
+// The steps of an add inside its transaction; false at the first failure.
+bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
+               const SessionContext &session, CADORecordset &recordset,
+               ControlTriggerScripts &scripts, AttachmentChanges &files)
+{
+    if (!recordset.AddNew())
+        return false;
+    if (!FillRecordFromContents(recordset, request.Contents, request.StampGroupLevel, session,
+                                files))
+        return false;
+    QString number;
+    if (!ApplySelfNumbering(service, recordset, request, &number))
+        return false;
+    if (!request.AutoField.isEmpty()) {
+        const QString reference = QStringLiteral("?%1").arg(request.AutoField);
+        for (QString *script :
+             {&scripts.BeforeSave, &scripts.OwnBefore, &scripts.AfterSave, &scripts.OwnAfter})
+            ReplaceWholeWordLiteral(*script, reference, number, ParamLiteral::Sql);
+    }
+    if (!executeScripts(service, scripts.BeforeSave, scripts.OwnBefore))
+        return false;
+    if (!recordset.Update())
+        return false;
+    if (!executeScripts(service, scripts.AfterSave, scripts.OwnAfter))
+        return false;
+    request.KeyValue = GetKeyValues(recordset, request.KeyField, false);
+    if (IsEmptyKeyList(request.KeyValue))
+        return false;
+    QueryStoredRowXml(service,
+                      BuildKeySelect(service, request.TableName, request.KeyField, request.KeyValue),
+                      reply);
+    if (!RunSqlCalculations(SC_AFTER_INSERT, service, request, reply.Text4, recordset, session))
+        return false;
+    return ExpandQueryMacros(service, recordset, request, session);
+}
+
+bool updateRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
+                  const SessionContext &session, CADORecordset &recordset,
+                  const ControlTriggerScripts &scripts, AttachmentChanges &files)
+{
+    recordset.Edit();
+    if (!FillRecordFromContents(recordset, request.Contents, 0, session, files))
+        return false;
+    if (!executeScripts(service, scripts.BeforeSave, scripts.OwnBefore))
+        return false;
+    if (!recordset.Update())
+        return false;
+    if (!executeScripts(service, scripts.OwnAfter, scripts.AfterSave))
+        return false;
+    request.KeyValue = GetKeyValues(recordset, request.KeyField, false);
+    if (IsEmptyKeyList(request.KeyValue))
+        return false;
+    QueryStoredRowXml(service,
+                      BuildKeySelect(service, request.TableName, request.KeyField, request.KeyValue),
+                      reply);
+    return RunSqlCalculations(SC_AFTER_UPDATE, service, request, reply.Text4, recordset, session);
+}
+
+bool deleteRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
+                  const SessionContext &session, CADORecordset &recordset,
+                  const ControlTriggerScripts &scripts)
+{
+    const QString statement =
+        BuildKeyDelete(service, request.TableName, request.KeyField, request.KeyValue);
+    if (!service.Connection().Execute(scripts.OwnBefore) || statement.isEmpty()
+        || !service.Connection().Execute(statement) || !service.Connection().Execute(scripts.OwnAfter))
+        return false;
+    if (request.Reserved1 == 0 && !DeleteDetailLists(service, request.KeyConditions))
+        return false;
+    return RunSqlCalculations(SC_AFTER_DELETE, service, request, reply.Text4, recordset, session);
+}
+
+} // namespace
+
+void HandleAddRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
+                     const SessionContext &session)
+{
+    if (request.TableName.isEmpty())
+        return;
+    CADORecordset recordset(&service.Connection());
+    if (!recordset.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(request.TableName)))
+        return;
+    ControlTriggerScripts scripts;
+    CollectControlTriggers(service, request, recordset, scripts, session);
+
+    SaveTransaction transaction(service);
+    if (!transaction.Begin(reply))
+        return;
+    if (addRecord(service, request, reply, session, recordset, scripts, transaction.Files())) {
+        writeRefresh(request, recordset, reply);
+        reply.Status = 1;
+    }
+    transaction.Finish(reply);
+}
+
+void HandleUpdateRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
+                        const SessionContext &session)
+{
+    if (request.TableName.isEmpty() || request.KeyField.isEmpty() || request.KeyValue.isEmpty())
+        return;
+    CADORecordset recordset(&service.Connection());
+    const QString select =
+        BuildKeySelect(service, request.TableName, request.KeyField, request.KeyValue);
+    if (!recordset.OpenQuery(select) || !recordset.IsOpen() || recordset.GetRecordCount() != 1)
+        return;
+    ControlTriggerScripts scripts;
+    CollectControlTriggers(service, request, recordset, scripts, session);
+
+    SaveTransaction transaction(service);
+    if (!transaction.Begin(reply))
+        return;
+    if (updateRecord(service, request, reply, session, recordset, scripts, transaction.Files())) {
+        reply.Status = 1;
+        reply.FileName = request.CountSql;
+        if (ExpandQueryMacros(service, recordset, request, session))
+            reply.TotalsXml = BuildTotalsXml(request, recordset);
+        // Designs changed through record saves move the design time stamp of the login reply.
+        if (request.TableName == QLatin1String("MODEL")
+            || request.TableName == QLatin1String("NAVIGATE"))
+            service.Connection().Execute(QStringLiteral("update System set LastTime=getdate()"));
+    }
+    transaction.Finish(reply);
+}
+
+void HandleDeleteRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
+                        const SessionContext &session)
+{
+    if (request.TableName.isEmpty() || request.KeyField.isEmpty() || request.KeyValue.isEmpty())
+        return;
+    CADORecordset recordset(&service.Connection());
+    const QString select =
+        BuildKeySelect(service, request.TableName, request.KeyField, request.KeyValue);
+    if (!recordset.OpenQuery(select))
+        return;
+    ControlTriggerScripts scripts;
+    CollectControlTriggers(service, request, recordset, scripts, session);
+
+    SaveTransaction transaction(service);
+    if (!transaction.Begin(reply))
+        return;
+    if (deleteRecord(service, request, reply, session, recordset, scripts)) {
+        reply.Status = 1;
+        reply.FileName = request.CountSql;
+        if (ExpandQueryMacros(service, recordset, request, session))
+            writeRefresh(request, recordset, reply);
+    }
+    transaction.Finish(reply);
+}

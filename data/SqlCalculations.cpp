@@ -1,0 +1,119 @@
+#include "data/SqlCalculations.h"
+
+#include "data/CADORecordset.h"
+#include "data/CLocalDataService.h"
+#include "data/CSendData.h"
+#include "data/DataDocument.h"
+#include "data/KeyStatements.h"
+#include "data/RowReferences.h"
+#include "shell/core/SafeLiteral.h"
+#include "shell/core/WholeWords.h"
+
+#include <QXmlStreamWriter>
+
+namespace {
+
+constexpr int kDecimals = 6;
+constexpr int kDateAndTime = 1;
+
+struct Calculation {
+    QString command;
+    QString shift;
+    QString result;
+};
+
+QString calculationSelect(int stage, const CSendData &request)
+{
+    const QString control = QString(request.CtrlName).replace(u'\'', QStringLiteral("''"));
+    if (stage == SC_AFTER_INSERT || stage == SC_AFTER_UPDATE)
+        return QStringLiteral("select * FROM SQLCal where ID=%1 and CtrlName='%2' and (STime=%3 "
+                              "or STime=5)")
+            .arg(request.Param)
+            .arg(control)
+            .arg(stage);
+    return QStringLiteral("select * FROM SQLCal where ID=%1 and CtrlName='%2' and STime=%3")
+        .arg(request.Param)
+        .arg(control)
+        .arg(stage);
+}
+
+// The calculation query with the saved record's values in place.
+QString fillCommand(QString command, CADORecordset &saved, const SessionContext &session)
+{
+    ReplaceSessionMacros(command, session, ParamLiteral::Sql);
+    QString names = ExtractParamNames(command);
+    while (!names.isEmpty()) {
+        const QString name = PopToken(names, QStringLiteral(";"));
+        ReplaceWholeWordLiteral(command, ParamMarker + name,
+                                saved.GetFieldText(name, kDecimals, kDateAndTime), ParamLiteral::Sql);
+    }
+    SubstituteRowReferences(command, saved);
+    return command;
+}
+
+} // namespace
+
+bool RunSqlCalculations(int stage, CLocalDataService &service, const CSendData &request,
+                        QString &result, CADORecordset &saved, const SessionContext &session)
+{
+    if (request.RunSqlCal == 0 || request.Param < 0 || request.CtrlName.isEmpty())
+        return true;
+    CADORecordset rows(&service.Connection());
+    if (!rows.OpenQuery(calculationSelect(stage, request)) || !rows.IsOpen()
+        || rows.GetRecordCount() == 0)
+        return true;
+    // Read every row first: the calculations write through the same connection.
+    QList<Calculation> calculations;
+    for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
+        Calculation calculation;
+        if (!rows.GetFieldString(QStringLiteral("Command"), calculation.command)
+            || !rows.GetFieldString(QStringLiteral("Shift"), calculation.shift)
+            || !rows.GetFieldString(QStringLiteral("Result"), calculation.result))
+            return false;
+        calculations.append(calculation);
+    }
+    rows.Close();
+
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.writeStartElement(QStringLiteral("DATA"));
+    for (const Calculation &calculation : std::as_const(calculations)) {
+        CADORecordset query(&service.Connection());
+        if (!query.OpenQuery(fillCommand(calculation.command, saved, session)))
+            return false;
+        const bool own = calculation.result == request.CtrlName;
+        const QString keyValue = own ? request.KeyValue : request.Text7;
+        const QString select = own
+            ? BuildKeySelect(service, request.TableName, request.KeyField, request.KeyValue)
+            : BuildKeySelect(service, request.Text5, request.Text6, request.Text7);
+        CADORecordset target(&service.Connection());
+        if (!target.OpenQuery(select))
+            return false;
+        target.Edit();
+        QList<QPair<QString, QString>> written;
+        QString assignments = calculation.shift;
+        while (!assignments.isEmpty()) {
+            QString assignment = PopToken(assignments, QStringLiteral(";"));
+            const QString field = PopToken(assignment, QStringLiteral("="));
+            const QString value = query.IsEOF() ? QString()
+                                                : query.GetFieldText(assignment, kDecimals, kDateAndTime);
+            if (!target.SetFieldText(value, field))
+                return false;
+            written.append({field, value});
+        }
+        if (!target.Update())
+            return false;
+        writer.writeStartElement(QStringLiteral("ITEM"));
+        writer.writeAttribute(QStringLiteral("DATACTRL"), calculation.result);
+        writer.writeAttribute(QStringLiteral("KEYVAL"), keyValue);
+        for (const auto &[field, value] : std::as_const(written)) {
+            writer.writeStartElement(QStringLiteral("ITEM"));
+            writer.writeAttribute(QStringLiteral("KEY"), field);
+            writer.writeCharacters(value);
+            writer.writeEndElement();
+        }
+        writer.writeEndElement();
+    }
+    result = EndXmlDocument(writer, text);
+    return true;
+}

@@ -1,0 +1,272 @@
+// Attached files: upload into Temporary under a time-stamped name, download byte for byte, and
+// the file work of record saves, which follows the transaction (a rolled-back save leaves the
+// record and its files as they were). Stored and folder names are plain names.
+#include "data/AttachmentFiles.h"
+#include "data/CGetData.h"
+#include "data/RequestCode.h"
+#include "tests/common/TempHome.h"
+#include "tests/data/service/SavesFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace saves;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestSavesFiles : public QObject {
+    Q_OBJECT
+    ServiceDb m_db;
+    std::unique_ptr<TempHome> m_home;
+
+    QString upload(CLocalDataService *svc, const QString &displayName, const QByteArray &bytes)
+    {
+        const QString source = m_home->file(QStringLiteral("source.bin"));
+        if (!writeFile(source, bytes))
+            return {};
+        CSendData request;
+        request.Command = REQ_UPLOAD_FILE;
+        request.CtrlName = source;
+        request.KeyValue = displayName;
+        auto reply = svc->ExecuteRequest(&request, {});
+        return reply->Status == 1 ? reply->FileName : QString();
+    }
+    QString temporary(const QString &name) const { return m_home->file("Temporary/" + name); }
+    QString userData(const QString &name) const { return m_home->file("UserData/" + name); }
+
+private slots:
+    void initTestCase_data() { addEngineRows(); }
+    void init()
+    {
+        m_home = std::make_unique<TempHome>();
+        g_strProgramDir = m_home->path();
+    }
+    void cleanupTestCase() { m_db.reset(); }
+
+    void storedNames()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("engine-independent");
+        const QDateTime at(QDate(2026, 1, 2), QTime(9, 5, 3));
+        QCOMPARE(UploadStoredName(at, 777, UploadExtension("report.final.doc")),
+                 QStringLiteral("202612953777.final.doc"));
+        QCOMPARE(UploadExtension("noext"), QStringLiteral("noext"));
+        for (const char *bad : {"", ".", "..", "a/b", "a\\b", "../x"})
+            QVERIFY2(!IsPlainFileName(QString::fromLatin1(bad)), bad);
+        for (const char *good : {"a.doc", "a..b", "2026.x"})
+            QVERIFY2(IsPlainFileName(QString::fromLatin1(good)), good);
+    }
+
+    void uploadAndDownload()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("engine-independent");
+        CLocalDataService svc;
+        QByteArray bytes("a\0b\xff\r\n", 6);
+        bytes += QByteArray(3 * 1024 * 1024 + 5, 'z');
+        const QString source = m_home->file("source.bin");
+        QVERIFY(writeFile(source, bytes));
+        CSendData request;
+        request.Command = REQ_UPLOAD_FILE;
+        request.CtrlName = source;
+        request.KeyValue = "report.final.doc";
+        auto reply = svc.ExecuteRequest(&request, {});
+        QCOMPARE(reply->Status, 1);
+        const QString year = QString::number(QDate::currentDate().year());
+        QVERIFY2(QRegularExpression("^" + year + "[0-9]+\\.final\\.doc$").match(reply->FileName).hasMatch(),
+                 qPrintable(reply->FileName));
+        QCOMPARE(reply->DataXml, QStringLiteral("report.final.doc"));
+        QCOMPARE(reply->TotalsXml, source);
+        QCOMPARE(fileBytes(temporary(reply->FileName)), bytes);
+        // Back to back uploads never share a name.
+        const QString first = reply->FileName;
+        QCOMPARE(svc.ExecuteRequest(&request, {})->FileName == first, false);
+
+        CSendData download;
+        download.Command = REQ_DOWNLOAD_FILE;
+        download.CtrlName = first;
+        download.KeyField = "Temporary";
+        download.KeyValue = m_home->file("copy.doc");
+        reply = svc.ExecuteRequest(&download, {});
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(reply->FileName, download.KeyValue);
+        QCOMPARE(fileBytes(download.KeyValue), bytes);
+
+        struct Case {
+            QString stored, folder, target;
+        };
+        const Case failures[] = {
+            {"nofile", "Temporary", "copy2.doc"},  // missing source
+            {first, "", "copy3.doc"},              // an empty folder reads UserData
+            {first, "Temporary", "no/dir/x"},      // the target folder is not created
+            {"../source.bin", "Temporary", "copy4.doc"},
+            {"source.bin", "..", "copy5.doc"},
+            {"source.bin", "Temporary/..", "copy6.doc"},
+        };
+        for (const Case &c : failures) {
+            CSendData bad = download;
+            bad.CtrlName = c.stored;
+            bad.KeyField = c.folder;
+            bad.KeyValue = m_home->file(c.target);
+            QCOMPARE(svc.ExecuteRequest(&bad, {})->Status, 0);
+            QVERIFY(!QFile::exists(bad.KeyValue));
+        }
+
+        // A display name whose extension holds a path is refused.
+        CSendData escape = request;
+        escape.KeyValue = "a./../../escaped";
+        QCOMPARE(svc.ExecuteRequest(&escape, {})->Status, 0);
+        QCOMPARE(QDir(m_home->path()).entryList({"*escaped*"}), QStringList());
+    }
+
+    // The attachment of a bill through add, a rolled-back update, an update, an unchanged
+    // update and a removal.
+    void attachmentFollowsTheTransaction()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(createBills(svc, m_db.isPostgres(engine)));
+        const QString plan = upload(svc, "plan.doc", "plan bytes");
+        QVERIFY(!plan.isEmpty());
+
+        CSendData add;
+        add.Command = REQ_ADD_RECORD;
+        add.TableName = "Bill";
+        add.KeyField = "ID";
+        add.Contents = contents({{"Name", "b"}, {"Att", "plan.doc:" + plan}});
+        auto reply = svc->ExecuteRequest(&add, {});
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(elementTexts(reply->DataXml, "ATT"), QStringList{"plan.doc:" + plan});
+        QCOMPARE(fileBytes(userData(plan)), QByteArray("plan bytes"));
+        QVERIFY(!QFile::exists(temporary(plan)));
+
+        CSendData download;
+        download.Command = REQ_DOWNLOAD_FILE;
+        download.CtrlName = plan;
+        download.KeyValue = m_home->file("back.doc");
+        QCOMPARE(svc->ExecuteRequest(&download, {})->Status, 1);
+        QCOMPARE(fileBytes(download.KeyValue), QByteArray("plan bytes"));
+
+        const QString memo = upload(svc, "memo.txt", "memo bytes");
+        CSendData update;
+        update.Command = REQ_UPDATE_RECORD;
+        update.TableName = "Bill";
+        update.KeyField = "ID";
+        update.KeyValue = add.KeyValue;
+        update.Param = 1;
+        update.CtrlName = "Bill";
+        update.RunTriggers = 1;
+        update.Contents = contents({{"Att", "memo.txt:" + memo}});
+        QVERIFY(addTrigger(svc, 1, "Bill", 6, "insert into NoSuchTable values(1)"));
+        QCOMPARE(svc->ExecuteRequest(&update, {})->Status, 0);
+        QCOMPARE(fileBytes(userData(plan)), QByteArray("plan bytes"));
+        QVERIFY(!QFile::exists(userData(memo)));
+        QVERIFY(QFile::exists(temporary(memo)));
+        QCOMPARE(rows(svc, "select Att from Bill").value(0).isEmpty(), false);
+        CADORecordset stored(&svc->Connection());
+        QVERIFY(stored.OpenQuery("select Att from Bill"));
+        QCOMPARE(stored.GetFieldRowText("Att", 6, 1), "plan.doc:" + plan);
+
+        QVERIFY(exec(svc, "delete from TheTrigger"));
+        QCOMPARE(svc->ExecuteRequest(&update, {})->Status, 1);
+        QVERIFY(!QFile::exists(userData(plan)));
+        QCOMPARE(fileBytes(userData(memo)), QByteArray("memo bytes"));
+        QVERIFY(!QFile::exists(temporary(memo)));
+
+        // The same stored name again changes no file.
+        QCOMPARE(svc->ExecuteRequest(&update, {})->Status, 1);
+        QCOMPARE(fileBytes(userData(memo)), QByteArray("memo bytes"));
+
+        update.Contents = contents({{"Att", ""}});
+        QCOMPARE(svc->ExecuteRequest(&update, {})->Status, 1);
+        QVERIFY(!QFile::exists(userData(memo)));
+        QCOMPARE(rows(svc, "select count(*) from Bill where Att is null"), QStringList{"1"});
+
+        // Stored names that leave their folder, and uploads that are not there, are refused.
+        QVERIFY(writeFile(m_home->file("evil"), "evil"));
+        for (const QString &value : {QStringLiteral("x:../evil"), QStringLiteral("x:..\\evil"),
+                                     QStringLiteral("x:missing.doc"), QStringLiteral("x:")}) {
+            CSendData bad = add;
+            bad.KeyValue.clear();
+            bad.Contents = contents({{"Name", "bad"}, {"Att", value}});
+            QCOMPARE(svc->ExecuteRequest(&bad, {})->Status, 0);
+        }
+        QCOMPARE(rows(svc, "select count(*) from Bill"), QStringList{"1"});
+        QCOMPARE(fileBytes(m_home->file("evil")), QByteArray("evil"));
+        QCOMPARE(QDir(m_home->file("UserData")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // An add whose stored name is already in UserData replaces that file only when it commits.
+    void existingTargetReplacedOnCommit()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(createBills(svc, m_db.isPostgres(engine)));
+        QVERIFY(QDir().mkpath(m_home->file("UserData")));
+        QVERIFY(QDir().mkpath(m_home->file("Temporary")));
+        QVERIFY(writeFile(userData("same.doc"), "old"));
+        QVERIFY(writeFile(temporary("same.doc"), "new"));
+        QVERIFY(addTrigger(svc, 1, "Bill", 5, "insert into NoSuchTable values(1)"));
+        CSendData add;
+        add.Command = REQ_ADD_RECORD;
+        add.TableName = "Bill";
+        add.KeyField = "ID";
+        add.Param = 1;
+        add.CtrlName = "Bill";
+        add.RunTriggers = 1;
+        add.Contents = contents({{"Att", "s.doc:same.doc"}});
+        QCOMPARE(svc->ExecuteRequest(&add, {})->Status, 0);
+        QCOMPARE(fileBytes(userData("same.doc")), QByteArray("old"));
+        QCOMPARE(QDir(m_home->file("UserData")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"same.doc"});
+        add.RunTriggers = 0;
+        QCOMPARE(svc->ExecuteRequest(&add, {})->Status, 1);
+        QCOMPARE(fileBytes(userData("same.doc")), QByteArray("new"));
+        QCOMPARE(QDir(m_home->file("UserData")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"same.doc"});
+        QVERIFY(!QFile::exists(temporary("same.doc")));
+    }
+
+    // In a list save that commits, a row that failed after copying its attachment leaves no
+    // file behind and keeps its upload.
+    void failedListRowKeepsFiles()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(createBills(svc, m_db.isPostgres(engine)));
+        const QString good = upload(svc, "g.doc", "good");
+        const QString bad = upload(svc, "b.doc", "bad");
+        CSendData request;
+        request.Command = REQ_SAVE_LIST;
+        request.Contents = QStringLiteral(
+            "<CONTENTS>"
+            "<ITEM LIST=\"Bill\" ID=\"1\" CTRLNAME=\"L\"><ROW STATUS=\"2\"><ITEM KEY=\"Att\">g:%1</ITEM></ROW></ITEM>"
+            "<ITEM LIST=\"Bill\" ID=\"1\" CTRLNAME=\"L\" SELFAUTOFIELD=\"Total\" AUTOFIELDREGULATION=\"select 1\">"
+            "<ROW STATUS=\"2\"><ITEM KEY=\"Att\">b:%2</ITEM></ROW></ITEM>"
+            "</CONTENTS>").arg(good, bad);
+        QCOMPARE(svc->ExecuteRequest(&request, {})->Status, 1);
+        QCOMPARE(rows(svc, "select count(*) from Bill"), QStringList{"1"});
+        QCOMPARE(fileBytes(userData(good)), QByteArray("good"));
+        QVERIFY(!QFile::exists(temporary(good)));
+        QVERIFY(!QFile::exists(userData(bad)));
+        QCOMPARE(fileBytes(temporary(bad)), QByteArray("bad"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSavesFiles)
+#include "tst_saves_files.moc"

@@ -1,0 +1,393 @@
+// Record add, update and delete through the service on both engines: trigger moments and their
+// order, rollback on a failing script, SQL calculations, the refresh, self-numbering, the design
+// time stamp, detail lists and keys that hold quotes.
+#include "data/CGetData.h"
+#include "data/KeyStatements.h"
+#include "data/RequestCode.h"
+#include "tests/data/service/SavesFixture.h"
+
+#include <QTest>
+
+using namespace saves;
+
+namespace {
+
+constexpr int kWindow = 12;
+
+// A snapshot script of a moment: the moment and whether the saved name is in the table yet.
+QString snapshot(int moment)
+{
+    return QStringLiteral("insert into TrigLog(Moment, Snap) select '%1', count(*) from Bill where "
+                          "Name='new'")
+        .arg(moment);
+}
+
+CSendData billRequest(int command)
+{
+    CSendData request;
+    request.Command = command;
+    request.TableName = QStringLiteral("Bill");
+    request.KeyField = QStringLiteral("ID");
+    request.Param = kWindow;
+    request.CtrlName = QStringLiteral("Bill");
+    request.RunTriggers = 1;
+    request.RunSqlCal = 1;
+    return request;
+}
+
+} // namespace
+
+class TestSavesRecords : public QObject {
+    Q_OBJECT
+    ServiceDb m_db;
+
+    std::unique_ptr<CGetData> run(CLocalDataService *svc, CSendData &request,
+                                  const SessionContext &session = {})
+    {
+        return svc->ExecuteRequest(&request, session);
+    }
+
+private slots:
+    void initTestCase_data() { addEngineRows(); }
+    void cleanupTestCase() { m_db.reset(); }
+
+    // Every moment has a trigger row; each request runs only its own, in its order.
+    void triggerMoments()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(createBills(svc, m_db.isPostgres(engine)));
+        for (int moment = 0; moment <= 7; ++moment)
+            QVERIFY(addTrigger(svc, kWindow, QStringLiteral("Bill"), moment, snapshot(moment)));
+
+        CSendData add = billRequest(REQ_ADD_RECORD);
+        add.Contents = contents({{"Name", "new"}, {"Kind", "A"}});
+        auto reply = run(svc, add);
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(add.KeyValue, QStringLiteral("1"));
+        QCOMPARE(triggerLog(svc), QStringLiteral("0:0,1:0,4:1,5:1"));
+        QCOMPARE(elementTexts(reply->DataXml, "NAME"), QStringList{"new"});
+
+        QVERIFY(exec(svc, "delete from TrigLog"));
+        QVERIFY(exec(svc, "update Bill set Name='old'"));
+        CSendData update = billRequest(REQ_UPDATE_RECORD);
+        update.KeyValue = QStringLiteral("1");
+        update.Contents = contents({{"Name", "new"}});
+        update.CountSql = QStringLiteral("count text");
+        reply = run(svc, update);
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(reply->FileName, QStringLiteral("count text"));
+        QCOMPARE(triggerLog(svc), QStringLiteral("0:0,2:0,6:1,4:1"));
+
+        QVERIFY(exec(svc, "delete from TrigLog"));
+        CSendData remove = billRequest(REQ_DELETE_RECORD);
+        remove.KeyValue = QStringLiteral("1");
+        reply = run(svc, remove);
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(triggerLog(svc), QStringLiteral("3:1,7:0"));
+        QVERIFY(rows(svc, "select ID from Bill").isEmpty());
+
+        // Without RunTriggers the save still stores, and no script runs.
+        QVERIFY(exec(svc, "delete from TrigLog"));
+        CSendData quiet = billRequest(REQ_ADD_RECORD);
+        quiet.RunTriggers = 0;
+        quiet.Contents = contents({{"Name", "new"}});
+        QCOMPARE(run(svc, quiet)->Status, 1);
+        QCOMPARE(triggerLog(svc), QString());
+        QCOMPARE(rows(svc, "select Name from Bill"), QStringList{"new"});
+    }
+
+    void failingAfterInsertRollsBack()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(createBills(svc, m_db.isPostgres(engine)));
+        QVERIFY(addTrigger(svc, kWindow, "Bill", 0, snapshot(0)));
+        QVERIFY(addTrigger(svc, kWindow, "Bill", 5, "insert into NoSuchTable values(1)"));
+        CSendData add = billRequest(REQ_ADD_RECORD);
+        add.Contents = contents({{"Name", "new"}});
+        auto reply = run(svc, add);
+        QCOMPARE(reply->Status, 0);
+        QVERIFY2(reply->Message.contains("nosuchtable", Qt::CaseInsensitive), qPrintable(reply->Message));
+        QVERIFY(reply->Message.startsWith("CADORecordset Error"));
+        QVERIFY(rows(svc, "select ID from Bill").isEmpty());
+        QCOMPARE(triggerLog(svc), QString());
+    }
+
+    // "?name" from the submitted record, "~name" from the stored one and the key itself all go
+    // in as values: a name with a quote saves, finds and deletes, and cannot change a statement.
+    void quotesInKeysAndValues()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(createBills(svc, m_db.isPostgres(engine)));
+        QVERIFY(exec(svc, "insert into Person values('Li', 30)"));
+        QVERIFY(addTrigger(svc, kWindow, "P", 1, "insert into TrigLog(Moment, Snap) values(?Name, ?Age)"));
+        QVERIFY(addTrigger(svc, kWindow, "P", 2,
+                           "insert into TrigLog(Moment, Snap) values('was ~Name', ~Age)"));
+        CSendData add;
+        add.Command = REQ_ADD_RECORD;
+        add.TableName = "Person";
+        add.KeyField = "Name";
+        add.Param = kWindow;
+        add.CtrlName = "P";
+        add.RunTriggers = 1;
+        add.Contents = contents({{"Name", "O'Brien"}, {"Age", "41"}});
+        QCOMPARE(run(svc, add)->Status, 1);
+        QCOMPARE(add.KeyValue, QStringLiteral("O'Brien"));
+
+        // A key value that tries to widen the condition finds nothing and changes nothing.
+        CSendData attack = add;
+        attack.Command = REQ_UPDATE_RECORD;
+        attack.RunTriggers = 0;
+        attack.KeyValue = "x' or '1'='1";
+        attack.Contents = contents({{"Age", "1"}});
+        QCOMPARE(run(svc, attack)->Status, 0);
+
+        for (const QString &key : {QStringLiteral("O'Brien"), QStringLiteral("'O'Brien'")}) {
+            CSendData update = add;
+            update.Command = REQ_UPDATE_RECORD;
+            update.KeyValue = key;
+            update.Contents = contents({{"Age", "42"}});
+            QCOMPARE(run(svc, update)->Status, 1);
+        }
+        QCOMPARE(rows(svc, "select Name, Age from Person order by Name"),
+                 (QStringList{"Li|30", "O'Brien|42"}));
+        QCOMPARE(rows(svc, "select Moment, Snap from TrigLog order by Seq"),
+                 (QStringList{"O'Brien|41", "was O'Brien|41", "was O'Brien|42"}));
+
+        CSendData remove = add;
+        remove.Command = REQ_DELETE_RECORD;
+        remove.RunTriggers = 0;
+        remove.KeyValue = "O'Brien";
+        QCOMPARE(run(svc, remove)->Status, 1);
+        QCOMPARE(rows(svc, "select Name from Person"), QStringList{"Li"});
+    }
+
+    void keyStatements()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(createBills(svc, m_db.isPostgres(engine)));
+        QCOMPARE(BuildKeySelect(*svc, "Bill", "ID;Name", "5;Li"),
+                 QStringLiteral("select * from Bill where ID=5 and Name='Li'"));
+        QCOMPARE(BuildKeySelect(*svc, "Bill", "ID;Name", "5;'Li'"),
+                 QStringLiteral("select * from Bill where ID=5 and Name='Li'"));
+        QCOMPARE(BuildKeyDelete(*svc, "Bill", "ID;Name", "5;O'Brien"),
+                 QStringLiteral("delete from Bill where ID=5  and Name='O''Brien' "));
+        QCOMPARE(BuildKeySelect(*svc, "Bill", "ID", "5 or 1=1"),
+                 QStringLiteral("select * from Bill where ID='5 or 1=1'"));
+        QCOMPARE(BuildKeySelect(*svc, "NoTable", "ID", "5"), QString());
+        QVERIFY(exec(svc, "insert into Bill(ID, Name) values(5, 'Li')"));
+        CADORecordset rs(&svc->Connection());
+        QVERIFY(rs.OpenQuery("select * from Bill"));
+        QCOMPARE(GetKeyValues(rs, "ID;Name", true), QStringLiteral("5;'Li'"));
+        QCOMPARE(GetKeyValues(rs, "ID;Name", false), QStringLiteral("5;Li"));
+        QCOMPARE(IsEmptyKeyList("';''"), 1);
+        QCOMPARE(IsEmptyKeyList("5;"), 0);
+    }
+
+    // An add runs stages 6 and 5, an update 7 and 5, a delete 8; each writes its result record
+    // and reports what it wrote in Text4. The refresh returns counts, totals and a clamped page.
+    void sqlCalculationsAndRefresh()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        const bool postgres = m_db.isPostgres(engine);
+        QVERIFY(createBills(svc, postgres));
+        QVERIFY(exec(svc, "insert into Bill(ID, Name, Total) values(1, 'head', 0)"));
+        QVERIFY(exec(svc, "insert into Bill(ID, Name, Total) values(2, 'b', 1)"));
+        QVERIFY(exec(svc, "insert into Lines(BillID, Amount) values(9, 2.5)"));
+        QVERIFY(exec(svc, "insert into Lines(BillID, Amount) values(9, 4)"));
+        QVERIFY(exec(svc, "insert into Lines(BillID, Amount) values(8, 100)"));
+        QVERIFY(addCalculation(svc, kWindow, "Bill", 6,
+                               "select sum(Amount) as S from Lines where BillID=?ID", "Total=S", "Bill"));
+        QVERIFY(addCalculation(svc, kWindow, "Bill", 7,
+                               "select count(*) as C, max(Amount) as M from Lines where BillID=~ID",
+                               "Total=C;Name=M", "Head"));
+        QVERIFY(addCalculation(svc, kWindow, "Bill", 8,
+                               "select count(*) as C from Bill", "Total=C", "Head"));
+
+        CSendData add = billRequest(REQ_ADD_RECORD);
+        add.Contents = contents({{"ID", "9"}, {"Name", "n"}});
+        add.Sql = "select * from Bill";
+        add.Totals = "SUMT-Total";
+        add.PageSize = 1;
+        add.PageIndex = 5;
+        auto reply = run(svc, add);
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(reply->Text4, QStringLiteral("<DATA><ITEM DATACTRL=\"Bill\" KEYVAL=\"9\"><ITEM "
+                                              "KEY=\"Total\">6.500000</ITEM></ITEM></DATA>"));
+        QCOMPARE(rows(svc, "select Total from Bill where ID=9"), QStringList{"6.50"});
+        QCOMPARE(reply->RecordCount, 3);
+        QCOMPARE(reply->PageCount, 3);
+        QCOMPARE(reply->PageIndex, 2);
+        QCOMPARE(elementTexts(reply->TotalsXml, "ITEM"), QStringList{"7.500000"});
+
+        // The update's calculation writes the record that Text5, Text6 and Text7 select.
+        CSendData update = billRequest(REQ_UPDATE_RECORD);
+        update.KeyValue = "9";
+        update.Contents = contents({{"Kind", "K"}});
+        update.Text5 = "Bill";
+        update.Text6 = "ID;Name";
+        update.Text7 = "1;head";
+        reply = run(svc, update);
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(reply->Text4, QStringLiteral("<DATA><ITEM DATACTRL=\"Head\" KEYVAL=\"1;head\"><ITEM "
+                                              "KEY=\"Total\">2</ITEM><ITEM KEY=\"Name\">4.000000</ITEM>"
+                                              "</ITEM></DATA>"));
+        QCOMPARE(rows(svc, "select Total, Name from Bill where ID=1"), QStringList{"2.00|4.000000"});
+
+        CSendData remove = billRequest(REQ_DELETE_RECORD);
+        remove.KeyValue = "2";
+        remove.Text5 = "Bill";
+        remove.Text6 = "ID";
+        remove.Text7 = "1";
+        remove.Sql = "select * from Bill";
+        remove.PageSize = 1;
+        remove.PageIndex = -1;
+        reply = run(svc, remove);
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(rows(svc, "select Total from Bill where ID=1"), QStringList{"2.00"});
+        QCOMPARE(reply->RecordCount, 2);
+        QCOMPARE(reply->PageIndex, 0);
+
+        // A calculation whose target field does not exist fails the save and rolls it back.
+        QVERIFY(exec(svc, "update SQLCal set Shift='NoField=S' where STime=6"));
+        CSendData bad = billRequest(REQ_ADD_RECORD);
+        bad.Contents = contents({{"ID", "20"}});
+        QCOMPARE(run(svc, bad)->Status, 0);
+        QVERIFY(rows(svc, "select ID from Bill where ID=20").isEmpty());
+
+        // RunSqlCal 0 leaves Text4 empty and succeeds.
+        bad.RunSqlCal = 0;
+        reply = run(svc, bad);
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(reply->Text4, QString());
+    }
+
+    void selfNumbering()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(createBills(svc, m_db.isPostgres(engine)));
+        QVERIFY(exec(svc, "insert into Bill(Kind, No) values('A', 'x')"));
+        QVERIFY(exec(svc, "insert into Bill(Kind, No) values('B', 'y')"));
+        QVERIFY(addTrigger(svc, kWindow, "Bill", 5, "insert into TrigLog(Moment) values(?No)"));
+        CSendData add = billRequest(REQ_ADD_RECORD);
+        add.Contents = contents({{"Kind", "A"}, {"Name", "n"}});
+        add.AutoField = "No";
+        add.AutoRule = "select 'A-' || (count(*)+1) from Bill where Kind='?Kind'";
+        QCOMPARE(run(svc, add)->Status, 1);
+        QCOMPARE(rows(svc, "select No from Bill where Name='n'"), QStringList{"A-2"});
+        QCOMPARE(rows(svc, "select Moment from TrigLog"), QStringList{"A-2"});
+
+        // An integer field cannot be self-numbered: the add fails and stores nothing.
+        CSendData integer = add;
+        integer.KeyValue.clear();
+        integer.AutoField = "Total";
+        integer.Contents = contents({{"Kind", "A"}, {"Name", "m"}});
+        QCOMPARE(run(svc, integer)->Status, 0);
+        QVERIFY(rows(svc, "select ID from Bill where Name='m'").isEmpty());
+    }
+
+    void departmentStampAndConversions()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(createBills(svc, m_db.isPostgres(engine)));
+        SessionContext session;
+        session.UserLevel = "0012";
+        CSendData add = billRequest(REQ_ADD_RECORD);
+        add.RunTriggers = 0;
+        add.StampGroupLevel = 1;
+        add.Contents = contents({{"Name", " x "}, {"total", " 12 "}, {"Made", "2026-01-02 09:05:03"},
+                                 {"Kind", ""}, {"Unknown", "1"}});
+        QCOMPARE(run(svc, add, session)->Status, 1);
+        QCOMPARE(rows(svc, "select Name, Total, Level, Made from Bill"),
+                 QStringList{"x|12.00|0012|2026-01-02 09:05:03"});
+        QCOMPARE(rows(svc, "select count(*) from Bill where Kind is null"), QStringList{"1"});
+
+        CSendData update = billRequest(REQ_UPDATE_RECORD);
+        update.RunTriggers = 0;
+        update.StampGroupLevel = 1;
+        update.KeyValue = add.KeyValue;
+        update.Contents = contents({{"Total", ""}, {"Made", "not a date"}});
+        QCOMPARE(run(svc, update, {})->Status, 0);
+        update.Contents = contents({{"Total", ""}});
+        QCOMPARE(run(svc, update, {})->Status, 1);
+        QCOMPARE(rows(svc, "select Total, Level from Bill"), QStringList{"0.00|0012"});
+
+        // An update whose key selects no record, or an add with no key to read back, fails.
+        update.KeyValue = "77";
+        QCOMPARE(run(svc, update)->Status, 0);
+        CSendData noKey = add;
+        noKey.KeyField.clear();
+        QCOMPARE(run(svc, noKey, session)->Status, 0);
+        QCOMPARE(rows(svc, "select count(*) from Bill"), QStringList{"1"});
+    }
+
+    // "MODEL" in capitals moves the design time stamp inside the update's transaction.
+    void designTimeStamp()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(createBills(svc, m_db.isPostgres(engine)));
+        QVERIFY(exec(svc, "delete from model where ID=501"));
+        QVERIFY(exec(svc, "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(501,0,'a',0,0)"));
+        for (const QString &table : {QStringLiteral("model"), QStringLiteral("MODEL")}) {
+            QVERIFY(exec(svc, "update System set LastTime='2000-01-01 00:00:00'"));
+            CSendData update;
+            update.Command = REQ_UPDATE_RECORD;
+            update.TableName = table;
+            update.KeyField = "ID";
+            update.KeyValue = "501";
+            update.Contents = contents({{"NodeName", table}});
+            QCOMPARE(run(svc, update)->Status, 1);
+            const QString year = rows(svc, "select LastTime from System").value(0).left(4);
+            QCOMPARE(year == QLatin1String("2000"), table == QLatin1String("model"));
+        }
+        QCOMPARE(rows(svc, "select NodeName from model where ID=501"), QStringList{"MODEL"});
+    }
+
+    // Deleting a master deletes the rows of its detail lists one by one, with the detail
+    // control's moment-3 and moment-7 scripts around each; Reserved1 -1 leaves them.
+    void detailLists()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(createBills(svc, m_db.isPostgres(engine)));
+        for (int bill : {7, 8}) {
+            QVERIFY(exec(svc, QStringLiteral("insert into Bill(ID, Name) values(%1, 'b')").arg(bill)));
+            for (int line = 0; line < 2; ++line)
+                QVERIFY(exec(svc, QStringLiteral("insert into Lines(BillID, Amount) values(%1, %2)")
+                                      .arg(bill)
+                                      .arg(bill * 10 + line)));
+        }
+        QVERIFY(addTrigger(svc, 13, "LinesGrid", 3,
+                           "insert into TrigLog(Moment, Snap) select 'before', count(*) from Lines where Amount=?Amount"));
+        QVERIFY(addTrigger(svc, 13, "LinesGrid", 7,
+                           "insert into TrigLog(Moment, Snap) select 'after', count(*) from Lines where Amount=?Amount"));
+        const QString list = QStringLiteral(
+            "<R><ID>13</ID><CTRLNAME>LinesGrid</CTRLNAME><DATALIST>Lines</DATALIST>"
+            "<FIELDITEM><ITEM KEY=\"BillID\">%1</ITEM></FIELDITEM></R>");
+        const QString document = contents({{"", list.arg(8)}});
+
+        CSendData keep = billRequest(REQ_DELETE_RECORD);
+        keep.KeyValue = "7";
+        keep.KeyConditions = contents({{"", list.arg(7)}});
+        QCOMPARE(run(svc, keep)->Status, 1);
+        QCOMPARE(rows(svc, "select count(*) from Lines where BillID=7"), QStringList{"2"});
+
+        CSendData remove = billRequest(REQ_DELETE_RECORD);
+        remove.KeyValue = "8";
+        remove.Reserved1 = 0;
+        remove.KeyConditions = document;
+        QCOMPARE(run(svc, remove)->Status, 1);
+        QCOMPARE(rows(svc, "select BillID from Lines order by BillID"), (QStringList{"7", "7"}));
+        QCOMPARE(triggerLog(svc), QStringLiteral("before:1,after:0,before:1,after:0"));
+
+        // A detail table that does not open rolls the whole delete back.
+        QVERIFY(exec(svc, "insert into Bill(ID, Name) values(7, 'b')"));
+        CSendData broken = billRequest(REQ_DELETE_RECORD);
+        broken.KeyValue = "7";
+        broken.Reserved1 = 0;
+        broken.KeyConditions = contents({{"", QString(list).replace("Lines", "NoLines").arg(7)}});
+        QCOMPARE(run(svc, broken)->Status, 0);
+        QCOMPARE(rows(svc, "select ID from Bill"), QStringList{"7"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSavesRecords)
+#include "tst_saves_records.moc"
