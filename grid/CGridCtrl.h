@@ -1,0 +1,294 @@
+#pragma once
+// The data grid control: a custom-painted scroll area over the grid's cell store. It paints only
+// the cells that meet the paint region, scrolls by pixels, keeps a focus cell and a block
+// selection, answers mouse, keyboard and clipboard input, prints through QtPrintSupport and takes
+// commands as registered window messages.
+#include "grid/GridLayout.h"
+#include "grid/GridRowOperation.h"
+#include "grid/GridSettings.h"
+#include "platform/WinTypes.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <functional>
+
+class QMimeData;
+class QPainter;
+class QPrinter;
+struct MessageArgs;
+
+class CGridCtrl : public QAbstractScrollArea, public GridLayout, public GridSettings {
+    Q_OBJECT
+public:
+    // Commands of the right-click menu.
+    enum MenuCommand : int {
+        ID_GRID_SORT_ASC = 32955,
+        ID_GRID_SORT_DESC = 32956,
+        ID_GRID_FIRST_PAGE = 32957,
+        ID_GRID_PREV_PAGE = 32958,
+        ID_GRID_NEXT_PAGE = 32959,
+        ID_GRID_LAST_PAGE = 32960,
+        ID_GRID_COPY = 33245,
+        ID_GRID_SELECT_ALL = 33246,
+        ID_EDIT_COPY = 57634,
+        ID_EDIT_CUT = 57635,
+        ID_EDIT_PASTE = 57637,
+        ID_EDIT_SELECT_ALL = 57642,
+    };
+    static constexpr int kAutoScrollInterval = 25;
+
+    // The printer-loop record: drawing rectangle, current page and page count.
+    struct PrintInfo {
+        QRect drawRect;
+        int currentPage = 1;
+        int maxPage = 0;
+    };
+
+    // Runs a message list on behalf of a sending window (the shell's RunMessageQueue).
+    using MessageQueueRunner = std::function<void(const QString &queue, QWidget *sender)>;
+    static void SetMessageQueueRunner(MessageQueueRunner runner);
+
+    explicit CGridCtrl(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0,
+                       QWidget *parent = nullptr);
+    ~CGridCtrl() override;
+
+    bool Create(const QRect &rect, QWidget *parent);
+    // Created visible whatever Hidden says; Hidden keeps its value.
+    bool CreateVisible(const QRect &rect, QWidget *parent);
+    bool IsCreated() const { return m_bCreated; }
+
+    // Members copied from the owning panel just before the window is created.
+    int OwnerWindowID = -1;
+    QString PresetValues;
+    // Data-side members read here.
+    int CurrentPage = 1;
+    int TotalPages = 0;
+    // Paint suppression: 0 paint, 1 skip the next paint, anything else skip every paint.
+    int DrawState = 0;
+
+    // Font (the window's font message) and colours.
+    void SetFont(const QFont &font);
+    QFont GetFont() const { return GetGridFont(); }
+    COLORREF GetTextColour() const { return m_crTextColour; }
+    COLORREF GetTextBkColour() const { return m_crTextBkColour; }
+    COLORREF GetFixedTextColour() const { return m_crFixedTextColour; }
+    COLORREF GetFixedBkColour() const { return m_crFixedBkColour; }
+    COLORREF GetOutsideColour() const { return m_crWindowColour; }
+    COLORREF GetGridLineColour() const { return m_crGridColour; }
+    void SetTextColour(COLORREF c) { m_crTextColour = c; }
+    void SetTextBkColour(COLORREF c) { m_crTextBkColour = c; }
+    void SetFixedTextColour(COLORREF c) { m_crFixedTextColour = c; }
+    void SetFixedBkColour(COLORREF c) { m_crFixedBkColour = c; }
+    // Follows a change of the system colours where a colour still equals the old system colour.
+    void OnSysColorChange();
+
+    // Scrolling and repainting.
+    void ResetScrollBars();
+    void OnHScroll(int code, int trackPos = 0);
+    void OnVScroll(int code, int trackPos = 0);
+    void EnsureVisible(int row, int col);
+    void RedrawCell(int row, int col);
+    void RedrawRow(int row);
+    void RedrawColumn(int col);
+    void InvalidateCellRect(const GridCellPos &cell);
+    bool AutoSizeColumn(int col);
+    bool AutoSizeRow(int row);
+
+    // Focus and selection.
+    GridCellPos SetFocusCell(int row, int col);
+    GridCellPos SetFocusCell(const GridCellPos &cell) { return SetFocusCell(cell.row, cell.col); }
+    void SetSelectedRange(int minRow, int minCol, int maxRow, int maxCol, bool forceRepaint = false);
+    void OnSelecting(const GridCellPos &cell);
+    virtual void OnEditSelectAll();
+    virtual void OnFixedRowClick(const GridCellPos &cell);
+    virtual void OnFixedColumnClick(const GridCellPos &cell);
+    int GetMouseMode() const { return m_MouseMode; }
+    void SetMouseMode(int mode) { m_MouseMode = mode; }
+    void SetSelectionStart(const GridCellPos &cell) { m_SelectionStartCell = cell; }
+    // Wheel lines per notch; -1 scrolls a page per notch.
+    int GetWheelScrollLines() const { return m_nRowsPerWheelNotch; }
+    void SetWheelScrollLines(int lines) { m_nRowsPerWheelNotch = lines; }
+    bool IsAutoScrolling() const { return m_nTimerID != 0; }
+
+    virtual bool SetFocusRowValue(const QString &fieldName, const QString &value);
+    bool DeleteAllItems() override;
+
+    // Clipboard.
+    virtual void ClearSelectedCells();
+    virtual QMimeData *CopySelectionToData();
+    virtual bool PasteData(int row, int col, const QMimeData *data);
+    virtual void OnEditCut();
+    virtual void OnEditCopy();
+    virtual void OnEditPaste();
+    bool CanCopy() const;
+    bool CanCut() const;
+    bool CanPaste() const;
+    bool CanSelectAll() const { return m_bEnableSelection; }
+    // Carries out a menu or edit command; false for a command the grid does not know.
+    virtual bool OnCommand(int id);
+
+    // Printing: the operations of a print loop, and a loop over every page of a printer.
+    virtual void OnBeginPrinting(QPainter *painter, PrintInfo *info);
+    virtual void OnPrint(QPainter *painter, PrintInfo *info);
+    virtual void OnEndPrinting(QPainter *painter, PrintInfo *info);
+    virtual void PrintColumnHeadings(QPainter *painter, PrintInfo *info);
+    virtual void PrintHeader(QPainter *painter, PrintInfo *info);
+    virtual void PrintFooter(QPainter *painter, PrintInfo *info);
+    int PrintGrid(QPrinter *printer);
+    int GetPrintPageCount() const { return m_nPrintPageCount; }
+
+    // Drawing.
+    virtual void OnDraw(QPainter &painter, const QRect &clip);
+    virtual bool DrawFixedCell(QPainter &painter, int row, int col, QRect rect, bool erase);
+    virtual bool DrawCell(QPainter &painter, int row, int col, QRect rect, bool erase);
+    QPixmap GetImage(int image) const;
+    // A picture of the focus cell, its size in hotSpot; nothing calls it while drag and drop is off.
+    virtual QPixmap CreateDragImage(QSize *hotSpot);
+
+    // The picture the data side puts up over the grid; removed by the next normal paint.
+    void LoadPicture(const QImage &picture);
+    void UnloadPicture();
+    bool HasPicture() const { return !m_Picture.isNull(); }
+
+    // Row operations read from FixColOprateString when the window is created.
+    const QList<GridRowOperation> &RowOperations() const { return m_RowOperations; }
+    int GetHoverOperation() const { return m_nHoverOperation; }
+    int GetHoverRow() const { return m_nHoverRow; }
+
+    // Data side: keeps a resized column's width in ShowFormat and tells the owning window.
+    virtual void StoreColumnWidth(int col, int width);
+
+signals:
+    // The owner notifications: -100/-101 around a focus change, -175/-176 around a text change
+    // by paste or clear.
+    void gridNotify(int code, int row, int col);
+
+protected:
+    bool event(QEvent *event) override;
+    // WM_DATACHANGE / WM_SENDTOWND addressed to the grid; the result goes back to the sender.
+    virtual LRESULT OnDataChange(int type, MessageArgs *args);
+    // Deferred actions posted to the grid itself.
+    virtual LRESULT OnDynSendMessage(WPARAM action, LPARAM argument);
+    // Row operations (hover test, run, tip), filled in by the row-operation handling.
+    virtual void OnRowOperationHover(const QPoint &) {}
+    virtual void RunRowOperation() {}
+    virtual void ShowRowOperationTip(int) {}
+    // Data-side commands of the right-click menu (sort and page commands).
+    virtual void OnDataCommand(int) {}
+    // Runs a message list with the grid as the sending window.
+    void RunMessageList(const QString &queue);
+
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+    // Store hooks.
+    void OnCellChanged(int row, int col) override;
+    void OnLayoutChanged() override;
+    void OnFontChanged() override;
+    void ClearSelection() override;
+
+    void OnLButtonDown(const QPoint &point, Qt::KeyboardModifiers keys);
+    void OnLButtonUp(const QPoint &point);
+    void OnLButtonDblClk(const QPoint &point);
+    void OnRButtonDown(const QPoint &point, const QPoint &globalPoint);
+    void OnMouseMove(const QPoint &point, Qt::MouseButtons buttons);
+    // False for a key the grid leaves to its parent.
+    bool OnKeyDown(int key, Qt::KeyboardModifiers keys);
+    void OnAutoScrollTimer();
+
+private:
+    bool CreateWindow(const QRect &rect, QWidget *parent, bool visible);
+    void SyncScrollBars();
+    void ApplyScrollPos(bool vertical, int pos);
+    void OnScrollAction(bool vertical, int action);
+    void OnScroll(bool vertical, int code, int trackPos);
+    // Moves the shown pixels of the scrolling part after a line step; only the uncovered strip is
+    // painted again.
+    void ScrollShownCells(bool vertical, const GridCellPos &before);
+    void RedrawFixedHeadersOf(const GridCellPos &cell);
+    void StopAutoScroll();
+    void ShowTitleTip(const QPoint &point);
+    void HideTitleTip();
+    QColor SysColour(int index) const;
+    void DrawSizingBand(QPainter &painter);
+    void FillWinRect(QPainter &painter, int left, int top, int right, int bottom, const QColor &c);
+    void DrawCellText(QPainter &painter, const QRect &rect, const QString &text, std::uint32_t format);
+    // Takes the system colours once per paint and forgets the font last given to a painter.
+    void PreparePaint();
+    // Gives the painter the font unless it has it already (setting a font is costly).
+    void UsePaintFont(QPainter &painter, const QFont &font);
+    void ReadRowOperations();
+
+    bool m_bCreated = false;
+    bool m_bPrinting = false;
+
+    COLORREF m_crTextColour;
+    COLORREF m_crTextBkColour;
+    COLORREF m_crWindowColour = 0xFFFF80;
+    COLORREF m_crFixedTextColour;
+    COLORREF m_crFixedBkColour;
+    COLORREF m_crGridColour = 0xC0C0C0;
+    COLORREF m_crWindowText, m_crWindow, m_cr3DFace, m_crShadow; // remembered system colours
+
+    // Behaviour switches; fixed for the grid's whole life.
+    int m_nGridLines = 3;
+    bool m_bEditable = true;
+    bool m_bAllowDragAndDrop = false;
+    bool m_bListMode = true;
+    bool m_bSingleSelection = false;
+    bool m_bAllowDraw = true;
+    bool m_bEnableSelection = true;
+    bool m_bSortOnClick = false;
+    bool m_bHandleTabKey = true;
+    bool m_bTitleTips = true;
+    bool m_bAllowRowResize = true;
+    bool m_bAllowColumnResize = true;
+
+    int m_MouseMode = GMM_IDLE;
+    GridCellPos m_SelectionStartCell;
+    GridCellPos m_LeftClickDownCell;
+    QPoint m_LeftClickDownPoint;
+    QPoint m_LastMousePoint;
+    int m_nResizeIndex = -1;
+    int m_nSizingBand = -1;
+    int m_nTimerID = 0;
+    int m_nRowsPerWheelNotch = 3;
+
+    struct PaintColours {
+        QColor highlight, highlightText, btnHighlight, darkShadow, light3D;
+    } m_PaintColours;
+    const QPainter *m_pFontPainter = nullptr;
+    QFont m_PaintFont;
+
+    QList<QPixmap> m_ImageList;
+    QImage m_Picture;
+    QList<GridRowOperation> m_RowOperations;
+    int m_nHoverOperation = -1;
+    int m_nHoverRow = -1;
+
+    // Print metrics.
+    int m_nPrintCharWidth = 0;
+    int m_nPrintCharHeight = 0;
+    int m_nPageWidth = 0;
+    int m_nPageHeight = 0;
+    int m_nPageBodyHeight = 0;
+    QSize m_PrinterPageSize;
+    QFont *m_pPrinterFont = nullptr;
+    int m_nPrintPageCount = 0;
+    QList<int> m_PageStartRows;
+};

@@ -1,0 +1,55 @@
+#include "grid/GridMetrics.h"
+
+#include <QFontMetrics>
+
+const QFontMetrics &QtGridMetrics::metricsFor(const QFont &font) const
+{
+    for (int i = 0; i < 2; ++i) {
+        if (m_Metrics[i] && (font.isCopyOf(m_Fonts[i]) || font == m_Fonts[i]))
+            return *m_Metrics[i];
+    }
+    const int slot = m_nNext;
+    m_nNext = 1 - m_nNext;
+    m_Fonts[slot] = font;
+    m_Metrics[slot].emplace(font);
+    return *m_Metrics[slot];
+}
+
+GridMetrics::FontFacts QtGridMetrics::fontFacts(const QFont &font) const
+{
+    const QFontMetrics &fm = metricsFor(font);
+    FontFacts facts;
+    facts.spaceWidth = fm.horizontalAdvance(QLatin1Char(' '));
+    facts.charHeight = fm.height();
+    facts.externalLeading = qMax(0, fm.leading());
+    facts.averageCharWidth = fm.averageCharWidth();
+    return facts;
+}
+
+QSize QtGridMetrics::textExtent(const QFont &font, const QString &text) const
+{
+    const QFontMetrics &fm = metricsFor(font);
+    return QSize(fm.horizontalAdvance(text), fm.height());
+}
+
+GridMetrics::FontFacts FixedGridMetrics::fontFacts(const QFont &) const
+{
+    FontFacts facts;
+    facts.spaceWidth = m_charWidth;
+    facts.charHeight = m_charHeight;
+    facts.externalLeading = m_leading;
+    facts.averageCharWidth = m_charWidth;
+    return facts;
+}
+
+QSize FixedGridMetrics::textExtent(const QFont &font, const QString &text) const
+{
+    const int perChar = m_charWidth + (font.weight() >= QFont::DemiBold ? 1 : 0);
+    return QSize(int(text.size()) * perChar, m_charHeight);
+}
+
+const GridMetrics &defaultGridMetrics()
+{
+    static const QtGridMetrics metrics;
+    return metrics;
+}
