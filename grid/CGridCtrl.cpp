@@ -1,5 +1,6 @@
 #include "grid/CGridCtrl.h"
 
+#include "shell/core/MessageQueue.h"
 #include "shell/core/MessageType.h"
 #include "shell/core/WindowMessages.h"
 
@@ -323,6 +324,8 @@ void CGridCtrl::RunMessageList(const QString &queue)
         return;
     if (const MessageQueueRunner &runner = messageQueueRunner())
         runner(queue, this);
+    else
+        RunMessageQueue(queue, this);
 }
 
 // ---------------------------------------------------------------------------------------------

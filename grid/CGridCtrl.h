@@ -49,6 +49,7 @@ public:
 
     // Runs a message list on behalf of a sending window (the shell's RunMessageQueue).
     using MessageQueueRunner = std::function<void(const QString &queue, QWidget *sender)>;
+    // Replaces RunMessageQueue for every grid (tests); an empty runner restores it.
     static void SetMessageQueueRunner(MessageQueueRunner runner);
 
     explicit CGridCtrl(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0,
