@@ -1,14 +1,11 @@
 // lumo: the client, designer and run-time in one program.
 #include "platform/gui/WidgetPrompt.h"
 #include "res/Strings.h"
-#include "shell/core/Session.h"
-#include "shell/core/Settings.h"
+#include "shell/CClientApp.h"
+#include "shell/EffectSoundPlayer.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLibraryInfo>
-#include <QMainWindow>
-#include <QStatusBar>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -25,15 +22,13 @@ int main(int argc, char *argv[])
 
     platform::WidgetPrompt prompt;
     platform::setPrompt(&prompt);
+    EffectSoundPlayer sounds;
+    setSoundPlayer(&sounds);
 
-    LoadBaseSettings();
-
-    QMainWindow frame;
-    frame.setWindowTitle(res::AFX_IDS_APP_TITLE);
-    frame.setCentralWidget(new QLabel(QStringLiteral("导航视图"), &frame));
-    frame.statusBar()->showMessage(QStringLiteral("就绪"));
-    frame.resize(1024, 720);
-    frame.show();
-    g_hMainWnd = &frame;
-    return app.exec();
+    CClientApp theApp;
+    if (!theApp.InitInstance())
+        return 0;
+    const int code = app.exec();
+    theApp.ExitInstance();
+    return code;
 }

@@ -9,6 +9,7 @@ packages=(
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-webengine-dev qt6-webchannel-dev
   qt6-serialport-dev qt6-multimedia-dev qt6-translations-l10n qt6-qpa-plugins
+  qt6-image-formats-plugins
   libgl-dev libvulkan-dev
   # databases
   libsqlite3-dev sqlite3 libpq-dev postgresql postgresql-client

@@ -1,0 +1,29 @@
+#pragma once
+// The application object: start-up (settings, the embedded default database on first start, the
+// main frame, the login, the caption) and the start step after login.
+#include <QString>
+
+#include <memory>
+
+class CMainFrame;
+
+class CClientApp {
+public:
+    CClientApp();
+    ~CClientApp();
+
+    // False ends the process before any window is shown.
+    bool InitInstance();
+    int ExitInstance();
+    CMainFrame *MainFrame() const { return m_pFrame.get(); }
+
+    // g_strMainCaption + "V" + the version with one decimal.
+    static QString MainCaption();
+    // A fresh program folder (no connect.udl, no dump in "SQL") gets a new SQLite system database
+    // "\Lumo.dvi" referenced by connect.udl. False when it was needed and could not be made.
+    static bool EnsureDefaultDatabase();
+    static inline const QString kDefaultDatabaseFile = QStringLiteral("Lumo.dvi");
+
+private:
+    std::unique_ptr<CMainFrame> m_pFrame;
+};

@@ -1,0 +1,144 @@
+#pragma once
+// The one top-level window of the client: owns the data gateway, the reminder manager, the
+// toolbar, the status bar with its panes, the user's rights tree and the tabbed client area.
+// Routes menu and toolbar commands to the module a command id names, opens modules as tabs or
+// pop-up windows, shows the status and progress texts other threads send, keeps the network
+// session alive and ends the program on request.
+#include "shell/core/UserFunctionNode.h"
+#include "shell/core/WindowMessages.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class CDataGateway;
+class CMainProgressStatus;
+class CSplitterTabWnd;
+class CStaticChildCtrl;
+class CStatusbarAnimate;
+class CStatusCtrl;
+class LocalRequestChannel;
+class QMenu;
+class QToolBar;
+class ReminderManager;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kKeepAliveTimerId = 886;
+    static constexpr int kKeepAliveMs = 8000;
+    static constexpr int ID_APP_ABOUT = 57664;
+    static constexpr int ID_ABOUT_US = 32872;
+    static constexpr int ID_EXIT_SYSTEM = 32780;
+    static constexpr int ID_HELP_FINDER = 57670;
+    static constexpr int ID_HELP_TOPICS = 32867;
+    static constexpr int ID_VISIT_WEBSITE = 32868;
+    static constexpr int ID_SEND_EMAIL = 32869;
+    static constexpr int ID_APP_EXIT = 57665;
+    static constexpr int kToolbarId = 59392;
+    static constexpr int kStatusBarId = 59393;
+    static constexpr int kUserIcon = 370;
+    static constexpr int kCompanyIcon = 372;
+
+    explicit CMainFrame(QWidget *parent = nullptr);
+    ~CMainFrame() override;
+
+    CDataGateway &DataGateway() { return *m_pGateway; }
+    ReminderManager &Reminders() { return *m_pReminders; }
+    // Replaces the reminder manager (not owned); null restores the recording stand-in.
+    void SetReminderManager(ReminderManager *manager);
+
+    UserFunctionTree &RightsTree() { return m_rightsTree; }
+    QString &AutoSet() { return m_strAutoSet; }
+    QString &NavigateName() { return m_strNavigateName; }
+    QDateTime &LastLoginTime() { return m_lastLoginTime; }
+    SheetRecord &CurrentSheet() { return m_currentSheet; }
+    QPointer<QObject> &LoginWindow() { return m_hLoginWnd; }
+    int &NavigationPage() { return m_nNavigationPage; }
+    CSplitterTabWnd *TabbedClient() const { return m_pTabs; }
+    QToolBar *ToolBar() const { return m_pToolBar; }
+    CMainProgressStatus *ProgressStatus() const { return m_pProgress; }
+    CStatusbarAnimate *Animation() const { return m_pAnimate; }
+    CStatusCtrl *UserPane() const { return m_pUserPane; }
+    CStatusCtrl *CompanyPane() const { return m_pCompanyPane; }
+    CStaticChildCtrl *CompanyText() const { return m_pCompanyText; }
+    QString DebugText() const { return m_strDebugText; }
+
+    // The start step after login, once per frame: toolbar, menu, automatic transactions and
+    // status panes.
+    void RunStartStep();
+    int BuildToolBar();
+    void BuildMainMenu();
+    // Adds the menu entries of the parent's children to popup; returns how many were added.
+    int AddMenuNodes(const UserFunctionNode &parent, QMenu *popup);
+    void LoadAutoTransactions();
+    void CreateStatusPanes();
+    int IsNodeChainVisible(int parentId, int flag) const;
+
+    // A menu or toolbar command: offered to the module opening first, then the frame's own.
+    void OnCommand(int commandId);
+    void OnAppAbout();
+    void OnTimer(int timerId);
+    // Arms (or re-arms) the keep-alive timer 886.
+    void RestartKeepAliveTimer();
+
+    // Runs a module that opens as a pop-up window, modally, with the given parent. The default
+    // runs a stand-in dialog; the panel run-time installs the real window.
+    using PopupRunner = std::function<void(QObject *parent, const SheetRecord &module)>;
+    static void SetPopupRunner(PopupRunner runner);
+
+    // Message payloads: WM_BTNPRESSED wParam 0 or a const QString * parameter text, lParam a
+    // const OpenModuleRequest *; WM_CREATESHEET lParam a heap SheetRecord * (freed here);
+    // WM_NODESTROY wParam module id, lParam view-lock; WM_SETRANGE / WM_SETPOS wParam a heap
+    // ANSI text (StartupText.h, freed here); WM_TRANSACTIONTIP and WM_SETDEBUGMESSAGE lParam a
+    // const QString * (sent, not posted); WM_SOCKETRET lParam a CGetData * valid during the call.
+    LRESULT OnBtnPressed(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCreateSheet(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRemoveSheet(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNoDestroy(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetRange(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetPos(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDevelopSign(WPARAM wParam, LPARAM lParam);
+    LRESULT OnAnimate(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTransactionTip(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetDebugMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSocketRet(WPARAM wParam, LPARAM lParam);
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void OnCreate();
+    void OnCreateClient();
+    void buildDefaultMenu();
+    QAction *commandAction(int commandId, const QString &text, QObject *parent);
+    bool runOwnCommand(int commandId);
+
+    std::unique_ptr<CDataGateway> m_pGateway;
+    std::unique_ptr<ReminderManager> m_pOwnReminders;
+    ReminderManager *m_pReminders = nullptr;
+    CStatusCtrl *m_pUserPane = nullptr;
+    CStatusCtrl *m_pCompanyPane = nullptr;
+    CMainProgressStatus *m_pProgress = nullptr;
+    CStatusbarAnimate *m_pAnimate = nullptr;
+    CStaticChildCtrl *m_pCompanyText = nullptr;
+    QString m_strDebugText;
+    UserFunctionTree m_rightsTree;
+    QString m_strAutoSet;
+    QString m_strNavigateName;
+    QDateTime m_lastLoginTime;
+    CSplitterTabWnd *m_pTabs = nullptr;
+    QPointer<QObject> m_hLoginWnd;
+    SheetRecord m_currentSheet; // module id -1 until a module opens
+    int m_nNavigationPage = 0;
+    QToolBar *m_pToolBar = nullptr;
+    QTimer m_keepAlive;
+    std::unique_ptr<LocalRequestChannel> m_pChannel;
+    bool m_bStarted = false;
+};

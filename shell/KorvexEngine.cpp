@@ -1,0 +1,237 @@
+#include "shell/KorvexEngine.h"
+
+#include "shell/core/Session.h"
+#include "shell/core/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QVersionNumber>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int g_port = KorvexEngine::kDefaultPort;
+int g_waitMs = KorvexEngine::kDefaultWaitMs;
+
+constexpr int kProgramTimeoutMs = 120000;
+const char *const kServerOwner = "postgres";
+
+bool runningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// Gives a path to the server's user when we run as root.
+void handToServerOwner(const QString &path)
+{
+    if (!runningAsRoot())
+        return;
+    if (const passwd *owner = ::getpwnam(kServerOwner))
+        if (::chown(QFile::encodeName(path).constData(), owner->pw_uid, owner->pw_gid) != 0)
+            qWarning("Korvex: cannot hand %s to the server user", qPrintable(path));
+}
+
+// Runs one of the server programs, as the server's user when we are root. The arguments are a
+// list; nothing goes through a shell.
+bool runServerProgram(const QString &program, const QStringList &arguments, bool wait = true)
+{
+    QString executable = KorvexEngine::BinDir() + QLatin1Char('/') + program;
+    QStringList args = arguments;
+    if (runningAsRoot()) {
+        args = QStringList{QStringLiteral("-u"), QString::fromLatin1(kServerOwner),
+                           QStringLiteral("--"), executable} + arguments;
+        executable = QStringLiteral("runuser");
+    }
+    QProcess process;
+    process.setProgram(executable);
+    process.setArguments(args);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start();
+    if (!process.waitForStarted())
+        return false;
+    if (!wait)
+        return process.waitForFinished(kProgramTimeoutMs);
+    if (!process.waitForFinished(kProgramTimeoutMs))
+        return false;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning("Korvex: %s failed: %s", qPrintable(program),
+                 qPrintable(QString::fromLocal8Bit(process.readAll()).left(2000)));
+        return false;
+    }
+    return true;
+}
+
+bool runClientProgram(const QString &program, const QStringList &arguments, const QString &password)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGPASSWORD"), password); // never on the command line
+    environment.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+    process.setProcessEnvironment(environment);
+    process.setProgram(KorvexEngine::BinDir() + QLatin1Char('/') + program);
+    process.setArguments(arguments);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start();
+    if (!process.waitForStarted() || !process.waitForFinished(kProgramTimeoutMs))
+        return false;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning("Korvex: %s failed: %s", qPrintable(program),
+                 qPrintable(QString::fromLocal8Bit(process.readAll()).left(2000)));
+        return false;
+    }
+    return true;
+}
+
+QString dataDir()
+{
+    return KorvexEngine::ClusterDir() + QStringLiteral("/data");
+}
+
+bool createCluster()
+{
+    const QString cluster = KorvexEngine::ClusterDir();
+    if (!QDir().mkpath(cluster))
+        return false;
+    QFile::setPermissions(cluster, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                       | QFile::ReadGroup | QFile::ExeGroup | QFile::ExeOther);
+    handToServerOwner(cluster);
+    const QString pwfile = cluster + QStringLiteral("/pwfile");
+    {
+        QFile file(pwfile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        file.write(KorvexEngine::Password().toUtf8() + '\n');
+    }
+    handToServerOwner(pwfile);
+    const bool ok = runServerProgram(
+        QStringLiteral("initdb"),
+        {QStringLiteral("-D"), dataDir(), QStringLiteral("-U"), KorvexEngine::kUser,
+         QStringLiteral("--pwfile=") + pwfile, QStringLiteral("-E"), QStringLiteral("UTF8"),
+         QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--auth-local=scram-sha-256"),
+         QStringLiteral("--auth-host=scram-sha-256")});
+    QFile::remove(pwfile);
+    return ok;
+}
+
+} // namespace
+
+int KorvexEngine::Port()
+{
+    return g_port;
+}
+
+void KorvexEngine::SetPort(int port)
+{
+    g_port = port;
+}
+
+int KorvexEngine::WaitMs()
+{
+    return g_waitMs;
+}
+
+void KorvexEngine::SetWaitMs(int milliseconds)
+{
+    g_waitMs = milliseconds;
+}
+
+QString KorvexEngine::BinDir()
+{
+    const QString configured = qEnvironmentVariable("LUMO_PG_BINDIR");
+    if (!configured.isEmpty())
+        return configured;
+    QDir root(QStringLiteral("/usr/lib/postgresql"));
+    QString best;
+    QVersionNumber bestVersion;
+    for (const QString &entry : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QVersionNumber version = QVersionNumber::fromString(entry);
+        if (QFileInfo(root.filePath(entry + QStringLiteral("/bin/pg_ctl"))).isExecutable()
+            && version > bestVersion) {
+            bestVersion = version;
+            best = root.filePath(entry + QStringLiteral("/bin"));
+        }
+    }
+    return best;
+}
+
+bool KorvexEngine::IsInstalled()
+{
+    const QString bin = BinDir();
+    return !bin.isEmpty() && QFileInfo(bin + QStringLiteral("/pg_ctl")).isExecutable()
+        && QFileInfo(bin + QStringLiteral("/initdb")).isExecutable();
+}
+
+QString KorvexEngine::ClusterDir()
+{
+    return ProgramPath(QStringLiteral("\\Korvex"));
+}
+
+QString KorvexEngine::Password()
+{
+    const QString value = ReadSetting(kBaseSet, kPasswordKey);
+    return value.isEmpty() ? kDefaultPassword : value;
+}
+
+QString KorvexEngine::ServerAddress()
+{
+    return QStringLiteral("127.0.0.1,%1").arg(Port());
+}
+
+QString KorvexEngine::MasterConnectionString()
+{
+    return QStringLiteral("Provider=SQLOLEDB.1;Password=%1;Persist Security Info=True;User ID=sa;"
+                          "Initial Catalog=master;Data Source=%2")
+        .arg(Password(), ServerAddress());
+}
+
+bool KorvexEngine::Start()
+{
+    if (!IsInstalled())
+        return false;
+    if (!QFileInfo(dataDir() + QStringLiteral("/PG_VERSION")).isFile() && !createCluster())
+        return false;
+    // TCP on loopback only; no Unix socket, whose path length the program folder could exceed.
+    const QString options =
+        QStringLiteral("-c listen_addresses=127.0.0.1 -p %1 -c unix_socket_directories=''").arg(Port());
+    return runServerProgram(QStringLiteral("pg_ctl"),
+                            {QStringLiteral("-D"), dataDir(), QStringLiteral("-l"),
+                             ClusterDir() + QStringLiteral("/server.log"), QStringLiteral("-W"),
+                             QStringLiteral("-o"), options, QStringLiteral("start")},
+                            false);
+}
+
+bool KorvexEngine::Stop()
+{
+    if (!QFileInfo(dataDir() + QStringLiteral("/postmaster.pid")).isFile())
+        return true;
+    return runServerProgram(QStringLiteral("pg_ctl"),
+                            {QStringLiteral("-D"), dataDir(), QStringLiteral("-m"),
+                             QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")});
+}
+
+bool KorvexEngine::Restore(const QString &dumpFile, const QString &database)
+{
+    return runClientProgram(QStringLiteral("pg_restore"),
+                            {QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                             QStringLiteral("--exit-on-error"), QStringLiteral("-h"),
+                             QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                             QString::number(Port()), QStringLiteral("-U"), kUser,
+                             QStringLiteral("-d"), database, dumpFile},
+                            Password());
+}
+
+bool KorvexEngine::Dump(const QString &host, int port, const QString &user,
+                        const QString &password, const QString &database, const QString &target)
+{
+    QStringList arguments{QStringLiteral("-Fc"), QStringLiteral("-h"), host};
+    if (port > 0)
+        arguments << QStringLiteral("-p") << QString::number(port);
+    arguments << QStringLiteral("-U") << user << QStringLiteral("-f") << target << database;
+    return runClientProgram(QStringLiteral("pg_dump"), arguments, password);
+}

@@ -1,0 +1,81 @@
+#include "shell/ResourceIcons.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+struct IconLook {
+    QChar glyph;
+    QRgb colour;
+};
+
+// One character and one colour per icon: a rounded tile with the character on it.
+const QHash<int, IconLook> &iconLooks()
+{
+    static const QHash<int, IconLook> looks = {
+        {430, {QChar(0x5E93), qRgb(0x2E, 0x7D, 0x32)}}, // 库 new system database
+        {414, {QChar(0x8BBE), qRgb(0x15, 0x65, 0xC0)}}, // 设 panel design
+        {444, {QChar(0x89C6), qRgb(0x00, 0x83, 0x8F)}}, // 视 view switch
+        {415, {QChar(0x8FDE), qRgb(0x6A, 0x1B, 0x9A)}}, // 连 connection
+        {435, {QChar(0x538B), qRgb(0x45, 0x5A, 0x64)}}, // 压 compaction
+        {445, {QChar(0x5907), qRgb(0xEF, 0x6C, 0x00)}}, // 备 backup
+        {446, {QChar(0x6743), qRgb(0xC6, 0x28, 0x28)}}, // 权 rights
+        {448, {QChar(0x67E5), qRgb(0x28, 0x35, 0x93)}}, // 查 query
+        {488, {QChar(0x8C03), qRgb(0x5D, 0x40, 0x37)}}, // 调 debugging
+        {316, {QChar(0x4E8B), qRgb(0xAD, 0x14, 0x57)}}, // 事 automatic transactions
+        {499, {QChar(0x52A1), qRgb(0x88, 0x0E, 0x4F)}}, // 务 transaction design
+        {420, {QChar(0x666F), qRgb(0x55, 0x8B, 0x2F)}}, // 景 background
+        {315, {QChar(0x7CFB), qRgb(0x37, 0x47, 0x4F)}}, // 系 system settings
+        {508, {QChar(0x4FE1), qRgb(0x00, 0x89, 0x7B)}}, // 信 text messages
+        {421, {QChar(0x52A9), qRgb(0x01, 0x57, 0x9B)}}, // 助 help
+        {417, {QChar(0x5173), qRgb(0x4E, 0x34, 0x2E)}}, // 关 about
+        {314, {QChar(0x9000), qRgb(0xB7, 0x1C, 0x1C)}}, // 退 exit
+        {370, {QChar(0x4EBA), qRgb(0x19, 0x76, 0xD2)}}, // 人 user pane
+        {372, {QChar(0x53F8), qRgb(0xF5, 0x7C, 0x00)}}, // 司 company text
+    };
+    return looks;
+}
+
+} // namespace
+
+QPixmap ResourcePixmap(int id, int size)
+{
+    const auto it = iconLooks().constFind(id);
+    if (it == iconLooks().constEnd() || size < 1)
+        return {};
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF tile(0.5, 0.5, size - 1.0, size - 1.0);
+    const QColor colour = QColor::fromRgb(it->colour);
+    QLinearGradient gradient(tile.topLeft(), tile.bottomLeft());
+    gradient.setColorAt(0, colour.lighter(135));
+    gradient.setColorAt(1, colour);
+    QPainterPath path;
+    path.addRoundedRect(tile, size / 5.0, size / 5.0);
+    painter.fillPath(path, gradient);
+    painter.setPen(colour.darker(140));
+    painter.drawPath(path);
+    QFont font;
+    font.setPixelSize(qMax(6, size * 11 / 16));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(tile, Qt::AlignCenter, QString(it->glyph));
+    return pixmap;
+}
+
+QIcon ResourceIcon(int id)
+{
+    QIcon icon;
+    for (int size : {16, 32}) {
+        const QPixmap pixmap = ResourcePixmap(id, size);
+        if (pixmap.isNull())
+            return {};
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The program's own icons, drawn in code and keyed by their resource numbers: the toolbar buttons
+// (314-316, 414-421, 430-448, 488, 499, 508) and the status-pane icons 370 and 372.
+#include <QIcon>
+#include <QPixmap>
+
+// A square picture of the icon at the given size; a null pixmap for an unknown number.
+QPixmap ResourcePixmap(int id, int size);
+// The icon at 16 and 32 pixels; a null icon for an unknown number.
+QIcon ResourceIcon(int id);
