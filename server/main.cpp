@@ -1,20 +1,64 @@
 // lumo-server: the application server of the network setting.
-#include "server/ServerOptions.h"
+#include "server/core/LumoServer.h"
+#include "server/core/ServerInit.h"
+#include "server/core/ServerLog.h"
+#include "server/core/ServerOptions.h"
+#include "platform/ProgramDir.h"
+#include "shell/core/Session.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
+#include <csignal>
 #include <cstdio>
+#include <pthread.h>
 
 int main(int argc, char *argv[])
 {
+    // SIGTERM and SIGINT are taken by sigwait below; every thread started later inherits the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
     QCoreApplication app(argc, argv);
     ServerOptions options;
     QString error;
     if (!ParseServerOptions(app.arguments().mid(1), &options, &error)) {
-        std::fprintf(stderr, "lumo-server: %s\nusage: lumo-server --listen ADDRESS:PORT "
-                             "--connect \"CONNECTION STRING\" --home DIR\n",
-                     qPrintable(error));
+        std::fprintf(stderr, "lumo-server: %s\n%s", qPrintable(error), qPrintable(ServerUsage()));
         return 2;
     }
+    if (options.home.isEmpty())
+        options.home = GetProgramDir();
+    options.home = QDir(options.home).absolutePath();
+    // The server's program folder: relative database files, Temporary/ and UserData/.
+    g_strProgramDir = options.home;
+
+    if (options.init) {
+        if (!InitSystemDatabase(options.connectionString, &error)) {
+            std::fprintf(stderr, "lumo-server: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("lumo-server: new system database created\n");
+        return 0;
+    }
+
+    for (const char *folder : {"Temporary", "UserData"})
+        QDir(options.home).mkpath(QString::fromLatin1(folder));
+
+    LumoServer server(options);
+    if (!server.Start(&error)) {
+        std::fprintf(stderr, "lumo-server: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("lumo-server listening on %s:%u\n", qPrintable(options.listenAddress), unsigned(server.Port()));
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    LogServerText(QStringLiteral("stopping on signal %1").arg(signal));
+    server.Stop();
+    LogServerText(QStringLiteral("stopped"));
     return 0;
 }

@@ -1,0 +1,32 @@
+#pragma once
+// The status of a reply (CGetData.Status) with its status-bar text, and the state of the
+// network client's connection to the application server.
+#include <QString>
+
+#include <atomic>
+
+enum ReplyStatus : int {
+    REPLY_FAILED = 0,
+    REPLY_OK = 1,
+    REPLY_TOKEN_EXPIRED = 2,
+    REPLY_SOCKET_FAILED = 3,
+    REPLY_CONNECT_FAILED = 4,
+    REPLY_WAIT_TIMEOUT = 5,
+    REPLY_SEND_FAILED = 6,
+    REPLY_RECEIVE_TIMEOUT = 7,
+    REPLY_RECEIVE_FAILED = 8,
+    REPLY_NO_ADDRESS = 9,
+    REPLY_ALREADY_LOGGED_IN = 10,
+};
+
+// The status-bar text of a status 0..10; empty for any other value.
+QString ReplyStatusText(int status);
+
+enum ConnectionState : int {
+    CONN_LOST = 0,    // no connection could be opened; the reconnect thread runs
+    CONN_OK = 1,      // connected
+    CONN_EXPIRED = 2, // the server reported an expired session; a re-login is under way or failed
+};
+
+// Read and written by the user-interface thread, the request workers and the reconnect thread.
+extern std::atomic<int> g_nConnectionState;

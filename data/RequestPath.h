@@ -1,0 +1,46 @@
+#pragma once
+// The request path: the two entry points through which every part of the program obtains data.
+// SendRequest runs a request to its end on the caller's thread; PostRequest returns at once and
+// delivers the reply later to a window as WM_SOCKETRET (wParam the reply tag, lParam the
+// CGetData, valid during the call only). Between them and the two executors (the application
+// server over TCP, the in-process data service of the data gateway) the path stamps the session
+// token, routes by setting and Route, reports the reply status, keeps the keep-alive timer
+// running and logs in again when the server reports an expired session.
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/ReplyStatus.h"
+
+#include <QObject>
+
+#include <memory>
+
+class CDataGateway;
+
+// The gateway of the main frame, through which the requests reach the in-process data service.
+void SetRequestGateway(CDataGateway *gateway);
+CDataGateway *RequestGateway();
+
+// 1 when a reply was copied into the caller's reply, else 0.
+int SendRequest(CGetData &reply, CSendData &request);
+// 1 when the request was routed; 0 when it was answered at once with an empty reply or not sent.
+// The request stays the caller's: a worker thread gets its own copy.
+int PostRequest(int tag, CSendData &request, QObject *window);
+
+int RouteRequest(CSendData &request, CDataGateway *gateway, CGetData &reply);
+int RouteRequestAsync(CSendData &request, QObject *window, CDataGateway *gateway, int tag);
+// One exchange with the server, with the keep-alive timer stopped around it.
+std::unique_ptr<CGetData> ServerRequest(CSendData &request);
+void ReportReplyStatus(const CGetData &reply);
+void ShowNotice(const QString &text);
+// Hands the reply to the window (status 0 or 1), or starts the re-login (status 2); the reply is
+// deleted afterwards.
+void DeliverReply(QObject *window, std::unique_ptr<CGetData> reply, int tag);
+void RestartKeepAliveTimer();
+void Relogin();
+// Runs the request on a new worker thread against the server; returns 1 at once.
+int StartRequestThread(const CSendData &request, QObject *window, int tag);
+
+// The main window's answer to the keep-alive timer: posts REQ_KEEP_ALIVE with tag 0 to itself.
+void OnKeepAliveTimer();
+// The number of asynchronous request workers still running (tests, program exit).
+int RunningRequestThreads();

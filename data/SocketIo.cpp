@@ -1,0 +1,54 @@
+#include "data/SocketIo.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+bool WaitSocketReady(int socket, short events, int timeoutMs)
+{
+    if (socket < 0)
+        return false;
+    pollfd fd{socket, events, 0};
+    int result;
+    do {
+        result = ::poll(&fd, 1, timeoutMs);
+    } while (result < 0 && errno == EINTR);
+    if (result <= 0)
+        return false;
+    if (fd.revents & (POLLERR | POLLNVAL))
+        return false;
+    return (fd.revents & events) != 0 || ((fd.revents & POLLHUP) && (events & POLLIN));
+}
+
+long SendSome(int socket, const char *bytes, long count)
+{
+    long sent;
+    do {
+        sent = ::send(socket, bytes, size_t(count), MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent;
+}
+
+long ReceiveSome(int socket, char *buffer, long count)
+{
+    long received;
+    do {
+        received = ::recv(socket, buffer, size_t(count), 0);
+    } while (received < 0 && errno == EINTR);
+    return received;
+}
+
+void CloseSocket(int socket)
+{
+    if (socket >= 0)
+        ::close(socket);
+}
+
+void SetSocketTimeouts(int socket, int timeoutMs)
+{
+    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}

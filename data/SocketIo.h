@@ -1,0 +1,14 @@
+#pragma once
+// Small POSIX socket helpers shared by the network client and the application server.
+
+// Waits up to timeoutMs for the socket to become readable (POLLIN) or writable (POLLOUT); a
+// failed wait, a hang-up without data or an error counts as not ready.
+bool WaitSocketReady(int socket, short events, int timeoutMs);
+// Sends with MSG_NOSIGNAL, so a peer that went away gives an error instead of SIGPIPE.
+long SendSome(int socket, const char *bytes, long count);
+// One receive call; retried only when a signal interrupted it.
+long ReceiveSome(int socket, char *buffer, long count);
+// Closes the socket when it is one (>= 0).
+void CloseSocket(int socket);
+// Sets send and receive time-outs on a blocking socket.
+void SetSocketTimeouts(int socket, int timeoutMs);

@@ -1,0 +1,392 @@
+#include "data/TcpTransport.h"
+
+#include "data/CLzariCodec.h"
+#include "data/ObjectArchive.h"
+#include "data/ReplyStatus.h"
+#include "data/RequestCode.h"
+#include "data/SocketIo.h"
+#include "shell/core/Session.h"
+#include "shell/core/StartupText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+
+namespace {
+
+QMutex &serverAddressLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+std::atomic<int> runningReconnects{0};
+std::atomic<bool> stopReconnects{false};
+
+void showText(const QString &text)
+{
+    SendStartupTextEx(0, text);
+}
+
+sockaddr_in serverEndpoint(const QString &address, bool *ok)
+{
+    sockaddr_in endpoint{};
+    endpoint.sin_family = AF_INET;
+    endpoint.sin_port = htons(quint16(g_nPort & 0xFFFF));
+    *ok = ::inet_pton(AF_INET, address.toLatin1().constData(), &endpoint.sin_addr) == 1;
+    return endpoint;
+}
+
+// The host's first IPv4 address in dotted form; empty when it cannot be resolved.
+QString resolveHostAddress(const QString &host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (::getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) != 0 || !found)
+        return QString();
+    char text[INET_ADDRSTRLEN] = {};
+    const auto *address = reinterpret_cast<const sockaddr_in *>(found->ai_addr);
+    ::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
+    ::freeaddrinfo(found);
+    return QString::fromLatin1(text);
+}
+
+void startReconnectThread()
+{
+    ++runningReconnects;
+    std::thread([] {
+        ReconnectThread();
+        --runningReconnects;
+    }).detach();
+}
+
+} // namespace
+
+QString NetStatusText(int code)
+{
+    static const char16_t *const texts[] = {
+        u"与服务器通信中断", u"正在等待上传数据", u"服务器响应超时", u"发送报头失败",
+        u"正在发送数据",     u"发送数据失败",     u"发送数据成功",   u"正在等待返回数据",
+        u"等待返回数据超时", u"接收数据头失败",   u"数据长度为0,无数据可接收",
+        u"接收数据失败",     u"数据通信正常",     u"正在准备数据",   u"正在压缩数据",
+        u"正在发送报头",     u"接收报头成功",     u"正在请求断点续传", u"断点续传失败",
+        u"准备接收报头",     u"接收数据成功",
+    };
+    if (code < 0 || code >= int(std::size(texts)))
+        return QString();
+    return QString::fromUtf16(texts[code]);
+}
+
+bool IsCompressedFileType(const QString &extension)
+{
+    static const QStringList types = {
+        QStringLiteral("rar"),  QStringLiteral("zip"),  QStringLiteral("7z"),   QStringLiteral("ace"),
+        QStringLiteral("arj"),  QStringLiteral("bz2"),  QStringLiteral("cab"),  QStringLiteral("gz"),
+        QStringLiteral("iso"),  QStringLiteral("jar"),  QStringLiteral("lz"),   QStringLiteral("lzh"),
+        QStringLiteral("tar"),  QStringLiteral("uue"),  QStringLiteral("xz"),   QStringLiteral("z"),
+        QStringLiteral("zipx"), QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("jpeg200"),
+        QStringLiteral("png"),  QStringLiteral("webp"),
+    };
+    return types.contains(extension);
+}
+
+QString ServerAddress()
+{
+    QMutexLocker locker(&serverAddressLock());
+    return g_strServerAddress;
+}
+
+void SetServerAddress(const QString &address)
+{
+    QMutexLocker locker(&serverAddressLock());
+    g_strServerAddress = address;
+}
+
+std::unique_ptr<CGetData> RequestRoundTrip(CSendData &request)
+{
+    AttachUploadFile(request);
+    const int socket = SendRequestPacket(request);
+    if (socket < 0)
+        return nullptr;
+    ReportNetStatus(NET_SEND_OK);
+    std::unique_ptr<CGetData> reply = ReceiveReply(socket);
+    SaveDownloadedFile(reply.get(), request);
+    ReportNetStatus(NET_OK);
+    return reply;
+}
+
+void AttachUploadFile(CSendData &request)
+{
+    if (request.Command != REQ_UPLOAD_FILE)
+        return;
+    QFile file(request.CtrlName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QString name = QFileInfo(request.CtrlName).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = (dot < 0 ? name : name.mid(dot + 1)).toLower();
+    request.Compress = IsCompressedFileType(extension) ? 0 : 1;
+    request.Blob = file.readAll();
+}
+
+int ConnectCurrentServer(int *socket)
+{
+    const QString address = ServerAddress();
+    if (address.isEmpty())
+        return 0;
+    bool ok = false;
+    const sockaddr_in endpoint = serverEndpoint(address, &ok);
+    if (!ok)
+        return 0;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&endpoint), sizeof endpoint) != 0) {
+        CloseSocket(fd);
+        return 0;
+    }
+    // Closing resets the connection instead of lingering in TIME_WAIT.
+    const linger noLinger{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger);
+    *socket = fd;
+    return 1;
+}
+
+int ConnectToAddress(int *socket, const QString &host)
+{
+    const QString address = resolveHostAddress(host);
+    SetServerAddress(address);
+    bool ok = false;
+    const sockaddr_in endpoint = serverEndpoint(address, &ok);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 3;
+    if (!ok || ::connect(fd, reinterpret_cast<const sockaddr *>(&endpoint), sizeof endpoint) != 0) {
+        CloseSocket(fd);
+        return 4;
+    }
+    *socket = fd;
+    return 1;
+}
+
+int ConnectToServer()
+{
+    int socket = -1;
+    if (ConnectCurrentServer(&socket))
+        return socket;
+    const QString server = g_strServer;
+    const QString second = g_strSecondServer;
+    if (!server.isEmpty()) {
+        if (ConnectToAddress(&socket, server) == 1)
+            return socket;
+        if (!second.isEmpty() && ConnectToAddress(&socket, second) == 1)
+            return socket;
+    } else if (!second.isEmpty() && ConnectToAddress(&socket, second) == 1) {
+        return socket;
+    }
+    return -1;
+}
+
+QByteArray PackRequest(const CSendData &request, PacketHeader *header)
+{
+    showText(NetStatusText(NET_PREPARING));
+    QByteArray body = ObjectToBytes(request);
+    if (body.isEmpty())
+        return QByteArray();
+    if (body.size() > kCompressThreshold && request.Compress == 1) {
+        body = CLzariCodec::CompressBytes(body);
+        if (body.isEmpty())
+            return QByteArray();
+        *header = PacketHeader{int(body.size()), 1};
+    } else {
+        *header = PacketHeader{int(body.size()), 0};
+    }
+    return body;
+}
+
+int SendRequestPacket(CSendData &request)
+{
+    PacketHeader header;
+    const QByteArray body = PackRequest(request, &header);
+    if (body.isEmpty())
+        return -1;
+    const int socket = ConnectToServer();
+    if (socket < 0) {
+        ReportNetStatus(NET_CONNECTION_LOST);
+        return -1;
+    }
+    // A server that stops answering mid-transfer must not hold the caller for ever.
+    SetSocketTimeouts(socket, kNetWaitMs);
+    ReportNetStatus(NET_WAITING_UPLOAD);
+    if (!WaitWritable(socket)) {
+        CloseSocket(socket);
+        ReportNetStatus(NET_SERVER_TIMEOUT);
+        return -1;
+    }
+    const QByteArray headerBytes = header.ToBytes();
+    if (SendSome(socket, headerBytes.constData(), kPacketHeaderSize) != kPacketHeaderSize) {
+        CloseSocket(socket);
+        ReportNetStatus(NET_HEADER_SEND_FAILED);
+        return -1;
+    }
+    ReportNetStatus(NET_SENDING);
+    if (SendBody(socket, body.constData(), int(body.size())) < body.size()) {
+        CloseSocket(socket);
+        return -1;
+    }
+    return socket;
+}
+
+int SendBody(int socket, const char *bytes, int count)
+{
+    SendStartupTextEx(100, QStringLiteral("正在上传数据"));
+    int sent = 0;
+    while (sent < count) {
+        const int block = qMin(kNetBlockSize, count - sent);
+        const long done = SendSome(socket, bytes + sent, block);
+        if (done <= 0)
+            return 0;
+        sent += int(done);
+        const int position = int(qint64(sent) * 100 / count);
+        PostProgressText(position, QString::asprintf("已上传%d%%", position));
+    }
+    return sent;
+}
+
+std::unique_ptr<CGetData> ReceiveReply(int socket)
+{
+    showText(NetStatusText(NET_WAITING_REPLY));
+    if (!WaitReadable(socket)) {
+        CloseSocket(socket);
+        showText(NetStatusText(NET_REPLY_TIMEOUT));
+        return nullptr;
+    }
+    char headerBytes[kPacketHeaderSize];
+    PacketHeader header;
+    if (ReceiveSome(socket, headerBytes, kPacketHeaderSize) != kPacketHeaderSize
+        || !PacketHeader::FromBytes(QByteArrayView(headerBytes, kPacketHeaderSize), &header)) {
+        CloseSocket(socket);
+        showText(NetStatusText(NET_HEADER_RECEIVE_FAILED));
+        return nullptr;
+    }
+    if (header.Length < 1 || !header.HasValidCompressFlag()) {
+        CloseSocket(socket);
+        showText(NetStatusText(NET_NO_DATA));
+        return nullptr;
+    }
+    SendStartupTextEx(header.Length, QStringLiteral("正在下载数据"));
+    QByteArray body(qsizetype(header.Length) + 1, '\0');
+    if (ReceiveBody(header.Length, socket, body.data()) < header.Length) {
+        CloseSocket(socket);
+        return nullptr;
+    }
+    body.truncate(header.Length);
+    std::unique_ptr<CGetData> reply;
+    if (header.IsCompressed()) {
+        QByteArray expanded;
+        if (CLzariCodec::ExpandBytes(body, &expanded))
+            reply = ObjectAs<CGetData>(BytesToObject(expanded));
+    } else {
+        reply = ObjectAs<CGetData>(BytesToObject(body));
+    }
+    showText(NetStatusText(NET_OK));
+    g_nConnectionState = CONN_OK;
+    CloseSocket(socket);
+    return reply;
+}
+
+int ReceiveBody(int count, int socket, char *buffer)
+{
+    int received = 0;
+    while (received < count) {
+        const long done = ReceiveSome(socket, buffer + received, qMin(kNetBlockSize, count - received));
+        if (done <= 0)
+            return 0;
+        received += int(done);
+        PostProgressText(received, QString());
+    }
+    return received;
+}
+
+bool WaitWritable(int socket)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWritablePauseMs));
+    return WaitSocketReady(socket, POLLOUT, kNetWaitMs);
+}
+
+bool WaitReadable(int socket)
+{
+    return WaitSocketReady(socket, POLLIN, kNetWaitMs);
+}
+
+void SaveDownloadedFile(const CGetData *reply, const CSendData &request)
+{
+    if (!reply || request.Command != REQ_DOWNLOAD_FILE || reply->Buffers.empty()
+        || !reply->Buffers.front() || reply->Buffers.front()->Length() <= 0)
+        return;
+    QFile file(reply->FileName);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        return;
+    file.write(reply->Buffers.front()->Data);
+    file.flush();
+    file.close();
+}
+
+void ReportNetStatus(int code)
+{
+    if (code < 0 || code > NET_RECEIVE_OK)
+        return;
+    showText(NetStatusText(code));
+    if (code == NET_CONNECTION_LOST) {
+        g_nConnectionState = CONN_LOST;
+        startReconnectThread();
+    } else if (code == NET_OK) {
+        g_nConnectionState = CONN_OK;
+    }
+}
+
+void ReconnectThread()
+{
+    if (g_strUserName.isEmpty() || g_strPasswordDigest.isEmpty())
+        return;
+    int socket = -1;
+    for (;;) {
+        if (stopReconnects)
+            return;
+        showText(QStringLiteral("正在连接服务器"));
+        socket = ConnectToServer();
+        if (socket >= 0)
+            break;
+        showText(QStringLiteral("连接服务器失败"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kReconnectIntervalMs));
+    }
+    g_nConnectionState = CONN_OK;
+    CloseSocket(socket);
+    showText(QStringLiteral("数据连接正常"));
+}
+
+void StopReconnecting()
+{
+    stopReconnects = true;
+    while (runningReconnects > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stopReconnects = false;
+}
+
+int RunningReconnectThreads()
+{
+    return runningReconnects;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The network client's transport to the application server: one TCP connection per request,
+// a framed (and, above 1,024 bytes, LZARI-compressed) archive of the CSendData out, a framed
+// CGetData back. Each step reports its text in the status bar; a server that cannot be reached
+// marks the connection lost and starts a thread that reconnects in the background.
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/PacketHeader.h"
+
+#include <QString>
+
+#include <memory>
+
+enum NetStatus : int {
+    NET_CONNECTION_LOST = 0,
+    NET_WAITING_UPLOAD = 1,
+    NET_SERVER_TIMEOUT = 2,
+    NET_HEADER_SEND_FAILED = 3,
+    NET_SENDING = 4,
+    NET_SEND_FAILED = 5,
+    NET_SEND_OK = 6,
+    NET_WAITING_REPLY = 7,
+    NET_REPLY_TIMEOUT = 8,
+    NET_HEADER_RECEIVE_FAILED = 9,
+    NET_NO_DATA = 10,
+    NET_RECEIVE_FAILED = 11,
+    NET_OK = 12,
+    NET_PREPARING = 13,
+    NET_COMPRESSING = 14,
+    NET_SENDING_HEADER = 15,
+    NET_HEADER_RECEIVED = 16,
+    NET_RESUME_REQUESTED = 17,
+    NET_RESUME_FAILED = 18,
+    NET_AWAIT_HEADER = 19,
+    NET_RECEIVE_OK = 20,
+};
+
+// The text of a NetStatus code; empty outside 0..20.
+QString NetStatusText(int code);
+
+// Wait for writability or readability of the socket.
+inline constexpr int kNetWaitMs = 5000;
+// Pause before waiting for writability.
+inline constexpr int kWritablePauseMs = 10;
+// Pause between two attempts of the reconnect thread.
+inline constexpr int kReconnectIntervalMs = 1000;
+
+// Whether an upload of a file with this (lower-case) extension travels uncompressed.
+bool IsCompressedFileType(const QString &extension);
+
+// One exchange with the server; null when no reply was read.
+std::unique_ptr<CGetData> RequestRoundTrip(CSendData &request);
+
+// A connected socket, or -1.
+int ConnectToServer();
+// 1 when connected to the last resolved server address, else 0.
+int ConnectCurrentServer(int *socket);
+// 1 connected, 3 no socket could be created, 4 the connection failed (or the host is unknown).
+int ConnectToAddress(int *socket, const QString &host);
+// The body bytes (compressed when longer than 1,024 bytes and Compress is 1); empty for none.
+QByteArray PackRequest(const CSendData &request, PacketHeader *header);
+// The connected socket after the request was sent, or -1.
+int SendRequestPacket(CSendData &request);
+// Bytes sent in blocks of at most 1,024, posting the progress; 0 after a failure.
+int SendBody(int socket, const char *bytes, int count);
+// Reads the reply frame, closing the socket; null when no reply could be read.
+std::unique_ptr<CGetData> ReceiveReply(int socket);
+// Bytes received; 0 after a failure.
+int ReceiveBody(int count, int socket, char *buffer);
+bool WaitWritable(int socket);
+bool WaitReadable(int socket);
+// REQ_UPLOAD_FILE: reads the local file named by CtrlName into the blob and sets Compress.
+void AttachUploadFile(CSendData &request);
+// REQ_DOWNLOAD_FILE: writes the first buffer of the reply to the file named by its FileName.
+void SaveDownloadedFile(const CGetData *reply, const CSendData &request);
+// Shows the text of the code; 0 also marks the connection lost and starts a reconnect thread,
+// 12 marks it usable.
+void ReportNetStatus(int code);
+// Tries every 1,000 ms to connect until it succeeds, then marks the connection usable.
+void ReconnectThread();
+
+// The dotted address of the server last resolved (g_strServerAddress), under its lock.
+QString ServerAddress();
+void SetServerAddress(const QString &address);
+// Ends the running reconnect threads and waits for them (program exit, tests).
+void StopReconnecting();
+// How many reconnect threads are running.
+int RunningReconnectThreads();

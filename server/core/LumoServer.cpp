@@ -1,0 +1,345 @@
+#include "server/core/LumoServer.h"
+
+#include "data/CLzariCodec.h"
+#include "data/ObjectArchive.h"
+#include "data/RequestCode.h"
+#include "data/SocketIo.h"
+#include "data/TcpTransport.h"
+#include "server/core/ServerLog.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Largest read of one receive call on the server side.
+constexpr int kReadChunk = 64 * 1024;
+// Longest sleep of the read loop without events, so that deadlines are checked.
+constexpr int kLoopWaitMs = 250;
+
+int openListener(const QString &address, quint16 port, quint16 *boundPort, QString *error)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo *found = nullptr;
+    const QByteArray host = address.toUtf8();
+    const QByteArray service = QByteArray::number(port);
+    const int result = ::getaddrinfo(host.isEmpty() ? nullptr : host.constData(), service.constData(),
+                                     &hints, &found);
+    if (result != 0 || !found) {
+        *error = QStringLiteral("cannot resolve %1: %2").arg(address, QString::fromUtf8(gai_strerror(result)));
+        return -1;
+    }
+    int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int on = 1;
+    if (fd >= 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (fd < 0 || ::bind(fd, found->ai_addr, found->ai_addrlen) != 0 || ::listen(fd, 128) != 0) {
+        *error = QStringLiteral("cannot listen on %1:%2: %3").arg(address).arg(port)
+                     .arg(QString::fromLocal8Bit(strerror(errno)));
+        CloseSocket(fd);
+        ::freeaddrinfo(found);
+        return -1;
+    }
+    ::freeaddrinfo(found);
+    sockaddr_storage bound{};
+    socklen_t length = sizeof bound;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&bound), &length);
+    *boundPort = bound.ss_family == AF_INET6
+        ? ntohs(reinterpret_cast<sockaddr_in6 *>(&bound)->sin6_port)
+        : ntohs(reinterpret_cast<sockaddr_in *>(&bound)->sin_port);
+    return fd;
+}
+
+// Whether a reply to this request is sent uncompressed: a downloaded file of a compressed type.
+bool replyIsCompressedFile(const CSendData &request)
+{
+    if (request.Command != REQ_DOWNLOAD_FILE)
+        return false;
+    const QString name = QFileInfo(request.CtrlName).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return IsCompressedFileType((dot < 0 ? name : name.mid(dot + 1)).toLower());
+}
+
+} // namespace
+
+LumoServer::LumoServer(const ServerOptions &options)
+    : m_options(options),
+      m_dispatcher(options.home, std::chrono::seconds(options.sessionIdleSeconds), options.maxRequestBytes)
+{
+}
+
+LumoServer::~LumoServer()
+{
+    Stop();
+}
+
+bool LumoServer::Start(QString *error)
+{
+    if (!m_dispatcher.OpenDatabase(m_options.connectionString, error))
+        return false;
+    m_listenSocket = openListener(m_options.listenAddress, m_options.listenPort, &m_port, error);
+    if (m_listenSocket < 0)
+        return false;
+    if (::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        *error = QStringLiteral("cannot create the wake-up pipe");
+        return false;
+    }
+    m_readThread = std::thread([this] { readLoop(); });
+    for (int i = 0; i < m_options.threads; ++i)
+        m_workers.emplace_back([this] { workerLoop(); });
+    return true;
+}
+
+void LumoServer::Stop()
+{
+    if (m_stopping.exchange(true))
+        return;
+    if (m_wakePipe[1] >= 0) {
+        const char wake = 1;
+        [[maybe_unused]] const auto written = ::write(m_wakePipe[1], &wake, 1);
+    }
+    if (m_readThread.joinable())
+        m_readThread.join();
+    {
+        std::lock_guard<std::mutex> locker(m_queueLock);
+        m_readerFinished = true;
+    }
+    m_queueReady.notify_all();
+    for (std::thread &worker : m_workers)
+        worker.join();
+    m_workers.clear();
+    CloseSocket(m_listenSocket);
+    m_listenSocket = -1;
+    for (int &fd : m_wakePipe) {
+        CloseSocket(fd);
+        fd = -1;
+    }
+}
+
+void LumoServer::readLoop()
+{
+    std::vector<pollfd> fds;
+    while (!m_stopping) {
+        fds.clear();
+        fds.push_back({m_wakePipe[0], POLLIN, 0});
+        fds.push_back({m_listenSocket, POLLIN, 0});
+        auto now = Clock::now();
+        int waitMs = kLoopWaitMs;
+        for (const Connection &connection : m_reading) {
+            fds.push_back({connection.socket, POLLIN, 0});
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(connection.deadline - now);
+            waitMs = int(std::clamp<qint64>(left.count() + 1, 0, waitMs));
+        }
+        if (::poll(fds.data(), nfds_t(fds.size()), waitMs) < 0 && errno != EINTR)
+            break;
+        if (m_stopping)
+            break;
+        // The connections polled are the first m_reading.size() ones; new ones come after them.
+        const size_t polled = m_reading.size();
+        if (fds[1].revents & POLLIN)
+            acceptAll();
+        now = Clock::now();
+        std::vector<Connection> keep;
+        keep.reserve(m_reading.size());
+        for (size_t i = 0; i < m_reading.size(); ++i) {
+            Connection &connection = m_reading[i];
+            const short events = i < polled ? fds[i + 2].revents : 0;
+            bool complete = false;
+            if (events && !readFrom(connection, &complete))
+                continue; // dropped
+            if (complete) {
+                Job job{connection.socket, connection.header, std::move(connection.bytes), connection.reserved};
+                {
+                    std::lock_guard<std::mutex> locker(m_queueLock);
+                    m_queue.push_back(std::move(job));
+                }
+                m_queueReady.notify_one();
+                continue;
+            }
+            if (now >= connection.deadline) {
+                drop(connection, QStringLiteral("request not complete in time"));
+                continue;
+            }
+            keep.push_back(std::move(connection));
+        }
+        m_reading.swap(keep);
+    }
+    for (Connection &connection : m_reading)
+        drop(connection, QStringLiteral("server stopping"));
+    m_reading.clear();
+}
+
+void LumoServer::acceptAll()
+{
+    for (;;) {
+        const int fd = ::accept4(m_listenSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        if (m_openConnections >= m_options.maxConnections) {
+            LogRefusal(QStringLiteral("too many connections"));
+            CloseSocket(fd);
+            continue;
+        }
+        ++m_openConnections;
+        Connection connection;
+        connection.socket = fd;
+        connection.deadline = Clock::now() + std::chrono::milliseconds(m_options.readTimeoutMs);
+        m_reading.push_back(std::move(connection));
+    }
+}
+
+bool LumoServer::readFrom(Connection &connection, bool *complete)
+{
+    for (;;) {
+        const qsizetype wanted = connection.haveHeader ? connection.header.Length - connection.bytes.size()
+                                                       : kPacketHeaderSize - connection.bytes.size();
+        if (wanted <= 0)
+            break;
+        const qsizetype chunk = qMin<qsizetype>(wanted, kReadChunk);
+        const qsizetype before = connection.bytes.size();
+        connection.bytes.resize(before + chunk);
+        const long received = ReceiveSome(connection.socket, connection.bytes.data() + before, long(chunk));
+        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            connection.bytes.resize(before);
+            return true;
+        }
+        if (received <= 0) {
+            connection.bytes.resize(before);
+            drop(connection, QStringLiteral("connection closed before the request was complete"));
+            return false;
+        }
+        connection.bytes.resize(before + received);
+        if (!connection.haveHeader && connection.bytes.size() == kPacketHeaderSize) {
+            PacketHeader::FromBytes(connection.bytes, &connection.header);
+            const PacketHeader &header = connection.header;
+            if (header.Length < 1 || !header.HasValidCompressFlag()) {
+                drop(connection, QStringLiteral("malformed header (%1, %2)").arg(header.Length).arg(header.Compressed));
+                return false;
+            }
+            if (header.Length > m_options.maxRequestBytes) {
+                drop(connection, QStringLiteral("request of %1 bytes is over the limit").arg(header.Length));
+                return false;
+            }
+            if (m_bufferedBytes.fetch_add(header.Length) + header.Length > m_options.maxBufferedBytes) {
+                m_bufferedBytes -= header.Length;
+                drop(connection, QStringLiteral("too many request bytes held"));
+                return false;
+            }
+            connection.reserved = header.Length;
+            connection.haveHeader = true;
+            connection.bytes.clear();
+            connection.bytes.squeeze();
+        }
+    }
+    *complete = connection.haveHeader && connection.bytes.size() == connection.header.Length;
+    return true;
+}
+
+void LumoServer::drop(Connection &connection, const QString &reason)
+{
+    LogRefusal(reason);
+    finish(connection.socket, connection.reserved);
+    connection.socket = -1;
+    connection.reserved = 0;
+}
+
+void LumoServer::finish(int socket, qint64 reserved)
+{
+    CloseSocket(socket);
+    m_bufferedBytes -= reserved;
+    --m_openConnections;
+}
+
+void LumoServer::workerLoop()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> locker(m_queueLock);
+            m_queueReady.wait(locker, [this] { return m_readerFinished || !m_queue.empty(); });
+            if (m_queue.empty())
+                return; // stopping, and every request read has been answered
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        serve(job);
+        finish(job.socket, job.reserved);
+    }
+}
+
+void LumoServer::serve(Job &job)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray archive;
+    if (job.header.IsCompressed()) {
+        CLzariCodec codec;
+        codec.SetMaxExpandedLength(m_options.maxRequestBytes);
+        if (!codec.Expand(job.body)) {
+            LogRefusal(QStringLiteral("damaged compressed request"));
+            return;
+        }
+        archive = codec.TakeOutput();
+    } else {
+        archive = std::move(job.body);
+    }
+    job.body = QByteArray();
+    QString archiveError;
+    std::unique_ptr<CSendData> request = ObjectAs<CSendData>(ReadArchiveImage(archive, &archiveError));
+    archive = QByteArray();
+    if (!request) {
+        LogRefusal(QStringLiteral("damaged request archive"));
+        return;
+    }
+    QString userName;
+    std::unique_ptr<CGetData> reply = m_dispatcher.Dispatch(*request, &userName);
+    if (!reply)
+        reply = MakeServerReply(0);
+    LogRequest(request->Command, userName, reply->Status, timer.elapsed());
+
+    QByteArray body = ObjectToBytes(*reply);
+    reply.reset();
+    PacketHeader header{int(body.size()), 0};
+    if (body.size() > kCompressThreshold && !replyIsCompressedFile(*request)) {
+        body = CLzariCodec::CompressBytes(body);
+        header = PacketHeader{int(body.size()), 1};
+    }
+    if (body.isEmpty()) {
+        LogRefusal(QStringLiteral("reply could not be packed"));
+        return;
+    }
+    if (!writeReply(job.socket, header.ToBytes() + body))
+        LogRefusal(QStringLiteral("reply not taken in time"));
+}
+
+bool LumoServer::writeReply(int socket, const QByteArray &frame)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(m_options.writeTimeoutMs);
+    qsizetype sent = 0;
+    while (sent < frame.size()) {
+        const long done = SendSome(socket, frame.constData() + sent, long(frame.size() - sent));
+        if (done > 0) {
+            sent += done;
+            continue;
+        }
+        if (done < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || !WaitSocketReady(socket, POLLOUT, int(left.count())))
+            return false;
+    }
+    ::shutdown(socket, SHUT_WR);
+    return true;
+}

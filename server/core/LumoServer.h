@@ -1,0 +1,82 @@
+#pragma once
+// The application server of the network setting. One thread accepts connections and reads the
+// request frames of all of them at once (poll), so a slow or silent client holds no worker; a
+// complete request goes to a pool of worker threads, which decode it, answer it through the
+// dispatcher and write the reply frame. Every limit (request size, bytes held, connections,
+// time to send a request or take a reply) closes the one connection that breaks it.
+#include "data/PacketHeader.h"
+#include "server/core/RequestDispatcher.h"
+#include "server/core/ServerOptions.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class LumoServer {
+public:
+    explicit LumoServer(const ServerOptions &options);
+    ~LumoServer();
+    LumoServer(const LumoServer &) = delete;
+    LumoServer &operator=(const LumoServer &) = delete;
+
+    // Opens the database, binds the address and starts the threads; false with the reason.
+    bool Start(QString *error);
+    // The port listened on (the chosen one when the options asked for port 0).
+    quint16 Port() const { return m_port; }
+    // Stops accepting, answers the requests already read, and joins every thread.
+    void Stop();
+
+    RequestDispatcher &Dispatcher() { return m_dispatcher; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Connection {
+        int socket = -1;
+        QByteArray bytes;
+        PacketHeader header;
+        bool haveHeader = false;
+        qint64 reserved = 0;
+        Clock::time_point deadline;
+    };
+    struct Job {
+        int socket = -1;
+        PacketHeader header;
+        QByteArray body;
+        qint64 reserved = 0;
+    };
+
+    void readLoop();
+    void workerLoop();
+    // Reads what has arrived; false when the connection is to be dropped. *complete when the
+    // whole request is in.
+    bool readFrom(Connection &connection, bool *complete);
+    void acceptAll();
+    void drop(Connection &connection, const QString &reason);
+    void finish(int socket, qint64 reserved);
+    void serve(Job &job);
+    bool writeReply(int socket, const QByteArray &frame);
+
+    ServerOptions m_options;
+    RequestDispatcher m_dispatcher;
+    int m_listenSocket = -1;
+    int m_wakePipe[2] = {-1, -1};
+    quint16 m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    // Set once the read thread has ended: no request is queued after it.
+    bool m_readerFinished = false; // under m_queueLock
+    std::atomic<int> m_openConnections{0};
+    std::atomic<qint64> m_bufferedBytes{0};
+    std::vector<Connection> m_reading; // read thread only
+    std::mutex m_queueLock;
+    std::condition_variable m_queueReady;
+    std::deque<Job> m_queue;
+    std::thread m_readThread;
+    std::vector<std::thread> m_workers;
+};

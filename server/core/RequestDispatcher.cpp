@@ -1,0 +1,138 @@
+#include "server/core/RequestDispatcher.h"
+
+#include "data/ReplyStatus.h"
+#include "data/RequestCode.h"
+#include "platform/db/ConnectionString.h"
+#include "server/core/RequestGate.h"
+#include "server/core/ServerFiles.h"
+#include "shell/core/Session.h"
+
+#include <QDate>
+#include <QXmlStreamReader>
+
+namespace {
+
+const QString kNoDesignRight = QStringLiteral("您没有管理员权限,不能进行该操作!");
+
+// A flag column as text: a non-zero number or "true".
+bool isTrueText(const QString &text)
+{
+    bool isNumber = false;
+    const int number = text.trimmed().toInt(&isNumber);
+    return isNumber ? number != 0 : text.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+// The session values of a login reply's TotalsXml (ITEM elements by KEY).
+SessionContext sessionFromLogin(const QString &userName, const QString &totals)
+{
+    SessionContext context;
+    context.UserName = userName;
+    QXmlStreamReader reader(totals);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement() || reader.name() != QLatin1String("ITEM"))
+            continue;
+        const QString key = reader.attributes().value(QLatin1String("KEY")).toString();
+        const QString value = reader.readElementText();
+        if (key == QLatin1String("MAYDESIGN"))
+            context.MayDesign = isTrueText(value) ? 1 : 0;
+        else if (key == QLatin1String("GROUPLEVEL"))
+            context.UserLevel = value;
+        else if (key == QLatin1String("PARENTLEVEL"))
+            context.ParentLevel = value;
+        else if (key == QLatin1String("GROUPNAME"))
+            context.GroupName = value;
+    }
+    return context;
+}
+
+} // namespace
+
+std::unique_ptr<CGetData> MakeServerReply(int status, const QString &message)
+{
+    auto reply = std::make_unique<CGetData>();
+    reply->Status = status;
+    reply->Message = message;
+    reply->ServerDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return reply;
+}
+
+RequestDispatcher::RequestDispatcher(const QString &home, std::chrono::seconds sessionIdleTime,
+                                     qint64 maxFileBytes)
+    : m_home(home), m_maxFileBytes(maxFileBytes), m_sessions(sessionIdleTime)
+{
+}
+
+bool RequestDispatcher::OpenDatabase(const QString &connectionString, QString *error)
+{
+    QMutexLocker locker(&m_serviceLock);
+    if (m_service.Connection().Open(connectionString))
+        return true;
+    *error = adodb::MaskConnectionString(g_strLastDbError);
+    return false;
+}
+
+std::unique_ptr<CGetData> RequestDispatcher::execute(CSendData &request, const SessionContext &session)
+{
+    QMutexLocker locker(&m_serviceLock);
+    return m_service.ExecuteRequest(&request, session);
+}
+
+std::unique_ptr<CGetData> RequestDispatcher::login(CSendData &request, QString *userName)
+{
+    *userName = request.CtrlName;
+    CSendData asLogin(request);
+    asLogin.Command = REQ_LOGIN;
+    std::unique_ptr<CGetData> reply = execute(asLogin, SessionContext());
+    if (reply && reply->Status == REPLY_OK)
+        reply->Token = m_sessions.Create(sessionFromLogin(request.CtrlName, reply->TotalsXml));
+    return reply;
+}
+
+std::unique_ptr<CGetData> RequestDispatcher::Dispatch(CSendData &request, QString *userName)
+{
+    const int code = request.Command;
+    if (code == REQ_LOGIN || code == REQ_RELOGIN)
+        return login(request, userName);
+    if (!NeedsSessionToken(code))
+        return execute(request, SessionContext());
+
+    const std::optional<ServerSession> session = m_sessions.Touch(request.Token);
+    if (!session)
+        return MakeServerReply(REPLY_TOKEN_EXPIRED);
+    const SessionContext &context = session->Context;
+    *userName = context.UserName;
+
+    switch (code) {
+    case REQ_KEEP_ALIVE:
+        return MakeServerReply(REPLY_OK);
+    case REQ_LOGOUT:
+        m_sessions.End(request.Token);
+        return MakeServerReply(REPLY_OK);
+    case REQ_UPLOAD_FILE: {
+        auto reply = MakeServerReply(REPLY_FAILED);
+        ServerUploadFile(m_home, request, *reply);
+        return reply;
+    }
+    case REQ_DOWNLOAD_FILE: {
+        auto reply = MakeServerReply(REPLY_FAILED);
+        ServerDownloadFile(m_home, request, *reply, m_maxFileBytes);
+        return reply;
+    }
+    case REQ_SET_PASSWORD: {
+        const bool own = request.KeyValue == context.UserName;
+        if (!own && !context.MayDesign)
+            return MakeServerReply(REPLY_FAILED, kNoDesignRight);
+        // One's own password: the session proved the old digest at login; the department is the
+        // session's, whatever the request says.
+        if (own)
+            request.TableName = context.UserLevel;
+        return execute(request, context);
+    }
+    default:
+        break;
+    }
+    if (NeedsDesignRight(code) && !context.MayDesign)
+        return MakeServerReply(REPLY_FAILED, kNoDesignRight);
+    return execute(request, context);
+}

@@ -1,0 +1,38 @@
+#include "server/core/ServerInit.h"
+
+#include "admin/core/ConnStringValue.h"
+#include "admin/core/SystemDatabase.h"
+#include "platform/db/ConnectionString.h"
+#include "shell/core/Session.h"
+
+bool InitSystemDatabase(const QString &connectionString, QString *error)
+{
+    const adodb::ConnectionParams params = adodb::ParseConnectionString(connectionString);
+    g_strLastDbError.clear();
+    bool ok = false;
+    switch (params.engine) {
+    case adodb::Engine::Sqlite:
+        if (params.file.isEmpty()) {
+            *error = QStringLiteral("the connection string names no Data Source");
+            return false;
+        }
+        ok = CreateAccessDatabase(params.file);
+        break;
+    case adodb::Engine::Postgres:
+        if (params.database.isEmpty() || params.database == QLatin1String("postgres")) {
+            *error = QStringLiteral("the connection string names no Initial Catalog to create");
+            return false;
+        }
+        ok = CreateSqlServerDatabase(
+            params.database, SetConnStringValue(connectionString, QStringLiteral("Initial Catalog"),
+                                                QStringLiteral("master")));
+        break;
+    default:
+        *error = QStringLiteral("unknown provider in the connection string");
+        return false;
+    }
+    if (!ok)
+        *error = g_strLastDbError.isEmpty() ? QStringLiteral("the database could not be created")
+                                            : adodb::MaskConnectionString(g_strLastDbError);
+    return ok;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Command line of lumo-server:
+//   lumo-server --listen ADDRESS:PORT --connect "CONNECTION STRING" --home DIR [limits]
+//   lumo-server --init --connect "CONNECTION STRING" [--home DIR]
+// Port 0 takes any free port; the server prints the one it listens on.
+#include <QString>
+#include <QStringList>
+
+struct ServerOptions {
+    QString listenAddress = QStringLiteral("127.0.0.1");
+    quint16 listenPort = 3588;
+    QString connectionString;
+    QString home;
+    // Create a new system database at the connection string and exit.
+    bool init = false;
+    // Request-serving threads.
+    int threads = 8;
+    // Largest request body (and expanded request, and downloaded file) in bytes.
+    int maxRequestBytes = 16 * 1024 * 1024;
+    // Time a client has from connecting until its whole request has arrived, and to take the reply.
+    int readTimeoutMs = 10000;
+    int writeTimeoutMs = 10000;
+    // Connections open at once; further ones are closed at once.
+    int maxConnections = 128;
+    // Bytes of request bodies held at once over all connections.
+    qint64 maxBufferedBytes = qint64(256) * 1024 * 1024;
+    // A session unused for longer than this expires.
+    int sessionIdleSeconds = 1800;
+};
+
+// Parses the arguments (without the program name). On failure returns false and sets *error.
+bool ParseServerOptions(const QStringList &arguments, ServerOptions *options, QString *error);
+
+// The usage text.
+QString ServerUsage();

@@ -1,0 +1,83 @@
+#pragma once
+// A real lumo-server process on loopback for the network suites: started from the build's program
+// folder with any free port, stopped with SIGTERM (the test checks the clean exit).
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTest>
+
+class ServerProcess {
+public:
+    static QString program() { return qEnvironmentVariable("LUMO_BIN_DIR") + QStringLiteral("/lumo-server"); }
+
+    // Runs lumo-server with the arguments to its end; the exit code, or -1.
+    static int run(const QStringList &arguments, QString *output = nullptr)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program(), arguments);
+        if (!process.waitForFinished(60000))
+            return -1;
+        if (output)
+            *output = QString::fromUtf8(process.readAll());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    ~ServerProcess() { stop(); }
+
+    // Starts the server on 127.0.0.1 with a free port; false (with the output) when it did not come up.
+    bool start(const QString &connectionString, const QString &home, const QStringList &extra = {})
+    {
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start(program(), QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                                               QStringLiteral("--connect"), connectionString,
+                                               QStringLiteral("--home"), home} + extra);
+        if (!m_process.waitForStarted(10000))
+            return false;
+        static const QRegularExpression listening(QStringLiteral("listening on .*:(\\d+)"));
+        QByteArray out;
+        for (int i = 0; i < 200 && m_port == 0; ++i) {
+            if (!m_process.waitForReadyRead(100) && m_process.state() != QProcess::Running)
+                break;
+            out += m_process.readAllStandardOutput();
+            const QRegularExpressionMatch match = listening.match(QString::fromUtf8(out));
+            if (match.hasMatch())
+                m_port = match.captured(1).toUShort();
+        }
+        if (m_port == 0)
+            m_failure = QString::fromUtf8(out + m_process.readAllStandardError());
+        return m_port != 0;
+    }
+
+    // Sends SIGTERM and waits; the exit code of a normal exit, else -1.
+    int stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        m_process.terminate();
+        if (!m_process.waitForFinished(15000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+            return -1;
+        }
+        m_log += QString::fromUtf8(m_process.readAllStandardError());
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+    quint16 port() const { return m_port; }
+    qint64 pid() const { return m_process.processId(); }
+    QString failure() const { return m_failure; }
+    // The log lines written so far (standard error).
+    QString log()
+    {
+        m_log += QString::fromUtf8(m_process.readAllStandardError());
+        return m_log;
+    }
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+    QString m_failure;
+    QString m_log;
+};

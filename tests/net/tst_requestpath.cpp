@@ -1,0 +1,267 @@
+// The request path: routing by setting and Route, reply status reporting, asynchronous delivery,
+// answers while the connection is lost or expired, and the keep-alive timer. The in-process
+// service works on a real SQLite system database; the network side on a port nobody listens on.
+#include "admin/core/SystemDatabase.h"
+#include "data/CDataGateway.h"
+#include "data/KeepAliveTimer.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "data/SocketIo.h"
+#include "shell/core/StartupText.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/net/NetClient.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace {
+
+// Records the status-bar texts the path shows (WM_SETRANGE).
+class StatusWindow : public ReplyWindow {
+public:
+    QStringList texts;
+    bool event(QEvent *e) override
+    {
+        if (auto *m = platform::asWindowMessage(e); m && m->message() == WM_SETRANGE) {
+            texts << TakeStartupText(m->wParam);
+            return true;
+        }
+        return ReplyWindow::event(e);
+    }
+};
+
+quint16 closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    CloseSocket(fd);
+    return ntohs(address.sin_port);
+}
+
+CSendData listUsers(int route = 0)
+{
+    CSendData request;
+    request.Command = REQ_LIST_USERS;
+    request.Route = route;
+    return request;
+}
+
+} // namespace
+
+class TestRequestPath : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    CDataGateway m_gateway;
+    StatusWindow m_main;
+    ScriptedPrompt m_prompt;
+
+private slots:
+    void initTestCase()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("sys.dvi"));
+        QVERIFY(CreateAccessDatabase(path));
+        QVERIFY(m_gateway.Connection().Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path));
+        SetRequestGateway(&m_gateway);
+        startupTextTargets().mainWindow = &m_main;
+    }
+
+    void init()
+    {
+        g_nNetSign = 0;
+        g_nConnectionState = CONN_OK;
+        g_strUserName.clear();
+        g_strPasswordDigest.clear();
+        g_hMainWnd = nullptr;
+        m_main.texts.clear();
+        m_main.delivered.clear();
+        m_prompt.boxes.clear();
+    }
+
+    void cleanup()
+    {
+        StopReconnecting();
+        g_nNetSign = 0;
+        g_nConnectionState = CONN_OK;
+    }
+
+    void cleanupTestCase()
+    {
+        SetRequestGateway(nullptr);
+        startupTextTargets().mainWindow = nullptr;
+    }
+
+    void inProcessPostIsDeliveredBeforeReturn_data()
+    {
+        QTest::addColumn<int>("netSign");
+        QTest::addColumn<int>("route");
+        QTest::newRow("stand-alone, route 0") << 0 << 0;
+        QTest::newRow("stand-alone, route 5") << 0 << 5;
+        QTest::newRow("network, route 1") << 1 << 1;
+    }
+
+    void inProcessPostIsDeliveredBeforeReturn()
+    {
+        QFETCH(int, netSign);
+        QFETCH(int, route);
+        UseServer(closedPort());
+        g_nNetSign = netSign;
+        ReplyWindow window;
+        CSendData request = listUsers(route);
+        QCOMPARE(PostRequest(3, request, &window), 1);
+        QCOMPARE(window.delivered.size(), 1);
+        QCOMPARE(window.delivered.first().tag, 3);
+        QCOMPARE(window.delivered.first().reply.Status, int(REPLY_OK));
+        QVERIFY(window.delivered.first().reply.DataXml.contains(QStringLiteral("管理员")));
+
+        CGetData reply;
+        CSendData again = listUsers(route);
+        QCOMPARE(SendRequest(reply, again), 1);
+        QCOMPARE(reply.Status, int(REPLY_OK));
+        QCOMPARE(m_main.texts.last(), QStringLiteral("请求数据成功"));
+        QCOMPARE(g_nConnectionState.load(), int(CONN_OK));
+    }
+
+    void lostOrExpiredConnectionAnswersAtOnce_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("lost") << int(CONN_LOST);
+        QTest::newRow("expired") << int(CONN_EXPIRED);
+    }
+
+    void lostOrExpiredConnectionAnswersAtOnce()
+    {
+        QFETCH(int, state);
+        UseServer(closedPort());
+        g_strUserName = QStringLiteral("u");
+        g_strPasswordDigest = QStringLiteral("d");
+        g_nConnectionState = state;
+
+        CGetData reply;
+        reply.Message = QStringLiteral("untouched");
+        CSendData request = listUsers();
+        QCOMPARE(SendRequest(reply, request), 0);
+        QCOMPARE(reply.Message, QStringLiteral("untouched"));
+        // No traffic: nothing was prepared or sent.
+        QVERIFY(m_main.texts.isEmpty());
+
+        ReplyWindow window;
+        QCOMPARE(PostRequest(9, request, &window), 0);
+        QCOMPARE(window.delivered.size(), 1);
+        QCOMPARE(window.delivered.first().tag, 9);
+        QCOMPARE(window.delivered.first().reply.Status, int(REPLY_FAILED));
+        QVERIFY(window.delivered.first().reply.Message.isEmpty());
+        QCOMPARE(g_nConnectionState.load(), state);
+        QCOMPARE(RunningRequestThreads(), 0);
+    }
+
+    void firstRequestBeforeLoginTriesServerAgain()
+    {
+        UseServer(closedPort());
+        g_nConnectionState = CONN_LOST;
+        CGetData reply;
+        CSendData request = listUsers();
+        QCOMPARE(SendRequest(reply, request), 0);
+        QVERIFY(m_main.texts.contains(QStringLiteral("与服务器通信中断")));
+        QCOMPARE(g_nConnectionState.load(), int(CONN_LOST));
+    }
+
+    void routeWithoutExecutor()
+    {
+        UseServer(closedPort());
+        CGetData reply;
+        CSendData request = listUsers(5);
+        QCOMPARE(SendRequest(reply, request), 0);
+        ReplyWindow window;
+        QCOMPARE(PostRequest(1, request, &window), 1);
+        QTest::qWait(50);
+        QCOMPARE(window.delivered.size(), 0);
+        QCOMPARE(RunningRequestThreads(), 0);
+        QVERIFY(m_main.texts.isEmpty());
+    }
+
+    void failedReplyShowsBothBoxes()
+    {
+        CSendData request;
+        request.Command = REQ_QUERY;
+        request.Sql = QStringLiteral("select * from NoSuchTable");
+        CGetData reply;
+        QCOMPARE(SendRequest(reply, request), 1);
+        QCOMPARE(reply.Status, int(REPLY_FAILED));
+        QVERIFY(!reply.Message.isEmpty());
+        QCOMPARE(m_prompt.boxes.size(), 2);
+        QCOMPARE(m_prompt.boxes[0].text, QStringLiteral("请求数据失败:\r\n") + reply.Message);
+        QCOMPARE(m_prompt.boxes[0].caption, QStringLiteral("提示"));
+        QCOMPARE(m_prompt.boxes[1].text, reply.Message);
+        QCOMPARE(m_prompt.boxes[1].caption, QStringLiteral("Lumo"));
+        QCOMPARE(m_main.texts.last(), QStringLiteral("请求数据失败"));
+
+        // A failure without a message shows no box.
+        m_prompt.boxes.clear();
+        CSendData unknown;
+        unknown.Command = 1000;
+        CGetData empty;
+        QCOMPARE(SendRequest(empty, unknown), 1);
+        QCOMPARE(empty.Status, int(REPLY_FAILED));
+        QVERIFY(m_prompt.boxes.isEmpty());
+    }
+
+    void deliveryByStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("delivered");
+        QTest::addColumn<int>("stateAfter");
+        QTest::newRow("0") << 0 << true << int(CONN_OK);
+        QTest::newRow("1") << 1 << true << int(CONN_OK);
+        QTest::newRow("2: expired, no stored login to re-login with") << 2 << false << int(CONN_EXPIRED);
+        QTest::newRow("7") << 7 << false << int(CONN_OK);
+    }
+
+    void deliveryByStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, delivered);
+        QFETCH(int, stateAfter);
+        g_nNetSign = 1;
+        ReplyWindow window;
+        auto reply = std::make_unique<CGetData>();
+        reply->Status = status;
+        DeliverReply(&window, std::move(reply), 4);
+        QCOMPARE(window.delivered.size(), delivered ? 1 : 0);
+        QCOMPARE(g_nConnectionState.load(), stateAfter);
+        // A window that is gone hears nothing; nothing breaks.
+        DeliverReply(nullptr, std::make_unique<CGetData>(), 4);
+    }
+
+    void keepAliveTimerNeedsStoredLogin()
+    {
+        g_nNetSign = 1;
+        g_hMainWnd = &m_main;
+        RestartKeepAliveTimer();
+        QVERIFY(!KeepAliveTimer::IsActive(&m_main));
+        g_strUserName = QStringLiteral("u");
+        RestartKeepAliveTimer();
+        QVERIFY(!KeepAliveTimer::IsActive(&m_main));
+        g_strPasswordDigest = QStringLiteral("d");
+        RestartKeepAliveTimer();
+        QVERIFY(KeepAliveTimer::IsActive(&m_main));
+        KeepAliveTimer::Kill(&m_main);
+        QVERIFY(!KeepAliveTimer::IsActive(&m_main));
+
+        // Stand-alone: never.
+        g_nNetSign = 0;
+        RestartKeepAliveTimer();
+        QVERIFY(!KeepAliveTimer::IsActive(&m_main));
+    }
+};
+
+QTEST_MAIN(TestRequestPath)
+#include "tst_requestpath.moc"

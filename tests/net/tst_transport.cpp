@@ -1,0 +1,271 @@
+// The client transport's frame, compression, upload types, progress and connection failures, on
+// socket pairs and loopback ports of this process.
+#include "data/CGetData.h"
+#include "data/CLzariCodec.h"
+#include "data/CSendData.h"
+#include "data/ObjectArchive.h"
+#include "data/RequestCode.h"
+#include "data/SocketIo.h"
+#include "shell/core/StartupText.h"
+#include "tests/net/NetClient.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+
+namespace {
+
+// Records the status texts (WM_SETRANGE) and progress positions (WM_SETPOS) of the main frame.
+class StatusWindow : public QObject {
+public:
+    QStringList texts;
+    QList<int> positions;
+    QStringList positionTexts;
+
+    bool event(QEvent *e) override
+    {
+        auto *m = platform::asWindowMessage(e);
+        if (m && m->message() == WM_SETRANGE) {
+            texts << TakeStartupText(m->wParam);
+            return true;
+        }
+        if (m && m->message() == WM_SETPOS) {
+            positionTexts << TakeStartupText(m->wParam);
+            positions << int(m->lParam);
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+// A port on 127.0.0.1 that nothing listens on.
+quint16 closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    CloseSocket(fd);
+    return ntohs(address.sin_port);
+}
+
+} // namespace
+
+class TestTransport : public QObject {
+    Q_OBJECT
+
+    StatusWindow m_window;
+
+private slots:
+    void init()
+    {
+        startupTextTargets().mainWindow = &m_window;
+        m_window.texts.clear();
+        m_window.positions.clear();
+        m_window.positionTexts.clear();
+    }
+
+    void cleanup()
+    {
+        startupTextTargets().mainWindow = nullptr;
+        StopReconnecting();
+    }
+
+    void compressionThreshold_data()
+    {
+        QTest::addColumn<int>("blobBytes");
+        QTest::addColumn<int>("compress");
+        QTest::addColumn<bool>("compressed");
+        // A default request archives to 143 bytes; the blob adds its bytes one for one.
+        QTest::newRow("1,024 bytes: plain") << 1024 - 143 << 1 << false;
+        QTest::newRow("1,025 bytes: compressed") << 1025 - 143 << 1 << true;
+        QTest::newRow("1,025 bytes, Compress 0: plain") << 1025 - 143 << 0 << false;
+    }
+
+    void compressionThreshold()
+    {
+        QFETCH(int, blobBytes);
+        QFETCH(int, compress);
+        QFETCH(bool, compressed);
+        CSendData request;
+        request.Blob = QByteArray(blobBytes, 'a');
+        request.Compress = compress;
+        const QByteArray archive = ObjectToBytes(request);
+        PacketHeader header;
+        const QByteArray body = PackRequest(request, &header);
+        QCOMPARE(header.Compressed, compressed ? 1 : 0);
+        QCOMPARE(header.Length, int(body.size()));
+        if (compressed) {
+            QVERIFY(body.size() < archive.size());
+            QByteArray expanded;
+            QVERIFY(CLzariCodec::ExpandBytes(body, &expanded));
+            QCOMPARE(expanded, archive);
+        } else {
+            QCOMPARE(body, archive);
+        }
+        QCOMPARE(m_window.texts.value(0), QStringLiteral("正在准备数据"));
+    }
+
+    void uploadFileTypes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("compress");
+        QTest::newRow("report.ZIP") << QStringLiteral("report.ZIP") << 0;
+        QTest::newRow("photo.jpeg") << QStringLiteral("photo.jpeg") << 0;
+        QTest::newRow("a.b.tar") << QStringLiteral("a.b.tar") << 0;
+        QTest::newRow("report.txt") << QStringLiteral("report.txt") << 1;
+        QTest::newRow("no extension") << QStringLiteral("README") << 1;
+        QTest::newRow("no extension, a type's name") << QStringLiteral("Zip") << 0;
+    }
+
+    void uploadFileTypes()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, compress);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(3000, 'z'));
+        file.close();
+
+        CSendData request;
+        request.Command = REQ_UPLOAD_FILE;
+        request.CtrlName = path;
+        request.Compress = 1 - compress;
+        AttachUploadFile(request);
+        QCOMPARE(request.Compress, compress);
+        QCOMPARE(request.BlobLength(), 3000);
+        PacketHeader header;
+        PackRequest(request, &header);
+        QCOMPARE(header.Compressed, compress);
+
+        // Only uploads attach a file.
+        CSendData other;
+        other.Command = REQ_QUERY;
+        other.CtrlName = path;
+        AttachUploadFile(other);
+        QCOMPARE(other.BlobLength(), 0);
+    }
+
+    void sendProgress()
+    {
+        int pair[2];
+        QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        QByteArray received;
+        std::thread reader([&] {
+            char buffer[4096];
+            long n;
+            while ((n = ReceiveSome(pair[1], buffer, sizeof buffer)) > 0)
+                received.append(buffer, n);
+        });
+        const QByteArray bytes(2500, 'q');
+        QCOMPARE(SendBody(pair[0], bytes.constData(), int(bytes.size())), 2500);
+        CloseSocket(pair[0]);
+        reader.join();
+        CloseSocket(pair[1]);
+        QCOMPARE(received, bytes);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_window.positions, QList<int>({40, 81, 100}));
+        QCOMPARE(m_window.positionTexts,
+                 QStringList({QStringLiteral("已上传40%"), QStringLiteral("已上传81%"), QStringLiteral("已上传100%")}));
+        QCOMPARE(m_window.texts, QStringList({QStringLiteral("正在上传数据")}));
+    }
+
+    void replyHeaders_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("compressed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("(0, 0) refused") << 0 << 0 << false << QStringLiteral("数据长度为0,无数据可接收");
+        QTest::newRow("(n, 2) refused") << -1 << 2 << false << QStringLiteral("数据长度为0,无数据可接收");
+        QTest::newRow("(n, -1) plain") << -1 << -1 << true << QStringLiteral("数据通信正常");
+        QTest::newRow("(n, 0) plain") << -1 << 0 << true << QStringLiteral("数据通信正常");
+        QTest::newRow("(n, 1) damaged block") << -1 << 1 << false << QStringLiteral("数据通信正常");
+    }
+
+    void replyHeaders()
+    {
+        QFETCH(int, length);
+        QFETCH(int, compressed);
+        QFETCH(bool, accepted);
+        QFETCH(QString, text);
+        CGetData sent;
+        sent.Status = 1;
+        sent.Message = QStringLiteral("好");
+        const QByteArray body = ObjectToBytes(sent);
+        int pair[2];
+        QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        const QByteArray frame = PacketHeader{length < 0 ? int(body.size()) : length, compressed}.ToBytes() + body;
+        QCOMPARE(SendSome(pair[1], frame.constData(), long(frame.size())), long(frame.size()));
+        g_nConnectionState = CONN_LOST;
+        std::unique_ptr<CGetData> reply = ReceiveReply(pair[0]); // closes pair[0]
+        CloseSocket(pair[1]);
+        QCOMPARE(bool(reply), accepted);
+        if (accepted) {
+            QCOMPARE(reply->Message, QStringLiteral("好"));
+            QCOMPARE(g_nConnectionState.load(), int(CONN_OK));
+        }
+        QCOMPARE(m_window.texts.last(), text);
+        g_nConnectionState = CONN_OK;
+    }
+
+    void unreachableServer()
+    {
+        UseServer(closedPort());
+        SetServerAddress(QStringLiteral("127.0.0.1"));
+        g_strUserName.clear();
+        g_strPasswordDigest.clear();
+        QCOMPARE(ConnectToServer(), -1);
+
+        CSendData request;
+        request.Command = REQ_LIST_USERS;
+        QVERIFY(!RequestRoundTrip(request));
+        QVERIFY(m_window.texts.contains(QStringLiteral("与服务器通信中断")));
+        // Before login the reconnect thread ends at once and the connection stays lost.
+        QTRY_COMPARE(RunningReconnectThreads(), 0);
+        QCOMPARE(g_nConnectionState.load(), int(CONN_LOST));
+        g_nConnectionState = CONN_OK;
+    }
+
+    void reconnectThreadWaitsForServer()
+    {
+        const quint16 port = closedPort();
+        UseServer(port);
+        g_strUserName = QStringLiteral("u");
+        g_strPasswordDigest = QStringLiteral("d");
+        CSendData request;
+        request.Command = REQ_KEEP_ALIVE;
+        QVERIFY(!RequestRoundTrip(request));
+        QCOMPARE(g_nConnectionState.load(), int(CONN_LOST));
+        QCOMPARE(RunningReconnectThreads(), 1);
+
+        // A listener appears on the port: the thread connects once and marks the connection usable.
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        QCOMPARE(::listen(listener, 4), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(g_nConnectionState.load(), int(CONN_OK), 5000);
+        QTRY_COMPARE(RunningReconnectThreads(), 0);
+        QTRY_VERIFY(m_window.texts.contains(QStringLiteral("数据连接正常")));
+        CloseSocket(listener);
+        g_strUserName.clear();
+        g_strPasswordDigest.clear();
+    }
+};
+
+QTEST_MAIN(TestTransport)
+#include "tst_transport.moc"
