@@ -116,3 +116,13 @@ struct MessageArgs {
     // name sets it non-zero.
     int Delivered = 0;
 };
+
+// The wParam of WM_SOCKETRET for a panel's own asynchronous requests: the tag it chose when it
+// posted the request. Other windows choose their own tags.
+enum ReplyTag {
+    RT_DATA = 1,   // window data, REQ_QUERY
+    RT_DELETE = 2, // REQ_DELETE_RECORD
+    RT_SAVE = 3,   // REQ_ADD_RECORD or REQ_UPDATE_RECORD
+    RT_SMS = 4,    // REQ_SEND_SMS
+    RT_WORD = 5,   // REQ_WORD_DATA
+};

@@ -1,0 +1,227 @@
+#include "controls/CStaticCh.h"
+
+#include "controls/ControlContract.h"
+#include "controls/DataReplyDocument.h"
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "platform/Messages.h"
+#include "platform/Prompt.h"
+#include "res/Strings.h"
+#include "shell/TextStyle.h"
+#include "shell/core/MessageQueue.h"
+#include "shell/core/MessageType.h"
+#include "shell/core/SafeLiteral.h"
+#include "shell/core/WholeWords.h"
+#include "shell/core/WindowMessages.h"
+#include "shell/core/XmlItems.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QStyle>
+
+CStaticCh::CStaticCh(QWidget *parent)
+    : QLabel(parent)
+{
+}
+
+bool CStaticCh::CreateCtrl(const QRect &rect, QWidget *parent)
+{
+    if (!parent)
+        return false;
+    m_strShown = m_strCaption;
+    m_nControlId = NewControlId();
+    setParent(parent);
+    setGeometry(rect);
+    setText(m_strShown);
+    applyStyle();
+    setFont(FontFromSerialFont(m_Font));
+    setVisible(m_nHidden == 0);
+    if (!m_strSql.isEmpty() && !m_strSql.contains(ParamMarker))
+        loadValue();
+    return true;
+}
+
+bool CStaticCh::CreateVisible(QWidget *parent, const QRect &rect)
+{
+    const int hidden = m_nHidden;
+    m_nHidden = 0;
+    const bool created = CreateCtrl(rect, parent);
+    m_nHidden = hidden;
+    return created;
+}
+
+QString CStaticCh::GetValue() const
+{
+    return text();
+}
+
+void CStaticCh::applyStyle()
+{
+    setFrameStyle(m_nAppearance == 1 ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
+    Qt::Alignment h = Qt::AlignHCenter;
+    if (m_nAlign == 0)
+        h = Qt::AlignLeft;
+    else if (m_nAlign == 2)
+        h = Qt::AlignRight;
+    setAlignment(h | (m_nVAlign == 0 ? Qt::AlignVCenter : Qt::AlignTop));
+    // Transparent: the label draws on its parent's background, in the font's colour.
+    setAutoFillBackground(false);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, ColorFromColorRef(m_Font.GetColor()));
+    setPalette(p);
+}
+
+void CStaticCh::SetCaptionFont(const CSerialFont &font, int colour)
+{
+    m_Font.SetLogFont(font.GetLogFont());
+    m_Font.SetColor(colour);
+    setFont(FontFromSerialFont(m_Font));
+    applyStyle();
+}
+
+void CStaticCh::SetCaptionLogFont(const LOGFONTW &logFont, int colour)
+{
+    m_Font.SetLogFont(logFont);
+    m_Font.SetColor(colour);
+    setFont(FontFromSerialFont(m_Font));
+    applyStyle();
+}
+
+void CStaticCh::SetValueText(const QString &value)
+{
+    m_strShown = value.isEmpty() ? m_strCaption : ShownValueText(value);
+    setText(m_strShown);
+    if (isVisible()) {
+        // Hide and show again so that the transparent background is repainted.
+        hide();
+        show();
+    }
+    RunMessageQueue(m_strMessages, this);
+}
+
+bool CStaticCh::event(QEvent *e)
+{
+    platform::WindowMessage *m = platform::asWindowMessage(e);
+    if (!m)
+        return QLabel::event(e);
+    if (m->message() == WM_DATACHANGE)
+        m->result = onDataChange(int(m->wParam), m->lParam);
+    else if (m->message() == WM_SOCKETRET)
+        onSocketReturn(int(m->wParam), reinterpret_cast<const CGetData *>(m->lParam));
+    else if (m->message() == WM_INITDATA)
+        onInitData(reinterpret_cast<const QString *>(m->lParam));
+    else
+        return QLabel::event(e);
+    return true;
+}
+
+LRESULT CStaticCh::onDataChange(int code, LPARAM lParam)
+{
+    MessageArgs *args = CommandArgs(lParam);
+    switch (code) {
+    case MT_REFRESH:
+        if (!m_strSql.isEmpty())
+            loadValue();
+        return 1;
+    case MT_SHOW:
+    case MT_HIDE:
+    case MT_ENABLE:
+    case MT_DISABLE:
+        HandleCommonCommand(this, code);
+        return 1;
+    case MT_SET_VALUE:
+        if (!args)
+            return 0;
+        SetValueText(args->Value);
+        return 1;
+    case MT_GET_VALUE:
+        if (!args)
+            return 0;
+        args->Value = text();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void CStaticCh::loadValue()
+{
+    CSendData request;
+    request.Command = REQ_QUERY;
+    request.CtrlName = m_strName;
+    request.Sql = m_strSql;
+    request.PageSize = 1;
+    request.PageIndex = 0;
+    request.BinaryAsBuffers = 0;
+    QString names = ExtractParamNames(m_strSql);
+    while (!names.isEmpty()) {
+        const QString name = PopToken(names, QStringLiteral(";"));
+        if (name.isEmpty())
+            continue;
+        const QString value = AskWindowValue(parentWidget(), name);
+        if (value.isEmpty())
+            return;
+        // A control's value goes into the statement as a literal only.
+        ReplaceEveryLiteral(request.Sql, ParamMarker + name, value, ParamLiteral::Sql);
+    }
+    CGetData reply;
+    // The reply belongs to this call; the label may be destroyed by what its value starts, so the
+    // totals are sent through a guarded parent.
+    QPointer<QWidget> parent = parentWidget();
+    if (!SendRequest(reply, request))
+        return;
+    if (reply.Status == 1)
+        showReplyValue(reply);
+    if (!reply.TotalsXml.isEmpty() && parent) {
+        MessageArgs args;
+        args.Value = reply.TotalsXml;
+        args.Sender = this;
+        SendMessage(parent, WM_DATACHANGE, MT_SET_VALUE, LPARAM(&args));
+    }
+}
+
+void CStaticCh::showReplyValue(const CGetData &reply)
+{
+    DataReplyDocument doc;
+    if (!ReadDataReply(reply.DataXml, &doc))
+        return;
+    bool found = false;
+    const QString value = doc.firstValue(&found);
+    if (found)
+        SetValueText(value);
+}
+
+void CStaticCh::onSocketReturn(int tag, const CGetData *reply)
+{
+    if (!reply)
+        return;
+    if (reply->Status == 0 && !reply->Message.isEmpty())
+        platform::prompt().messageBox(this, reply->Message, res::AFX_IDS_APP_TITLE, platform::MB_OK);
+    if (tag == 1 && reply->Status == 1)
+        showReplyValue(*reply);
+}
+
+void CStaticCh::onInitData(const QString *document)
+{
+    if (!document)
+        return;
+    QList<XmlItem> items;
+    if (ReadXmlItems(*document, &items) && !items.isEmpty())
+        SetValueText(items.first().text);
+}
+
+void CStaticCh::paintEvent(QPaintEvent *e)
+{
+    if (m_nEllipsis == 0) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect area = contentsRect();
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    style()->drawItemText(&painter, area, int(alignment()), palette(), isEnabled(), shown,
+                          foregroundRole());
+}

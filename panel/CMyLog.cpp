@@ -1,0 +1,155 @@
+#include "panel/CMyLog.h"
+
+#include "panel/PanelKeys.h"
+#include "platform/Messages.h"
+#include "platform/Prompt.h"
+#include "shell/core/MessageType.h"
+#include "shell/core/WindowMessages.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+CMyLog::CMyLog(QWidget *parent)
+    : QDialog(parent)
+    , m_panel(this)
+{
+    setWindowTitle(QStringLiteral("数据窗口"));
+    qApp->installEventFilter(this);
+}
+
+CMyLog::~CMyLog()
+{
+    qApp->removeEventFilter(this);
+    m_panel.DestroyControls();
+}
+
+int CMyLog::DoModal()
+{
+    m_ended = false;
+    setResult(0);
+    OnInitDialog();
+    // A window that ended while it was being built does not enter the modal loop.
+    if (m_ended)
+        return result();
+    return platform::prompt().execDialog(this);
+}
+
+bool CMyLog::OnInitDialog()
+{
+    m_panel.WindowName = QStringLiteral("Dlg0");
+    if (GenerateWindow())
+        RequestWindowData(1);
+    return true;
+}
+
+bool CMyLog::GenerateWindow()
+{
+    const bool built = m_panel.LoadDesign();
+    // Centred on the owner.
+    if (QWidget *owner = parentWidget()) {
+        const QRect area = owner->window()->geometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    return built;
+}
+
+void CMyLog::CreateWindowControls(const std::vector<std::unique_ptr<CDlgFile1>> &records,
+                                  QWidget *parent, QList<CtrlEntry> *list)
+{
+    m_panel.CreateControls(records, parent, list, DesignScale());
+}
+
+void CMyLog::RequestWindowData(int firstFill)
+{
+    m_panel.RequestData(firstFill);
+}
+
+void CMyLog::EndDialog(int code)
+{
+    m_ended = true;
+    done(code);
+}
+
+DesignScale CMyLog::PlaceDesign(int width, int height)
+{
+    resize(qMax(width, 1), qMax(height, 1));
+    return DesignScale();
+}
+
+void CMyLog::ClosePanel(int code)
+{
+    if (code == MT_OK)
+        EndDialog(platform::IDOK);
+    else if (code == MT_CANCEL)
+        EndDialog(platform::IDCANCEL);
+    else
+        EndDialog(0);
+}
+
+void CMyLog::reject()
+{
+    EndDialog(platform::IDCANCEL);
+}
+
+bool CMyLog::event(QEvent *e)
+{
+    platform::WindowMessage *m = platform::asWindowMessage(e);
+    if (!m)
+        return QDialog::event(e);
+    const UINT msg = m->message();
+    if (msg == WM_DATACHANGE)
+        m->result = m_panel.OnAction(m->wParam, m->lParam);
+    else if (msg == WM_SENDTOWND)
+        m->result = m_panel.RouteToNamedControl(m->wParam, m->lParam);
+    else if (msg == WM_SOCKETRET)
+        m->result = m_panel.OnWindowDataResult(m->wParam, m->lParam);
+    else if (msg == WM_DYNSENDMESSAGE)
+        onEnter(m->wParam);
+    else
+        return QDialog::event(e);
+    return true;
+}
+
+void CMyLog::onEnter(WPARAM wParam)
+{
+    if (wParam != 1)
+        return;
+    if (m_panel.EnterOk) {
+        MessageArgs args;
+        args.Target = m_panel.WindowName;
+        SendMessage(this, WM_DATACHANGE, MT_OK, LPARAM(&args));
+    } else {
+        m_panel.AskFocusedControl();
+    }
+}
+
+bool CMyLog::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || (w != this && !isAncestorOf(w)))
+        return false;
+    if (QApplication::focusWidget() && w != QApplication::focusWidget())
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(e);
+    // Registered hot keys reach the window as hot-key presses.
+    const int vk = VirtualKeyCode(*key);
+    if (vk != 0) {
+        for (const HotKeyEntry &entry : std::as_const(m_panel.HotKeyList)) {
+            if (entry.keyId == vk) {
+                m_panel.OnHotKey(vk);
+                return true;
+            }
+        }
+    }
+    const int type = m_panel.WindowType;
+    const bool keyTypes = type == 1 || type == 2 || type == 3 || type == 5;
+    if (!keyTypes)
+        return false;
+    if (IsTabKey(*key))
+        return m_panel.AskFocusedControl();
+    if (IsEnterKey(*key))
+        PostMessage(this, WM_DYNSENDMESSAGE, 1, 0);
+    return false;
+}

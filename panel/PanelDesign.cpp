@@ -1,0 +1,177 @@
+// Design loading and control building of the panel engine.
+#include "panel/PanelEngine.h"
+
+#include "data/CDlgFile1.h"
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/ObjectArchive.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "panel/ControlBuilders.h"
+#include "shell/core/ControlKinds.h"
+#include "shell/core/Session.h"
+#include "shell/core/StartupText.h"
+#include "shell/core/WindowMessages.h"
+
+#include <QXmlStreamReader>
+
+namespace {
+
+// What the design query's first ROW says about the node.
+struct DesignRow {
+    bool parsed = false;
+    bool hasRow = false;
+    int nodeType = 0;
+    bool hasShowObject = false; // a SHOWOBJECT element after NODETYPE
+    QString bufIndex;
+};
+
+DesignRow readDesignRow(const QString &xml)
+{
+    DesignRow row;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != u"ROW")
+            continue;
+        row.hasRow = true;
+        bool afterNodeType = false;
+        while (reader.readNextStartElement()) {
+            if (reader.name() == u"NODETYPE") {
+                row.nodeType = reader.readElementText().trimmed().toInt();
+                afterNodeType = true;
+            } else if (reader.name() == u"SHOWOBJECT" && afterNodeType && !row.hasShowObject) {
+                row.hasShowObject = true;
+                row.bufIndex = reader.attributes().value(QLatin1String("BufIndex")).toString();
+                reader.skipCurrentElement();
+            } else {
+                reader.skipCurrentElement();
+            }
+        }
+        break;
+    }
+    while (!reader.atEnd())
+        reader.readNext();
+    row.parsed = !reader.hasError();
+    return row;
+}
+
+} // namespace
+
+bool PanelEngine::LoadDesign()
+{
+    if (ModelId < 1)
+        return false;
+    SendStartupTextEx(0, QStringLiteral("正在生成对话框..."));
+    CSendData request;
+    request.Command = REQ_QUERY;
+    request.Route = 0;
+    request.BinaryAsBuffers = 1;
+    request.Sql = QStringLiteral("select NodeType,ShowObject from  model where id=%1").arg(ModelId);
+    CGetData reply;
+    if (!SendRequest(reply, request) || reply.Status != 1)
+        return false;
+
+    const DesignRow row = readDesignRow(reply.DataXml);
+    const bool sheet = m_host->IsSheet();
+    const auto noDesign = [&]() {
+        if (sheet)
+            PostMessage(g_hMainWnd, WM_NODESTROY, WPARAM(ModelId), 0);
+        return false;
+    };
+    if (!row.parsed || !row.hasRow)
+        return noDesign();
+    NodeType = row.nodeType;
+    if ((NodeType != 2 && NodeType != 3 && NodeType != 5) || !row.hasShowObject)
+        return noDesign();
+
+    std::unique_ptr<CDlgFile1> root;
+    bool ok = false;
+    const int index = row.bufIndex.toInt(&ok);
+    if (!row.bufIndex.isEmpty() && ok && index >= 0 && index < int(reply.Buffers.size())
+        && reply.Buffers[size_t(index)] && reply.Buffers[size_t(index)]->Length() >= 1) {
+        const QByteArray &bytes = reply.Buffers[size_t(index)]->Data;
+        root = ObjectAs<CDlgFile1>(BytesToObject(bytes));
+    }
+    if (!root)
+        return false;
+
+    AllControls.clear();
+    const DesignScale scale = m_host->PlaceDesign(root->Width, root->Height);
+    copyWindowRecord(*root);
+    CreateControls(root->Children, m_host->ControlParent(), &ControlList, scale);
+    root.reset();
+    SendStartupTextEx(0, QStringLiteral("生成对话框成功"));
+    if (sheet) {
+        window()->update();
+        PostMessage(g_hMainWnd, WM_NODESTROY, WPARAM(ModelId), LPARAM(ViewLock));
+    }
+    return true;
+}
+
+void PanelEngine::copyWindowRecord(const CDlgFile1 &root)
+{
+    WindowName = root.Str1;
+    Caption = root.Str2;
+    window()->setWindowTitle(Caption);
+    DataSql = root.Str3;
+    DataTable = root.Str4;
+    KeyFields = root.Str5;
+    ParamWindow = root.Str6;
+    AutoField = root.Str7;
+    AutoRule = root.Str8;
+    DetailBinding = root.Str9;
+    Str10Text = root.Str10;
+    FieldCalculations = root.Str11;
+    InitialMessages = root.Str13;
+    InitialCalculations = root.Str14;
+    WindowType = root.Int5;
+    MasterTarget = root.Int6;
+    ForcedReadOnly = OpenReadOnly ? 1 : root.Ext1;
+    ForcedNoAdd = OpenNoAdd ? 1 : root.Ext2;
+    ForcedNoDelete = OpenNoDelete ? 1 : root.Ext3;
+    Ext4Value = root.Ext4;
+    if (!m_host->IsSheet())
+        EnterOk = root.Ext5;
+    ViewLock = root.Ext6;
+    HasTriggers = root.Ext7;
+}
+
+void PanelEngine::CreateControls(const std::vector<std::unique_ptr<CDlgFile1>> &records,
+                                 QWidget *parent, QList<CtrlEntry> *list, const DesignScale &scale)
+{
+    for (const auto &record : records) {
+        if (!record)
+            continue;
+        QWidget *control = buildOne(*record, parent, scale);
+        if (!control)
+            continue;
+        // A button's hot key belongs to the panel, wherever the button sits; the key id is the
+        // key's virtual-key code.
+        if (record->Kind == CK_BUTTON && record->Int8 >= 0)
+            HotKeyList.append({control, record->Int8});
+        const CtrlEntry entry{record->Str1, control, QString()};
+        AllControls.append(entry);
+        list->append(entry);
+    }
+}
+
+QWidget *PanelEngine::buildOne(const CDlgFile1 &record, QWidget *parent, const DesignScale &scale)
+{
+    const ControlBuilder builder = ControlBuilderFor(record.Kind);
+    if (!builder)
+        return nullptr;
+    const int left = int((float(record.Left) + float(scale.dx)) * scale.fx);
+    const int top = int((float(record.Top) + float(scale.dy)) * scale.fy);
+    const int width = int(float(record.Width) * scale.fx);
+    int height = int(float(record.Height) * scale.fy);
+    // A drop-down list gets room below its edit field for the list.
+    if (record.Kind == CK_LISTBOX)
+        height *= 4;
+    ControlBuildContext context;
+    context.modelId = ModelId;
+    context.openParams = OpenParams;
+    context.openReadOnly = OpenReadOnly;
+    context.openNoAdd = OpenNoAdd;
+    context.openNoDelete = OpenNoDelete;
+    return builder(record, context, QRect(left, top, width, height), parent);
+}

@@ -1,0 +1,216 @@
+#include "panel/PanelEngine.h"
+
+#include "controls/ControlContract.h"
+#include "shell/core/ControlKinds.h"
+#include "shell/core/MessageType.h"
+#include "shell/core/WindowMessages.h"
+#include "shell/core/XmlItems.h"
+
+#include <QApplication>
+#include <QXmlStreamWriter>
+
+PanelEngine::PanelEngine(PanelHost *host)
+    : m_host(host)
+{
+}
+
+PanelEngine::~PanelEngine()
+{
+    DestroyControls();
+}
+
+QWidget *PanelEngine::window() const
+{
+    return m_host->PanelWindow();
+}
+
+LRESULT PanelEngine::RouteToNamedControl(WPARAM wParam, LPARAM lParam)
+{
+    MessageArgs *args = CommandArgs(lParam);
+    if (!args)
+        return 0;
+    const qsizetype colon = args->Target.indexOf(u':');
+    if (colon >= 1) {
+        args->Param = args->Target.mid(colon + 1);
+        args->Target = args->Target.left(colon);
+    }
+    LRESULT result = 0;
+    if (args->Target == WindowName) {
+        args->Delivered = 1;
+        result = SendMessage(window(), WM_DATACHANGE, wParam, lParam);
+    }
+    // The receiver is taken before the send: its handler may change the lists.
+    QPointer<QWidget> receiver;
+    bool found = false;
+    for (const CtrlEntry &entry : AllControls) {
+        if (entry.name == args->Target) {
+            receiver = entry.control;
+            found = true;
+            break;
+        }
+    }
+    if (found && receiver) {
+        args->Delivered = 1;
+        result = SendMessage(receiver, WM_DATACHANGE, wParam, lParam);
+    }
+    return result;
+}
+
+LRESULT PanelEngine::OnHotKey(int keyId)
+{
+    for (const HotKeyEntry &entry : HotKeyList) {
+        if (entry.keyId == keyId) {
+            QPointer<QObject> button = entry.button;
+            MessageArgs args;
+            SendMessage(button, WM_DATACHANGE, MT_CLICK, LPARAM(&args));
+            break;
+        }
+    }
+    return 1;
+}
+
+namespace {
+
+bool isEditKind(int kind)
+{
+    return kind == CK_EDIT || kind == CK_RICHEDIT || kind == CK_LISTBOX || kind == CK_DATETIME;
+}
+
+} // namespace
+
+bool PanelEngine::AskFocusedControl()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !window()->isAncestorOf(focused))
+        return false;
+    int kind = GetControlKind(focused);
+    if (kind < 0 || kind == CK_NONE) {
+        // An inner window of a control (the edit field of a drop-down list): ask the control.
+        focused = focused->parentWidget();
+        kind = GetControlKind(focused);
+    }
+    if (!isEditKind(kind))
+        return false;
+    MessageArgs args;
+    SendMessage(focused, WM_DATACHANGE, MT_CHECK, LPARAM(&args));
+    return args.Value == QLatin1String("1");
+}
+
+QString PanelEngine::CollectDetailLists()
+{
+    if (DetailBinding.isEmpty())
+        return {};
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.writeStartElement(QStringLiteral("Contents"));
+    const QStringList names = DetailBinding.split(u';');
+    for (const QString &name : names) {
+        MessageArgs args;
+        args.Value = name;
+        SendMessage(window(), WM_DATACHANGE, MT_COLLECT_GRID_LISTS, LPARAM(&args));
+        if (!args.Value.isEmpty())
+            writer.writeTextElement(QStringLiteral("ITEM"), args.Value);
+    }
+    writer.writeEndElement();
+    return text;
+}
+
+void PanelEngine::DestroyControls()
+{
+    for (const CtrlEntry &entry : std::as_const(ControlList)) {
+        if (!entry.control)
+            continue;
+        // A command from inside one of these controls may have closed the panel: delete later,
+        // once the handler that is running has returned.
+        entry.control->hide();
+        entry.control->deleteLater();
+    }
+    ControlList.clear();
+    AllControls.clear();
+    if (LookupWindow) {
+        LookupWindow->deleteLater();
+        LookupWindow = nullptr;
+    }
+    HotKeyList.clear();
+}
+
+QString PanelEngine::GetControlValue(const QString &reference)
+{
+    QString name = reference;
+    QString part = reference;
+    const qsizetype colon = reference.indexOf(u':');
+    if (colon >= 1) {
+        name = reference.left(colon);
+        part = reference.mid(colon + 1);
+    }
+    for (const CtrlEntry &entry : AllControls) {
+        if (entry.name != name)
+            continue;
+        if (!entry.control)
+            return {};
+        QPointer<QWidget> control = entry.control;
+        MessageArgs args;
+        args.Target = entry.name;
+        args.Param = part;
+        SendMessage(control, WM_DATACHANGE, MT_GET_VALUE, LPARAM(&args));
+        return args.Value;
+    }
+    return {};
+}
+
+void PanelEngine::SetControlValue(const QString &reference, const QString &value)
+{
+    QString target = reference;
+    QString param;
+    QString name = reference;
+    const qsizetype dash = reference.indexOf(u'-');
+    if (dash >= 1) {
+        target = reference.left(dash);
+        param = reference.mid(dash + 1);
+        name = param;
+    }
+    QList<QPointer<QWidget>> receivers;
+    for (const CtrlEntry &entry : std::as_const(AllControls)) {
+        if (entry.name == name)
+            receivers.append(entry.control);
+    }
+    for (const QPointer<QWidget> &control : receivers) {
+        if (!control)
+            continue;
+        MessageArgs args;
+        args.Target = target;
+        args.Param = param;
+        args.Value = value;
+        args.Sender = window();
+        SendMessage(control, WM_DATACHANGE, MT_SET_VALUE, LPARAM(&args));
+    }
+}
+
+void PanelEngine::ClearBoundControls()
+{
+    QList<QPair<QString, QPointer<QWidget>>> bound;
+    for (const NameValueItem &field : std::as_const(FieldList)) {
+        for (const CtrlEntry &entry : std::as_const(AllControls)) {
+            if (entry.name == field.Name && entry.control)
+                bound.append({entry.name, entry.control});
+        }
+    }
+    for (const auto &[name, control] : bound) {
+        if (!control)
+            continue;
+        MessageArgs args;
+        args.Target = name;
+        args.Sender = window();
+        SendMessage(control, WM_DATACHANGE, MT_SET_VALUE, LPARAM(&args));
+    }
+}
+
+LRESULT PanelEngine::SetValuesFromDocument(const QString &document)
+{
+    QList<XmlItem> items;
+    if (!ReadXmlItems(document, &items))
+        return 0;
+    for (const XmlItem &item : items)
+        SetControlValue(item.attribute(QStringLiteral("KEY")), item.text);
+    return 1;
+}

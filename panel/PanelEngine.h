@@ -1,0 +1,131 @@
+#pragma once
+// The panel engine both panel hosts carry: the window's members from its design, its control
+// lists, routing of commands by name, design loading and control building, the data request with
+// its parameters, the distribution of replies to the controls, and the window calculations.
+#include "panel/CtrlEntry.h"
+#include "panel/NameValueItem.h"
+#include "panel/PanelHost.h"
+#include "platform/WinTypes.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CDlgFile1;
+class CGetData;
+class QKeyEvent;
+class QObject;
+
+struct HotKeyEntry {
+    QPointer<QObject> button;
+    int keyId = 0;
+};
+
+class PanelEngine {
+public:
+    explicit PanelEngine(PanelHost *host);
+    ~PanelEngine();
+    PanelEngine(const PanelEngine &) = delete;
+    PanelEngine &operator=(const PanelEngine &) = delete;
+
+    // --- members from the opener and the design ---
+    int ModelId = -1;
+    QString WindowName;
+    QString Caption;
+    int WindowType = 0;
+    int MasterTarget = 0;
+    QString DataSql;
+    QString DataTable;
+    QString KeyFields;
+    QString ParamWindow;
+    QString AutoField;
+    QString AutoRule;
+    QString DetailBinding;
+    QString Str10Text;
+    QString FieldCalculations;
+    QString InitialMessages;
+    QString InitialCalculations;
+    int ForcedReadOnly = 0;
+    int ForcedNoAdd = 0;
+    int ForcedNoDelete = 0;
+    int Ext4Value = 0;
+    int EnterOk = 0;
+    int ViewLock = 0;
+    int HasTriggers = 0;
+    int NodeType = 2;
+    QString QueryText;
+    QString ResultText;
+    QPointer<QObject> LookupWindow;
+    QList<CtrlEntry> AllControls;
+    QList<CtrlEntry> ControlList;
+    QList<HotKeyEntry> HotKeyList;
+    QList<NameValueItem> FieldList;
+    int OpenReadOnly = 0;
+    int OpenNoAdd = 0;
+    int OpenNoDelete = 0;
+    QString OpenParams;
+    QString FilterText;
+    QString ParamValues;
+
+    // --- hosts and routing ---
+    // WM_SENDTOWND: delivers the command to the window's own dispatcher when Target is its name
+    // and to the first control of that name.
+    LRESULT RouteToNamedControl(WPARAM wParam, LPARAM lParam);
+    // WM_HOTKEY: presses the first button of HotKeyList with that key id; always 1.
+    LRESULT OnHotKey(int keyId);
+    // Tab and Enter: asks the focused edit-type control (MT_CHECK); true when it took the key.
+    bool AskFocusedControl();
+    QString CollectDetailLists();
+    // Deletes the controls placed on the window (later, so that a control whose handler closed
+    // the panel is not deleted under itself), empties the lists and drops the hot keys.
+    void DestroyControls();
+
+    // --- design loading and building ---
+    // Loads the design of ModelId, sets up the host and builds the controls. TRUE when a design
+    // was built. The tab page reports the view lock to the main window.
+    bool LoadDesign();
+    void CreateControls(const std::vector<std::unique_ptr<CDlgFile1>> &records, QWidget *parent,
+                        QList<CtrlEntry> *list, const DesignScale &scale);
+
+    // --- data request ---
+    void RequestData(int firstFill);
+    void SubstituteMacros(const QString &target, const QString &expression);
+    void RunFieldCalculations();
+    void RunInitialCalculations();
+
+    // --- control values and replies ---
+    QString GetControlValue(const QString &reference);
+    void SetControlValue(const QString &reference, const QString &value);
+    void ClearBoundControls();
+    // MT_SET_VALUE to the panel: each ITEM gives SetControlValue(KEY, text). 1 when it parses.
+    LRESULT SetValuesFromDocument(const QString &document);
+    LRESULT OnWindowDataResult(WPARAM tag, LPARAM reply);
+
+    // --- window calculations ---
+    LRESULT CalculateByName(const QString &name);
+    LRESULT CalculateByParam(const QString &parameter);
+
+    // --- action dispatcher (the codes of this step; others answer 0) ---
+    LRESULT OnAction(WPARAM code, LPARAM lParam);
+
+private:
+    QWidget *window() const;
+    void applyPresetDocument();
+    void copyWindowRecord(const CDlgFile1 &root);
+    QWidget *buildOne(const CDlgFile1 &record, QWidget *parent, const DesignScale &scale);
+    bool fillSqlParameters();
+    void sendDataRequest();
+    void refreshGridsAndRunMessages(int firstFill);
+    void readRecordDocument();
+    void runCalculationItem(const QString &formula, const QString &result, int engine,
+                            bool byName, bool *ran);
+    // The value of the first column of the first row of a synchronous query; false when the
+    // request failed or its reply has no such value.
+    bool queryFirstValue(const QString &sql, QString *value);
+    bool confirmWindow();
+
+    PanelHost *m_host;
+};

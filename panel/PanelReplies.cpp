@@ -1,0 +1,134 @@
+// Distribution of the replies of a panel's own asynchronous requests.
+#include "panel/PanelEngine.h"
+
+#include "controls/DataReplyDocument.h"
+#include "data/CGetData.h"
+#include "platform/Prompt.h"
+#include "platform/TextConvert.h"
+#include "res/Strings.h"
+#include "shell/core/MessageType.h"
+#include "shell/core/NumberText.h"
+#include "shell/core/Session.h"
+#include "shell/core/WindowMessages.h"
+#include "shell/core/XmlItems.h"
+
+namespace {
+
+// Single, double, currency and numeric fields are shown with the configured precision.
+bool isDecimalType(int type)
+{
+    return type == 4 || type == 5 || type == 6 || type == 131;
+}
+
+void notice(QWidget *owner, const QString &text)
+{
+    platform::prompt().messageBox(owner, text, res::AFX_IDS_APP_TITLE, platform::MB_OK);
+}
+
+} // namespace
+
+LRESULT PanelEngine::OnWindowDataResult(WPARAM tag, LPARAM lParam)
+{
+    const auto *reply = reinterpret_cast<const CGetData *>(lParam);
+    if (!reply)
+        return 0;
+    QPointer<QWidget> alive = window();
+    // Values from a save or delete reply: into the controls and the field list.
+    const auto takeValues = [&]() {
+        QList<XmlItem> items;
+        ReadXmlItems(reply->TotalsXml, &items);
+        for (const XmlItem &item : items) {
+            const QString key = item.attribute(QStringLiteral("KEY"));
+            SetControlValue(key, item.text);
+            if (!alive)
+                return;
+            for (NameValueItem &field : FieldList) {
+                if (field.Name == key) {
+                    field.Value = item.text;
+                    break;
+                }
+            }
+        }
+    };
+
+    switch (int(tag)) {
+    case RT_DATA: {
+        if (reply->Status == 1) {
+            DataReplyDocument doc;
+            if (ReadDataReply(reply->DataXml, &doc)) {
+                if (doc.hasField) {
+                    FieldList.clear();
+                    for (const DataReplyColumn &col : doc.columns)
+                        FieldList.append({col.name, col.type, col.attr, QString()});
+                }
+                if (doc.hasRow) {
+                    const QList<NameValueItem> fields = FieldList;
+                    for (int i = 0; i < fields.size(); ++i) {
+                        bool found = false;
+                        QString value = doc.cell(fields[i].Name, &found);
+                        if (!found)
+                            continue;
+                        if (isDecimalType(fields[i].First))
+                            value = FormatDecimal(LeadingDouble(value), g_nSoftPrecision);
+                        SetControlValue(fields[i].Name, value);
+                        if (!alive)
+                            return 0;
+                        if (i < FieldList.size() && FieldList[i].Name == fields[i].Name)
+                            FieldList[i].Value = value;
+                    }
+                }
+                const QStringList details = DetailBinding.split(u';', Qt::SkipEmptyParts);
+                for (const QString &name : details) {
+                    MessageArgs args;
+                    args.Target = name;
+                    args.Value = reply->DataXml;
+                    args.Sender = window();
+                    SendMessage(window(), WM_SENDTOWND, MT_REFRESH, LPARAM(&args));
+                    if (!alive)
+                        return 0;
+                }
+            }
+            if (!reply->TotalsXml.isEmpty()) {
+                MessageArgs args;
+                args.Value = reply->TotalsXml;
+                SendMessage(window(), WM_DATACHANGE, MT_SET_VALUE, LPARAM(&args));
+                if (!alive)
+                    return 0;
+            }
+        } else if (reply->Status == 0 && !reply->Message.isEmpty()) {
+            notice(window(), reply->Message);
+        }
+        applyPresetDocument();
+        if (alive)
+            RunFieldCalculations();
+        break;
+    }
+    case RT_DELETE:
+        if (reply->Status == 1) {
+            ClearBoundControls();
+            takeValues();
+            if (alive)
+                notice(window(), QStringLiteral("删除成功"));
+        } else {
+            notice(window(), QStringLiteral("删除失败"));
+        }
+        break;
+    case RT_SAVE:
+        if (reply->Status == 1) {
+            takeValues();
+            if (alive)
+                notice(window(), QStringLiteral("保存成功"));
+        } else {
+            notice(window(), QStringLiteral("数据保存失败"));
+        }
+        break;
+    case RT_SMS:
+        if (reply->Status == 1)
+            notice(window(), QStringLiteral("短信已经推送到发送平台"));
+        break;
+    default:
+        // RT_WORD replies are filled into Word templates by the Word output.
+        break;
+    }
+    return 0;
+}

@@ -1,0 +1,145 @@
+#pragma once
+// Designed windows built in code, as the window designer writes them, and a real "Access" system
+// database (a SQLite file) that stores them in model.ShowObject and serves them through the
+// in-process data service and the request path, as the program does. Header-only: suites that use
+// it link lumo_data and lumo_admin_core.
+#include "admin/core/SystemDatabase.h"
+#include "data/CADORecordset.h"
+#include "data/CDataGateway.h"
+#include "data/CDlgFile1.h"
+#include "data/RequestPath.h"
+#include "shell/core/Session.h"
+
+#include <QRect>
+#include <QString>
+#include <QTemporaryDir>
+#include <QXmlStreamWriter>
+
+#include <memory>
+
+namespace design {
+
+// The window record (kind 0): name, caption, designed window size and window type.
+inline std::unique_ptr<CDlgFile1> Window(const QString &name, int width = 800, int height = 625,
+                                         int windowType = 2)
+{
+    auto r = std::make_unique<CDlgFile1>();
+    r->Kind = 0;
+    r->Str1 = name;
+    r->Str2 = name;
+    r->Width = width;
+    r->Height = height;
+    r->Int5 = windowType;
+    return r;
+}
+
+// A control record of any kind at a rectangle.
+inline std::unique_ptr<CDlgFile1> Control(int kind, const QString &name, const QRect &rect)
+{
+    auto r = std::make_unique<CDlgFile1>();
+    r->Kind = kind;
+    r->Str1 = name;
+    r->Left = rect.x();
+    r->Top = rect.y();
+    r->Width = rect.width();
+    r->Height = rect.height();
+    return r;
+}
+
+// A label (kind 1): caption Str2, data source statement Str3, message list Str5, ControlRole Int7.
+inline std::unique_ptr<CDlgFile1> Label(const QString &name, const QRect &rect = QRect(10, 10, 80, 20),
+                                        const QString &caption = QString(),
+                                        const QString &sql = QString())
+{
+    auto r = Control(1, name, rect);
+    r->Str2 = caption;
+    r->Str3 = sql;
+    r->Int8 = 1;
+    return r;
+}
+
+// A grid (kind 8) with its loading setting (Int8).
+inline std::unique_ptr<CDlgFile1> Grid(const QString &name, int loading = 0,
+                                       const QRect &rect = QRect(10, 100, 300, 200))
+{
+    auto r = Control(8, name, rect);
+    r->Int8 = loading;
+    return r;
+}
+
+// A behaviour list: a Contents document of ITEM elements with the given attributes and text.
+struct ListItem {
+    QList<QPair<QString, QString>> attributes;
+    QString text;
+};
+inline QString BehaviourList(const QList<ListItem> &items)
+{
+    QString text;
+    QXmlStreamWriter w(&text);
+    w.writeStartElement(QStringLiteral("Contents"));
+    for (const ListItem &item : items) {
+        w.writeStartElement(QStringLiteral("ITEM"));
+        for (const auto &[name, value] : item.attributes)
+            w.writeAttribute(name, value);
+        w.writeCharacters(item.text);
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    return text;
+}
+
+} // namespace design
+
+// A new system database in a temporary folder, opened by a data gateway that the request path
+// uses: every SendRequest and PostRequest of the test runs in the in-process data service.
+class DesignDatabase {
+public:
+    DesignDatabase()
+    {
+        g_nNetSign = 0;
+        m_path = m_dir.path() + QStringLiteral("/system.mdb");
+        m_ok = m_dir.isValid() && CreateAccessDatabase(m_path)
+            && m_gateway.Connection().Open(
+                QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(m_path));
+        SetRequestGateway(m_ok ? &m_gateway : nullptr);
+    }
+    ~DesignDatabase() { SetRequestGateway(nullptr); }
+
+    bool isValid() const { return m_ok; }
+    CDbConnection &db() { return m_gateway.Connection(); }
+    CDataGateway &gateway() { return m_gateway; }
+    bool execute(const QString &sql) { return db().Execute(sql); }
+
+    // A model node; with a root record, its design in ShowObject.
+    bool storeNode(int id, int nodeType, const CDlgFile1 *root, const QString &name = QString(),
+                   int showType = 0)
+    {
+        if (!execute(QStringLiteral("delete from model where ID=%1").arg(id))
+            || !execute(QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) "
+                                       "values(%1,0,'%2',%3,%4)")
+                            .arg(id)
+                            .arg(name.isEmpty() ? QStringLiteral("N%1").arg(id) : name)
+                            .arg(nodeType)
+                            .arg(showType)))
+            return false;
+        if (!root)
+            return true;
+        CADORecordset rs(&db());
+        if (!rs.OpenQuery(QStringLiteral("select ID,ShowObject from model where ID=%1").arg(id))
+            || rs.GetRecordCount() < 1)
+            return false;
+        // The wrapper writes a record back only inside an edit.
+        rs.Edit();
+        return rs.SetFieldObject(root, QStringLiteral("ShowObject")) && rs.Update();
+    }
+    bool storeDesign(int id, const CDlgFile1 &root, int nodeType = 2)
+    {
+        return storeNode(id, nodeType, &root);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    CDataGateway m_gateway;
+    bool m_ok = false;
+};
