@@ -6,6 +6,12 @@
 #include "data/FileRequests.h"
 #include "data/ListSave.h"
 #include "data/RecordSaveRequests.h"
+#include "data/DesignTableEdits.h"
+#include "data/ImportRows.h"
+#include "data/NodeDesignRequests.h"
+#include "data/ReportRequests.h"
+#include "data/RightsRequests.h"
+#include "data/SmsRequests.h"
 
 void InstallRequestHandlers(CLocalDataService &service)
 {
@@ -23,4 +29,36 @@ void InstallRequestHandlers(CLocalDataService &service)
     service.SetHandler(REQ_DOWNLOAD_FILE, HandleDownloadFile);
     service.SetHandler(REQ_SAVE_LIST, HandleSaveList);
     service.SetHandler(REQ_CASCADE_DELETE, HandleCascadeDelete);
+    service.SetHandler(REQ_SEND_SMS, HandleSendSms);
+    service.SetHandler(REQ_SEND_SMS_LIST, HandleSendSmsList);
+    service.SetHandler(REQ_LIST_FAILED_SMS, HandleListFailedSms);
+    service.SetHandler(REQ_DELETE_FAILED_SMS, HandleDeleteFailedSms);
+    service.SetHandler(REQ_RESEND_FAILED_SMS, HandleResendFailedSms);
+    service.SetHandler(REQ_CLEAR_SMS_OUTBOX, HandleClearSmsOutbox);
+    service.SetHandler(REQ_BUILD_REPORT, HandleBuildReport);
+    service.SetHandler(REQ_GET_CHILD_PANELS, HandleGetChildPanels);
+    service.SetHandler(REQ_GET_PANEL, HandleGetPanel);
+    service.SetHandler(REQ_SET_REPORT_HEIGHT, HandleSetReportHeight);
+    service.SetHandler(REQ_IMPORT_ROWS, HandleImportRows);
+    service.SetHandler(REQ_SET_NODE_OBJECT, HandleSetNodeObject);
+    service.SetHandler(REQ_CLEAR_DATABASE, HandleClearDatabase);
+    service.SetHandler(REQ_GET_DESIGN_BY_PATH, HandleGetDesignByPath);
+    service.SetHandler(REQ_DELETE_GROUP, HandleDeleteGroup);
+    service.SetHandler(REQ_ADD_USER, HandleAddUser);
+    service.SetHandler(REQ_RENAME_USER, HandleRenameUser);
+    service.SetHandler(REQ_DELETE_USER, HandleDeleteUser);
+    service.SetHandler(REQ_SET_GROUP_OPTIONS, HandleSetGroupOptions);
+    service.SetHandler(REQ_MOVE_USERS, HandleMoveUsers);
+    service.SetHandler(REQ_RESET_RIGHTS, HandleResetRights);
+    service.SetHandler(REQ_ADD_GROUP, HandleAddGroup);
+    service.SetHandler(REQ_RENAME_GROUP, HandleRenameGroup);
+    service.SetHandler(REQ_SAVE_GROUP_RIGHTS, HandleSaveGroupRights);
+    service.SetHandler(REQ_SET_PASSWORD, HandleSetPassword);
+    service.SetHandler(REQ_EDIT_AUTO, HandleEditAuto);
+    service.SetHandler(REQ_EDIT_MODEL_NODE, HandleEditModelNode);
+    service.SetHandler(REQ_EDIT_MSG, HandleEditMsg);
+    service.SetHandler(REQ_EDIT_NAVIGATE, HandleEditNavigate);
+    service.SetHandler(REQ_EDIT_SQLCAL, HandleEditSqlCal);
+    service.SetHandler(REQ_EDIT_TRIGGER, HandleEditTrigger);
+    service.SetHandler(REQ_DELETE_CONTROL_RULES, HandleDeleteControlRules);
 }

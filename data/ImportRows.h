@@ -1,0 +1,12 @@
+#pragma once
+// REQ_IMPORT_ROWS: the rows of an imported spreadsheet stored as new records of one table, all or
+// nothing, each stored row reported as a status text.
+class CGetData;
+class CLocalDataService;
+class CSendData;
+struct SessionContext;
+
+// TableName = the table; Contents = FIELD with COL column names, then ROW elements whose children
+// are named by the columns.
+void HandleImportRows(CLocalDataService &service, CSendData &request, CGetData &reply,
+                      const SessionContext &session);

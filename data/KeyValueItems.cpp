@@ -1,0 +1,40 @@
+#include "data/KeyValueItems.h"
+
+#include "data/CADORecordset.h"
+
+#include <QXmlStreamReader>
+
+QList<QPair<QString, QString>> ReadKeyValueItems(const QString &document, bool anyElementName)
+{
+    QList<QPair<QString, QString>> items;
+    QXmlStreamReader reader(document);
+    if (!reader.readNextStartElement())
+        return {};
+    while (reader.readNextStartElement()) {
+        if (!anyElementName && reader.name() != QLatin1String("ITEM")) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        const QString key = reader.attributes().value(QStringLiteral("KEY")).toString();
+        items.append({key, reader.readElementText(QXmlStreamReader::IncludeChildElements)});
+    }
+    if (reader.hasError())
+        return {};
+    return items;
+}
+
+QString KeyValueText(const QList<QPair<QString, QString>> &items, const QString &key)
+{
+    for (const auto &[name, text] : items)
+        if (name == key)
+            return text;
+    return {};
+}
+
+bool WriteKeyValueItems(CADORecordset &recordset, const QList<QPair<QString, QString>> &items)
+{
+    bool ok = true;
+    for (const auto &[key, text] : items)
+        ok = recordset.SetFieldText(text, key) && ok;
+    return ok;
+}

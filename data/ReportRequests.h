@@ -1,0 +1,20 @@
+#pragma once
+// The report requests: the reports under a window node, one report's entry, the page list of a
+// report, and the page height stored in a report template.
+class CGetData;
+class CLocalDataService;
+class CSendData;
+struct SessionContext;
+
+// REQ_BUILD_REPORT: Param = the report node's ID.
+void HandleBuildReport(CLocalDataService &service, CSendData &request, CGetData &reply,
+                       const SessionContext &session);
+// REQ_GET_CHILD_PANELS: Param = the parent node's ID; a Contents document of report entries.
+void HandleGetChildPanels(CLocalDataService &service, CSendData &request, CGetData &reply,
+                          const SessionContext &session);
+// REQ_GET_PANEL: Param = the report node's ID; a Contents document of one entry.
+void HandleGetPanel(CLocalDataService &service, CSendData &request, CGetData &reply,
+                    const SessionContext &session);
+// REQ_SET_REPORT_HEIGHT: Param = the report node's ID, CountSql = the page height in mm.
+void HandleSetReportHeight(CLocalDataService &service, CSendData &request, CGetData &reply,
+                           const SessionContext &session);

@@ -1,0 +1,172 @@
+#include "data/SmsOutbox.h"
+
+#include "data/BoundStatement.h"
+#include "data/CLocalDataService.h"
+#include "platform/db/AdoFilter.h"
+#include "shell/core/Session.h"
+#include "shell/core/SystemUtils.h"
+#include "shell/core/WholeWords.h"
+#include "shell/core/XmlItems.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
+
+namespace {
+
+QMutex &controlMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+SmsServerControl &control()
+{
+    static SmsServerControl current;
+    return current;
+}
+
+SmsServerControl currentControl()
+{
+    QMutexLocker lock(&controlMutex());
+    SmsServerControl out = control();
+    if (!out.isRunning)
+        out.isRunning = [](const QString &name) { return IsProcessRunning(name); };
+    if (!out.start)
+        out.start = [](const QString &program, const QStringList &arguments) {
+            return QProcess::startDetached(program, arguments);
+        };
+    return out;
+}
+
+// The text of the first ITEM whose KEY equals key exactly; found false when there is none.
+QString itemText(const QList<XmlItem> &items, const QString &key, bool *found = nullptr)
+{
+    for (const XmlItem &item : items)
+        if (item.attribute(QStringLiteral("KEY")) == key) {
+            if (found)
+                *found = true;
+            return item.text;
+        }
+    if (found)
+        *found = false;
+    return {};
+}
+
+// Replaces every whole-word marker+name reference of the template whose name has an ITEM.
+void fillReferences(QString &text, const QString &names, QChar marker, const QList<XmlItem> &items)
+{
+    QString list = names;
+    while (!list.isEmpty()) {
+        const QString name = PopToken(list, QStringLiteral(";"));
+        bool found = false;
+        const QString value = itemText(items, name, &found);
+        if (found)
+            ReplaceWholeWord(text, marker + name, value, 0);
+    }
+}
+
+const QStringList &smsSystemTables()
+{
+    static const QStringList tables{
+        QStringLiteral("auto"),        QStringLiteral("model"),    QStringLiteral("log"),
+        QStringLiteral("navigate"),    QStringLiteral("sqlcal"),   QStringLiteral("system"),
+        QStringLiteral("thetrigger"),  QStringLiteral("userfuction"), QStringLiteral("userlist"),
+        QStringLiteral("useroption"),  QStringLiteral("msg")};
+    return tables;
+}
+
+} // namespace
+
+void SetSmsServerControl(const SmsServerControl &value)
+{
+    QMutexLocker lock(&controlMutex());
+    control() = value;
+}
+
+bool EnsureSmsServerRunning()
+{
+    const SmsServerControl current = currentControl();
+    if (current.isRunning(QString::fromLatin1(kSmsServerProcess)))
+        return true;
+    const QString program = ProgramPath(QString::fromLatin1(kSmsServerFile));
+    if (!QFileInfo(program).isFile())
+        return false;
+    // The program does not wait for it; it runs on by itself.
+    return current.start(program, {QStringLiteral("--home"), g_strProgramDir});
+}
+
+bool OpenSmsOutbox(CLocalDataService &service)
+{
+    if (service.OutboxConnection().IsOpen())
+        return true;
+    const QString path = ProgramPath(QString::fromLatin1(kSmsOutboxFile));
+    return service.OutboxConnection().Open(QString::fromLatin1(kSmsOutboxConnection).arg(path),
+                                           QString(), QString());
+}
+
+bool InsertOutboxRow(CLocalDataService &service, const QString &number, const QString &text)
+{
+    return ExecuteBound(service.OutboxConnection(), QString::fromLatin1(kOutboxInsert),
+                        {number, text});
+}
+
+int SendSmsThroughOutbox(CLocalDataService &service, const QString &numbers, const QString &text)
+{
+    if (!EnsureSmsServerRunning())
+        return 0;
+    if (!OpenSmsOutbox(service))
+        return 0;
+    QString list = numbers;
+    list.replace(QChar(0xFF0C), u',');
+    while (!list.isEmpty()) {
+        const QString number = PopToken(list, QStringLiteral(","));
+        InsertOutboxRow(service, number, text); // a failed insert is skipped
+    }
+    return 1;
+}
+
+void RunSmsRules(CLocalDataService &service, const QString &windowId, const QString &controlName,
+                 int moment, const QString &submitted, const QString &stored,
+                 const QString &tableName)
+{
+    if (smsSystemTables().contains(tableName.toLower()))
+        return;
+    if (!IsDecimalInteger(windowId))
+        return;
+    adodb::QueryResult rules;
+    if (!QueryBound(service.Connection(),
+                    QStringLiteral("select PhoneField,Content from Msg where ID=%1 and "
+                                   "CtrlName=? and STime=%2")
+                        .arg(windowId.toInt())
+                        .arg(moment),
+                    {controlName}, rules))
+        return;
+    QList<XmlItem> submittedItems;
+    QList<XmlItem> storedItems;
+    ReadXmlItems(submitted, &submittedItems);
+    ReadXmlItems(stored, &storedItems);
+    const int phoneColumn = adodb::FindColumn(rules.columns, QStringLiteral("PhoneField"));
+    const int contentColumn = adodb::FindColumn(rules.columns, QStringLiteral("Content"));
+    auto textOf = [](const adodb::Row &row, int column) {
+        return column < 0 || adodb::IsDbEmptyOrNull(row.at(column)) ? QString()
+                                                                     : row.at(column).toString();
+    };
+    for (const adodb::Row &row : rules.rows) {
+        const QString phoneField = textOf(row, phoneColumn);
+        QString content = textOf(row, contentColumn);
+        // Without numbers the processing of the rules ends here, later rules included.
+        if (phoneField.isEmpty())
+            return;
+        const QString numbers = itemText(storedItems, phoneField);
+        if (numbers.isEmpty())
+            return;
+        fillReferences(content, ExtractParamNames(content), ParamMarker, submittedItems);
+        if (!stored.isEmpty() && content.contains(TildeParamMarker))
+            fillReferences(content, ExtractTildeParamNames(content), TildeParamMarker, storedItems);
+        if (!content.isEmpty()
+            && (content.contains(ParamMarker) || content.contains(TildeParamMarker)))
+            continue;
+        SendSmsThroughOutbox(service, numbers, content);
+    }
+}

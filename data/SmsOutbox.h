@@ -1,0 +1,50 @@
+#pragma once
+// The data service's side of the text-message modem service: the outbox database (a SQLite file
+// that the modem service lumo-sms owns), starting that program when a message is queued and it
+// does not run, queueing one text for a list of numbers, and the text-message rules of controls
+// that the record saves run.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CLocalDataService;
+
+// The outbox and the modem service program under the program folder.
+inline constexpr const char *kSmsOutboxFile = "\\Assist\\SMS\\Data.mdb";
+inline constexpr const char *kSmsOutboxConnection =
+    "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Engine Type=5";
+inline constexpr const char *kSmsServerFile = "\\lumo-sms";
+inline constexpr const char *kSmsServerProcess = "lumo-sms";
+// The insert of one queued message: number and text are bound.
+inline constexpr const char *kOutboxInsert = "Insert into OutBox(Mbno,Msg,Report) values(?,?,0)";
+
+// How the service tests for and starts the modem service program. The defaults are the process
+// list (IsProcessRunning) and QProcess::startDetached; tests put their own in, so that no
+// stray process is left behind.
+struct SmsServerControl {
+    std::function<bool(const QString &processName)> isRunning;
+    std::function<bool(const QString &program, const QStringList &arguments)> start;
+};
+// Installs the control; an empty member restores that default.
+void SetSmsServerControl(const SmsServerControl &control);
+
+// Starts the modem service program (with "--home" and the program folder) unless it runs; false
+// when it does not run and its file is missing or does not start.
+bool EnsureSmsServerRunning();
+// Opens the outbox connection unless it is open; false when it cannot be opened.
+bool OpenSmsOutbox(CLocalDataService &service);
+// Queues one message on the open outbox; false when the insert failed.
+bool InsertOutboxRow(CLocalDataService &service, const QString &number, const QString &text);
+
+// Queues text for every number of the list ("," or "，" between numbers). 1 when the outbox was
+// reached (single failed inserts are skipped), 0 when the modem service program is missing or
+// the outbox does not open; then nothing is queued.
+int SendSmsThroughOutbox(CLocalDataService &service, const QString &numbers, const QString &text);
+
+// Runs the text-message rules of one control for one saved record (moment 5 add, 6 update,
+// 7 delete); the documents are key/value documents of the submitted and the stored record.
+// Saves of system tables never send messages. Nothing that fails here affects the save.
+void RunSmsRules(CLocalDataService &service, const QString &windowId, const QString &controlName,
+                 int moment, const QString &submitted, const QString &stored,
+                 const QString &tableName);

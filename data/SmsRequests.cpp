@@ -1,0 +1,138 @@
+#include "data/SmsRequests.h"
+
+#include "data/BoundStatement.h"
+#include "data/CADORecordset.h"
+#include "data/CGetData.h"
+#include "data/CLocalDataService.h"
+#include "data/CSendData.h"
+#include "data/ReplyDocuments.h"
+#include "data/SmsOutbox.h"
+#include "platform/db/AdoFilter.h"
+#include "shell/core/WholeWords.h"
+
+namespace {
+
+constexpr int kDecimals = 6;
+constexpr int kDateAndTime = 1;
+constexpr int kMobileNumberLength = 11;
+
+// A receiving number the query rows may use: 11 characters, the first "1".
+bool isUsableNumber(const QString &number)
+{
+    return number.size() == kMobileNumberLength && number.startsWith(u'1');
+}
+
+QString textAt(const adodb::Row &row, int column)
+{
+    return column < 0 || adodb::IsDbEmptyOrNull(row.at(column)) ? QString()
+                                                                 : row.at(column).toString();
+}
+
+} // namespace
+
+void HandleSendSms(CLocalDataService &service, CSendData &request, CGetData &reply,
+                   const SessionContext &)
+{
+    reply.Status = SendSmsThroughOutbox(service, request.CtrlName, request.TableName);
+}
+
+void HandleSendSmsList(CLocalDataService &service, CSendData &request, CGetData &reply,
+                       const SessionContext &)
+{
+    const qsizetype at = request.KeyField.indexOf(u'@');
+    if (request.Sql.isEmpty() || request.KeyField.isEmpty() || at <= 0)
+        return;
+    const QString numberField = request.KeyField.left(at);
+    const QString templateText = request.KeyField.mid(at + 1);
+    if (templateText.isEmpty())
+        return;
+    QString names = ExtractParamNames(templateText);
+    QStringList nameList;
+    while (!names.isEmpty())
+        nameList.append(PopToken(names, QStringLiteral(";")));
+
+    CADORecordset rows(&service.Connection());
+    if (!rows.OpenQuery(request.Sql) || rows.GetRecordCount() <= 0)
+        return;
+    if (!EnsureSmsServerRunning() || !OpenSmsOutbox(service))
+        return;
+    int count = 0;
+    for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
+        const QString number = rows.GetFieldText(numberField, kDecimals, kDateAndTime);
+        if (!isUsableNumber(number))
+            continue;
+        QString text = templateText;
+        if (text.contains(ParamMarker))
+            for (const QString &name : nameList)
+                text.replace(ParamMarker + name, rows.GetFieldText(name, kDecimals, kDateAndTime));
+        if (text.isEmpty())
+            continue;
+        InsertOutboxRow(service, number, text);
+        ++count; // counted whether or not the insert succeeded
+    }
+    reply.Status = 1;
+    reply.PageCount = count;
+}
+
+void HandleListFailedSms(CLocalDataService &service, CSendData &request, CGetData &reply,
+                         const SessionContext &)
+{
+    if (!OpenSmsOutbox(service))
+        return;
+    CADORecordset rows(&service.OutboxConnection());
+    if (!rows.OpenQuery(QStringLiteral("Select ID,mbno,Msg,SendTime,bad_why from badoutbox")))
+        return;
+    reply.Status = 1;
+    reply.DataXml = SerializeRecordsetXml(request, rows, reply);
+}
+
+void HandleDeleteFailedSms(CLocalDataService &service, CSendData &request, CGetData &reply,
+                           const SessionContext &)
+{
+    if (!OpenSmsOutbox(service) || !IsDecimalInteger(request.KeyValue))
+        return;
+    if (ExecuteBound(service.OutboxConnection(), QStringLiteral("delete from badoutbox where ID=?"),
+                     {request.KeyValue.toInt()}))
+        reply.Status = 1;
+}
+
+// Every failed row goes back into the queue in one transaction of the outbox: a row leaves
+// badoutbox only together with its new OutBox row, so nothing is lost when a step fails.
+void HandleResendFailedSms(CLocalDataService &service, CSendData &, CGetData &reply,
+                           const SessionContext &)
+{
+    if (!EnsureSmsServerRunning() || !OpenSmsOutbox(service))
+        return;
+    CDbConnection &outbox = service.OutboxConnection();
+    if (outbox.BeginTrans() == 0)
+        return;
+    adodb::QueryResult failed;
+    bool ok = QueryBound(outbox, QStringLiteral("Select ID,mbno,Msg from badoutbox"), {}, failed);
+    if (ok) {
+        const int id = adodb::FindColumn(failed.columns, QStringLiteral("ID"));
+        const int number = adodb::FindColumn(failed.columns, QStringLiteral("mbno"));
+        const int text = adodb::FindColumn(failed.columns, QStringLiteral("Msg"));
+        for (const adodb::Row &row : failed.rows) {
+            ok = InsertOutboxRow(service, textAt(row, number), textAt(row, text))
+                 && ExecuteBound(outbox, QStringLiteral("delete from badoutbox where ID=?"),
+                                 {row.at(id)});
+            if (!ok)
+                break;
+        }
+    }
+    if (!ok) {
+        outbox.RollbackTrans();
+        return;
+    }
+    outbox.CommitTrans();
+    reply.Status = 1;
+}
+
+void HandleClearSmsOutbox(CLocalDataService &service, CSendData &, CGetData &reply,
+                          const SessionContext &)
+{
+    if (!OpenSmsOutbox(service))
+        return;
+    if (service.OutboxConnection().Execute(QStringLiteral("delete from OutBox")))
+        reply.Status = 1;
+}

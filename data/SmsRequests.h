@@ -1,0 +1,25 @@
+#pragma once
+// The outbox requests of the text-message centre and the messages to the rows of a query.
+class CGetData;
+class CLocalDataService;
+class CSendData;
+struct SessionContext;
+
+// REQ_SEND_SMS: CtrlName numbers, TableName text; Status = SendSmsThroughOutbox.
+void HandleSendSms(CLocalDataService &service, CSendData &request, CGetData &reply,
+                   const SessionContext &session);
+// REQ_SEND_SMS_LIST: one message per row of Sql; KeyField "numberField@template".
+void HandleSendSmsList(CLocalDataService &service, CSendData &request, CGetData &reply,
+                       const SessionContext &session);
+// REQ_LIST_FAILED_SMS: the rows of badoutbox as a DATA document.
+void HandleListFailedSms(CLocalDataService &service, CSendData &request, CGetData &reply,
+                         const SessionContext &session);
+// REQ_DELETE_FAILED_SMS: KeyValue = ID of the badoutbox row.
+void HandleDeleteFailedSms(CLocalDataService &service, CSendData &request, CGetData &reply,
+                           const SessionContext &session);
+// REQ_RESEND_FAILED_SMS: every badoutbox row back into OutBox, in one outbox transaction.
+void HandleResendFailedSms(CLocalDataService &service, CSendData &request, CGetData &reply,
+                           const SessionContext &session);
+// REQ_CLEAR_SMS_OUTBOX: empties OutBox.
+void HandleClearSmsOutbox(CLocalDataService &service, CSendData &request, CGetData &reply,
+                          const SessionContext &session);

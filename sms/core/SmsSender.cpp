@@ -1,0 +1,41 @@
+#include "sms/core/SmsSender.h"
+
+#include "sms/core/GsmModem.h"
+#include "sms/core/SmsOutboxStore.h"
+
+SmsPassResult RunSmsPass(const SmsSettings &settings)
+{
+    SmsPassResult pass;
+    SmsOutboxStore store;
+    QList<QueuedSms> queued;
+    if (!SmsOutboxStore::CreateIfMissing(settings.outboxPath(), &pass.error)
+        || !store.Open(settings.outboxPath(), &pass.error) || !store.Queued(&queued, &pass.error)) {
+        pass.ok = false;
+        return pass;
+    }
+    if (queued.isEmpty())
+        return pass;
+    GsmModem modem(settings.port, settings.baudRate,
+                   settings.charset == QLatin1String("GBK") ? GsmModem::Charset::Gbk
+                                                            : GsmModem::Charset::Ucs2,
+                   settings.replyMilliseconds);
+    // Without a modem the messages stay queued for the next pass.
+    if (!modem.Open(&pass.error)) {
+        pass.ok = false;
+        return pass;
+    }
+    for (const QueuedSms &message : queued) {
+        QString reason;
+        if (modem.Send(message.number, message.text, &reason)) {
+            ++pass.sent;
+            if (!store.RemoveSent(message, &pass.error))
+                pass.ok = false;
+        } else {
+            ++pass.failed;
+            if (!store.MoveToFailed(message, reason, &pass.error))
+                pass.ok = false;
+        }
+    }
+    modem.Close();
+    return pass;
+}

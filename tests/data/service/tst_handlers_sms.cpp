@@ -1,0 +1,255 @@
+// The text-message outbox requests, the messages to query rows and the text-message rules of
+// controls, with the outbox in a temporary program folder and the modem service's start recorded
+// instead of run. The first connection is SQLite or PostgreSQL.
+#include "data/SmsOutbox.h"
+#include "tests/common/TempHome.h"
+#include "tests/data/service/HandlersFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace handlers;
+
+namespace {
+
+// The rows of a DATA document: the column names, then the cells of each ROW.
+QList<QStringList> documentRows(const QString &document, QStringList *columns)
+{
+    QList<QStringList> out;
+    QXmlStreamReader reader(document);
+    reader.readNextStartElement();
+    while (reader.readNextStartElement()) {
+        if (reader.name() == QLatin1String("FIELD")) {
+            while (reader.readNextStartElement())
+                columns->append(reader.readElementText());
+            continue;
+        }
+        QStringList cells;
+        while (reader.readNextStartElement())
+            cells.append(reader.readElementText());
+        out.append(cells);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestHandlersSms : public QObject {
+    Q_OBJECT
+    ServiceDb m_db;
+    TempHome m_home;
+    std::unique_ptr<CDbConnection> m_outbox; // the test's own view of the outbox
+    QList<QStringList> m_starts;
+    bool m_running = false;
+
+    QStringList outboxRows() { return rows(*m_outbox, QStringLiteral("select Mbno,Msg,Report from OutBox order by ID")); }
+    QStringList failedRows() { return rows(*m_outbox, QStringLiteral("select mbno,Msg,bad_why from badoutbox order by ID")); }
+
+private slots:
+    void initTestCase_data() { addEngineRows(); }
+    void initTestCase()
+    {
+        g_strProgramDir = m_home.path();
+        QVERIFY(QDir().mkpath(m_home.file(QStringLiteral("Assist/SMS"))));
+        const QString connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+                                   + m_home.file(QStringLiteral("Assist/SMS/Data.mdb"));
+        adodb::AdoConnection::createDatabase(connection);
+        m_outbox = std::make_unique<CDbConnection>();
+        QVERIFY(m_outbox->Open(connection));
+        QVERIFY(exec(*m_outbox, QStringLiteral("Create Table OutBox(ID integer PRIMARY KEY AUTOINCREMENT,"
+                                               "Mbno Text(255),Msg Memo,Report int)")));
+        QVERIFY(exec(*m_outbox, QStringLiteral("Create Table badoutbox(ID integer PRIMARY KEY AUTOINCREMENT,"
+                                               "mbno Text(255),Msg Memo,SendTime datetime,bad_why Text(255))")));
+        SetSmsServerControl({[this](const QString &name) {
+                                 return m_running && name == QLatin1String(kSmsServerProcess);
+                             },
+                             [this](const QString &program, const QStringList &arguments) {
+                                 m_starts.append(QStringList{program} + arguments);
+                                 return true;
+                             }});
+    }
+    void init()
+    {
+        g_strProgramDir = m_home.path();
+        QFile program(m_home.file(QStringLiteral("lumo-sms")));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        m_starts.clear();
+        m_running = false;
+        QVERIFY(exec(*m_outbox, QStringLiteral("delete from OutBox")));
+        QVERIFY(exec(*m_outbox, QStringLiteral("delete from badoutbox")));
+    }
+    void cleanupTestCase()
+    {
+        SetSmsServerControl({});
+        m_outbox.reset();
+        m_db.reset();
+    }
+
+    void sendSms_data()
+    {
+        QTest::addColumn<QString>("numbers");
+        QTest::addColumn<QStringList>("queued");
+        QTest::newRow("both commas") << QStringLiteral("a，b,c")
+                                     << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        QTest::newRow("empty piece") << QStringLiteral("13800000001,,13800000002")
+                                     << QStringList{QStringLiteral("13800000001"), QString(), QStringLiteral("13800000002")};
+        QTest::newRow("quote") << QStringLiteral("1'); delete from OutBox; --")
+                               << QStringList{QStringLiteral("1'); delete from OutBox; --")};
+    }
+    void sendSms()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, numbers);
+        QFETCH(QStringList, queued);
+        CSendData r = request(REQ_SEND_SMS);
+        r.CtrlName = numbers;
+        r.TableName = QStringLiteral("明天'开会");
+        auto reply = run(svc, r);
+        QCOMPARE(reply->Status, 1);
+        QVERIFY(reply->Message.isEmpty());
+        QStringList expected;
+        for (const QString &number : queued)
+            expected << number + QStringLiteral("|明天'开会|0");
+        QCOMPARE(outboxRows(), expected);
+        QCOMPARE(m_starts, (QList<QStringList>{{m_home.file(QStringLiteral("lumo-sms")),
+                                                QStringLiteral("--home"), m_home.path()}}));
+    }
+
+    void sendSmsNeedsTheModemService()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        CSendData r = request(REQ_SEND_SMS);
+        r.CtrlName = QStringLiteral("13800000001");
+        r.TableName = QStringLiteral("x");
+        m_running = true; // running: not started again
+        QCOMPARE(run(svc, r)->Status, 1);
+        QVERIFY(m_starts.isEmpty());
+        m_running = false;
+        QVERIFY(QFile::remove(m_home.file(QStringLiteral("lumo-sms"))));
+        QCOMPARE(run(svc, r)->Status, 0);
+        QCOMPARE(outboxRows(), QStringList{QStringLiteral("13800000001|x|0")});
+        QVERIFY(m_starts.isEmpty());
+    }
+
+    void failedMessages()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(exec(*m_outbox, QStringLiteral("insert into badoutbox(mbno,Msg,SendTime,bad_why) values"
+                                               "('13800000001','一''号','2026-01-02 03:04:05','ERROR'),"
+                                               "('13800000002','二号','2026-01-02 03:04:06','+CMS ERROR: 500')")));
+        CSendData list = request(REQ_LIST_FAILED_SMS);
+        auto reply = run(svc, list);
+        QCOMPARE(reply->Status, 1);
+        QStringList columns;
+        const QList<QStringList> listed = documentRows(reply->DataXml, &columns);
+        QCOMPARE(columns, (QStringList{QStringLiteral("ID"), QStringLiteral("MBNO"), QStringLiteral("MSG"),
+                                       QStringLiteral("SENDTIME"), QStringLiteral("BAD_WHY")}));
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(listed.at(0).mid(1), (QStringList{QStringLiteral("13800000001"), QStringLiteral("一'号"),
+                                                   QStringLiteral("2026-01-02 03:04:05"), QStringLiteral("ERROR")}));
+
+        CSendData remove = request(REQ_DELETE_FAILED_SMS);
+        remove.KeyValue = listed.at(0).at(0) + QStringLiteral(" or 1=1");
+        QCOMPARE(run(svc, remove)->Status, 0);
+        remove.KeyValue = listed.at(0).at(0);
+        QCOMPARE(run(svc, remove)->Status, 1);
+        QCOMPARE(failedRows(), QStringList{QStringLiteral("13800000002|二号|+CMS ERROR: 500")});
+
+        QVERIFY(exec(*m_outbox, QStringLiteral("insert into badoutbox(mbno,Msg) values('13800000003','三号')")));
+        CSendData resend = request(REQ_RESEND_FAILED_SMS);
+        QCOMPARE(run(svc, resend)->Status, 1);
+        QVERIFY(failedRows().isEmpty());
+        QCOMPARE(outboxRows(), (QStringList{QStringLiteral("13800000002|二号|0"),
+                                            QStringLiteral("13800000003|三号|0")}));
+        QCOMPARE(m_starts.size(), 1);
+        // Nothing to resend.
+        QCOMPARE(run(svc, resend)->Status, 1);
+        QCOMPARE(outboxRows().size(), 2);
+
+        CSendData clear = request(REQ_CLEAR_SMS_OUTBOX);
+        QCOMPARE(run(svc, clear)->Status, 1);
+        QVERIFY(outboxRows().isEmpty());
+    }
+
+    // A resend that cannot queue every row leaves badoutbox as it was.
+    void resendIsOneTransaction()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(exec(*m_outbox, QStringLiteral("insert into badoutbox(mbno,Msg) values('1','a'),('2','b')")));
+        QVERIFY(exec(*m_outbox, QStringLiteral("create trigger refuse_b before insert on OutBox "
+                                               "when new.Msg='b' begin select raise(abort,'refused'); end")));
+        CSendData resend = request(REQ_RESEND_FAILED_SMS);
+        const int status = run(svc, resend)->Status;
+        QVERIFY(exec(*m_outbox, QStringLiteral("drop trigger refuse_b")));
+        QCOMPARE(status, 0);
+        QCOMPARE(failedRows(), (QStringList{QStringLiteral("1|a|"), QStringLiteral("2|b|")}));
+        QVERIFY(outboxRows().isEmpty());
+    }
+
+    void smsRules()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        CDbConnection &db = svc->Connection();
+        QVERIFY(exec(db, QStringLiteral("delete from Msg")));
+        QVERIFY(exec(db, QStringLiteral("insert into Msg(ID,CtrlName,STime,PhoneField,Content) values"
+                                        "(9,'grid',5,'Tel','~Name 您好, 数量 ?Qty'),"
+                                        "(9,'grid',5,'Tel','?Missing'),"
+                                        "(9,'grid',5,'Tel',''),"
+                                        "(9,'grid',6,'Nope','更新'),"
+                                        "(9,'grid',6,'Tel','更新'),"
+                                        "(9,'gr''id',5,'Tel','引号')")));
+        const QString submitted = contents({{QStringLiteral("Qty"), QStringLiteral("5")}});
+        const QString stored = contents({{QStringLiteral("Tel"), QStringLiteral("13900000000，13900000001")},
+                                         {QStringLiteral("Name"), QStringLiteral("张三")}});
+        RunSmsRules(*svc, QStringLiteral("9"), QStringLiteral("grid"), 5, submitted, stored, QStringLiteral("Orders"));
+        QCOMPARE(outboxRows(), (QStringList{QStringLiteral("13900000000|张三 您好, 数量 5|0"),
+                                            QStringLiteral("13900000001|张三 您好, 数量 5|0"),
+                                            QStringLiteral("13900000000||0"),
+                                            QStringLiteral("13900000001||0")}));
+        QVERIFY(exec(*m_outbox, QStringLiteral("delete from OutBox")));
+        // A phone field the stored row lacks ends the rules of that moment.
+        RunSmsRules(*svc, QStringLiteral("9"), QStringLiteral("grid"), 6, submitted, stored, QStringLiteral("Orders"));
+        // System tables never send; a window id that is no number finds no rules.
+        RunSmsRules(*svc, QStringLiteral("9"), QStringLiteral("grid"), 5, submitted, stored, QStringLiteral("mSg"));
+        RunSmsRules(*svc, QStringLiteral("9"), QStringLiteral("grid"), 5, submitted, stored, QStringLiteral("Model"));
+        RunSmsRules(*svc, QStringLiteral("9 or 1=1"), QStringLiteral("grid"), 5, submitted, stored, QStringLiteral("Orders"));
+        QVERIFY(outboxRows().isEmpty());
+        RunSmsRules(*svc, QStringLiteral("9"), QStringLiteral("gr'id"), 5, submitted, stored, QStringLiteral("Orders"));
+        QCOMPARE(outboxRows().size(), 2);
+    }
+
+    void sendToQueryRows()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        CDbConnection &db = svc->Connection();
+        exec(db, QStringLiteral("drop table Contacts"));
+        QVERIFY(exec(db, QStringLiteral("create table Contacts(Tel varchar(20), NAME varchar(20), NAMEX varchar(20))")));
+        QVERIFY(exec(db, QStringLiteral("insert into Contacts values('13900000001','甲','x'),"
+                                        "('23900000001','乙','y'),('139000000012','丙','z'),"
+                                        "('13900000002','丁','w'),('13900000003','戊''','v')")));
+        CSendData r = request(REQ_SEND_SMS_LIST);
+        r.Sql = QStringLiteral("select * from Contacts order by Tel");
+        r.KeyField = QStringLiteral("Tel@?NAME 与 ?NAMEX");
+        auto reply = run(svc, r);
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(reply->PageCount, 3);
+        QCOMPARE(outboxRows(), (QStringList{QStringLiteral("13900000001|甲 与 甲X|0"),
+                                            QStringLiteral("13900000002|丁 与 丁X|0"),
+                                            QStringLiteral("13900000003|戊' 与 戊'X|0")}));
+        r.KeyField = QStringLiteral("@x");
+        QCOMPARE(run(svc, r)->Status, 0);
+        r.KeyField = QStringLiteral("Tel@");
+        QCOMPARE(run(svc, r)->Status, 0);
+        r.KeyField = QStringLiteral("Tel@x");
+        r.Sql = QStringLiteral("select * from Contacts where 1=2");
+        auto none = run(svc, r);
+        QCOMPARE(none->Status, 0);
+        QCOMPARE(none->PageCount, 0);
+        QVERIFY(exec(db, QStringLiteral("drop table Contacts")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHandlersSms)
+#include "tst_handlers_sms.moc"

@@ -1,0 +1,275 @@
+// lumo-sms against a modem on a pseudo-terminal: socat joins two pseudo-terminals, lumo-sms opens
+// one end and this test answers on the other like a GSM modem (echo until ATE0, OK, the "> "
+// prompt, then OK or +CMS ERROR for the message).
+#include "data/CLocalDataService.h"
+#include "data/SmsOutbox.h"
+#include "platform/TextConvert.h"
+#include "shell/core/Session.h"
+#include "platform/db/AdoConnection.h"
+#include "sms/core/GsmModem.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSerialPort>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr char kCtrlZ = 0x1a;
+
+class FakeModem : public QObject {
+public:
+    struct Message {
+        QByteArray address;
+        QByteArray body;
+    };
+    QList<QByteArray> commands;
+    QList<Message> messages;
+    QSet<QByteArray> refusedAddresses; // as the modem receives them
+
+    bool open(const QString &device)
+    {
+        m_port.setPortName(device);
+        if (!m_port.open(QIODevice::ReadWrite))
+            return false;
+        connect(&m_port, &QSerialPort::readyRead, this, [this] { onData(); });
+        return true;
+    }
+
+private:
+    void reply(const QByteArray &bytes)
+    {
+        m_port.write(bytes);
+        m_port.flush();
+    }
+
+    void onData()
+    {
+        m_buffer += m_port.readAll();
+        while (true) {
+            if (!m_address.isEmpty()) {
+                const qsizetype end = m_buffer.indexOf(kCtrlZ);
+                if (end < 0)
+                    return;
+                const QByteArray body = m_buffer.left(end);
+                m_buffer.remove(0, end + 1);
+                messages.append({m_address, body});
+                reply(refusedAddresses.contains(m_address) ? QByteArray("\r\n+CMS ERROR: 500\r\n")
+                                                           : QByteArray("\r\n+CMGS: 12\r\n\r\nOK\r\n"));
+                m_address.clear();
+                continue;
+            }
+            const qsizetype end = m_buffer.indexOf('\r');
+            if (end < 0)
+                return;
+            const QByteArray command = m_buffer.left(end);
+            m_buffer.remove(0, end + 1);
+            commands.append(command);
+            if (m_echo)
+                reply(command + "\r");
+            if (command == "ATE0")
+                m_echo = false;
+            if (command.startsWith("AT+CMGS=\"")) {
+                m_address = command.mid(9, command.size() - 10);
+                reply("\r\n> ");
+            } else {
+                reply("\r\nOK\r\n");
+            }
+        }
+    }
+
+    QSerialPort m_port;
+    QByteArray m_buffer;
+    QByteArray m_address;
+    bool m_echo = true;
+};
+
+} // namespace
+
+class TestSmsModem : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_home;
+    QProcess m_socat;
+    QString m_program;
+
+    QString outboxConnection() const
+    {
+        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+               + m_home.filePath(QStringLiteral("Assist/SMS/Data.mdb"));
+    }
+
+    QStringList query(const QString &sql)
+    {
+        adodb::AdoConnection db;
+        db.open(outboxConnection());
+        QStringList out;
+        for (const adodb::Row &row : db.execute(sql).rows) {
+            QStringList cells;
+            for (const QVariant &value : row)
+                cells << value.toString();
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+
+    void queue(const QString &number, const QString &text)
+    {
+        adodb::AdoConnection db;
+        db.open(outboxConnection());
+        db.executeBound(QStringLiteral("insert into OutBox(Mbno,Msg,Report) values(%1,%2,0)")
+                            .arg(db.driver()->placeholder(1), db.driver()->placeholder(2)),
+                        {number, text});
+    }
+
+    // Runs lumo-sms once over the outbox and the pseudo-terminal, answering as the modem.
+    int runOnce(const QStringList &extra = {})
+    {
+        QProcess sms;
+        sms.setProcessChannelMode(QProcess::ForwardedChannels);
+        sms.start(m_program, QStringList{QStringLiteral("--home"), m_home.path(), QStringLiteral("--port"),
+                                         m_home.filePath(QStringLiteral("app")), QStringLiteral("--once")}
+                                 + extra);
+        if (!sms.waitForStarted())
+            return -1;
+        // The modem answers from this thread's event loop while lumo-sms runs.
+        if (!QTest::qWaitFor([&sms] { return sms.state() == QProcess::NotRunning; }, 30000)) {
+            sms.kill();
+            sms.waitForFinished();
+            return -2;
+        }
+        return sms.exitCode();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_program = qEnvironmentVariable("LUMO_BIN_DIR") + QStringLiteral("/lumo-sms");
+        QVERIFY(QFileInfo(m_program).isExecutable());
+        const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
+        QVERIFY2(!socat.isEmpty(), "socat is installed by scripts/install-deps.sh");
+        m_socat.start(socat, {QStringLiteral("pty,raw,echo=0,link=") + m_home.filePath(QStringLiteral("modem")),
+                              QStringLiteral("pty,raw,echo=0,link=") + m_home.filePath(QStringLiteral("app"))});
+        QVERIFY(m_socat.waitForStarted());
+        QTRY_VERIFY(QFileInfo::exists(m_home.filePath(QStringLiteral("modem")))
+                    && QFileInfo::exists(m_home.filePath(QStringLiteral("app"))));
+        QCOMPARE(QProcess::execute(m_program, {QStringLiteral("--home"), m_home.path(),
+                                               QStringLiteral("--create-outbox")}),
+                 0);
+    }
+    void cleanupTestCase()
+    {
+        m_socat.terminate();
+        m_socat.waitForFinished(5000);
+    }
+    void init()
+    {
+        query(QStringLiteral("delete from OutBox"));
+        query(QStringLiteral("delete from badoutbox"));
+    }
+
+    void numbersAndUcs2_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("mobile") << "13800000001" << true;
+        QTest::newRow("international") << "+8613800000001" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("quote") << "138\"\r" << false;
+        QTest::newRow("letters") << "abc" << false;
+        QTest::newRow("too long") << "123456789012345678901" << false;
+    }
+    void numbersAndUcs2()
+    {
+        QFETCH(QString, number);
+        QFETCH(bool, valid);
+        QCOMPARE(GsmModem::IsValidNumber(number), valid);
+        QCOMPARE(GsmModem::Ucs2Hex(QStringLiteral("你好A")), QByteArray("4F60597D0041"));
+    }
+
+    void sendsQueuedMessagesUcs2()
+    {
+        FakeModem modem;
+        QVERIFY(modem.open(m_home.filePath(QStringLiteral("modem"))));
+        modem.refusedAddresses.insert(GsmModem::Ucs2Hex(QStringLiteral("13800000002")));
+        queue(QStringLiteral("13800000001"), QStringLiteral("你好"));
+        queue(QStringLiteral("13800000002"), QStringLiteral("失败"));
+        queue(QStringLiteral("138\"\r"), QStringLiteral("坏号码"));
+        queue(QStringLiteral("13800000003"), QStringLiteral("再见'"));
+        QCOMPARE(runOnce(), 0);
+        QTRY_COMPARE(modem.messages.size(), 3);
+        QCOMPARE(modem.messages.at(0).address, GsmModem::Ucs2Hex(QStringLiteral("13800000001")));
+        QCOMPARE(modem.messages.at(0).body, QByteArray("4F60597D"));
+        QCOMPARE(modem.messages.at(2).body, GsmModem::Ucs2Hex(QStringLiteral("再见'")));
+        QVERIFY(modem.commands.contains("AT+CMGF=1"));
+        QVERIFY(modem.commands.contains("AT+CSCS=\"UCS2\""));
+        QVERIFY(query(QStringLiteral("select * from OutBox")).isEmpty());
+        const QStringList failed = query(QStringLiteral("select mbno,Msg,bad_why from badoutbox order by ID"));
+        QCOMPARE(failed, (QStringList{QStringLiteral("13800000002|失败|+CMS ERROR: 500"),
+                                      QStringLiteral("138\"\r|坏号码|号码无效")}));
+        QVERIFY(!query(QStringLiteral("select SendTime from badoutbox where SendTime is not null")).isEmpty());
+    }
+
+    void sendsGbkText()
+    {
+        FakeModem modem;
+        QVERIFY(modem.open(m_home.filePath(QStringLiteral("modem"))));
+        queue(QStringLiteral("13800000001"), QStringLiteral("你好"));
+        queue(QStringLiteral("13800000002"), QStringLiteral("a") + QChar(0x1a) + QStringLiteral("b"));
+        QCOMPARE(runOnce({QStringLiteral("--charset"), QStringLiteral("GBK")}), 0);
+        QTRY_COMPARE(modem.messages.size(), 1);
+        QCOMPARE(modem.messages.at(0).address, QByteArray("13800000001"));
+        QCOMPARE(modem.messages.at(0).body, toGbk(QStringLiteral("你好")));
+        QVERIFY(!modem.commands.contains("AT+CSCS=\"UCS2\""));
+        QCOMPARE(query(QStringLiteral("select mbno,bad_why from badoutbox")),
+                 QStringList{QStringLiteral("13800000002|短信内容含有控制字符")});
+    }
+
+    // The data service queues into the outbox that lumo-sms made, lumo-sms sends, and the failed
+    // message goes back into the queue with REQ_RESEND_FAILED_SMS.
+    void dataServiceToModem()
+    {
+        g_strProgramDir = m_home.path();
+        SetSmsServerControl({[](const QString &) { return true; }, {}});
+        CLocalDataService service;
+        QCOMPARE(SendSmsThroughOutbox(service, QStringLiteral("13800000001，13800000002,13800000003"),
+                                      QStringLiteral("会议改到三点")),
+                 1);
+        FakeModem modem;
+        QVERIFY(modem.open(m_home.filePath(QStringLiteral("modem"))));
+        modem.refusedAddresses.insert(GsmModem::Ucs2Hex(QStringLiteral("13800000002")));
+        QCOMPARE(runOnce(), 0);
+        QCOMPARE(modem.messages.size(), 3);
+        QVERIFY(query(QStringLiteral("select * from OutBox")).isEmpty());
+        QCOMPARE(query(QStringLiteral("select mbno,Msg,bad_why from badoutbox")),
+                 QStringList{QStringLiteral("13800000002|会议改到三点|+CMS ERROR: 500")});
+
+        CSendData resend;
+        resend.Command = REQ_RESEND_FAILED_SMS;
+        QCOMPARE(service.ExecuteRequest(&resend, SessionContext())->Status, 1);
+        service.OutboxConnection().Close();
+        modem.refusedAddresses.clear();
+        QCOMPARE(runOnce(), 0);
+        QCOMPARE(modem.messages.size(), 4);
+        QVERIFY(query(QStringLiteral("select * from OutBox")).isEmpty());
+        QVERIFY(query(QStringLiteral("select * from badoutbox")).isEmpty());
+        SetSmsServerControl({});
+    }
+
+    void missingModemKeepsTheQueue()
+    {
+        queue(QStringLiteral("13800000001"), QStringLiteral("你好"));
+        QProcess sms;
+        sms.start(m_program, {QStringLiteral("--home"), m_home.path(), QStringLiteral("--port"),
+                              m_home.filePath(QStringLiteral("no-such-port")), QStringLiteral("--once")});
+        QVERIFY(sms.waitForFinished(30000));
+        QCOMPARE(sms.exitCode(), 1);
+        QCOMPARE(query(QStringLiteral("select Mbno,Msg from OutBox")), QStringList{QStringLiteral("13800000001|你好")});
+        QVERIFY(query(QStringLiteral("select * from badoutbox")).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSmsModem)
+#include "tst_sms_modem.moc"
