@@ -1,0 +1,437 @@
+#include "navigation/CLumoView.h"
+
+#include "admin/CLogin.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "navigation/CStaticBtn.h"
+#include "navigation/CTransStatic.h"
+#include "navigation/ModuleNodeOpener.h"
+#include "navigation/NodeIcons.h"
+#include "platform/Prompt.h"
+#include "shell/CMainFrame.h"
+#include "shell/core/Session.h"
+#include "shell/core/WindowMessages.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+namespace {
+
+// The rows of a DATA document: upper-case element name -> text, one map per ROW.
+QList<QHash<QString, QString>> dataRows(const QString &xml)
+{
+    QList<QHash<QString, QString>> rows;
+    QXmlStreamReader reader(xml);
+    int depth = 0;
+    bool inRow = false;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 2) {
+                inRow = reader.name() == QLatin1String("ROW");
+                if (inRow)
+                    rows.append(QHash<QString, QString>());
+            } else if (depth == 3 && inRow) {
+                const QString name = reader.name().toString().toUpper();
+                rows.last().insert(name,
+                                   reader.readElementText(QXmlStreamReader::IncludeChildElements));
+                --depth;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    return rows;
+}
+
+// A synchronous REQ_QUERY on the module tree's route: in-process stand-alone, the server in the
+// network setting.
+bool query(const QString &sql, CGetData *reply)
+{
+    CSendData request;
+    request.Command = REQ_QUERY;
+    request.Sql = sql;
+    request.Route = g_nNetSign == 1 ? 0 : 1;
+    return SendRequest(*reply, request) != 0 && reply->Status == 1;
+}
+
+int ceilDiv(int a, int b)
+{
+    return (a + b - 1) / b;
+}
+
+} // namespace
+
+UINT CLumoView::StartViewMessage()
+{
+    static const UINT message = RegisterWindowMessage(QStringLiteral("WM_STARTVIEW"));
+    return message;
+}
+
+CLumoView::CLumoView(CMainFrame *frame, QWidget *parent) : QWidget(parent), m_pFrame(frame)
+{
+    setObjectName(QStringLiteral("CLumoView"));
+    setFocusPolicy(Qt::ClickFocus);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    StartViewMessage();
+}
+
+CLumoView::~CLumoView()
+{
+    ClearView();
+}
+
+bool CLumoView::OnInitialUpdate()
+{
+    {
+        CLogin login(m_pFrame, this);
+        if (login.DoModal() != 1)
+            return false;
+    }
+    PostMessage(this, StartViewMessage());
+    LoadBackground();
+    g_hMainWnd = m_pFrame ? static_cast<QObject *>(m_pFrame) : static_cast<QObject *>(window());
+    return true;
+}
+
+bool CLumoView::LoadBackground()
+{
+    const QString path = ProgramPath(QStringLiteral("\\Res\\background.jpg"));
+    Background = QImage(path);
+    BackgroundLoaded = Background.isNull() ? 0 : 1;
+    if (!BackgroundLoaded)
+        platform::prompt().messageBox(this, QStringLiteral("无法打开图片文件: ") + path,
+                                      QStringLiteral("CPicture Error"), platform::MB_OK);
+    return BackgroundLoaded != 0;
+}
+
+LRESULT CLumoView::OnStartView(WPARAM, LPARAM)
+{
+    LoadModuleTree();
+    if (m_pFrame)
+        m_pFrame->RunStartStep();
+    return 0;
+}
+
+LRESULT CLumoView::OnRefreshView(WPARAM, LPARAM)
+{
+    LoadBackground();
+    LoadModuleTree();
+    update();
+    return 0;
+}
+
+void CLumoView::ClearView()
+{
+    for (QWidget *item : std::as_const(PanelItems))
+        delete item;
+    PanelItems.clear();
+    for (CStaticBtn *button : std::as_const(NodeButtons))
+        delete button;
+    NodeButtons.clear();
+    RemoveConnectors(true);
+}
+
+void CLumoView::RemoveConnectors(bool all)
+{
+    const int keep = all ? 0 : 1;
+    while (Connectors.size() > keep)
+        delete Connectors.takeLast();
+}
+
+void CLumoView::LoadNavigatePanel()
+{
+    ViewMode = 1;
+    ClearView();
+    update();
+}
+
+void CLumoView::ToggleView()
+{
+    if (ViewMode == 1)
+        LoadModuleTree();
+    else
+        LoadNavigatePanel();
+}
+
+void CLumoView::LoadModuleTree()
+{
+    ViewMode = 0;
+    ClearView();
+
+    if (g_strMainCaption.isEmpty()) {
+        CGetData reply;
+        if (query(QStringLiteral("select MainWndCaption from System"), &reply)) {
+            const auto rows = dataRows(reply.DataXml);
+            if (!rows.isEmpty())
+                g_strMainCaption = rows.first().value(QStringLiteral("MAINWNDCAPTION"));
+        }
+    }
+
+    auto *root = new CStaticBtn;
+    root->NodeId = 0;
+    root->Create(g_strMainCaption, kRootStyle, QRect(0, 0, 150, 60), this, 0);
+    root->ClosedIcon = MainIconPixmap();
+    root->ParentId = 0;
+    root->Level = 0;
+    root->NodeType = -1;
+    NodeButtons.append(root);
+
+    CGetData reply;
+    if (query(QStringLiteral("select ID,ParentID,NodeType,NodeName from model"), &reply)) {
+        int number = 0;
+        for (const auto &row : dataRows(reply.DataXml)) {
+            auto *button = new CStaticBtn;
+            button->NodeId = row.value(QStringLiteral("ID")).toInt();
+            button->Create(row.value(QStringLiteral("NODENAME")), kNodeStyle, QRect(), this,
+                           ++number);
+            button->ParentId = row.value(QStringLiteral("PARENTID")).toInt();
+            button->SetNodeType(row.value(QStringLiteral("NODETYPE")).toInt());
+            button->setVisible(button->ParentId == 0);
+            NodeButtons.append(button);
+        }
+    }
+
+    root->move(root->x() + (width() - root->width()) / 2 + 100, root->y() + 100);
+    root->show();
+    LayoutChildren(root);
+    DrawConnectors(root);
+
+    BackgroundRect = rect();
+    update();
+}
+
+void CLumoView::LayoutChildren(CStaticBtn *node)
+{
+    if (NodeButtons.size() < 2)
+        return;
+    QList<CStaticBtn *> children;
+    int maxCy = 0;
+    int maxLen = 0;
+    for (qsizetype i = 1; i < NodeButtons.size(); ++i) {
+        CStaticBtn *child = NodeButtons.at(i);
+        if (child->ParentId != node->NodeId)
+            continue;
+        child->Level = node->Level + 1;
+        // Measured with the window's plain font, not its caption font.
+        const QFontMetrics metrics(QWidget::font());
+        maxCy = std::max(maxCy, metrics.height());
+        maxLen = std::max(maxLen, int(child->text().size()));
+        children.append(child);
+    }
+    const int n = int(children.size());
+    if (n == 0)
+        return;
+    const QRect r = node->geometry();
+    const int left = r.x();
+    const int right = r.x() + r.width();
+    const int bottom = r.y() + r.height();
+    int x = left + (right - n * kChildPitch - left + kRowGap) / 2;
+    const int y = bottom + kRowGap;
+    const int height = ceilDiv(maxLen, 8) * maxCy + 40;
+    for (CStaticBtn *child : std::as_const(children)) {
+        child->setGeometry(x, y, kChildWidth, height);
+        LayoutChildren(child);
+        x += kChildPitch;
+    }
+}
+
+CStaticBtn *CLumoView::parentButton(const CStaticBtn *node) const
+{
+    if (node->ParentId == 0)
+        return nullptr;
+    for (qsizetype i = 1; i < NodeButtons.size(); ++i)
+        if (NodeButtons.at(i)->NodeId == node->ParentId)
+            return NodeButtons.at(i);
+    return nullptr;
+}
+
+CStaticBtn *CLumoView::FindNodeButton(int nodeId) const
+{
+    for (qsizetype i = 1; i < NodeButtons.size(); ++i)
+        if (NodeButtons.at(i)->NodeId == nodeId)
+            return NodeButtons.at(i);
+    return nullptr;
+}
+
+void CLumoView::DrawPathConnectors(CStaticBtn *node)
+{
+    if (node->NodeId == 0 || node->ParentId == 0)
+        return;
+    CStaticBtn *parent = parentButton(node);
+    if (!parent)
+        return;
+    DrawPathConnectors(parent);
+    drawOwnConnector(parent);
+}
+
+void CLumoView::DrawConnectors(CStaticBtn *node)
+{
+    DrawPathConnectors(node);
+    drawOwnConnector(node);
+}
+
+// The node's connector: a stroke down from the node, a bar over all child centres and a stroke
+// down to each child. The segments are worked out in view coordinates, then moved into the
+// connector window's own.
+void CLumoView::drawOwnConnector(CStaticBtn *node)
+{
+    const QRect p = node->geometry();
+    const int pBottom = p.y() + p.height();
+    const int cx = p.x() + p.width() / 2;
+    QList<ConnectorSegment> segments;
+    int minX = cx;
+    int maxX = cx;
+    for (qsizetype i = 1; i < NodeButtons.size(); ++i) {
+        const CStaticBtn *child = NodeButtons.at(i);
+        if (child->ParentId != node->NodeId || child->NodeId == 0)
+            continue;
+        const QRect q = child->geometry();
+        const int gx = q.x() + q.width() / 2;
+        segments.append({gx, q.y() - 10, gx, q.y()});
+        minX = std::min(minX, gx);
+        maxX = std::max(maxX, gx);
+    }
+    if (segments.isEmpty())
+        return;
+    segments.append({cx, pBottom, cx, pBottom + 10});
+    segments.append({minX, pBottom + 10, maxX, pBottom + 10});
+
+    auto *connector = new CTransStatic;
+    Connectors.append(connector);
+    const QRect area(QPoint(minX - 1, pBottom), QPoint(maxX + 1 - 1, pBottom + 20 - 1));
+    connector->Create(QString(), kConnectorStyle, area, this, 0);
+    for (ConnectorSegment &s : segments) {
+        s.x1 -= area.x();
+        s.x2 -= area.x();
+        s.y1 -= area.y();
+        s.y2 -= area.y();
+    }
+    connector->Segments = segments;
+    connector->raise();
+}
+
+void CLumoView::ShowPath(CStaticBtn *node)
+{
+    if (node->Level == 0)
+        return;
+    if (CStaticBtn *parent = parentButton(node))
+        ShowPath(parent);
+    for (qsizetype i = 1; i < NodeButtons.size(); ++i)
+        if (NodeButtons.at(i)->ParentId == node->NodeId)
+            NodeButtons.at(i)->show();
+}
+
+LRESULT CLumoView::OnIsPressed(WPARAM wParam, LPARAM)
+{
+    auto *button = reinterpret_cast<CStaticBtn *>(wParam);
+    if (!button || !NodeButtons.contains(button))
+        return 0;
+    for (qsizetype i = 1; i < NodeButtons.size(); ++i)
+        if (NodeButtons.at(i)->Level > 1)
+            NodeButtons.at(i)->hide();
+    ShowPath(button);
+    RemoveConnectors(false);
+    DrawConnectors(button);
+    static const UserFunctionTree noRights;
+    OpenModuleNode(this, *button, m_pFrame ? m_pFrame->RightsTree() : noRights);
+    return 1;
+}
+
+void CLumoView::PanTree(int dx, int dy)
+{
+    for (CStaticBtn *button : std::as_const(NodeButtons))
+        button->move(button->pos() + QPoint(dx, dy));
+    for (CTransStatic *connector : std::as_const(Connectors))
+        connector->move(connector->pos() + QPoint(dx, dy));
+    update();
+}
+
+bool CLumoView::event(QEvent *event)
+{
+    if (platform::WindowMessage *message = platform::asWindowMessage(event)) {
+        const UINT number = message->message();
+        if (number == WM_ISPRESSED) {
+            message->result = OnIsPressed(message->wParam, message->lParam);
+            return true;
+        }
+        if (number == StartViewMessage()) {
+            message->result = OnStartView(message->wParam, message->lParam);
+            return true;
+        }
+        if (number == WM_REFRESHVIEW) {
+            message->result = OnRefreshView(message->wParam, message->lParam);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void CLumoView::paintEvent(QPaintEvent *)
+{
+    if (!BackgroundLoaded)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(BackgroundRect.isEmpty() ? rect() : BackgroundRect, Background);
+}
+
+void CLumoView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        Dragging = 1;
+        DragPoint = event->position().toPoint();
+        setCursor(Qt::ClosedHandCursor); // cursor 184
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CLumoView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (Dragging == 1 && ViewMode == 0) {
+        setCursor(Qt::ClosedHandCursor);
+        const QPoint now = event->position().toPoint();
+        PanTree(now.x() - DragPoint.x(), now.y() - DragPoint.y());
+        DragPoint = now;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void CLumoView::mouseReleaseEvent(QMouseEvent *event)
+{
+    Dragging = 0;
+    DragPoint = QPoint();
+    unsetCursor();
+    if (CtrlHeld == 1 && ++CtrlClickCount > 19) {
+        CtrlClickCount = 0;
+        if (CMainFrame *frame = m_pFrame)
+            QMetaObject::invokeMethod(frame, [frame] { frame->OnCommand(ID_CONVERT_MODEL); },
+                                      Qt::QueuedConnection);
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CLumoView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Control)
+        CtrlHeld = 1;
+    QWidget::keyPressEvent(event);
+}
+
+void CLumoView::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Control) {
+        CtrlHeld = 0;
+        CtrlClickCount = 0;
+    }
+    QWidget::keyReleaseEvent(event);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The navigation view, the navigation pane of the main window. Its first update runs the login;
+// then it shows the module tree (one node button per row of table model, joined by connector
+// lines) or the department's navigation panel over a background picture. Dragging the background
+// pans the tree; twenty clicks with Ctrl held ask the main window for the model conversion.
+#include "platform/WinTypes.h"
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+
+class CMainFrame;
+class CStaticBtn;
+class CTransStatic;
+
+class CLumoView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int ID_CONVERT_MODEL = 32908;
+    static constexpr unsigned kRootStyle = 0x40000002;
+    static constexpr unsigned kNodeStyle = 0x50800100;
+    static constexpr unsigned kConnectorStyle = 0x5000000D;
+    static constexpr int kChildPitch = 80;   // horizontal distance of two children
+    static constexpr int kChildWidth = 60;
+    static constexpr int kRowGap = 20;       // from a parent's bottom to its children's top
+
+    // frame: the main frame holding the rights tree and the navigation-panel name; may be null.
+    explicit CLumoView(CMainFrame *frame = nullptr, QWidget *parent = nullptr);
+    ~CLumoView() override;
+
+    // The first update: runs the login modally. False when it did not end with OK; the caller
+    // then ends the program with exit code 0 before showing anything. On success posts the
+    // start message, loads the background and records the main window in g_hMainWnd.
+    bool OnInitialUpdate();
+    // The start message: the module tree, then the main frame's start step.
+    LRESULT OnStartView(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRefreshView(WPARAM wParam, LPARAM lParam);
+    LRESULT OnIsPressed(WPARAM wParam, LPARAM lParam);
+
+    void ClearView();
+    void LoadModuleTree();
+    // The department's navigation panel; until the panel items exist it only clears the view.
+    void LoadNavigatePanel();
+    // The view-switch command: the module tree when the panel is shown, else the panel.
+    void ToggleView();
+    void LayoutChildren(CStaticBtn *node);
+    void DrawConnectors(CStaticBtn *node);
+    void DrawPathConnectors(CStaticBtn *node);
+    void ShowPath(CStaticBtn *node);
+    // Destroys the connector windows, last first; all of them, or all but the root's.
+    void RemoveConnectors(bool all);
+    void PanTree(int dx, int dy);
+    bool LoadBackground();
+    // The node button of a model id (not the root), or null.
+    CStaticBtn *FindNodeButton(int nodeId) const;
+
+    int CtrlHeld = 0;
+    int CtrlClickCount = 0;
+    int ViewMode = 1;
+    QList<QWidget *> PanelItems;
+    QList<CTransStatic *> Connectors;
+    QList<CStaticBtn *> NodeButtons;
+    int CurrentPage = 0;
+    QImage Background;
+    int BackgroundLoaded = 0;
+    QRect BackgroundRect;
+    int Dragging = 0;
+    QPoint DragPoint;
+    int CopiedNodeId = 0;
+
+    // The number of the view's private start message.
+    static UINT StartViewMessage();
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    void drawOwnConnector(CStaticBtn *node);
+    CStaticBtn *parentButton(const CStaticBtn *node) const;
+
+    CMainFrame *m_pFrame;
+};

@@ -1,0 +1,69 @@
+#include "navigation/ModuleNodeOpener.h"
+
+#include "navigation/CStaticBtn.h"
+#include "platform/Prompt.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+void runStandIn(QWidget *parent, const SheetRecord &module)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("CMyLog"));
+    dialog.setProperty("moduleId", module.moduleId);
+    dialog.setProperty("readOnly", module.readOnly);
+    dialog.setProperty("noAdd", module.noAdd);
+    dialog.setProperty("noDelete", module.noDelete);
+    dialog.setWindowTitle(module.moduleName);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(module.moduleName, &dialog));
+    platform::prompt().execDialog(&dialog);
+}
+
+ModulePopupRunner &runner()
+{
+    static ModulePopupRunner r = runStandIn;
+    return r;
+}
+
+} // namespace
+
+bool ModuleNodeRights(const UserFunctionTree &rights, int nodeId, int nodeType,
+                      SheetRecord *record)
+{
+    record->moduleId = nodeId;
+    if (nodeType == 5) {
+        record->readOnly = record->noAdd = record->noDelete = 0;
+        return true;
+    }
+    if (nodeType != 2 && nodeType != 3)
+        return false;
+    record->readOnly = record->noAdd = record->noDelete = 1;
+    for (const UserFunctionNode &entry : rights) {
+        if (entry.ID == nodeId && entry.NodeType == 2) {
+            record->readOnly = entry.ReadOnly;
+            record->noAdd = entry.NoAdd;
+            record->noDelete = entry.NoDelete;
+            break;
+        }
+    }
+    return true;
+}
+
+void SetModulePopupRunner(ModulePopupRunner r)
+{
+    runner() = r ? std::move(r) : ModulePopupRunner(runStandIn);
+}
+
+bool OpenModuleNode(QWidget *view, const CStaticBtn &button, const UserFunctionTree &rights)
+{
+    SheetRecord record;
+    if (!ModuleNodeRights(rights, button.NodeId, button.NodeType, &record))
+        return false;
+    record.moduleName = button.text();
+    runner()(view, record);
+    return true;
+}
