@@ -1,5 +1,7 @@
 #include "grid/CGridCtrl.h"
 
+#include "data/CSendData.h"
+
 #include "shell/core/MessageQueue.h"
 #include "shell/core/MessageType.h"
 #include "shell/core/WindowMessages.h"
@@ -288,11 +290,6 @@ bool CGridCtrl::event(QEvent *e)
         }
     }
     return QAbstractScrollArea::event(e);
-}
-
-LRESULT CGridCtrl::OnDataChange(int, MessageArgs *)
-{
-    return 0;
 }
 
 LRESULT CGridCtrl::OnDynSendMessage(WPARAM action, LPARAM argument)

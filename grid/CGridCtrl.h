@@ -14,7 +14,11 @@
 #include <QPixmap>
 #include <QPointer>
 #include <functional>
+#include <memory>
+#include <QStringList>
 
+class CGetData;
+class CSendData;
 class QMimeData;
 class QPainter;
 class QPrinter;
@@ -162,6 +166,62 @@ public:
     // Data side: keeps a resized column's width in ShowFormat and tells the owning window.
     virtual void StoreColumnWidth(int col, int width);
 
+    // ---- Data side: page requests, replies, commands and record edits (CGridCtrlData*.cpp) ----
+
+    // Reply tags of the grid's asynchronous requests.
+    enum GridReplyTag : int {
+        TAG_DETAIL_UPDATE = 0,
+        TAG_PAGE = 1,
+        TAG_ADD = 2,
+        TAG_DELETE = 3,
+        TAG_EDIT = 4,
+        TAG_MASS_SMS = 5,
+        TAG_FOCUS_ROW = 6,
+    };
+
+    // Runs a designed pop-up window (CMyLog) modally: model id, preset document and, in and out,
+    // the record document. Returns 1 (IDOK) on OK. The panel run-time installs the real window.
+    using PopupWindowRunner = std::function<int(CGridCtrl *grid, int modelId, const QString &presets,
+                                                QString *record)>;
+    static void SetPopupWindowRunner(PopupWindowRunner runner);
+    // Posts an asynchronous request (the request path's PostRequest unless replaced).
+    using RequestPoster = std::function<int(int tag, CSendData &request, QObject *receiver)>;
+    static void SetRequestPoster(RequestPoster poster);
+    // The Excel import (0), export (1) and selected-rows export (2) dialogs; 1 on OK. Until the
+    // Office exchange is in, a stand-in answers 0.
+    using ExcelDialogRunner = std::function<int(CGridCtrl *grid, int kind)>;
+    static void SetExcelDialogRunner(ExcelDialogRunner runner);
+    // Runs the advanced filter dialog: field list document, allow-null flag, out the condition.
+    using AdvancedFilterRunner = std::function<int(QWidget *owner, const QString &fields, int allowNull,
+                                                   QString *condition)>;
+    static void SetAdvancedFilterRunner(AdvancedFilterRunner runner);
+
+    int RequestPending = 1;
+    QString WorkingSQL;
+    QString SentSQL;
+    QString UsedParams;
+    QString FilterText;
+    QString KeyConditionText;
+    QString SortText;
+    QStringList FieldNames;
+
+    void RequestData();
+    // WM_SOCKETRET of a request of this grid: dispatches by tag; answers 0.
+    LRESULT OnSocketRet(int tag, CGetData *reply);
+    void ApplyColumnFormats();
+    void RefreshCountsAndTotals();
+    void ShowLoadFailedPicture();
+    QString GetFocusKeyValues() const;
+    bool IsDetailBoundField(const QString &field) const;
+    bool IsIdentityColumn(const QString &field) const;
+    bool IsAutoNumberField(const QString &field) const;
+    QString CollectDetailGridLists();
+    void ApplyCalcResults(const QString &results);
+    // The page request sent last (tests and diagnostics).
+    const CSendData *LastPageRequest() const { return m_pLastPageRequest.get(); }
+    // Number of page, save and refresh requests still waiting for their reply.
+    int PendingReplyCount() const;
+
 signals:
     // The owner notifications: -100/-101 around a focus change, -175/-176 around a text change
     // by paste or clear.
@@ -174,11 +234,12 @@ protected:
     // Deferred actions posted to the grid itself.
     virtual LRESULT OnDynSendMessage(WPARAM action, LPARAM argument);
     // Row operations (hover test, run, tip), filled in by the row-operation handling.
-    virtual void OnRowOperationHover(const QPoint &) {}
-    virtual void RunRowOperation() {}
-    virtual void ShowRowOperationTip(int) {}
+    virtual void OnRowOperationHover(const QPoint &point);
+    virtual void RunRowOperation();
+    virtual void ShowRowOperationTip(int operation);
     // Data-side commands of the right-click menu (sort and page commands).
-    virtual void OnDataCommand(int) {}
+    virtual void OnDataCommand(int id);
+    QString FormatCellText(int col, const QString &text) const override;
     // Runs a message list with the grid as the sending window.
     void RunMessageList(const QString &queue);
 
@@ -234,6 +295,56 @@ private:
     // Gives the painter the font unless it has it already (setting a font is costly).
     void UsePaintFont(QPainter &painter, const QFont &font);
     void ReadRowOperations();
+
+    // Data side.
+    friend class GridReplyReceiver;
+    void DeliverTicketReply(int ticket, int generation, int row, const QString &keys, int tag,
+                            CGetData *reply);
+    QString KeyValuesOfRow(int row) const;
+    int FindRowByKeys(int hint, const QString &keys) const;
+    int PostGridRequest(int tag, CSendData &request, int row = -1);
+    void OnDeleteReply(CGetData &reply, int row);
+    void OnEditReply(CGetData &reply, int row);
+    void OnAddReply(CGetData &reply, bool sameRows);
+    QString ParentValue(const QString &name, bool *answered = nullptr);
+    LRESULT SendToParent(int type, MessageArgs &args, bool dataChange = false);
+    int RunPopupWindow(int modelId, const QString &presets, QString *record);
+    void ShowBox(const QString &text, const QString &caption);
+    void ReportMissingParams();
+    int MovePage(int page);
+    LRESULT GotoPage(const QString &control);
+    void SortToggle();
+    void UpdatePageControls(int recordCount);
+    void SendTotals(const QString &totals);
+    void OnPageReply(CGetData &reply);
+    void WriteRowFromDocument(int row, const QString &dataXml, bool byFieldNames);
+    void OnFocusRowReply(CGetData &reply, int row);
+    LRESULT RefreshFromPageOne();
+    QString CollectMasterValues(const QString &relation) const;
+    QString BuildPresetDocument(const QString &pairs);
+    QString RecordDocument() const;
+    QString MergeMasterKeys(const QString &result, bool checkEmpty, bool *incomplete) const;
+    void FillSaveRequest(CSendData &request, int command);
+    void AddMasterInfo(CSendData &request);
+    LRESULT OnAdd(const QString &presets);
+    LRESULT OnEdit(const QString &presets);
+    LRESULT OnDelete();
+    LRESULT OnOpenEditWindow();
+    LRESULT OnUpdateRow();
+    LRESULT OnFuzzyFilter(MessageArgs *args);
+    LRESULT OnAdvancedFilter();
+    LRESULT OnSetValue(MessageArgs *args);
+    LRESULT OnSumColumn(const QString &value);
+    void RunRowOperationAt(int operation, int row);
+
+    std::unique_ptr<CSendData> m_pLastPageRequest;
+    // Request tickets: each asynchronous request gets a new number; a page request also starts a
+    // new row generation, so that a late save reply cannot land on the rows of another page.
+    int m_nNextTicket = 0;
+    int m_nPageTicket = -1;
+    int m_nRowGeneration = 0;
+    QList<int> m_PendingTickets;
+    bool m_bRelayingValue = false;
 
     bool m_bCreated = false;
     bool m_bPrinting = false;

@@ -1,0 +1,356 @@
+// The grid's command table (WM_DATACHANGE / WM_SENDTOWND) for everything that is not a record
+// edit: refresh, visibility, filters, values, master/detail, sums, exports and text messages.
+#include "grid/CGridCtrl.h"
+
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/RequestCode.h"
+#include "grid/CAdvanceFilter.h"
+#include "grid/GridDataText.h"
+#include "platform/Messages.h"
+#include "platform/Prompt.h"
+#include "platform/TextConvert.h"
+#include "res/Strings.h"
+#include "shell/core/MessageType.h"
+#include "shell/core/NumberText.h"
+#include "shell/core/SafeLiteral.h"
+#include "shell/core/Session.h"
+#include "shell/core/WholeWords.h"
+#include "shell/core/WindowMessages.h"
+
+#include <QDomDocument>
+#include <QLocale>
+#include <QXmlStreamWriter>
+
+namespace {
+
+CGridCtrl::ExcelDialogRunner &excelRunner()
+{
+    static CGridCtrl::ExcelDialogRunner runner;
+    return runner;
+}
+
+CGridCtrl::AdvancedFilterRunner &filterRunner()
+{
+    static CGridCtrl::AdvancedFilterRunner runner;
+    return runner;
+}
+
+QString contentsDocument(const std::function<void(QXmlStreamWriter &)> &body)
+{
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.writeStartElement(QStringLiteral("Contents"));
+    body(writer);
+    writer.writeEndElement();
+    return text;
+}
+
+} // namespace
+
+void CGridCtrl::SetExcelDialogRunner(ExcelDialogRunner runner)
+{
+    excelRunner() = std::move(runner);
+}
+
+void CGridCtrl::SetAdvancedFilterRunner(AdvancedFilterRunner runner)
+{
+    filterRunner() = std::move(runner);
+}
+
+LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
+{
+    MessageArgs empty;
+    MessageArgs &a = args ? *args : empty;
+    const int focusRow = m_idCurrentCell.row;
+    const bool hasFocusRow = focusRow > 0 && focusRow < m_nRows;
+    switch (type) {
+    case MT_ADD: return OnAdd(a.Value);
+    case MT_DELETE: return OnDelete();
+    case MT_EDIT: return OnEdit(a.Value);
+    case MT_REFRESH: return RefreshFromPageOne();
+    // As the window functions answer: whether it was visible before, whether it was disabled.
+    case MT_SHOW:
+    case MT_HIDE: {
+        const bool wasVisible = isVisible();
+        setVisible(type == MT_SHOW);
+        return wasVisible ? 1 : 0;
+    }
+    case MT_ENABLE:
+    case MT_DISABLE: {
+        const bool wasDisabled = !isEnabled();
+        setEnabled(type == MT_ENABLE);
+        return wasDisabled ? 1 : 0;
+    }
+    case MT_FUZZY_FILTER: return OnFuzzyFilter(&a);
+    case MT_ADVANCED_FILTER: return OnAdvancedFilter();
+    case MT_GOTO_PAGE: return GotoPage(a.Value);
+    case MT_SET_VALUE: return OnSetValue(&a);
+    case MT_PAGE_UP: return CurrentPage > 1 ? MovePage(CurrentPage - 1) : 0;
+    case MT_PAGE_DOWN: return CurrentPage < TotalPages ? MovePage(CurrentPage + 1) : 0;
+    case MT_FIRST_PAGE: return CurrentPage > 1 ? MovePage(1) : 0;
+    case MT_LAST_PAGE: return CurrentPage < TotalPages ? MovePage(TotalPages) : 0;
+    case MT_REQUERY_WITH_VALUES:
+        if (GridType != 1)
+            return 0;
+        RequestPending = 1;
+        CurrentPage = 1;
+        return RefreshFromPageOne();
+    case MT_COLLECT_VALUES:
+        if (GridType == 1)
+            return 0;
+        // The relation comes in Value; a detail grid's refresh sends it in Param.
+        a.Value = CollectMasterValues(a.Value.isEmpty() ? a.Param : a.Value);
+        return 1;
+    case MT_GET_VALUE:
+        if (!a.Param.isEmpty()) {
+            if (!hasFocusRow)
+                return 0;
+            a.Value = GetFieldText(a.Param, focusRow);
+            return 1;
+        }
+        // Relayed to the window; a window that routes the same name back to this grid gets no
+        // second relay (it would go round for ever).
+        if (m_bRelayingValue)
+            return 0;
+        m_bRelayingValue = true;
+        SendToParent(MT_GET_VALUE, a);
+        m_bRelayingValue = false;
+        return 1;
+    case MT_IMPORT_EXCEL:
+    case MT_EXPORT_EXCEL:
+    case MT_EXPORT_SELECTED: {
+        const int kind = type == MT_IMPORT_EXCEL ? 0 : type == MT_EXPORT_EXCEL ? 1 : 2;
+        const ExcelDialogRunner &runner = excelRunner();
+        if (!runner || runner(this, kind) != 1)
+            return 0;
+        if (kind == 0) {
+            RequestPending = 1;
+            RequestData();
+        }
+        return 1;
+    }
+    case MT_GET_KEY_INFO:
+        if (GridType == 1)
+            return 0;
+        a.Value = contentsDocument([this](QXmlStreamWriter &w) {
+            w.writeTextElement(QStringLiteral("LIST"), DataList);
+            w.writeTextElement(QStringLiteral("KEY"), DataKeyField);
+            w.writeTextElement(QStringLiteral("VAL"), GetFocusKeyValues());
+        });
+        return 1;
+    case MT_GET_NAME:
+        if (GridType == 1)
+            return 0;
+        a.Value = WorkingSQL;
+        return 1;
+    case MT_SET_READONLY: ROnly = 1; return 0;
+    case MT_SET_NOADD: NoAdd = 1; return 0;
+    case MT_SET_NODELETE: NoDelete = 1; return 0;
+    case MT_RELOAD: RequestData(); return 0;
+    case MT_SUM_COLUMN: return OnSumColumn(a.Value);
+    case MT_OPEN_EDIT_WINDOW: return OnOpenEditWindow();
+    case MT_MASS_SMS: {
+        if (SentSQL.contains(QLatin1Char('?')))
+            return 0;
+        CSendData request;
+        request.Command = REQ_SEND_SMS_LIST;
+        request.CtrlName = Name;
+        request.Param = OwnerWindowID;
+        request.Sql = SentSQL;
+        request.KeyField = a.Value;
+        PostGridRequest(TAG_MASS_SMS, request);
+        return 1;
+    }
+    case MT_UPDATE_ROW: return OnUpdateRow();
+    case MT_GET_SOURCE:
+        a.Target = SentSQL;
+        a.Delivered = 0;
+        if (GridType == 1) {
+            a.Value = RelationRegulation;
+            a.Delivered = 2;
+            return 1;
+        }
+        if (a.Param == QLatin1String("1") && hasFocusRow) {
+            a.Param = DataKeyField;
+            a.Value = GetFocusKeyValues();
+            a.Delivered = 1;
+            return 1;
+        }
+        return 0;
+    case MT_REFRESH_FOCUS_ROW: {
+        const QString keys = GetFocusKeyValues();
+        if (keys.isEmpty() || DataList.isEmpty())
+            return 0;
+        CSendData request;
+        request.Command = REQ_QUERY;
+        request.Sql = BuildKeySelectSql(DataList, DataKeyField, keys);
+        request.BinaryAsBuffers = 0;
+        PostGridRequest(TAG_FOCUS_ROW, request, focusRow);
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+LRESULT CGridCtrl::RefreshFromPageOne()
+{
+    RequestPending = 1;
+    CurrentPage = 1;
+    if (GridType == 1) {
+        FilterText.clear();
+        KeyConditionText.clear();
+        MessageArgs args;
+        args.Target = MastDataName;
+        args.Param = RelationRegulation;
+        args.Sender = this;
+        SendToParent(MT_COLLECT_VALUES, args);
+        KeyConditionText = args.Value;
+    }
+    RequestData();
+    return 1;
+}
+
+QString CGridCtrl::CollectMasterValues(const QString &relation) const
+{
+    QStringList masters, details;
+    SplitRelation(relation, &masters, &details);
+    const int focusRow = m_idCurrentCell.row;
+    const bool hasFocusRow = focusRow > 0 && focusRow < m_nRows;
+    return contentsDocument([&](QXmlStreamWriter &w) {
+        for (int i = 0; i < masters.size(); ++i) {
+            w.writeStartElement(QStringLiteral("ITEM"));
+            w.writeAttribute(QStringLiteral("KEY"), details.at(i));
+            const int col = FindFieldColumn(masters.at(i));
+            if (col >= 0)
+                w.writeAttribute(QStringLiteral("TYPE"), QString::number(GetCell(0, col)->fieldType));
+            w.writeCharacters(hasFocusRow ? GetFieldText(masters.at(i), focusRow) : QString());
+            w.writeEndElement();
+        }
+    });
+}
+
+LRESULT CGridCtrl::OnFuzzyFilter(MessageArgs *args)
+{
+    QString condition = args->Value;
+    const QStringList names = ExtractParamNames(condition).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        bool answered = false;
+        const QString value = ParentValue(name, &answered);
+        // A typed value can only be a value: quotes are doubled where it stands quoted, and bare
+        // it must be a number.
+        if (answered)
+            ReplaceWholeWordLiteral(condition, QStringLiteral("?") + name, value, ParamLiteral::Sql);
+    }
+    args->Value = condition;
+    if (condition.contains(QLatin1String("%%"))) {
+        ShowBox(QStringLiteral("模糊查询不能为空"), QStringLiteral("警告"));
+        return 0;
+    }
+    FilterText = condition;
+    RequestPending = 1;
+    CurrentPage = 1;
+    RequestData();
+    return 1;
+}
+
+LRESULT CGridCtrl::OnAdvancedFilter()
+{
+    const QString fields = contentsDocument([this](QXmlStreamWriter &w) {
+        for (int col = 1; col < m_nCols; ++col) {
+            w.writeStartElement(QStringLiteral("ITEM"));
+            w.writeAttribute(QStringLiteral("TYPE"), QString::number(GetCell(0, col)->fieldType));
+            w.writeCharacters(GetItemText(0, col));
+            w.writeEndElement();
+        }
+    });
+    const int allowNull = SQLText.contains(QLatin1String("Filter()")) ? 1 : 0;
+    QString condition;
+    int result;
+    if (const AdvancedFilterRunner &runner = filterRunner()) {
+        result = runner(this, fields, allowNull, &condition);
+    } else {
+        CAdvanceFilter dialog(this);
+        dialog.FieldListDocument = fields;
+        dialog.AllowNull = allowNull;
+        result = platform::prompt().execDialog(&dialog) == QDialog::Accepted ? 1 : 0;
+        condition = dialog.Condition;
+    }
+    if (result != 1)
+        return 0;
+    FilterText = condition;
+    RequestPending = 1;
+    CurrentPage = 1;
+    RequestData();
+    return 1;
+}
+
+LRESULT CGridCtrl::OnSetValue(MessageArgs *args)
+{
+    if (args->Param.isEmpty())
+        return 0;
+    const int focusRow = m_idCurrentCell.row;
+    QDomDocument doc;
+    doc.setContent(args->Value);
+    bool refresh = false;
+    for (QDomElement item = doc.documentElement().firstChildElement(QStringLiteral("ITEM")); !item.isNull();
+         item = item.nextSiblingElement(QStringLiteral("ITEM"))) {
+        const QString key = item.attribute(QStringLiteral("KEY"));
+        if (focusRow > 0 && focusRow < m_nRows)
+            SetFieldText(key, focusRow, item.text());
+        if (!key.isEmpty() && (SumField.contains(key) || AvgField.contains(key)))
+            refresh = true;
+    }
+    if (refresh)
+        RefreshCountsAndTotals();
+    return 1;
+}
+
+LRESULT CGridCtrl::OnSumColumn(const QString &value)
+{
+    if (value.isEmpty() || value.startsWith(QLatin1Char('@')))
+        return 0;
+    const QString target = value.section(QLatin1Char('@'), 0, 0);
+    const QString field = value.section(QLatin1Char('@'), 1);
+    if (target.isEmpty() || field.isEmpty())
+        return 0;
+    const int col = FindFieldColumn(field);
+    if (col < 0)
+        return 0;
+    const int type = GetCell(0, col)->fieldType;
+    QString text;
+    if (type == 2 || type == 3 || (type >= 16 && type <= 21)) {
+        qint64 sum = 0;
+        for (int row = m_nFixedRows; row < m_nRows; ++row)
+            sum += LeadingInt(GetItemText(row, col));
+        text = QString::number(sum);
+    } else if (type == 4 || type == 5 || type == 131) {
+        double sum = 0;
+        for (int row = m_nFixedRows; row < m_nRows; ++row)
+            sum += LeadingDouble(GetItemText(row, col));
+        text = FormatDecimal(sum, g_nSoftPrecision);
+    } else if (type == 6) {
+        double sum = 0;
+        const QLocale locale;
+        for (int row = m_nFixedRows; row < m_nRows; ++row) {
+            const QString cell = GetItemText(row, col);
+            bool ok = false;
+            double v = locale.toDouble(QString(cell).remove(locale.groupSeparator()), &ok);
+            if (!ok)
+                v = cell.toDouble(&ok);
+            if (ok)
+                sum += v;
+        }
+        text = FormatDecimal(sum, g_nSoftPrecision);
+    } else {
+        platform::prompt().messageBox(this, QStringLiteral("所合计列不是数值型"), res::AFX_IDS_APP_TITLE,
+                                      platform::MB_OK);
+        return 0;
+    }
+    MessageArgs args;
+    args.Target = target;
+    args.Value = text;
+    SendToParent(MT_SET_VALUE, args);
+    return 1;
+}

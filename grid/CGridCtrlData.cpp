@@ -1,0 +1,694 @@
+// The data side of the grid: page requests with their parameters and paging, the matching of
+// replies to requests, the page reply with its header and column formats, and the sort command.
+#include "grid/CGridCtrl.h"
+
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "grid/GridDataText.h"
+#include "grid/GridReplyReceiver.h"
+#include "platform/Messages.h"
+#include "platform/Prompt.h"
+#include "platform/TextConvert.h"
+#include "res/Strings.h"
+#include "shell/core/BuiltIns.h"
+#include "shell/core/ControlKinds.h"
+#include "shell/core/MessageType.h"
+#include "shell/core/NumberText.h"
+#include "shell/core/ParamFilling.h"
+#include "shell/core/Session.h"
+#include "shell/core/StartupText.h"
+#include "shell/core/WholeWords.h"
+#include "shell/core/WindowMessages.h"
+
+#include <QDateTime>
+#include <QDomDocument>
+#include <QLocale>
+#include <QPainter>
+
+namespace {
+
+CGridCtrl::RequestPoster &requestPoster()
+{
+    static CGridCtrl::RequestPoster poster;
+    return poster;
+}
+
+const QString kRequesting = QStringLiteral("表格正在请求数据...");
+const QString kCommOk = QStringLiteral("数据通信正常");
+
+// The child elements named ITEM of the document's root.
+QList<QDomElement> rootItems(const QString &text)
+{
+    QList<QDomElement> items;
+    QDomDocument doc;
+    if (!doc.setContent(text))
+        return items;
+    for (QDomElement e = doc.documentElement().firstChildElement(QStringLiteral("ITEM")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("ITEM")))
+        items.append(e);
+    return items;
+}
+
+QDateTime readDateTime(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz",
+                               "yyyy-MM-dd", "yyyy/M/d H:mm:ss", "yyyy/M/d", "yyyy-M-d H:mm:ss",
+                               "yyyy-M-d", "HH:mm:ss"}) {
+        QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
+        if (dt.isValid())
+            return dt;
+    }
+    QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
+    if (dt.isValid())
+        return dt;
+    return QLocale().toDateTime(t, QLocale::ShortFormat);
+}
+
+} // namespace
+
+void CGridCtrl::SetRequestPoster(RequestPoster poster)
+{
+    requestPoster() = std::move(poster);
+}
+
+int CGridCtrl::PendingReplyCount() const
+{
+    return int(m_PendingTickets.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers towards the parent window
+
+LRESULT CGridCtrl::SendToParent(int type, MessageArgs &args, bool dataChange)
+{
+    QWidget *parent = parentWidget();
+    if (!parent)
+        return 0;
+    return SendMessage(parent, dataChange ? WM_DATACHANGE : WM_SENDTOWND, WPARAM(type), LPARAM(&args));
+}
+
+QString CGridCtrl::ParentValue(const QString &name, bool *answered)
+{
+    MessageArgs args;
+    args.Target = name;
+    args.Sender = this;
+    SendToParent(MT_GET_VALUE, args);
+    if (answered)
+        *answered = args.Delivered != 0;
+    return args.Value;
+}
+
+void CGridCtrl::ShowBox(const QString &text, const QString &caption)
+{
+    platform::prompt().messageBox(this, text, caption, platform::MB_OK);
+}
+
+void CGridCtrl::ReportMissingParams()
+{
+    QString debug = QStringLiteral("参数不全:") + WorkingSQL;
+    if (g_hMainWnd)
+        SendMessage(g_hMainWnd, WM_SETDEBUGMESSAGE, 0, LPARAM(&debug));
+    ShowBox(QStringLiteral("SQL语句参数不全,退出访问!"), QStringLiteral("警告"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests and their replies
+
+int CGridCtrl::PostGridRequest(int tag, CSendData &request, int row)
+{
+    const int ticket = ++m_nNextTicket;
+    const QString keys = row > 0 ? KeyValuesOfRow(row) : QString();
+    auto *receiver = new GridReplyReceiver(this, ticket, m_nRowGeneration, row, keys);
+    m_PendingTickets.append(ticket);
+    if (tag == TAG_PAGE)
+        m_nPageTicket = ticket;
+    const RequestPoster &poster = requestPoster();
+    const int result = poster ? poster(tag, request, receiver) : PostRequest(tag, request, receiver);
+    if (!result && m_PendingTickets.removeOne(ticket)) {
+        // Not sent and not answered: nothing will come for this request.
+        if (m_nPageTicket == ticket)
+            m_nPageTicket = -1;
+        receiver->deleteLater();
+    }
+    return result;
+}
+
+void CGridCtrl::DeliverTicketReply(int ticket, int generation, int row, const QString &keys, int tag,
+                                   CGetData *reply)
+{
+    if (!m_PendingTickets.removeOne(ticket))
+        return;
+    UnloadPicture();
+    viewport()->update();
+    if (!reply)
+        return;
+    const bool sameRows = generation == m_nRowGeneration;
+    switch (tag) {
+    case TAG_PAGE:
+        // Only the newest page request may fill the rows.
+        if (ticket == m_nPageTicket) {
+            m_nPageTicket = -1;
+            OnPageReply(*reply);
+        }
+        break;
+    case TAG_ADD:
+        OnAddReply(*reply, sameRows);
+        break;
+    case TAG_DELETE:
+        OnDeleteReply(*reply, sameRows ? FindRowByKeys(row, keys) : -1);
+        break;
+    case TAG_EDIT:
+        OnEditReply(*reply, sameRows ? FindRowByKeys(row, keys) : -1);
+        break;
+    case TAG_MASS_SMS:
+        OnSocketRet(tag, reply);
+        break;
+    case TAG_FOCUS_ROW:
+        OnFocusRowReply(*reply, sameRows ? FindRowByKeys(row, keys) : -1);
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT CGridCtrl::OnSocketRet(int tag, CGetData *reply)
+{
+    UnloadPicture();
+    viewport()->update();
+    if (!reply)
+        return 0;
+    const int focusRow = m_idCurrentCell.row;
+    switch (tag) {
+    case TAG_PAGE:
+        OnPageReply(*reply);
+        break;
+    case TAG_ADD:
+        OnAddReply(*reply, true);
+        break;
+    case TAG_DELETE:
+        OnDeleteReply(*reply, int(LeadingInt(reply->FileName)));
+        break;
+    case TAG_EDIT:
+        OnEditReply(*reply, int(LeadingInt(reply->FileName)));
+        break;
+    case TAG_MASS_SMS:
+        if (reply->Status == 1)
+            ShowBox(QStringLiteral("共%1条短信已推送到发送平台").arg(reply->PageCount), QStringLiteral("提示"));
+        break;
+    case TAG_FOCUS_ROW:
+        OnFocusRowReply(*reply, focusRow);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+QString CGridCtrl::KeyValuesOfRow(int row) const
+{
+    QStringList values;
+    if (row <= 0 || row >= m_nRows)
+        return QString();
+    for (const QString &field : DataKeyField.split(QLatin1Char(';'))) {
+        const int col = FindFieldColumn(field);
+        if (col < 0)
+            continue;
+        const int type = GetCell(0, col)->fieldType;
+        const QString text = GetItemText(row, col);
+        if ((type >= 2 && type <= 6) || type == 11 || (type >= 16 && type <= 21) || type == 131)
+            values.append(text.isEmpty() ? text : SqlValueLiteral(type, text));
+        else if (IsQuotedAdoType(type))
+            values.append(SqlValueLiteral(type, text));
+    }
+    return values.join(QLatin1Char(';'));
+}
+
+QString CGridCtrl::GetFocusKeyValues() const
+{
+    return KeyValuesOfRow(m_idCurrentCell.row);
+}
+
+int CGridCtrl::FindRowByKeys(int hint, const QString &keys) const
+{
+    if (keys.isEmpty())
+        return hint > 0 && hint < m_nRows ? hint : -1;
+    if (hint > 0 && hint < m_nRows && KeyValuesOfRow(hint) == keys)
+        return hint;
+    for (int row = m_nFixedRows; row < m_nRows; ++row)
+        if (KeyValuesOfRow(row) == keys)
+            return row;
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page request
+
+void CGridCtrl::RequestData()
+{
+    if (!RequestPending) {
+        DrawState = 0;
+        return;
+    }
+    DrawState = 1;
+    bool refill;
+    if (GetRowCount() > 0) {
+        DeleteNonFixedRows(true);
+        refill = ParamSource == 1;
+    } else {
+        DeleteAllItems();
+        refill = true;
+    }
+    // Rows of the earlier page are gone: replies sent for them find nothing now.
+    ++m_nRowGeneration;
+    m_nPageTicket = -1;
+
+    if (QWidget *parent = parentWidget(); parent && GetControlKind(parent) == CK_TABPAGE) {
+        MessageArgs args;
+        SendMessage(parent, WM_DATACHANGE, WPARAM(MT_TAB_PAGE), LPARAM(&args));
+        if (args.Value == QLatin1String("0")) {
+            DrawState = 0;
+            return;
+        }
+    }
+    SendStartupTextEx(0, kRequesting);
+    if (SQLText.isEmpty()) {
+        RequestPending = 0;
+        SendStartupTextEx(0, kCommOk);
+        return;
+    }
+
+    bool keysAsParams = false;
+    if (GridType == 1) {
+        WorkingSQL = SQLText;
+        if (WorkingSQL.contains(QLatin1Char('?'))) {
+            for (const QDomElement &item : rootItems(KeyConditionText)) {
+                const QString key = item.attribute(QStringLiteral("KEY"));
+                const int type = item.attribute(QStringLiteral("TYPE")).toInt();
+                // Master values from outside become literals where they stand.
+                const QString name = QStringLiteral("?") + key;
+                const QString value = item.text();
+                qsizetype pos;
+                while ((pos = WorkingSQL.indexOf(name)) >= 0) {
+                    const QString literal = item.hasAttribute(QStringLiteral("TYPE"))
+                            && !IsQuotedAdoType(type) && IsPlainNumber(value)
+                        ? value
+                        : LiteralAt(WorkingSQL, pos, value, ParamLiteral::Sql);
+                    WorkingSQL.replace(pos, name.size(), literal);
+                }
+                keysAsParams = true;
+            }
+        }
+    } else if (refill) {
+        WorkingSQL = SQLText;
+        UsedParams.clear();
+        if (WorkingSQL.contains(QLatin1Char('?'))) {
+            if (ParamSource == 1) {
+                const QStringList names = ExtractParamNames(WorkingSQL).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+                for (const QString &name : names) {
+                    const QString value = ParentValue(name);
+                    const QString marker = QStringLiteral("?") + name;
+                    qsizetype pos;
+                    qsizetype from = 0;
+                    while ((pos = WorkingSQL.indexOf(marker, from)) >= 0) {
+                        const QString literal = LiteralAt(WorkingSQL, pos, value, ParamLiteral::Sql);
+                        WorkingSQL.replace(pos, marker.size(), literal);
+                        from = pos + literal.size();
+                    }
+                }
+            } else if (!PresetValues.isEmpty()) {
+                QDomDocument doc;
+                QDomElement root = doc.createElement(QStringLiteral("Contents"));
+                doc.appendChild(root);
+                for (const QDomElement &item : rootItems(PresetValues)) {
+                    const QString key = item.attribute(QStringLiteral("KEY"));
+                    if (key.isEmpty())
+                        continue;
+                    QDomElement e = doc.createElement(key);
+                    e.appendChild(doc.createTextNode(item.text()));
+                    root.appendChild(e);
+                }
+                UsedParams = SubstituteParamsFromData(WorkingSQL, doc.toString(-1));
+            } else {
+                QString record;
+                const int modelId = ParWndID.section(QLatin1Char('-'), 1, 1).toInt();
+                if (RunPopupWindow(modelId, QString(), &record) != platform::IDOK) {
+                    if (QWidget *parent = parentWidget())
+                        PostMessage(parent, WM_DATACHANGE, WPARAM(MT_CLOSE), 0);
+                    DrawState = 0;
+                    return;
+                }
+                UsedParams = SubstituteParamsFromData(WorkingSQL, record);
+            }
+        }
+    }
+
+    if (WorkingSQL.contains(QLatin1Char('?'))) {
+        ReportMissingParams();
+        DrawState = 0;
+        return;
+    }
+    ReplaceUserMacros(WorkingSQL, ParamLiteral::Sql);
+
+    auto request = std::make_unique<CSendData>();
+    request->Command = REQ_QUERY;
+    request->CtrlName = Name;
+    request->Param = OwnerWindowID;
+    request->CountSql = CountSQLText;
+    request->TableName = DataList;
+    request->Totals = SumField;
+    request->Text12 = AvgField;
+    request->PageSize = PageRecordCount;
+    request->PageIndex = CurrentPage;
+    request->BinaryAsBuffers = 0;
+    request->SortOrder = SortText;
+    if (GridType == 1) {
+        request->Filter = FilterText;
+        if (!keysAsParams)
+            request->KeyConditions = KeyConditionText;
+    } else if (!refill) {
+        request->Filter = FilterText;
+    } else if (WorkingSQL.contains(QLatin1String("Filter()"))) {
+        if (FilterText.isEmpty() && !PresetValues.isEmpty()) {
+            CSendData layout;
+            layout.Command = REQ_QUERY;
+            layout.Sql = QStringLiteral("select * from %1 where 1=2").arg(DataList);
+            CGetData reply;
+            if (SendRequest(reply, layout) && reply.Status == 1) {
+                QDomDocument doc;
+                doc.setContent(reply.DataXml);
+                QHash<QString, int> columns;
+                for (QDomElement col = doc.documentElement().firstChildElement(QStringLiteral("FIELD"))
+                                           .firstChildElement(QStringLiteral("COL"));
+                     !col.isNull(); col = col.nextSiblingElement(QStringLiteral("COL")))
+                    columns.insert(col.text(), col.attribute(QStringLiteral("TYPE")).toInt());
+                for (const QDomElement &item : rootItems(PresetValues)) {
+                    const QString key = item.attribute(QStringLiteral("KEY"));
+                    if (!columns.contains(key))
+                        continue;
+                    QString value = item.text();
+                    value.replace(QLatin1Char('\''), QLatin1String("''"));
+                    const QString term = QStringLiteral(" %1='%2' ").arg(key, value);
+                    FilterText = FilterText.isEmpty() ? term : FilterText + QStringLiteral(" and ") + term;
+                }
+            }
+        }
+        request->Filter = FilterText;
+    }
+    SentSQL = WorkingSQL;
+    request->Sql = SentSQL;
+    m_pLastPageRequest = std::make_unique<CSendData>(*request);
+    RequestPending = 0;
+    PostGridRequest(TAG_PAGE, *request);
+    SendStartupTextEx(0, kCommOk);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page reply
+
+void CGridCtrl::OnPageReply(CGetData &reply)
+{
+    if (reply.Status != 1) {
+        DrawState = -1;
+        ShowLoadFailedPicture();
+        if (!reply.Message.isEmpty())
+            ShowBox(reply.Message, res::AFX_IDS_APP_TITLE);
+        return;
+    }
+    DrawState = 0;
+    QDomDocument doc;
+    if (doc.setContent(reply.DataXml)) {
+        const QDomElement root = doc.documentElement();
+        if (GetRowCount() > 0) {
+            DeleteNonFixedRows(false);
+        } else {
+            FieldNames.clear();
+            SetRowCount(1);
+            InsertColumn(QStringLiteral("   ") + QString(4 * int(m_RowOperations.size()), QLatin1Char(' ')),
+                         DT_VCENTER);
+            GetCell(0, 0)->fieldType = 3;
+            for (QDomElement col = root.firstChildElement(QStringLiteral("FIELD")).firstChildElement(QStringLiteral("COL"));
+                 !col.isNull(); col = col.nextSiblingElement(QStringLiteral("COL"))) {
+                FieldNames.append(col.text());
+                const int c = InsertColumn(col.text(), DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+                CGridCellObject *header = GetCell(0, c);
+                if (col.hasAttribute(QStringLiteral("TYPE")))
+                    header->fieldType = col.attribute(QStringLiteral("TYPE")).toInt();
+                if (col.hasAttribute(QStringLiteral("ATTR")))
+                    header->fieldAttributes = col.attribute(QStringLiteral("ATTR")).toInt();
+            }
+            SetFixedRowCount(1);
+            SetFixedColumnCount(1);
+            ApplyColumnFormats();
+            ResetScrollBars();
+        }
+        // The columns of the field names, looked up once for the whole page.
+        QList<int> columns;
+        for (const QString &name : FieldNames)
+            columns.append(FindFieldColumn(name));
+        int index = 0;
+        for (QDomElement rowElement = root.firstChildElement(QStringLiteral("ROW")); !rowElement.isNull();
+             rowElement = rowElement.nextSiblingElement(QStringLiteral("ROW"))) {
+            ++index;
+            const int number = GridType == 1 ? index : (reply.PageIndex - 1) * PageRecordCount + index;
+            const int row = InsertRow(QString::number(number));
+            SetItemFormat(row, 0, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+            for (QDomElement cell = rowElement.firstChildElement(); !cell.isNull(); cell = cell.nextSiblingElement()) {
+                const int f = FieldNames.indexOf(cell.tagName());
+                if (f >= 0 && columns.at(f) >= 0)
+                    SetItemText(row, columns.at(f), FormatCellText(columns.at(f), cell.text()));
+            }
+            AutoSizeRow(row);
+        }
+        QPointer<CGridCtrl> self(this);
+        if (GridType == 1) {
+            RunMessageList(MessageQueue);
+        } else {
+            for (const QString &name : RelationRegulation.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                MessageArgs args;
+                args.Target = name;
+                args.Value = QStringLiteral("1");
+                args.Sender = this;
+                SendToParent(MT_REFRESH, args);
+                if (!self)
+                    return;
+            }
+            RunMessageList(MessageQueue);
+            if (!self)
+                return;
+            if (m_bCreated)
+                setFocus();
+        }
+        if (!self)
+            return;
+        SetFocusCell(1, 1);
+        if (!self)
+            return;
+        CurrentPage = reply.PageIndex;
+        TotalPages = reply.PageCount;
+        UpdatePageControls(reply.RecordCount);
+    }
+    SendTotals(reply.TotalsXml);
+    viewport()->update();
+}
+
+void CGridCtrl::UpdatePageControls(int recordCount)
+{
+    if (!RecordCountName.isEmpty()) {
+        MessageArgs args;
+        args.Target = RecordCountName;
+        args.Value = QString::number(recordCount);
+        SendToParent(MT_SET_VALUE, args);
+    }
+    if (!CurPageName.isEmpty()) {
+        MessageArgs list;
+        list.Target = CurPageName;
+        list.Value = PageListDocument(BuildPageList(CurrentPage, TotalPages));
+        SendToParent(MT_FILL_LIST, list);
+        MessageArgs page;
+        page.Target = CurPageName;
+        page.Value = QString::number(CurrentPage);
+        SendToParent(MT_SET_VALUE, page);
+    }
+    if (!RecordPageName.isEmpty()) {
+        MessageArgs args;
+        args.Target = RecordPageName;
+        args.Value = QString::number(TotalPages);
+        SendToParent(MT_SET_VALUE, args);
+    }
+}
+
+void CGridCtrl::SendTotals(const QString &totals)
+{
+    if (totals.isEmpty())
+        return;
+    MessageArgs args;
+    args.Value = totals;
+    args.Sender = this;
+    SendToParent(MT_SET_VALUE, args, true);
+}
+
+void CGridCtrl::ShowLoadFailedPicture()
+{
+    // A simple picture of a broken link drawn in place of the failed page.
+    QImage image(96, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(200, 0, 0), 3));
+    p.drawEllipse(QRectF(8, 16, 36, 28));
+    p.drawEllipse(QRectF(52, 16, 36, 28));
+    p.drawLine(40, 8, 56, 56);
+    p.end();
+    LoadPicture(image);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Column formats
+
+void CGridCtrl::ApplyColumnFormats()
+{
+    for (int col = 0; col < m_nCols; ++col)
+        AutoSizeColumn(col);
+    const QList<QDomElement> items = rootItems(ShowFormat);
+    for (const QDomElement &item : items) {
+        for (int col = 0; col < m_nCols; ++col) {
+            if (GetItemText(0, col) != item.text())
+                continue;
+            const QString width = item.attribute(QStringLiteral("WIDTH"));
+            if (!width.isEmpty()) {
+                if (width.toInt() >= 0)
+                    SetColumnWidth(col, width.toInt());
+            } else {
+                const bool hide = item.text() == DataKeyField || IsDetailBoundField(item.text());
+                SetColumnWidth(col, hide ? 0 : 100);
+            }
+            CGridCellObject *header = GetCell(0, col);
+            header->dateFormat = item.attribute(QStringLiteral("DATEFORMAT"));
+            if (item.hasAttribute(QStringLiteral("PRECISION")))
+                header->columnPrecision = item.attribute(QStringLiteral("PRECISION")).toInt();
+        }
+    }
+}
+
+bool CGridCtrl::IsDetailBoundField(const QString &field) const
+{
+    if (GridType != 1)
+        return false;
+    QStringList masters, details;
+    SplitRelation(RelationRegulation, &masters, &details);
+    return details.contains(field);
+}
+
+QString CGridCtrl::FormatCellText(int col, const QString &text) const
+{
+    const CGridCellObject *header = GetCell(0, col);
+    if (!header)
+        return text;
+    if (IsDecimalAdoType(header->fieldType)) {
+        const int decimals = header->columnPrecision > 0 ? header->columnPrecision : g_nSoftPrecision;
+        return FormatDecimal(LeadingDouble(text), decimals);
+    }
+    if (IsDateAdoType(header->fieldType)) {
+        const QDateTime dt = readDateTime(text);
+        if (!dt.isValid())
+            return text;
+        if (header->dateFormat == u"日期时间")
+            return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (header->dateFormat == u"时间")
+            return dt.toString(QStringLiteral("HH:mm:ss"));
+        return dt.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Counts and totals
+
+void CGridCtrl::RefreshCountsAndTotals()
+{
+    if (WorkingSQL.contains(QLatin1Char('?'))) {
+        ReportMissingParams();
+        return;
+    }
+    CSendData request;
+    request.Command = REQ_QUERY;
+    request.CtrlName = Name;
+    request.Sql = WorkingSQL;
+    request.Totals = SumField;
+    request.Text12 = AvgField;
+    request.PageSize = 1;
+    request.PageIndex = CurrentPage;
+    request.BinaryAsBuffers = 0;
+    request.Filter = FilterText;
+    if (GridType == 1)
+        request.KeyConditions = KeyConditionText;
+    CGetData reply;
+    if (SendRequest(reply, request) && reply.Status == 1)
+        SendTotals(reply.TotalsXml);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paging and sorting
+
+int CGridCtrl::MovePage(int page)
+{
+    CurrentPage = page;
+    RequestPending = 1;
+    RequestData();
+    return 1;
+}
+
+LRESULT CGridCtrl::GotoPage(const QString &control)
+{
+    bool answered = false;
+    const QString value = ParentValue(control, &answered);
+    if (!answered)
+        return 0;
+    int page;
+    if (value == QLatin1String("..."))
+        page = CurrentPage - 100 > 0 ? CurrentPage - 100 : 1;
+    else if (value == QLatin1String("...."))
+        page = std::min(CurrentPage + 100, TotalPages);
+    else
+        page = int(LeadingInt(value));
+    if (page < 1 || page > TotalPages)
+        return 0;
+    return MovePage(page);
+}
+
+void CGridCtrl::OnDataCommand(int id)
+{
+    int code = -1;
+    switch (id) {
+    case ID_GRID_SORT_ASC:
+    case ID_GRID_SORT_DESC:
+        SortToggle();
+        return;
+    case ID_GRID_FIRST_PAGE: code = MT_FIRST_PAGE; break;
+    case ID_GRID_PREV_PAGE: code = MT_PAGE_UP; break;
+    case ID_GRID_NEXT_PAGE: code = MT_PAGE_DOWN; break;
+    case ID_GRID_LAST_PAGE: code = MT_LAST_PAGE; break;
+    default: return;
+    }
+    SendMessage(this, WM_DATACHANGE, WPARAM(code), 0);
+}
+
+void CGridCtrl::SortToggle()
+{
+    const GridCellPos cell = m_LeftClickDownCell;
+    if (!IsValid(cell) || cell.row >= m_nFixedRows || cell.col == 0 || m_MouseMode == GMM_SIZING_COLUMN
+        || m_nRows <= 1)
+        return;
+    CGridCellObject *header = GetCell(cell.row, cell.col);
+    header->sortDirection = header->sortDirection ? 0 : 1;
+    const QString field = header->text;
+    SortText = header->sortDirection ? QStringLiteral("%1 desc").arg(field) : field;
+    if (SQLText.contains(QLatin1String("PageIndex()")) && SQLText.contains(QLatin1String("PageSize()"))
+        && !SQLText.contains(QLatin1String("OrderFilter(")))
+        return;
+    RequestPending = 1;
+    RequestData();
+}

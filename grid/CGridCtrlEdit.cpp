@@ -1,0 +1,548 @@
+// Record editing through the panels' edit windows: add, edit, delete, the view window, the
+// detail key update, and the replies that bring the saved record back into its row.
+#include "grid/CGridCtrl.h"
+
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/RequestCode.h"
+#include "grid/GridDataText.h"
+#include "platform/Messages.h"
+#include "platform/Prompt.h"
+#include "shell/core/MessageType.h"
+#include "shell/core/WindowMessages.h"
+
+#include <QDomDocument>
+#include <QXmlStreamWriter>
+
+namespace {
+
+CGridCtrl::PopupWindowRunner &popupRunner()
+{
+    static CGridCtrl::PopupWindowRunner runner;
+    return runner;
+}
+
+const QString kNoTable = QStringLiteral("没有设置数据源表,无法增加数据!");
+const QString kNoKey = QStringLiteral("没有设置主键,无法增加数据!");
+
+int modelIdOf(const QString &windowReference)
+{
+    return windowReference.section(QLatin1Char('-'), 1, 1).toInt();
+}
+
+} // namespace
+
+void CGridCtrl::SetPopupWindowRunner(PopupWindowRunner runner)
+{
+    popupRunner() = std::move(runner);
+}
+
+int CGridCtrl::RunPopupWindow(int modelId, const QString &presets, QString *record)
+{
+    const PopupWindowRunner &runner = popupRunner();
+    return runner ? runner(this, modelId, presets, record) : 0;
+}
+
+QString CGridCtrl::BuildPresetDocument(const QString &pairs)
+{
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.writeStartElement(QStringLiteral("Contents"));
+    for (const QString &pair : pairs.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = pair.section(QLatin1Char('='), 0, 0);
+        const QString control = pair.section(QLatin1Char('='), 1);
+        MessageArgs args;
+        args.Target = control;
+        args.Delivered = 0;
+        args.Sender = this;
+        SendToParent(MT_GET_VALUE, args, true);
+        writer.writeStartElement(QStringLiteral("ITEM"));
+        writer.writeAttribute(QStringLiteral("KEY"), name);
+        writer.writeCharacters(args.Delivered ? args.Value : control);
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    return text;
+}
+
+QString CGridCtrl::RecordDocument() const
+{
+    const int row = m_idCurrentCell.row;
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.writeStartElement(QStringLiteral("Contents"));
+    writer.writeTextElement(QStringLiteral("LIST"), DataList);
+    writer.writeTextElement(QStringLiteral("KEY"), DataKeyField);
+    writer.writeTextElement(QStringLiteral("VALUE"), GetFocusKeyValues());
+    for (int col = 0; col < m_nCols; ++col) {
+        writer.writeStartElement(QStringLiteral("ITEM"));
+        writer.writeAttribute(QStringLiteral("KEY"), GetItemText(0, col));
+        writer.writeCharacters(GetItemText(row, col));
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    return text;
+}
+
+// The window result extended by the master key elements of KeyConditionText.
+QString CGridCtrl::MergeMasterKeys(const QString &result, bool checkEmpty, bool *incomplete) const
+{
+    *incomplete = false;
+    QDomDocument in;
+    in.setContent(result);
+    QDomDocument out;
+    QDomElement root = out.createElement(QStringLiteral("Contents"));
+    out.appendChild(root);
+    QDomDocument keys;
+    keys.setContent(KeyConditionText);
+    for (QDomElement item = keys.documentElement().firstChildElement(QStringLiteral("ITEM")); !item.isNull();
+         item = item.nextSiblingElement(QStringLiteral("ITEM"))) {
+        if (checkEmpty && item.text().isEmpty()) {
+            *incomplete = true;
+            return QString();
+        }
+        QDomElement e = out.createElement(item.attribute(QStringLiteral("KEY")));
+        e.appendChild(out.createTextNode(item.text()));
+        root.appendChild(e);
+    }
+    for (const QString &name : FieldNames) {
+        const QDomElement field = in.documentElement().firstChildElement(name);
+        if (field.isNull())
+            continue;
+        QDomElement e = out.createElement(name);
+        e.appendChild(out.createTextNode(field.text()));
+        root.appendChild(e);
+    }
+    return out.toString(-1);
+}
+
+bool CGridCtrl::IsIdentityColumn(const QString &field) const
+{
+    const int col = FindFieldColumn(field);
+    if (col < 0)
+        return false;
+    const CGridCellObject *header = GetCell(0, col);
+    const int type = header->fieldType;
+    const bool integer = type == 2 || type == 3 || (type >= 16 && type <= 21);
+    return integer && (header->fieldAttributes == 16 || header->fieldAttributes == 32784);
+}
+
+bool CGridCtrl::IsAutoNumberField(const QString &field) const
+{
+    return !AutoField.isEmpty() && field == AutoField;
+}
+
+void CGridCtrl::FillSaveRequest(CSendData &request, int command)
+{
+    request.Command = command;
+    request.TableName = DataList;
+    request.KeyField = DataKeyField;
+    request.Param = OwnerWindowID;
+    request.CtrlName = Name;
+    request.Sql = SentSQL;
+    request.Totals = SumField;
+    request.Text12 = AvgField;
+    request.PageSize = PageRecordCount;
+    request.PageIndex = CurrentPage;
+    request.BinaryAsBuffers = 0;
+    request.Text13 = UsedParams;
+    request.RunTriggers = HasTriggers;
+    request.RunSqlCal = HasSqlCal;
+    request.Filter = FilterText;
+    if (GridType == 1)
+        request.KeyConditions = KeyConditionText;
+}
+
+void CGridCtrl::AddMasterInfo(CSendData &request)
+{
+    if (GridType != 1)
+        return;
+    MessageArgs args;
+    args.Target = MastDataName;
+    args.Sender = this;
+    SendToParent(MT_GET_KEY_INFO, args);
+    QDomDocument doc;
+    doc.setContent(args.Value);
+    const QDomElement root = doc.documentElement();
+    request.Text5 = root.firstChildElement(QStringLiteral("LIST")).text();
+    request.Text6 = root.firstChildElement(QStringLiteral("KEY")).text();
+    request.Text7 = root.firstChildElement(QStringLiteral("VAL")).text();
+}
+
+LRESULT CGridCtrl::OnAdd(const QString &presets)
+{
+    HideTitleTip();
+    if (NoAdd) {
+        ShowBox(QStringLiteral("您的权限不允许增加"), QString());
+        return 0;
+    }
+    if (DataList.isEmpty()) {
+        ShowBox(kNoTable, QString());
+        return 0;
+    }
+    if (DataKeyField.isEmpty()) {
+        ShowBox(kNoKey, QString());
+        return 0;
+    }
+    QString result;
+    if (RunPopupWindow(modelIdOf(AddDlgName), presets.isEmpty() ? QString() : BuildPresetDocument(presets),
+                       &result)
+        != platform::IDOK)
+        return 0;
+    if (GridType == 1 && !KeyConditionText.isEmpty()) {
+        bool incomplete = false;
+        const QString merged = MergeMasterKeys(result, true, &incomplete);
+        if (incomplete) {
+            ShowBox(QStringLiteral("主表数据不完整或无焦点行,请确定主表数据完整"), QStringLiteral("警告"));
+            return 0;
+        }
+        result = merged;
+    }
+    QDomDocument window;
+    window.setContent(result);
+    const QDomElement values = window.documentElement();
+    QDomDocument keys;
+    keys.setContent(KeyConditionText);
+    QString save;
+    QXmlStreamWriter writer(&save);
+    writer.writeStartElement(QStringLiteral("CONTENTS"));
+    int count = 0;
+    for (const QString &name : FieldNames) {
+        const QDomElement value = values.firstChildElement(name);
+        const bool hasColumn = FindFieldColumn(name) >= 0;
+        if (!value.isNull() && !hasColumn)
+            continue;
+        if (!value.isNull() && !IsIdentityColumn(name) && !IsAutoNumberField(name)) {
+            writer.writeStartElement(QStringLiteral("ITEM"));
+            writer.writeAttribute(QStringLiteral("KEY"), name);
+            writer.writeCharacters(value.text());
+            writer.writeEndElement();
+            ++count;
+            continue;
+        }
+        if (!IsDetailBoundField(name))
+            continue;
+        for (QDomElement item = keys.documentElement().firstChildElement(QStringLiteral("ITEM")); !item.isNull();
+             item = item.nextSiblingElement(QStringLiteral("ITEM"))) {
+            if (item.attribute(QStringLiteral("KEY")) != name)
+                continue;
+            writer.writeStartElement(QStringLiteral("ITEM"));
+            writer.writeAttribute(QStringLiteral("KEY"), name);
+            writer.writeCharacters(item.text());
+            writer.writeEndElement();
+            ++count;
+        }
+    }
+    writer.writeEndElement();
+    if (count == 0)
+        return 0;
+    CSendData request;
+    FillSaveRequest(request, REQ_ADD_RECORD);
+    request.Contents = save;
+    request.AutoField = AutoField;
+    request.AutoRule = AutoFieldRegulation;
+    request.StampGroupLevel = IsLevel;
+    AddMasterInfo(request);
+    PostGridRequest(TAG_ADD, request);
+    return 1;
+}
+
+LRESULT CGridCtrl::OnEdit(const QString &presets)
+{
+    HideTitleTip();
+    if (ROnly) {
+        ShowBox(QStringLiteral("您的权限为只读,不允许编辑数据!"), QString());
+        return 0;
+    }
+    if (DataList.isEmpty()) {
+        ShowBox(kNoTable, QString());
+        return 0;
+    }
+    if (DataKeyField.isEmpty()) {
+        ShowBox(kNoKey, QString());
+        return 0;
+    }
+    const int row = m_idCurrentCell.row;
+    if (DataShowDlgName.isEmpty() || row <= 0 || row >= m_nRows)
+        return 0;
+    QString result = RecordDocument();
+    if (RunPopupWindow(modelIdOf(DataShowDlgName), presets.isEmpty() ? QString() : BuildPresetDocument(presets),
+                       &result)
+        != platform::IDOK)
+        return 0;
+    if (ROnly) {
+        ShowBox(QStringLiteral("您的权限不允许编辑"), QString());
+        return 0;
+    }
+    if (GridType == 1 && !KeyConditionText.isEmpty()) {
+        bool incomplete = false;
+        result = MergeMasterKeys(result, false, &incomplete);
+    }
+    QDomDocument window;
+    window.setContent(result);
+    const QDomElement values = window.documentElement();
+    QString save;
+    QXmlStreamWriter writer(&save);
+    writer.writeStartElement(QStringLiteral("CONTENTS"));
+    int count = 0;
+    for (const QString &name : FieldNames) {
+        const QDomElement value = values.firstChildElement(name);
+        if (value.isNull() || FindFieldColumn(name) < 0)
+            continue;
+        writer.writeStartElement(QStringLiteral("ITEM"));
+        writer.writeAttribute(QStringLiteral("KEY"), name);
+        writer.writeCharacters(value.text());
+        writer.writeEndElement();
+        ++count;
+    }
+    writer.writeEndElement();
+    if (count == 0)
+        return 0;
+    CSendData request;
+    FillSaveRequest(request, REQ_UPDATE_RECORD);
+    request.Contents = save;
+    request.KeyValue = GetFocusKeyValues();
+    request.CountSql = QString::number(row);
+    AddMasterInfo(request);
+    PostGridRequest(TAG_EDIT, request, row);
+    return 1;
+}
+
+LRESULT CGridCtrl::OnDelete()
+{
+    if (NoDelete) {
+        ShowBox(QStringLiteral("您的权限不允许删除!"), QString());
+        return 0;
+    }
+    if (DataList.isEmpty()) {
+        ShowBox(kNoTable, QString());
+        return 0;
+    }
+    if (DataKeyField.isEmpty()) {
+        ShowBox(kNoKey, QString());
+        return 0;
+    }
+    const int row = m_idCurrentCell.row;
+    if (row < m_nFixedRows || row <= 0 || row >= m_nRows)
+        return 0;
+    if (!BeforeDelTip.isEmpty()
+        && platform::prompt().messageBox(this, BeforeDelTip, QStringLiteral("警告"), platform::MB_YESNO)
+            != platform::IDYES)
+        return 0;
+    CSendData request;
+    FillSaveRequest(request, REQ_DELETE_RECORD);
+    request.KeyValue = GetFocusKeyValues();
+    request.CountSql = QString::number(row);
+    request.Reserved1 = GridType;
+    if (GridType == 0)
+        request.KeyConditions = CollectDetailGridLists();
+    AddMasterInfo(request);
+    PostGridRequest(TAG_DELETE, request, row);
+    return 1;
+}
+
+QString CGridCtrl::CollectDetailGridLists()
+{
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.writeStartElement(QStringLiteral("Contents"));
+    for (const QString &name : RelationRegulation.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        MessageArgs args;
+        args.Target = name;
+        args.Sender = this;
+        SendToParent(MT_COLLECT_GRID_LISTS, args, true);
+        if (!args.Value.isEmpty())
+            writer.writeTextElement(QStringLiteral("ITEM"), args.Value);
+    }
+    writer.writeEndElement();
+    return text;
+}
+
+LRESULT CGridCtrl::OnOpenEditWindow()
+{
+    HideTitleTip();
+    if (DataLookDlgName.isEmpty()) {
+        MessageArgs args;
+        args.Target = Name;
+        SendMessage(this, WM_DATACHANGE, WPARAM(MT_EDIT), LPARAM(&args));
+        return 1;
+    }
+    const int row = m_idCurrentCell.row;
+    if (row <= 0 || row >= m_nRows)
+        return 0;
+    QString record = RecordDocument();
+    RunPopupWindow(modelIdOf(DataLookDlgName), QString(), &record);
+    return 1;
+}
+
+LRESULT CGridCtrl::OnUpdateRow()
+{
+    if (GridType != 1 || !LevelRelationDealWith)
+        return 0;
+    MessageArgs args;
+    args.Target = MastDataName;
+    args.Param = RelationRegulation;
+    args.Sender = this;
+    SendToParent(MT_COLLECT_VALUES, args);
+    QDomDocument oldDoc, newDoc;
+    oldDoc.setContent(KeyConditionText);
+    newDoc.setContent(args.Value);
+    QStringList assignments, conditions;
+    bool differs = false;
+    for (QDomElement oldItem = oldDoc.documentElement().firstChildElement(QStringLiteral("ITEM")); !oldItem.isNull();
+         oldItem = oldItem.nextSiblingElement(QStringLiteral("ITEM"))) {
+        for (QDomElement newItem = newDoc.documentElement().firstChildElement(QStringLiteral("ITEM"));
+             !newItem.isNull(); newItem = newItem.nextSiblingElement(QStringLiteral("ITEM"))) {
+            const QString key = oldItem.attribute(QStringLiteral("KEY"));
+            if (newItem.attribute(QStringLiteral("KEY")) != key)
+                continue;
+            if (oldItem.text() != newItem.text())
+                differs = true;
+            const int type = newItem.attribute(QStringLiteral("TYPE")).toInt();
+            // Values from the rows become literals: quoted types with doubled quotes, numbers only bare.
+            assignments.append(QStringLiteral(" %1=%2 ").arg(key, SqlValueLiteral(type, newItem.text())));
+            conditions.append(QStringLiteral(" %1=%2 ").arg(key, SqlValueLiteral(type, oldItem.text())));
+        }
+    }
+    if (!differs)
+        return 0;
+    CSendData request;
+    request.Command = REQ_QUERY;
+    request.Sql = QStringLiteral("update %1 set ").arg(DataList) + assignments.join(QLatin1Char(','))
+        + QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+    PostGridRequest(TAG_DETAIL_UPDATE, request);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replies
+
+void CGridCtrl::WriteRowFromDocument(int row, const QString &dataXml, bool byFieldNames)
+{
+    QDomDocument doc;
+    if (!doc.setContent(dataXml))
+        return;
+    const QDomElement record = doc.documentElement().firstChildElement(QStringLiteral("ROW"));
+    if (record.isNull())
+        return;
+    if (byFieldNames) {
+        for (const QString &name : FieldNames) {
+            const QDomElement cell = record.firstChildElement(name);
+            if (!cell.isNull())
+                SetFieldText(name, row, cell.text());
+        }
+    } else {
+        for (int col = 1; col < m_nCols; ++col) {
+            const QDomElement cell = record.firstChildElement(GetItemText(0, col));
+            SetItemText(row, col, FormatCellText(col, cell.text()));
+        }
+    }
+    AutoSizeRow(row);
+}
+
+void CGridCtrl::OnAddReply(CGetData &reply, bool sameRows)
+{
+    QDomDocument doc;
+    if (reply.Status == 1 && doc.setContent(reply.DataXml)) {
+        if (!SumField.isEmpty() || !AvgField.isEmpty())
+            SendTotals(reply.TotalsXml);
+        if (sameRows && m_nCols > 0) {
+            const int row = InsertRow(QString::number(m_nRows));
+            WriteRowFromDocument(row, reply.DataXml, false);
+            SetFocusCell(row, 0);
+        }
+        ApplyCalcResults(reply.Text4);
+        if (!AfterAddSuccessTip.isEmpty())
+            ShowBox(AfterAddSuccessTip, QString());
+        return;
+    }
+    if (!AfterAddLostTip.isEmpty())
+        ShowBox(AfterAddLostTip, QString());
+}
+
+void CGridCtrl::OnDeleteReply(CGetData &reply, int row)
+{
+    if (reply.Status != 1) {
+        if (!AfterDelLossTip.isEmpty())
+            ShowBox(AfterDelLossTip, QString());
+        return;
+    }
+    if (row > 0 && row < m_nRows)
+        DeleteRow(row);
+    SendTotals(reply.TotalsXml);
+    ApplyCalcResults(reply.Text4);
+    if (row > 0 && m_nRows > 1) {
+        SetFocusCell(row < m_nRows ? row : m_nRows - 1, 0);
+    }
+    viewport()->update();
+    if (!AfterDelSuccessTip.isEmpty())
+        ShowBox(AfterDelSuccessTip, QString());
+}
+
+void CGridCtrl::OnEditReply(CGetData &reply, int row)
+{
+    if (reply.Status != 1) {
+        if (!AfterEditLostTip.isEmpty())
+            ShowBox(AfterEditLostTip, QString());
+        return;
+    }
+    SendTotals(reply.TotalsXml);
+    QPointer<CGridCtrl> self(this);
+    if (row > 0 && row < m_nRows) {
+        SetFocusCell(row, 0);
+        if (!self)
+            return;
+        WriteRowFromDocument(row, reply.DataXml, false);
+    }
+    ApplyCalcResults(reply.Text4);
+    if (GridType == 0) {
+        for (const QString &name : RelationRegulation.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            MessageArgs args;
+            args.Target = name;
+            args.Sender = this;
+            SendToParent(MT_UPDATE_ROW, args);
+            if (!self)
+                return;
+        }
+    }
+    if (!AfterEditSuccessTip.isEmpty())
+        ShowBox(AfterEditSuccessTip, QString());
+}
+
+void CGridCtrl::OnFocusRowReply(CGetData &reply, int row)
+{
+    if (reply.Status != 1 || row <= 0 || row >= m_nRows)
+        return;
+    WriteRowFromDocument(row, reply.DataXml, true);
+}
+
+void CGridCtrl::ApplyCalcResults(const QString &results)
+{
+    QDomDocument doc;
+    if (!doc.setContent(results))
+        return;
+    for (QDomElement item = doc.documentElement().firstChildElement(QStringLiteral("ITEM")); !item.isNull();
+         item = item.nextSiblingElement(QStringLiteral("ITEM"))) {
+        const QString control = item.attribute(QStringLiteral("DATACTRL"));
+        const QString key = item.attribute(QStringLiteral("KEYVAL"));
+        if (control.isEmpty() || key.isEmpty())
+            continue;
+        QString data;
+        QXmlStreamWriter writer(&data);
+        writer.writeStartElement(QStringLiteral("DATA"));
+        for (QDomElement value = item.firstChildElement(QStringLiteral("ITEM")); !value.isNull();
+             value = value.nextSiblingElement(QStringLiteral("ITEM"))) {
+            writer.writeStartElement(QStringLiteral("ITEM"));
+            writer.writeAttribute(QStringLiteral("KEY"), value.attribute(QStringLiteral("KEY")));
+            writer.writeCharacters(value.text());
+            writer.writeEndElement();
+        }
+        writer.writeEndElement();
+        MessageArgs args;
+        args.Target = control;
+        args.Param = key;
+        args.Value = data;
+        args.Sender = this;
+        SendToParent(MT_SET_VALUE, args);
+    }
+}

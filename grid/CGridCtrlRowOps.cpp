@@ -1,0 +1,133 @@
+// Row operations of the operation column: the hover test over the icons, the tip and the run of
+// an operation (pre-checks, its statement for its row, the tips and its message list).
+#include "grid/CGridCtrl.h"
+
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "platform/Messages.h"
+#include "platform/Prompt.h"
+#include "platform/TextConvert.h"
+#include "shell/core/ActionTips.h"
+#include "shell/core/MessageType.h"
+#include "shell/core/ParamFilling.h"
+#include "shell/core/WholeWords.h"
+#include "shell/core/WindowMessages.h"
+
+#include <QCursor>
+#include <QDomDocument>
+#include <QToolTip>
+
+namespace {
+
+struct HitArea {
+    int hoverLeft, hoverRight, tipLeft, tipRight;
+};
+constexpr HitArea kHitAreas[] = {
+    {6, 22, 7, 23}, {28, 46, 27, 47}, {52, 70, 51, 71}, {76, 94, 75, 95}, {100, 118, 99, 119},
+};
+
+} // namespace
+
+void CGridCtrl::OnRowOperationHover(const QPoint &point)
+{
+    const GridCellPos cell = GetCellFromPoint(point);
+    if (cell.row == 0 && cell.col > 0) {
+        viewport()->setCursor(Qt::PointingHandCursor);
+        m_nHoverRow = 0;
+        return;
+    }
+    if (!IsValid(cell) || cell.col != 0 || cell.row < 1) {
+        m_nHoverOperation = -1;
+        m_nHoverRow = IsValid(cell) ? cell.row : -1;
+        viewport()->unsetCursor();
+        return;
+    }
+    for (int k = 0; k < 5; ++k) {
+        if (point.x() >= kHitAreas[k].hoverLeft && point.x() <= kHitAreas[k].hoverRight
+            && m_RowOperations.size() > k) {
+            PostMessage(this, WM_DYNSENDMESSAGE, 4, LPARAM(k));
+            viewport()->setCursor(Qt::PointingHandCursor);
+            m_nHoverOperation = k;
+            m_nHoverRow = cell.row;
+            return;
+        }
+    }
+    m_nHoverRow = cell.row;
+}
+
+void CGridCtrl::ShowRowOperationTip(int operation)
+{
+    if (m_MouseMode != GMM_IDLE || operation < 0 || operation >= m_RowOperations.size())
+        return;
+    const QPoint point = viewport()->mapFromGlobal(QCursor::pos());
+    const GridCellPos cell = GetCellFromPoint(point);
+    QRect rect;
+    if (!GetCellRect(cell.row, cell.col, &rect))
+        return;
+    if (operation < 5)
+        rect = QRect(QPoint(kHitAreas[operation].tipLeft, rect.top()),
+                     QPoint(kHitAreas[operation].tipRight, rect.bottom()));
+    const QString tip = m_RowOperations.at(operation).IMAGETIP;
+    if (!tip.isEmpty() && Metrics().textExtent(GetGridFont(), tip).width() > rect.width())
+        QToolTip::showText(viewport()->mapToGlobal(rect.topLeft()), tip, viewport(), rect);
+}
+
+void CGridCtrl::RunRowOperation()
+{
+    if (m_nHoverOperation < 0 || m_nHoverOperation >= m_RowOperations.size())
+        return;
+    RunRowOperationAt(m_nHoverOperation, m_idCurrentCell.row);
+}
+
+void CGridCtrl::RunRowOperationAt(int operation, int row)
+{
+    const GridRowOperation op = m_RowOperations.at(operation);
+    QWidget *parent = parentWidget();
+    if (!RunActionTips(op.VERIFY, parent))
+        return;
+    bool success = true;
+    if (!op.SQL.isEmpty()) {
+        const QString sql = SubstituteParamsFromWindow(op.SQL, parent);
+        if (sql.contains(QLatin1Char('?'))) {
+            platform::prompt().messageBox(this, QStringLiteral("参数替换不全,命令执行退出"),
+                                          QStringLiteral("警告"), platform::MB_OK);
+            success = false;
+        } else {
+            CSendData request;
+            request.Command = REQ_QUERY;
+            request.Sql = sql;
+            request.PageSize = 1;
+            CGetData reply;
+            success = SendRequest(reply, request) && reply.Status == 1;
+            const QString &tip = success ? op.SUCCESSTIP : op.FAILEDTIP;
+            if (!tip.isEmpty())
+                platform::prompt().messageBox(this, tip, QStringLiteral("提示"), platform::MB_OK);
+        }
+    }
+    if (op.MESSAGE.isEmpty())
+        return;
+    QDomDocument doc;
+    if (!doc.setContent(op.MESSAGE))
+        return;
+    QPointer<CGridCtrl> self(this);
+    for (QDomElement item = doc.documentElement().firstChildElement(QStringLiteral("ITEM")); !item.isNull();
+         item = item.nextSiblingElement(QStringLiteral("ITEM"))) {
+        QString text = item.text();
+        const QString receiver = item.attribute(QStringLiteral("ACCEPT"));
+        const int condition = LeadingInt(item.attribute(QStringLiteral("SENDCON")));
+        const int type = LeadingInt(item.attribute(QStringLiteral("MESSAGETYPE")));
+        for (const QString &name : ExtractParamNames(text).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            ReplaceWholeWord(text, QStringLiteral("?") + name, self ? GetFieldText(name, row) : QString(), 0);
+        const bool send = condition == 0 || (condition == 1 && success) || (condition == 2 && !success);
+        if (!send || !self)
+            return;
+        MessageArgs args;
+        args.Target = receiver;
+        args.Value = text;
+        args.Sender = this;
+        if (SendToParent(type, args) == 0)
+            return;
+    }
+}
