@@ -7,7 +7,7 @@
 // --raw exchanges frames directly instead of through the client transport (which pauses 10 ms
 // before each send, as the client does), to measure the server alone. Exit code 1 when any
 // request failed.
-#include "admin/core/CMd5Digest.h"
+#include "admin/digest/CMd5Digest.h"
 #include "data/CLzariCodec.h"
 #include "data/ObjectArchive.h"
 #include "data/PacketHeader.h"

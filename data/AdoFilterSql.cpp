@@ -1,6 +1,6 @@
 #include "data/AdoFilterSql.h"
 
-#include "platform/db/AdoFilter.h"
+#include "platform/db/AdoFilterExpr.h"
 #include "platform/db/AdoTypes.h"
 
 #include <cmath>
@@ -10,233 +10,103 @@ using namespace adodb;
 
 namespace {
 
-// A value of the filter text.
-struct FilterValue {
-    enum Kind { Text, Number, Null, Other } kind = Other;
-    QString text;
-    double number = 0;
-};
+QString textLiteral(const QString &text)
+{
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// The LIKE pattern: * and % match any run, every other character stands for itself.
+QString likePattern(const QString &pattern)
+{
+    QString out;
+    for (const QChar c : pattern) {
+        if (c == u'*' || c == u'%')
+            out += u'%';
+        else if (c == u'_' || c == u'\\')
+            out += QStringLiteral("\\") + c;
+        else
+            out += c;
+    }
+    return out;
+}
 
 class Translator {
 public:
-    Translator(const QString &text, const QList<ColumnDesc> &columns,
-               const std::function<QString(int)> &columnRef, Engine engine)
-        : m_text(text), m_columns(columns), m_ref(columnRef), m_engine(engine)
+    Translator(const QList<ColumnDesc> &columns, const std::function<QString(int)> &columnRef,
+               Engine engine)
+        : m_columns(columns), m_ref(columnRef), m_engine(engine)
     {
     }
 
-    std::optional<QString> translate()
+    // The condition; nullopt when a part of it has no exact SQL form.
+    std::optional<QString> translate(const AdoFilterExpr &expr) const
     {
-        auto condition = parseOr();
-        skipBlanks();
-        if (!condition || m_pos != m_text.size())
-            return std::nullopt;
-        return condition;
+        if (expr.kind == AdoFilterExpr::Clause)
+            return clause(expr);
+        QStringList parts;
+        for (const AdoFilterExpr &member : expr.members) {
+            const auto part = translate(member);
+            if (!part)
+                return std::nullopt;
+            parts << *part;
+        }
+        if (expr.kind == AdoFilterExpr::And)
+            return parts.join(QStringLiteral(" and "));
+        return u'(' + parts.join(QStringLiteral(" or ")) + u')';
     }
 
 private:
-    void skipBlanks()
+    std::optional<QString> clause(const AdoFilterExpr &clause) const
     {
-        while (m_pos < m_text.size() && m_text.at(m_pos).isSpace())
-            ++m_pos;
-    }
-
-    bool keyword(const char *word)
-    {
-        skipBlanks();
-        const QLatin1String w(word);
-        if (m_text.mid(m_pos, w.size()).compare(w, Qt::CaseInsensitive) != 0)
-            return false;
-        const qsizetype end = m_pos + w.size();
-        if (end < m_text.size() && (m_text.at(end).isLetterOrNumber() || m_text.at(end) == u'_'))
-            return false;
-        m_pos = end;
-        return true;
-    }
-
-    std::optional<QString> parseOr()
-    {
-        auto left = parseAnd();
-        while (left && keyword("or")) {
-            const auto right = parseAnd();
-            if (!right)
-                return std::nullopt;
-            left = *left + QStringLiteral(" or ") + *right;
-        }
-        return left ? std::optional<QString>(u'(' + *left + u')') : std::nullopt;
-    }
-
-    std::optional<QString> parseAnd()
-    {
-        auto left = parseFactor();
-        while (left && keyword("and")) {
-            const auto right = parseFactor();
-            if (!right)
-                return std::nullopt;
-            left = *left + QStringLiteral(" and ") + *right;
-        }
-        return left;
-    }
-
-    std::optional<QString> parseFactor()
-    {
-        skipBlanks();
-        if (m_pos < m_text.size() && m_text.at(m_pos) == u'(') {
-            ++m_pos;
-            const auto inner = parseOr();
-            skipBlanks();
-            if (!inner || m_pos >= m_text.size() || m_text.at(m_pos) != u')')
-                return std::nullopt;
-            ++m_pos;
-            return inner;
-        }
-        return parseClause();
-    }
-
-    QString fieldName()
-    {
-        skipBlanks();
-        if (m_pos < m_text.size() && m_text.at(m_pos) == u'[') {
-            const qsizetype close = m_text.indexOf(u']', m_pos);
-            if (close < 0)
-                return {};
-            const QString name = m_text.mid(m_pos + 1, close - m_pos - 1);
-            m_pos = close + 1;
-            return name;
-        }
-        const qsizetype start = m_pos;
-        while (m_pos < m_text.size() && !m_text.at(m_pos).isSpace()
-               && !QStringLiteral("=<>()").contains(m_text.at(m_pos)))
-            ++m_pos;
-        return m_text.mid(start, m_pos - start);
-    }
-
-    FilterValue value()
-    {
-        FilterValue v;
-        skipBlanks();
-        if (m_pos >= m_text.size())
-            return v;
-        const QChar c = m_text.at(m_pos);
-        if (c == u'\'' || c == u'"') {
-            ++m_pos;
-            for (;;) {
-                if (m_pos >= m_text.size())
-                    return FilterValue{};
-                if (m_text.at(m_pos) == c) {
-                    if (m_pos + 1 < m_text.size() && m_text.at(m_pos + 1) == c) {
-                        v.text += c;
-                        m_pos += 2;
-                        continue;
-                    }
-                    ++m_pos;
-                    v.kind = FilterValue::Text;
-                    return v;
-                }
-                v.text += m_text.at(m_pos++);
-            }
-        }
-        if (c == u'#')
-            return v; // dates compare by the engine's storage: left to the record set
-        if (keyword("null")) {
-            v.kind = FilterValue::Null;
-            return v;
-        }
-        const qsizetype start = m_pos;
-        while (m_pos < m_text.size() && !m_text.at(m_pos).isSpace() && m_text.at(m_pos) != u')')
-            ++m_pos;
-        bool ok = false;
-        v.number = m_text.mid(start, m_pos - start).toDouble(&ok);
-        if (ok && std::isfinite(v.number))
-            v.kind = FilterValue::Number;
-        return v;
-    }
-
-    static QString textLiteral(const QString &text)
-    {
-        return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
-    }
-
-    // The LIKE pattern: * and % match any run, every other character stands for itself.
-    static QString likePattern(const QString &pattern)
-    {
-        QString out;
-        for (const QChar c : pattern) {
-            if (c == u'*' || c == u'%')
-                out += u'%';
-            else if (c == u'_' || c == u'\\')
-                out += QStringLiteral("\\") + c;
-            else
-                out += c;
-        }
-        return out;
-    }
-
-    std::optional<QString> parseClause()
-    {
-        const QString name = fieldName();
-        const int column = name.trimmed().isEmpty() ? -1 : FindColumn(m_columns, name);
-        if (column < 0 || m_columns.at(column).name.isEmpty())
+        // An unnamed column has no reference the engine could use.
+        if (m_columns.at(clause.column).name.trimmed().isEmpty())
             return std::nullopt;
-        const QString ref = m_ref(column);
-        const int type = m_columns.at(column).type;
-        skipBlanks();
-        if (keyword("is")) {
-            const bool negate = keyword("not");
-            if (!keyword("null"))
-                return std::nullopt;
-            return ref + (negate ? QStringLiteral(" is not null") : QStringLiteral(" is null"));
-        }
-        if (keyword("like")) {
-            const FilterValue pattern = value();
-            if (pattern.kind != FilterValue::Text || !IsTextType(type))
+        const QString ref = m_ref(clause.column);
+        const int type = m_columns.at(clause.column).type;
+        switch (clause.op) {
+        case AdoFilterExpr::IsNull:
+            return ref + QStringLiteral(" is null");
+        case AdoFilterExpr::IsNotNull:
+            return ref + QStringLiteral(" is not null");
+        case AdoFilterExpr::Like:
+            if (clause.valueKind != AdoFilterExpr::Text || !IsTextType(type))
                 return std::nullopt;
             // Both engines' LIKE, as the record set's, ignore case.
             return ref + (m_engine == Engine::Postgres ? QStringLiteral(" ilike ") : QStringLiteral(" like "))
-                + textLiteral(likePattern(pattern.text)) + QStringLiteral(" escape '\\'");
+                + textLiteral(likePattern(clause.value.toString())) + QStringLiteral(" escape '\\'");
+        default:
+            break;
         }
-        QString op;
-        while (m_pos < m_text.size() && QStringLiteral("=<>").contains(m_text.at(m_pos)))
-            op += m_text.at(m_pos++);
-        static const QStringList ops{QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"),
-                                     QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>")};
-        if (!ops.contains(op))
-            return std::nullopt;
-        const FilterValue operand = value();
-        switch (operand.kind) {
-        case FilterValue::Null:
-            if (op == QLatin1String("="))
-                return ref + QStringLiteral(" is null");
-            if (op == QLatin1String("<>"))
-                return ref + QStringLiteral(" is not null");
-            return std::nullopt;
-        case FilterValue::Text:
+        const QString op = ComparisonText(clause.op);
+        switch (clause.valueKind) {
+        case AdoFilterExpr::Text:
             if (!IsTextType(type))
                 return std::nullopt;
             // The record set compares texts without regard to case.
             if (m_engine == Engine::Postgres)
                 return QStringLiteral("lower(%1) COLLATE \"C\" %2 lower(%3)")
-                    .arg(ref, op, textLiteral(operand.text));
-            return ref + u' ' + op + u' ' + textLiteral(operand.text) + QStringLiteral(" collate nocase");
-        case FilterValue::Number: {
+                    .arg(ref, op, textLiteral(clause.value.toString()));
+            return ref + u' ' + op + u' ' + textLiteral(clause.value.toString()) + QStringLiteral(" collate nocase");
+        case AdoFilterExpr::Number: {
+            const double number = clause.value.toDouble();
+            if (!std::isfinite(number))
+                return std::nullopt;
             const bool integer = IsIntegerType(type);
             if (!integer && type != adDouble && type != adNumeric)
                 return std::nullopt;
             // The record set turns the number into the column's type first.
-            if (integer && std::trunc(operand.number) != operand.number)
+            if (integer && std::trunc(number) != number)
                 return std::nullopt;
-            return ref + u' ' + op + u' ' + QString::number(operand.number, 'g', 17);
+            return ref + u' ' + op + u' ' + QString::number(number, 'g', 17);
         }
         default:
-            return std::nullopt;
+            return std::nullopt; // dates compare by the engine's storage: left to the record set
         }
     }
 
-    const QString &m_text;
     const QList<ColumnDesc> &m_columns;
     const std::function<QString(int)> &m_ref;
     Engine m_engine;
-    qsizetype m_pos = 0;
 };
 
 } // namespace
@@ -246,6 +116,10 @@ QString AdoFilterToSql(const QString &filter, const QList<ColumnDesc> &columns,
 {
     if (filter.trimmed().isEmpty())
         return {};
-    Translator translator(filter, columns, columnRef, engine);
-    return translator.translate().value_or(QString());
+    try {
+        const AdoFilterExpr expr = AdoFilterExpr::parse(filter, columns);
+        return Translator(columns, columnRef, engine).translate(expr).value_or(QString());
+    } catch (const DbError &) {
+        return {}; // a text the record set refuses stays the record set's, which reports it
+    }
 }

@@ -1,11 +1,11 @@
 #include "data/RightsRequests.h"
 
+#include "admin/digest/DefaultPassword.h"
 #include "data/BoundStatement.h"
 #include "data/CADORecordset.h"
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
-#include "data/DefaultPasswordDigest.h"
 #include "data/DesignTableEdits.h"
 #include "data/EditTransaction.h"
 #include "data/KeyValueItems.h"

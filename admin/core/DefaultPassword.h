@@ -1,8 +1,3 @@
 #pragma once
-// The default password of new users and of the administrator of a new system database: the
-// system.ini setting BaseSet.DefaultPassword, "619" when it is absent.
-#include <QString>
-
-inline constexpr const char *kDefaultPassword = "619";
-
-QString DefaultUserPassword();
+// Moved to admin/digest; this path stays for callers that still include it.
+#include "admin/digest/DefaultPassword.h"

@@ -1,9 +1,8 @@
 #include "admin/core/SystemDatabase.h"
 
-#include "admin/core/CMd5Digest.h"
 #include "admin/core/ConnStringValue.h"
-#include "admin/core/DefaultPassword.h"
 #include "admin/core/SystemSchema.h"
+#include "admin/digest/DefaultPassword.h"
 #include "data/CDbConnection.h"
 #include "platform/Prompt.h"
 #include "platform/db/AdoConnection.h"
@@ -31,7 +30,7 @@ bool runSchema(CDbConnection &db, const QStringList &statements)
                                            driver->placeholder(3));
     try {
         connection->executeBound(user, {QStringLiteral("管理员"), QStringLiteral("00"),
-                                        CMd5Digest().HexDigest(DefaultUserPassword())});
+                                        DefaultPasswordDigest()});
     } catch (const DbError &error) {
         db.ReportComError(error);
         return false;

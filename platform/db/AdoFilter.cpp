@@ -1,5 +1,6 @@
 #include "platform/db/AdoFilter.h"
 
+#include "platform/db/AdoFilterExpr.h"
 #include "platform/db/AdoTypes.h"
 #include "platform/db/DbValue.h"
 
@@ -11,229 +12,74 @@ namespace adodb {
 
 namespace {
 
-const QString kRecordsetSource = QStringLiteral("ADODB.Recordset");
-
-[[noreturn]] void badArguments()
-{
-    throw DbError(HRESULT(0x800A0BB9u), kRecordsetSource,
-                  QStringLiteral("Arguments are of the wrong type, are out of acceptable range, "
-                                 "or are in conflict with one another."));
-}
-
 using Predicate = std::function<bool(const Row &)>;
 
-class Parser {
-public:
-    Parser(const QString &text, const QList<ColumnDesc> &columns)
-        : m_text(text), m_columns(columns)
-    {
+Predicate compileClause(const AdoFilterExpr &clause, const QList<ColumnDesc> &columns)
+{
+    const int column = clause.column;
+    switch (clause.op) {
+    case AdoFilterExpr::IsNull:
+    case AdoFilterExpr::IsNotNull: {
+        const bool negate = clause.op == AdoFilterExpr::IsNotNull;
+        return [column, negate](const Row &r) { return IsDbEmptyOrNull(r.at(column)) != negate; };
     }
-
-    Predicate parse()
-    {
-        Predicate p = parseOr();
-        skipBlanks();
-        if (m_pos != m_text.size())
-            badArguments();
-        return p;
-    }
-
-private:
-    void skipBlanks()
-    {
-        while (m_pos < m_text.size() && m_text.at(m_pos).isSpace())
-            ++m_pos;
-    }
-
-    bool keyword(const char *word)
-    {
-        skipBlanks();
-        const QLatin1String w(word);
-        if (m_text.mid(m_pos, w.size()).compare(w, Qt::CaseInsensitive) != 0)
-            return false;
-        const qsizetype end = m_pos + w.size();
-        if (end < m_text.size() && (m_text.at(end).isLetterOrNumber() || m_text.at(end) == QLatin1Char('_')))
-            return false;
-        m_pos = end;
-        return true;
-    }
-
-    Predicate parseOr()
-    {
-        Predicate left = parseAnd();
-        while (keyword("or")) {
-            Predicate right = parseAnd();
-            left = [left, right](const Row &r) { return left(r) || right(r); };
-        }
-        return left;
-    }
-
-    Predicate parseAnd()
-    {
-        Predicate left = parseFactor();
-        while (keyword("and")) {
-            Predicate right = parseFactor();
-            left = [left, right](const Row &r) { return left(r) && right(r); };
-        }
-        return left;
-    }
-
-    Predicate parseFactor()
-    {
-        skipBlanks();
-        if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('(')) {
-            ++m_pos;
-            Predicate inner = parseOr();
-            skipBlanks();
-            if (m_pos >= m_text.size() || m_text.at(m_pos) != QLatin1Char(')'))
-                badArguments();
-            ++m_pos;
-            return inner;
-        }
-        return parseClause();
-    }
-
-    QString fieldName()
-    {
-        skipBlanks();
-        if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('[')) {
-            const qsizetype close = m_text.indexOf(QLatin1Char(']'), m_pos);
-            if (close < 0)
-                badArguments();
-            const QString name = m_text.mid(m_pos + 1, close - m_pos - 1);
-            m_pos = close + 1;
-            return name;
-        }
-        const qsizetype start = m_pos;
-        while (m_pos < m_text.size() && !m_text.at(m_pos).isSpace()
-               && !QStringLiteral("=<>()").contains(m_text.at(m_pos)))
-            ++m_pos;
-        return m_text.mid(start, m_pos - start);
-    }
-
-    QVariant value()
-    {
-        skipBlanks();
-        if (m_pos >= m_text.size())
-            badArguments();
-        const QChar c = m_text.at(m_pos);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            QString s;
-            ++m_pos;
-            for (;;) {
-                if (m_pos >= m_text.size())
-                    badArguments();
-                if (m_text.at(m_pos) == c) {
-                    if (m_pos + 1 < m_text.size() && m_text.at(m_pos + 1) == c) {
-                        s += c;
-                        m_pos += 2;
-                        continue;
-                    }
-                    ++m_pos;
-                    return s;
-                }
-                s += m_text.at(m_pos++);
-            }
-        }
-        if (c == QLatin1Char('#')) {
-            const qsizetype close = m_text.indexOf(QLatin1Char('#'), m_pos + 1);
-            if (close < 0)
-                badArguments();
-            QString inside = m_text.mid(m_pos + 1, close - m_pos - 1).trimmed();
-            m_pos = close + 1;
-            QDateTime dt = ParseDbDateTime(inside);
-            if (!dt.isValid()) {
-                // m/d/yyyy, as ADO reads dates in filters
-                static const QRegularExpression us(QStringLiteral(
-                    "^(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
-                const auto m = us.match(inside);
-                if (!m.hasMatch())
-                    badArguments();
-                dt = QDateTime(QDate(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt()),
-                               QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()));
-                if (!dt.isValid())
-                    badArguments();
-            }
-            return dt;
-        }
-        if (keyword("null"))
-            return DbNull();
-        const qsizetype start = m_pos;
-        while (m_pos < m_text.size() && !m_text.at(m_pos).isSpace() && m_text.at(m_pos) != QLatin1Char(')'))
-            ++m_pos;
-        bool ok = false;
-        const double number = m_text.mid(start, m_pos - start).toDouble(&ok);
-        if (!ok)
-            badArguments();
-        return number;
-    }
-
-    Predicate parseClause()
-    {
-        const QString name = fieldName();
-        const int column = FindColumn(m_columns, name);
-        if (column < 0)
-            badArguments();
-        skipBlanks();
-        if (keyword("is")) {
-            const bool negate = keyword("not");
-            if (!keyword("null"))
-                badArguments();
-            return [column, negate](const Row &r) { return IsDbEmptyOrNull(r.at(column)) != negate; };
-        }
-        if (keyword("like")) {
-            const QVariant pattern = value();
-            QString p = QRegularExpression::escape(pattern.toString());
-            p.replace(QLatin1String("\\*"), QLatin1String(".*"));
-            p.replace(QLatin1String("\\%"), QLatin1String(".*"));
-            p.replace(QLatin1String("%"), QLatin1String(".*"));
-            const QRegularExpression re(QRegularExpression::anchoredPattern(p),
-                                        QRegularExpression::CaseInsensitiveOption
-                                            | QRegularExpression::DotMatchesEverythingOption);
-            return [column, re](const Row &r) {
-                const QVariant &v = r.at(column);
-                return !IsDbEmptyOrNull(v) && re.match(v.toString()).hasMatch();
-            };
-        }
-        QString op;
-        while (m_pos < m_text.size() && QStringLiteral("=<>").contains(m_text.at(m_pos)))
-            op += m_text.at(m_pos++);
-        static const QStringList ops{QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"),
-                                     QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>")};
-        if (!ops.contains(op))
-            badArguments();
-        const QVariant operand = value();
-        if (IsDbNull(operand)) {
-            if (op != QLatin1String("=") && op != QLatin1String("<>"))
-                badArguments();
-            const bool negate = op == QLatin1String("<>");
-            return [column, negate](const Row &r) { return IsDbEmptyOrNull(r.at(column)) != negate; };
-        }
-        const int type = m_columns.at(column).type;
-        const QVariant typed = ToFieldValue(operand, type);
-        return [column, typed, op](const Row &r) {
+    case AdoFilterExpr::Like: {
+        QString p = QRegularExpression::escape(clause.value.toString());
+        p.replace(QLatin1String("\\*"), QLatin1String(".*"));
+        p.replace(QLatin1String("\\%"), QLatin1String(".*"));
+        p.replace(QLatin1String("%"), QLatin1String(".*"));
+        const QRegularExpression re(QRegularExpression::anchoredPattern(p),
+                                    QRegularExpression::CaseInsensitiveOption
+                                        | QRegularExpression::DotMatchesEverythingOption);
+        return [column, re](const Row &r) {
             const QVariant &v = r.at(column);
-            if (IsDbEmptyOrNull(v))
-                return false;
-            const int c = AdoFilter::compareValues(v, typed);
-            if (op == QLatin1String("="))
-                return c == 0;
-            if (op == QLatin1String("<>"))
-                return c != 0;
-            if (op == QLatin1String("<"))
-                return c < 0;
-            if (op == QLatin1String(">"))
-                return c > 0;
-            if (op == QLatin1String("<="))
-                return c <= 0;
-            return c >= 0;
+            return !IsDbEmptyOrNull(v) && re.match(v.toString()).hasMatch();
         };
     }
+    default:
+        break;
+    }
+    const QVariant typed = ToFieldValue(clause.value, columns.at(column).type);
+    const AdoFilterExpr::Op op = clause.op;
+    return [column, typed, op](const Row &r) {
+        const QVariant &v = r.at(column);
+        if (IsDbEmptyOrNull(v))
+            return false;
+        const int c = AdoFilter::compareValues(v, typed);
+        switch (op) {
+        case AdoFilterExpr::Equal:
+            return c == 0;
+        case AdoFilterExpr::NotEqual:
+            return c != 0;
+        case AdoFilterExpr::Less:
+            return c < 0;
+        case AdoFilterExpr::Greater:
+            return c > 0;
+        case AdoFilterExpr::LessEqual:
+            return c <= 0;
+        default:
+            return c >= 0;
+        }
+    };
+}
 
-    const QString &m_text;
-    const QList<ColumnDesc> &m_columns;
-    qsizetype m_pos = 0;
-};
+Predicate compileExpr(const AdoFilterExpr &expr, const QList<ColumnDesc> &columns)
+{
+    if (expr.kind == AdoFilterExpr::Clause)
+        return compileClause(expr, columns);
+    if (expr.members.size() == 1)
+        return compileExpr(expr.members.front(), columns);
+    QList<Predicate> members;
+    for (const AdoFilterExpr &member : expr.members)
+        members.append(compileExpr(member, columns));
+    if (expr.kind == AdoFilterExpr::And)
+        return [members](const Row &r) {
+            return std::all_of(members.begin(), members.end(), [&](const Predicate &p) { return p(r); });
+        };
+    return [members](const Row &r) {
+        return std::any_of(members.begin(), members.end(), [&](const Predicate &p) { return p(r); });
+    };
+}
 
 } // namespace
 
@@ -272,8 +118,7 @@ int AdoFilter::compareValues(const QVariant &a, const QVariant &b)
 std::function<bool(const Row &)> AdoFilter::compile(const QString &filter,
                                                     const QList<ColumnDesc> &columns)
 {
-    Parser parser(filter, columns);
-    return parser.parse();
+    return compileExpr(AdoFilterExpr::parse(filter, columns), columns);
 }
 
 void AdoFilter::sort(QList<int> &view, const QList<Row> &rows, const QString &sortText,
@@ -294,7 +139,7 @@ void AdoFilter::sort(QList<int> &view, const QList<Row> &rows, const QString &so
             item = item.mid(1, item.size() - 2);
         const int column = FindColumn(columns, item);
         if (column < 0)
-            badArguments();
+            ThrowBadFilterArguments();
         keys.append({column, descending});
     }
     if (keys.isEmpty())

@@ -1,7 +1,7 @@
 // Creation of a new system database in both forms.
-#include "admin/core/CMd5Digest.h"
 #include "admin/core/SystemDatabase.h"
 #include "admin/core/SystemSchema.h"
+#include "admin/digest/CMd5Digest.h"
 #include "data/CADORecordset.h"
 #include "data/CDbConnection.h"
 #include "shell/core/Session.h"

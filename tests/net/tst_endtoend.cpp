@@ -1,6 +1,6 @@
 // The network setting end to end: the client's request path and transport against a real
 // lumo-server process on loopback, over a SQLite system database and a PostgreSQL one.
-#include "admin/core/CMd5Digest.h"
+#include "admin/digest/CMd5Digest.h"
 #include "data/CSendData.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"

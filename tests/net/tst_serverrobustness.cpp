@@ -1,6 +1,6 @@
 // lumo-server against clients that break the frame: raw bytes on loopback. Every broken request
 // gets a closed connection (or a refusal), and the server keeps serving everybody else.
-#include "admin/core/CMd5Digest.h"
+#include "admin/digest/CMd5Digest.h"
 #include "data/CGetData.h"
 #include "data/CLzariCodec.h"
 #include "data/CSendData.h"

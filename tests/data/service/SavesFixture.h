@@ -1,22 +1,17 @@
 #pragma once
 // The bill-and-lines schema of the record-save suites, on both engines, and small helpers to
 // build requests and read results.
-#include "data/CADORecordset.h"
 #include "data/CSendData.h"
 #include "tests/data/service/ServiceDb.h"
+#include "tests/data/service/ServiceTestText.h"
 
-#include <QStringList>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 namespace saves {
 
 inline bool exec(CLocalDataService *svc, const QString &sql)
 {
-    if (svc->Connection().Execute(sql))
-        return true;
-    qWarning("%s", qPrintable(g_strLastDbError));
-    return false;
+    return servicetest::exec(svc->Connection(), sql);
 }
 
 // Runs a statement with bound values (the driver's placeholders written as $1, $2 ...).
@@ -37,36 +32,10 @@ inline bool execBound(CLocalDataService *svc, QString sql, const QList<QVariant>
 // The rows of a query as "a|b|c" texts.
 inline QStringList rows(CLocalDataService *svc, const QString &sql)
 {
-    CADORecordset rs(&svc->Connection());
-    QStringList out;
-    if (!rs.OpenQuery(sql)) {
-        qWarning("%s", qPrintable(g_strLastDbError));
-        return {QStringLiteral("<query failed>")};
-    }
-    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
-        QStringList cells;
-        for (int i = 0; i < rs.GetFieldCount(); ++i)
-            cells << rs.GetFieldTextAt(i, 2, 1);
-        out << cells.join(u'|');
-    }
-    return out;
+    return servicetest::rows(svc->Connection(), sql, 2);
 }
 
-// A Contents document of the pairs key, value.
-inline QString contents(const QList<QPair<QString, QString>> &items)
-{
-    QString text;
-    QXmlStreamWriter writer(&text);
-    writer.writeStartElement(QStringLiteral("Contents"));
-    for (const auto &[key, value] : items) {
-        writer.writeStartElement(QStringLiteral("ITEM"));
-        writer.writeAttribute(QStringLiteral("KEY"), key);
-        writer.writeCharacters(value);
-        writer.writeEndElement();
-    }
-    writer.writeEndElement();
-    return text;
-}
+using servicetest::contents;
 
 // The texts of every element of that name in a document.
 inline QStringList elementTexts(const QString &document, const QString &name)

@@ -1,8 +1,8 @@
 // Departments, users and rights requests on SQLite and PostgreSQL: the department code sequence,
 // subtree deletes by case-sensitive prefix, the default password, the rights reset and the
 // transactional edits.
-#include "admin/core/CMd5Digest.h"
-#include "admin/core/DefaultPassword.h"
+#include "admin/digest/CMd5Digest.h"
+#include "admin/digest/DefaultPassword.h"
 #include "data/RightsRequests.h"
 #include "platform/ProfileFile.h"
 #include "tests/common/TempHome.h"

@@ -1,5 +1,6 @@
-#include "admin/core/DefaultPassword.h"
+#include "admin/digest/DefaultPassword.h"
 
+#include "admin/digest/CMd5Digest.h"
 #include "platform/ProfileFile.h"
 #include "shell/core/Session.h"
 
@@ -8,4 +9,9 @@ QString DefaultUserPassword()
     return GetPrivateProfileString(QStringLiteral("BaseSet"), QStringLiteral("DefaultPassword"),
                                    QString::fromLatin1(kDefaultPassword), 256,
                                    ProgramPath(QStringLiteral("\\system.ini")));
+}
+
+QString DefaultPasswordDigest()
+{
+    return CMd5Digest().HexDigest(DefaultUserPassword());
 }

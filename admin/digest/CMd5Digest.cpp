@@ -1,4 +1,4 @@
-#include "admin/core/CMd5Digest.h"
+#include "admin/digest/CMd5Digest.h"
 
 #include "platform/TextConvert.h"
 
