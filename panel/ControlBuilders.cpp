@@ -1,8 +1,11 @@
 #include "panel/ControlBuilders.h"
 
+#include "controls/CEditCh.h"
 #include "controls/CStaticCh.h"
+#include "controls/CWBButton.h"
 #include "data/CDlgFile1.h"
 #include "panel/GridStandIn.h"
+#include "shell/PictureUtils.h"
 #include "shell/TextStyle.h"
 #include "shell/core/ControlKinds.h"
 
@@ -32,6 +35,59 @@ QWidget *buildLabel(const CDlgFile1 &r, const ControlBuildContext &, const QRect
     return label;
 }
 
+// The edit: its slots; it keeps its default font.
+QWidget *buildEdit(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
+                   QWidget *parent)
+{
+    auto *edit = new CEditCh;
+    edit->m_nEnterOrder = r.Int5;
+    edit->m_nDataType = r.Int6;
+    edit->m_nState = r.Int7;
+    edit->ControlRole = r.Int11;
+    edit->m_nRange = r.Int12;
+    edit->m_nReplaceMode = r.Ext1;
+    edit->m_nAllowEmpty = r.Ext2;
+    edit->m_nHidden = r.Ext3;
+    edit->m_strName = r.Str1;
+    edit->m_strDefault = r.Str2;
+    edit->m_strMessages = r.Str5;
+    edit->m_strLookupSql = r.Str6;
+    edit->m_strDisplayFields = r.Str7;
+    edit->m_strReplacements = r.Str8;
+    edit->m_strFieldFormats = r.Str9;
+    edit->m_strLookupCountSql = r.Str10;
+    edit->CreateCtrl(rect, parent);
+    return edit;
+}
+
+// The command button: its slots (not its font), then its icon and appearance once it exists.
+QWidget *buildButton(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
+                     QWidget *parent)
+{
+    auto *button = new CWBButton;
+    button->m_nReserved = r.Int5;
+    button->m_nIconPos = r.Int6;
+    button->m_nButtonType = r.Int7;
+    button->m_nHotKey = r.Int8;
+    button->m_nHidden = r.Ext1;
+    button->m_strName = r.Str1;
+    button->m_strCaption = r.Str2;
+    button->m_strSql = r.Str3;
+    button->m_strParamWindow = r.Str4;
+    button->m_strPreChecks = r.Str5;
+    button->m_strSuccessTip = r.Str6;
+    button->m_strFailureTip = r.Str7;
+    button->m_strMessages = r.Str8;
+    button->m_strHoverTip = r.Str9;
+    button->m_strAsync = r.Str10;
+    if (!button->CreateCtrl(rect, parent))
+        return button;
+    if (!r.Blob1.isEmpty())
+        button->SetIcon(IconFromBytes(r.Blob1));
+    button->ApplyAppearance();
+    return button;
+}
+
 // The grid: its slots, the window's model id and open parameters; the window's open overrides
 // force its read-only, no-add and no-delete flags.
 QWidget *buildGrid(const CDlgFile1 &r, const ControlBuildContext &context, const QRect &rect,
@@ -53,6 +109,8 @@ std::map<int, ControlBuilder> &builders()
 {
     static std::map<int, ControlBuilder> table{
         {CK_STATIC, buildLabel},
+        {CK_EDIT, buildEdit},
+        {CK_BUTTON, buildButton},
         {CK_GRID, buildGrid},
     };
     return table;

@@ -1,10 +1,14 @@
 #include "panel/GridStandIn.h"
 
 #include "controls/ControlContract.h"
+#include "controls/DataReplyDocument.h"
 #include "data/CDlgFile1.h"
 #include "platform/Messages.h"
 #include "shell/core/MessageType.h"
+#include "shell/core/WholeWords.h"
 #include "shell/core/WindowMessages.h"
+
+#include <QXmlStreamWriter>
 
 GridStandIn::GridStandIn(QWidget *parent)
     : QWidget(parent)
@@ -18,6 +22,9 @@ void GridStandIn::LoadDesign(const CDlgFile1 &record, int modelId, const QString
     m_nReadOnly = record.Ext1;
     m_nNoAdd = record.Ext2;
     m_nNoDelete = record.Ext3;
+    m_nExt4 = record.Ext4;
+    m_strTable = record.Str3;
+    m_strRelation = record.Str9;
     m_nModelId = modelId;
     m_strParams = openParams;
 }
@@ -40,10 +47,36 @@ bool GridStandIn::event(QEvent *e)
     const int code = int(m->wParam);
     received.append({code, m->lParam != 0, m_nReload});
     if (code == MT_REFRESH) {
+        const auto *args = CommandArgs(m->lParam);
+        if (args && !args->Value.isEmpty())
+            takeMasterRecord(args->Value);
         m_nReload = 0;
         m->result = 1;
     } else if (HandleCommonCommand(this, code)) {
         m->result = 1;
     }
     return true;
+}
+
+void GridStandIn::takeMasterRecord(const QString &dataXml)
+{
+    DataReplyDocument master;
+    if (!ReadDataReply(dataXml, &master) || !master.hasRow)
+        return;
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.writeStartElement(QStringLiteral("Contents"));
+    QString pairs = m_strRelation;
+    while (!pairs.isEmpty()) {
+        const QString pair = PopToken(pairs, QStringLiteral(";"));
+        const qsizetype eq = pair.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        writer.writeStartElement(QStringLiteral("ITEM"));
+        writer.writeAttribute(QStringLiteral("KEY"), pair.mid(eq + 1));
+        writer.writeCharacters(master.cell(pair.left(eq)));
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    m_strKeyParams = text;
 }

@@ -21,6 +21,10 @@ public:
     int LoadingSetting() const override { return m_nLoading; }
     void SetReloadFlag(int flag) override { m_nReload = flag; }
     void SetParamDocument(const QString &document) override { m_strParams = document; }
+    int Ext4Flag() const override { return m_nExt4; }
+    QString RelationText() const override { return m_strRelation; }
+    QString DataSourceTable() const override { return m_strTable; }
+    QString KeyParamDocument() const override { return m_strKeyParams; }
 
     QString m_strName;
     int m_nModelId = -1;
@@ -30,6 +34,10 @@ public:
     int m_nNoAdd = 0;
     int m_nNoDelete = 0;
     QString m_strParams;
+    QString m_strTable;     // Str3
+    QString m_strRelation;  // Str9
+    int m_nExt4 = 0;
+    QString m_strKeyParams;
     // Every WM_DATACHANGE code received, with whether it carried a record.
     struct Received {
         int code;
@@ -40,4 +48,8 @@ public:
 
 protected:
     bool event(QEvent *e) override;
+
+private:
+    // Builds the key parameter document from the master record of a MT_REFRESH and the relation.
+    void takeMasterRecord(const QString &dataXml);
 };

@@ -1,22 +1,50 @@
-// The panel's action dispatcher for the commands of the panel run-time proper: close, confirm,
-// refresh, calculations, values. The record, report, window and further actions answer 0 until
-// they are built.
+// The panel's action dispatcher: every command that reaches the panel itself is mapped to one of
+// its actions, and the action's result goes back to the sender. Codes outside the table answer 0.
 #include "panel/PanelEngine.h"
 
+#include "controls/CEditCh.h"
 #include "controls/CStaticCh.h"
 #include "controls/ControlContract.h"
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "panel/PanelGrid.h"
+#include "platform/Prompt.h"
+#include "shell/ShellServices.h"
 #include "shell/core/ControlKinds.h"
 #include "shell/core/MessageType.h"
+#include "shell/core/Session.h"
+#include "shell/core/WholeWords.h"
 #include "shell/core/WindowMessages.h"
+#include "shell/core/XmlItems.h"
 
 #include <QApplication>
 #include <QXmlStreamWriter>
+
+namespace {
+
+// The Enter order of an input control of the chain; -1 for every other control.
+int enterOrderOf(const QWidget *control)
+{
+    if (const auto *edit = qobject_cast<const CEditCh *>(control))
+        return edit->m_nEnterOrder;
+    return -1;
+}
+
+} // namespace
 
 LRESULT PanelEngine::OnAction(WPARAM code, LPARAM lParam)
 {
     MessageArgs *args = CommandArgs(lParam);
     const bool sheet = m_host->IsSheet();
     switch (int(code)) {
+    case MT_ADD:
+        return AddRecord();
+    case MT_DELETE:
+        return DeleteRecord();
+    case MT_SAVE:
+        return SaveRecord();
     case MT_OK:
         if (sheet) {
             m_host->ClosePanel(MT_OK);
@@ -36,11 +64,21 @@ LRESULT PanelEngine::OnAction(WPARAM code, LPARAM lParam)
         return args ? CalculateByParam(args->Value) : 0;
     case MT_SET_VALUE:
         return args ? SetValuesFromDocument(args->Value) : 0;
+    case MT_COLLECT_VALUES:
+        return CollectControlValues(args);
+    case MT_COLLECT_GRID_LISTS:
+        return DescribeDetailGrid(args);
     case MT_GET_VALUE:
         if (!args)
             return 0;
         args->Value = GetControlValue(args->Target);
         return 1;
+    case MT_SEND_TO_LIST:
+        return MirrorValue(args);
+    case MT_GET_KEY_INFO:
+        return AnswerKeyInfo(args);
+    case MT_CHECK:
+        return FocusNextByEnterOrder(args ? args->Value : QString());
     case MT_SET_READONLY:
     case MT_SET_NOADD:
     case MT_SET_NODELETE:
@@ -53,9 +91,200 @@ LRESULT PanelEngine::OnAction(WPARAM code, LPARAM lParam)
         else
             ForcedNoDelete = 1;
         return 1;
+    case MT_SEND_SMS:
+        return args ? SendShortMessage(args->Value) : 0;
+    case MT_GET_SOURCE:
+        return AnswerSource(args);
+    case MT_INIT_DATA:
+        return InitialiseData();
+    case MT_REFRESH_FOCUS_ROW:
+        return StoreGridLayout(args);
+    case MT_HELP:
+        ShowHelpTopic(args ? args->Value : QString());
+        return 1;
     default:
+        // The report, window-opening, filter, lookup and Word commands answer 0 until their
+        // actions are built.
         return 0;
     }
+}
+
+LRESULT PanelEngine::FocusNextByEnterOrder(const QString &value)
+{
+    const int wanted = value.toInt() + 1;
+    QPointer<QWidget> fallback;
+    for (const CtrlEntry &entry : std::as_const(ControlList)) {
+        if (!entry.control)
+            continue;
+        const int order = enterOrderOf(entry.control);
+        if (order == wanted) {
+            entry.control->setFocus(Qt::TabFocusReason);
+            return 0;
+        }
+        if (order == 0)
+            fallback = entry.control;
+    }
+    if (fallback)
+        fallback->setFocus(Qt::TabFocusReason);
+    return 1;
+}
+
+LRESULT PanelEngine::CollectControlValues(MessageArgs *args)
+{
+    if (!args || args->Value.isEmpty())
+        return 0;
+    QString items = args->Value;
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.writeStartElement(QStringLiteral("Contents"));
+    while (!items.isEmpty()) {
+        const QString item = PopToken(items, QStringLiteral(";"));
+        const qsizetype eq = item.indexOf(u'=');
+        const QString name = eq < 0 ? item : item.left(eq);
+        const QString reference = eq < 0 ? QString() : item.mid(eq + 1);
+        writer.writeStartElement(QStringLiteral("ITEM"));
+        writer.writeAttribute(QStringLiteral("KEY"), name);
+        writer.writeCharacters(GetControlValue(reference));
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    args->Value = text;
+    return 1;
+}
+
+LRESULT PanelEngine::DescribeDetailGrid(MessageArgs *args)
+{
+    if (!args)
+        return 0;
+    const QString name = args->Value;
+    args->Value.clear();
+    for (const CtrlEntry &entry : std::as_const(AllControls)) {
+        if (entry.name != name)
+            continue;
+        // Only grids carry the panel's grid contract.
+        const auto *grid = dynamic_cast<const PanelGrid *>(entry.control.data());
+        if (!grid || grid->LoadingSetting() == 0
+            || grid->Ext4Flag() == 0 || grid->RelationText().isEmpty())
+            return 0;
+        QList<XmlItem> keys;
+        if (!ReadXmlItems(grid->KeyParamDocument(), &keys))
+            return 1;
+        QString text;
+        QXmlStreamWriter writer(&text);
+        writer.writeStartElement(QStringLiteral("Contents"));
+        writer.writeTextElement(QStringLiteral("ID"), QString::number(ModelId));
+        writer.writeTextElement(QStringLiteral("CTRLNAME"), name);
+        writer.writeTextElement(QStringLiteral("DATALIST"), grid->DataSourceTable());
+        writer.writeStartElement(QStringLiteral("FIELDITEM"));
+        for (const XmlItem &key : keys) {
+            writer.writeStartElement(QStringLiteral("ITEM"));
+            writer.writeAttribute(QStringLiteral("KEY"), key.attribute(QStringLiteral("KEY")));
+            writer.writeCharacters(key.text);
+            writer.writeEndElement();
+        }
+        writer.writeEndElement();
+        writer.writeEndElement();
+        args->Value = text;
+        return 1;
+    }
+    return 0;
+}
+
+LRESULT PanelEngine::MirrorValue(MessageArgs *args)
+{
+    if (!args)
+        return 1;
+    QList<QPointer<QWidget>> receivers;
+    for (const CtrlEntry &entry : std::as_const(ControlList)) {
+        if (entry.name == args->Target && entry.control && entry.control.data() != args->Sender)
+            receivers.append(entry.control);
+    }
+    for (const QPointer<QWidget> &control : receivers)
+        if (control)
+            SendMessage(control, WM_DATACHANGE, MT_SET_VALUE, LPARAM(args));
+    return 1;
+}
+
+LRESULT PanelEngine::AnswerKeyInfo(MessageArgs *args)
+{
+    if (!args)
+        return 0;
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.writeStartElement(QStringLiteral("Contents"));
+    writer.writeTextElement(QStringLiteral("LIST"), DataTable);
+    writer.writeTextElement(QStringLiteral("KEY"), KeyFields);
+    writer.writeTextElement(QStringLiteral("VAL"), BuildKeyValueList());
+    writer.writeEndElement();
+    args->Value = text;
+    return 1;
+}
+
+LRESULT PanelEngine::SendShortMessage(const QString &value)
+{
+    const qsizetype amp = value.indexOf(u'&');
+    if (amp <= 0)
+        return 0;
+    const QString phones = value.left(amp);
+    const QString message = value.mid(amp + 1);
+    if (phones.isEmpty() || message.isEmpty())
+        return 0;
+    CSendData request;
+    request.Command = REQ_SEND_SMS;
+    request.CtrlName = phones;
+    request.TableName = message;
+    PostRequest(RT_SMS, request, window());
+    return 1;
+}
+
+LRESULT PanelEngine::AnswerSource(MessageArgs *args)
+{
+    if (!args)
+        return 0;
+    args->Target = DataSql;
+    if (args->Param != QLatin1String("1"))
+        return 0;
+    args->Param = KeyFields;
+    args->Value = BuildKeyValueList();
+    args->Delivered = 1;
+    return 1;
+}
+
+LRESULT PanelEngine::InitialiseData()
+{
+    // Emptying every user table is for designers only, and only after they confirm it.
+    if (!g_nMayDesign) {
+        platform::prompt().messageBox(window(), QStringLiteral("您没有设计权限，不能初始化系统数据"),
+                                      QStringLiteral("提示"), platform::MB_OK);
+        return 0;
+    }
+    if (platform::prompt().messageBox(window(),
+                                      QStringLiteral("系统数据初始化将清空所有业务数据，确定要继续吗？"),
+                                      QStringLiteral("提示"), platform::MB_YESNO)
+        != platform::IDYES)
+        return 0;
+    CSendData request;
+    request.Command = REQ_CLEAR_DATABASE;
+    CGetData reply;
+    if (!SendRequest(reply, request) || reply.Status != 1)
+        return 0;
+    platform::prompt().messageBox(window(), QStringLiteral("系统数据初始化完成"),
+                                  QStringLiteral("提示"), platform::MB_OK);
+    return 1;
+}
+
+LRESULT PanelEngine::StoreGridLayout(MessageArgs *args)
+{
+    if (!args)
+        return 0;
+    CSendData request;
+    request.Command = REQ_GET_DESIGN_BY_PATH;
+    request.CtrlName = args->Target;
+    request.Contents = args->Value;
+    request.Param = ModelId;
+    CGetData reply;
+    SendRequest(reply, request);
+    return 1;
 }
 
 bool PanelEngine::confirmWindow()
@@ -92,6 +321,9 @@ bool PanelEngine::confirmWindow()
         if (auto *label = qobject_cast<CStaticCh *>(entry.control.data())) {
             if (label->ControlRole == 1)
                 writer.writeTextElement(entry.name, label->GetValue());
+        } else if (auto *edit = qobject_cast<CEditCh *>(entry.control.data())) {
+            if (edit->ControlRole == 0)
+                writer.writeTextElement(entry.name, edit->GetValue());
         }
     }
     writer.writeEndElement();

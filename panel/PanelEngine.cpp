@@ -1,6 +1,9 @@
 #include "panel/PanelEngine.h"
 
 #include "controls/ControlContract.h"
+#include "controls/ParameterWindow.h"
+#include "panel/CMyLog.h"
+#include "platform/Prompt.h"
 #include "shell/core/ControlKinds.h"
 #include "shell/core/MessageType.h"
 #include "shell/core/WindowMessages.h"
@@ -12,6 +15,15 @@
 PanelEngine::PanelEngine(PanelHost *host)
     : m_host(host)
 {
+    // Command buttons ask for their parameters in a pop-up panel of the given window.
+    SetParameterWindowOpener([](int modelId, QString *values) {
+        CMyLog dialog;
+        dialog.Panel().ModelId = modelId;
+        if (dialog.DoModal() != platform::IDOK)
+            return false;
+        *values = dialog.Panel().ResultText;
+        return true;
+    });
 }
 
 PanelEngine::~PanelEngine()

@@ -18,6 +18,7 @@ class CDlgFile1;
 class CGetData;
 class QKeyEvent;
 class QObject;
+struct MessageArgs;
 
 struct HotKeyEntry {
     QPointer<QObject> button;
@@ -108,8 +109,32 @@ public:
     LRESULT CalculateByName(const QString &name);
     LRESULT CalculateByParam(const QString &parameter);
 
-    // --- action dispatcher (the codes of this step; others answer 0) ---
+    // --- action dispatcher: every code of the case table; others answer 0 ---
     LRESULT OnAction(WPARAM code, LPARAM lParam);
+
+    // --- record operations ---
+    LRESULT AddRecord();
+    LRESULT DeleteRecord();
+    LRESULT SaveRecord();
+    // The key values of the current record in key order joined by ";": numbers bare, text and
+    // date values between apostrophes; key fields of other types or without an entry give nothing.
+    QString BuildKeyValueList() const;
+    // A copy of the first field-list entry of that name, or an empty entry.
+    NameValueItem FindFieldItem(const QString &name) const;
+    // The Contents document of the controls bound to fields (the tab page leaves out the field
+    // named like the whole key-field text).
+    QString BuildRecordDocument();
+
+    // --- further actions the dispatcher carries out ---
+    LRESULT FocusNextByEnterOrder(const QString &value);
+    LRESULT CollectControlValues(MessageArgs *args);
+    LRESULT DescribeDetailGrid(MessageArgs *args);
+    LRESULT MirrorValue(MessageArgs *args);
+    LRESULT AnswerKeyInfo(MessageArgs *args);
+    LRESULT SendShortMessage(const QString &value);
+    LRESULT AnswerSource(MessageArgs *args);
+    LRESULT InitialiseData();
+    LRESULT StoreGridLayout(MessageArgs *args);
 
 private:
     QWidget *window() const;
@@ -126,6 +151,7 @@ private:
     // request failed or its reply has no such value.
     bool queryFirstValue(const QString &sql, QString *value);
     bool confirmWindow();
+    void takeNewKey(const QString &storedRow);
 
     PanelHost *m_host;
 };

@@ -13,4 +13,13 @@ public:
     virtual void SetReloadFlag(int flag) = 0;
     // The Contents document the grid fills its "?name" parameters from.
     virtual void SetParamDocument(const QString &document) = 0;
+
+    // What a master record's delete asks of a detail grid: the flag of design slot Ext4, the
+    // relation text (Str9, pairs masterField=detailName joined by ";"), the data source table
+    // (Str3) and the key parameter document (Contents of ITEM, KEY = parameter, text = value)
+    // taken from the master record the grid was last refreshed against.
+    virtual int Ext4Flag() const { return 0; }
+    virtual QString RelationText() const { return {}; }
+    virtual QString DataSourceTable() const { return {}; }
+    virtual QString KeyParamDocument() const { return {}; }
 };

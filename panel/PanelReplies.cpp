@@ -117,6 +117,8 @@ LRESULT PanelEngine::OnWindowDataResult(WPARAM tag, LPARAM lParam)
         if (reply->Status == 1) {
             takeValues();
             if (alive)
+                takeNewKey(reply->DataXml);
+            if (alive)
                 notice(window(), QStringLiteral("保存成功"));
         } else {
             notice(window(), QStringLiteral("数据保存失败"));
@@ -131,4 +133,30 @@ LRESULT PanelEngine::OnWindowDataResult(WPARAM tag, LPARAM lParam)
         break;
     }
     return 0;
+}
+
+void PanelEngine::takeNewKey(const QString &storedRow)
+{
+    // After an insert the field list holds no key yet; the stored row of the reply gives it, so
+    // that the next save updates the new record instead of inserting it again.
+    DataReplyDocument row;
+    if (!ReadDataReply(storedRow, &row) || !row.hasRow)
+        return;
+    QPointer<QWidget> alive = window();
+    const QStringList keys = KeyFields.split(u';', Qt::SkipEmptyParts);
+    for (const QString &key : keys) {
+        bool found = false;
+        const QString value = row.cell(key, &found);
+        if (!found)
+            continue;
+        for (NameValueItem &field : FieldList) {
+            if (field.Name.compare(key, Qt::CaseInsensitive) != 0 || !field.Value.isEmpty())
+                continue;
+            field.Value = value;
+            SetControlValue(field.Name, value);
+            if (!alive)
+                return;
+            break;
+        }
+    }
 }

@@ -1,0 +1,270 @@
+#include "controls/CWBButton.h"
+
+#include "controls/ControlContract.h"
+#include "controls/ParameterWindow.h"
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/CSerialFont.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "platform/Messages.h"
+#include "platform/Prompt.h"
+#include "shell/core/ActionTips.h"
+#include "shell/core/MessageType.h"
+#include "shell/core/ParamFilling.h"
+#include "shell/core/SafeLiteral.h"
+#include "shell/core/WholeWords.h"
+#include "shell/core/WindowMessages.h"
+#include "shell/core/XmlItems.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QXmlStreamReader>
+
+namespace {
+
+constexpr int kHoverCursor = 3010;
+
+// Message parameters are plain text for most receivers; the filter commands put theirs into SQL.
+ParamLiteral messageLiteral(int messageType)
+{
+    return (messageType == MT_FUZZY_FILTER || messageType == MT_REBUILD_TREE) ? ParamLiteral::Sql
+                                                                              : ParamLiteral::AsWritten;
+}
+
+// The child elements of the root of a values document, in order: name and text.
+QList<QPair<QString, QString>> valueElements(const QString &document)
+{
+    QList<QPair<QString, QString>> out;
+    QXmlStreamReader reader(document);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            ++depth;
+            if (depth == 2) {
+                const QString name = reader.name().toString();
+                out.append({name, reader.readElementText(QXmlStreamReader::IncludeChildElements)});
+                --depth;
+            }
+        } else if (reader.isEndElement()) {
+            --depth;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+CWBButton::CWBButton(QWidget *parent)
+    : COwnerButton(parent)
+{
+}
+
+bool CWBButton::CreateCtrl(const QRect &rect, QWidget *parent)
+{
+    if (!parent)
+        return false;
+    m_nControlId = NewControlId();
+    setParent(parent);
+    setGeometry(rect);
+    setText(m_strCaption);
+    setFont(FontFromSerialFont(CSerialFont()));
+    SetButtonCursor(kHoverCursor, true);
+    setVisible(m_nHidden != 1);
+    return true;
+}
+
+bool CWBButton::CreateVisible(const QRect &rect, QWidget *parent)
+{
+    const int hidden = m_nHidden;
+    m_nHidden = 0;
+    const bool created = CreateCtrl(rect, parent);
+    m_nHidden = hidden;
+    return created;
+}
+
+void CWBButton::ApplyAppearance()
+{
+    setText(m_strCaption);
+    SetFlat(m_nButtonType == 1);
+    if (m_nIconPos >= 0 && m_nIconPos <= 2)
+        SetAlign(m_nIconPos);
+    SetTooltipText(m_strHoverTip, true);
+}
+
+void CWBButton::tip(const QString &text)
+{
+    if (!text.isEmpty())
+        platform::prompt().messageBox(parentWidget(), text, QStringLiteral("提示"), platform::MB_OK);
+}
+
+void CWBButton::mousePressEvent(QMouseEvent *e)
+{
+    COwnerButton::mousePressEvent(e);
+    if (e->button() != Qt::LeftButton)
+        return;
+    clearHover();
+    RunClick();
+}
+
+void CWBButton::RunClick()
+{
+    QPointer<CWBButton> alive(this);
+    QWidget *panel = parentWidget();
+    if (!RunActionTips(m_strPreChecks, panel) || !alive)
+        return;
+    if (m_strSql.isEmpty()) {
+        RunMessageList(true);
+        return;
+    }
+    QString command = m_strSql;
+    if (m_strParamWindow.isEmpty())
+        command = SubstituteParamsFromWindow(command, panel);
+    else if (!fillFromParameterWindow(command))
+        return;
+    if (!alive)
+        return;
+    if (command.contains(ParamMarker)) {
+        platform::prompt().messageBox(panel, QStringLiteral("参数替换不全,命令执行退出"),
+                                      QStringLiteral("警告"), platform::MB_OK);
+        return;
+    }
+    CSendData request;
+    request.Sql = command;
+    request.PageSize = 1;
+    const bool async = !m_strAsync.isEmpty() && m_strAsync != QStringLiteral("否");
+    if (async) {
+        request.Command = REQ_EXECUTE_COUNT;
+        PostRequest(0, request, this);
+        return;
+    }
+    request.Command = REQ_EXECUTE_SQL;
+    CGetData reply;
+    const bool sent = SendRequest(reply, request) != 0;
+    if (!alive)
+        return;
+    const bool success = sent && reply.Status == 1;
+    tip(success ? m_strSuccessTip : m_strFailureTip);
+    if (alive)
+        RunMessageList(success);
+}
+
+bool CWBButton::fillFromParameterWindow(QString &command)
+{
+    QString names = ExtractParamNames(command);
+    if (names.isEmpty())
+        return true;
+    const qsizetype dash = m_strParamWindow.indexOf(u'-');
+    const int modelId = dash < 0 ? 0 : m_strParamWindow.mid(dash + 1).toInt();
+    QString values;
+    if (!OpenParameterWindow(modelId, &values))
+        return false;
+    const QList<QPair<QString, QString>> elements = valueElements(values);
+    // Each name is sought forward from the element found for the previous name.
+    qsizetype from = 0;
+    while (!names.isEmpty()) {
+        const QString name = PopToken(names, QStringLiteral(";"));
+        for (qsizetype i = from; i < elements.size(); ++i) {
+            if (elements[i].first == name) {
+                ReplaceWholeWordLiteral(command, ParamMarker + name, elements[i].second,
+                                        ParamLiteral::Sql);
+                from = i;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+void CWBButton::RunMessageList(bool success)
+{
+    QList<XmlItem> items;
+    if (m_strMessages.isEmpty() || !ReadXmlItems(m_strMessages, &items))
+        return;
+    QPointer<CWBButton> alive(this);
+    QPointer<QWidget> panel = parentWidget();
+    for (const XmlItem &item : items) {
+        if (!alive || !panel)
+            return;
+        const int condition = item.intAttribute(QStringLiteral("SENDCON"));
+        const int type = item.intAttribute(QStringLiteral("MESSAGETYPE"));
+        QString parameter = item.text;
+        QString names = ExtractParamNames(parameter);
+        while (!names.isEmpty()) {
+            const QString name = PopToken(names, QStringLiteral(";"));
+            bool answered = false;
+            const QString value = AskWindowValue(panel, name, &answered);
+            if (answered)
+                ReplaceWholeWordLiteral(parameter, ParamMarker + name, value, messageLiteral(type));
+        }
+        const bool send = condition == 0 || (condition == 1 && success)
+            || (condition == 2 && !success);
+        if (!send || !panel)
+            return;
+        MessageArgs args;
+        args.Target = item.attribute(QStringLiteral("ACCEPT"));
+        args.Value = parameter;
+        if (SendMessage(panel, WM_SENDTOWND, WPARAM(type), LPARAM(&args)) == 0)
+            return;
+    }
+}
+
+bool CWBButton::event(QEvent *e)
+{
+    platform::WindowMessage *m = platform::asWindowMessage(e);
+    if (!m)
+        return COwnerButton::event(e);
+    if (m->message() == WM_DATACHANGE)
+        m->result = onDataChange(int(m->wParam), m->lParam);
+    else if (m->message() == WM_SOCKETRET)
+        onSocketReturn(int(m->wParam), reinterpret_cast<const CGetData *>(m->lParam));
+    else
+        return COwnerButton::event(e);
+    return true;
+}
+
+LRESULT CWBButton::onDataChange(int code, LPARAM lParam)
+{
+    switch (code) {
+    case MT_SHOW:
+    case MT_HIDE:
+    case MT_ENABLE:
+    case MT_DISABLE:
+        HandleCommonCommand(this, code);
+        return 1;
+    case MT_GET_VALUE: {
+        // The panel answers for the button; a question that comes back here (the button's own
+        // name) is not passed round again.
+        if (m_bForwarding)
+            return 1;
+        m_bForwarding = true;
+        QPointer<CWBButton> alive(this);
+        SendMessage(parentWidget(), WM_SENDTOWND, MT_GET_VALUE, lParam);
+        if (alive)
+            m_bForwarding = false;
+        return 1;
+    }
+    case MT_CLICK: {
+        // Pressed through posted mouse messages: the click runs after the sender has returned.
+        const QPointF at(1, 1);
+        QCoreApplication::postEvent(this, new QMouseEvent(QEvent::MouseButtonPress, at,
+                                                          mapToGlobal(at), Qt::LeftButton,
+                                                          Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(this, new QMouseEvent(QEvent::MouseButtonRelease, at,
+                                                          mapToGlobal(at), Qt::LeftButton,
+                                                          Qt::NoButton, Qt::NoModifier));
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+void CWBButton::onSocketReturn(int tag, const CGetData *reply)
+{
+    if (!reply || tag != 0 || reply->Status == 2)
+        return;
+    RunMessageList(reply->Status == 1);
+}

@@ -1,0 +1,187 @@
+// The record operations of a panel: add, delete and save of the record it shows, with the
+// key-value list that identifies that record.
+#include "panel/PanelEngine.h"
+
+#include "controls/ControlContract.h"
+#include "data/CSendData.h"
+#include "data/KeyStatements.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "platform/Messages.h"
+#include "platform/Prompt.h"
+#include "shell/core/ControlKinds.h"
+#include "shell/core/MessageType.h"
+#include "shell/core/WindowMessages.h"
+
+#include <QXmlStreamWriter>
+
+namespace {
+
+bool isNumberKeyType(int type)
+{
+    return (type >= 2 && type <= 6) || type == 11 || (type >= 16 && type <= 21) || type == 131;
+}
+
+void refuse(QWidget *owner, const QString &text)
+{
+    platform::prompt().messageBox(owner, text, QStringLiteral("提示"), platform::MB_OK);
+}
+
+} // namespace
+
+NameValueItem PanelEngine::FindFieldItem(const QString &name) const
+{
+    // Column names come from the database: compared without regard to case.
+    for (const NameValueItem &item : FieldList)
+        if (item.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return item;
+    return {};
+}
+
+QString PanelEngine::BuildKeyValueList() const
+{
+    // Text keys go between apostrophes as they are: the data service takes the enclosing pair off
+    // and makes each key value a literal of its column's type, doubling the quotes inside.
+    QString list;
+    const QStringList keys = KeyFields.split(u';');
+    for (const QString &key : keys) {
+        if (key.isEmpty())
+            continue;
+        const NameValueItem item = FindFieldItem(key);
+        if (item.Name.isEmpty())
+            continue;
+        QString value;
+        if (isNumberKeyType(item.First))
+            value = item.Value;
+        else if (IsQuotedKeyType(item.First))
+            value = u'\'' + item.Value + u'\'';
+        else
+            continue;
+        if (!list.isEmpty())
+            list += u';';
+        list += value;
+    }
+    return list;
+}
+
+LRESULT PanelEngine::AddRecord()
+{
+    if (ForcedNoAdd) {
+        refuse(window(), QStringLiteral("您的权限不允许增加"));
+        return 0;
+    }
+    if (DataSql.isEmpty()) {
+        refuse(window(), QStringLiteral("本对话框无数据源，无法增加数据"));
+        return 0;
+    }
+    ClearBoundControls();
+    // The record shown before is left behind with its values: the next save inserts a new
+    // record instead of overwriting that one.
+    for (NameValueItem &field : FieldList)
+        field.Value.clear();
+    return 1;
+}
+
+LRESULT PanelEngine::DeleteRecord()
+{
+    if (ForcedNoDelete) {
+        refuse(window(), QStringLiteral("您的权限不允许删除"));
+        return 0;
+    }
+    CSendData request;
+    request.TableName = DataTable;
+    request.KeyField = KeyFields;
+    request.KeyValue = BuildKeyValueList();
+    request.Param = ModelId;
+    request.CtrlName = WindowName;
+    request.RunTriggers = HasTriggers;
+    if (IsEmptyKeyList(request.KeyValue) || request.TableName.isEmpty()
+        || request.KeyField.isEmpty()) {
+        refuse(window(), QStringLiteral("本对话框无数据可以删除"));
+        return 0;
+    }
+    request.Command = REQ_DELETE_RECORD;
+    request.KeyConditions = CollectDetailLists();
+    // The data service deletes the detail lists of the document only for this marker.
+    request.Reserved1 = 0;
+    PostRequest(RT_DELETE, request, window());
+    return 1;
+}
+
+QString PanelEngine::BuildRecordDocument()
+{
+    const bool leaveOutKey = m_host->IsSheet();
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.writeStartElement(QStringLiteral("Contents"));
+    const QList<NameValueItem> fields = FieldList;
+    const QList<CtrlEntry> controls = AllControls;
+    for (const NameValueItem &field : fields) {
+        if (leaveOutKey && field.Name.compare(KeyFields, Qt::CaseInsensitive) == 0)
+            continue;
+        for (const CtrlEntry &entry : controls) {
+            if (!entry.control || entry.name != field.Name)
+                continue;
+            writer.writeStartElement(QStringLiteral("ITEM"));
+            writer.writeAttribute(QStringLiteral("KEY"), field.Name);
+            writer.writeCharacters(GetControlValue(entry.name));
+            writer.writeEndElement();
+        }
+    }
+    writer.writeEndElement();
+    return text;
+}
+
+LRESULT PanelEngine::SaveRecord()
+{
+    if (ForcedReadOnly) {
+        refuse(window(), QStringLiteral("您的权限不允许修改数据"));
+        return 0;
+    }
+    if (!m_host->IsSheet()) {
+        if (DataTable.isEmpty()) {
+            refuse(window(), QStringLiteral("此窗口没有数据源表，不能保存数据，请检查此窗口的属性"));
+            return 0;
+        }
+        if (KeyFields.isEmpty()) {
+            refuse(window(), QStringLiteral("此窗口没有设置主键，不能保存数据，请检查此窗口的属性"));
+            return 0;
+        }
+    }
+    QPointer<QWidget> alive = window();
+    const QList<CtrlEntry> controls = AllControls;
+    for (const CtrlEntry &entry : controls) {
+        const int kind = GetControlKind(entry.control);
+        if (kind != CK_EDIT && kind != CK_RICHEDIT && kind != CK_LISTBOX)
+            continue;
+        MessageArgs args;
+        args.Target = entry.name;
+        SendMessage(window(), WM_SENDTOWND, MT_VALIDATE, LPARAM(&args));
+        if (!alive)
+            return 0;
+        if (args.Value == QLatin1String("0"))
+            return 0;
+    }
+    if (FieldList.isEmpty()) {
+        refuse(window(), QStringLiteral("数据不曾被修改,无需保存"));
+        return 0;
+    }
+    CSendData request;
+    request.StampGroupLevel = Ext4Value;
+    request.TableName = DataTable;
+    request.KeyField = KeyFields;
+    request.KeyValue = BuildKeyValueList();
+    request.Param = ModelId;
+    request.CtrlName = WindowName;
+    request.RunTriggers = HasTriggers;
+    request.Contents = BuildRecordDocument();
+    if (IsEmptyKeyList(request.KeyValue)) {
+        request.Command = REQ_ADD_RECORD;
+        request.AutoField = AutoField;
+        request.AutoRule = AutoRule;
+    } else {
+        request.Command = REQ_UPDATE_RECORD;
+    }
+    PostRequest(RT_SAVE, request, window());
+    return 1;
+}

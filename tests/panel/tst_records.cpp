@@ -1,0 +1,484 @@
+// Record operations and the action dispatcher of a real panel over a real SQLite database: save,
+// add then save, delete with detail rows, text keys with apostrophes, the refusals, the dispatcher's
+// own cases and the guarded data initialisation.
+#include "controls/CEditCh.h"
+#include "controls/CWBButton.h"
+#include "data/CADORecordset.h"
+#include "data/KeyStatements.h"
+#include "panel/CMyLog.h"
+#include "panel/CSheetFormView.h"
+#include "tests/common/DesignBuilder.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/panel/PanelFixture.h"
+
+#include <QTest>
+
+namespace {
+
+// The record requests the service receives, recorded before its own handler runs them.
+class RecordRequestLog {
+public:
+    struct Request {
+        int command;
+        QString table;
+        QString keyField;
+        QString keyValue;
+        QString contents;
+        QString keyConditions;
+        QString ctrlName;
+    };
+    explicit RecordRequestLog(CDataGateway &gateway)
+        : m_service(gateway.DataService())
+    {
+        requests().clear();
+        for (int code : codes()) {
+            originals()[code] = m_service.Handler(code);
+            m_service.SetHandler(code, &logged);
+        }
+    }
+    ~RecordRequestLog()
+    {
+        for (int code : codes())
+            m_service.SetHandler(code, originals()[code]);
+    }
+    static QList<Request> &requests()
+    {
+        static QList<Request> list;
+        return list;
+    }
+
+private:
+    static QList<int> codes()
+    {
+        return {REQ_ADD_RECORD, REQ_UPDATE_RECORD, REQ_DELETE_RECORD, REQ_SEND_SMS,
+                REQ_CLEAR_DATABASE};
+    }
+    static QMap<int, RequestHandler> &originals()
+    {
+        static QMap<int, RequestHandler> map;
+        return map;
+    }
+    static void logged(CLocalDataService &service, CSendData &request, CGetData &reply,
+                       const SessionContext &session)
+    {
+        requests().append({request.Command, request.TableName, request.KeyField, request.KeyValue,
+                           request.Contents, request.KeyConditions, request.CtrlName});
+        if (RequestHandler original = originals().value(request.Command))
+            original(service, request, reply, session);
+    }
+    CLocalDataService &m_service;
+};
+
+design::ListItem toWindow(int code)
+{
+    return {{{"ACCEPT", "W"}, {"SENDCON", "0"}, {"MESSAGETYPE", QString::number(code)}}, ""};
+}
+
+std::unique_ptr<CDlgFile1> edit(const QString &name, int y, int numberKind = 0)
+{
+    auto r = design::Control(3, name, QRect(10, y, 120, 20));
+    r->Int6 = numberKind;
+    r->Ext2 = 1;
+    return r;
+}
+
+std::unique_ptr<CDlgFile1> button(const QString &name, int y, int code)
+{
+    auto r = design::Control(12, name, QRect(200, y, 80, 24));
+    r->Str2 = name;
+    r->Str8 = design::BehaviourList({toWindow(code)});
+    return r;
+}
+
+int sendCommand(QObject *host, int code, const QString &value = QString(),
+                QString *target = nullptr, QString *param = nullptr, int *delivered = nullptr)
+{
+    MessageArgs args;
+    args.Value = value;
+    if (param)
+        args.Param = *param;
+    const int result = int(SendMessage(host, WM_DATACHANGE, WPARAM(code), LPARAM(&args)));
+    if (target)
+        *target = args.Target;
+    if (param)
+        *param = args.Param;
+    if (delivered)
+        *delivered = args.Delivered;
+    return result;
+}
+
+} // namespace
+
+class TestRecords : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DesignDatabase> db;
+    std::unique_ptr<MainWindowStandIn> mainWindow;
+    std::unique_ptr<ScriptedPrompt> prompt;
+    std::unique_ptr<CSheetFormView> view;
+
+    QStringList rows(const QString &sql)
+    {
+        QStringList out;
+        CADORecordset rs(&db->db());
+        if (!rs.OpenQuery(sql))
+            return {QStringLiteral("query failed")};
+        while (!rs.IsEOF()) {
+            QStringList cells;
+            for (int i = 0; i < rs.GetFieldCount(); ++i) {
+                QString v;
+                rs.GetFieldString(rs.GetFieldName(i), v);
+                cells << v;
+            }
+            out << cells.join(u'|');
+            rs.MoveNext();
+        }
+        return out;
+    }
+    void open(int id)
+    {
+        view = std::make_unique<CSheetFormView>();
+        view->resize(500, 400);
+        view->show();
+        SheetRecord record;
+        record.moduleId = id;
+        SendMessage(view.get(), WM_REFRESHVIEW, 0, LPARAM(&record));
+    }
+    template <class T> T *control(const QString &name)
+    {
+        for (const CtrlEntry &entry : view->Panel().AllControls)
+            if (entry.name == name)
+                return qobject_cast<T *>(entry.control.data());
+        return nullptr;
+    }
+    void type(const QString &name, const QString &text)
+    {
+        CEditCh *e = control<CEditCh>(name);
+        QVERIFY(e);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, text);
+    }
+    void press(const QString &name)
+    {
+        CWBButton *b = control<CWBButton>(name);
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+private slots:
+    void init()
+    {
+        g_nSoftPrecision = 2;
+        g_nMayDesign = 1;
+        db = std::make_unique<DesignDatabase>();
+        QVERIFY(db->isValid());
+        for (const char *sql : {
+                 "create table Person(ID integer primary key autoincrement, Name varchar(50), Age integer)",
+                 "create table Item(ID integer primary key autoincrement, PersonID integer, Title varchar(50))",
+                 "create table Code(Code varchar(20) primary key, Title varchar(50))",
+                 "insert into Person(Name,Age) values('Ann',30)",
+                 "insert into Person(Name,Age) values('Ben',40)",
+                 "insert into Item(PersonID,Title) values(1,'a')",
+                 "insert into Item(PersonID,Title) values(1,'b')",
+                 "insert into Item(PersonID,Title) values(2,'c')",
+                 "insert into Code values('O''Brien','x')",
+                 "insert into Code values('a'' or ''a''=''a','y')",
+                 "insert into Code values('other','z')"})
+            QVERIFY2(db->execute(QString::fromUtf8(sql)), sql);
+        mainWindow = std::make_unique<MainWindowStandIn>();
+        prompt = std::make_unique<ScriptedPrompt>();
+
+        // Window 70: a person with its items as the detail grid.
+        auto root = design::Window(QStringLiteral("W"), 500, 400);
+        root->Str3 = QStringLiteral("select * from Person order by ID");
+        root->Str4 = QStringLiteral("Person");
+        root->Str5 = QStringLiteral("ID");
+        root->Str9 = QStringLiteral("G1");
+        root->Children.push_back(edit(QStringLiteral("ID"), 10, 1));
+        root->Children.push_back(edit(QStringLiteral("NAME"), 40));
+        root->Children.push_back(edit(QStringLiteral("AGE"), 70, 1));
+        auto grid = design::Grid(QStringLiteral("G1"), 1);
+        grid->Ext4 = 1;
+        grid->Str3 = QStringLiteral("Item");
+        grid->Str9 = QStringLiteral("ID=PersonID");
+        root->Children.push_back(std::move(grid));
+        root->Children.push_back(button(QStringLiteral("Save"), 10, MT_SAVE));
+        root->Children.push_back(button(QStringLiteral("Add"), 40, MT_ADD));
+        root->Children.push_back(button(QStringLiteral("Delete"), 70, MT_DELETE));
+        QVERIFY(db->storeDesign(70, *root));
+
+        // Window 71: text keys.
+        auto codes = design::Window(QStringLiteral("W"), 500, 400);
+        codes->Str3 = QStringLiteral("select * from Code where Title='x'");
+        codes->Str4 = QStringLiteral("CODE");
+        codes->Str5 = QStringLiteral("CODE");
+        codes->Children.push_back(edit(QStringLiteral("CODE"), 10));
+        codes->Children.push_back(edit(QStringLiteral("TITLE"), 40));
+        QVERIFY(db->storeDesign(71, *codes));
+    }
+    void cleanup()
+    {
+        view.reset();
+        prompt.reset();
+        mainWindow.reset();
+        db.reset();
+        g_nMayDesign = 0;
+    }
+
+    void typingAndSavingUpdatesTheRow()
+    {
+        RecordRequestLog log(db->gateway());
+        open(70);
+        QCOMPARE(control<CEditCh>(QStringLiteral("NAME"))->text(), QStringLiteral("Ann"));
+        type(QStringLiteral("NAME"), QStringLiteral("Anna"));
+        press(QStringLiteral("Save"));
+        QTRY_COMPARE(prompt->texts(), QStringList{QStringLiteral("保存成功")});
+        QCOMPARE(rows(QStringLiteral("select * from Person order by ID")),
+                 (QStringList{"1|Anna|30", "2|Ben|40"}));
+        const auto request = log.requests().constLast();
+        QCOMPARE(request.command, int(REQ_UPDATE_RECORD));
+        QCOMPARE(request.keyValue, QStringLiteral("1"));
+        QCOMPARE(request.ctrlName, QStringLiteral("W"));
+        // The tab page leaves the key field out of the record document.
+        QCOMPARE(request.contents, QStringLiteral("<Contents><ITEM KEY=\"NAME\">Anna</ITEM>"
+                                                  "<ITEM KEY=\"AGE\">30</ITEM></Contents>"));
+    }
+
+    void addThenSaveInsertsNewRow()
+    {
+        RecordRequestLog log(db->gateway());
+        open(70);
+        press(QStringLiteral("Add"));
+        QCOMPARE(control<CEditCh>(QStringLiteral("NAME"))->text(), QString());
+        QCOMPARE(control<CEditCh>(QStringLiteral("ID"))->text(), QString());
+        type(QStringLiteral("NAME"), QStringLiteral("Cid"));
+        type(QStringLiteral("AGE"), QStringLiteral("7"));
+        press(QStringLiteral("Save"));
+        QTRY_COMPARE(prompt->texts(), QStringList{QStringLiteral("保存成功")});
+        QCOMPARE(log.requests().constLast().command, int(REQ_ADD_RECORD));
+        // The row shown before the add is untouched; the new row has its own identity.
+        QCOMPARE(rows(QStringLiteral("select * from Person order by ID")),
+                 (QStringList{"1|Ann|30", "2|Ben|40", "3|Cid|7"}));
+        QCOMPARE(control<CEditCh>(QStringLiteral("ID"))->text(), QStringLiteral("3"));
+        // A second save updates the new row.
+        type(QStringLiteral("AGE"), QStringLiteral("8"));
+        press(QStringLiteral("Save"));
+        QTRY_COMPARE(prompt->texts().size(), 2);
+        QCOMPARE(log.requests().constLast().command, int(REQ_UPDATE_RECORD));
+        QCOMPARE(rows(QStringLiteral("select * from Person order by ID")),
+                 (QStringList{"1|Ann|30", "2|Ben|40", "3|Cid|8"}));
+    }
+
+    void deleteRemovesRowAndDetailRows()
+    {
+        RecordRequestLog log(db->gateway());
+        open(70);
+        press(QStringLiteral("Delete"));
+        QTRY_COMPARE(prompt->texts(), QStringList{QStringLiteral("删除成功")});
+        QCOMPARE(log.requests().constLast().keyConditions,
+                 QStringLiteral("<Contents><ITEM>&lt;Contents&gt;&lt;ID&gt;70&lt;/ID&gt;"
+                                "&lt;CTRLNAME&gt;G1&lt;/CTRLNAME&gt;&lt;DATALIST&gt;Item&lt;/DATALIST&gt;"
+                                "&lt;FIELDITEM&gt;&lt;ITEM KEY=&quot;PersonID&quot;&gt;1&lt;/ITEM&gt;"
+                                "&lt;/FIELDITEM&gt;&lt;/Contents&gt;</ITEM></Contents>"));
+        QCOMPARE(rows(QStringLiteral("select ID,Name from Person")), QStringList{"2|Ben"});
+        QCOMPARE(rows(QStringLiteral("select PersonID,Title from Item")), QStringList{"2|c"});
+        QCOMPARE(control<CEditCh>(QStringLiteral("NAME"))->text(), QString());
+    }
+
+    void textKeysWithApostrophes()
+    {
+        RecordRequestLog log(db->gateway());
+        open(71);
+        QCOMPARE(control<CEditCh>(QStringLiteral("CODE"))->text(), QStringLiteral("O'Brien"));
+        QCOMPARE(view->Panel().BuildKeyValueList(), QStringLiteral("'O'Brien'"));
+        type(QStringLiteral("TITLE"), QStringLiteral("new"));
+        QCOMPARE(sendCommand(view.get(), MT_SAVE), 1);
+        QTRY_COMPARE(prompt->texts(), QStringList{QStringLiteral("保存成功")});
+        QCOMPARE(rows(QStringLiteral("select * from Code order by Code")),
+                 (QStringList{"O'Brien|new", "a' or 'a'='a|y", "other|z"}));
+        QCOMPARE(sendCommand(view.get(), MT_DELETE), 1);
+        QTRY_COMPARE(prompt->texts().size(), 2);
+        QCOMPARE(prompt->texts().last(), QStringLiteral("删除成功"));
+        QCOMPARE(rows(QStringLiteral("select Code from Code order by Code")),
+                 (QStringList{"a' or 'a'='a", "other"}));
+    }
+
+    void keyValueList_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("number and text") << "N;T" << "12;'abc'" << false;
+        QTest::newRow("binary contributes nothing") << "B" << "" << true;
+        QTest::newRow("missing field") << "X;N" << "12" << false;
+        QTest::newRow("empty text") << "E" << "''" << true;
+        QTest::newRow("date") << "D" << "'2026-01-02'" << false;
+    }
+    void keyValueList()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, list);
+        QFETCH(bool, empty);
+        CSheetFormView host;
+        PanelEngine &p = host.Panel();
+        p.FieldList = {{"N", 3, 0, "12"}, {"T", 202, 0, "abc"}, {"B", 205, 0, "xx"},
+                       {"E", 202, 0, ""}, {"D", 135, 0, "2026-01-02"}};
+        p.KeyFields = keys;
+        QCOMPARE(p.BuildKeyValueList(), list);
+        QCOMPARE(IsEmptyKeyList(list) == 1, empty);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no add") << true << "noadd" << int(MT_ADD) << "您的权限不允许增加";
+        QTest::newRow("no source") << true << "nosql" << int(MT_ADD) << "本对话框无数据源，无法增加数据";
+        QTest::newRow("no delete") << true << "nodelete" << int(MT_DELETE) << "您的权限不允许删除";
+        QTest::newRow("nothing to delete") << true << "" << int(MT_DELETE) << "本对话框无数据可以删除";
+        QTest::newRow("read only") << true << "readonly" << int(MT_SAVE) << "您的权限不允许修改数据";
+        QTest::newRow("nothing changed") << true << "notable" << int(MT_SAVE) << "数据不曾被修改,无需保存";
+        QTest::newRow("pop-up no table") << false << "notable" << int(MT_SAVE)
+                                         << "此窗口没有数据源表，不能保存数据，请检查此窗口的属性";
+        QTest::newRow("pop-up no key") << false << "nokey" << int(MT_SAVE)
+                                       << "此窗口没有设置主键，不能保存数据，请检查此窗口的属性";
+        QTest::newRow("pop-up forced read only") << false << "forced" << int(MT_SAVE)
+                                                 << "您的权限不允许修改数据";
+    }
+    void refusals()
+    {
+        QFETCH(bool, sheet);
+        QFETCH(QString, setup);
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        RecordRequestLog log(db->gateway());
+        CSheetFormView tab;
+        CMyLog popup;
+        QObject *host = sheet ? static_cast<QObject *>(&tab) : &popup;
+        PanelEngine &p = sheet ? tab.Panel() : popup.Panel();
+        p.DataSql = QStringLiteral("select * from Person");
+        p.DataTable = QStringLiteral("Person");
+        p.KeyFields = QStringLiteral("ID");
+        if (setup == "noadd")
+            p.ForcedNoAdd = 1;
+        else if (setup == "nosql")
+            p.DataSql.clear();
+        else if (setup == "nodelete")
+            p.ForcedNoDelete = 1;
+        else if (setup == "readonly")
+            p.ForcedReadOnly = 1;
+        else if (setup == "notable")
+            p.DataTable.clear();
+        else if (setup == "nokey")
+            p.KeyFields.clear();
+        else if (setup == "forced")
+            QCOMPARE(sendCommand(&popup, MT_SET_READONLY), 1);
+        QCOMPARE(sendCommand(host, code), 0);
+        QCOMPARE(prompt->texts(), QStringList{text});
+        QCOMPARE(prompt->boxes.first().caption, QStringLiteral("提示"));
+        QVERIFY(log.requests().isEmpty());
+    }
+
+    void validationStopsSave()
+    {
+        auto root = design::Window(QStringLiteral("W"), 500, 400);
+        root->Str3 = QStringLiteral("select * from Person order by ID");
+        root->Str4 = QStringLiteral("Person");
+        root->Str5 = QStringLiteral("ID");
+        auto name = edit(QStringLiteral("NAME"), 40);
+        name->Ext2 = 0;
+        root->Children.push_back(std::move(name));
+        QVERIFY(db->storeDesign(72, *root));
+        RecordRequestLog log(db->gateway());
+        open(72);
+        type(QStringLiteral("NAME"), QString());
+        QCOMPARE(sendCommand(view.get(), MT_SAVE), 0);
+        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("NAME不能为空")});
+        QCOMPARE(prompt->boxes.first().caption, QStringLiteral("警告"));
+        QVERIFY(log.requests().isEmpty());
+    }
+
+    void dispatcherCases()
+    {
+        RecordRequestLog log(db->gateway());
+        open(70);
+        // Text message: only the first "&" separates.
+        QCOMPARE(sendCommand(view.get(), MT_SEND_SMS, QStringLiteral("13800000000&&hi")), 1);
+        QCOMPARE(log.requests().size(), 1);
+        QCOMPARE(log.requests()[0].ctrlName, QStringLiteral("13800000000"));
+        QCOMPARE(log.requests()[0].table, QStringLiteral("&hi"));
+        for (const QString &bad : {QStringLiteral("&13800000000"), QStringLiteral("138&"),
+                                   QStringLiteral("no separator")})
+            QCOMPARE(sendCommand(view.get(), MT_SEND_SMS, bad), 0);
+        QCOMPARE(log.requests().size(), 1);
+
+        // Data source answers.
+        QString target, param = QStringLiteral("0");
+        int delivered = 0;
+        QCOMPARE(sendCommand(view.get(), MT_GET_SOURCE, QString(), &target, &param, &delivered), 0);
+        QCOMPARE(target, QStringLiteral("select * from Person order by ID"));
+        param = QStringLiteral("1");
+        MessageArgs args;
+        args.Param = QStringLiteral("1");
+        QCOMPARE(int(SendMessage(view.get(), WM_DATACHANGE, MT_GET_SOURCE, LPARAM(&args))), 1);
+        QCOMPARE(args.Param, QStringLiteral("ID"));
+        QCOMPARE(args.Value, QStringLiteral("1"));
+        QCOMPARE(args.Delivered, 1);
+
+        // Collected values and key information.
+        MessageArgs collect;
+        collect.Value = QStringLiteral("a=NAME;b=AGE");
+        QCOMPARE(int(SendMessage(view.get(), WM_DATACHANGE, MT_COLLECT_VALUES, LPARAM(&collect))), 1);
+        QCOMPARE(collect.Value, QStringLiteral("<Contents><ITEM KEY=\"a\">Ann</ITEM>"
+                                               "<ITEM KEY=\"b\">30</ITEM></Contents>"));
+        MessageArgs keyInfo;
+        QCOMPARE(int(SendMessage(view.get(), WM_DATACHANGE, MT_GET_KEY_INFO, LPARAM(&keyInfo))), 1);
+        QCOMPARE(keyInfo.Value, QStringLiteral("<Contents><LIST>Person</LIST><KEY>ID</KEY>"
+                                               "<VAL>1</VAL></Contents>"));
+
+        // Codes outside the table.
+        for (int code : {2, 10, 11, 12, 13, 14, 15, 16, 80})
+            QCOMPARE(sendCommand(view.get(), code), 0);
+    }
+
+    void initialiseDataIsGuarded_data()
+    {
+        QTest::addColumn<int>("mayDesign");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("people");
+        QTest::newRow("no design right") << 0 << 0 << 0
+                                         << QStringList{"您没有设计权限，不能初始化系统数据"} << 2;
+        QTest::newRow("not confirmed") << 1 << int(platform::IDNO) << 0
+                                       << QStringList{"系统数据初始化将清空所有业务数据，确定要继续吗？"} << 2;
+        QTest::newRow("confirmed") << 1 << int(platform::IDYES) << 1
+                                   << QStringList{"系统数据初始化将清空所有业务数据，确定要继续吗？",
+                                                  "系统数据初始化完成"}
+                                   << 0;
+    }
+    void initialiseDataIsGuarded()
+    {
+        QFETCH(int, mayDesign);
+        QFETCH(int, answer);
+        QFETCH(int, result);
+        QFETCH(QStringList, texts);
+        QFETCH(int, people);
+        g_nMayDesign = mayDesign;
+        CSheetFormView host;
+        if (answer)
+            prompt->answers.enqueue(answer);
+        QCOMPARE(sendCommand(&host, MT_INIT_DATA), result);
+        QCOMPARE(prompt->texts(), texts);
+        QCOMPARE(rows(QStringLiteral("select ID from Person")).size(), people);
+        // The system tables keep their rows.
+        QVERIFY(!rows(QStringLiteral("select ID from model")).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestRecords)
+#include "tst_records.moc"
