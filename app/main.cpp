@@ -1,4 +1,5 @@
 // lumo: the client, designer and run-time in one program.
+#include "app/ClientParts.h"
 #include "platform/gui/WidgetPrompt.h"
 #include "res/Strings.h"
 #include "shell/CClientApp.h"
@@ -25,7 +26,9 @@ int main(int argc, char *argv[])
     EffectSoundPlayer sounds;
     setSoundPlayer(&sounds);
 
+    InstallClientParts();
     CClientApp theApp;
+    // A cancelled login ends the program quietly.
     if (!theApp.InitInstance())
         return 0;
     const int code = app.exec();

@@ -7,10 +7,12 @@
 #include "data/DetailListDelete.h"
 #include "data/KeyStatements.h"
 #include "data/QueryStep.h"
+#include "data/RecordContents.h"
 #include "data/RecordFill.h"
 #include "data/ReplyDocuments.h"
 #include "data/SaveTransaction.h"
 #include "data/SelfNumbering.h"
+#include "data/SmsOutbox.h"
 #include "data/SqlCalculations.h"
 #include "data/Triggers.h"
 #include "shell/core/SafeLiteral.h"
@@ -21,6 +23,15 @@ namespace {
 bool executeScripts(CLocalDataService &service, const QString &first, const QString &second)
 {
     return service.Connection().Execute(first) && service.Connection().Execute(second);
+}
+
+// The text-message rules of the saving control for the saved record, the last step before the
+// commit; their outcome never affects the save.
+void runSmsRules(CLocalDataService &service, const CSendData &request, int moment,
+                 const QString &submitted, const QString &stored)
+{
+    RunSmsRules(service, QString::number(request.Param), request.CtrlName, moment, submitted,
+                stored, request.TableName);
 }
 
 // Counts, totals and the page of the refreshed query.
@@ -44,7 +55,7 @@ void writeRefresh(const CSendData &request, CADORecordset &recordset, CGetData &
 // The steps of an add inside its transaction; false at the first failure.
 bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
                const SessionContext &session, CADORecordset &recordset,
-               ControlTriggerScripts &scripts, AttachmentChanges &files)
+               ControlTriggerScripts &scripts, AttachmentChanges &files, QString *stored)
 {
     if (!recordset.AddNew())
         return false;
@@ -69,9 +80,10 @@ bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
     request.KeyValue = GetKeyValues(recordset, request.KeyField, false);
     if (IsEmptyKeyList(request.KeyValue))
         return false;
-    QueryStoredRowXml(service,
-                      BuildKeySelect(service, request.TableName, request.KeyField, request.KeyValue),
-                      reply);
+    const QString select =
+        BuildKeySelect(service, request.TableName, request.KeyField, request.KeyValue);
+    QueryStoredRowXml(service, select, reply);
+    *stored = QueryAsContentsText(service, select);
     if (!RunSqlCalculations(SC_AFTER_INSERT, service, request, reply.Text4, recordset, session))
         return false;
     return ExpandQueryMacros(service, recordset, request, session);
@@ -129,8 +141,11 @@ void HandleAddRecord(CLocalDataService &service, CSendData &request, CGetData &r
     SaveTransaction transaction(service);
     if (!transaction.Begin(reply))
         return;
-    if (addRecord(service, request, reply, session, recordset, scripts, transaction.Files())) {
+    QString stored;
+    if (addRecord(service, request, reply, session, recordset, scripts, transaction.Files(),
+                  &stored)) {
         writeRefresh(request, recordset, reply);
+        runSmsRules(service, request, 5, request.Contents, stored);
         reply.Status = 1;
     }
     transaction.Finish(reply);
@@ -148,6 +163,7 @@ void HandleUpdateRecord(CLocalDataService &service, CSendData &request, CGetData
         return;
     ControlTriggerScripts scripts;
     CollectControlTriggers(service, request, recordset, scripts, session);
+    const QString stored = RecordAsContentsText(recordset); // before the change
 
     SaveTransaction transaction(service);
     if (!transaction.Begin(reply))
@@ -157,6 +173,7 @@ void HandleUpdateRecord(CLocalDataService &service, CSendData &request, CGetData
         reply.FileName = request.CountSql;
         if (ExpandQueryMacros(service, recordset, request, session))
             reply.TotalsXml = BuildTotalsXml(request, recordset);
+        runSmsRules(service, request, 6, request.Contents, stored);
         // Designs changed through record saves move the design time stamp of the login reply.
         if (request.TableName == QLatin1String("MODEL")
             || request.TableName == QLatin1String("NAVIGATE"))
@@ -177,6 +194,7 @@ void HandleDeleteRecord(CLocalDataService &service, CSendData &request, CGetData
         return;
     ControlTriggerScripts scripts;
     CollectControlTriggers(service, request, recordset, scripts, session);
+    const QString stored = recordset.IsEOF() ? QString() : RecordAsContentsText(recordset);
 
     SaveTransaction transaction(service);
     if (!transaction.Begin(reply))
@@ -186,6 +204,7 @@ void HandleDeleteRecord(CLocalDataService &service, CSendData &request, CGetData
         reply.FileName = request.CountSql;
         if (ExpandQueryMacros(service, recordset, request, session))
             writeRefresh(request, recordset, reply);
+        runSmsRules(service, request, 7, QString(), stored);
     }
     transaction.Finish(reply);
 }

@@ -1,11 +1,13 @@
 #include "shell/CClientApp.h"
 
 #include "admin/core/SystemDatabase.h"
+#include "data/CDataGateway.h"
 #include "data/ConnectUdl.h"
+#include "data/RequestPath.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
-#include "shell/LoginStandIn.h"
-#include "shell/NavigationViewStandIn.h"
+#include "shell/FrameParts.h"
+#include "shell/RequestRoad.h"
 #include "shell/StartupConnection.h"
 #include "shell/core/NumberText.h"
 #include "shell/core/Session.h"
@@ -40,20 +42,20 @@ bool CClientApp::InitInstance()
 {
     LoadBaseSettings();
     EnsureDefaultDatabase();
+    InstallRequestRoad();
     m_pFrame = std::make_unique<CMainFrame>();
+    // One request road: every request of the program reaches the frame's data service.
+    SetRequestGateway(&m_pFrame->DataGateway());
     startupTextTargets().mainWindow = m_pFrame.get();
 
-    LoginStandIn login;
-    if (!login.Run(*m_pFrame)) {
-        qWarning("Lumo: %s", qPrintable(login.Failure()));
-        m_pFrame.reset();
+    // The navigation view's first update runs the login; it then posts itself the start message,
+    // on which the module tree and the frame's start step follow once the loop turns.
+    const FrameParts &parts = InstalledFrameParts();
+    if (!parts.initialUpdate || !parts.initialUpdate(m_pFrame->TabbedClient()->NavigationView())) {
+        ExitInstance();
         return false;
     }
-    if (auto *navigation = qobject_cast<NavigationViewStandIn *>(m_pFrame->TabbedClient()->NavigationView()))
-        navigation->LoadBackground();
     g_hMainWnd = m_pFrame.get();
-    // The start step runs once the frame is shown and the loop turns.
-    QMetaObject::invokeMethod(m_pFrame.get(), &CMainFrame::RunStartStep, Qt::QueuedConnection);
 
     m_pFrame->setWindowTitle(MainCaption());
     m_pFrame->showMaximized();

@@ -1,6 +1,6 @@
 #pragma once
 // The application object: start-up (settings, the embedded default database on first start, the
-// main frame, the login, the caption) and the start step after login.
+// request road, the main frame, the login through the navigation view, the caption).
 #include <QString>
 
 #include <memory>
@@ -12,7 +12,7 @@ public:
     CClientApp();
     ~CClientApp();
 
-    // False ends the process before any window is shown.
+    // False ends the process before any window is shown (also when the login is cancelled).
     bool InitInstance();
     int ExitInstance();
     CMainFrame *MainFrame() const { return m_pFrame.get(); }

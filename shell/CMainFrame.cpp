@@ -2,6 +2,7 @@
 
 #include "data/CDataGateway.h"
 #include "data/RequestCode.h"
+#include "data/RequestPath.h"
 #include "platform/Prompt.h"
 #include "shell/CAboutDlg.h"
 #include "shell/CMainProgressStatus.h"
@@ -10,11 +11,9 @@
 #include "shell/CStatusCtrl.h"
 #include "shell/CStatusbarAnimate.h"
 #include "shell/DatabaseBackup.h"
-#include "shell/NavigationViewStandIn.h"
+#include "shell/FrameParts.h"
 #include "shell/ReminderManager.h"
-#include "shell/RequestSeam.h"
 #include "shell/ResourceIcons.h"
-#include "shell/SheetViewStandIn.h"
 #include "shell/ShellServices.h"
 #include "shell/core/AutoTransactions.h"
 #include "shell/core/NumberText.h"
@@ -100,11 +99,6 @@ CMainFrame::CMainFrame(QWidget *parent)
                                             QStringLiteral("yyyy-MM-dd HH:mm:ss")))
 {
     m_currentSheet.moduleId = -1;
-    m_pChannel = std::make_unique<LocalRequestChannel>(m_pGateway.get());
-    if (!requestChannel())
-        setRequestChannel(m_pChannel.get());
-    m_keepAlive.setSingleShot(true);
-    connect(&m_keepAlive, &QTimer::timeout, this, [this]() { OnTimer(kKeepAliveTimerId); });
     OnCreate();
     OnCreateClient();
 }
@@ -114,8 +108,9 @@ CMainFrame::~CMainFrame()
     // The automatic transactions stop before anything else goes.
     if (m_pReminders)
         m_pReminders->StopAllTimers();
-    if (requestChannel() == m_pChannel.get())
-        setRequestChannel(nullptr);
+    // The request path must not reach a gateway that is gone.
+    if (RequestGateway() == m_pGateway.get())
+        SetRequestGateway(nullptr);
     if (startupTextTargets().mainWindow == this)
         startupTextTargets().mainWindow = nullptr;
 }
@@ -158,7 +153,18 @@ void CMainFrame::OnCreateClient()
 {
     m_pTabs = new CSplitterTabWnd(&m_currentSheet, this);
     m_pTabs->AddTabView(CSplitterTabWnd::kNavigationViewClass, QStringLiteral("导航视图"), 0);
-    m_pTabs->CreateClient(new SheetViewStandIn, new NavigationViewStandIn);
+    const FrameParts &parts = InstalledFrameParts();
+    QWidget *sheet = parts.createSheetView ? parts.createSheetView(this) : nullptr;
+    QWidget *navigation = parts.createNavigationView ? parts.createNavigationView(this) : nullptr;
+    if (!sheet) {
+        sheet = new QWidget;
+        sheet->setObjectName(CSplitterTabWnd::kSheetViewClass);
+    }
+    if (!navigation) {
+        navigation = new QWidget;
+        navigation->setObjectName(CSplitterTabWnd::kNavigationViewClass);
+    }
+    m_pTabs->CreateClient(sheet, navigation);
     setCentralWidget(m_pTabs);
 }
 
@@ -270,10 +276,10 @@ void CMainFrame::LoadAutoTransactions()
     CSendData request;
     request.Command = REQ_QUERY;
     request.Sql = AutoTransactionQuery(m_strAutoSet);
-    const std::unique_ptr<CGetData> reply = SendShellRequest(request);
-    if (!reply || reply->Status != 1 || reply->RecordCount <= 0)
+    CGetData reply;
+    if (!SendRequest(reply, request) || reply.Status != 1 || reply.RecordCount <= 0)
         return;
-    for (const AutoRuntime &row : ParseAutoTransactionRows(reply->DataXml))
+    for (const AutoRuntime &row : ParseAutoTransactionRows(reply.DataXml))
         if (row.RunCircle > 0)
             m_pReminders->ArmAutoTransaction(row);
     m_pReminders->FillList();
@@ -373,6 +379,14 @@ bool CMainFrame::runOwnCommand(int commandId)
     case ID_HELP_TOPICS:
         ShowHelpTopic(QString());
         return true;
+    case ID_VIEW_SWITCH:
+        if (InstalledFrameParts().toggleView)
+            InstalledFrameParts().toggleView(m_pTabs->NavigationView());
+        return true;
+    case ID_SET_CONNECTION:
+        if (InstalledFrameParts().connectionSettings)
+            InstalledFrameParts().connectionSettings(this);
+        return true;
     case ID_VISIT_WEBSITE: {
         const QString address = ReadSetting(kBaseSet, QStringLiteral("NetAddress"));
         if (!address.isEmpty())
@@ -392,20 +406,6 @@ void CMainFrame::OnAppAbout()
 {
     CAboutDlg dialog(this);
     platform::prompt().execDialog(&dialog);
-}
-
-void CMainFrame::RestartKeepAliveTimer()
-{
-    m_keepAlive.start(kKeepAliveMs);
-}
-
-void CMainFrame::OnTimer(int timerId)
-{
-    if (timerId != kKeepAliveTimerId || g_nNetSign != 1)
-        return;
-    auto request = std::make_unique<CSendData>();
-    request->Command = REQ_KEEP_ALIVE;
-    PostShellRequest(std::move(request), 0, this);
 }
 
 LRESULT CMainFrame::OnBtnPressed(WPARAM wParam, LPARAM lParam)
@@ -575,9 +575,9 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         return;
     }
     if (g_nNetSign == 1) {
-        auto request = std::make_unique<CSendData>();
-        request->Command = REQ_LOGOUT;
-        PostShellRequest(std::move(request), 0, this);
+        CSendData request;
+        request.Command = REQ_LOGOUT;
+        PostRequest(0, request, this);
     } else if (ReadSetting(kBaseSet, QStringLiteral("AutoBackUp")) == QStringLiteral("是")) {
         const QString connection = m_pGateway->Connection().GetConnectionString().toLower();
         // The embedded SQLite files are this platform's Access files.

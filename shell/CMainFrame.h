@@ -2,15 +2,14 @@
 // The one top-level window of the client: owns the data gateway, the reminder manager, the
 // toolbar, the status bar with its panes, the user's rights tree and the tabbed client area.
 // Routes menu and toolbar commands to the module a command id names, opens modules as tabs or
-// pop-up windows, shows the status and progress texts other threads send, keeps the network
-// session alive and ends the program on request.
+// pop-up windows, shows the status and progress texts other threads send and ends the program on
+// request. Its requests go through the request path, whose gateway it is.
 #include "shell/core/UserFunctionNode.h"
 #include "shell/core/WindowMessages.h"
 
 #include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -21,7 +20,6 @@ class CSplitterTabWnd;
 class CStaticChildCtrl;
 class CStatusbarAnimate;
 class CStatusCtrl;
-class LocalRequestChannel;
 class QMenu;
 class QToolBar;
 class ReminderManager;
@@ -29,8 +27,8 @@ class ReminderManager;
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int kKeepAliveTimerId = 886;
-    static constexpr int kKeepAliveMs = 8000;
+    static constexpr int ID_VIEW_SWITCH = 32771;
+    static constexpr int ID_SET_CONNECTION = 32772;
     static constexpr int ID_APP_ABOUT = 57664;
     static constexpr int ID_ABOUT_US = 32872;
     static constexpr int ID_EXIT_SYSTEM = 32780;
@@ -82,12 +80,9 @@ public:
     // A menu or toolbar command: offered to the module opening first, then the frame's own.
     void OnCommand(int commandId);
     void OnAppAbout();
-    void OnTimer(int timerId);
-    // Arms (or re-arms) the keep-alive timer 886.
-    void RestartKeepAliveTimer();
 
     // Runs a module that opens as a pop-up window, modally, with the given parent. The default
-    // runs a stand-in dialog; the panel run-time installs the real window.
+    // runs a stand-in dialog; the program installs the panel run-time's window.
     using PopupRunner = std::function<void(QObject *parent, const SheetRecord &module)>;
     static void SetPopupRunner(PopupRunner runner);
 
@@ -138,7 +133,5 @@ private:
     SheetRecord m_currentSheet; // module id -1 until a module opens
     int m_nNavigationPage = 0;
     QToolBar *m_pToolBar = nullptr;
-    QTimer m_keepAlive;
-    std::unique_ptr<LocalRequestChannel> m_pChannel;
     bool m_bStarted = false;
 };

@@ -1,8 +1,15 @@
-// The main window on a fresh program folder: start-up on the embedded database, caption, tabs,
-// progress strip and status panes, the user's menu, automatic transactions and the exit.
+// The main window on a fresh program folder: start-up on the embedded database through the login,
+// caption, tabs with the sheet view, progress strip and status panes, the user's menu, automatic
+// transactions and the exit.
+#include "app/ClientParts.h"
 #include "data/CDataGateway.h"
+#include "data/KeepAliveTimer.h"
+#include "data/ObjectArchive.h"
+#include "data/PacketHeader.h"
 #include "data/RequestCode.h"
-#include "shell/RequestSeam.h"
+#include "data/RequestPath.h"
+#include "navigation/CLumoView.h"
+#include "panel/CSheetFormView.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CMainProgressStatus.h"
@@ -11,17 +18,20 @@
 #include "shell/CStatusCtrl.h"
 #include "shell/CStatusbarAnimate.h"
 #include "shell/CWndTab.h"
-#include "shell/NavigationViewStandIn.h"
 #include "shell/ReminderManager.h"
-#include "shell/SheetViewStandIn.h"
 #include "shell/core/AutoTransactions.h"
 #include "shell/core/Session.h"
 #include "shell/core/Settings.h"
 #include "shell/core/StartupText.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
+#include "tests/net/NetClient.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -64,6 +74,30 @@ class TestMainFrame : public QObject {
     RecordingReminderManager reminders;
 
     CSplitterTabWnd *tabs() const { return frame->TabbedClient(); }
+    int shownModule() const
+    {
+        return qobject_cast<CSheetFormView *>(tabs()->SheetView())->Panel().ModelId;
+    }
+
+    // The next request a client sends to the server, read from the wire; the connection is then
+    // closed without a reply. The loop keeps turning: the sending worker reports its progress to
+    // this thread synchronously.
+    static std::unique_ptr<CSendData> takeRequest(QTcpServer &server)
+    {
+        if (!QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 10000))
+            return nullptr;
+        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        QByteArray bytes;
+        PacketHeader header;
+        const auto complete = [&] {
+            bytes += socket->readAll();
+            return PacketHeader::FromBytes(bytes, &header)
+                && bytes.size() >= kPacketHeaderSize + header.Length;
+        };
+        if (!QTest::qWaitFor(complete, 10000) || header.IsCompressed()) // these requests are short
+            return nullptr;
+        return ObjectAs<CSendData>(BytesToObject(bytes.mid(kPacketHeaderSize, header.Length)));
+    }
 
     void openModule(int id)
     {
@@ -85,7 +119,24 @@ private slots:
         g_strProgramDir = home.path();
         QDir(home.path()).mkpath(QStringLiteral("BackUp"));
         QDir(home.path()).mkpath(QStringLiteral("SQL"));
+        // The program folder's pictures, as the build lays them out.
+        const QString resources = qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/res/files");
+        QDir(home.path()).mkpath(QStringLiteral("Res"));
+        for (const QString &name : {QStringLiteral("background.jpg"), QStringLiteral("MainIcon.ico")})
+            QFile::copy(resources + QLatin1Char('/') + name, home.file(QStringLiteral("Res/") + name));
+        InstallClientParts();
+        // The login of the navigation view's first update: the administrator's default password.
+        ScriptedPrompt login;
+        login.dialogs.enqueue([](QObject *dialog) {
+            auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("1"));
+            if (!QTest::qWaitFor([ok] { return ok->isEnabled(); }, 30000))
+                return 0;
+            dialog->findChild<QLineEdit *>(QStringLiteral("1003"))->setText(QStringLiteral("619"));
+            ok->click();
+            return static_cast<QDialog *>(dialog)->result();
+        });
         QVERIFY(app.InitInstance());
+        QVERIFY2(login.boxes.isEmpty(), qPrintable(login.texts().join(QLatin1Char('|'))));
         frame = app.MainFrame();
         frame->SetReminderManager(&reminders);
         QVERIFY(QTest::qWaitForWindowExposed(frame));
@@ -96,6 +147,7 @@ private slots:
     {
         QVERIFY(QFileInfo::exists(home.file(CClientApp::kDefaultDatabaseFile)));
         QVERIFY(frame->DataGateway().Connection().IsOpen());
+        QCOMPARE(RequestGateway(), &frame->DataGateway());
         QCOMPARE(g_strUserName, QStringLiteral("管理员"));
         QCOMPARE(g_nDbKind, 0);
     }
@@ -211,8 +263,7 @@ private slots:
         QVERIFY(tabs()->IsSheetViewActive());
         QCOMPARE(frame->CurrentSheet().moduleId, 11);
         QCOMPARE(frame->CurrentSheet().readOnly, 1);
-        auto *sheet = qobject_cast<SheetViewStandIn *>(tabs()->SheetView());
-        QCOMPARE(sheet->ModuleId(), 11);
+        QCOMPARE(shownModule(), 11);
         openModule(12);
         QCOMPARE(tabs()->TabCount(), 3);
         openModule(11); // already open: selected, not added
@@ -242,7 +293,7 @@ private slots:
         });
         OpenModuleRequest request{frame, 13};
         QCOMPARE(SendMessage(frame, WM_BTNPRESSED, 0, LPARAM(&request)), LRESULT(1));
-        CMainFrame::SetPopupRunner(nullptr);
+        InstallClientParts();
         QCOMPARE(popup.moduleId, 13);
         QCOMPARE(popupParent, static_cast<QObject *>(frame));
         QCOMPARE(tabs()->TabCount(), 2); // a pop-up opens no tab
@@ -257,12 +308,11 @@ private slots:
         openModule(11);
         openModule(12);
         openModule(20);
-        auto *sheet = qobject_cast<SheetViewStandIn *>(tabs()->SheetView());
         QCOMPARE(SendMessage(frame, WM_REMOVESHEET), LRESULT(1));
         QCOMPARE(tabs()->TabCount(), 3);
         QCOMPARE(tabs()->CurrentTab(), 2);
         QCOMPARE(frame->CurrentSheet().moduleId, 12);
-        QCOMPARE(sheet->ModuleId(), 12); // the sheet view switched back
+        QCOMPARE(shownModule(), 12); // the sheet view switched back
         SendMessage(frame, WM_REMOVESHEET);
         SendMessage(frame, WM_REMOVESHEET);
         QCOMPARE(tabs()->TabCount(), 1);
@@ -305,13 +355,12 @@ private slots:
         // the second tab, then closes it and shows the first again.
         tabs()->SelectTab(1);
         frame->CurrentSheet().moduleId = 11;
-        auto *sheet = qobject_cast<SheetViewStandIn *>(tabs()->SheetView());
         const int textStart = strip->TabLeft(2) + 7;
         QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(textStart + 5, 7));
         QCOMPARE(tabs()->TabCount(), 2);
         QCOMPARE(tabs()->CurrentTab(), 1);
         QCOMPARE(frame->CurrentSheet().moduleId, 11);
-        QCOMPARE(sheet->ModuleId(), 11);
+        QCOMPARE(shownModule(), 11);
 
         // Beyond the close mark the press only selects.
         openModule(12);
@@ -393,32 +442,25 @@ private slots:
         QVERIFY(!frame->Animation()->IsPlaying());
     }
 
+    // Network setting: the keep-alive timer 886 is the request path's timer on this frame and
+    // posts REQ_KEEP_ALIVE; the exit posts REQ_LOGOUT and reads no AutoBackUp. Both reach a
+    // server that takes each request and reads it.
     void keepAliveAndLogoutOnlyInNetworkSetting()
     {
-        // Records what the frame posts instead of sending it anywhere.
-        struct PostedRequests : RequestChannel {
-            QList<QPair<int, QObject *>> posted; // command, receiver
-            std::unique_ptr<CGetData> Send(CSendData &) override { return nullptr; }
-            bool Post(std::unique_ptr<CSendData> request, int tag, QObject *receiver) override
-            {
-                posted.append({tag == 0 ? request->Command : -1, receiver});
-                return true;
-            }
-        } channel;
-        RequestChannel *before = requestChannel();
-        setRequestChannel(&channel);
-        g_nNetSign = 0;
-        frame->OnTimer(CMainFrame::kKeepAliveTimerId);
-        QVERIFY(channel.posted.isEmpty());
-        g_nNetSign = 1;
-        frame->OnTimer(CMainFrame::kKeepAliveTimerId + 1);
-        QVERIFY(channel.posted.isEmpty());
-        frame->OnTimer(CMainFrame::kKeepAliveTimerId);
-        QCOMPARE(channel.posted.size(), 1);
-        QCOMPARE(channel.posted[0].first, int(REQ_KEEP_ALIVE));
-        QCOMPARE(channel.posted[0].second, static_cast<QObject *>(frame));
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const int tokenBefore = g_nSessionToken;
+        UseServer(server.serverPort(), 7);
+        QCOMPARE(g_hMainWnd.data(), static_cast<QObject *>(frame));
 
-        // Network exit: the logout is posted, AutoBackUp is not read.
+        RestartKeepAliveTimer();
+        QVERIFY(KeepAliveTimer::IsActive(frame));
+        OnKeepAliveTimer();
+        std::unique_ptr<CSendData> keepAlive = takeRequest(server);
+        QVERIFY(keepAlive);
+        QCOMPARE(keepAlive->Command, int(REQ_KEEP_ALIVE));
+        QCOMPARE(keepAlive->Token, 7);
+
         CMainFrame other;
         other.show();
         WriteSetting(kBaseSet, QStringLiteral("AutoBackUp"), QStringLiteral("是"));
@@ -426,12 +468,19 @@ private slots:
         prompt.answers.enqueue(platform::IDYES);
         other.close();
         WriteSetting(kBaseSet, QStringLiteral("AutoBackUp"), QString());
-        g_nNetSign = 0;
-        setRequestChannel(before);
         QVERIFY(!other.isVisible());
-        QCOMPARE(channel.posted.size(), 2);
-        QCOMPARE(channel.posted[1].first, int(REQ_LOGOUT));
+        std::unique_ptr<CSendData> logout = takeRequest(server);
+        QVERIFY(logout);
+        QCOMPARE(logout->Command, int(REQ_LOGOUT));
         QCOMPARE(prompt.texts(), QStringList{"真的要退出系统吗"}); // no backup box
+
+        QTRY_COMPARE(RunningRequestThreads(), 0);
+        g_nNetSign = 0;
+        g_nConnectionState = CONN_OK;
+        g_nSessionToken = tokenBefore;
+        StopReconnecting();
+        KeepAliveTimer::Kill(frame);
+        QVERIFY(!KeepAliveTimer::IsActive(frame));
     }
 
     void developSignEndsTheLoop()
@@ -449,13 +498,10 @@ private slots:
 
     void screenshot()
     {
-        // The program folder's pictures, as the build lays them out.
-        const QString resources = qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/res/files");
-        QDir(home.path()).mkpath(QStringLiteral("Res"));
-        for (const QString &name : {QStringLiteral("background.jpg"), QStringLiteral("MainIcon.ico")})
-            QFile::copy(resources + QLatin1Char('/') + name, home.file(QStringLiteral("Res/") + name));
-        auto *navigation = qobject_cast<NavigationViewStandIn *>(tabs()->NavigationView());
-        QVERIFY(navigation->LoadBackground());
+        auto *navigation = qobject_cast<CLumoView *>(tabs()->NavigationView());
+        QVERIFY(navigation);
+        QVERIFY(navigation->BackgroundLoaded);
+        QVERIFY(!navigation->NodeButtons.isEmpty()); // the module tree's root at least
         frame->RightsTree() = sampleTree();
         frame->BuildMainMenu();
         frame->CompanyText()->SetCurrentText(QStringLiteral("欢迎使用本系统"));

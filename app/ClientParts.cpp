@@ -1,0 +1,67 @@
+#include "app/ClientParts.h"
+
+#include "admin/CServerSet.h"
+#include "navigation/CLumoView.h"
+#include "navigation/ModuleNodeOpener.h"
+#include "panel/CMyLog.h"
+#include "panel/CSheetFormView.h"
+#include "shell/CMainFrame.h"
+#include "shell/FrameParts.h"
+
+#include <QPointer>
+
+namespace {
+
+// A module that opens as a pop-up: the data window over the module, modal over the sender.
+void runModulePopup(QWidget *parent, const SheetRecord &module)
+{
+    CMyLog dialog(parent);
+    PanelEngine &panel = dialog.Panel();
+    panel.ModelId = module.moduleId;
+    panel.Caption = module.moduleName;
+    panel.OpenReadOnly = module.readOnly;
+    panel.OpenNoAdd = module.noAdd;
+    panel.OpenNoDelete = module.noDelete;
+    panel.OpenParams = module.parameter;
+    dialog.DoModal();
+}
+
+QWidget *createSheetView(CMainFrame *frame)
+{
+    // The sheet view reads the frame's record of its current tab.
+    QPointer<CMainFrame> owner(frame);
+    CSheetFormView::SetCurrentTabRecordSource([owner](SheetRecord *record) {
+        if (!owner)
+            return false;
+        *record = owner->CurrentSheet();
+        return true;
+    });
+    return new CSheetFormView;
+}
+
+} // namespace
+
+void InstallClientParts()
+{
+    FrameParts parts;
+    parts.createNavigationView = [](CMainFrame *frame) -> QWidget * { return new CLumoView(frame); };
+    parts.createSheetView = createSheetView;
+    parts.initialUpdate = [](QWidget *view) {
+        auto *navigation = qobject_cast<CLumoView *>(view);
+        return navigation && navigation->OnInitialUpdate();
+    };
+    parts.toggleView = [](QWidget *view) {
+        if (auto *navigation = qobject_cast<CLumoView *>(view))
+            navigation->ToggleView();
+    };
+    parts.connectionSettings = [](CMainFrame *frame) {
+        CServerSet dialog(frame);
+        dialog.DoModal();
+    };
+    SetFrameParts(std::move(parts));
+
+    SetModulePopupRunner(runModulePopup);
+    CMainFrame::SetPopupRunner([](QObject *parent, const SheetRecord &module) {
+        runModulePopup(qobject_cast<QWidget *>(parent), module);
+    });
+}

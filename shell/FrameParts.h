@@ -1,0 +1,25 @@
+#pragma once
+// The parts of the main window that live in folders built on top of the shell: the navigation
+// view (with the login of its first update and the view switch), the sheet view and the
+// connection settings. The program installs how to make and drive them, so that the shell does
+// not depend on those folders. Without installed parts the frame shows empty views and the start
+// ends at the login.
+#include <QWidget>
+
+#include <functional>
+
+class CMainFrame;
+
+struct FrameParts {
+    std::function<QWidget *(CMainFrame *frame)> createNavigationView;
+    std::function<QWidget *(CMainFrame *frame)> createSheetView;
+    // The navigation view's first update, which runs the login; false ends the program.
+    std::function<bool(QWidget *navigationView)> initialUpdate;
+    // 视图转换: the module tree or the department's navigation panel.
+    std::function<void(QWidget *navigationView)> toggleView;
+    // The connection settings, modal over the frame.
+    std::function<void(CMainFrame *frame)> connectionSettings;
+};
+
+void SetFrameParts(FrameParts parts);
+const FrameParts &InstalledFrameParts();

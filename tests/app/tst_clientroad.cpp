@@ -1,0 +1,266 @@
+// The client's whole road on a seeded "Access" system database in a temporary program folder: the
+// application object starts, the real login window logs the administrator in with the default
+// password, the module tree shows its nodes, a data window opens as a pop-up from the tree and as
+// a tab from the menu and shows its label's query value, the frame's view switch and connection
+// settings commands reach their windows, and the program exits.
+#include "admin/CLogin.h"
+#include "admin/CServerSet.h"
+#include "admin/core/SystemDatabase.h"
+#include "app/ClientParts.h"
+#include "controls/CStaticCh.h"
+#include "data/CDataGateway.h"
+#include "data/CDbConnection.h"
+#include "data/ConnectUdl.h"
+#include "data/RequestPath.h"
+#include "navigation/CLumoView.h"
+#include "navigation/CStaticBtn.h"
+#include "panel/CMyLog.h"
+#include "panel/CSheetFormView.h"
+#include "shell/CClientApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/CSplitterTabWnd.h"
+#include "shell/core/Session.h"
+#include "tests/common/DesignBuilder.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/common/TempHome.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString kConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
+
+// The label's text in a panel, by the label's designed name; empty when there is no such label.
+QString labelText(PanelEngine &panel, const QString &name)
+{
+    for (const CtrlEntry &entry : panel.AllControls)
+        if (entry.name == name)
+            if (auto *label = qobject_cast<CStaticCh *>(entry.control.data()))
+                return label->text();
+    return QString();
+}
+
+// A data window whose one label shows the name of a goods row.
+std::unique_ptr<CDlgFile1> goodsWindow(int goodsId)
+{
+    auto root = design::Window(QStringLiteral("库存"), 400, 300);
+    root->Children.push_back(design::Label(
+        QStringLiteral("L1"), QRect(20, 40, 120, 24), QStringLiteral("名称"),
+        QStringLiteral("select Name from Goods where ID=%1").arg(goodsId)));
+    return root;
+}
+
+bool storeDesign(CDbConnection &db, int id, const CDlgFile1 &root)
+{
+    CADORecordset rs(&db);
+    if (!rs.OpenQuery(QStringLiteral("select ID,ShowObject from model where ID=%1").arg(id))
+        || rs.GetRecordCount() != 1)
+        return false;
+    rs.Edit();
+    return rs.SetFieldObject(&root, QStringLiteral("ShowObject")) && rs.Update();
+}
+
+} // namespace
+
+class TestClientRoad : public QObject {
+    Q_OBJECT
+    TempHome home;
+    CClientApp app;
+    CMainFrame *frame = nullptr;
+    std::unique_ptr<ScriptedPrompt> prompt;
+
+    CLumoView *navigation() const
+    {
+        return qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        g_strProgramDir = home.path();
+        g_nNetSign = 0;
+        const QString resources =
+            qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/res/files");
+        QDir(home.path()).mkpath(QStringLiteral("Res"));
+        for (const QString &name : {QStringLiteral("background.jpg"), QStringLiteral("MainIcon.ico")})
+            QVERIFY(QFile::copy(resources + QLatin1Char('/') + name,
+                                home.file(QStringLiteral("Res/") + name)));
+
+        QVERIFY(CreateAccessDatabase(home.file(QStringLiteral("sys.dvi"))));
+        WriteConnectUdl(kConnection);
+        {
+            CDbConnection db;
+            QVERIFY(db.Open(kConnection));
+            for (const char *sql : {
+                     "create table Goods(ID int primary key, Name varchar(50))",
+                     "insert into Goods(ID,Name) values(1,'螺丝')",
+                     "insert into Goods(ID,Name) values(2,'螺母')",
+                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'仓库',0,0)",
+                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'库存查询',2,1)",
+                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'库存台账',2,0)",
+                 })
+                QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
+            for (int id : {1, 2, 3})
+                QVERIFY(db.Execute(QStringLiteral(
+                    "insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,"
+                    "NodeShow,ReadOnly,NoAdd,Nodelete) select '管理员部门','00',ID,ParentID,"
+                    "NodeName,NodeType,1,0,0,0 from model where ID=%1").arg(id)));
+            QVERIFY(storeDesign(db, 2, *goodsWindow(1)));
+            QVERIFY(storeDesign(db, 3, *goodsWindow(2)));
+        }
+
+        InstallClientParts();
+        prompt = std::make_unique<ScriptedPrompt>();
+        QString loginClass;
+        prompt->dialogs.enqueue([&loginClass](QObject *dialog) {
+            loginClass = QString::fromLatin1(dialog->metaObject()->className());
+            auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("1"));
+            auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("1003"));
+            if (!ok || !password || !QTest::qWaitFor([ok] { return ok->isEnabled(); }, 30000))
+                return 0;
+            password->setText(QStringLiteral("619"));
+            ok->click();
+            return static_cast<QDialog *>(dialog)->result();
+        });
+        QVERIFY(app.InitInstance());
+        frame = app.MainFrame();
+        QCOMPARE(loginClass, QStringLiteral("CLogin"));
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(QLatin1Char('|'))));
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+    }
+
+    void loggedInOnTheSeededDatabase()
+    {
+        QCOMPARE(g_strUserName, QStringLiteral("管理员"));
+        QCOMPARE(g_strPasswordDigest.size(), 32);
+        QCOMPARE(RequestGateway(), &frame->DataGateway());
+        QCOMPARE(g_hMainWnd.data(), static_cast<QObject *>(frame));
+        // No default database was made: connect.udl names the seeded one.
+        QVERIFY(!QFileInfo::exists(home.file(CClientApp::kDefaultDatabaseFile)));
+        QCOMPARE(frame->RightsTree().size(), 3);
+    }
+
+    void moduleTreeShowsTheNodes()
+    {
+        CLumoView *view = navigation();
+        QVERIFY(view);
+        QTRY_COMPARE(view->NodeButtons.size(), 4); // the root and three nodes
+        QCOMPARE(view->ViewMode, 0);
+        QVERIFY(frame->ProgressStatus()); // the frame's start step ran after the tree
+        CStaticBtn *store = view->FindNodeButton(1);
+        QVERIFY(store);
+        QCOMPARE(store->text(), QStringLiteral("仓库"));
+        QVERIFY(!store->isHidden());
+        QVERIFY(view->FindNodeButton(2)->isHidden());
+        QTest::mouseClick(store, Qt::LeftButton);
+        QVERIFY(!view->FindNodeButton(2)->isHidden());
+        QVERIFY(!view->FindNodeButton(3)->isHidden());
+
+        // A picture of the opened tree for the documentation, when asked for.
+        const QString target = qEnvironmentVariable("LUMO_SCREENSHOT");
+        if (!target.isEmpty()) {
+            frame->resize(1100, 640);
+            QTest::qWait(50);
+            QVERIFY(frame->grab().save(target));
+        }
+    }
+
+    // From the module tree a data window opens as the pop-up data window over the view.
+    void treeNodeOpensThePopupWithItsData()
+    {
+        CLumoView *view = navigation();
+        QString windowClass, shown;
+        int modelId = 0;
+        QObject *parent = nullptr;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            windowClass = QString::fromLatin1(dialog->metaObject()->className());
+            parent = dialog->parent();
+            if (auto *window = qobject_cast<CMyLog *>(dialog)) {
+                modelId = window->Panel().ModelId;
+                shown = labelText(window->Panel(), QStringLiteral("L1"));
+            }
+            return int(QDialog::Rejected);
+        });
+        CStaticBtn *node = view->FindNodeButton(2);
+        QVERIFY(node);
+        QTest::mouseClick(node, Qt::LeftButton);
+        QCOMPARE(windowClass, QStringLiteral("CMyLog"));
+        QCOMPARE(modelId, 2);
+        QCOMPARE(parent, static_cast<QObject *>(view));
+        QCOMPARE(shown, QStringLiteral("螺丝"));
+    }
+
+    // From the menu: ShowType 0 becomes a tab on the sheet view, ShowType 1 a pop-up over the
+    // frame.
+    void menuOpensTabAndPopupByShowType()
+    {
+        frame->OnCommand(3);
+        QCoreApplication::processEvents(); // WM_CREATESHEET is posted
+        CSplitterTabWnd *tabs = frame->TabbedClient();
+        QCOMPARE(tabs->TabCount(), 2);
+        QCOMPARE(tabs->Captions().at(1), QStringLiteral("× 库存台账"));
+        QVERIFY(tabs->IsSheetViewActive());
+        auto *sheet = qobject_cast<CSheetFormView *>(tabs->SheetView());
+        QVERIFY(sheet);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->Panel().ModelId, 3);
+        QTRY_COMPARE(labelText(sheet->Panel(), QStringLiteral("L1")), QStringLiteral("螺母"));
+
+        QObject *parent = nullptr;
+        QString shown;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            parent = dialog->parent();
+            if (auto *window = qobject_cast<CMyLog *>(dialog))
+                shown = labelText(window->Panel(), QStringLiteral("L1"));
+            return int(QDialog::Rejected);
+        });
+        frame->OnCommand(2);
+        QCOMPARE(parent, static_cast<QObject *>(frame));
+        QCOMPARE(shown, QStringLiteral("螺丝"));
+        QCOMPARE(tabs->TabCount(), 2); // a pop-up opens no tab
+
+        // The panel's close removes its tab and shows the navigation view again.
+        sheet->ClosePanel(0);
+        QCOMPARE(tabs->TabCount(), 1);
+        QVERIFY(!tabs->IsSheetViewActive());
+    }
+
+    void viewSwitchAndConnectionCommands()
+    {
+        CLumoView *view = navigation();
+        frame->OnCommand(CMainFrame::ID_VIEW_SWITCH);
+        QCOMPARE(view->ViewMode, 1);
+        QVERIFY(view->NodeButtons.isEmpty());
+        frame->OnCommand(CMainFrame::ID_VIEW_SWITCH);
+        QCOMPARE(view->ViewMode, 0);
+        QCOMPARE(view->NodeButtons.size(), 4);
+
+        QString settingsClass;
+        QObject *parent = nullptr;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            settingsClass = QString::fromLatin1(dialog->metaObject()->className());
+            parent = dialog->parent();
+            return int(QDialog::Rejected);
+        });
+        frame->OnCommand(CMainFrame::ID_SET_CONNECTION);
+        QCOMPARE(settingsClass, QStringLiteral("CServerSet"));
+        QCOMPARE(parent, static_cast<QObject *>(frame));
+    }
+
+    void exits()
+    {
+        prompt->answers.enqueue(platform::IDYES);
+        frame->close();
+        QVERIFY(!frame->isVisible());
+        QCOMPARE(prompt->boxes.last().text, QStringLiteral("真的要退出系统吗"));
+        app.ExitInstance();
+        QVERIFY(!app.MainFrame());
+        QVERIFY(!RequestGateway());
+    }
+};
+
+QTEST_MAIN(TestClientRoad)
+#include "tst_clientroad.moc"
