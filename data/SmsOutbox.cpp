@@ -39,11 +39,14 @@ SmsServerControl currentControl()
     return out;
 }
 
-// The text of the first ITEM whose KEY equals key exactly; found false when there is none.
-QString itemText(const QList<XmlItem> &items, const QString &key, bool *found = nullptr)
+// The text of the first ITEM whose KEY equals key; found false when there is none. Keys of a
+// stored record are column names from the database, which compare without regard to case
+// (PostgreSQL folds them to lower case).
+QString itemText(const QList<XmlItem> &items, const QString &key, bool *found = nullptr,
+                 Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
     for (const XmlItem &item : items)
-        if (item.attribute(QStringLiteral("KEY")) == key) {
+        if (item.attribute(QStringLiteral("KEY")).compare(key, cs) == 0) {
             if (found)
                 *found = true;
             return item.text;
@@ -54,13 +57,14 @@ QString itemText(const QList<XmlItem> &items, const QString &key, bool *found = 
 }
 
 // Replaces every whole-word marker+name reference of the template whose name has an ITEM.
-void fillReferences(QString &text, const QString &names, QChar marker, const QList<XmlItem> &items)
+void fillReferences(QString &text, const QString &names, QChar marker, const QList<XmlItem> &items,
+                    Qt::CaseSensitivity cs)
 {
     QString list = names;
     while (!list.isEmpty()) {
         const QString name = PopToken(list, QStringLiteral(";"));
         bool found = false;
-        const QString value = itemText(items, name, &found);
+        const QString value = itemText(items, name, &found, cs);
         if (found)
             ReplaceWholeWord(text, marker + name, value, 0);
     }
@@ -158,12 +162,14 @@ void RunSmsRules(CLocalDataService &service, const QString &windowId, const QStr
         // Without numbers the processing of the rules ends here, later rules included.
         if (phoneField.isEmpty())
             return;
-        const QString numbers = itemText(storedItems, phoneField);
+        const QString numbers = itemText(storedItems, phoneField, nullptr, Qt::CaseInsensitive);
         if (numbers.isEmpty())
             return;
-        fillReferences(content, ExtractParamNames(content), ParamMarker, submittedItems);
+        fillReferences(content, ExtractParamNames(content), ParamMarker, submittedItems,
+                       Qt::CaseSensitive);
         if (!stored.isEmpty() && content.contains(TildeParamMarker))
-            fillReferences(content, ExtractTildeParamNames(content), TildeParamMarker, storedItems);
+            fillReferences(content, ExtractTildeParamNames(content), TildeParamMarker, storedItems,
+                           Qt::CaseInsensitive);
         if (!content.isEmpty()
             && (content.contains(ParamMarker) || content.contains(TildeParamMarker)))
             continue;

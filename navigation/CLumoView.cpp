@@ -382,7 +382,9 @@ void CLumoView::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(BackgroundRect.isEmpty() ? rect() : BackgroundRect, Background);
+    // The rectangle is taken when the tree or panel is laid out, which can happen before the
+    // frame reaches its final size; the picture always covers at least the visible view.
+    painter.drawImage(BackgroundRect.isEmpty() ? rect() : BackgroundRect.united(rect()), Background);
 }
 
 void CLumoView::mousePressEvent(QMouseEvent *event)

@@ -54,7 +54,7 @@ class TestSavesSms : public QObject {
     {
         return execBound(svc,
                          QStringLiteral("insert into Msg(ID,CtrlName,STime,PhoneField,Content) "
-                                        "values($1,$2,$3,'tel',$4)"),
+                                        "values($1,$2,$3,'Tel',$4)"),
                          {kWindow, control, moment, content});
     }
 
