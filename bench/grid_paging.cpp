@@ -1,7 +1,8 @@
 // A data grid paging through a 1,000,000-row table by the data service (stand-alone request
 // path): the first, middle and last page, sorted by the key, by an indexed column and by a
 // non-indexed column, on SQLite and on PostgreSQL, beside the raw engine time of the same page
-// and count statements run on the bare driver connection.
+// and count statements run on the bare driver connection. "first" is the page asked for with no
+// key list kept (the service's key lists dropped first), "repeat" the median of three more asks.
 // Usage: bench_grid_paging [rows]   (default 1000000). PostgreSQL runs when LUMO_PG_CONNECTION
 // holds a server connection string (Provider=SQLOLEDB;Data Source=...;User ID=...;Password=...).
 #include "data/CDataGateway.h"
@@ -81,17 +82,21 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
     grid.Create(QRect(0, 0, 800, 600), nullptr);
 
     const int pages = (rows + 99) / 100;
-    std::printf("%-22s %6s %12s %12s %8s\n", "sort", "page", "grid ms", "raw ms", "ratio");
+    std::printf("%-12s %6s %10s %10s %10s %8s\n", "sort", "page", "first ms", "repeat ms", "raw ms",
+                "ratio");
     for (const QString &sort : {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("NOTE"),
                                 QStringLiteral("NOTE desc")}) {
         for (int page : {1, pages / 2, pages}) {
             grid.SortText = sort == QLatin1String("ID") ? QString() : sort;
             const QString order = sort == QLatin1String("ID") ? QStringLiteral("ID") : sort;
-            const double gridMs = medianMs(3, [&] {
+            const auto ask = [&] {
                 grid.CurrentPage = page;
                 grid.RequestPending = 1;
                 grid.RequestData();
-            });
+            };
+            gateway.DataService().KeyCache().Invalidate();
+            const double firstMs = medianMs(1, ask);
+            const double gridMs = medianMs(3, ask);
             if (grid.GetRowCount() != 101 && page != pages)
                 std::printf("unexpected row count %d\n", grid.GetRowCount());
             const QString pageSql = QStringLiteral("select * from big  Order by %1 LIMIT 100 OFFSET (%2-1)*100")
@@ -101,7 +106,8 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
                 raw.execute(pageSql);
                 raw.execute(QStringLiteral("select count(*) as Count from big "));
             });
-            std::printf("%-22s %6d %12.1f %12.1f %8.2f\n", qPrintable(sort), page, gridMs, rawMs, gridMs / rawMs);
+            std::printf("%-12s %6d %10.1f %10.1f %10.1f %8.2f\n", qPrintable(sort), page, firstMs,
+                        gridMs, rawMs, std::max(firstMs, gridMs) / rawMs);
             std::fflush(stdout);
         }
     }

@@ -2,6 +2,28 @@
 
 #include <QDate>
 
+namespace {
+
+// Requests that only read: the key lists of deep pages outlive them. A query that is not a plain
+// SELECT drops the lists itself.
+bool onlyReads(int code)
+{
+    switch (code) {
+    case REQ_QUERY:
+    case REQ_KEEP_ALIVE:
+    case REQ_GET_PANEL:
+    case REQ_GET_CHILD_PANELS:
+    case REQ_GET_DESIGN_BY_PATH:
+    case REQ_DOWNLOAD_FILE:
+    case REQ_LIST_USERS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 CLocalDataService::CLocalDataService()
 {
     InstallRequestHandlers(*this);
@@ -30,7 +52,13 @@ std::unique_ptr<CGetData> CLocalDataService::ExecuteRequest(CSendData *request,
     if (!request)
         return reply;
     reply->ServerDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const bool writes = !onlyReads(request->Command);
+    if (writes)
+        m_keyCache.Invalidate();
     if (const RequestHandler handler = Handler(request->Command))
         handler(*this, *request, *reply, session);
+    // Again after the change: a list built by another thread while it ran is not kept.
+    if (writes)
+        m_keyCache.Invalidate();
     return reply;
 }

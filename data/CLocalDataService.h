@@ -7,6 +7,7 @@
 #include "data/CDbConnection.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/PagedKeyCache.h"
 #include "data/RequestCode.h"
 #include "data/SessionContext.h"
 
@@ -44,11 +45,14 @@ public:
     // record-changing handlers around their transactions. Recursive, as the Windows mutex it
     // stands for, so that a save may run the query step inside its transaction.
     QRecursiveMutex &Mutex() { return m_mutex; }
+    // The ordered key lists of deep pages; every request that may change data drops them.
+    PagedKeyCache &KeyCache() { return m_keyCache; }
 
 private:
     CDbConnection m_db;
     CDbConnection m_outbox;
     QRecursiveMutex m_mutex;
+    PagedKeyCache m_keyCache;
     std::array<RequestHandler, kLastRequestCode + 1> m_handlers{};
 };
 

@@ -6,6 +6,7 @@
 #include "data/CSendData.h"
 #include "data/DataDocument.h"
 #include "data/EnginePagedQuery.h"
+#include "data/KeyListPage.h"
 #include "data/QueryStep.h"
 #include "data/ReplyDocuments.h"
 #include "platform/db/AdoTypes.h"
@@ -63,7 +64,10 @@ void RunWholeRecordsetQuery(CLocalDataService &service, const PreparedQuery &que
     bool opened;
     {
         QMutexLocker lock(&service.Mutex());
-        opened = OpenPreparedQuery(recordset, query, request);
+        // A deep page of a self-paged statement comes from the statement's ordered key list.
+        opened = (query.SelfPaged && !query.Empty
+                  && OpenKeyListPage(service, query.Statement, recordset))
+            || OpenPreparedQuery(recordset, query, request);
     }
     if (!opened) {
         reply.Message = recordset.GetLastError();
@@ -103,6 +107,9 @@ void HandleQuery(CLocalDataService &service, CSendData &request, CGetData &reply
                  const SessionContext &session)
 {
     const PreparedQuery query = PrepareQueryStatement(request, session);
+    // Only a plain SELECT leaves the key lists of deep pages standing.
+    if (!query.Empty && !IsSingleSelect(query.Statement))
+        service.KeyCache().Invalidate();
     // A page of a query that does not page itself is fetched by the engine, not cut out of the
     // whole result.
     if (RunEnginePagedQuery(service, query, request, reply) == EnginePaging::Done)

@@ -1,0 +1,34 @@
+#pragma once
+// Deep pages of a self-paged statement ("select ... from table [where ...] order by ...
+// limit L offset O") from an ordered key list: the engine sorts the keys of all the statement's
+// rows once, the service keeps the list (PagedKeyCache), and every page is fetched by the keys of
+// its slice in list order. Ties of the sort keep key order, which is also the engine's scan order
+// for a table read in full.
+#include <QString>
+
+class CADORecordset;
+class CLocalDataService;
+
+// Opens the page of a self-paged statement into the record set from the key list. False, with
+// nothing reported, when the statement is not one this can answer (several tables, grouping,
+// expressions in the select list, no ORDER BY, a shallow page, no key): the caller then runs the
+// statement itself. The caller holds the service's mutex.
+bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADORecordset &recordset);
+
+// Whether the statement is one SELECT that writes nothing (no INTO, no second statement).
+bool IsSingleSelect(const QString &statement);
+
+// The parts of a statement this path can answer; empty parts when it cannot.
+struct KeyListStatement {
+    QString Head;        // the statement without its LIMIT/OFFSET tail
+    QString SelectList;
+    QString From;        // the table and its alias
+    QString Table;
+    QString Qualifier;   // the alias, or the table
+    QString Where;       // may be empty
+    QString OrderBy;
+    QString LimitText;
+    QString OffsetText;
+    bool IsValid() const { return !Head.isEmpty(); }
+};
+KeyListStatement ParseKeyListStatement(const QString &statement);

@@ -1,0 +1,282 @@
+// Deep pages of self-paged grid statements from the service's ordered key lists, on both engines:
+// the same page rows, counts and totals as the statement run by the engine; saves and statements
+// through the service drop the lists; changes made outside are seen when a list has aged.
+#include "data/CGetData.h"
+#include "data/KeyListPage.h"
+#include "data/RequestCode.h"
+#include "tests/data/service/SavesFixture.h"
+
+#include <QSet>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace saves;
+
+namespace {
+
+const QString kPaged = QStringLiteral(
+    "%1 WhereFilter() OrderFilter(ID) LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()");
+constexpr int kRows = 230;
+constexpr int kPageSize = 20;
+
+// Rows of a page document, each as its cells joined.
+QStringList pageRows(const QString &document)
+{
+    QStringList rows;
+    QXmlStreamReader reader(document);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != u"ROW")
+            continue;
+        QString row;
+        while (reader.readNextStartElement())
+            row += reader.name().toString() + u'=' + reader.readElementText() + u';';
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestServiceKeyList : public QObject {
+    Q_OBJECT
+    ServiceDb m_db;
+
+    // Table K: ties, NULLs and mixed case in NAME, ties in QTY.
+    bool createTable(CLocalDataService *svc)
+    {
+        if (!exec(svc, QStringLiteral("drop table if exists K"))
+            || !exec(svc, QStringLiteral("create table K (ID int primary key, NAME varchar(20), "
+                                         "QTY int, NOTE varchar(20))")))
+            return false;
+        static const char *const names[] = {"abc", "ABC", "Abc", "b", "B", "zeta", "Zeta", "a b",
+                                            "a'b", "", "mix", "MIX"};
+        QStringList rows;
+        for (int i = 1; i <= kRows; ++i) {
+            const int pick = (i * 7) % 13;
+            const QString name = pick == 12 ? QStringLiteral("NULL")
+                                            : u'\'' + QString::fromLatin1(names[pick]).replace(
+                                                  u'\'', QStringLiteral("''")) + u'\'';
+            rows << QStringLiteral("(%1,%2,%3,%4)")
+                        .arg((i * 37) % 1009) // keys not in insertion order
+                        .arg(name)
+                        .arg(i % 9 == 0 ? QStringLiteral("NULL") : QString::number(i % 5))
+                        .arg(i % 4 ? QStringLiteral("'n%1'").arg(i % 17) : QStringLiteral("NULL"));
+        }
+        return exec(svc, QStringLiteral("insert into K values ") + rows.join(u','));
+    }
+
+    // Table T: the same rows under a text key.
+    bool createTextKeyed(CLocalDataService *svc)
+    {
+        return createTable(svc) && exec(svc, QStringLiteral("drop table if exists T"))
+            && exec(svc, QStringLiteral("create table T (CODE varchar(12) primary key, "
+                                        "NAME varchar(20), QTY int)"))
+            && exec(svc, QStringLiteral("insert into T select 'c''' || ID, NAME, QTY from K"));
+    }
+
+    std::unique_ptr<CGetData> page(CLocalDataService *svc, const QString &select,
+                                   const QString &sort, int index, const QString &filter = {})
+    {
+        CSendData request;
+        request.Command = REQ_QUERY;
+        request.Sql = kPaged.arg(select);
+        request.CountSql = QStringLiteral("select count(*) as Count, sum(QTY) as QTY from %1 "
+                                          "WhereFilter()")
+                               .arg(select.endsWith(QLatin1String(" from T")) ? u'T' : u'K');
+        request.Totals = QStringLiteral("T1-QTY");
+        request.PageSize = kPageSize;
+        request.PageIndex = index;
+        request.SortOrder = sort;
+        request.Filter = filter;
+        return svc->ExecuteRequest(&request, {});
+    }
+
+    // Every page of both paths, compared: exactly, or when the order has ties that PostgreSQL
+    // may return in any order, by the sort columns of each row and the rows of all pages.
+    void comparePaths(CLocalDataService *svc, bool postgres, const QString &select,
+                      const QString &sort, const QString &filter, const QStringList &sortColumns,
+                      bool total, bool indexFilter, const QString &key = QStringLiteral("ID"))
+    {
+        QStringList allKeyed;
+        const int pages = kRows / kPageSize + 2;
+        for (int index = 1; index <= pages; ++index) {
+            svc->KeyCache().SetEnabled(true);
+            const auto keyed = page(svc, select, sort, index, filter);
+            // The key order may come from an index walk, which needs no list; SQLite leaves a
+            // statement whose rows are read through an index to the engine.
+            if (!sort.isEmpty())
+                QVERIFY2(svc->KeyCache().Count() == (indexFilter && !postgres ? 0 : 1),
+                         qPrintable(select + u' ' + sort));
+            svc->KeyCache().SetEnabled(false);
+            const auto engine = page(svc, select, sort, index, filter);
+            const auto completed = postgres && !total
+                ? page(svc, select, sort + QStringLiteral(", ") + key, index, filter)
+                : nullptr;
+            QCOMPARE(keyed->Status, 1);
+            QCOMPARE(keyed->RecordCount, engine->RecordCount);
+            QCOMPARE(keyed->PageCount, engine->PageCount);
+            QCOMPARE(keyed->TotalsXml, engine->TotalsXml);
+            if (!postgres || total) {
+                QCOMPARE(keyed->DataXml, engine->DataXml);
+                continue;
+            }
+            const QStringList keyedRows = pageRows(keyed->DataXml);
+            const QStringList engineRows = pageRows(engine->DataXml);
+            QCOMPARE(keyedRows.size(), engineRows.size());
+            for (qsizetype r = 0; r < keyedRows.size(); ++r)
+                for (const QString &column : sortColumns) {
+                    static const auto cell = [](const QString &row, const QString &name) {
+                        for (const QString &c : row.split(u';'))
+                            if (c.startsWith(name + u'='))
+                                return c;
+                        return QString();
+                    };
+                    QCOMPARE(cell(keyedRows.at(r), column), cell(engineRows.at(r), column));
+                }
+            // Ties keep key order: the engine's page when the key completes the order.
+            QCOMPARE(keyed->DataXml, completed->DataXml);
+            allKeyed << keyedRows;
+        }
+        // Every row once over all pages.
+        QCOMPARE(QSet<QString>(allKeyed.begin(), allKeyed.end()).size(), allKeyed.size());
+    }
+
+private slots:
+    void initTestCase_data() { addEngineRows(); }
+    void cleanupTestCase() { m_db.reset(); }
+
+    void bothPathsAgree_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("sortColumns");
+        QTest::addColumn<bool>("total"); // the order has no ties
+        QTest::addColumn<bool>("indexFilter"); // SQLite reads the rows through an index
+        const QString all = QStringLiteral("select * from K");
+        QTest::newRow("key") << all << QString() << QString() << QStringList{"ID"} << true << false;
+        QTest::newRow("name") << all << "NAME" << QString() << QStringList{"NAME"} << false << false;
+        QTest::newRow("name desc") << all << "NAME desc" << QString() << QStringList{"NAME"} << false << false;
+        QTest::newRow("qty, note desc") << all << "QTY, NOTE desc" << QString()
+                                        << QStringList{"QTY", "NOTE"} << false << false;
+        QTest::newRow("name, key") << all << "NAME desc, ID" << QString() << QStringList{"NAME"}
+                                   << true << false;
+        QTest::newRow("filtered") << all << "NOTE" << "QTY >= 2" << QStringList{"NOTE"} << false << false;
+        QTest::newRow("columns, alias")
+            << "select k.ID, k.Name, Qty from K k" << "Name desc" << QString()
+            << QStringList{"Name"} << false << false;
+        QTest::newRow("bracketed") << "select [ID], [NAME] from [K]" << "[NAME]" << "ID > 100"
+                                   << QStringList{"NAME"} << false << true;
+    }
+
+    void bothPathsAgree()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, select);
+        QFETCH(QString, sort);
+        QFETCH(QString, filter);
+        QFETCH(QStringList, sortColumns);
+        QFETCH(bool, total);
+        QFETCH(bool, indexFilter);
+        QVERIFY(createTable(svc));
+        svc->KeyCache().SetMinOffset(0);
+        comparePaths(svc, m_db.isPostgres(engine), select, sort, filter, sortColumns, total,
+                     indexFilter);
+    }
+
+    // A text key: the list holds literals, quotes doubled.
+    void textKeys()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(createTextKeyed(svc));
+        svc->KeyCache().SetMinOffset(0);
+        comparePaths(svc, m_db.isPostgres(engine), QStringLiteral("select * from T"),
+                     QStringLiteral("NAME desc"), QStringLiteral("QTY <> 1"), {"NAME"}, false,
+                     false, QStringLiteral("CODE"));
+    }
+
+    // Saves and statements through the service drop the lists; a list built before a change does
+    // not answer after it.
+    void changesDropTheLists()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(createTable(svc));
+        svc->KeyCache().SetMinOffset(0);
+        const QString all = QStringLiteral("select * from K");
+        const QString kZ = QStringLiteral("NAME like 'z%'");
+        auto first = page(svc, all, QStringLiteral("NAME desc, ID"), 1, kZ);
+        QCOMPARE(svc->KeyCache().Count(), 1);
+        QVERIFY(!first->DataXml.contains(QLatin1String("zzz")));
+
+        CSendData update;
+        update.Command = REQ_UPDATE_RECORD;
+        update.TableName = QStringLiteral("K");
+        update.KeyField = QStringLiteral("ID");
+        update.KeyValue = QStringLiteral("37");
+        update.Contents = contents({{"NAME", "zzz"}});
+        QCOMPARE(svc->ExecuteRequest(&update, {})->Status, 1);
+        QCOMPARE(svc->KeyCache().Count(), 0);
+        auto after = page(svc, all, QStringLiteral("NAME desc, ID"), 1, kZ);
+        QVERIFY(pageRows(after->DataXml).value(0).contains(QLatin1String("NAME=zzz;")));
+        QCOMPARE(svc->KeyCache().Count(), 1);
+
+        // A statement by REQ_EXECUTE_SQL, and a query that is not a plain SELECT.
+        CSendData statement;
+        statement.Command = REQ_EXECUTE_SQL;
+        statement.Sql = QStringLiteral("update K set NAME='zzzz' where ID=74");
+        QCOMPARE(svc->ExecuteRequest(&statement, {})->Status, 1);
+        QCOMPARE(svc->KeyCache().Count(), 0);
+        page(svc, all, QStringLiteral("NAME desc, ID"), 1, kZ);
+        CSendData write;
+        write.Command = REQ_QUERY;
+        write.Sql = QStringLiteral("update K set NAME='zzzzz' where ID=111");
+        svc->ExecuteRequest(&write, {});
+        QCOMPARE(svc->KeyCache().Count(), 0);
+        after = page(svc, all, QStringLiteral("NAME desc, ID"), 1, kZ);
+        QVERIFY(pageRows(after->DataXml).value(0).contains(QLatin1String("NAME=zzzzz;")));
+
+        // A change made outside the service shows once the list has aged.
+        svc->KeyCache().SetLifetime(1);
+        QVERIFY(exec(svc, QStringLiteral("update K set NAME='zzzzzz' where ID=148")));
+        QTest::qWait(5);
+        after = page(svc, all, QStringLiteral("NAME desc, ID"), 1, kZ);
+        QVERIFY(pageRows(after->DataXml).value(0).contains(QLatin1String("NAME=zzzzzz;")));
+    }
+
+    // Statements the key lists cannot answer are left to the engine.
+    void statementShapes_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("plain") << "select * from K order by NAME limit 20 offset (3-1)*20" << true;
+        QTest::newRow("where, alias") << "select k.* from K as k where k.QTY > 2 and NAME like '%(%' "
+                                         "order by k.NAME desc limit 20 offset 40" << true;
+        QTest::newRow("no order") << "select * from K limit 20 offset 40" << false;
+        QTest::newRow("join") << "select * from K join K2 on K.ID=K2.ID order by NAME limit 2 offset 4"
+                              << false;
+        QTest::newRow("two tables") << "select * from K, K2 order by NAME limit 2 offset 4" << false;
+        QTest::newRow("aggregate") << "select count(*) from K order by 1 limit 2 offset 4" << false;
+        QTest::newRow("alias") << "select NOTE as NAME from K order by NAME limit 2 offset 4" << false;
+        QTest::newRow("distinct") << "select distinct NAME from K order by NAME limit 2 offset 4"
+                                  << false;
+        QTest::newRow("group") << "select NAME from K group by NAME order by NAME limit 2 offset 4"
+                               << false;
+        QTest::newRow("position") << "select * from K order by 2 limit 2 offset 4" << false;
+        QTest::newRow("union") << "select ID from K union select ID from K order by ID limit 2 offset 4"
+                               << false;
+        QTest::newRow("offset expression") << "select * from K order by NAME limit 2 offset (select 4)"
+                                           << false;
+        QTest::newRow("two statements") << "select * from K order by NAME limit 2 offset 4; delete from K"
+                                        << false;
+    }
+
+    void statementShapes()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, answered);
+        QCOMPARE(ParseKeyListStatement(statement).IsValid(), answered);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServiceKeyList)
+#include "tst_service_keylist.moc"
