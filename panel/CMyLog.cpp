@@ -125,23 +125,13 @@ void CMyLog::onEnter(WPARAM wParam)
 
 bool CMyLog::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() != QEvent::KeyPress)
+    const QKeyEvent *key = HostKeyPress(this, watched, e);
+    if (!key)
         return false;
-    auto *w = qobject_cast<QWidget *>(watched);
-    if (!w || (w != this && !isAncestorOf(w)))
-        return false;
-    if (QApplication::focusWidget() && w != QApplication::focusWidget())
-        return false;
-    const auto *key = static_cast<QKeyEvent *>(e);
     // Registered hot keys reach the window as hot-key presses.
-    const int vk = VirtualKeyCode(*key);
-    if (vk != 0) {
-        for (const HotKeyEntry &entry : std::as_const(m_panel.HotKeyList)) {
-            if (entry.keyId == vk) {
-                m_panel.OnHotKey(vk);
-                return true;
-            }
-        }
+    if (const int vk = RegisteredHotKey(m_panel, *key)) {
+        m_panel.OnHotKey(vk);
+        return true;
     }
     const int type = m_panel.WindowType;
     const bool keyTypes = type == 1 || type == 2 || type == 3 || type == 5;

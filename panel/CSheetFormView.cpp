@@ -201,23 +201,13 @@ bool CSheetFormView::event(QEvent *e)
 
 bool CSheetFormView::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() != QEvent::KeyPress)
+    const QKeyEvent *key = HostKeyPress(this, watched, e);
+    if (!key)
         return false;
-    auto *w = qobject_cast<QWidget *>(watched);
-    if (!w || (w != this && !isAncestorOf(w)))
-        return false;
-    // A key travels up the parents when a child ignores it; take it once, at the focus.
-    if (QApplication::focusWidget() && w != QApplication::focusWidget())
-        return false;
-    const auto *key = static_cast<QKeyEvent *>(e);
-    const int vk = VirtualKeyCode(*key);
-    if (vk != 0) {
-        for (const HotKeyEntry &entry : std::as_const(m_panel.HotKeyList)) {
-            if (entry.keyId == vk) {
-                OnSheetHotKey(vk);
-                return true;
-            }
-        }
+    // Registered hot keys reach the window as hot-key presses.
+    if (const int vk = RegisteredHotKey(m_panel, *key)) {
+        OnSheetHotKey(vk);
+        return true;
     }
     if (IsTabKey(*key) || IsEnterKey(*key))
         return m_panel.AskFocusedControl();

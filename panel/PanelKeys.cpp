@@ -1,6 +1,8 @@
 #include "panel/PanelKeys.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 
 int VirtualKeyCode(const QKeyEvent &event)
 {
@@ -45,4 +47,28 @@ bool IsEnterKey(const QKeyEvent &event)
 bool IsTabKey(const QKeyEvent &event)
 {
     return event.key() == Qt::Key_Tab;
+}
+
+const QKeyEvent *HostKeyPress(const QWidget *host, QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return nullptr;
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || (w != host && !host->isAncestorOf(w)))
+        return nullptr;
+    if (QApplication::focusWidget() && w != QApplication::focusWidget())
+        return nullptr;
+    return static_cast<const QKeyEvent *>(event);
+}
+
+int RegisteredHotKey(const PanelEngine &panel, const QKeyEvent &event)
+{
+    const int vk = VirtualKeyCode(event);
+    if (vk == 0)
+        return 0;
+    for (const HotKeyEntry &entry : std::as_const(panel.HotKeyList)) {
+        if (entry.keyId == vk)
+            return vk;
+    }
+    return 0;
 }
