@@ -146,64 +146,47 @@ bool GridLayout::GetTextRect(int row, int col, QRect *rect) const
     return true;
 }
 
+namespace {
+
+// The index of the line (row or column) under a coordinate along one axis: fixed lines from 0,
+// scrolled lines from the first visible one after the fixed extent; -1 outside every line, and
+// -1 over fixed lines unless allowFixed.
+template <typename ExtentOf>
+int lineAt(int pos, int fixedCount, int fixedExtent, int firstScrolled, int count,
+           bool allowFixed, ExtentOf extentOf)
+{
+    if (pos < 0)
+        return -1;
+    if (pos < fixedExtent) {
+        if (!allowFixed)
+            return -1;
+        int edge = 0;
+        for (int line = 0; line < fixedCount; ++line) {
+            edge += extentOf(line);
+            if (edge > pos)
+                return line;
+        }
+        return -1;
+    }
+    int edge = fixedExtent;
+    for (int line = firstScrolled; line < count; ++line) {
+        edge += extentOf(line);
+        if (edge > pos)
+            return line;
+    }
+    return -1;
+}
+
+} // namespace
+
 GridCellPos GridLayout::GetCellFromPoint(const QPoint &point, bool allowFixed) const
 {
     GridCellPos cell;
     const GridCellPos topLeft = GetTopLeftNonFixedCell();
-    const int fixedWidth = GetFixedColumnWidth();
-    const int fixedHeight = GetFixedRowHeight();
-
-    if (point.x() < 0) {
-        cell.col = -1;
-    } else if (point.x() < fixedWidth) {
-        if (allowFixed) {
-            int x = 0;
-            int col = 0;
-            while (col < m_nFixedCols) {
-                x += GetColumnWidth(col);
-                if (x > point.x())
-                    break;
-                ++col;
-            }
-            cell.col = col < m_nFixedCols ? col : -1;
-        }
-    } else {
-        int x = fixedWidth;
-        int col = topLeft.col;
-        while (col < m_nCols) {
-            x += GetColumnWidth(col);
-            if (x > point.x())
-                break;
-            ++col;
-        }
-        cell.col = col < m_nCols ? col : -1;
-    }
-
-    if (point.y() < 0) {
-        cell.row = -1;
-    } else if (point.y() < fixedHeight) {
-        if (allowFixed) {
-            int y = 0;
-            int row = 0;
-            while (row < m_nFixedRows) {
-                y += GetRowHeight(row);
-                if (y > point.y())
-                    break;
-                ++row;
-            }
-            cell.row = row < m_nFixedRows ? row : -1;
-        }
-    } else {
-        int y = fixedHeight;
-        int row = topLeft.row;
-        while (row < m_nRows) {
-            y += GetRowHeight(row);
-            if (y > point.y())
-                break;
-            ++row;
-        }
-        cell.row = row < m_nRows ? row : -1;
-    }
+    cell.col = lineAt(point.x(), m_nFixedCols, GetFixedColumnWidth(), topLeft.col, m_nCols,
+                      allowFixed, [this](int col) { return GetColumnWidth(col); });
+    cell.row = lineAt(point.y(), m_nFixedRows, GetFixedRowHeight(), topLeft.row, m_nRows,
+                      allowFixed, [this](int row) { return GetRowHeight(row); });
     return cell;
 }
 
