@@ -118,88 +118,45 @@ void CGridCtrl::OnDraw(QPainter &painter, const QRect &clip)
     const bool rowsShown = visible.minRow <= visible.maxRow;
     const bool colsShown = visible.minCol <= visible.maxCol;
 
+    // Draws the cells of rows [firstRow, lastRow] and columns [firstCol, lastCol] whose top-left
+    // cell lies at (x0, y0), skipping what lies outside the clip.
+    auto drawBlock = [&](int firstRow, int lastRow, int y0, int firstCol, int lastCol, int x0,
+                         bool fixed) {
+        int y = y0;
+        for (int row = firstRow; row <= lastRow; ++row) {
+            const int h = GetRowHeight(row);
+            if (y > clip.bottom())
+                break;
+            if (y + h > clip.top()) {
+                int x = x0;
+                for (int col = firstCol; col <= lastCol; ++col) {
+                    const int w = GetColumnWidth(col);
+                    if (x > clip.right())
+                        break;
+                    if (x + w > clip.left()) {
+                        if (fixed)
+                            DrawFixedCell(painter, row, col, QRect(x, y, w, h), false);
+                        else
+                            DrawCell(painter, row, col, QRect(x, y, w, h), false);
+                    }
+                    x += w;
+                }
+            }
+            y += h;
+        }
+    };
     // Fixed rows at the fixed columns (the top-left corner).
-    int y = 0;
-    for (int row = 0; row < m_nFixedRows; ++row) {
-        const int h = GetRowHeight(row);
-        if (y > clip.bottom())
-            break;
-        if (y + h > clip.top()) {
-            int x = 0;
-            for (int col = 0; col < m_nFixedCols; ++col) {
-                const int w = GetColumnWidth(col);
-                if (x > clip.right())
-                    break;
-                if (x + w > clip.left())
-                    DrawFixedCell(painter, row, col, QRect(x, y, w, h), false);
-                x += w;
-            }
-        }
-        y += h;
-    }
+    drawBlock(0, m_nFixedRows - 1, 0, 0, m_nFixedCols - 1, 0, true);
     // Fixed columns at the shown rows.
-    if (rowsShown) {
-        y = fixedHeight;
-        for (int row = visible.minRow; row <= visible.maxRow; ++row) {
-            const int h = GetRowHeight(row);
-            if (y > clip.bottom())
-                break;
-            if (y + h > clip.top()) {
-                int x = 0;
-                for (int col = 0; col < m_nFixedCols; ++col) {
-                    const int w = GetColumnWidth(col);
-                    if (x > clip.right())
-                        break;
-                    if (x + w > clip.left())
-                        DrawFixedCell(painter, row, col, QRect(x, y, w, h), false);
-                    x += w;
-                }
-            }
-            y += h;
-        }
-    }
+    if (rowsShown)
+        drawBlock(visible.minRow, visible.maxRow, fixedHeight, 0, m_nFixedCols - 1, 0, true);
     // Fixed rows at the shown columns.
-    if (colsShown) {
-        y = 0;
-        for (int row = 0; row < m_nFixedRows; ++row) {
-            const int h = GetRowHeight(row);
-            if (y > clip.bottom())
-                break;
-            if (y + h > clip.top()) {
-                int x = fixedWidth;
-                for (int col = visible.minCol; col <= visible.maxCol; ++col) {
-                    const int w = GetColumnWidth(col);
-                    if (x > clip.right())
-                        break;
-                    if (x + w > clip.left())
-                        DrawFixedCell(painter, row, col, QRect(x, y, w, h), false);
-                    x += w;
-                }
-            }
-            y += h;
-        }
-    }
+    if (colsShown)
+        drawBlock(0, m_nFixedRows - 1, 0, visible.minCol, visible.maxCol, fixedWidth, true);
     // The shown non-fixed cells.
-    if (rowsShown && colsShown) {
-        y = fixedHeight;
-        for (int row = visible.minRow; row <= visible.maxRow; ++row) {
-            const int h = GetRowHeight(row);
-            if (y > clip.bottom())
-                break;
-            if (y + h > clip.top()) {
-                int x = fixedWidth;
-                for (int col = visible.minCol; col <= visible.maxCol; ++col) {
-                    const int w = GetColumnWidth(col);
-                    if (x > clip.right())
-                        break;
-                    if (x + w > clip.left())
-                        DrawCell(painter, row, col, QRect(x, y, w, h), false);
-                    x += w;
-                }
-            }
-            y += h;
-        }
-    }
+    if (rowsShown && colsShown)
+        drawBlock(visible.minRow, visible.maxRow, fixedHeight, visible.minCol, visible.maxCol,
+                  fixedWidth, false);
 
     // Grid lines at the right and bottom edge of every shown non-fixed column and row.
     painter.setPen(QPen(toQColor(m_crGridColour), 0));
@@ -211,7 +168,7 @@ void CGridCtrl::OnDraw(QPainter &painter, const QRect &clip)
         }
     }
     if (rowsShown && (m_nGridLines == 3 || m_nGridLines == 1)) {
-        y = fixedHeight;
+        int y = fixedHeight;
         for (int row = visible.minRow; row <= visible.maxRow; ++row) {
             y += GetRowHeight(row);
             painter.drawLine(fixedWidth, y - 1, shownRight - 1, y - 1);
