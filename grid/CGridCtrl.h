@@ -326,6 +326,9 @@ private:
     QString MergeMasterKeys(const QString &result, bool checkEmpty, bool *incomplete) const;
     void FillSaveRequest(CSendData &request, int command);
     void AddMasterInfo(CSendData &request);
+    // False, after showing why, when the user's right (refused) or a missing data-source table
+    // or key forbids writing records.
+    bool MayWriteRecords(bool refused, const QString &refusal);
     LRESULT OnAdd(const QString &presets);
     LRESULT OnEdit(const QString &presets);
     LRESULT OnDelete();

@@ -169,21 +169,28 @@ void CGridCtrl::AddMasterInfo(CSendData &request)
     request.Text7 = root.firstChildElement(QStringLiteral("VAL")).text();
 }
 
-LRESULT CGridCtrl::OnAdd(const QString &presets)
+bool CGridCtrl::MayWriteRecords(bool refused, const QString &refusal)
 {
-    HideTitleTip();
-    if (NoAdd) {
-        ShowBox(QStringLiteral("您的权限不允许增加"), QString());
-        return 0;
+    if (refused) {
+        ShowBox(refusal, QString());
+        return false;
     }
     if (DataList.isEmpty()) {
         ShowBox(kNoTable, QString());
-        return 0;
+        return false;
     }
     if (DataKeyField.isEmpty()) {
         ShowBox(kNoKey, QString());
-        return 0;
+        return false;
     }
+    return true;
+}
+
+LRESULT CGridCtrl::OnAdd(const QString &presets)
+{
+    HideTitleTip();
+    if (!MayWriteRecords(NoAdd, QStringLiteral("您的权限不允许增加")))
+        return 0;
     QString result;
     if (RunPopupWindow(modelIdOf(AddDlgName), presets.isEmpty() ? QString() : BuildPresetDocument(presets),
                        &result)
@@ -250,18 +257,8 @@ LRESULT CGridCtrl::OnAdd(const QString &presets)
 LRESULT CGridCtrl::OnEdit(const QString &presets)
 {
     HideTitleTip();
-    if (ROnly) {
-        ShowBox(QStringLiteral("您的权限为只读,不允许编辑数据!"), QString());
+    if (!MayWriteRecords(ROnly, QStringLiteral("您的权限为只读,不允许编辑数据!")))
         return 0;
-    }
-    if (DataList.isEmpty()) {
-        ShowBox(kNoTable, QString());
-        return 0;
-    }
-    if (DataKeyField.isEmpty()) {
-        ShowBox(kNoKey, QString());
-        return 0;
-    }
     const int row = m_idCurrentCell.row;
     if (DataShowDlgName.isEmpty() || row <= 0 || row >= m_nRows)
         return 0;
@@ -310,18 +307,8 @@ LRESULT CGridCtrl::OnEdit(const QString &presets)
 
 LRESULT CGridCtrl::OnDelete()
 {
-    if (NoDelete) {
-        ShowBox(QStringLiteral("您的权限不允许删除!"), QString());
+    if (!MayWriteRecords(NoDelete, QStringLiteral("您的权限不允许删除!")))
         return 0;
-    }
-    if (DataList.isEmpty()) {
-        ShowBox(kNoTable, QString());
-        return 0;
-    }
-    if (DataKeyField.isEmpty()) {
-        ShowBox(kNoKey, QString());
-        return 0;
-    }
     const int row = m_idCurrentCell.row;
     if (row < m_nFixedRows || row <= 0 || row >= m_nRows)
         return 0;
