@@ -2,6 +2,7 @@
 
 #include "data/CSerialFont.h"
 #include "platform/Messages.h"
+#include "platform/Prompt.h"
 #include "shell/core/MessageType.h"
 #include "shell/core/NumberText.h"
 #include "shell/core/SafeLiteral.h"
@@ -17,6 +18,23 @@
 int NewControlId()
 {
     return std::rand() % 65000;
+}
+
+bool PlaceControl(QWidget *control, QWidget *parent, const QRect &rect, int *controlId)
+{
+    if (!control || !parent)
+        return false;
+    *controlId = NewControlId();
+    control->setParent(parent);
+    control->setGeometry(rect);
+    return true;
+}
+
+LRESULT Answer(MessageArgs *args, const QString &value)
+{
+    if (args)
+        args->Value = value;
+    return 1;
 }
 
 bool HandleCommonCommand(QWidget *control, int code)
@@ -89,6 +107,27 @@ QString AskWindowValue(QObject *window, const QString &name, bool *answered)
     if (answered)
         *answered = args.Delivered != 0;
     return args.Value;
+}
+
+QString PassEnterOrder(QWidget *control, int enterOrder)
+{
+    if (enterOrder < 0)
+        return QStringLiteral("0");
+    MessageArgs args;
+    args.Value = QString::number(enterOrder);
+    SendMessage(control ? control->parentWidget() : nullptr, WM_DATACHANGE, MT_CHECK,
+                LPARAM(&args));
+    return QStringLiteral("1");
+}
+
+QString ValidateRequired(QWidget *control, int allowEmpty, const QString &name,
+                         const QString &value)
+{
+    if (allowEmpty || !value.isEmpty())
+        return QStringLiteral("1");
+    platform::prompt().messageBox(control, QStringLiteral("%1不能为空").arg(name),
+                                  QStringLiteral("警告"), platform::MB_OK);
+    return QStringLiteral("0");
 }
 
 void ReplaceEveryLiteral(QString &text, const QString &word, const QString &value,

@@ -2,18 +2,62 @@
 // What every designed control class shares: its random control id, the common commands (show,
 // hide, enable, disable), the number display rule, its font and the parameter questions it asks
 // its window.
+#include "platform/Messages.h"
 #include "platform/WinTypes.h"
+#include "shell/core/MessageType.h"
+#include "shell/core/WindowMessages.h"
 
 #include <QFont>
+#include <QRect>
 #include <QString>
 
+class CGetData;
 class CSerialFont;
 class QObject;
 class QWidget;
-struct MessageArgs;
 
 // The id a designed control gets at creation: rand() % 65000. Nothing addresses controls by it.
 int NewControlId();
+
+// The first step of CreateCtrl: the control becomes a child of parent at rect (parent client
+// coordinates) and gets a new control id. False, and nothing done, when there is no parent.
+bool PlaceControl(QWidget *control, QWidget *parent, const QRect &rect, int *controlId);
+
+// Writes an answer into the command's record (when there is one); the handler's result 1.
+LRESULT Answer(MessageArgs *args, const QString &value);
+
+// The commands every value control takes alike: show, hide, enable and disable (10-13),
+// MT_SET_VALUE (22: SetValue of Value) and MT_GET_VALUE (31: Value := GetValue). True when the
+// code is one of them.
+template <class Control>
+bool HandleValueCommand(Control &control, int code, MessageArgs *args);
+
+// For a control's event(): WM_DATACHANGE goes to its command handler (the result kept in the
+// message), WM_SOCKETRET and WM_INITDATA to their handlers where the control has them. True when
+// the event was one of these.
+template <class Control>
+bool DispatchControlMessage(Control *control, QEvent *e,
+                            LRESULT (Control::*dataChange)(int, LPARAM),
+                            void (Control::*socketReturn)(int, const CGetData *) = nullptr,
+                            void (Control::*initData)(const QString *) = nullptr)
+{
+    platform::WindowMessage *m = platform::asWindowMessage(e);
+    if (!m)
+        return false;
+    if (m->message() == WM_DATACHANGE) {
+        m->result = (control->*dataChange)(int(m->wParam), m->lParam);
+        return true;
+    }
+    if (socketReturn && m->message() == WM_SOCKETRET) {
+        (control->*socketReturn)(int(m->wParam), reinterpret_cast<const CGetData *>(m->lParam));
+        return true;
+    }
+    if (initData && m->message() == WM_INITDATA) {
+        (control->*initData)(reinterpret_cast<const QString *>(m->lParam));
+        return true;
+    }
+    return false;
+}
 
 // MT_SHOW, MT_HIDE, MT_ENABLE and MT_DISABLE on the control's window. True when the code is one
 // of the four.
@@ -39,8 +83,46 @@ inline MessageArgs *CommandArgs(LPARAM lParam)
 // value of a named control. *answered tells whether a receiver of that name was reached.
 QString AskWindowValue(QObject *window, const QString &name, bool *answered = nullptr);
 
+// MT_CHECK, the Enter-key chain of an input control: with an Enter order of 0 or more the
+// control sends its parent WM_DATACHANGE MT_CHECK with Value = the order and answers "1"; with a
+// negative order it answers "0".
+QString PassEnterOrder(QWidget *control, int enterOrder);
+
+// MT_VALIDATE of an input control with a required rule: "1" when empty values are allowed or the
+// value is not empty; else the warning "<name>不能为空" (caption "警告") and "0".
+QString ValidateRequired(QWidget *control, int allowEmpty, const QString &name,
+                         const QString &value);
+
+// Designer only: creates the control's window shown even when its hidden flag is set.
+template <class Control>
+bool CreateShown(Control &control, int &hiddenFlag, QWidget *parent, const QRect &rect)
+{
+    const int hidden = hiddenFlag;
+    hiddenFlag = 0;
+    const bool created = control.CreateCtrl(rect, parent);
+    hiddenFlag = hidden;
+    return created;
+}
+
 enum class ParamLiteral;
 // Replaces every occurrence of word in text (not only whole words) by value made a literal of the
 // given kind for the place it stands in; inserted text is not searched again.
 void ReplaceEveryLiteral(QString &text, const QString &word, const QString &value,
                          ParamLiteral kind);
+
+template <class Control>
+bool HandleValueCommand(Control &control, int code, MessageArgs *args)
+{
+    if (HandleCommonCommand(&control, code))
+        return true;
+    if (code == MT_SET_VALUE) {
+        control.SetValue(args ? args->Value : QString());
+        return true;
+    }
+    if (code == MT_GET_VALUE) {
+        if (args)
+            args->Value = control.GetValue();
+        return true;
+    }
+    return false;
+}

@@ -71,3 +71,43 @@ bool ReadDataReply(const QString &xml, DataReplyDocument *document)
     }
     return true;
 }
+
+bool ReadFirstColumnValues(const QString &xml, QStringList *values)
+{
+    values->clear();
+    QXmlStreamReader reader(xml);
+    if (!reader.readNextStartElement())
+        return false;
+    QString column;
+    QStringList read;
+    while (reader.readNextStartElement()) {
+        if (reader.name() == u"FIELD" && column.isEmpty()) {
+            while (reader.readNextStartElement()) {
+                if (reader.name() == u"COL" && column.isEmpty())
+                    column = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                else
+                    reader.skipCurrentElement();
+            }
+        } else if (reader.name() == u"ROW" && !column.isEmpty()) {
+            QString value;
+            bool found = false;
+            while (reader.readNextStartElement()) {
+                if (!found && reader.name() == column) {
+                    value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                    found = true;
+                } else {
+                    reader.skipCurrentElement();
+                }
+            }
+            read.append(value);
+        } else {
+            reader.skipCurrentElement();
+        }
+    }
+    while (!reader.atEnd())
+        reader.readNext();
+    if (reader.hasError() || column.isEmpty())
+        return false;
+    *values = read;
+    return true;
+}

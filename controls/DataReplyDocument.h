@@ -3,6 +3,7 @@
 // panels and controls read: the columns and the cells of the first ROW.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct DataReplyColumn {
     QString name; // COL text
@@ -30,3 +31,8 @@ struct DataReplyDocument {
 
 // False when the text is not a well-formed document with a root element.
 bool ReadDataReply(const QString &xml, DataReplyDocument *document);
+
+// The list of one column: for each ROW in order, the text of its element named by the first COL
+// of the FIELD element (empty for a row without one). False, and no values, when the text is not
+// a well-formed document or names no column.
+bool ReadFirstColumnValues(const QString &xml, QStringList *values);

@@ -57,10 +57,16 @@ bool COleDateTime::ParseDateTime(const QString &text)
     if (!dt.isValid()) {
         static const QRegularExpression re(QStringLiteral(
             "^\\s*(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?\\s*$"));
+        static const QRegularExpression timeOnly(
+            QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*$"));
         const auto m = re.match(text);
+        const auto t = timeOnly.match(text);
         if (m.hasMatch())
             dt = QDateTime(QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()),
                            QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()));
+        else if (t.hasMatch())
+            dt = QDateTime(ZeroDate().date(),
+                           QTime(t.captured(1).toInt(), t.captured(2).toInt(), t.captured(3).toInt()));
     }
     if (!dt.isValid()) {
         m_status = invalid;

@@ -18,8 +18,9 @@ public:
 
     // strftime-style format (%Y %m %d %H %M %S %y %%); empty for a null or invalid value.
     QString Format(const QString &format) const;
-    // Reads "2024-03-05 10:20:30", "2024/3/5", "10:20:30" and the like; false and status invalid
-    // when the text is no date.
+    // Reads "2024-03-05 10:20:30", "2024/3/5", "2024/3/5 10:20", "10:20:30", "10:20" and the like
+    // (a time alone on the zero date), the same in every locale; false and status invalid when
+    // the text is no date.
     bool ParseDateTime(const QString &text);
 
     static QDateTime ZeroDate();

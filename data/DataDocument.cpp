@@ -3,6 +3,7 @@
 #include "data/CADORecordset.h"
 #include "data/CGetData.h"
 #include "data/ReplyDocuments.h"
+#include "shell/core/XmlItems.h"
 
 DataDocument::DataDocument() : m_writer(&m_text)
 {
@@ -40,7 +41,8 @@ void DataDocument::RowAttribute(const QString &name, const QString &value)
 
 void DataDocument::Cell(int column, const QString &text)
 {
-    m_writer.writeTextElement(m_names.at(column), text);
+    // Line breaks "\r\n" of stored texts travel unchanged.
+    WriteXmlTextElement(m_writer, m_names.at(column), text);
 }
 
 void DataDocument::BufferCell(int column, const QByteArray &bytes, CGetData &reply)

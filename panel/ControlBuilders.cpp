@@ -1,6 +1,13 @@
 #include "panel/ControlBuilders.h"
 
+#include "controls/CCheckButton.h"
+#include "controls/CCheckListBoxCh.h"
+#include "controls/CDateTimeCtrlCh.h"
 #include "controls/CEditCh.h"
+#include "controls/CGroupBox.h"
+#include "controls/CListBoxCh.h"
+#include "controls/CRadioBtn.h"
+#include "controls/CRichEditCh.h"
 #include "controls/CStaticCh.h"
 #include "controls/CWBButton.h"
 #include "data/CDlgFile1.h"
@@ -105,6 +112,116 @@ QWidget *buildGrid(const CDlgFile1 &r, const ControlBuildContext &context, const
     return grid;
 }
 
+// The group frame: its slots and font; once its window exists, its children inside it.
+QWidget *buildGroupBox(const CDlgFile1 &r, const ControlBuildContext &context, const QRect &rect,
+                       QWidget *parent)
+{
+    auto *frame = new CGroupBox;
+    frame->m_strName = r.Str1;
+    frame->m_strCaption = r.Str2;
+    frame->m_nChoiceMode = r.Int5;
+    frame->m_nHidden = r.Ext1;
+    CopyTextStyle(r.Font, frame->m_Font);
+    if (frame->CreateCtrl(rect, parent) && context.buildChildren)
+        context.buildChildren(r, frame->ChildParent(), &frame->ChildList());
+    return frame;
+}
+
+// The multi-line text: its slots; it keeps its default font.
+QWidget *buildRichEdit(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
+                       QWidget *parent)
+{
+    auto *text = new CRichEditCh;
+    text->m_nEnterOrder = r.Int5;
+    text->ControlRole = r.Int6;
+    text->m_nAllowEmpty = r.Ext1;
+    text->m_nHidden = r.Ext2;
+    text->m_strName = r.Str1;
+    text->CreateCtrl(rect, parent);
+    return text;
+}
+
+QWidget *buildCheckBox(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
+                       QWidget *parent)
+{
+    auto *box = new CCheckButton;
+    box->m_nHidden = r.Ext1;
+    box->m_nOrder = r.Int5;
+    box->m_nDefaultState = r.Int6;
+    box->ControlRole = r.Int7;
+    box->m_strName = r.Str1;
+    box->m_strCaption = r.Str2;
+    box->m_strChecked = r.Str3;
+    box->m_strUnchecked = r.Str4;
+    box->m_strMessages = r.Str5;
+    CopyTextStyle(r.Font, box->m_Font);
+    box->CreateCtrl(rect, parent);
+    return box;
+}
+
+// The drop-down list; the panel gives it four times its designed height.
+QWidget *buildDropDown(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
+                       QWidget *parent)
+{
+    auto *list = new CListBoxCh;
+    list->m_nEnterOrder = r.Int5;
+    list->m_nStyle = r.Int6;
+    list->ControlRole = r.Int7;
+    list->m_nAllowEmpty = r.Ext1;
+    list->m_nMessageOnSet = r.Ext2;
+    list->m_nHidden = r.Ext3;
+    list->m_strName = r.Str1;
+    list->m_strSource = r.Str2;
+    list->m_strMessages = r.Str3;
+    list->m_strDefault = r.Str4;
+    CopyTextStyle(r.Font, list->m_Font);
+    list->CreateCtrl(rect, parent);
+    return list;
+}
+
+// The date/time picker: its slots; it keeps its default font.
+QWidget *buildDateTime(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
+                       QWidget *parent)
+{
+    auto *picker = new CDateTimeCtrlCh;
+    picker->m_nEnterOrder = r.Int5;
+    picker->m_nDisplayFormat = r.Int6;
+    picker->ControlRole = r.Int7;
+    picker->m_nAllowEmpty = r.Ext1;
+    picker->m_nHidden = r.Ext2;
+    picker->m_strName = r.Str1;
+    picker->m_strMessages = r.Str2;
+    picker->CreateCtrl(rect, parent);
+    return picker;
+}
+
+QWidget *buildRadio(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
+                    QWidget *parent)
+{
+    auto *radio = new CRadioBtn;
+    radio->m_nInitialCheck = r.Int5;
+    radio->m_strName = r.Str1;
+    radio->m_strCaption = r.Str2;
+    radio->m_strMessages = r.Str3;
+    CopyTextStyle(r.Font, radio->m_Font);
+    radio->CreateCtrl(rect, parent);
+    return radio;
+}
+
+// The checked list: its slots; it keeps its default font.
+QWidget *buildCheckList(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
+                        QWidget *parent)
+{
+    auto *list = new CCheckListBoxCh;
+    list->m_nOrder = r.Int5;
+    list->ControlRole = r.Int6;
+    list->m_nHidden = r.Ext1;
+    list->m_strName = r.Str1;
+    list->m_strSource = r.Str2;
+    list->CreateCtrl(rect, parent);
+    return list;
+}
+
 std::map<int, ControlBuilder> &builders()
 {
     static std::map<int, ControlBuilder> table{
@@ -112,6 +229,13 @@ std::map<int, ControlBuilder> &builders()
         {CK_EDIT, buildEdit},
         {CK_BUTTON, buildButton},
         {CK_GRID, buildGrid},
+        {CK_GROUP, buildGroupBox},
+        {CK_RICHEDIT, buildRichEdit},
+        {CK_CHECK, buildCheckBox},
+        {CK_LISTBOX, buildDropDown},
+        {CK_DATETIME, buildDateTime},
+        {CK_RADIO, buildRadio},
+        {CK_CHECKLISTBOX, buildCheckList},
     };
     return table;
 }

@@ -3,6 +3,9 @@
 // of its design record, creates its window in the parent and returns the control (also when the
 // window could not be created). Kinds without a builder are skipped by the panel: no object, no
 // list entry. Each control kind registers its builder here.
+#include "controls/CtrlEntry.h"
+
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -11,6 +14,12 @@
 class CDlgFile1;
 class QWidget;
 
+// Builds the child records of a design record into a container control: each child's window
+// in parent, its entry appended to list and to the panel's list of all controls, with the
+// panel's scaling factors and no offsets.
+using ChildControlBuilder =
+    std::function<void(const CDlgFile1 &record, QWidget *parent, QList<CtrlEntry> *list)>;
+
 // What a panel hands every builder besides the record.
 struct ControlBuildContext {
     int modelId = -1;
@@ -18,6 +27,8 @@ struct ControlBuildContext {
     int openReadOnly = 0;
     int openNoAdd = 0;
     int openNoDelete = 0;
+    // For containers (the group frame): how their children are built.
+    ChildControlBuilder buildChildren;
 };
 
 using ControlBuilder = std::function<QWidget *(const CDlgFile1 &record,

@@ -2,7 +2,13 @@
 // its actions, and the action's result goes back to the sender. Codes outside the table answer 0.
 #include "panel/PanelEngine.h"
 
+#include "controls/CCheckButton.h"
+#include "controls/CCheckListBoxCh.h"
+#include "controls/CDateTimeCtrlCh.h"
 #include "controls/CEditCh.h"
+#include "controls/CGroupBox.h"
+#include "controls/CListBoxCh.h"
+#include "controls/CRichEditCh.h"
 #include "controls/CStaticCh.h"
 #include "controls/ControlContract.h"
 #include "data/CGetData.h"
@@ -29,7 +35,44 @@ int enterOrderOf(const QWidget *control)
 {
     if (const auto *edit = qobject_cast<const CEditCh *>(control))
         return edit->m_nEnterOrder;
+    if (const auto *text = qobject_cast<const CRichEditCh *>(control))
+        return text->m_nEnterOrder;
+    if (const auto *list = qobject_cast<const CListBoxCh *>(control))
+        return list->m_nEnterOrder;
+    if (const auto *picker = qobject_cast<const CDateTimeCtrlCh *>(control))
+        return picker->m_nEnterOrder;
     return -1;
+}
+
+// Whether a collection window hands a control's value to its opener, and the value.
+bool collectedValue(QWidget *control, QString *value)
+{
+    if (auto *label = qobject_cast<CStaticCh *>(control)) {
+        *value = label->GetValue();
+        return label->ControlRole == 1;
+    }
+    if (auto *frame = qobject_cast<CGroupBox *>(control)) {
+        *value = frame->GetValue();
+        return frame->m_nChoiceMode == CGroupBox::SingleChoice
+            || frame->m_nChoiceMode == CGroupBox::MultipleChoice;
+    }
+    const auto submitted = [value](int role, const QString &text) {
+        *value = text;
+        return role == 0;
+    };
+    if (auto *edit = qobject_cast<CEditCh *>(control))
+        return submitted(edit->ControlRole, edit->GetValue());
+    if (auto *text = qobject_cast<CRichEditCh *>(control))
+        return submitted(text->ControlRole, text->GetValue());
+    if (auto *box = qobject_cast<CCheckButton *>(control))
+        return submitted(box->ControlRole, box->GetValue());
+    if (auto *list = qobject_cast<CListBoxCh *>(control))
+        return submitted(list->ControlRole, list->GetValue());
+    if (auto *picker = qobject_cast<CDateTimeCtrlCh *>(control))
+        return submitted(picker->ControlRole, picker->GetValue());
+    if (auto *checked = qobject_cast<CCheckListBoxCh *>(control))
+        return submitted(checked->ControlRole, checked->GetValue());
+    return false;
 }
 
 } // namespace
@@ -316,15 +359,9 @@ bool PanelEngine::confirmWindow()
     QXmlStreamWriter writer(&text);
     writer.writeStartElement(QStringLiteral("Contents"));
     for (const CtrlEntry &entry : std::as_const(AllControls)) {
-        if (!entry.control)
-            continue;
-        if (auto *label = qobject_cast<CStaticCh *>(entry.control.data())) {
-            if (label->ControlRole == 1)
-                writer.writeTextElement(entry.name, label->GetValue());
-        } else if (auto *edit = qobject_cast<CEditCh *>(entry.control.data())) {
-            if (edit->ControlRole == 0)
-                writer.writeTextElement(entry.name, edit->GetValue());
-        }
+        QString value;
+        if (entry.control && collectedValue(entry.control, &value))
+            WriteXmlTextElement(writer, entry.name, value);
     }
     writer.writeEndElement();
     ResultText = text;

@@ -100,6 +100,8 @@ bool PanelEngine::LoadDesign()
     copyWindowRecord(*root);
     CreateControls(root->Children, m_host->ControlParent(), &ControlList, scale);
     root.reset();
+    ApplyControlRights();
+    LoadInitialLists();
     SendStartupTextEx(0, QStringLiteral("生成对话框成功"));
     if (sheet) {
         window()->update();
@@ -168,6 +170,12 @@ QWidget *PanelEngine::buildOne(const CDlgFile1 &record, QWidget *parent, const D
     if (record.Kind == CK_LISTBOX)
         height *= 4;
     ControlBuildContext context;
+    // Inside a container the panel's factors apply without the offsets.
+    const DesignScale inner{scale.fx, scale.fy, 0, 0};
+    context.buildChildren = [this, inner](const CDlgFile1 &container, QWidget *childParent,
+                                          QList<CtrlEntry> *list) {
+        CreateControls(container.Children, childParent, list, inner);
+    };
     context.modelId = ModelId;
     context.openParams = OpenParams;
     context.openReadOnly = OpenReadOnly;

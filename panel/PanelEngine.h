@@ -2,7 +2,7 @@
 // The panel engine both panel hosts carry: the window's members from its design, its control
 // lists, routing of commands by name, design loading and control building, the data request with
 // its parameters, the distribution of replies to the controls, and the window calculations.
-#include "panel/CtrlEntry.h"
+#include "controls/CtrlEntry.h"
 #include "panel/NameValueItem.h"
 #include "panel/PanelHost.h"
 #include "platform/WinTypes.h"
@@ -90,6 +90,11 @@ public:
     bool LoadDesign();
     void CreateControls(const std::vector<std::unique_ptr<CDlgFile1>> &records, QWidget *parent,
                         QList<CtrlEntry> *list, const DesignScale &scale);
+    // The logged-in user's rights on single controls of this window, sent to them by name.
+    void ApplyControlRights();
+    // Fills the drop-down and checked lists whose options come from a statement without
+    // parameters, all in one request.
+    void LoadInitialLists();
 
     // --- data request ---
     void RequestData(int firstFill);

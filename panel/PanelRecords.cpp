@@ -12,6 +12,7 @@
 #include "shell/core/ControlKinds.h"
 #include "shell/core/MessageType.h"
 #include "shell/core/WindowMessages.h"
+#include "shell/core/XmlItems.h"
 
 #include <QXmlStreamWriter>
 
@@ -124,7 +125,8 @@ QString PanelEngine::BuildRecordDocument()
                 continue;
             writer.writeStartElement(QStringLiteral("ITEM"));
             writer.writeAttribute(QStringLiteral("KEY"), field.Name);
-            writer.writeCharacters(GetControlValue(entry.name));
+            // A multi-line value keeps its "\r\n" on the way to the service.
+            WriteXmlText(writer, GetControlValue(entry.name));
             writer.writeEndElement();
         }
     }

@@ -24,7 +24,7 @@ class QMenu;
 class QToolBar;
 class ReminderManager;
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public RightsTreeOwner {
     Q_OBJECT
 public:
     static constexpr int ID_VIEW_SWITCH = 32771;
@@ -51,6 +51,7 @@ public:
     void SetReminderManager(ReminderManager *manager);
 
     UserFunctionTree &RightsTree() { return m_rightsTree; }
+    const UserFunctionTree &UserRights() const override { return m_rightsTree; }
     QString &AutoSet() { return m_strAutoSet; }
     QString &NavigateName() { return m_strNavigateName; }
     QDateTime &LastLoginTime() { return m_lastLoginTime; }

@@ -17,3 +17,11 @@ struct UserFunctionNode {
 };
 
 using UserFunctionTree = QList<UserFunctionNode>;
+
+// The window that keeps the logged-in user's rights tree: the main frame. Panels read the
+// control rights of their window from the application's main window through it.
+class RightsTreeOwner {
+public:
+    virtual ~RightsTreeOwner() = default;
+    virtual const UserFunctionTree &UserRights() const = 0;
+};

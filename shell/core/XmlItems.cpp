@@ -3,6 +3,7 @@
 #include "platform/TextConvert.h"
 
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 QString XmlItem::attribute(const QString &name) const
 {
@@ -14,28 +15,52 @@ int XmlItem::intAttribute(const QString &name) const
     return LeadingInt(attribute(name));
 }
 
-bool ReadXmlItems(const QString &document, QList<XmlItem> *items)
+bool ForEachXmlItem(const QString &document, const std::function<void(QXmlStreamReader &)> &read)
 {
-    items->clear();
     QXmlStreamReader reader(document);
     if (!reader.readNextStartElement())
         return false;
-    QList<XmlItem> read;
     while (reader.readNextStartElement()) {
-        if (reader.name() != QLatin1String("ITEM")) {
+        if (reader.name() == QLatin1String("ITEM"))
+            read(reader);
+        else
             reader.skipCurrentElement();
-            continue;
-        }
-        XmlItem item;
-        item.attributes = reader.attributes();
-        item.text = reader.readElementText(QXmlStreamReader::SkipChildElements);
-        read.append(item);
     }
     // The rest of the document must be well-formed too.
     while (!reader.atEnd())
         reader.readNext();
-    if (reader.hasError())
-        return false;
-    *items = read;
-    return true;
+    return !reader.hasError();
+}
+
+bool ReadXmlItems(const QString &document, QList<XmlItem> *items)
+{
+    items->clear();
+    QList<XmlItem> read;
+    const bool ok = ForEachXmlItem(document, [&read](QXmlStreamReader &reader) {
+        XmlItem item;
+        item.attributes = reader.attributes();
+        item.text = reader.readElementText(QXmlStreamReader::SkipChildElements);
+        read.append(item);
+    });
+    if (ok)
+        *items = read;
+    return ok;
+}
+
+void WriteXmlText(QXmlStreamWriter &writer, const QString &text)
+{
+    qsizetype from = 0;
+    for (qsizetype cr = text.indexOf(u'\r'); cr >= 0; cr = text.indexOf(u'\r', from)) {
+        writer.writeCharacters(text.mid(from, cr - from));
+        writer.writeEntityReference(QStringLiteral("#13"));
+        from = cr + 1;
+    }
+    writer.writeCharacters(text.mid(from));
+}
+
+void WriteXmlTextElement(QXmlStreamWriter &writer, const QString &name, const QString &text)
+{
+    writer.writeStartElement(name);
+    WriteXmlText(writer, text);
+    writer.writeEndElement();
 }

@@ -67,6 +67,82 @@ inline std::unique_ptr<CDlgFile1> Grid(const QString &name, int loading = 0,
     return r;
 }
 
+// A group frame (kind 2): caption Str2 = name, choice mode Int5 (0 none, 1 single, 2 multiple).
+// Its controls go into its Children.
+inline std::unique_ptr<CDlgFile1> GroupBox(const QString &name, int mode = 0,
+                                           const QRect &rect = QRect(10, 10, 200, 120))
+{
+    auto r = Control(2, name, rect);
+    r->Str2 = name;
+    r->Int5 = mode;
+    return r;
+}
+
+// A multi-line text (kind 4): Enter order Int5; empty texts allowed (Ext1) unless required.
+inline std::unique_ptr<CDlgFile1> RichEdit(const QString &name, int enterOrder = -1,
+                                           const QRect &rect = QRect(10, 10, 200, 60))
+{
+    auto r = Control(4, name, rect);
+    r->Int5 = enterOrder;
+    r->Ext1 = 1;
+    return r;
+}
+
+// A check box (kind 5): caption Str2 = name, checked value Str3, unchecked value Str4.
+inline std::unique_ptr<CDlgFile1> CheckBox(const QString &name, const QString &checked = "1",
+                                           const QString &unchecked = "0",
+                                           const QRect &rect = QRect(10, 10, 80, 20))
+{
+    auto r = Control(5, name, rect);
+    r->Str2 = name;
+    r->Str3 = checked;
+    r->Str4 = unchecked;
+    return r;
+}
+
+// A drop-down list (kind 6): option source Str2, list style Int6 (0 editable, 1 list only),
+// default option Str4; empty values allowed (Ext1).
+inline std::unique_ptr<CDlgFile1> DropDown(const QString &name, const QString &source,
+                                           int style = 0, const QString &defaultOption = QString(),
+                                           const QRect &rect = QRect(10, 10, 120, 20))
+{
+    auto r = Control(6, name, rect);
+    r->Str2 = source;
+    r->Int6 = style;
+    r->Str4 = defaultOption;
+    r->Ext1 = 1;
+    return r;
+}
+
+// A date/time picker (kind 7): display format Int6 (0 date, 1 date and time, 2 time), the
+// "none" box Ext1.
+inline std::unique_ptr<CDlgFile1> DateTime(const QString &name, int format = 1, int allowEmpty = 0,
+                                           const QRect &rect = QRect(10, 10, 160, 22))
+{
+    auto r = Control(7, name, rect);
+    r->Int6 = format;
+    r->Ext1 = allowEmpty;
+    return r;
+}
+
+// A radio button (kind 11): caption Str2, its value when checked.
+inline std::unique_ptr<CDlgFile1> Radio(const QString &name, const QString &caption,
+                                        const QRect &rect = QRect(10, 10, 60, 20))
+{
+    auto r = Control(11, name, rect);
+    r->Str2 = caption;
+    return r;
+}
+
+// A checked list (kind 20): option source Str2.
+inline std::unique_ptr<CDlgFile1> CheckList(const QString &name, const QString &source,
+                                            const QRect &rect = QRect(10, 10, 120, 80))
+{
+    auto r = Control(20, name, rect);
+    r->Str2 = source;
+    return r;
+}
+
 // A behaviour list: a Contents document of ITEM elements with the given attributes and text.
 struct ListItem {
     QList<QPair<QString, QString>> attributes;

@@ -7,6 +7,7 @@
 #include "platform/Messages.h"
 #include "shell/core/MessageType.h"
 #include "shell/core/Session.h"
+#include "shell/core/UserFunctionNode.h"
 #include "shell/core/WindowMessages.h"
 
 #include <QList>
@@ -65,11 +66,14 @@ private:
 };
 
 // The main window as the panels see it: it records the tabs removed, the view-lock reports and
-// the debug texts.
-class MainWindowStandIn : public QObject {
+// the debug texts, and holds the logged-in user's rights tree.
+class MainWindowStandIn : public QObject, public RightsTreeOwner {
 public:
     MainWindowStandIn() { g_hMainWnd = this; }
     ~MainWindowStandIn() override { g_hMainWnd = nullptr; }
+
+    UserFunctionTree rights;
+    const UserFunctionTree &UserRights() const override { return rights; }
 
     int removeSheets = 0;
     QList<QPair<int, int>> noDestroy; // model id, view lock

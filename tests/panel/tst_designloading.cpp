@@ -37,6 +37,9 @@ class TestDesignLoading : public QObject {
     std::unique_ptr<QueryLog> log;
     std::unique_ptr<MainWindowStandIn> mainWindow;
     ScriptedPrompt prompt;
+    // The program's builders of the kinds some cases replace.
+    const ControlBuilder dropDownBuilder = ControlBuilderFor(6);
+    const ControlBuilder buttonBuilder = ControlBuilderFor(12);
 
     void sheetRecord(CSheetFormView &view, int id)
     {
@@ -59,8 +62,8 @@ private slots:
         log.reset();
         db.reset();
         mainWindow.reset();
-        SetControlBuilder(6, {});
-        SetControlBuilder(12, {});
+        SetControlBuilder(6, dropDownBuilder);
+        SetControlBuilder(12, buttonBuilder);
     }
 
     void exactDesignQuery()

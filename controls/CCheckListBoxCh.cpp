@@ -1,0 +1,165 @@
+#include "controls/CCheckListBoxCh.h"
+
+#include "controls/ControlContract.h"
+#include "controls/OptionSource.h"
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/CSerialFont.h"
+#include "data/RequestPath.h"
+#include "platform/Messages.h"
+#include "shell/core/MessageType.h"
+#include "shell/core/WholeWords.h"
+#include "shell/core/WindowMessages.h"
+
+CCheckListBoxCh::CCheckListBoxCh(QWidget *parent)
+    : QListWidget(parent)
+{
+}
+
+bool CCheckListBoxCh::CreateCtrl(const QRect &rect, QWidget *parent)
+{
+    if (!PlaceControl(this, parent, rect, &m_nControlId))
+        return false;
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setFont(FontFromSerialFont(CSerialFont()));
+    setVisible(m_nHidden == 0);
+    loadOptions(false);
+    return true;
+}
+
+bool CCheckListBoxCh::CreateVisible(QWidget *parent, const QRect &rect)
+{
+    return CreateShown(*this, m_nHidden, parent, rect);
+}
+
+QStringList CCheckListBoxCh::Options() const
+{
+    QStringList texts;
+    for (int i = 0; i < count(); ++i)
+        texts << item(i)->text();
+    return texts;
+}
+
+QString CCheckListBoxCh::GetValue() const
+{
+    QStringList checked;
+    for (int i = 0; i < count(); ++i) {
+        const QListWidgetItem *option = item(i);
+        if (option->checkState() == Qt::Checked && !option->text().isEmpty())
+            checked << option->text();
+    }
+    return checked.join(u';');
+}
+
+void CCheckListBoxCh::SetValue(const QString &value)
+{
+    if (value.isEmpty()) {
+        checkAll(false);
+        return;
+    }
+    const QStringList parts = value.split(u';');
+    for (const QString &part : parts) {
+        for (int i = 0; i < count(); ++i) {
+            if (item(i)->text() == part) {
+                item(i)->setCheckState(Qt::Checked);
+                break;
+            }
+        }
+    }
+}
+
+void CCheckListBoxCh::checkAll(bool check)
+{
+    for (int i = 0; i < count(); ++i)
+        item(i)->setCheckState(check ? Qt::Checked : Qt::Unchecked);
+}
+
+void CCheckListBoxCh::addOption(const QString &text)
+{
+    auto *option = new QListWidgetItem(text, this);
+    option->setFlags(option->flags() | Qt::ItemIsUserCheckable);
+    option->setCheckState(Qt::Unchecked);
+}
+
+void CCheckListBoxCh::addOptions(const QStringList &values)
+{
+    for (const QString &value : OptionsToAdd(Options(), values))
+        addOption(value);
+}
+
+void CCheckListBoxCh::loadOptions(bool posted)
+{
+    clear();
+    if (!IsOptionStatement(m_strSource)) {
+        for (const QString &text : FixedOptions(m_strSource))
+            addOption(text);
+        return;
+    }
+    // At creation an empty answer leaves its parameter unfilled, so the statement is not sent.
+    const QString sql = FillOptionParameters(m_strSource, parentWidget(), !posted);
+    if (sql.contains(ParamMarker))
+        return;
+    CSendData request = OptionQuery(sql);
+    if (posted) {
+        PostRequest(1, request, this);
+        return;
+    }
+    CGetData reply;
+    if (SendRequest(reply, request))
+        onSocketReturn(1, &reply);
+}
+
+bool CCheckListBoxCh::event(QEvent *e)
+{
+    return DispatchControlMessage(this, e, &CCheckListBoxCh::onDataChange,
+                                  &CCheckListBoxCh::onSocketReturn,
+                                  &CCheckListBoxCh::onInitData)
+        || QListWidget::event(e);
+}
+
+LRESULT CCheckListBoxCh::onDataChange(int code, LPARAM lParam)
+{
+    MessageArgs *args = CommandArgs(lParam);
+    if (HandleValueCommand(*this, code, args))
+        return 1;
+    switch (code) {
+    case MT_REFRESH:
+    case MT_REFRESH_OPTIONS:
+        loadOptions(true);
+        return 1;
+    case MT_FILL_LIST: {
+        clear();
+        QStringList texts;
+        if (args && !args->Value.isEmpty() && ContentsItemTexts(args->Value, &texts))
+            for (const QString &text : std::as_const(texts))
+                addOption(text);
+        return 1;
+    }
+    case MT_SELECT_ALL:
+        checkAll(true);
+        return 1;
+    case MT_SELECT_NONE:
+        checkAll(false);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void CCheckListBoxCh::onSocketReturn(int tag, const CGetData *reply)
+{
+    QStringList rows;
+    if (reply && OptionReplyRows(this, tag, *reply, &rows))
+        addOptions(rows);
+}
+
+void CCheckListBoxCh::onInitData(const QString *document)
+{
+    QStringList texts;
+    if (!document || !ContentsItemTexts(*document, &texts))
+        return;
+    clear();
+    addOptions(texts);
+}

@@ -1,0 +1,210 @@
+// The client's road to a data window of choice controls: the program starts on a seeded "Access"
+// system database, the administrator logs in, and a node of the module tree opens the pop-up
+// data window holding a multi-line text, a check box, group frames with radio buttons and check
+// boxes, a drop-down list filled from a statement, a date picker and a checked list, showing the
+// stored record, with a control hidden by the department's control rights.
+#include "app/ClientParts.h"
+#include "admin/core/SystemDatabase.h"
+#include "controls/CCheckButton.h"
+#include "controls/CCheckListBoxCh.h"
+#include "controls/CDateTimeCtrlCh.h"
+#include "controls/CGroupBox.h"
+#include "controls/CListBoxCh.h"
+#include "controls/CRadioBtn.h"
+#include "controls/CRichEditCh.h"
+#include "controls/CStaticCh.h"
+#include "data/CDbConnection.h"
+#include "data/ConnectUdl.h"
+#include "navigation/CLumoView.h"
+#include "navigation/CStaticBtn.h"
+#include "panel/CMyLog.h"
+#include "shell/CClientApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/CSplitterTabWnd.h"
+#include "shell/core/Session.h"
+#include "tests/common/DesignBuilder.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/common/TempHome.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString kConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
+
+// The customer window: a caption label before each control; controls bind to the record's columns
+// by their names, which result documents give in upper case.
+std::unique_ptr<CDlgFile1> customerWindow()
+{
+    auto root = design::Window(QStringLiteral("Customer"), 560, 360, 2);
+    root->Str2 = QStringLiteral("客户资料");
+    root->Str3 = QStringLiteral("select * from Customer where ID=1");
+    root->Str4 = QStringLiteral("Customer");
+    root->Str5 = QStringLiteral("ID");
+    const auto caption = [&](const char *text, int x, int y) {
+        root->Children.push_back(design::Label(QString::fromUtf8(text), QRect(x, y, 60, 22),
+                                               QString::fromUtf8(text)));
+    };
+    caption("城市", 10, 15);
+    root->Children.push_back(design::DropDown(QStringLiteral("CITY"),
+                                              "select Name from City order by ID", 1, QString(),
+                                              QRect(80, 15, 150, 22)));
+    caption("生日", 10, 50);
+    root->Children.push_back(design::DateTime(QStringLiteral("BORN"), 0, 1, QRect(80, 50, 150, 22)));
+    root->Children.push_back(design::CheckBox(QStringLiteral("MARRIED"), "是", "否",
+                                              QRect(80, 85, 150, 22)));
+    root->Children.back()->Str2 = QStringLiteral("已婚");
+    auto sex = design::GroupBox(QStringLiteral("SEX"), 1, QRect(10, 120, 220, 60));
+    sex->Str2 = QStringLiteral("性别");
+    sex->Children.push_back(design::Radio(QStringLiteral("Male"), QStringLiteral("男"), QRect(15, 25, 60, 22)));
+    sex->Children.push_back(design::Radio(QStringLiteral("Female"), QStringLiteral("女"), QRect(100, 25, 60, 22)));
+    root->Children.push_back(std::move(sex));
+    auto hobby = design::GroupBox(QStringLiteral("HOBBY"), 2, QRect(10, 190, 220, 60));
+    hobby->Str2 = QStringLiteral("爱好");
+    int x = 15;
+    for (const char *value : {"读书", "音乐", "运动"}) {
+        auto box = design::CheckBox(QString::fromUtf8(value), value, "", QRect(x, 25, 60, 22));
+        hobby->Children.push_back(std::move(box));
+        x += 65;
+    }
+    root->Children.push_back(std::move(hobby));
+    caption("技能", 10, 260);
+    root->Children.push_back(design::CheckList(QStringLiteral("SKILLS"), "Word;Excel;PowerPoint",
+                                               QRect(80, 260, 150, 80)));
+    caption("备注", 250, 15);
+    root->Children.push_back(design::RichEdit(QStringLiteral("MEMO"), -1, QRect(320, 15, 220, 120)));
+    root->Children.push_back(design::Control(3, QStringLiteral("SECRET"), QRect(320, 150, 220, 22)));
+    return root;
+}
+
+} // namespace
+
+class TestPanelChoices : public QObject {
+    Q_OBJECT
+    TempHome home;
+    CClientApp app;
+    CMainFrame *frame = nullptr;
+    std::unique_ptr<ScriptedPrompt> prompt;
+
+private slots:
+    void initTestCase()
+    {
+        g_strProgramDir = home.path();
+        g_nNetSign = 0;
+        const QString resources =
+            qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/res/files");
+        QDir(home.path()).mkpath(QStringLiteral("Res"));
+        for (const QString &name : {QStringLiteral("background.jpg"), QStringLiteral("MainIcon.ico")})
+            QVERIFY(QFile::copy(resources + QLatin1Char('/') + name,
+                                home.file(QStringLiteral("Res/") + name)));
+        QVERIFY(CreateAccessDatabase(home.file(QStringLiteral("sys.dvi"))));
+        WriteConnectUdl(kConnection);
+        {
+            CDbConnection db;
+            QVERIFY(db.Open(kConnection));
+            for (const char *sql : {
+                     "create table City(ID int primary key, Name varchar(20))",
+                     "insert into City values(1,'北京'),(2,'上海'),(3,'广州')",
+                     "create table Customer(ID int primary key, City varchar(20), Born date, "
+                     "Married varchar(4), Sex varchar(4), Hobby varchar(40), Skills varchar(40), "
+                     "Memo text, Secret varchar(20))",
+                     "insert into Customer values(1,'上海','1985-06-01','是','女','读书;运动',"
+                     "'Word;Excel','常客，' || char(13) || char(10) || '每月到店两次。','保密')",
+                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'客户',0,0)",
+                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'客户资料',2,0)",
+                 })
+                QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
+            for (int id : {1, 2})
+                QVERIFY(db.Execute(QStringLiteral(
+                    "insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,"
+                    "NodeShow,ReadOnly,NoAdd,Nodelete,CtrlSet) select '管理员部门','00',ID,ParentID,"
+                    "NodeName,NodeType,1,0,0,0,'<Data><CTRL Name=\"SECRET\" Hide=\"1\"/></Data>' "
+                    "from model where ID=%1").arg(id)));
+            CADORecordset rs(&db);
+            QVERIFY(rs.OpenQuery(QStringLiteral("select ID,ShowObject from model where ID=2")));
+            rs.Edit();
+            QVERIFY(rs.SetFieldObject(customerWindow().get(), QStringLiteral("ShowObject")));
+            QVERIFY(rs.Update());
+        }
+
+        InstallClientParts();
+        prompt = std::make_unique<ScriptedPrompt>();
+        prompt->dialogs.enqueue([](QObject *dialog) {
+            auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("1"));
+            auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("1003"));
+            if (!ok || !password || !QTest::qWaitFor([ok] { return ok->isEnabled(); }, 30000))
+                return 0;
+            password->setText(QStringLiteral("619"));
+            ok->click();
+            return static_cast<QDialog *>(dialog)->result();
+        });
+        QVERIFY(app.InitInstance());
+        frame = app.MainFrame();
+        QVERIFY(frame);
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+    }
+
+    void treeNodeOpensTheChoicesWindow()
+    {
+        auto *view = qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+        QVERIFY(view);
+        QTRY_VERIFY(view->FindNodeButton(2));
+        QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
+
+        QStringList classes;
+        QMap<QString, QString> values;
+        bool secretHidden = false;
+        QStringList cities;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return 0;
+            for (const CtrlEntry &entry : window->Panel().AllControls) {
+                if (qobject_cast<CStaticCh *>(entry.control.data()))
+                    continue;
+                classes << QString::fromLatin1(entry.control->metaObject()->className());
+                values[entry.name] = window->Panel().GetControlValue(entry.name);
+                if (entry.name == QLatin1String("SECRET"))
+                    secretHidden = entry.control->isHidden();
+                if (auto *list = qobject_cast<CListBoxCh *>(entry.control.data()))
+                    for (int i = 0; i < list->count(); ++i)
+                        cities << list->itemText(i);
+            }
+            window->show();
+            QTest::qWaitForWindowExposed(window);
+            const QString dir = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+            if (!dir.isEmpty())
+                window->grab().save(dir + QStringLiteral("/panel-choices.png"));
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);
+        QCOMPARE(classes, (QStringList{"CListBoxCh", "CDateTimeCtrlCh", "CCheckButton", "CRadioBtn",
+                                       "CRadioBtn", "CGroupBox", "CCheckButton", "CCheckButton",
+                                       "CCheckButton", "CGroupBox", "CCheckListBoxCh",
+                                       "CRichEditCh", "CEditCh"}));
+        QCOMPARE(cities, (QStringList{"北京", "上海", "广州"}));
+        QCOMPARE(values.value(QStringLiteral("CITY")), QStringLiteral("上海"));
+        QCOMPARE(values.value(QStringLiteral("BORN")), QStringLiteral("1985-06-01"));
+        QCOMPARE(values.value(QStringLiteral("MARRIED")), QStringLiteral("是"));
+        QCOMPARE(values.value(QStringLiteral("SEX")), QStringLiteral("女"));
+        QCOMPARE(values.value(QStringLiteral("HOBBY")), QStringLiteral("读书;运动"));
+        QCOMPARE(values.value(QStringLiteral("SKILLS")), QStringLiteral("Word;Excel"));
+        QCOMPARE(values.value(QStringLiteral("MEMO")), QStringLiteral("常客，\r\n每月到店两次。"));
+        QVERIFY(secretHidden);
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
+    void exits()
+    {
+        prompt->answers.enqueue(platform::IDYES);
+        frame->close();
+        app.ExitInstance();
+        QVERIFY(!app.MainFrame());
+    }
+};
+
+QTEST_MAIN(TestPanelChoices)
+#include "tst_panelchoices.moc"
