@@ -11,6 +11,10 @@
 #include "shell/core/WholeWords.h"
 #include "shell/core/XmlItems.h"
 
+#include <QXmlStreamReader>
+
+#include <set>
+
 bool IsOptionStatement(const QString &source)
 {
     const QString lower = source.toLower();
@@ -58,31 +62,30 @@ bool OptionReplyRows(QWidget *control, int tag, const CGetData &reply, QStringLi
 
 bool ContentsItemTexts(const QString &document, QStringList *texts)
 {
-    texts->clear();
-    QList<XmlItem> items;
-    if (!ReadXmlItems(document, &items))
-        return false;
-    for (const XmlItem &item : std::as_const(items))
-        texts->append(item.text);
-    return true;
-}
-
-bool HasItemStartingWith(const QStringList &items, const QString &text)
-{
-    for (const QString &item : items)
-        if (item.startsWith(text, Qt::CaseInsensitive))
-            return true;
-    return false;
+    QStringList read;
+    const bool ok = ForEachXmlItem(document, [&read](QXmlStreamReader &reader) {
+        read.append(reader.readElementText(QXmlStreamReader::SkipChildElements));
+    });
+    *texts = ok ? read : QStringList();
+    return ok;
 }
 
 QStringList OptionsToAdd(const QStringList &present, const QStringList &values)
 {
-    QStringList all = present;
+    // The folded texts in order: some item begins with a text exactly when the first item not
+    // less than it does, so each test is one search, not a walk over the list.
+    std::set<QString> folded;
+    for (const QString &item : present)
+        folded.insert(item.toCaseFolded());
     QStringList added;
     for (const QString &value : values) {
-        if (value.isEmpty() || HasItemStartingWith(all, value))
+        if (value.isEmpty())
             continue;
-        all.append(value);
+        QString key = value.toCaseFolded();
+        const auto first = folded.lower_bound(key);
+        if (first != folded.end() && first->startsWith(key))
+            continue;
+        folded.insert(std::move(key));
         added.append(value);
     }
     return added;

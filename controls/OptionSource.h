@@ -28,8 +28,6 @@ bool OptionReplyRows(QWidget *control, int tag, const CGetData &reply, QStringLi
 // text does not parse.
 bool ContentsItemTexts(const QString &document, QStringList *texts);
 
-// Whether some item begins with text, without regard to case (the list control's prefix search).
-bool HasItemStartingWith(const QStringList &items, const QString &text);
 // The values to add beside the present items: the non-empty ones that no item (present or added
-// before) begins with, in order.
+// before) begins with, without regard to case (the list control's prefix search), in order.
 QStringList OptionsToAdd(const QStringList &present, const QStringList &values);
