@@ -20,6 +20,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
 #include "shell/core/Session.h"
+#include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
@@ -53,16 +54,6 @@ std::unique_ptr<CDlgFile1> goodsWindow(int goodsId)
     return root;
 }
 
-bool storeDesign(CDbConnection &db, int id, const CDlgFile1 &root)
-{
-    CADORecordset rs(&db);
-    if (!rs.OpenQuery(QStringLiteral("select ID,ShowObject from model where ID=%1").arg(id))
-        || rs.GetRecordCount() != 1)
-        return false;
-    rs.Edit();
-    return rs.SetFieldObject(&root, QStringLiteral("ShowObject")) && rs.Update();
-}
-
 } // namespace
 
 class TestClientRoad : public QObject {
@@ -80,17 +71,7 @@ class TestClientRoad : public QObject {
 private slots:
     void initTestCase()
     {
-        g_strProgramDir = home.path();
-        g_nNetSign = 0;
-        const QString resources =
-            qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/res/files");
-        QDir(home.path()).mkpath(QStringLiteral("Res"));
-        for (const QString &name : {QStringLiteral("background.jpg"), QStringLiteral("MainIcon.ico")})
-            QVERIFY(QFile::copy(resources + QLatin1Char('/') + name,
-                                home.file(QStringLiteral("Res/") + name)));
-
-        QVERIFY(CreateAccessDatabase(home.file(QStringLiteral("sys.dvi"))));
-        WriteConnectUdl(kConnection);
+        QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kConnection));
         {
             CDbConnection db;
             QVERIFY(db.Open(kConnection));
@@ -108,23 +89,14 @@ private slots:
                     "insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,"
                     "NodeShow,ReadOnly,NoAdd,Nodelete) select '管理员部门','00',ID,ParentID,"
                     "NodeName,NodeType,1,0,0,0 from model where ID=%1").arg(id)));
-            QVERIFY(storeDesign(db, 2, *goodsWindow(1)));
-            QVERIFY(storeDesign(db, 3, *goodsWindow(2)));
+            QVERIFY(clientroad::StoreDesign(db, 2, *goodsWindow(1)));
+            QVERIFY(clientroad::StoreDesign(db, 3, *goodsWindow(2)));
         }
 
         InstallClientParts();
         prompt = std::make_unique<ScriptedPrompt>();
         QString loginClass;
-        prompt->dialogs.enqueue([&loginClass](QObject *dialog) {
-            loginClass = QString::fromLatin1(dialog->metaObject()->className());
-            auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("1"));
-            auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("1003"));
-            if (!ok || !password || !QTest::qWaitFor([ok] { return ok->isEnabled(); }, 30000))
-                return 0;
-            password->setText(QStringLiteral("619"));
-            ok->click();
-            return static_cast<QDialog *>(dialog)->result();
-        });
+        clientroad::QueueAdministratorLogin(*prompt, &loginClass);
         QVERIFY(app.InitInstance());
         frame = app.MainFrame();
         QCOMPARE(loginClass, QStringLiteral("CLogin"));

@@ -4,7 +4,6 @@
 // boxes, a drop-down list filled from a statement, a date picker and a checked list, showing the
 // stored record, with a control hidden by the department's control rights.
 #include "app/ClientParts.h"
-#include "admin/core/SystemDatabase.h"
 #include "controls/CCheckButton.h"
 #include "controls/CCheckListBoxCh.h"
 #include "controls/CDateTimeCtrlCh.h"
@@ -13,8 +12,6 @@
 #include "controls/CRadioBtn.h"
 #include "controls/CRichEditCh.h"
 #include "controls/CStaticCh.h"
-#include "data/CDbConnection.h"
-#include "data/ConnectUdl.h"
 #include "navigation/CLumoView.h"
 #include "navigation/CStaticBtn.h"
 #include "panel/CMyLog.h"
@@ -22,13 +19,9 @@
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
 #include "shell/core/Session.h"
+#include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
-#include "tests/common/ScriptedPrompt.h"
-#include "tests/common/TempHome.h"
 
-#include <QDir>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -92,16 +85,7 @@ class TestPanelChoices : public QObject {
 private slots:
     void initTestCase()
     {
-        g_strProgramDir = home.path();
-        g_nNetSign = 0;
-        const QString resources =
-            qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/res/files");
-        QDir(home.path()).mkpath(QStringLiteral("Res"));
-        for (const QString &name : {QStringLiteral("background.jpg"), QStringLiteral("MainIcon.ico")})
-            QVERIFY(QFile::copy(resources + QLatin1Char('/') + name,
-                                home.file(QStringLiteral("Res/") + name)));
-        QVERIFY(CreateAccessDatabase(home.file(QStringLiteral("sys.dvi"))));
-        WriteConnectUdl(kConnection);
+        QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kConnection));
         {
             CDbConnection db;
             QVERIFY(db.Open(kConnection));
@@ -123,24 +107,12 @@ private slots:
                     "NodeShow,ReadOnly,NoAdd,Nodelete,CtrlSet) select '管理员部门','00',ID,ParentID,"
                     "NodeName,NodeType,1,0,0,0,'<Data><CTRL Name=\"SECRET\" Hide=\"1\"/></Data>' "
                     "from model where ID=%1").arg(id)));
-            CADORecordset rs(&db);
-            QVERIFY(rs.OpenQuery(QStringLiteral("select ID,ShowObject from model where ID=2")));
-            rs.Edit();
-            QVERIFY(rs.SetFieldObject(customerWindow().get(), QStringLiteral("ShowObject")));
-            QVERIFY(rs.Update());
+            QVERIFY(clientroad::StoreDesign(db, 2, *customerWindow()));
         }
 
         InstallClientParts();
         prompt = std::make_unique<ScriptedPrompt>();
-        prompt->dialogs.enqueue([](QObject *dialog) {
-            auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("1"));
-            auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("1003"));
-            if (!ok || !password || !QTest::qWaitFor([ok] { return ok->isEnabled(); }, 30000))
-                return 0;
-            password->setText(QStringLiteral("619"));
-            ok->click();
-            return static_cast<QDialog *>(dialog)->result();
-        });
+        clientroad::QueueAdministratorLogin(*prompt);
         QVERIFY(app.InitInstance());
         frame = app.MainFrame();
         QVERIFY(frame);

@@ -7,9 +7,7 @@
 #include "controls/CListBoxCh.h"
 #include "controls/CRichEditCh.h"
 #include "tests/common/DesignBuilder.h"
-#include "tests/common/ScriptedPrompt.h"
 #include "tests/panel/HostedPanel.h"
-#include "tests/panel/PanelFixture.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -57,27 +55,18 @@ std::unique_ptr<CDlgFile1> everyKind()
 
 } // namespace
 
-class TestChoiceControls : public QObject {
+class TestChoiceControls : public QObject, public PanelCase {
     Q_OBJECT
-
-    std::unique_ptr<DesignDatabase> db;
-    std::unique_ptr<MainWindowStandIn> mainWindow;
-    std::unique_ptr<ScriptedPrompt> prompt;
 
 private slots:
     void init()
     {
         g_nSoftPrecision = 2;
-        db = std::make_unique<DesignDatabase>();
-        QVERIFY(db->isValid());
-        mainWindow = std::make_unique<MainWindowStandIn>();
-        prompt = std::make_unique<ScriptedPrompt>();
+        QVERIFY(startCase());
     }
     void cleanup()
     {
-        prompt.reset();
-        mainWindow.reset();
-        db.reset();
+        finishCase();
         QLocale::setDefault(QLocale::c());
     }
 

@@ -6,9 +6,7 @@
 #include "controls/CRadioBtn.h"
 #include "controls/CRichEditCh.h"
 #include "tests/common/DesignBuilder.h"
-#include "tests/common/ScriptedPrompt.h"
 #include "tests/panel/HostedPanel.h"
-#include "tests/panel/PanelFixture.h"
 
 #include <QTest>
 
@@ -75,26 +73,17 @@ std::unique_ptr<CDlgFile1> choiceWindow()
 
 } // namespace
 
-class TestGroupFrame : public QObject {
+class TestGroupFrame : public QObject, public PanelCase {
     Q_OBJECT
-
-    std::unique_ptr<DesignDatabase> db;
-    std::unique_ptr<MainWindowStandIn> mainWindow;
-    std::unique_ptr<ScriptedPrompt> prompt;
 
 private slots:
     void init()
     {
-        db = std::make_unique<DesignDatabase>();
-        QVERIFY(db->isValid());
-        mainWindow = std::make_unique<MainWindowStandIn>();
-        prompt = std::make_unique<ScriptedPrompt>();
+        QVERIFY(startCase());
     }
     void cleanup()
     {
-        prompt.reset();
-        mainWindow.reset();
-        db.reset();
+        finishCase();
     }
 
     void childrenBuiltInside_data()

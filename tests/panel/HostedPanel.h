@@ -1,16 +1,44 @@
 #pragma once
-// A stored design opened in either panel host the way a user opens it: the tab page through
-// WM_REFRESHVIEW, the pop-up through its dialog initialisation (shown, not run modally). Commands
-// go to the window by control name, as controls and buttons send them.
+// A stored design opened in either panel host the way a user opens it, and what each case of a
+// panel suite starts from.
 #include "panel/CMyLog.h"
 #include "panel/CSheetFormView.h"
 #include "platform/Messages.h"
 #include "shell/core/MessageType.h"
 #include "shell/core/WindowMessages.h"
 #include "tests/common/DesignBuilder.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/panel/PanelFixture.h"
 
 #include <memory>
 
+// What each case of a panel suite starts from: a new system database, the main window as panels
+// see it and a prompt that records every box. Suites derive from it, start it in init() and
+// finish it in cleanup().
+class PanelCase {
+protected:
+    bool startCase()
+    {
+        db = std::make_unique<DesignDatabase>();
+        mainWindow = std::make_unique<MainWindowStandIn>();
+        prompt = std::make_unique<ScriptedPrompt>();
+        return db->isValid();
+    }
+    void finishCase()
+    {
+        prompt.reset();
+        mainWindow.reset();
+        db.reset();
+    }
+
+    std::unique_ptr<DesignDatabase> db;
+    std::unique_ptr<MainWindowStandIn> mainWindow;
+    std::unique_ptr<ScriptedPrompt> prompt;
+};
+
+// A stored design opened in either panel host the way a user opens it: the tab page through
+// WM_REFRESHVIEW, the pop-up through its dialog initialisation (shown, not run modally). Commands
+// go to the window by control name, as controls and buttons send them.
 class HostedPanel {
 public:
     enum Host { Sheet, Popup };

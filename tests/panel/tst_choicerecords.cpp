@@ -7,9 +7,7 @@
 #include "controls/CRichEditCh.h"
 #include "data/CADORecordset.h"
 #include "tests/common/DesignBuilder.h"
-#include "tests/common/ScriptedPrompt.h"
 #include "tests/panel/HostedPanel.h"
-#include "tests/panel/PanelFixture.h"
 
 #include <QTest>
 
@@ -56,20 +54,13 @@ QStringList storedRow(DesignDatabase &db)
 
 } // namespace
 
-class TestChoiceRecords : public QObject {
+class TestChoiceRecords : public QObject, public PanelCase {
     Q_OBJECT
-
-    std::unique_ptr<DesignDatabase> db;
-    std::unique_ptr<MainWindowStandIn> mainWindow;
-    std::unique_ptr<ScriptedPrompt> prompt;
 
 private slots:
     void init()
     {
-        db = std::make_unique<DesignDatabase>();
-        QVERIFY(db->isValid());
-        mainWindow = std::make_unique<MainWindowStandIn>();
-        prompt = std::make_unique<ScriptedPrompt>();
+        QVERIFY(startCase());
         QVERIFY(db->execute(QStringLiteral(
             "create table Person(ID int primary key, Memo text, Married varchar(4), Sex varchar(4), "
             "City varchar(10), Born date, Hobbies varchar(20))")));
@@ -78,9 +69,7 @@ private slots:
     }
     void cleanup()
     {
-        prompt.reset();
-        mainWindow.reset();
-        db.reset();
+        finishCase();
     }
 
     void savedAndShownAgain_data()

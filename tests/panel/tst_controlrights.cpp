@@ -4,9 +4,7 @@
 #include "controls/CCheckListBoxCh.h"
 #include "controls/CListBoxCh.h"
 #include "tests/common/DesignBuilder.h"
-#include "tests/common/ScriptedPrompt.h"
 #include "tests/panel/HostedPanel.h"
-#include "tests/panel/PanelFixture.h"
 
 #include <QTest>
 
@@ -80,29 +78,21 @@ QStringList options(QWidget *control)
 
 } // namespace
 
-class TestControlRights : public QObject {
+class TestControlRights : public QObject, public PanelCase {
     Q_OBJECT
 
-    std::unique_ptr<DesignDatabase> db;
-    std::unique_ptr<MainWindowStandIn> mainWindow;
-    std::unique_ptr<ScriptedPrompt> prompt;
     std::unique_ptr<MultiQueryLog> log;
 
 private slots:
     void init()
     {
-        db = std::make_unique<DesignDatabase>();
-        QVERIFY(db->isValid());
-        mainWindow = std::make_unique<MainWindowStandIn>();
-        prompt = std::make_unique<ScriptedPrompt>();
+        QVERIFY(startCase());
         log = std::make_unique<MultiQueryLog>(db->gateway());
     }
     void cleanup()
     {
         log.reset();
-        prompt.reset();
-        mainWindow.reset();
-        db.reset();
+        finishCase();
     }
 
     void rights_data()

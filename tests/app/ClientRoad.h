@@ -1,0 +1,71 @@
+#pragma once
+// What the client-road suites share: a program folder with the client's pictures and a new
+// "Access" system database named in connect.udl, designs stored in it, and the administrator's
+// login through the real login window.
+#include "admin/core/SystemDatabase.h"
+#include "data/CADORecordset.h"
+#include "data/CDbConnection.h"
+#include "data/CDlgFile1.h"
+#include "data/ConnectUdl.h"
+#include "shell/core/Session.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/common/TempHome.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace clientroad {
+
+// The stand-alone setting on home: its Res pictures, the system database file (relative to home)
+// and connect.udl naming it with the connection string.
+inline bool PrepareProgramFolder(const TempHome &home, const QString &databaseFile,
+                                 const QString &connection)
+{
+    g_strProgramDir = home.path();
+    g_nNetSign = 0;
+    const QString resources =
+        qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/res/files");
+    if (!QDir(home.path()).mkpath(QStringLiteral("Res")))
+        return false;
+    for (const QString &name : {QStringLiteral("background.jpg"), QStringLiteral("MainIcon.ico")})
+        if (!QFile::copy(resources + QLatin1Char('/') + name, home.file(QStringLiteral("Res/") + name)))
+            return false;
+    if (!CreateAccessDatabase(home.file(databaseFile)))
+        return false;
+    WriteConnectUdl(connection);
+    return true;
+}
+
+// The design of a model node, stored in its ShowObject.
+inline bool StoreDesign(CDbConnection &db, int id, const CDlgFile1 &root)
+{
+    CADORecordset rs(&db);
+    if (!rs.OpenQuery(QStringLiteral("select ID,ShowObject from model where ID=%1").arg(id))
+        || rs.GetRecordCount() != 1)
+        return false;
+    rs.Edit();
+    return rs.SetFieldObject(&root, QStringLiteral("ShowObject")) && rs.Update();
+}
+
+// Queues the answer to the login window: 管理员 with the default password, once the window's
+// workers have listed the users. *loginClass gets the class name of the window that asked.
+inline void QueueAdministratorLogin(ScriptedPrompt &prompt, QString *loginClass = nullptr)
+{
+    prompt.dialogs.enqueue([loginClass](QObject *dialog) {
+        if (loginClass)
+            *loginClass = QString::fromLatin1(dialog->metaObject()->className());
+        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("1"));
+        auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("1003"));
+        if (!ok || !password || !QTest::qWaitFor([ok] { return ok->isEnabled(); }, 30000))
+            return 0;
+        password->setText(QStringLiteral("619"));
+        ok->click();
+        return static_cast<QDialog *>(dialog)->result();
+    });
+}
+
+} // namespace clientroad
