@@ -3,13 +3,24 @@
 // non-indexed column, on SQLite and on PostgreSQL, beside the raw engine time of the same page
 // and count statements run on the bare driver connection. "first" is the page asked for with no
 // key list kept (the service's key lists dropped first), "repeat" the median of three more asks.
+// Then the panel road: a designed window (CSheetFormView) holding the grid, opened as the
+// program opens a tab, and its grid asked for page 1 again; and a save through the grid's edit
+// (the update and the refresh of counts and totals) beside the same update and the count and sum
+// statements of the grid's query run alone.
 // Usage: bench_grid_paging [rows]   (default 1000000). PostgreSQL runs when LUMO_PG_CONNECTION
 // holds a server connection string (Provider=SQLOLEDB;Data Source=...;User ID=...;Password=...).
+#include "admin/core/SystemDatabase.h"
+#include "data/CADORecordset.h"
 #include "data/CDataGateway.h"
+#include "data/CDlgFile1.h"
 #include "data/RequestPath.h"
 #include "grid/CGridCtrl.h"
+#include "panel/CSheetFormView.h"
+#include "platform/Messages.h"
 #include "platform/db/AdoConnection.h"
+#include "shell/core/MessageType.h"
 #include "shell/core/Session.h"
+#include "shell/core/WindowMessages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,6 +54,138 @@ QString withCatalog(const QString &server, const QString &catalog)
             parts.append(part);
     parts.append(QStringLiteral("Initial Catalog=") + catalog);
     return parts.join(QLatin1Char(';'));
+}
+
+// A window whose one grid shows big by the statement, with the key ID, totals of QTY and an
+// edit window; stored as the design of the model node.
+bool storeGridWindow(CDbConnection &db, int id, const QString &sql, const QString &countSql,
+                     const QString &sum)
+{
+    CDlgFile1 root;
+    root.Kind = 0;
+    root.Str1 = QStringLiteral("W");
+    root.Width = 900;
+    root.Height = 625;
+    root.Int5 = 2;
+    auto grid = std::make_unique<CDlgFile1>();
+    grid->Kind = 8;
+    grid->Str1 = QStringLiteral("Grid0");
+    grid->Left = 10;
+    grid->Top = 10;
+    grid->Width = 860;
+    grid->Height = 560;
+    grid->Str2 = sql;
+    grid->Str3 = QStringLiteral("big");
+    grid->Str4 = QStringLiteral("ID");
+    grid->Str7 = sum;
+    grid->Str10 = QStringLiteral("edit-9");
+    grid->Str35 = countSql;
+    grid->Int5 = 100;
+    root.Children.push_back(std::move(grid));
+    if (!db.Execute(QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) "
+                                   "values(%1,0,'N%1',2,0)").arg(id)))
+        return false;
+    CADORecordset rs(&db);
+    if (!rs.OpenQuery(QStringLiteral("select ID,ShowObject from model where ID=%1").arg(id)))
+        return false;
+    rs.Edit();
+    return rs.SetFieldObject(&root, QStringLiteral("ShowObject")) && rs.Update();
+}
+
+CGridCtrl *gridOf(CSheetFormView &view)
+{
+    for (const CtrlEntry &entry : view.Panel().AllControls)
+        if (auto *grid = qobject_cast<CGridCtrl *>(entry.control.data()))
+            return grid;
+    return nullptr;
+}
+
+// The panel road: the window of each node opened as a tab, then its grid asked for page 1 again
+// through the window's routing, each with no key list kept; beside the raw count and page.
+void benchPanelRoad(CDataGateway &gateway, adodb::AdoConnection &raw, int rows)
+{
+    CDbConnection &db = gateway.Connection();
+    const QString paged = QStringLiteral(
+        "select * from big WhereFilter() OrderFilter(%1) LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()");
+    const QString count = QStringLiteral("select count(*) as Count from big WhereFilter()");
+    if (!storeGridWindow(db, 2, paged.arg(QStringLiteral("ID")), count, QString())
+        || !storeGridWindow(db, 3, paged.arg(QStringLiteral("NAME")), count, QString())
+        || !storeGridWindow(db, 4, QStringLiteral("select * from big"), QString(),
+                            QStringLiteral("合计-QTY"))) {
+        std::printf("cannot store the designs: %s\n", qPrintable(g_strLastDbError));
+        return;
+    }
+    std::printf("\npanel road, page 1\n%-12s %10s %10s %10s %8s %8s\n", "sort", "open ms",
+                "page1 ms", "raw ms", "open/raw", "page/raw");
+    for (const auto &[id, order] : {std::pair{2, "ID"}, std::pair{3, "NAME"}}) {
+        std::vector<double> opens, asks;
+        for (int run = 0; run < 3; ++run) {
+            CSheetFormView view;
+            view.resize(1000, 700);
+            SheetRecord record;
+            record.moduleId = id;
+            gateway.DataService().KeyCache().Invalidate();
+            QElapsedTimer timer;
+            timer.start();
+            SendMessage(&view, WM_REFRESHVIEW, 0, LPARAM(&record));
+            QCoreApplication::sendPostedEvents();
+            opens.push_back(double(timer.nsecsElapsed()) / 1e6);
+            CGridCtrl *grid = gridOf(view);
+            if (!grid || grid->GetRowCount() != 101) {
+                std::printf("the window did not show page 1\n");
+                return;
+            }
+            gateway.DataService().KeyCache().Invalidate();
+            MessageArgs args;
+            args.Target = QStringLiteral("Grid0");
+            timer.restart();
+            SendMessage(&view, WM_SENDTOWND, MT_REFRESH, LPARAM(&args));
+            asks.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::sort(opens.begin(), opens.end());
+        std::sort(asks.begin(), asks.end());
+        const double rawMs = medianMs(3, [&] {
+            raw.execute(QStringLiteral("select * from big Order by %1 LIMIT 100 OFFSET 0").arg(QLatin1String(order)));
+            raw.execute(QStringLiteral("select count(*) as Count from big "));
+        });
+        std::printf("%-12s %10.1f %10.1f %10.1f %8.2f %8.2f\n", order, opens[1], asks[1], rawMs,
+                    opens[1] / rawMs, asks[1] / rawMs);
+        std::fflush(stdout);
+    }
+
+    // A save through the grid's edit window: the update and the refresh of the query's count and
+    // totals, against the same update and the count and sum statements run alone.
+    CSheetFormView view;
+    SheetRecord record;
+    record.moduleId = 4;
+    SendMessage(&view, WM_REFRESHVIEW, 0, LPARAM(&record));
+    QCoreApplication::sendPostedEvents();
+    CGridCtrl *grid = gridOf(view);
+    if (!grid || grid->GetRowCount() != 101) {
+        std::printf("the save window did not show page 1\n");
+        return;
+    }
+    int edit = 0;
+    grid->Services().OpenWindow = [&edit](CGridCtrl *, int, const QString &, QString *result) {
+        *result = QStringLiteral("<Contents><NOTE>saved %1</NOTE></Contents>").arg(++edit);
+        return 1;
+    };
+    grid->SetFocusCell(50, 1);
+    const double saveMs = medianMs(5, [&] {
+        MessageArgs args;
+        SendMessage(grid, WM_DATACHANGE, MT_EDIT, LPARAM(&args));
+    });
+    const QString id = grid->GetFieldValue(QStringLiteral("ID"), 50);
+    int rawEdit = 0;
+    const double aloneMs = medianMs(5, [&] {
+        raw.execute(QStringLiteral("update big set NOTE='alone %1' where ID=%2").arg(++rawEdit).arg(id));
+        raw.execute(QStringLiteral("select count(*) from big"));
+        raw.execute(QStringLiteral("select sum(QTY) from big"));
+    });
+    std::printf("\nsave and refresh, %d rows: grid edit %.1f ms, update+count+sum alone %.1f ms, "
+                "ratio %.2f\n",
+                rows, saveMs, aloneMs, saveMs / aloneMs);
+    std::fflush(stdout);
 }
 
 void benchEngine(const QString &label, const QString &connectionString, bool postgres, int rows)
@@ -111,6 +254,7 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
             std::fflush(stdout);
         }
     }
+    benchPanelRoad(gateway, raw, rows);
     SetRequestGateway(nullptr);
     raw.execute(QStringLiteral("drop table big"));
 }
@@ -124,9 +268,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTemporaryDir dir;
+    g_strProgramDir = dir.path();
+    g_nNetSign = 0;
+    // A system database, which the panel road needs for its designs.
     const QString file = dir.filePath(QStringLiteral("grid_paging.db"));
     const QString sqlite = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
-    adodb::AdoConnection::createDatabase(sqlite);
+    if (!CreateAccessDatabase(file)) {
+        std::printf("cannot create %s\n", qPrintable(file));
+        return 1;
+    }
     benchEngine(QStringLiteral("SQLite"), sqlite, false, rows);
 
     const QString server = qEnvironmentVariable("LUMO_PG_CONNECTION");
@@ -134,7 +284,10 @@ int main(int argc, char **argv)
         adodb::AdoConnection master;
         master.open(server);
         master.execute(QStringLiteral("drop database if exists lumo_grid_bench"));
-        master.execute(QStringLiteral("create database lumo_grid_bench"));
+        if (!CreateSqlServerDatabase(QStringLiteral("lumo_grid_bench"), server)) {
+            std::printf("cannot create the PostgreSQL database\n");
+            return 1;
+        }
         benchEngine(QStringLiteral("PostgreSQL"), withCatalog(server, QStringLiteral("lumo_grid_bench")), true, rows);
         master.execute(QStringLiteral("drop database lumo_grid_bench"));
     } else {

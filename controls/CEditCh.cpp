@@ -6,6 +6,7 @@
 #include "data/CSerialFont.h"
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
+#include "platform/TextConvert.h"
 #include "shell/core/MessageQueue.h"
 #include "shell/core/MessageType.h"
 #include "shell/core/Session.h"
@@ -18,7 +19,6 @@
 #include <QTimer>
 #include <QXmlStreamWriter>
 
-#include <cstdlib>
 
 namespace {
 
@@ -103,7 +103,8 @@ QString CEditCh::Validate()
             warn(QStringLiteral("%1不能为空"));
             return QStringLiteral("0");
         }
-        const double number = std::atof(value.toUtf8().constData());
+        // Read the same in every locale (atof follows the process locale).
+        const double number = LeadingDouble(value);
         struct Rule {
             bool broken;
             const char16_t *message;

@@ -24,6 +24,8 @@
 CStaticCh::CStaticCh(QWidget *parent)
     : QLabel(parent)
 {
+    // Captions and values come from designs and data: never read as rich text.
+    setTextFormat(Qt::PlainText);
 }
 
 bool CStaticCh::CreateCtrl(const QRect &rect, QWidget *parent)

@@ -3,6 +3,7 @@
 #include "data/CSerialFont.h"
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
+#include "platform/TextConvert.h"
 #include "shell/core/MessageType.h"
 #include "shell/core/NumberText.h"
 #include "shell/core/SafeLiteral.h"
@@ -12,8 +13,6 @@
 #include <QWidget>
 
 #include <cstdlib>
-#include <cwchar>
-#include <string>
 
 int NewControlId()
 {
@@ -78,9 +77,8 @@ QString ShownValueText(const QString &value)
 {
     if (!IsShownNumber(value))
         return value;
-    // wcstod: the longest leading number; "-" after the digits ends it.
-    const std::wstring wide = value.toStdWString();
-    return FormatDecimal(std::wcstod(wide.c_str(), nullptr), g_nSoftPrecision);
+    // The longest leading number ("-" after the digits ends it), read the same in every locale.
+    return FormatDecimal(LeadingDouble(value), g_nSoftPrecision);
 }
 
 QFont FontFromSerialFont(const CSerialFont &font)

@@ -111,6 +111,13 @@ void CDbConnection::RollbackTrans()
 
 bool CDbConnection::Execute(const QString &script)
 {
+    return Execute(script, nullptr);
+}
+
+bool CDbConnection::Execute(const QString &script, qint64 *affected)
+{
+    if (affected)
+        *affected = 0;
     if (!IsOpen())
         return false;
     QString rest = script;
@@ -123,7 +130,9 @@ bool CDbConnection::Execute(const QString &script)
             if (statement.isEmpty())
                 continue;
             m_strLastSql = statement;
-            m_pConnection->execute(statement);
+            const adodb::QueryResult result = m_pConnection->execute(statement);
+            if (affected && result.affected > 0)
+                *affected += result.affected;
         }
     } catch (const DbError &error) {
         ReportComError(error);

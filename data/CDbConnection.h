@@ -31,6 +31,8 @@ public:
     void RollbackTrans();
 
     bool Execute(const QString &script);
+    // The same, adding up in *affected the rows the script's statements changed.
+    bool Execute(const QString &script, qint64 *affected);
     bool ExecuteAsync(const QString &statement);
 
     // The connection, shared with the recordsets opened on it.

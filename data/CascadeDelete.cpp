@@ -63,7 +63,7 @@ void CollectDependentDeletes(CLocalDataService &service, QStringList &statements
             || !rows.IsOpen())
             return level;
         for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
-            const QString keys = GetKeyValues(rows, keyFields, true);
+            const QString keys = GetKeyValues(rows, keyFields);
             level.rows.append({BuildKeyDelete(service, table, keyFields, keys),
                                rows.GetFieldText(identifyingField, kDecimals, kDateAndTime)});
         }

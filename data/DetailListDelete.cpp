@@ -3,11 +3,11 @@
 #include "data/CADORecordset.h"
 #include "data/CLocalDataService.h"
 #include "data/KeyStatements.h"
+#include "data/KeyValueList.h"
 #include "shell/core/SafeLiteral.h"
 #include "shell/core/WholeWords.h"
 #include "shell/core/XmlItems.h"
 
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace {
@@ -25,23 +25,6 @@ struct DetailList {
 QString quoted(const QString &value)
 {
     return u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
-bool isDateText(const QString &value)
-{
-    static const QRegularExpression dateText(QStringLiteral("^[0-9 :/.\\-]*$"));
-    return dateText.match(value).hasMatch();
-}
-
-// One link condition of the record-set filter.
-QString linkCondition(const QString &field, int type, const QString &value)
-{
-    if (type == 7)
-        return isDateText(value) ? field + QStringLiteral("=#") + value + u'#'
-                                 : field + u'=' + quoted(value);
-    if (type == 129 || type == 130 || (type >= 133 && type <= 135) || (type >= 200 && type <= 203))
-        return field + u'=' + quoted(value);
-    return field + u'=' + (IsPlainNumber(value) ? value : quoted(value));
 }
 
 // Reads one detail list's document: the texts of ID, CTRLNAME and DATALIST, looked for one after
@@ -125,15 +108,26 @@ bool DeleteDetailLists(CLocalDataService &service, const QString &document)
         DetailList list;
         if (!readDetailList(item.text, &list))
             return false;
-        CADORecordset rows(&service.Connection());
-        if (!rows.OpenQuery(QStringLiteral("select * from %1").arg(list.table)) || !rows.IsOpen())
+        // The column types first; then only the detail rows of the master are read.
+        CADORecordset columns(&service.Connection());
+        if (!columns.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(list.table))
+            || !columns.IsOpen())
             return false;
         QStringList conditions;
-        for (const auto &[field, value] : std::as_const(list.links))
-            conditions.append(linkCondition(field, rows.GetFieldType(field), value));
-        const QString condition = conditions.join(QStringLiteral(" and "));
-        if (condition.isEmpty() || !rows.SetFilter(condition))
+        bool known = true;
+        for (const auto &[field, value] : std::as_const(list.links)) {
+            known = known && columns.FieldExists(field);
+            conditions.append(field + u'='
+                              + KeyValueLiteral(columns.GetFieldType(field), KeyListValue{value, false}));
+        }
+        // A list that names no link, or a field the table does not have, selects nothing.
+        if (conditions.isEmpty() || !known)
             continue;
+        CADORecordset rows(&service.Connection());
+        if (!rows.OpenQuery(QStringLiteral("select * from %1 where ").arg(list.table)
+                            + conditions.join(QStringLiteral(" and ")))
+            || !rows.IsOpen())
+            return false;
         while (rows.GetRecordCount() > 0) {
             rows.MoveFirst();
             QString before;

@@ -292,10 +292,20 @@ QString EnginePageStatement(CLocalDataService &service, const PreparedQuery &que
     }
 }
 
-EnginePaging RunEnginePagedQuery(CLocalDataService &service, const PreparedQuery &query,
-                                 CSendData &request, CGetData &reply)
+namespace {
+
+// What the engine path found: the record count, the totals document and, in page, the rows of
+// the request's page (or one row that gives the column types).
+struct EngineResult {
+    int total = 0;
+    QString totalsXml;
+};
+
+EnginePaging runEngineQuery(CLocalDataService &service, const PreparedQuery &query,
+                            const CSendData &request, bool pageRows, CADORecordset &page,
+                            EngineResult &result)
 {
-    if (query.Empty || query.SelfPaged || request.PageSize <= 0)
+    if (query.Empty || query.SelfPaged || (pageRows && request.PageSize <= 0))
         return EnginePaging::NotApplicable;
     const QString inner = innerStatement(query.Statement);
     const auto connection = service.Connection().GetConnection();
@@ -305,8 +315,6 @@ EnginePaging RunEnginePagedQuery(CLocalDataService &service, const PreparedQuery
     // A statement this path cannot run is left to the whole-record-set path, which reports the
     // query's own error; nothing of this attempt stays in the error text.
     const QString lastError = g_strLastDbError;
-    CADORecordset page(&service.Connection());
-    int total = 0;
     const QList<TotalEntry> entries = ParseTotalEntries(request);
     QHash<QString, ColumnTotal> totals;
     {
@@ -319,8 +327,12 @@ EnginePaging RunEnginePagedQuery(CLocalDataService &service, const PreparedQuery
             const QueryResult count = connection->execute(QStringLiteral("select count(*)") + source.from);
             if (count.rows.isEmpty())
                 return EnginePaging::NotApplicable;
-            total = int(count.rows.first().value(0).toLongLong());
-            if (!page.OpenQuery(pageStatement(source, columns, request, connection->engine(), total))) {
+            result.total = int(count.rows.first().value(0).toLongLong());
+            // Without the page, one row tells the column types the totals are formatted by.
+            const QString statement = pageRows
+                ? pageStatement(source, columns, request, connection->engine(), result.total)
+                : QStringLiteral("select ") + source.selectList + source.from + QStringLiteral(" limit 1");
+            if (!page.OpenQuery(statement)) {
                 g_strLastDbError = lastError;
                 return EnginePaging::NotApplicable;
             }
@@ -331,22 +343,46 @@ EnginePaging RunEnginePagedQuery(CLocalDataService &service, const PreparedQuery
             return EnginePaging::NotApplicable;
         }
     }
-
-    if (request.PageIndex < 1)
-        request.PageIndex = 1;
-    reply.DataXml = SerializeRemainingRowsXml(request, page, reply);
-    reply.RecordCount = total;
     if (!entries.isEmpty()) {
         QStringList values;
         for (const TotalEntry &entry : entries) {
             const ColumnTotal &t = totals[entry.Column.toLower()];
-            values.append(entry.Average ? averageOf(t, total)
+            values.append(entry.Average ? averageOf(t, result.total)
                                         : (t.exists && t.known ? t.sum : QString()));
         }
-        reply.TotalsXml = TotalsDocument(entries, values);
+        result.totalsXml = TotalsDocument(entries, values);
     }
-    reply.PageCount = int((qint64(total) + request.PageSize - 1) / request.PageSize);
+    return EnginePaging::Done;
+}
+
+} // namespace
+
+EnginePaging RunEnginePagedQuery(CLocalDataService &service, const PreparedQuery &query,
+                                 CSendData &request, CGetData &reply)
+{
+    CADORecordset page(&service.Connection());
+    EngineResult result;
+    if (runEngineQuery(service, query, request, true, page, result) != EnginePaging::Done)
+        return EnginePaging::NotApplicable;
+    if (request.PageIndex < 1)
+        request.PageIndex = 1;
+    reply.DataXml = SerializeRemainingRowsXml(request, page, reply);
+    reply.RecordCount = result.total;
+    reply.TotalsXml = result.totalsXml;
+    reply.PageCount = int((qint64(result.total) + request.PageSize - 1) / request.PageSize);
     reply.PageIndex = request.PageIndex;
     reply.Status = 1;
+    return EnginePaging::Done;
+}
+
+EnginePaging CountEngineQuery(CLocalDataService &service, const PreparedQuery &query,
+                              const CSendData &request, int *recordCount, QString *totalsXml)
+{
+    CADORecordset probe(&service.Connection());
+    EngineResult result;
+    if (runEngineQuery(service, query, request, false, probe, result) != EnginePaging::Done)
+        return EnginePaging::NotApplicable;
+    *recordCount = result.total;
+    *totalsXml = result.totalsXml;
     return EnginePaging::Done;
 }

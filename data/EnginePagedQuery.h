@@ -20,6 +20,12 @@ enum class EnginePaging {
 EnginePaging RunEnginePagedQuery(CLocalDataService &service, const PreparedQuery &query,
                                  CSendData &request, CGetData &reply);
 
+// The record count and the totals document of a prepared query, by the engine's count and sum
+// statements, without reading its rows; for the same queries as RunEnginePagedQuery (any
+// PageSize).
+EnginePaging CountEngineQuery(CLocalDataService &service, const PreparedQuery &query,
+                              const CSendData &request, int *recordCount, QString *totalsXml);
+
 // The statement that fetches the page, or an empty text when the query cannot be paged this way.
 // Exposed for the benchmark, which times the same statement on the raw engine.
 QString EnginePageStatement(CLocalDataService &service, const PreparedQuery &query,

@@ -10,16 +10,6 @@ namespace {
 constexpr int kDecimals = 6;
 constexpr int kDateAndTime = 1;
 
-bool isNumberKeyType(int type)
-{
-    return (type >= 2 && type <= 6) || type == 11 || (type >= 16 && type <= 21) || type == 131;
-}
-
-QString quoted(const QString &value)
-{
-    return u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
 // The conditions of the key lists, each field=literal, with the column types of the table.
 QString buildConditions(CLocalDataService &service, const QString &table, const QString &keyFields,
                         const QString &keyValues, const QString &start, const QString &after,
@@ -31,11 +21,12 @@ QString buildConditions(CLocalDataService &service, const QString &table, const 
         return {};
     QString statement = start;
     QString fields = keyFields;
-    QString values = keyValues;
+    const QList<KeyListValue> values = ReadKeyValueList(keyValues);
+    qsizetype index = 0;
     int count = 0;
     while (!fields.isEmpty()) {
         const QString field = PopToken(fields, QStringLiteral(";"));
-        const QString value = PopToken(values, QStringLiteral(";"));
+        const KeyListValue value = values.value(index++);
         if (field.isEmpty())
             continue;
         if (count++ > 0)
@@ -46,38 +37,6 @@ QString buildConditions(CLocalDataService &service, const QString &table, const 
 }
 
 } // namespace
-
-bool IsQuotedKeyType(int type)
-{
-    switch (type) {
-    case 7: case 129: case 130: case 133: case 134: case 135:
-    case 200: case 201: case 202: case 203:
-        return true;
-    default:
-        return false;
-    }
-}
-
-int IsEmptyKeyList(const QString &keyValues)
-{
-    for (const QChar c : keyValues)
-        if (c != u'\'' && c != u';')
-            return 0;
-    return 1;
-}
-
-QString KeyValueLiteral(int type, const QString &value)
-{
-    QString text = value.trimmed();
-    if (text.startsWith(u'\'')) {
-        text.remove(0, 1);
-        if (text.endsWith(u'\''))
-            text.chop(1);
-    }
-    if (IsQuotedKeyType(type))
-        return quoted(text);
-    return IsPlainNumber(text) ? text : quoted(text);
-}
 
 QString BuildKeySelect(CLocalDataService &service, const QString &table, const QString &keyFields,
                        const QString &keyValues)
@@ -99,19 +58,15 @@ QString BuildKeyDelete(CLocalDataService &service, const QString &table, const Q
     return opened ? statement : QString();
 }
 
-QString GetKeyValues(CADORecordset &recordset, const QString &keyFields, bool quote)
+QString GetKeyValues(CADORecordset &recordset, const QString &keyFields)
 {
-    QStringList values;
+    KeyValueListWriter list;
     QString fields = keyFields;
     while (!fields.isEmpty()) {
         const QString field = PopToken(fields, QStringLiteral(";"));
         const int type = recordset.GetFieldType(field);
-        if (isNumberKeyType(type)) {
-            values.append(recordset.GetFieldText(field, kDecimals, kDateAndTime));
-        } else if (IsQuotedKeyType(type)) {
-            const QString text = recordset.GetFieldText(field, kDecimals, kDateAndTime);
-            values.append(quote ? u'\'' + text + u'\'' : text);
-        }
+        if (IsNumberKeyType(type) || IsQuotedKeyType(type))
+            list.Add(type, recordset.GetFieldText(field, kDecimals, kDateAndTime));
     }
-    return values.join(u';');
+    return list.Text();
 }

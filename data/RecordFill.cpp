@@ -30,6 +30,19 @@ bool isFloatType(int type)
     return type == 4 || type == 5 || type == 131;
 }
 
+// Whether the field is numbered by the database.
+bool isIdentityField(CADORecordset &recordset, const QString &field)
+{
+    for (int i = 0; i < recordset.GetFieldCount(); ++i) {
+        if (recordset.GetFieldName(i).compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        DbFieldInfo info;
+        return recordset.GetFieldInfo(i, &info)
+            && adodb::IsIdentityColumn(info.m_nType, int(info.m_lAttributes));
+    }
+    return false;
+}
+
 // The COleFile the field holds, or null.
 std::unique_ptr<COleFile> storedFile(CADORecordset &recordset, const QString &field)
 {
@@ -112,6 +125,11 @@ bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, i
     for (const XmlItem &item : std::as_const(items)) {
         const QString field = item.attribute(QStringLiteral("KEY"));
         if (!recordset.FieldExists(field))
+            continue;
+        // An auto-numbered field that a new record leaves empty is numbered by the database,
+        // not set to 0.
+        if (recordset.GetEditMode() == kAdding && item.text.trimmed().isEmpty()
+            && isIdentityField(recordset, field))
             continue;
         if (!writeValue(recordset, field, item.text.trimmed(), files))
             return false;

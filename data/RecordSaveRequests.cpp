@@ -6,7 +6,7 @@
 #include "data/CSendData.h"
 #include "data/DetailListDelete.h"
 #include "data/KeyStatements.h"
-#include "data/QueryStep.h"
+#include "data/QueryCounts.h"
 #include "data/RecordContents.h"
 #include "data/RecordFill.h"
 #include "data/ReplyDocuments.h"
@@ -35,13 +35,12 @@ void runSmsRules(CLocalDataService &service, const CSendData &request, int momen
 }
 
 // Counts, totals and the page of the refreshed query.
-void writeRefresh(const CSendData &request, CADORecordset &recordset, CGetData &reply)
+void writeRefresh(const CSendData &request, const QueryCounts &counts, CGetData &reply)
 {
-    reply.RecordCount = recordset.GetRecordCount();
-    reply.TotalsXml = BuildTotalsXml(request, recordset);
+    reply.RecordCount = counts.RecordCount;
+    reply.TotalsXml = counts.TotalsXml;
     if (request.PageSize > 0) {
-        recordset.SetPageSize(request.PageSize);
-        reply.PageCount = recordset.GetPageCount();
+        reply.PageCount = int((qint64(counts.RecordCount) + request.PageSize - 1) / request.PageSize);
         // Limited to 0 .. PageCount - 1; with no page at all this gives -1.
         int index = request.PageIndex;
         if (index < 0)
@@ -55,7 +54,8 @@ void writeRefresh(const CSendData &request, CADORecordset &recordset, CGetData &
 // The steps of an add inside its transaction; false at the first failure.
 bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
                const SessionContext &session, CADORecordset &recordset,
-               ControlTriggerScripts &scripts, AttachmentChanges &files, QString *stored)
+               ControlTriggerScripts &scripts, AttachmentChanges &files, QString *stored,
+               QueryCounts *counts)
 {
     if (!recordset.AddNew())
         return false;
@@ -77,7 +77,7 @@ bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
         return false;
     if (!executeScripts(service, scripts.AfterSave, scripts.OwnAfter))
         return false;
-    request.KeyValue = GetKeyValues(recordset, request.KeyField, false);
+    request.KeyValue = GetKeyValues(recordset, request.KeyField);
     if (IsEmptyKeyList(request.KeyValue))
         return false;
     const QString select =
@@ -86,7 +86,7 @@ bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
     *stored = QueryAsContentsText(service, select);
     if (!RunSqlCalculations(SC_AFTER_INSERT, service, request, reply.Text4, recordset, session))
         return false;
-    return ExpandQueryMacros(service, recordset, request, session);
+    return CountQueryRecords(service, request, session, counts);
 }
 
 bool updateRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
@@ -102,7 +102,7 @@ bool updateRecord(CLocalDataService &service, CSendData &request, CGetData &repl
         return false;
     if (!executeScripts(service, scripts.OwnAfter, scripts.AfterSave))
         return false;
-    request.KeyValue = GetKeyValues(recordset, request.KeyField, false);
+    request.KeyValue = GetKeyValues(recordset, request.KeyField);
     if (IsEmptyKeyList(request.KeyValue))
         return false;
     QueryStoredRowXml(service,
@@ -117,8 +117,14 @@ bool deleteRecord(CLocalDataService &service, CSendData &request, CGetData &repl
 {
     const QString statement =
         BuildKeyDelete(service, request.TableName, request.KeyField, request.KeyValue);
+    qint64 deleted = 0;
     if (!service.Connection().Execute(scripts.OwnBefore) || statement.isEmpty()
-        || !service.Connection().Execute(statement) || !service.Connection().Execute(scripts.OwnAfter))
+        || !service.Connection().Execute(statement, &deleted))
+        return false;
+    // A key that names no record deletes nothing: no success, and no detail rows go.
+    if (deleted == 0)
+        return false;
+    if (!service.Connection().Execute(scripts.OwnAfter))
         return false;
     if (request.Reserved1 == 0 && !DeleteDetailLists(service, request.KeyConditions))
         return false;
@@ -142,9 +148,10 @@ void HandleAddRecord(CLocalDataService &service, CSendData &request, CGetData &r
     if (!transaction.Begin(reply))
         return;
     QString stored;
+    QueryCounts counts;
     if (addRecord(service, request, reply, session, recordset, scripts, transaction.Files(),
-                  &stored)) {
-        writeRefresh(request, recordset, reply);
+                  &stored, &counts)) {
+        writeRefresh(request, counts, reply);
         runSmsRules(service, request, 5, request.Contents, stored);
         reply.Status = 1;
     }
@@ -171,8 +178,8 @@ void HandleUpdateRecord(CLocalDataService &service, CSendData &request, CGetData
     if (updateRecord(service, request, reply, session, recordset, scripts, transaction.Files())) {
         reply.Status = 1;
         reply.FileName = request.CountSql;
-        if (ExpandQueryMacros(service, recordset, request, session))
-            reply.TotalsXml = BuildTotalsXml(request, recordset);
+        if (QueryCounts counts; CountQueryRecords(service, request, session, &counts))
+            reply.TotalsXml = counts.TotalsXml;
         runSmsRules(service, request, 6, request.Contents, stored);
         // Designs changed through record saves move the design time stamp of the login reply.
         if (request.TableName == QLatin1String("MODEL")
@@ -190,11 +197,12 @@ void HandleDeleteRecord(CLocalDataService &service, CSendData &request, CGetData
     CADORecordset recordset(&service.Connection());
     const QString select =
         BuildKeySelect(service, request.TableName, request.KeyField, request.KeyValue);
-    if (!recordset.OpenQuery(select))
+    // A key that selects no record has nothing to delete.
+    if (!recordset.OpenQuery(select) || !recordset.IsOpen() || recordset.IsEOF())
         return;
     ControlTriggerScripts scripts;
     CollectControlTriggers(service, request, recordset, scripts, session);
-    const QString stored = recordset.IsEOF() ? QString() : RecordAsContentsText(recordset);
+    const QString stored = RecordAsContentsText(recordset);
 
     SaveTransaction transaction(service);
     if (!transaction.Begin(reply))
@@ -202,8 +210,8 @@ void HandleDeleteRecord(CLocalDataService &service, CSendData &request, CGetData
     if (deleteRecord(service, request, reply, session, recordset, scripts)) {
         reply.Status = 1;
         reply.FileName = request.CountSql;
-        if (ExpandQueryMacros(service, recordset, request, session))
-            writeRefresh(request, recordset, reply);
+        if (QueryCounts counts; CountQueryRecords(service, request, session, &counts))
+            writeRefresh(request, counts, reply);
         runSmsRules(service, request, 7, QString(), stored);
     }
     transaction.Finish(reply);

@@ -11,6 +11,9 @@ public:
     std::uint32_t state = 0;
     std::uint32_t format = 0;
     QString text;
+    // The value the cell was given; the text shows it formatted (decimals, date form). Keys and
+    // write-back use the value.
+    QString value;
     int image = -1;
     COLORREF bkColour = CLR_DEFAULT;
     COLORREF fgColour = CLR_DEFAULT;

@@ -14,12 +14,6 @@
 
 namespace {
 
-CGridCtrl::MessageQueueRunner &messageQueueRunner()
-{
-    static CGridCtrl::MessageQueueRunner runner;
-    return runner;
-}
-
 COLORREF toColorRef(const QColor &c)
 {
     return RGBColor(c.red(), c.green(), c.blue());
@@ -111,11 +105,6 @@ enum SysColourIndex : int {
     COLOR_3DDKSHADOW = 21,
     COLOR_3DLIGHT = 22,
 };
-
-void CGridCtrl::SetMessageQueueRunner(MessageQueueRunner runner)
-{
-    messageQueueRunner() = std::move(runner);
-}
 
 CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols, QWidget *parent)
     : QAbstractScrollArea(parent)
@@ -319,8 +308,8 @@ void CGridCtrl::RunMessageList(const QString &queue)
 {
     if (queue.isEmpty())
         return;
-    if (const MessageQueueRunner &runner = messageQueueRunner())
-        runner(queue, this);
+    if (m_Services.RunMessages)
+        m_Services.RunMessages(queue, this);
     else
         RunMessageQueue(queue, this);
 }

@@ -5,6 +5,7 @@
 // commands as registered window messages.
 #include "grid/GridLayout.h"
 #include "grid/GridRowOperation.h"
+#include "grid/GridServices.h"
 #include "grid/GridSettings.h"
 #include "platform/WinTypes.h"
 
@@ -50,11 +51,6 @@ public:
         int currentPage = 1;
         int maxPage = 0;
     };
-
-    // Runs a message list on behalf of a sending window (the shell's RunMessageQueue).
-    using MessageQueueRunner = std::function<void(const QString &queue, QWidget *sender)>;
-    // Replaces RunMessageQueue for every grid (tests); an empty runner restores it.
-    static void SetMessageQueueRunner(MessageQueueRunner runner);
 
     explicit CGridCtrl(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0,
                        QWidget *parent = nullptr);
@@ -179,22 +175,10 @@ public:
         TAG_FOCUS_ROW = 6,
     };
 
-    // Runs a designed pop-up window (CMyLog) modally: model id, preset document and, in and out,
-    // the record document. Returns 1 (IDOK) on OK. The panel run-time installs the real window.
-    using PopupWindowRunner = std::function<int(CGridCtrl *grid, int modelId, const QString &presets,
-                                                QString *record)>;
-    static void SetPopupWindowRunner(PopupWindowRunner runner);
-    // Posts an asynchronous request (the request path's PostRequest unless replaced).
-    using RequestPoster = std::function<int(int tag, CSendData &request, QObject *receiver)>;
-    static void SetRequestPoster(RequestPoster poster);
-    // The Excel import (0), export (1) and selected-rows export (2) dialogs; 1 on OK. Until the
-    // Office exchange is in, a stand-in answers 0.
-    using ExcelDialogRunner = std::function<int(CGridCtrl *grid, int kind)>;
-    static void SetExcelDialogRunner(ExcelDialogRunner runner);
-    // Runs the advanced filter dialog: field list document, allow-null flag, out the condition.
-    using AdvancedFilterRunner = std::function<int(QWidget *owner, const QString &fields, int allowNull,
-                                                   QString *condition)>;
-    static void SetAdvancedFilterRunner(AdvancedFilterRunner runner);
+    // The program's services this grid uses (edit and parameter windows, requests, spreadsheet
+    // exchange, filter dialog, message lists); the building panel sets them.
+    GridServices &Services() { return m_Services; }
+    void SetServices(GridServices services) { m_Services = std::move(services); }
 
     int RequestPending = 1;
     QString WorkingSQL;
@@ -229,6 +213,8 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    // Ends the auto-scroll on a release anywhere else while it runs.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // WM_DATACHANGE / WM_SENDTOWND addressed to the grid; the result goes back to the sender.
     virtual LRESULT OnDataChange(int type, MessageArgs *args);
     // Deferred actions posted to the grid itself.
@@ -313,13 +299,19 @@ private:
     void ReportMissingParams();
     int MovePage(int page);
     LRESULT GotoPage(const QString &control);
-    void SortToggle();
+    // Toggles the sort of the header cell's column and asks for the page again.
+    void SortToggle(const GridCellPos &cell);
     void UpdatePageControls(int recordCount);
     void SendTotals(const QString &totals);
     void OnPageReply(CGetData &reply);
     void WriteRowFromDocument(int row, const QString &dataXml, bool byFieldNames);
     void OnFocusRowReply(CGetData &reply, int row);
-    LRESULT RefreshFromPageOne();
+    // The refresh from page 1. A detail grid takes its master values from masterRecord when that
+    // is a record document (its window's record), else from its master control.
+    LRESULT RefreshFromPageOne(const QString &masterRecord = QString());
+    // The master key values document of the relation from the first ROW of a DATA document;
+    // empty when it holds no row.
+    QString MasterValuesFromRecord(const QString &dataXml) const;
     QString CollectMasterValues(const QString &relation) const;
     QString BuildPresetDocument(const QString &pairs);
     QString RecordDocument() const;
@@ -340,6 +332,7 @@ private:
     LRESULT OnSumColumn(const QString &value);
     void RunRowOperationAt(int operation, int row);
 
+    GridServices m_Services;
     std::unique_ptr<CSendData> m_pLastPageRequest;
     // Request tickets: each asynchronous request gets a new number; a page request also starts a
     // new row generation, so that a late save reply cannot land on the rows of another page.
@@ -377,6 +370,7 @@ private:
     int m_MouseMode = GMM_IDLE;
     GridCellPos m_SelectionStartCell;
     GridCellPos m_LeftClickDownCell;
+    GridCellPos m_MenuCell; // the cell the right-click menu was opened on, while it runs
     QPoint m_LeftClickDownPoint;
     QPoint m_LastMousePoint;
     int m_nResizeIndex = -1;

@@ -4,6 +4,7 @@
 
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/KeyValueList.h"
 #include "data/RequestCode.h"
 #include "grid/CAdvanceFilter.h"
 #include "grid/GridDataText.h"
@@ -19,22 +20,9 @@
 #include "shell/core/WindowMessages.h"
 
 #include <QDomDocument>
-#include <QLocale>
 #include <QXmlStreamWriter>
 
 namespace {
-
-CGridCtrl::ExcelDialogRunner &excelRunner()
-{
-    static CGridCtrl::ExcelDialogRunner runner;
-    return runner;
-}
-
-CGridCtrl::AdvancedFilterRunner &filterRunner()
-{
-    static CGridCtrl::AdvancedFilterRunner runner;
-    return runner;
-}
 
 QString contentsDocument(const std::function<void(QXmlStreamWriter &)> &body)
 {
@@ -48,16 +36,6 @@ QString contentsDocument(const std::function<void(QXmlStreamWriter &)> &body)
 
 } // namespace
 
-void CGridCtrl::SetExcelDialogRunner(ExcelDialogRunner runner)
-{
-    excelRunner() = std::move(runner);
-}
-
-void CGridCtrl::SetAdvancedFilterRunner(AdvancedFilterRunner runner)
-{
-    filterRunner() = std::move(runner);
-}
-
 LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
 {
     MessageArgs empty;
@@ -68,7 +46,7 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
     case MT_ADD: return OnAdd(a.Value);
     case MT_DELETE: return OnDelete();
     case MT_EDIT: return OnEdit(a.Value);
-    case MT_REFRESH: return RefreshFromPageOne();
+    case MT_REFRESH: return RefreshFromPageOne(a.Value);
     // As the window functions answer: whether it was visible before, whether it was disabled.
     case MT_SHOW:
     case MT_HIDE: {
@@ -106,7 +84,7 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
         if (!a.Param.isEmpty()) {
             if (!hasFocusRow)
                 return 0;
-            a.Value = GetFieldText(a.Param, focusRow);
+            a.Value = GetFieldValue(a.Param, focusRow);
             return 1;
         }
         // Relayed to the window; a window that routes the same name back to this grid gets no
@@ -121,8 +99,12 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
     case MT_EXPORT_EXCEL:
     case MT_EXPORT_SELECTED: {
         const int kind = type == MT_IMPORT_EXCEL ? 0 : type == MT_EXPORT_EXCEL ? 1 : 2;
-        const ExcelDialogRunner &runner = excelRunner();
-        if (!runner || runner(this, kind) != 1)
+        if (!m_Services.RunExcelDialog) {
+            ShowBox(QStringLiteral("本版本尚未提供电子表格的导入和导出"), QStringLiteral("提示"));
+            return 0;
+        }
+        QPointer<CGridCtrl> self(this);
+        if (m_Services.RunExcelDialog(this, kind) != 1 || !self)
             return 0;
         if (kind == 0) {
             RequestPending = 1;
@@ -194,22 +176,68 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
     }
 }
 
-LRESULT CGridCtrl::RefreshFromPageOne()
+LRESULT CGridCtrl::RefreshFromPageOne(const QString &masterRecord)
 {
     RequestPending = 1;
     CurrentPage = 1;
     if (GridType == 1) {
         FilterText.clear();
-        KeyConditionText.clear();
-        MessageArgs args;
-        args.Target = MastDataName;
-        args.Param = RelationRegulation;
-        args.Sender = this;
-        SendToParent(MT_COLLECT_VALUES, args);
-        KeyConditionText = args.Value;
+        // A window whose detail binding lists this grid sends its own record.
+        KeyConditionText = MasterValuesFromRecord(masterRecord);
+        if (KeyConditionText.isEmpty()) {
+            MessageArgs args;
+            args.Target = MastDataName;
+            args.Param = RelationRegulation;
+            args.Sender = this;
+            QPointer<CGridCtrl> self(this);
+            SendToParent(MT_COLLECT_VALUES, args);
+            if (!self)
+                return 1;
+            KeyConditionText = args.Value;
+        }
     }
     RequestData();
     return 1;
+}
+
+QString CGridCtrl::MasterValuesFromRecord(const QString &dataXml) const
+{
+    if (!dataXml.startsWith(u'<'))
+        return {};
+    QDomDocument doc;
+    if (!doc.setContent(dataXml))
+        return {};
+    const QDomElement root = doc.documentElement();
+    const QDomElement row = root.firstChildElement(QStringLiteral("ROW"));
+    if (row.isNull())
+        return {};
+    // Field names of result documents are compared without regard to case.
+    const auto typeOf = [&root](const QString &field) {
+        for (QDomElement col = root.firstChildElement(QStringLiteral("FIELD")).firstChildElement(QStringLiteral("COL"));
+             !col.isNull(); col = col.nextSiblingElement(QStringLiteral("COL")))
+            if (col.text().compare(field, Qt::CaseInsensitive) == 0)
+                return col.attribute(QStringLiteral("TYPE"));
+        return QString();
+    };
+    const auto valueOf = [&row](const QString &field) {
+        for (QDomElement cell = row.firstChildElement(); !cell.isNull(); cell = cell.nextSiblingElement())
+            if (cell.tagName().compare(field, Qt::CaseInsensitive) == 0)
+                return cell.text();
+        return QString();
+    };
+    QStringList masters, details;
+    SplitRelation(RelationRegulation, &masters, &details);
+    return contentsDocument([&](QXmlStreamWriter &w) {
+        for (int i = 0; i < masters.size(); ++i) {
+            w.writeStartElement(QStringLiteral("ITEM"));
+            w.writeAttribute(QStringLiteral("KEY"), details.at(i));
+            const QString type = typeOf(masters.at(i));
+            if (!type.isEmpty())
+                w.writeAttribute(QStringLiteral("TYPE"), type);
+            w.writeCharacters(valueOf(masters.at(i)));
+            w.writeEndElement();
+        }
+    });
 }
 
 QString CGridCtrl::CollectMasterValues(const QString &relation) const
@@ -225,7 +253,7 @@ QString CGridCtrl::CollectMasterValues(const QString &relation) const
             const int col = FindFieldColumn(masters.at(i));
             if (col >= 0)
                 w.writeAttribute(QStringLiteral("TYPE"), QString::number(GetCell(0, col)->fieldType));
-            w.writeCharacters(hasFocusRow ? GetFieldText(masters.at(i), focusRow) : QString());
+            w.writeCharacters(hasFocusRow ? GetFieldValue(masters.at(i), focusRow) : QString());
             w.writeEndElement();
         }
     });
@@ -268,8 +296,9 @@ LRESULT CGridCtrl::OnAdvancedFilter()
     const int allowNull = SQLText.contains(QLatin1String("Filter()")) ? 1 : 0;
     QString condition;
     int result;
-    if (const AdvancedFilterRunner &runner = filterRunner()) {
-        result = runner(this, fields, allowNull, &condition);
+    QPointer<CGridCtrl> self(this);
+    if (m_Services.RunAdvancedFilter) {
+        result = m_Services.RunAdvancedFilter(this, fields, allowNull, &condition);
     } else {
         CAdvanceFilter dialog(this);
         dialog.FieldListDocument = fields;
@@ -277,7 +306,7 @@ LRESULT CGridCtrl::OnAdvancedFilter()
         result = platform::prompt().execDialog(&dialog) == QDialog::Accepted ? 1 : 0;
         condition = dialog.Condition;
     }
-    if (result != 1)
+    if (result != 1 || !self)
         return 0;
     FilterText = condition;
     RequestPending = 1;
@@ -323,25 +352,13 @@ LRESULT CGridCtrl::OnSumColumn(const QString &value)
     if (type == 2 || type == 3 || (type >= 16 && type <= 21)) {
         qint64 sum = 0;
         for (int row = m_nFixedRows; row < m_nRows; ++row)
-            sum += LeadingInt(GetItemText(row, col));
+            sum += LeadingInt(GetItemValue(row, col));
         text = QString::number(sum);
-    } else if (type == 4 || type == 5 || type == 131) {
+    } else if (IsDecimalAdoType(type)) {
+        // The stored values, read the same in every locale.
         double sum = 0;
         for (int row = m_nFixedRows; row < m_nRows; ++row)
-            sum += LeadingDouble(GetItemText(row, col));
-        text = FormatDecimal(sum, g_nSoftPrecision);
-    } else if (type == 6) {
-        double sum = 0;
-        const QLocale locale;
-        for (int row = m_nFixedRows; row < m_nRows; ++row) {
-            const QString cell = GetItemText(row, col);
-            bool ok = false;
-            double v = locale.toDouble(QString(cell).remove(locale.groupSeparator()), &ok);
-            if (!ok)
-                v = cell.toDouble(&ok);
-            if (ok)
-                sum += v;
-        }
+            sum += LeadingDouble(GetItemValue(row, col));
         text = FormatDecimal(sum, g_nSoftPrecision);
     } else {
         platform::prompt().messageBox(this, QStringLiteral("所合计列不是数值型"), res::AFX_IDS_APP_TITLE,

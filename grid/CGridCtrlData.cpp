@@ -4,6 +4,7 @@
 
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/KeyValueList.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "grid/GridDataText.h"
@@ -28,12 +29,6 @@
 #include <QPainter>
 
 namespace {
-
-CGridCtrl::RequestPoster &requestPoster()
-{
-    static CGridCtrl::RequestPoster poster;
-    return poster;
-}
 
 const QString kRequesting = QStringLiteral("表格正在请求数据...");
 const QString kCommOk = QStringLiteral("数据通信正常");
@@ -68,11 +63,6 @@ QDateTime readDateTime(const QString &text)
 }
 
 } // namespace
-
-void CGridCtrl::SetRequestPoster(RequestPoster poster)
-{
-    requestPoster() = std::move(poster);
-}
 
 int CGridCtrl::PendingReplyCount() const
 {
@@ -125,8 +115,8 @@ int CGridCtrl::PostGridRequest(int tag, CSendData &request, int row)
     m_PendingTickets.append(ticket);
     if (tag == TAG_PAGE)
         m_nPageTicket = ticket;
-    const RequestPoster &poster = requestPoster();
-    const int result = poster ? poster(tag, request, receiver) : PostRequest(tag, request, receiver);
+    const int result = m_Services.PostRequest ? m_Services.PostRequest(tag, request, receiver)
+                                              : PostRequest(tag, request, receiver);
     if (!result && m_PendingTickets.removeOne(ticket)) {
         // Not sent and not answered: nothing will come for this request.
         if (m_nPageTicket == ticket)
@@ -209,21 +199,16 @@ LRESULT CGridCtrl::OnSocketRet(int tag, CGetData *reply)
 
 QString CGridCtrl::KeyValuesOfRow(int row) const
 {
-    QStringList values;
     if (row <= 0 || row >= m_nRows)
         return QString();
+    // The stored values, not the shown texts: a number keeps its decimals, a date its time.
+    KeyValueListWriter list;
     for (const QString &field : DataKeyField.split(QLatin1Char(';'))) {
         const int col = FindFieldColumn(field);
-        if (col < 0)
-            continue;
-        const int type = GetCell(0, col)->fieldType;
-        const QString text = GetItemText(row, col);
-        if ((type >= 2 && type <= 6) || type == 11 || (type >= 16 && type <= 21) || type == 131)
-            values.append(text.isEmpty() ? text : SqlValueLiteral(type, text));
-        else if (IsQuotedAdoType(type))
-            values.append(SqlValueLiteral(type, text));
+        if (col >= 0)
+            list.Add(GetCell(0, col)->fieldType, GetItemValue(row, col));
     }
-    return values.join(QLatin1Char(';'));
+    return list.Text();
 }
 
 QString CGridCtrl::GetFocusKeyValues() const
@@ -287,16 +272,19 @@ void CGridCtrl::RequestData()
             for (const QDomElement &item : rootItems(KeyConditionText)) {
                 const QString key = item.attribute(QStringLiteral("KEY"));
                 const int type = item.attribute(QStringLiteral("TYPE")).toInt();
-                // Master values from outside become literals where they stand.
+                // Master values from outside become literals where they stand. The search goes
+                // on after what it put in, which may itself hold the name.
                 const QString name = QStringLiteral("?") + key;
                 const QString value = item.text();
                 qsizetype pos;
-                while ((pos = WorkingSQL.indexOf(name)) >= 0) {
+                qsizetype from = 0;
+                while ((pos = WorkingSQL.indexOf(name, from)) >= 0) {
                     const QString literal = item.hasAttribute(QStringLiteral("TYPE"))
-                            && !IsQuotedAdoType(type) && IsPlainNumber(value)
+                            && !IsQuotedKeyType(type) && IsPlainNumber(value)
                         ? value
                         : LiteralAt(WorkingSQL, pos, value, ParamLiteral::Sql);
                     WorkingSQL.replace(pos, name.size(), literal);
+                    from = pos + literal.size();
                 }
                 keysAsParams = true;
             }
@@ -334,7 +322,11 @@ void CGridCtrl::RequestData()
             } else {
                 QString record;
                 const int modelId = ParWndID.section(QLatin1Char('-'), 1, 1).toInt();
-                if (RunPopupWindow(modelId, QString(), &record) != platform::IDOK) {
+                QPointer<CGridCtrl> self(this);
+                const int answer = RunPopupWindow(modelId, QString(), &record);
+                if (!self)
+                    return;
+                if (answer != platform::IDOK) {
                     if (QWidget *parent = parentWidget())
                         PostMessage(parent, WM_DATACHANGE, WPARAM(MT_CLOSE), 0);
                     DrawState = 0;
@@ -458,7 +450,7 @@ void CGridCtrl::OnPageReply(CGetData &reply)
             for (QDomElement cell = rowElement.firstChildElement(); !cell.isNull(); cell = cell.nextSiblingElement()) {
                 const int f = FieldNames.indexOf(cell.tagName());
                 if (f >= 0 && columns.at(f) >= 0)
-                    SetItemText(row, columns.at(f), FormatCellText(columns.at(f), cell.text()));
+                    SetItemValue(row, columns.at(f), cell.text());
             }
             AutoSizeRow(row);
         }
@@ -665,7 +657,8 @@ void CGridCtrl::OnDataCommand(int id)
     switch (id) {
     case ID_GRID_SORT_ASC:
     case ID_GRID_SORT_DESC:
-        SortToggle();
+        // From the menu: its header; otherwise the cell last pressed.
+        SortToggle(IsValid(m_MenuCell) ? m_MenuCell : m_LeftClickDownCell);
         return;
     case ID_GRID_FIRST_PAGE: code = MT_FIRST_PAGE; break;
     case ID_GRID_PREV_PAGE: code = MT_PAGE_UP; break;
@@ -676,9 +669,8 @@ void CGridCtrl::OnDataCommand(int id)
     SendMessage(this, WM_DATACHANGE, WPARAM(code), 0);
 }
 
-void CGridCtrl::SortToggle()
+void CGridCtrl::SortToggle(const GridCellPos &cell)
 {
-    const GridCellPos cell = m_LeftClickDownCell;
     if (!IsValid(cell) || cell.row >= m_nFixedRows || cell.col == 0 || m_MouseMode == GMM_SIZING_COLUMN
         || m_nRows <= 1)
         return;

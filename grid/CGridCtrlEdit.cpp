@@ -4,9 +4,11 @@
 
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/KeyValueList.h"
 #include "data/RequestCode.h"
 #include "grid/GridDataText.h"
 #include "platform/Messages.h"
+#include "platform/db/AdoTypes.h"
 #include "platform/Prompt.h"
 #include "shell/core/MessageType.h"
 #include "shell/core/WindowMessages.h"
@@ -15,12 +17,6 @@
 #include <QXmlStreamWriter>
 
 namespace {
-
-CGridCtrl::PopupWindowRunner &popupRunner()
-{
-    static CGridCtrl::PopupWindowRunner runner;
-    return runner;
-}
 
 const QString kNoTable = QStringLiteral("没有设置数据源表,无法增加数据!");
 const QString kNoKey = QStringLiteral("没有设置主键,无法增加数据!");
@@ -32,15 +28,9 @@ int modelIdOf(const QString &windowReference)
 
 } // namespace
 
-void CGridCtrl::SetPopupWindowRunner(PopupWindowRunner runner)
-{
-    popupRunner() = std::move(runner);
-}
-
 int CGridCtrl::RunPopupWindow(int modelId, const QString &presets, QString *record)
 {
-    const PopupWindowRunner &runner = popupRunner();
-    return runner ? runner(this, modelId, presets, record) : 0;
+    return m_Services.OpenWindow ? m_Services.OpenWindow(this, modelId, presets, record) : 0;
 }
 
 QString CGridCtrl::BuildPresetDocument(const QString &pairs)
@@ -77,7 +67,7 @@ QString CGridCtrl::RecordDocument() const
     for (int col = 0; col < m_nCols; ++col) {
         writer.writeStartElement(QStringLiteral("ITEM"));
         writer.writeAttribute(QStringLiteral("KEY"), GetItemText(0, col));
-        writer.writeCharacters(GetItemText(row, col));
+        writer.writeCharacters(GetItemValue(row, col));
         writer.writeEndElement();
     }
     writer.writeEndElement();
@@ -122,9 +112,7 @@ bool CGridCtrl::IsIdentityColumn(const QString &field) const
     if (col < 0)
         return false;
     const CGridCellObject *header = GetCell(0, col);
-    const int type = header->fieldType;
-    const bool integer = type == 2 || type == 3 || (type >= 16 && type <= 21);
-    return integer && (header->fieldAttributes == 16 || header->fieldAttributes == 32784);
+    return adodb::IsIdentityColumn(header->fieldType, header->fieldAttributes);
 }
 
 bool CGridCtrl::IsAutoNumberField(const QString &field) const
@@ -192,9 +180,11 @@ LRESULT CGridCtrl::OnAdd(const QString &presets)
     if (!MayWriteRecords(NoAdd, QStringLiteral("您的权限不允许增加")))
         return 0;
     QString result;
+    QPointer<CGridCtrl> self(this);
     if (RunPopupWindow(modelIdOf(AddDlgName), presets.isEmpty() ? QString() : BuildPresetDocument(presets),
                        &result)
-        != platform::IDOK)
+            != platform::IDOK
+        || !self)
         return 0;
     if (GridType == 1 && !KeyConditionText.isEmpty()) {
         bool incomplete = false;
@@ -262,10 +252,19 @@ LRESULT CGridCtrl::OnEdit(const QString &presets)
     const int row = m_idCurrentCell.row;
     if (DataShowDlgName.isEmpty() || row <= 0 || row >= m_nRows)
         return 0;
+    // The values the window starts from: a field that comes back unchanged is not written, so
+    // that a value the user did not touch (a NULL above all, which the documents cannot tell
+    // from an empty text) stays as it is stored.
+    QHash<QString, QString> stored;
+    for (const QString &name : FieldNames)
+        stored.insert(name, GetFieldValue(name, row));
+    const QString keys = GetFocusKeyValues();
     QString result = RecordDocument();
+    QPointer<CGridCtrl> self(this);
     if (RunPopupWindow(modelIdOf(DataShowDlgName), presets.isEmpty() ? QString() : BuildPresetDocument(presets),
                        &result)
-        != platform::IDOK)
+            != platform::IDOK
+        || !self)
         return 0;
     if (ROnly) {
         ShowBox(QStringLiteral("您的权限不允许编辑"), QString());
@@ -286,6 +285,8 @@ LRESULT CGridCtrl::OnEdit(const QString &presets)
         const QDomElement value = values.firstChildElement(name);
         if (value.isNull() || FindFieldColumn(name) < 0)
             continue;
+        if (stored.value(name) == value.text())
+            continue;
         writer.writeStartElement(QStringLiteral("ITEM"));
         writer.writeAttribute(QStringLiteral("KEY"), name);
         writer.writeCharacters(value.text());
@@ -298,7 +299,7 @@ LRESULT CGridCtrl::OnEdit(const QString &presets)
     CSendData request;
     FillSaveRequest(request, REQ_UPDATE_RECORD);
     request.Contents = save;
-    request.KeyValue = GetFocusKeyValues();
+    request.KeyValue = keys;
     request.CountSql = QString::number(row);
     AddMasterInfo(request);
     PostGridRequest(TAG_EDIT, request, row);
@@ -387,8 +388,8 @@ LRESULT CGridCtrl::OnUpdateRow()
                 differs = true;
             const int type = newItem.attribute(QStringLiteral("TYPE")).toInt();
             // Values from the rows become literals: quoted types with doubled quotes, numbers only bare.
-            assignments.append(QStringLiteral(" %1=%2 ").arg(key, SqlValueLiteral(type, newItem.text())));
-            conditions.append(QStringLiteral(" %1=%2 ").arg(key, SqlValueLiteral(type, oldItem.text())));
+            assignments.append(QStringLiteral(" %1=%2 ").arg(key, KeyValueLiteral(type, KeyListValue{newItem.text(), false})));
+            conditions.append(QStringLiteral(" %1=%2 ").arg(key, KeyValueLiteral(type, KeyListValue{oldItem.text(), false})));
         }
     }
     if (!differs)
@@ -421,7 +422,7 @@ void CGridCtrl::WriteRowFromDocument(int row, const QString &dataXml, bool byFie
     } else {
         for (int col = 1; col < m_nCols; ++col) {
             const QDomElement cell = record.firstChildElement(GetItemText(0, col));
-            SetItemText(row, col, FormatCellText(col, cell.text()));
+            SetItemValue(row, col, cell.text());
         }
     }
     AutoSizeRow(row);
@@ -429,17 +430,23 @@ void CGridCtrl::WriteRowFromDocument(int row, const QString &dataXml, bool byFie
 
 void CGridCtrl::OnAddReply(CGetData &reply, bool sameRows)
 {
+    // Every message to the window below may close it, and this grid with it.
+    QPointer<CGridCtrl> self(this);
     QDomDocument doc;
     if (reply.Status == 1 && doc.setContent(reply.DataXml)) {
         if (!SumField.isEmpty() || !AvgField.isEmpty())
             SendTotals(reply.TotalsXml);
+        if (!self)
+            return;
         if (sameRows && m_nCols > 0) {
             const int row = InsertRow(QString::number(m_nRows));
             WriteRowFromDocument(row, reply.DataXml, false);
             SetFocusCell(row, 0);
+            if (!self)
+                return;
         }
         ApplyCalcResults(reply.Text4);
-        if (!AfterAddSuccessTip.isEmpty())
+        if (self && !AfterAddSuccessTip.isEmpty())
             ShowBox(AfterAddSuccessTip, QString());
         return;
     }
@@ -454,12 +461,20 @@ void CGridCtrl::OnDeleteReply(CGetData &reply, int row)
             ShowBox(AfterDelLossTip, QString());
         return;
     }
+    // Every message to the window below may close it, and this grid with it.
+    QPointer<CGridCtrl> self(this);
     if (row > 0 && row < m_nRows)
         DeleteRow(row);
     SendTotals(reply.TotalsXml);
+    if (!self)
+        return;
     ApplyCalcResults(reply.Text4);
+    if (!self)
+        return;
     if (row > 0 && m_nRows > 1) {
         SetFocusCell(row < m_nRows ? row : m_nRows - 1, 0);
+        if (!self)
+            return;
     }
     viewport()->update();
     if (!AfterDelSuccessTip.isEmpty())
@@ -473,8 +488,10 @@ void CGridCtrl::OnEditReply(CGetData &reply, int row)
             ShowBox(AfterEditLostTip, QString());
         return;
     }
-    SendTotals(reply.TotalsXml);
     QPointer<CGridCtrl> self(this);
+    SendTotals(reply.TotalsXml);
+    if (!self)
+        return;
     if (row > 0 && row < m_nRows) {
         SetFocusCell(row, 0);
         if (!self)
@@ -482,6 +499,8 @@ void CGridCtrl::OnEditReply(CGetData &reply, int row)
         WriteRowFromDocument(row, reply.DataXml, false);
     }
     ApplyCalcResults(reply.Text4);
+    if (!self)
+        return;
     if (GridType == 0) {
         for (const QString &name : RelationRegulation.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             MessageArgs args;
@@ -508,8 +527,9 @@ void CGridCtrl::ApplyCalcResults(const QString &results)
     QDomDocument doc;
     if (!doc.setContent(results))
         return;
-    for (QDomElement item = doc.documentElement().firstChildElement(QStringLiteral("ITEM")); !item.isNull();
-         item = item.nextSiblingElement(QStringLiteral("ITEM"))) {
+    QPointer<CGridCtrl> self(this);
+    for (QDomElement item = doc.documentElement().firstChildElement(QStringLiteral("ITEM"));
+         !item.isNull() && self; item = item.nextSiblingElement(QStringLiteral("ITEM"))) {
         const QString control = item.attribute(QStringLiteral("DATACTRL"));
         const QString key = item.attribute(QStringLiteral("KEYVAL"));
         if (control.isEmpty() || key.isEmpty())

@@ -104,8 +104,11 @@ void CGridCtrl::OnLButtonDown(const QPoint &point, Qt::KeyboardModifiers keys)
             m_MouseMode = GMM_SELECT_CELLS;
             OnSelecting(m_LeftClickDownCell);
         }
-        if (!m_nTimerID)
+        if (!m_nTimerID) {
             m_nTimerID = startTimer(kAutoScrollInterval);
+            // A release the grid does not get (it ended over another window) ends it too.
+            qApp->installEventFilter(this);
+        }
     }
     m_LastMousePoint = point;
 }
@@ -172,7 +175,19 @@ void CGridCtrl::StopAutoScroll()
     if (m_nTimerID) {
         killTimer(m_nTimerID);
         m_nTimerID = 0;
+        qApp->removeEventFilter(this);
     }
+}
+
+bool CGridCtrl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_nTimerID && event->type() == QEvent::MouseButtonRelease && watched != viewport()
+        && watched != this && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
+        && watched->isWidgetType()) {
+        StopAutoScroll();
+        m_MouseMode = GMM_IDLE;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 void CGridCtrl::OnLButtonUp(const QPoint &point)
@@ -250,6 +265,12 @@ void CGridCtrl::timerEvent(QTimerEvent *event)
 
 void CGridCtrl::OnAutoScrollTimer()
 {
+    // A modal box opened over the grid: the press that started the selection is over.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && !modal->isAncestorOf(this)) {
+        StopAutoScroll();
+        m_MouseMode = GMM_IDLE;
+        return;
+    }
     // The key moves below change the focus row, whose handling may close this grid.
     QPointer<CGridCtrl> self(this);
     const QPoint cursor = viewport()->mapFromGlobal(QCursor::pos());
@@ -588,9 +609,13 @@ void CGridCtrl::OnRButtonDown(const QPoint &point, const QPoint &globalPoint)
         }
     }
     if (menu.actions().size() > 1) {
+        // The sort commands act on the header the menu was opened on.
+        m_MenuCell = cell;
         QAction *chosen = platform::prompt().execMenu(&menu, globalPoint);
         if (chosen && self)
             OnCommand(chosen->data().toInt());
+        if (self)
+            m_MenuCell = GridCellPos();
     }
 }
 

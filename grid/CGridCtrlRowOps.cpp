@@ -119,7 +119,7 @@ void CGridCtrl::RunRowOperationAt(int operation, int row)
         const int condition = LeadingInt(item.attribute(QStringLiteral("SENDCON")));
         const int type = LeadingInt(item.attribute(QStringLiteral("MESSAGETYPE")));
         for (const QString &name : ExtractParamNames(text).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            ReplaceWholeWord(text, QStringLiteral("?") + name, self ? GetFieldText(name, row) : QString(), 0);
+            ReplaceWholeWord(text, QStringLiteral("?") + name, self ? GetFieldValue(name, row) : QString(), 0);
         const bool send = condition == 0 || (condition == 1 && success) || (condition == 2 && !success);
         if (!send || !self)
             return;

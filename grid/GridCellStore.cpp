@@ -43,6 +43,7 @@ void GridCellStore::EmptyCell(CGridCellObject &cell, int row, int col)
 {
     SetItemState(row, col, 0);
     cell.text.clear();
+    cell.value.clear();
 }
 
 QString GridCellStore::FormatCellText(int, const QString &text) const
@@ -296,12 +297,29 @@ bool GridCellStore::GetItem(GridItemInfo &item) const
 bool GridCellStore::SetItemText(int row, int col, const QString &text)
 {
     CGridCellObject *cell = GetCell(row, col);
-    if (!cell || cell->text == text)
+    if (!cell)
+        return false;
+    cell->value = text;
+    if (cell->text == text)
         return false;
     SetModified(true, row, col);
     cell->text = text;
     OnCellChanged(row, col);
     return true;
+}
+
+bool GridCellStore::SetItemValue(int row, int col, const QString &value)
+{
+    const bool changed = SetItemText(row, col, FormatCellText(col, value));
+    if (CGridCellObject *cell = GetCell(row, col))
+        cell->value = value;
+    return changed;
+}
+
+QString GridCellStore::GetItemValue(int row, int col) const
+{
+    const CGridCellObject *cell = GetCell(row, col);
+    return cell ? cell->value : QString();
 }
 
 QString GridCellStore::GetItemText(int row, int col) const
@@ -524,12 +542,18 @@ QString GridCellStore::GetFieldText(const QString &fieldName, int row) const
     return col < 0 ? QString() : GetItemText(row, col);
 }
 
+QString GridCellStore::GetFieldValue(const QString &fieldName, int row) const
+{
+    const int col = FindFieldColumn(fieldName);
+    return col < 0 ? QString() : GetItemValue(row, col);
+}
+
 bool GridCellStore::SetFieldText(const QString &fieldName, int row, const QString &value)
 {
     const int col = FindFieldColumn(fieldName);
     if (col < 0)
         return false;
-    SetItemText(row, col, FormatCellText(col, value));
+    SetItemValue(row, col, value);
     return true;
 }
 

@@ -54,8 +54,12 @@ public:
 
     virtual bool SetItem(const GridItemInfo &item);
     bool GetItem(GridItemInfo &item) const;
+    // Sets the text, which is then also the cell's value.
     virtual bool SetItemText(int row, int col, const QString &text);
     virtual QString GetItemText(int row, int col) const;
+    // Sets the value and shows it formatted by its column; true when the text changed.
+    bool SetItemValue(int row, int col, const QString &value);
+    QString GetItemValue(int row, int col) const;
     bool SetItemState(int row, int col, std::uint32_t state);
     std::uint32_t GetItemState(int row, int col) const;
     bool SetItemFormat(int row, int col, std::uint32_t format);
@@ -100,6 +104,8 @@ public:
     QString GetColumnName(int col) const { return GetItemText(0, col); }
     int FindFieldColumn(const QString &fieldName) const;
     QString GetFieldText(const QString &fieldName, int row) const;
+    // The value (not the shown text) of the field's column in the row.
+    QString GetFieldValue(const QString &fieldName, int row) const;
     bool SetFieldText(const QString &fieldName, int row, const QString &value);
     GridCellPos FindCellByText(int row, const QString &text) const;
 

@@ -22,8 +22,11 @@ bool GridReplyReceiver::event(QEvent *e)
     if (m_bDone || !m_pGrid)
         return true;
     m_bDone = true;
+    // The grid, and this receiver with it, may be closed by the reply's handling.
+    QPointer<GridReplyReceiver> self(this);
     m_pGrid->DeliverTicketReply(m_nTicket, m_nGeneration, m_nRow, m_strKeys, int(msg->wParam),
                                 reinterpret_cast<CGetData *>(msg->lParam));
-    deleteLater();
+    if (self)
+        deleteLater();
     return true;
 }

@@ -212,14 +212,22 @@ void CLumoView::LoadModuleTree()
 
 void CLumoView::LayoutChildren(CStaticBtn *node)
 {
+    QSet<int> path;
+    layoutChildren(node, path);
+}
+
+void CLumoView::layoutChildren(CStaticBtn *node, QSet<int> &path)
+{
     if (NodeButtons.size() < 2)
         return;
+    path.insert(node->NodeId);
     QList<CStaticBtn *> children;
     int maxCy = 0;
     int maxLen = 0;
     for (qsizetype i = 1; i < NodeButtons.size(); ++i) {
         CStaticBtn *child = NodeButtons.at(i);
-        if (child->ParentId != node->NodeId)
+        // A row with the id of a node above it (the root's 0 included) would be its own child.
+        if (child->ParentId != node->NodeId || path.contains(child->NodeId))
             continue;
         child->Level = node->Level + 1;
         // Measured with the window's plain font, not its caption font.
@@ -229,8 +237,10 @@ void CLumoView::LayoutChildren(CStaticBtn *node)
         children.append(child);
     }
     const int n = int(children.size());
-    if (n == 0)
+    if (n == 0) {
+        path.remove(node->NodeId);
         return;
+    }
     const QRect r = node->geometry();
     const int left = r.x();
     const int right = r.x() + r.width();
@@ -240,9 +250,10 @@ void CLumoView::LayoutChildren(CStaticBtn *node)
     const int height = ceilDiv(maxLen, 8) * maxCy + 40;
     for (CStaticBtn *child : std::as_const(children)) {
         child->setGeometry(x, y, kChildWidth, height);
-        LayoutChildren(child);
+        layoutChildren(child, path);
         x += kChildPitch;
     }
+    path.remove(node->NodeId);
 }
 
 CStaticBtn *CLumoView::parentButton(const CStaticBtn *node) const
@@ -255,6 +266,16 @@ CStaticBtn *CLumoView::parentButton(const CStaticBtn *node) const
     return nullptr;
 }
 
+QList<CStaticBtn *> CLumoView::pathUp(CStaticBtn *node,
+                                      const std::function<bool(const CStaticBtn *)> &keep) const
+{
+    QList<CStaticBtn *> path;
+    for (CStaticBtn *button = node; button && keep(button) && !path.contains(button);
+         button = parentButton(button))
+        path.append(button);
+    return path;
+}
+
 CStaticBtn *CLumoView::FindNodeButton(int nodeId) const
 {
     for (qsizetype i = 1; i < NodeButtons.size(); ++i)
@@ -265,13 +286,13 @@ CStaticBtn *CLumoView::FindNodeButton(int nodeId) const
 
 void CLumoView::DrawPathConnectors(CStaticBtn *node)
 {
-    if (node->NodeId == 0 || node->ParentId == 0)
-        return;
-    CStaticBtn *parent = parentButton(node);
-    if (!parent)
-        return;
-    DrawPathConnectors(parent);
-    drawOwnConnector(parent);
+    // The connectors of every parent on the way up to the root, the highest first.
+    const QList<CStaticBtn *> path = pathUp(node, [](const CStaticBtn *button) {
+        return button->NodeId != 0 && button->ParentId != 0;
+    });
+    for (qsizetype i = path.size() - 1; i >= 0; --i)
+        if (CStaticBtn *parent = parentButton(path.at(i)))
+            drawOwnConnector(parent);
 }
 
 void CLumoView::DrawConnectors(CStaticBtn *node)
@@ -322,13 +343,13 @@ void CLumoView::drawOwnConnector(CStaticBtn *node)
 
 void CLumoView::ShowPath(CStaticBtn *node)
 {
-    if (node->Level == 0)
-        return;
-    if (CStaticBtn *parent = parentButton(node))
-        ShowPath(parent);
-    for (qsizetype i = 1; i < NodeButtons.size(); ++i)
-        if (NodeButtons.at(i)->ParentId == node->NodeId)
-            NodeButtons.at(i)->show();
+    // The children of the node and of every node above it.
+    const QList<CStaticBtn *> path =
+        pathUp(node, [](const CStaticBtn *button) { return button->Level != 0; });
+    for (const CStaticBtn *shown : path)
+        for (qsizetype i = 1; i < NodeButtons.size(); ++i)
+            if (NodeButtons.at(i)->ParentId == shown->NodeId)
+                NodeButtons.at(i)->show();
 }
 
 LRESULT CLumoView::OnIsPressed(WPARAM wParam, LPARAM)

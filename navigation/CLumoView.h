@@ -9,7 +9,10 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QSet>
 #include <QWidget>
+
+#include <functional>
 
 class CMainFrame;
 class CStaticBtn;
@@ -85,6 +88,12 @@ protected:
 private:
     void drawOwnConnector(CStaticBtn *node);
     CStaticBtn *parentButton(const CStaticBtn *node) const;
+    // The node and its parents upwards, nearest first, while keep(button) holds; it ends at a
+    // missing parent or where the chain comes back to a button already in it (a ParentID cycle).
+    QList<CStaticBtn *> pathUp(CStaticBtn *node,
+                               const std::function<bool(const CStaticBtn *)> &keep) const;
+    // LayoutChildren with the ids of the nodes above: a node is not laid out below itself.
+    void layoutChildren(CStaticBtn *node, QSet<int> &path);
 
     CMainFrame *m_pFrame;
 };

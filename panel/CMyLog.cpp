@@ -23,6 +23,20 @@ CMyLog::~CMyLog()
     m_panel.DestroyControls();
 }
 
+int CMyLog::RunModal(QWidget *owner, int modelId, const QString &presets, QString *record)
+{
+    CMyLog dialog(owner);
+    PanelEngine &panel = dialog.Panel();
+    panel.ModelId = modelId;
+    panel.OpenParams = presets;
+    if (record)
+        panel.ResultText = *record;
+    const int answer = dialog.DoModal();
+    if (answer == platform::IDOK && record)
+        *record = panel.ResultText;
+    return answer;
+}
+
 int CMyLog::DoModal()
 {
     m_ended = false;

@@ -17,6 +17,12 @@ public:
 
     PanelEngine &Panel() { return m_panel; }
 
+    // Opens the window of the model id modally over owner, with presets as its OpenParams and,
+    // when record is given, *record as its ResultText (the record a collection window shows).
+    // After OK *record holds what the window collected. The DoModal answer.
+    static int RunModal(QWidget *owner, int modelId, const QString &presets = QString(),
+                        QString *record = nullptr);
+
     int DoModal();
     // Names the window "Dlg0", builds the design and requests its data.
     bool OnInitDialog();

@@ -11,7 +11,8 @@
 #include "controls/CStaticCh.h"
 #include "controls/CWBButton.h"
 #include "data/CDlgFile1.h"
-#include "panel/GridStandIn.h"
+#include "grid/CGridCtrl.h"
+#include "panel/CMyLog.h"
 #include "shell/PictureUtils.h"
 #include "shell/TextStyle.h"
 #include "shell/core/ControlKinds.h"
@@ -95,20 +96,28 @@ QWidget *buildButton(const CDlgFile1 &r, const ControlBuildContext &, const QRec
     return button;
 }
 
-// The grid: its slots, the window's model id and open parameters; the window's open overrides
-// force its read-only, no-add and no-delete flags.
+// The data grid: its settings from the record, the window's model id and open parameters; the
+// window's open overrides force its read-only, no-add and no-delete flags. Its add, edit, view
+// and parameter windows open as pop-up panels.
 QWidget *buildGrid(const CDlgFile1 &r, const ControlBuildContext &context, const QRect &rect,
                    QWidget *parent)
 {
-    auto *grid = new GridStandIn;
-    grid->LoadDesign(r, context.modelId, context.openParams);
+    auto *grid = new CGridCtrl(0, 0, 0, 0);
+    ReadGridSettings(r, grid);
     if (context.openReadOnly)
-        grid->m_nReadOnly = 1;
+        grid->ROnly = 1;
     if (context.openNoAdd)
-        grid->m_nNoAdd = 1;
+        grid->NoAdd = 1;
     if (context.openNoDelete)
-        grid->m_nNoDelete = 1;
-    grid->Create(rect, parent);
+        grid->NoDelete = 1;
+    grid->OwnerWindowID = context.modelId;
+    grid->PresetValues = context.openParams;
+    grid->Services().OpenWindow = [](CGridCtrl *owner, int modelId, const QString &presets,
+                                     QString *record) {
+        return CMyLog::RunModal(owner->window(), modelId, presets, record);
+    };
+    if (parent)
+        grid->Create(rect, parent);
     return grid;
 }
 

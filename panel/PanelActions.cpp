@@ -15,7 +15,7 @@
 #include "data/CSendData.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
-#include "panel/PanelGrid.h"
+#include "grid/CGridCtrl.h"
 #include "platform/Prompt.h"
 #include "shell/ShellServices.h"
 #include "shell/core/ControlKinds.h"
@@ -199,25 +199,27 @@ LRESULT PanelEngine::DescribeDetailGrid(MessageArgs *args)
 {
     if (!args)
         return 0;
-    const QString name = args->Value;
+    // The window's own delete names the grid in Value, a master grid's delete in Target.
+    const QString name = args->Value.isEmpty() ? args->Target : args->Value;
     args->Value.clear();
     for (const CtrlEntry &entry : std::as_const(AllControls)) {
         if (entry.name != name)
             continue;
-        // Only grids carry the panel's grid contract.
-        const auto *grid = dynamic_cast<const PanelGrid *>(entry.control.data());
-        if (!grid || grid->LoadingSetting() == 0
-            || grid->Ext4Flag() == 0 || grid->RelationText().isEmpty())
+        // A detail grid (GridType, slot Int8) with cascade handling (slot Ext4) and a relation;
+        // its key parameters are the master values it was last refreshed with.
+        const auto *grid = qobject_cast<const CGridCtrl *>(entry.control.data());
+        if (!grid || grid->GridType == 0 || grid->LevelRelationDealWith == 0
+            || grid->RelationRegulation.isEmpty())
             return 0;
         QList<XmlItem> keys;
-        if (!ReadXmlItems(grid->KeyParamDocument(), &keys))
+        if (!ReadXmlItems(grid->KeyConditionText, &keys))
             return 1;
         QString text;
         QXmlStreamWriter writer(&text);
         writer.writeStartElement(QStringLiteral("Contents"));
         writer.writeTextElement(QStringLiteral("ID"), QString::number(ModelId));
         writer.writeTextElement(QStringLiteral("CTRLNAME"), name);
-        writer.writeTextElement(QStringLiteral("DATALIST"), grid->DataSourceTable());
+        writer.writeTextElement(QStringLiteral("DATALIST"), grid->DataList);
         writer.writeStartElement(QStringLiteral("FIELDITEM"));
         for (const XmlItem &key : keys) {
             writer.writeStartElement(QStringLiteral("ITEM"));

@@ -7,7 +7,7 @@
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "panel/CMyLog.h"
-#include "panel/PanelGrid.h"
+#include "grid/CGridCtrl.h"
 #include "platform/Prompt.h"
 #include "platform/TextConvert.h"
 #include "res/Strings.h"
@@ -126,13 +126,13 @@ bool PanelEngine::fillSqlParameters()
         ParamValues = SubstituteParamsFromData(DataSql, presetAsDataDocument(OpenParams));
         OpenParams.clear();
     } else {
-        CMyLog dialog(window());
-        dialog.Panel().ModelId = parameterWindowId(ParamWindow);
-        if (dialog.DoModal() != platform::IDOK) {
+        QString collected;
+        if (CMyLog::RunModal(window(), parameterWindowId(ParamWindow), QString(), &collected)
+            != platform::IDOK) {
             PostMessage(window(), WM_DATACHANGE, MT_CLOSE, 0);
             return false;
         }
-        ParamValues = SubstituteParamsFromData(DataSql, dialog.Panel().ResultText);
+        ParamValues = SubstituteParamsFromData(DataSql, collected);
     }
     if (DataSql.contains(u'?')) {
         SendDebugText(QStringLiteral("参数不全:") + DataSql);
@@ -204,15 +204,16 @@ void PanelEngine::refreshGridsAndRunMessages(int firstFill)
             continue;
         if (!firstChild && control->parentWidget() == parent)
             firstChild = control;
-        auto *grid = dynamic_cast<PanelGrid *>(control);
-        const bool refreshGrid = grid && grid->LoadingSetting() == 0;
+        // Master grids (slot Int8 0) load with the window; detail grids follow their master.
+        auto *grid = qobject_cast<CGridCtrl *>(control);
+        const bool refreshGrid = grid && grid->GridType == 0;
         if (!refreshGrid && GetControlKind(control) != CK_GRIDLIST)
             continue;
         if (grid) {
             if (m_host->IsSheet())
-                grid->SetReloadFlag(1);
+                grid->RequestPending = 1;
             else
-                grid->SetParamDocument(OpenParams);
+                grid->PresetValues = OpenParams;
         }
         PostMessage(control, WM_DATACHANGE, MT_REFRESH, 0);
     }

@@ -17,11 +17,10 @@ PanelEngine::PanelEngine(PanelHost *host)
 {
     // Command buttons ask for their parameters in a pop-up panel of the given window.
     SetParameterWindowOpener([](int modelId, QString *values) {
-        CMyLog dialog;
-        dialog.Panel().ModelId = modelId;
-        if (dialog.DoModal() != platform::IDOK)
+        QString collected;
+        if (CMyLog::RunModal(nullptr, modelId, QString(), &collected) != platform::IDOK)
             return false;
-        *values = dialog.Panel().ResultText;
+        *values = collected;
         return true;
     });
 }
@@ -139,6 +138,8 @@ void PanelEngine::DestroyControls()
     }
     ControlList.clear();
     AllControls.clear();
+    // The record of the panel that goes: a save or delete of the next one never uses its keys.
+    FieldList.clear();
     if (LookupWindow) {
         LookupWindow->deleteLater();
         LookupWindow = nullptr;

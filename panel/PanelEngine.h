@@ -81,7 +81,8 @@ public:
     bool AskFocusedControl();
     QString CollectDetailLists();
     // Deletes the controls placed on the window (later, so that a control whose handler closed
-    // the panel is not deleted under itself), empties the lists and drops the hot keys.
+    // the panel is not deleted under itself), empties the lists and the field list and drops the
+    // hot keys.
     void DestroyControls();
 
     // --- design loading and building ---

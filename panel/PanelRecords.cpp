@@ -4,7 +4,7 @@
 
 #include "controls/ControlContract.h"
 #include "data/CSendData.h"
-#include "data/KeyStatements.h"
+#include "data/KeyValueList.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "platform/Messages.h"
@@ -17,11 +17,6 @@
 #include <QXmlStreamWriter>
 
 namespace {
-
-bool isNumberKeyType(int type)
-{
-    return (type >= 2 && type <= 6) || type == 11 || (type >= 16 && type <= 21) || type == 131;
-}
 
 void refuse(QWidget *owner, const QString &text)
 {
@@ -41,28 +36,16 @@ NameValueItem PanelEngine::FindFieldItem(const QString &name) const
 
 QString PanelEngine::BuildKeyValueList() const
 {
-    // Text keys go between apostrophes as they are: the data service takes the enclosing pair off
-    // and makes each key value a literal of its column's type, doubling the quotes inside.
-    QString list;
+    KeyValueListWriter list;
     const QStringList keys = KeyFields.split(u';');
     for (const QString &key : keys) {
         if (key.isEmpty())
             continue;
         const NameValueItem item = FindFieldItem(key);
-        if (item.Name.isEmpty())
-            continue;
-        QString value;
-        if (isNumberKeyType(item.First))
-            value = item.Value;
-        else if (IsQuotedKeyType(item.First))
-            value = u'\'' + item.Value + u'\'';
-        else
-            continue;
-        if (!list.isEmpty())
-            list += u';';
-        list += value;
+        if (!item.Name.isEmpty())
+            list.Add(item.First, item.Value);
     }
-    return list;
+    return list.Text();
 }
 
 LRESULT PanelEngine::AddRecord()

@@ -65,12 +65,15 @@ LRESULT PanelEngine::OnWindowDataResult(WPARAM tag, LPARAM lParam)
                     const QList<NameValueItem> fields = FieldList;
                     for (int i = 0; i < fields.size(); ++i) {
                         bool found = false;
-                        QString value = doc.cell(fields[i].Name, &found);
+                        const QString value = doc.cell(fields[i].Name, &found);
                         if (!found)
                             continue;
-                        if (isDecimalType(fields[i].First))
-                            value = FormatDecimal(LeadingDouble(value), g_nSoftPrecision);
-                        SetControlValue(fields[i].Name, value);
+                        // The control shows a number with the configured decimals; the field
+                        // list keeps the stored value, which the record's key is made of.
+                        SetControlValue(fields[i].Name,
+                                        isDecimalType(fields[i].First)
+                                            ? FormatDecimal(LeadingDouble(value), g_nSoftPrecision)
+                                            : value);
                         if (!alive)
                             return 0;
                         if (i < FieldList.size() && FieldList[i].Name == fields[i].Name)
@@ -145,8 +148,16 @@ void PanelEngine::takeNewKey(const QString &storedRow)
     QPointer<QWidget> alive = window();
     const QStringList keys = KeyFields.split(u';', Qt::SkipEmptyParts);
     for (const QString &key : keys) {
+        // Result documents may spell the column otherwise (PostgreSQL folds names).
         bool found = false;
-        const QString value = row.cell(key, &found);
+        QString value;
+        for (const DataReplyCell &cell : std::as_const(row.firstRow)) {
+            if (cell.name.compare(key, Qt::CaseInsensitive) == 0) {
+                value = cell.text;
+                found = true;
+                break;
+            }
+        }
         if (!found)
             continue;
         for (NameValueItem &field : FieldList) {

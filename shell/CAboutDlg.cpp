@@ -40,6 +40,8 @@ CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
 QLabel *CAboutDlg::addStatic(int id, int x, int y, int width, int height)
 {
     auto *label = new QLabel(this);
+    // The texts come from the settings file: never read as rich text.
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QString::number(id));
     label->setGeometry(dluX(x), dluY(y), dluX(width), dluY(height));
     return label;

@@ -31,6 +31,7 @@ CLinkLabel::Opener &opener()
 
 CLinkLabel::CLinkLabel(QWidget *parent) : QLabel(parent)
 {
+    setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, QColor(0, 0, 238));

@@ -220,15 +220,20 @@ int CMainFrame::BuildToolBar()
     return 0;
 }
 
-int CMainFrame::AddMenuNodes(const UserFunctionNode &parent, QMenu *popup)
+int CMainFrame::AddMenuNodes(const UserFunctionNode &parent, QMenu *popup, QSet<int> *path)
 {
+    // The ids on the way down: a node that is its own ancestor is not entered again.
+    QSet<int> top;
+    if (!path)
+        path = &top;
+    path->insert(parent.ID);
     int added = 0;
     for (const UserFunctionNode &node : std::as_const(m_rightsTree)) {
         if (node.ParentID != parent.ID || node.ID == 0 || node.NodeType < 0 || node.NodeType > 2
-            || node.NodeName.isEmpty())
+            || node.NodeName.isEmpty() || path->contains(node.ID))
             continue;
         auto *child = new QMenu(node.NodeName, popup);
-        if (AddMenuNodes(node, child) > 0) {
+        if (AddMenuNodes(node, child, path) > 0) {
             child->menuAction()->setObjectName(QString::number(node.ID));
             popup->addMenu(child);
         } else {
@@ -237,6 +242,7 @@ int CMainFrame::AddMenuNodes(const UserFunctionNode &parent, QMenu *popup)
         }
         ++added;
     }
+    path->remove(parent.ID);
     return added;
 }
 
@@ -346,13 +352,23 @@ void CMainFrame::CreateStatusPanes()
 
 int CMainFrame::IsNodeChainVisible(int parentId, int flag) const
 {
-    if (parentId <= 0)
-        return flag;
-    if (flag == 0)
-        return 0;
-    for (const UserFunctionNode &node : m_rightsTree)
-        if (node.ID == parentId)
-            return IsNodeChainVisible(node.ParentID, node.NodeShow);
+    // Walked up the parents; a chain longer than the tree has a cycle and shows nothing.
+    for (qsizetype steps = 0; steps <= m_rightsTree.size(); ++steps) {
+        if (parentId <= 0)
+            return flag;
+        if (flag == 0)
+            return 0;
+        const UserFunctionNode *parent = nullptr;
+        for (const UserFunctionNode &node : m_rightsTree)
+            if (node.ID == parentId) {
+                parent = &node;
+                break;
+            }
+        if (!parent)
+            return 0;
+        parentId = parent->ParentID;
+        flag = parent->NodeShow;
+    }
     return 0;
 }
 
@@ -483,8 +499,7 @@ LRESULT CMainFrame::OnSetRange(WPARAM wParam, LPARAM lParam)
     const QString text = TakeStartupText(wParam);
     if (m_pProgress) {
         m_pProgress->SetText(text);
-        m_pProgress->ProgressBar()->setRange(0, int(lParam & 0xFFFF));
-        m_pProgress->ProgressBar()->setValue(0);
+        m_pProgress->SetRange(int(lParam & 0xFFFF));
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -73,7 +74,7 @@ public:
     int BuildToolBar();
     void BuildMainMenu();
     // Adds the menu entries of the parent's children to popup; returns how many were added.
-    int AddMenuNodes(const UserFunctionNode &parent, QMenu *popup);
+    int AddMenuNodes(const UserFunctionNode &parent, QMenu *popup, QSet<int> *path = nullptr);
     void LoadAutoTransactions();
     void CreateStatusPanes();
     int IsNodeChainVisible(int parentId, int flag) const;

@@ -7,6 +7,7 @@ CMainProgressStatus::CMainProgressStatus(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("313"));
     m_pLabel = new QLabel(QStringLiteral("准备就绪"), this);
+    m_pLabel->setTextFormat(Qt::PlainText);
     m_pLabel->setObjectName(QStringLiteral("1067"));
     m_pProgress = new QProgressBar(this);
     m_pProgress->setObjectName(QStringLiteral("1075"));
@@ -19,6 +20,12 @@ void CMainProgressStatus::SetText(const QString &text)
 {
     if (m_pLabel)
         m_pLabel->setText(text);
+}
+
+void CMainProgressStatus::SetRange(int upper)
+{
+    m_pProgress->setRange(0, upper > 0 ? upper : 1);
+    m_pProgress->setValue(0);
 }
 
 QString CMainProgressStatus::Text() const

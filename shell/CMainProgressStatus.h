@@ -11,6 +11,9 @@ class CMainProgressStatus : public QWidget {
 public:
     explicit CMainProgressStatus(QWidget *parent = nullptr);
     void SetText(const QString &text);
+    // The bar's range 0 .. upper, at 0. A range of 0 shows an empty bar (Qt would animate it as
+    // busy).
+    void SetRange(int upper);
     QString Text() const;
     QProgressBar *ProgressBar() const { return m_pProgress; }
 

@@ -5,7 +5,10 @@
 #include <QPainter>
 #include <QTimerEvent>
 
-CStaticChildCtrl::CStaticChildCtrl(QWidget *parent) : QLabel(parent) {}
+CStaticChildCtrl::CStaticChildCtrl(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
 
 void CStaticChildCtrl::SetIcon(int iconId)
 {

@@ -4,7 +4,10 @@
 
 #include <QPainter>
 
-CStatusCtrl::CStatusCtrl(QWidget *parent) : QLabel(parent) {}
+CStatusCtrl::CStatusCtrl(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
 
 void CStatusCtrl::SetIcon(int iconId)
 {

@@ -35,6 +35,12 @@ bool IsIntegerType(int type)
     }
 }
 
+bool IsIdentityColumn(int type, int attributes)
+{
+    return IsIntegerType(type)
+        && (attributes == adFldFixed || attributes == (adFldFixed | adFldKeyColumn));
+}
+
 bool IsRealType(int type)
 {
     return type == adSingle || type == adDouble || type == adCurrency || type == adNumeric

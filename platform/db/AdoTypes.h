@@ -85,5 +85,8 @@ bool IsRealType(int type);
 bool IsDateType(int type);
 bool IsTextType(int type);
 bool IsBinaryType(int type);
+// An auto-numbered column, as the result descriptions report it: an integer type whose attributes
+// are adFldFixed alone or with adFldKeyColumn (not updatable).
+bool IsIdentityColumn(int type, int attributes);
 
 } // namespace adodb

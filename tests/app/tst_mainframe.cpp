@@ -211,6 +211,10 @@ private slots:
         PostProgressText(60, QStringLiteral("第二步"));
         QTRY_COMPARE(progress->value(), 60);
         QCOMPARE(label->text(), QStringLiteral("第二步"));
+        // A range of 0 shows an empty bar, not a busy one.
+        SendStartupTextEx(0, QStringLiteral("无范围"));
+        QVERIFY(progress->maximum() > progress->minimum());
+        QCOMPARE(progress->value(), 0);
     }
 
     void userMenuFromRightsTree()
@@ -230,6 +234,18 @@ private slots:
         for (QAction *action : top[1]->menu()->actions())
             help << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
         QCOMPARE(help, QStringList({"32867", "-", "32868", "32869", "-", "57664"}));
+    }
+
+    // A node with the id 0 and ParentID cycles: the menu and the visibility walk end.
+    void cyclicRightsTree()
+    {
+        CMainFrame other;
+        other.RightsTree() = {node(0, 0, 2, "零"), node(1, 0, 0, "甲"), node(2, 1, 2, "乙"),
+                              node(5, 6, 0, "环一"), node(6, 5, 2, "环二"), node(1, 1, 0, "重号")};
+        other.BuildMainMenu();
+        QCOMPARE(other.menuBar()->actions().first()->text(), QStringLiteral("甲"));
+        QCOMPARE(other.IsNodeChainVisible(6, 1), 0);
+        QCOMPARE(other.IsNodeChainVisible(1, 1), 1);
     }
 
     void typeTwoNodeWithChildrenBecomesPopup()

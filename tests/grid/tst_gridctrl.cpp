@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -132,7 +133,6 @@ private slots:
     {
         delete owner;
         owner = nullptr;
-        CGridCtrl::SetMessageQueueRunner(nullptr);
     }
 
     void settingsDefaults()
@@ -286,6 +286,30 @@ private slots:
         QVERIFY(grid->GetSelectedCellRange().maxRow >= grid->GetFocusCell().row);
         QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(60, vp->height() - 5));
         QVERIFY(!grid->IsAutoScrolling());
+    }
+
+    // The press that started a selection ends when the button comes up over another window, or
+    // when a modal box opens while it is held: the timer stops.
+    void autoScrollEndsWithoutItsRelease()
+    {
+        CGridCtrl *grid = makeGrid(40, 3, QSize(302, 202));
+        QWidget *vp = grid->viewport();
+        QTest::mousePress(vp, Qt::LeftButton, {}, centre(grid, 2, 1));
+        QVERIFY(grid->IsAutoScrolling());
+        QWidget other;
+        other.resize(100, 100);
+        other.show();
+        QTest::mouseRelease(&other, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(!grid->IsAutoScrolling());
+        QCOMPARE(grid->GetMouseMode(), int(GMM_IDLE));
+
+        QTest::mousePress(vp, Qt::LeftButton, {}, centre(grid, 3, 1));
+        QVERIFY(grid->IsAutoScrolling());
+        QDialog box;
+        box.setModal(true);
+        box.show();
+        QTRY_VERIFY(!grid->IsAutoScrolling());
+        box.hide();
     }
 
     void dividerResizeStoresTheWidth()
@@ -558,10 +582,10 @@ private slots:
     void rowChangeRefreshesDetailsAndRunsMessageQueue()
     {
         QStringList runs;
-        CGridCtrl::SetMessageQueueRunner([&](const QString &queue, QWidget *sender) {
-            runs << queue + (sender ? QStringLiteral("@") + sender->metaObject()->className() : QString());
-        });
         CGridCtrl *grid = makeGrid(5, 4);
+        grid->Services().RunMessages = [&](const QString &queue, QWidget *sender) {
+            runs << queue + (sender ? QStringLiteral("@") + sender->metaObject()->className() : QString());
+        };
         grid->RelationRegulation = QStringLiteral("detail1;detail2");
         grid->MessageQueue = QStringLiteral("<Contents/>");
         click(grid, 2, 1);

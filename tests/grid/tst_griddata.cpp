@@ -42,6 +42,7 @@ public:
     QMap<QString, QString> lists;    // MT_FILL_LIST
     QStringList totals;              // WM_DATACHANGE MT_SET_VALUE documents
     int closes = 0;
+    std::function<void()> onTotals;  // run when a totals document arrives
 
     CGridCtrl *grid(const QString &name) const
     {
@@ -113,9 +114,11 @@ protected:
             }
             break;
         case MT_SET_VALUE:
-            if (args->Target.isEmpty())
+            if (args->Target.isEmpty()) {
                 totals.append(args->Value);
-            else
+                if (onTotals)
+                    onTotals();
+            } else
                 shown[args->Target] = args->Value;
             m->result = 1;
             break;
@@ -211,7 +214,9 @@ private slots:
     void rowOperationRunsForItsRow();
     void masterDetail();
     void repliesMatchTheirRequests();
-    void pageListAndKeySelect();
+    void repliesSurviveTheGridClosing();
+    void detailKeyHoldingItsOwnName();
+    void pageList();
     void commandTable();
 };
 
@@ -284,9 +289,6 @@ void TestGridData::init()
 
 void TestGridData::cleanup()
 {
-    CGridCtrl::SetRequestPoster({});
-    CGridCtrl::SetPopupWindowRunner({});
-    CGridCtrl::SetMessageQueueRunner({});
     SetRequestGateway(nullptr);
 }
 
@@ -449,7 +451,7 @@ void TestGridData::headerSortMatchesSql()
     // sort text change, nothing is sent.
     grid->SQLText = QStringLiteral("select * from goods order by ID LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()");
     int posted = 0;
-    CGridCtrl::SetRequestPoster([&](int, CSendData &, QObject *) { ++posted; return 1; });
+    grid->Services().PostRequest = [&](int, CSendData &, QObject *) { ++posted; return 1; };
     QVERIFY(grid->OnCommand(CGridCtrl::ID_GRID_SORT_DESC));
     QCOMPARE(grid->SortText, QStringLiteral("NAME desc"));
     QCOMPARE(posted, 0);
@@ -472,10 +474,10 @@ void TestGridData::requestRecordFields()
     g_strUserName = QStringLiteral("O'Brien");
 
     QList<CapturedRequest> captured;
-    CGridCtrl::SetRequestPoster([&](int tag, CSendData &request, QObject *receiver) {
+    grid->Services().PostRequest = [&](int tag, CSendData &request, QObject *receiver) {
         captured.append({tag, request, receiver});
         return 1;
-    });
+    };
     MessageArgs refresh;
     SendMessage(grid, WM_DATACHANGE, MT_REFRESH, LPARAM(&refresh));
     QCOMPARE(captured.size(), 1);
@@ -530,10 +532,10 @@ void TestGridData::hiddenTabPageWaits()
     grid->CountSQLText = kCountSql;
     grid->Create(QRect(0, 0, 300, 200), &page);
     int posted = 0;
-    CGridCtrl::SetRequestPoster([&](int tag, CSendData &request, QObject *receiver) {
+    grid->Services().PostRequest = [&](int tag, CSendData &request, QObject *receiver) {
         ++posted;
         return PostRequest(tag, request, receiver);
-    });
+    };
     MessageArgs refresh;
     SendMessage(grid, WM_DATACHANGE, MT_REFRESH, LPARAM(&refresh));
     QCOMPARE(posted, 0);
@@ -560,7 +562,7 @@ void TestGridData::missingParameterStops()
     grid->PresetValues = QStringLiteral("<Contents><ITEM KEY=\"id\">5</ITEM></Contents>");
     grid->Create(QRect(0, 0, 300, 200), &panel);
     int posted = 0;
-    CGridCtrl::SetRequestPoster([&](int, CSendData &, QObject *) { ++posted; return 1; });
+    grid->Services().PostRequest = [&](int, CSendData &, QObject *) { ++posted; return 1; };
     MessageArgs refresh;
     SendMessage(grid, WM_DATACHANGE, MT_REFRESH, LPARAM(&refresh));
     QCOMPARE(posted, 0);
@@ -573,10 +575,10 @@ void TestGridData::missingParameterStops()
     grid->PresetValues.clear();
     grid->ParWndID = QStringLiteral("参数-12");
     int askedModel = -1;
-    CGridCtrl::SetPopupWindowRunner([&](CGridCtrl *, int model, const QString &, QString *) {
+    grid->Services().OpenWindow = [&](CGridCtrl *, int model, const QString &, QString *) {
         askedModel = model;
         return 2;
-    });
+    };
     grid->DeleteAllItems();
     SendMessage(grid, WM_DATACHANGE, MT_REFRESH, LPARAM(&refresh));
     QCoreApplication::sendPostedEvents(&panel);
@@ -830,12 +832,12 @@ void TestGridData::addEditDelete()
     QList<int> models;
     QString shownRecord;
     QString answer;
-    CGridCtrl::SetPopupWindowRunner([&](CGridCtrl *, int model, const QString &, QString *record) {
+    grid->Services().OpenWindow = [&](CGridCtrl *, int model, const QString &, QString *record) {
         models.append(model);
         shownRecord = *record;
         *record = answer;
         return 1;
-    });
+    };
 
     // Add.
     panel.totals.clear();
@@ -1013,10 +1015,10 @@ void TestGridData::masterDetail()
 
     // An add in the detail while the master gives no key value opens no request.
     detail->AddDlgName = QStringLiteral("行-5");
-    CGridCtrl::SetPopupWindowRunner([](CGridCtrl *, int, const QString &, QString *record) {
+    detail->Services().OpenWindow = [](CGridCtrl *, int, const QString &, QString *record) {
         *record = QStringLiteral("<Contents><LID>99</LID><ITEM>z</ITEM></Contents>");
         return 1;
-    });
+    };
     const QString keys = detail->KeyConditionText;
     detail->KeyConditionText = QStringLiteral("<Contents><ITEM KEY=\"OID\" TYPE=\"3\"></ITEM></Contents>");
     QCOMPARE(SendMessage(detail, WM_DATACHANGE, MT_ADD, LPARAM(&args)), LRESULT(0));
@@ -1060,15 +1062,15 @@ void TestGridData::repliesMatchTheirRequests()
     grid->DataShowDlgName = QStringLiteral("e-2");
     grid->Create(QRect(0, 0, 300, 200), &panel);
     QList<CapturedRequest> captured;
-    CGridCtrl::SetRequestPoster([&](int tag, CSendData &request, QObject *receiver) {
+    grid->Services().PostRequest = [&](int tag, CSendData &request, QObject *receiver) {
         captured.append({tag, request, receiver});
         return 1;
-    });
+    };
     QString answer;
-    CGridCtrl::SetPopupWindowRunner([&](CGridCtrl *, int, const QString &, QString *record) {
+    grid->Services().OpenWindow = [&](CGridCtrl *, int, const QString &, QString *record) {
         *record = answer;
         return 1;
-    });
+    };
     auto deliver = [&](const CapturedRequest &c, CGetData *reply) {
         if (c.receiver)
             SendMessage(c.receiver, WM_SOCKETRET, WPARAM(c.tag), LPARAM(reply));
@@ -1127,7 +1129,59 @@ void TestGridData::repliesMatchTheirRequests()
     QCOMPARE(grid->PendingReplyCount(), 0);
 }
 
-void TestGridData::pageListAndKeySelect()
+// The window closes the grid while the grid handles a save reply (the totals it passes on): the
+// rest of the reply, and the reply's receiver, find the grid gone and stop.
+void TestGridData::repliesSurviveTheGridClosing()
+{
+    DB_OR_SKIP();
+    resetPeople();
+    ScriptedPrompt prompt;
+    for (const int command : {int(MT_ADD), int(MT_DELETE), int(MT_EDIT)}) {
+        FakePanel panel;
+        QPointer<CGridCtrl> grid = makeGrid(panel, QStringLiteral("people"));
+        grid->SQLText = QStringLiteral("select * from people order by ID");
+        grid->DataList = QStringLiteral("people");
+        grid->DataKeyField = QStringLiteral("ID");
+        grid->SumField = QStringLiteral("total-QTY");
+        grid->AddDlgName = QStringLiteral("a-1");
+        grid->DataShowDlgName = QStringLiteral("e-2");
+        grid->BeforeDelTip.clear();
+        grid->AfterDelSuccessTip = grid->AfterAddSuccessTip = grid->AfterEditSuccessTip = QStringLiteral("ok");
+        grid->Create(QRect(0, 0, 300, 200), &panel);
+        grid->Services().OpenWindow = [command](CGridCtrl *, int, const QString &, QString *record) {
+            *record = command == MT_ADD ? QStringLiteral("<Contents><ID>900</ID><NAME>closing</NAME></Contents>")
+                                        : QStringLiteral("<Contents><NAME>closing</NAME></Contents>");
+            return 1;
+        };
+        MessageArgs args;
+        SendMessage(grid, WM_DATACHANGE, MT_REFRESH, LPARAM(&args));
+        grid->SetFocusCell(2, 1);
+        panel.onTotals = [&grid] { delete grid.data(); };
+        SendMessage(grid, WM_DATACHANGE, WPARAM(command), LPARAM(&args));
+        QVERIFY(!grid);
+        QVERIFY(prompt.boxes.isEmpty());
+        QCoreApplication::sendPostedEvents();
+    }
+    QCOMPARE(column("select count(*) as N from people", "N"), QStringList{"250"});
+}
+
+// A detail grid's key value that holds the parameter's own name is put in once.
+void TestGridData::detailKeyHoldingItsOwnName()
+{
+    DB_OR_SKIP();
+    ScriptedPrompt prompt;
+    FakePanel panel;
+    CGridCtrl *grid = makeGrid(panel, QStringLiteral("lines"));
+    grid->GridType = 1;
+    grid->SQLText = QStringLiteral("select * from lines where ITEM=?ITEM or ITEM=?ITEM");
+    grid->KeyConditionText = QStringLiteral("<Contents><ITEM KEY=\"ITEM\" TYPE=\"202\">x?ITEM</ITEM></Contents>");
+    grid->Create(QRect(0, 0, 300, 200), &panel);
+    grid->RequestPending = 1;
+    grid->RequestData();
+    QCOMPARE(grid->WorkingSQL, QStringLiteral("select * from lines where ITEM='x?ITEM' or ITEM='x?ITEM'"));
+}
+
+void TestGridData::pageList()
 {
     QFETCH_GLOBAL(QString, engine);
     if (engine != QLatin1String("sqlite"))
@@ -1138,10 +1192,6 @@ void TestGridData::pageListAndKeySelect()
     QCOMPARE(pages.at(pages.size() - 2), QStringLiteral("170"));
     QCOMPARE(pages.last(), QStringLiteral("...."));
     QCOMPARE(BuildPageList(1, 3), QStringList({"1", "2", "3"}));
-    QCOMPARE(BuildKeySelectSql("t", "A;B", "7;'张三'"), QStringLiteral("select * from t where A=7 and B='张三'"));
-    QCOMPARE(BuildKeySelectSql("t", "A;B", ";'x'"), QStringLiteral("select * from t where B='x'"));
-    QCOMPARE(SqlValueLiteral(3, "7 or 1=1"), QStringLiteral("'7 or 1=1'"));
-    QCOMPARE(SqlValueLiteral(202, "O'Brien"), QStringLiteral("'O''Brien'"));
 }
 
 void TestGridData::commandTable()
@@ -1216,15 +1266,18 @@ void TestGridData::commandTable()
     QCOMPARE(prompt.texts(), QStringList{QStringLiteral("模糊查询不能为空")});
     QCOMPARE(grid->FilterText, QString());
 
-    // The Excel commands reach the stand-in until the Office exchange is in.
+    // The spreadsheet commands reach the exchange the program gives the grid.
     QList<int> excel;
-    CGridCtrl::SetExcelDialogRunner([&](CGridCtrl *, int kind) { excel.append(kind); return 1; });
+    grid->Services().RunExcelDialog = [&](CGridCtrl *, int kind) { excel.append(kind); return 1; };
     QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_EXPORT_EXCEL, LPARAM(&args)), LRESULT(1));
     QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_EXPORT_SELECTED, LPARAM(&args)), LRESULT(1));
     QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_IMPORT_EXCEL, LPARAM(&args)), LRESULT(1));
     QCOMPARE(excel, QList<int>({1, 2, 0}));
-    CGridCtrl::SetExcelDialogRunner({});
+    // Without one the grid says that the exchange is not there.
+    grid->Services().RunExcelDialog = {};
+    prompt.boxes.clear();
     QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_EXPORT_EXCEL, LPARAM(&args)), LRESULT(0));
+    QCOMPARE(prompt.texts(), QStringList{QStringLiteral("本版本尚未提供电子表格的导入和导出")});
 }
 
 QTEST_MAIN(TestGridData)

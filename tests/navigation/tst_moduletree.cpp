@@ -133,6 +133,29 @@ private slots:
         QCOMPARE(node(1)->objectName(), QStringLiteral("1"));
     }
 
+    // A row with the id 0 (its own parent: the root's id is 0) and rows whose ParentID goes
+    // round (5 > 6 > 5, 8 > 8) neither hang nor crash the layout, the connectors or the
+    // expansion.
+    void idZeroAndParentCycles()
+    {
+        seed({modelRow(0, 0, "零", 2),
+              modelRow(1, 0, "甲", 0),
+              modelRow(2, 1, "乙", 2),
+              modelRow(5, 6, "环一", 0),
+              modelRow(6, 5, "环二", 0),
+              modelRow(8, 8, "自环", 0)});
+        view->LoadModuleTree();
+        QCOMPARE(view->NodeButtons.size(), 7);
+        QCOMPARE(node(2)->Level, 2);
+        QTest::mouseClick(node(1), Qt::LeftButton);
+        QVERIFY(!node(2)->isHidden());
+        QTest::mouseClick(node(2), Qt::LeftButton);
+        // The rows of the cycle hang under nothing that is shown.
+        QVERIFY(node(5)->isHidden() && node(6)->isHidden());
+        view->ShowPath(node(5));
+        view->DrawConnectors(node(6));
+    }
+
     void connectorsAndExpansion()
     {
         // 1 销售 (plain) > 2 订单 (window) > 4 明细 (window) > 6 附表 (window); 3 报表 under 1;

@@ -3,7 +3,7 @@
 #include "panel/CMyLog.h"
 #include "panel/CSheetFormView.h"
 #include "panel/ControlBuilders.h"
-#include "panel/GridStandIn.h"
+#include "grid/CGridCtrl.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/panel/PanelFixture.h"
@@ -251,6 +251,15 @@ private slots:
         label->Font.SetFaceName(QStringLiteral("黑体"));
         root->Children.push_back(std::move(label));
         auto grid = design::Grid(QStringLiteral("G1"), 1);
+        grid->Str2 = QStringLiteral("select * from T");
+        grid->Str4 = QStringLiteral("ID;Name");
+        grid->Str20.clear();
+        grid->Str31 = QStringLiteral("查看-9");
+        grid->Str35 = QStringLiteral("select count(*) as Count from T");
+        grid->Int5 = 20;
+        grid->Int11 = 1;
+        grid->Ext4 = 0;
+        grid->Ext7 = 1;
         root->Children.push_back(std::move(grid));
         QVERIFY(db->storeDesign(7, *root));
         CMyLog dialog;
@@ -273,12 +282,24 @@ private slots:
         QCOMPARE(l->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
         QCOMPARE(l->m_Font.GetLogFont().FaceName(), QStringLiteral("黑体"));
         QVERIFY(l->isHidden());
-        auto *g = dynamic_cast<GridStandIn *>(controlNamed(p, QStringLiteral("G1")));
+        // The real grid, with its settings from the record's slots.
+        auto *g = qobject_cast<CGridCtrl *>(controlNamed(p, QStringLiteral("G1")));
         QVERIFY(g);
-        QCOMPARE(g->m_nModelId, 7);
-        QCOMPARE(g->m_nNoAdd, 1);
-        QCOMPARE(g->m_nLoading, 1);
-        QCOMPARE(g->m_strParams, QStringLiteral("<Contents/>"));
+        QCOMPARE(g->OwnerWindowID, 7);
+        QCOMPARE(g->NoAdd, 1);
+        QCOMPARE(g->NoDelete, 0);
+        QCOMPARE(g->GridType, 1);
+        QCOMPARE(g->PresetValues, QStringLiteral("<Contents/>"));
+        QCOMPARE(g->Name, QStringLiteral("G1"));
+        QCOMPARE(g->SQLText, QStringLiteral("select * from T"));
+        QCOMPARE(g->DataKeyField, QStringLiteral("ID;Name"));
+        QCOMPARE(g->BeforeDelTip, QString());
+        QCOMPARE(g->DataLookDlgName, QStringLiteral("查看-9"));
+        QCOMPARE(g->CountSQLText, QStringLiteral("select count(*) as Count from T"));
+        QCOMPARE(g->PageRecordCount, 20);
+        QCOMPARE(g->LevelRelationDealWith, 0);
+        QCOMPARE(g->HasSqlCal, 1);
+        QVERIFY(g->isHidden());
     }
 
     void reselectDoesNotReload()

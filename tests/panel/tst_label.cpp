@@ -49,6 +49,7 @@ private slots:
         QTest::newRow("two dots") << "1.2.3" << "1.2.3";
         QTest::newRow("two minus") << "-1-" << "-1-";
         QTest::newRow("text") << "abc" << "abc";
+        QTest::newRow("markup is text") << "<b>x</b><img src=a>" << "<b>x</b><img src=a>";
     }
     void shownValue()
     {
@@ -65,6 +66,7 @@ private slots:
         QCOMPARE(int(SendMessage(&label, WM_DATACHANGE, MT_GET_VALUE, LPARAM(&get))), 1);
         QCOMPARE(get.Value, shown);
         QCOMPARE(label.GetValue(), shown);
+        QCOMPARE(label.textFormat(), Qt::PlainText);
     }
 
     void commonCommands()

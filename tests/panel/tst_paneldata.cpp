@@ -4,7 +4,7 @@
 #include "controls/CStaticCh.h"
 #include "panel/CMyLog.h"
 #include "panel/CSheetFormView.h"
-#include "panel/GridStandIn.h"
+#include "grid/CGridCtrl.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/panel/PanelFixture.h"
@@ -24,6 +24,16 @@ QWidget *controlNamed(PanelEngine &panel, const QString &name)
 QString valueOf(PanelEngine &panel, const QString &name)
 {
     return panel.GetControlValue(name);
+}
+
+// The grid queries the service ran for a grid of that name.
+int gridQueries(const QString &grid)
+{
+    int count = 0;
+    for (const QueryLog::Query &query : QueryLog::queries())
+        if (query.ctrlName == grid)
+            ++count;
+    return count;
 }
 
 QString preset(const QString &key, const QString &value)
@@ -52,8 +62,13 @@ class TestPanelData : public QObject {
         root->Children.push_back(design::Label(QStringLiteral("ID")));
         root->Children.push_back(design::Label(QStringLiteral("NAME")));
         root->Children.push_back(design::Label(QStringLiteral("PRICE")));
-        root->Children.push_back(design::Grid(QStringLiteral("G0"), 0));
-        root->Children.push_back(design::Grid(QStringLiteral("G1"), 1));
+        // A master grid the window loads, and a detail grid its master would load.
+        for (const auto &[name, type] : {std::pair{"G0", 0}, std::pair{"G1", 1}}) {
+            auto grid = design::Grid(QString::fromLatin1(name), type);
+            grid->Str2 = QStringLiteral("select * from T");
+            grid->Int5 = 100;
+            root->Children.push_back(std::move(grid));
+        }
         return root;
     }
 
@@ -143,8 +158,9 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QCOMPARE(mainWindow->removeSheets, 1);
         // No request, no tail: the grids were not refreshed.
-        auto *grid = dynamic_cast<GridStandIn *>(controlNamed(view.Panel(), QStringLiteral("G0")));
-        QVERIFY(grid && grid->received.isEmpty());
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(qobject_cast<CGridCtrl *>(controlNamed(view.Panel(), QStringLiteral("G0"))));
+        QCOMPARE(gridQueries(QStringLiteral("G0")), 0);
     }
 
     void tabRefreshResendsSubstitutedQuery()
@@ -155,17 +171,15 @@ private slots:
         record.parameter = preset(QStringLiteral("PID"), QStringLiteral("2"));
         SendMessage(&view, WM_REFRESHVIEW, 0, LPARAM(&record));
         QCOMPARE(valueOf(view.Panel(), QStringLiteral("NAME")), QStringLiteral("Name2"));
-        QCoreApplication::sendPostedEvents();
-        auto *g0 = dynamic_cast<GridStandIn *>(controlNamed(view.Panel(), QStringLiteral("G0")));
-        auto *g1 = dynamic_cast<GridStandIn *>(controlNamed(view.Panel(), QStringLiteral("G1")));
+        auto *g0 = qobject_cast<CGridCtrl *>(controlNamed(view.Panel(), QStringLiteral("G0")));
+        auto *g1 = qobject_cast<CGridCtrl *>(controlNamed(view.Panel(), QStringLiteral("G1")));
         QVERIFY(g0 && g1);
-        // The panel drives the loading of G0 only: posted MT_REFRESH without a record, with the
-        // reload flag set.
-        QCOMPARE(g0->received.size(), 1);
-        QCOMPARE(g0->received.first().code, int(MT_REFRESH));
-        QVERIFY(!g0->received.first().withArgs);
-        QCOMPARE(g0->received.first().reloadFlag, 1);
-        QVERIFY(g1->received.isEmpty());
+        // The panel drives the loading of the master grid G0 only, by a posted MT_REFRESH.
+        QCOMPARE(gridQueries(QStringLiteral("G0")), 0);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(gridQueries(QStringLiteral("G0")), 1);
+        QCOMPARE(g0->GetRowCount(), 4);
+        QCOMPARE(gridQueries(QStringLiteral("G1")), 0);
 
         PostMessage(&view, WM_DATACHANGE, MT_REFRESH, 0);
         QCoreApplication::sendPostedEvents();
@@ -265,7 +279,8 @@ private slots:
         // A text field's digits reach the label unchanged; the label shows them by its own rule.
         QCOMPARE(valueOf(p, "N"), QStringLiteral("1.23"));
         QCOMPARE(p.FieldList.size(), 2);
-        QCOMPARE(p.FieldList[0].Value, QStringLiteral("1.23"));
+        // The field list keeps the stored values: a key is made of them.
+        QCOMPARE(p.FieldList[0].Value, QStringLiteral("1.23456"));
         QCOMPARE(p.FieldList[1].Value, QStringLiteral("1.23456"));
         // FIELD without ROW rebuilds the field list and touches no control.
         reply.DataXml = QStringLiteral("<DATA><FIELD><COL TYPE=\"3\" ATTR=\"0\">T</COL></FIELD></DATA>");

@@ -194,7 +194,8 @@ private slots:
         auto root = design::Window(QStringLiteral("W"), 500, 400);
         root->Str3 = QStringLiteral("select * from Person order by ID");
         root->Str4 = QStringLiteral("Person");
-        root->Str5 = QStringLiteral("ID");
+        // Spelt otherwise than the reply's column: keys are found without regard to case.
+        root->Str5 = QStringLiteral("id");
         root->Str9 = QStringLiteral("G1");
         root->Children.push_back(edit(QStringLiteral("ID"), 10, 1));
         root->Children.push_back(edit(QStringLiteral("NAME"), 40));
@@ -287,12 +288,35 @@ private slots:
         QCOMPARE(control<CEditCh>(QStringLiteral("NAME"))->text(), QString());
     }
 
+    // The tab that shows another module forgets the record of the one before: a module with no
+    // data of its own neither deletes nor saves with the old keys.
+    void switchingTabsForgetsTheRecord()
+    {
+        auto empty = design::Window(QStringLiteral("E"), 500, 400);
+        empty->Str4 = QStringLiteral("Person");
+        empty->Str5 = QStringLiteral("ID");
+        QVERIFY(db->storeDesign(72, *empty));
+        RecordRequestLog log(db->gateway());
+        open(70);
+        QVERIFY(!view->Panel().FieldList.isEmpty());
+        SheetRecord record;
+        record.moduleId = 72;
+        SendMessage(view.get(), WM_REFRESHVIEW, 0, LPARAM(&record));
+        QVERIFY(view->Panel().FieldList.isEmpty());
+        QCOMPARE(sendCommand(view.get(), MT_DELETE), 0);
+        QCOMPARE(prompt->texts().last(), QStringLiteral("本对话框无数据可以删除"));
+        QCOMPARE(sendCommand(view.get(), MT_SAVE), 0);
+        QCOMPARE(prompt->texts().last(), QStringLiteral("数据不曾被修改,无需保存"));
+        QVERIFY(log.requests().isEmpty());
+        QCOMPARE(rows(QStringLiteral("select count(*) from Person")), QStringList{"2"});
+    }
+
     void textKeysWithApostrophes()
     {
         RecordRequestLog log(db->gateway());
         open(71);
         QCOMPARE(control<CEditCh>(QStringLiteral("CODE"))->text(), QStringLiteral("O'Brien"));
-        QCOMPARE(view->Panel().BuildKeyValueList(), QStringLiteral("'O'Brien'"));
+        QCOMPARE(view->Panel().BuildKeyValueList(), QStringLiteral("'O''Brien'"));
         type(QStringLiteral("TITLE"), QStringLiteral("new"));
         QCOMPARE(sendCommand(view.get(), MT_SAVE), 1);
         QTRY_COMPARE(prompt->texts(), QStringList{QStringLiteral("保存成功")});
@@ -425,7 +449,7 @@ private slots:
         MessageArgs args;
         args.Param = QStringLiteral("1");
         QCOMPARE(int(SendMessage(view.get(), WM_DATACHANGE, MT_GET_SOURCE, LPARAM(&args))), 1);
-        QCOMPARE(args.Param, QStringLiteral("ID"));
+        QCOMPARE(args.Param, QStringLiteral("id")); // the key fields as designed
         QCOMPARE(args.Value, QStringLiteral("1"));
         QCOMPARE(args.Delivered, 1);
 
@@ -437,7 +461,7 @@ private slots:
                                                "<ITEM KEY=\"b\">30</ITEM></Contents>"));
         MessageArgs keyInfo;
         QCOMPARE(int(SendMessage(view.get(), WM_DATACHANGE, MT_GET_KEY_INFO, LPARAM(&keyInfo))), 1);
-        QCOMPARE(keyInfo.Value, QStringLiteral("<Contents><LIST>Person</LIST><KEY>ID</KEY>"
+        QCOMPARE(keyInfo.Value, QStringLiteral("<Contents><LIST>Person</LIST><KEY>id</KEY>"
                                                "<VAL>1</VAL></Contents>"));
 
         // Codes outside the table.

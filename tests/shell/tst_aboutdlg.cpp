@@ -27,7 +27,7 @@ private slots:
     void showsVersionAndCompanyTexts()
     {
         WriteSetting(kBaseSet, QStringLiteral("CopyRight"), QStringLiteral("版权所有"));
-        WriteSetting(kBaseSet, QStringLiteral("CompanyName"), QStringLiteral("某某公司"));
+        WriteSetting(kBaseSet, QStringLiteral("CompanyName"), QStringLiteral("<b>某某公司</b>"));
         WriteSetting(kBaseSet, QStringLiteral("NetAddress"), QStringLiteral("http://example.com"));
         WriteSetting(kBaseSet, QStringLiteral("Tel"), QStringLiteral("电话:123"));
         CAboutDlg dialog;
@@ -35,7 +35,10 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("关于我们"));
         QCOMPARE(textOf(dialog, "1046"), QStringLiteral("版本:1.0"));
         QCOMPARE(textOf(dialog, "1047"), QStringLiteral("版权所有"));
-        QCOMPARE(textOf(dialog, "1048"), QStringLiteral("某某公司"));
+        // Texts from the settings are never read as rich text.
+        QCOMPARE(textOf(dialog, "1048"), QStringLiteral("<b>某某公司</b>"));
+        for (const QLabel *label : dialog.findChildren<QLabel *>())
+            QCOMPARE(label->textFormat(), Qt::PlainText);
         QCOMPARE(textOf(dialog, "1049"), QStringLiteral("http://example.com"));
         QCOMPARE(textOf(dialog, "1050"), QStringLiteral("电话:123"));
         QCOMPARE(dialog.Link()->URL(), QStringLiteral("http://example.com"));

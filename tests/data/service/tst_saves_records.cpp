@@ -2,6 +2,7 @@
 // order, rollback on a failing script, SQL calculations, the refresh, self-numbering, the design
 // time stamp, detail lists and keys that hold quotes.
 #include "data/CGetData.h"
+#include "data/CADORecordset.h"
 #include "data/KeyStatements.h"
 #include "data/RequestCode.h"
 #include "tests/data/service/SavesFixture.h"
@@ -131,7 +132,7 @@ private slots:
         add.RunTriggers = 1;
         add.Contents = contents({{"Name", "O'Brien"}, {"Age", "41"}});
         QCOMPARE(run(svc, add)->Status, 1);
-        QCOMPARE(add.KeyValue, QStringLiteral("O'Brien"));
+        QCOMPARE(add.KeyValue, QStringLiteral("'O''Brien'"));
 
         // A key value that tries to widen the condition finds nothing and changes nothing.
         CSendData attack = add;
@@ -141,7 +142,9 @@ private slots:
         attack.Contents = contents({{"Age", "1"}});
         QCOMPARE(run(svc, attack)->Status, 0);
 
-        for (const QString &key : {QStringLiteral("O'Brien"), QStringLiteral("'O'Brien'")}) {
+        // The key list as written, and the older forms without doubled apostrophes.
+        for (const QString &key : {QStringLiteral("'O''Brien'"), QStringLiteral("O'Brien"),
+                                   QStringLiteral("'O'Brien'")}) {
             CSendData update = add;
             update.Command = REQ_UPDATE_RECORD;
             update.KeyValue = key;
@@ -151,7 +154,7 @@ private slots:
         QCOMPARE(rows(svc, "select Name, Age from Person order by Name"),
                  (QStringList{"Li|30", "O'Brien|42"}));
         QCOMPARE(rows(svc, "select Moment, Snap from TrigLog order by Seq"),
-                 (QStringList{"O'Brien|41", "was O'Brien|41", "was O'Brien|42"}));
+                 (QStringList{"O'Brien|41", "was O'Brien|41", "was O'Brien|42", "was O'Brien|42"}));
 
         CSendData remove = add;
         remove.Command = REQ_DELETE_RECORD;
@@ -159,6 +162,80 @@ private slots:
         remove.KeyValue = "O'Brien";
         QCOMPARE(run(svc, remove)->Status, 1);
         QCOMPARE(rows(svc, "select Name from Person"), QStringList{"Li"});
+    }
+
+    // A key read back from its record (as a grid or panel does) updates and deletes exactly that
+    // record, whatever it holds; a second delete of it finds nothing and answers failure.
+    void keysOfEveryKind_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("keys"); // the first is the one saved and deleted
+        const QString text = QStringLiteral("varchar(400)");
+        const QString longText = QString(300, u'长') + QStringLiteral("'; --");
+        QTest::newRow("apostrophe") << text << QStringList{"O'Brien", "O", "Brien'", "O''Brien"};
+        QTest::newRow("semicolon") << text << QStringList{"a;b", "a", "b", "'a;b'"};
+        QTest::newRow("long text") << text << QStringList{longText, longText.left(300)};
+        QTest::newRow("date") << QStringLiteral("date")
+                              << QStringList{"2024-03-05 13:45:10", "2024-03-05 00:00:00", "2024-03-05 13:45:11"};
+        QTest::newRow("float") << QStringLiteral("double")
+                               << QStringList{"12.75", "12.7", "12.8", "1275"};
+    }
+
+    void keysOfEveryKind()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, type);
+        QFETCH(QStringList, keys);
+        const bool postgres = m_db.isPostgres(engine);
+        if (type == QLatin1String("date"))
+            type = postgres ? QStringLiteral("timestamp") : QStringLiteral("datetime");
+        else if (type == QLatin1String("double") && postgres)
+            type = QStringLiteral("double precision");
+        QVERIFY(exec(svc, "drop table if exists Keyed"));
+        QVERIFY(exec(svc, QStringLiteral("create table Keyed (K %1 primary key, V varchar(20))").arg(type)));
+        for (int i = 0; i < keys.size(); ++i)
+            QVERIFY(exec(svc, QStringLiteral("insert into Keyed values ('%1', 'v%2')")
+                                  .arg(QString(keys.at(i)).replace(u'\'', QStringLiteral("''")))
+                                  .arg(i)));
+        CADORecordset rs(&svc->Connection());
+        QVERIFY(rs.OpenQuery("select * from Keyed where V='v0'"));
+        const QString list = GetKeyValues(rs, "K");
+        QVERIFY(!list.isEmpty());
+
+        CSendData update;
+        update.Command = REQ_UPDATE_RECORD;
+        update.TableName = "Keyed";
+        update.KeyField = "K";
+        update.KeyValue = list;
+        update.Contents = contents({{"V", "changed"}});
+        QCOMPARE(run(svc, update)->Status, 1);
+        QCOMPARE(rows(svc, "select V from Keyed order by V"),
+                 (QStringList{"changed"} + QStringList{"v1", "v2", "v3"}.mid(0, keys.size() - 1)));
+
+        CSendData remove = update;
+        remove.Command = REQ_DELETE_RECORD;
+        remove.KeyValue = list;
+        QCOMPARE(run(svc, remove)->Status, 1);
+        QCOMPARE(rows(svc, "select count(*) from Keyed where V='changed'"), QStringList{"0"});
+        QCOMPARE(rows(svc, "select count(*) from Keyed"), QStringList{QString::number(keys.size() - 1)});
+        QCOMPARE(run(svc, remove)->Status, 0);
+        QCOMPARE(rows(svc, "select count(*) from Keyed"), QStringList{QString::number(keys.size() - 1)});
+    }
+
+    // A new record that leaves its auto-numbered key empty gets a number, not 0.
+    void emptyIdentityKeyIsNumbered()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(createBills(svc, m_db.isPostgres(engine)));
+        for (int i = 0; i < 2; ++i) {
+            CSendData add = billRequest(REQ_ADD_RECORD);
+            add.RunTriggers = 0;
+            add.RunSqlCal = 0;
+            add.Contents = contents({{"ID", ""}, {"Name", QStringLiteral("n%1").arg(i)}});
+            QCOMPARE(run(svc, add)->Status, 1);
+        }
+        QCOMPARE(rows(svc, "select count(*) from Bill where ID=0"), QStringList{"0"});
+        QCOMPARE(rows(svc, "select count(*) from Bill"), QStringList{"2"});
     }
 
     void keyStatements()
@@ -177,10 +254,14 @@ private slots:
         QVERIFY(exec(svc, "insert into Bill(ID, Name) values(5, 'Li')"));
         CADORecordset rs(&svc->Connection());
         QVERIFY(rs.OpenQuery("select * from Bill"));
-        QCOMPARE(GetKeyValues(rs, "ID;Name", true), QStringLiteral("5;'Li'"));
-        QCOMPARE(GetKeyValues(rs, "ID;Name", false), QStringLiteral("5;Li"));
-        QCOMPARE(IsEmptyKeyList("';''"), 1);
-        QCOMPARE(IsEmptyKeyList("5;"), 0);
+        QCOMPARE(GetKeyValues(rs, "ID;Name"), QStringLiteral("5;'Li'"));
+        // A key read back from the record is found again by the select built from it.
+        QVERIFY(exec(svc, "update Bill set Name='O''Brien;x' where ID=5"));
+        QVERIFY(rs.OpenQuery("select * from Bill"));
+        const QString keys = GetKeyValues(rs, "ID;Name");
+        QCOMPARE(keys, QStringLiteral("5;'O''Brien;x'"));
+        QVERIFY(rs.OpenQuery(BuildKeySelect(*svc, "Bill", "ID;Name", keys)));
+        QCOMPARE(rs.GetRecordCount(), 1);
     }
 
     // An add runs stages 6 and 5, an update 7 and 5, a delete 8; each writes its result record
@@ -246,6 +327,22 @@ private slots:
         QCOMPARE(rows(svc, "select Total from Bill where ID=1"), QStringList{"2.00"});
         QCOMPARE(reply->RecordCount, 2);
         QCOMPARE(reply->PageIndex, 0);
+
+        // A query that pages itself is counted by its count statement, not by its page.
+        QVERIFY(exec(svc, "insert into Bill(ID, Name, Total) values(3, 'c', 1)"));
+        CSendData paged = billRequest(REQ_DELETE_RECORD);
+        paged.RunSqlCal = 0;
+        paged.KeyValue = "3";
+        paged.Sql = "select * from Bill LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()";
+        paged.CountSql = "select count(*) as Count, sum(Total) as Total from Bill";
+        paged.Totals = "SUMT-Total";
+        paged.PageSize = 1;
+        paged.PageIndex = 1;
+        reply = run(svc, paged);
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(reply->RecordCount, 2);
+        QCOMPARE(reply->PageCount, 2);
+        QCOMPARE(elementTexts(reply->TotalsXml, "ITEM"), QStringList{"8.500000"});
 
         // A calculation whose target field does not exist fails the save and rolls it back.
         QVERIFY(exec(svc, "update SQLCal set Shift='NoField=S' where STime=6"));
@@ -377,6 +474,16 @@ private slots:
         QCOMPARE(run(svc, remove)->Status, 1);
         QCOMPARE(rows(svc, "select BillID from Lines order by BillID"), (QStringList{"7", "7"}));
         QCOMPARE(triggerLog(svc), QStringLiteral("before:1,after:0,before:1,after:0"));
+
+        // A key that names no master deletes nothing, answers failure and leaves the details.
+        for (const char *missing : {"8", "99"}) {
+            CSendData none = billRequest(REQ_DELETE_RECORD);
+            none.KeyValue = QString::fromLatin1(missing);
+            none.Reserved1 = 0;
+            none.KeyConditions = contents({{"", list.arg(7)}});
+            QCOMPARE(run(svc, none)->Status, 0);
+            QCOMPARE(rows(svc, "select count(*) from Lines where BillID=7"), QStringList{"2"});
+        }
 
         // A detail table that does not open rolls the whole delete back.
         QVERIFY(exec(svc, "insert into Bill(ID, Name) values(7, 'b')"));

@@ -1,0 +1,599 @@
+// The data grid on the client's own road, on a system database of each engine: the program starts
+// and logs in, "人员信息" opens from the menu as a tab (CSheetFormView) with a grid over 100,004
+// rows, pages, sorts by a header's menu and filters (fuzzy and advanced) through its buttons, adds,
+// edits and deletes through the collection window (CMyLog) with keys holding "'", ";" and a time,
+// and a pop-up master/detail window deletes a master with its details, while a master that is no
+// longer there deletes nothing.
+#include "admin/core/SystemDatabase.h"
+#include "app/ClientParts.h"
+#include "controls/CEditCh.h"
+#include "controls/CStaticCh.h"
+#include "controls/CWBButton.h"
+#include "data/CADORecordset.h"
+#include "data/CDataGateway.h"
+#include "data/CDbConnection.h"
+#include "data/ConnectUdl.h"
+#include "grid/CAdvanceFilter.h"
+#include "grid/CGridCtrl.h"
+#include "panel/CMyLog.h"
+#include "panel/CSheetFormView.h"
+#include "shell/CClientApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/CSplitterTabWnd.h"
+#include "shell/core/MessageType.h"
+#include "shell/core/Session.h"
+#include "tests/common/DbTestEngines.h"
+#include "tests/common/DesignBuilder.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/common/TempHome.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+constexpr int kRows = 100000;
+const QString kTime = QStringLiteral("2024-03-05 13:45:10");
+const QString kOtherTime = QStringLiteral("2024-03-06 08:00:00");
+
+// A message list item of a button: the command to a control, with its parameter text.
+design::ListItem command(const QString &target, int code, const QString &parameter = QString())
+{
+    return {{{QStringLiteral("ACCEPT"), target}, {QStringLiteral("SENDCON"), QStringLiteral("0")},
+             {QStringLiteral("MESSAGETYPE"), QString::number(code)}},
+            parameter};
+}
+
+std::unique_ptr<CDlgFile1> button(const QString &name, int x, int y, const design::ListItem &item)
+{
+    auto r = design::Control(12, name, QRect(x, y, 70, 24));
+    r->Str2 = name;
+    r->Str8 = design::BehaviourList({item});
+    r->Int8 = -1;
+    return r;
+}
+
+std::unique_ptr<CDlgFile1> edit(const QString &name, int y)
+{
+    auto r = design::Control(3, name, QRect(80, y, 200, 22));
+    r->Ext2 = 1; // may stay empty
+    return r;
+}
+
+// A grid record with the slots the designer writes.
+std::unique_ptr<CDlgFile1> grid(const QString &name, const QRect &rect, const QString &sql,
+                                const QString &table, const QString &keys)
+{
+    auto r = design::Grid(name, 0, rect);
+    r->Str2 = sql;
+    r->Str3 = table;
+    r->Str4 = keys;
+    r->Str20 = QStringLiteral("您真的要删除当前记录吗?");
+    r->Str22 = QStringLiteral("删除失败");
+    r->Str24 = QStringLiteral("新增失败");
+    r->Str26 = QStringLiteral("更新失败");
+    r->Int5 = 100;
+    r->Ext4 = 1;
+    return r;
+}
+
+// "人员信息": the grid over codes with its page labels, a search box and the command buttons.
+std::unique_ptr<CDlgFile1> peopleWindow()
+{
+    auto root = design::Window(QStringLiteral("人员信息"), 900, 560);
+    auto g = grid(QStringLiteral("Grid0"), QRect(10, 70, 870, 430),
+                  QStringLiteral("select * from codes WhereFilter() OrderFilter(SEQ) "
+                                 "LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()"),
+                  QStringLiteral("codes"), QStringLiteral("CODE;DAY"));
+    g->Str35 = QStringLiteral("select count(*) as Count from codes WhereFilter()");
+    g->Str10 = QStringLiteral("编辑-3");
+    g->Str28 = QStringLiteral("编辑-3");
+    g->Str12 = QStringLiteral("Count");
+    g->Str13 = QStringLiteral("Pages");
+    g->Str14 = QStringLiteral("Page");
+    g->Str27 = QStringLiteral("<ITEM><ITEM WIDTH=\"90\" PRECISION=\"1\">AMOUNT</ITEM></ITEM>");
+    root->Children.push_back(std::move(g));
+    root->Children.push_back(design::Label(QStringLiteral("Count"), QRect(10, 510, 80, 20)));
+    root->Children.push_back(design::Label(QStringLiteral("Pages"), QRect(100, 510, 80, 20)));
+    root->Children.push_back(design::Label(QStringLiteral("Page"), QRect(190, 510, 80, 20)));
+    root->Children.push_back(edit(QStringLiteral("kw"), 10));
+    int x = 290;
+    for (const auto &[name, item] :
+         {std::pair{"Find", command("Grid0", MT_FUZZY_FILTER, "CODE like '%?kw%'")},
+          std::pair{"Advanced", command("Grid0", MT_ADVANCED_FILTER)},
+          std::pair{"Next", command("Grid0", MT_PAGE_DOWN)},
+          std::pair{"Last", command("Grid0", MT_LAST_PAGE)},
+          std::pair{"Add", command("Grid0", MT_ADD)},
+          std::pair{"Edit", command("Grid0", MT_EDIT)},
+          std::pair{"Delete", command("Grid0", MT_DELETE)}}) {
+        root->Children.push_back(button(QString::fromLatin1(name), x, 10, item));
+        x += 80;
+    }
+    return root;
+}
+
+// "编辑": the collection window that adds and edits a codes row.
+std::unique_ptr<CDlgFile1> editWindow()
+{
+    auto root = design::Window(QStringLiteral("编辑"), 320, 220, 3);
+    int y = 10;
+    for (const char *field : {"CODE", "DAY", "TITLE", "AMOUNT", "NOTE"}) {
+        root->Children.push_back(edit(QString::fromLatin1(field), y));
+        y += 30;
+    }
+    return root;
+}
+
+// "订单": orders over their lines, the pop-up master/detail window.
+std::unique_ptr<CDlgFile1> ordersWindow()
+{
+    auto root = design::Window(QStringLiteral("订单"), 700, 480);
+    auto master = grid(QStringLiteral("Orders"), QRect(10, 40, 680, 180),
+                       QStringLiteral("select * from orders WhereFilter() order by OID"),
+                       QStringLiteral("orders"), QStringLiteral("OID"));
+    master->Str9 = QStringLiteral("Lines");
+    // The row change shows the focus row's title through "?Orders:TITLE".
+    master->Str33 = design::BehaviourList(
+        {{{{QStringLiteral("ACCEPT"), QStringLiteral("Picked")}, {QStringLiteral("SENDCON"), QStringLiteral("0")},
+           {QStringLiteral("MESSAGETYPE"), QString::number(MT_SET_VALUE)},
+           {QStringLiteral("MESSAGEPAR"), QStringLiteral("?Orders:TITLE")}},
+          QString()}});
+    auto detail = grid(QStringLiteral("Lines"), QRect(10, 240, 680, 180),
+                       QStringLiteral("select * from lines WhereFilter() order by LID"),
+                       QStringLiteral("lines"), QStringLiteral("LID"));
+    detail->Int8 = 1;
+    detail->Str9 = QStringLiteral("OID=OID");
+    detail->Str15 = QStringLiteral("Orders");
+    root->Children.push_back(std::move(master));
+    root->Children.push_back(std::move(detail));
+    root->Children.push_back(design::Label(QStringLiteral("Picked"), QRect(10, 10, 200, 20)));
+    root->Children.push_back(button(QStringLiteral("DelOrder"), 300, 10, command("Orders", MT_DELETE)));
+    return root;
+}
+
+template <typename T>
+T *control(PanelEngine &panel, const QString &name)
+{
+    for (const CtrlEntry &entry : panel.AllControls)
+        if (entry.name == name)
+            return qobject_cast<T *>(entry.control.data());
+    return nullptr;
+}
+
+QPoint cellCentre(CGridCtrl *grid, int row, int col)
+{
+    grid->EnsureVisible(row, col);
+    QRect rect;
+    grid->GetCellRect(row, col, &rect);
+    return rect.center();
+}
+
+void clickCell(CGridCtrl *grid, int row, int col)
+{
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, row, col));
+}
+
+// The first data row whose field holds the value (stored value), or -1.
+int rowOf(CGridCtrl *grid, const QString &field, const QString &value)
+{
+    for (int row = 1; row < grid->GetRowCount(); ++row)
+        if (grid->GetFieldValue(field, row) == value)
+            return row;
+    return -1;
+}
+
+QStringList column(CGridCtrl *grid, const QString &field)
+{
+    QStringList values;
+    for (int row = 1; row < grid->GetRowCount(); ++row)
+        values.append(grid->GetFieldText(field, row));
+    return values;
+}
+
+void press(PanelEngine &panel, const QString &name)
+{
+    CWBButton *b = control<CWBButton>(panel, name);
+    QVERIFY2(b, qPrintable(name));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+} // namespace
+
+class TestGridRoad : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<ScriptedPrompt> prompt;
+    std::unique_ptr<CClientApp> app;
+    CMainFrame *frame = nullptr;
+    QString pgDatabase;
+    bool postgres = false;
+
+    QStringList rows(const QString &sql)
+    {
+        CADORecordset rs(&frame->DataGateway().Connection());
+        QStringList out;
+        if (!rs.OpenQuery(sql))
+            return {QStringLiteral("<failed: %1>").arg(rs.GetLastError())};
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs.GetFieldCount(); ++i)
+                cells.append(rs.IsFieldNullAt(i) ? QStringLiteral("<null>")
+                                                 : rs.GetFieldTextAt(i, 2, 1));
+            out.append(cells.join(u'|'));
+        }
+        return out;
+    }
+
+    void createDatabase(const QString &engine, QString *connection);
+    void seed(const QString &connection);
+    void startClient();
+    void pageOne(CGridCtrl *grid, PanelEngine &panel);
+    void pagingAndSorting(CGridCtrl *grid, PanelEngine &panel);
+    void editThroughTheWindow(CGridCtrl *grid, PanelEngine &panel);
+    void addAndDelete(CGridCtrl *grid, PanelEngine &panel);
+    void masterAndDetails();
+
+private slots:
+    void initTestCase()
+    {
+        InstallClientParts();
+        g_nNetSign = 0;
+    }
+
+    void cleanup()
+    {
+        if (app)
+            app->ExitInstance();
+        app.reset();
+        frame = nullptr;
+        prompt.reset();
+        home.reset();
+        if (!pgDatabase.isEmpty())
+            DbTestEngine::dropDatabase(pgDatabase);
+        pgDatabase.clear();
+    }
+
+    void gridRoad_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("postgres") << QStringLiteral("postgres");
+    }
+
+    void gridRoad()
+    {
+        QFETCH(QString, engine);
+        postgres = engine == QLatin1String("postgres");
+        home = std::make_unique<TempHome>();
+        g_strProgramDir = home->path();
+        const QString resources = qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/res/files");
+        QDir(home->path()).mkpath(QStringLiteral("Res"));
+        for (const QString &name : {QStringLiteral("background.jpg"), QStringLiteral("MainIcon.ico")})
+            QVERIFY(QFile::copy(resources + u'/' + name, home->file(QStringLiteral("Res/") + name)));
+        QString connection;
+        createDatabase(engine, &connection);
+        if (QTest::currentTestFailed() || connection.isEmpty())
+            return;
+        seed(connection);
+        if (QTest::currentTestFailed())
+            return;
+        startClient();
+        if (QTest::currentTestFailed())
+            return;
+
+        // "人员信息" opens from the menu as a tab.
+        frame->OnCommand(2);
+        QCoreApplication::processEvents();
+        auto *sheet = qobject_cast<CSheetFormView *>(frame->TabbedClient()->SheetView());
+        QVERIFY(sheet);
+        PanelEngine &panel = sheet->Panel();
+        CGridCtrl *grid = control<CGridCtrl>(panel, QStringLiteral("Grid0"));
+        QVERIFY(grid);
+
+        pageOne(grid, panel);
+        if (QTest::currentTestFailed())
+            return;
+        pagingAndSorting(grid, panel);
+        if (QTest::currentTestFailed())
+            return;
+        editThroughTheWindow(grid, panel);
+        if (QTest::currentTestFailed())
+            return;
+        addAndDelete(grid, panel);
+        if (QTest::currentTestFailed())
+            return;
+        masterAndDetails();
+    }
+};
+
+void TestGridRoad::createDatabase(const QString &engine, QString *connection)
+{
+    if (engine == QLatin1String("sqlite")) {
+        QVERIFY(CreateAccessDatabase(home->file(QStringLiteral("sys.dvi"))));
+        *connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
+        return;
+    }
+    const QString server = DbTestEngine::serverConnectionString();
+    if (server.isEmpty())
+        QSKIP("the PostgreSQL fixture is not running");
+    pgDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_road"));
+    QVERIFY(CreateSqlServerDatabase(pgDatabase, server));
+    *connection = DbTestEngine::withCatalog(server, pgDatabase);
+}
+
+void TestGridRoad::seed(const QString &connection)
+{
+    WriteConnectUdl(connection);
+    CDbConnection db;
+    QVERIFY(db.Open(connection));
+    const QString date = postgres ? QStringLiteral("timestamp") : QStringLiteral("datetime");
+    const QString real = postgres ? QStringLiteral("double precision") : QStringLiteral("double");
+    QStringList statements = {
+        QStringLiteral("create table codes (CODE varchar(40), DAY %1, SEQ integer, TITLE varchar(40), "
+                       "AMOUNT %2, NOTE varchar(40), primary key (CODE, DAY))")
+            .arg(date, real),
+        postgres ? QStringLiteral("insert into codes select 'C' || lpad(i::text, 6, '0'), "
+                                  "timestamp '2024-01-01 08:30:00' + i * interval '1 second', i, "
+                                  "'T' || lpad(((i * 7919) % %1)::text, 6, '0'), i * 0.25, null "
+                                  "from generate_series(1, %1) as s(i)")
+                       .arg(kRows)
+                 : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                  "insert into codes select printf('C%06d', i), "
+                                  "datetime('2024-01-01 08:30:00', '+' || i || ' seconds'), i, "
+                                  "printf('T%06d', (i * 7919) % %1), i * 0.25, null from n")
+                       .arg(kRows),
+        QStringLiteral("create index codes_seq on codes (SEQ)"),
+        // Keys with an apostrophe, on two days; and the two halves of "a;b".
+        QStringLiteral("insert into codes values ('O''Brien', '%1', %2, 'obrien', 12.75, null)").arg(kTime).arg(kRows + 1),
+        QStringLiteral("insert into codes values ('O''Brien', '%1', %2, 'obrien2', 1, 'kept')").arg(kOtherTime).arg(kRows + 2),
+        QStringLiteral("insert into codes values ('a', '%1', %2, 'half a', 1, null)").arg(kTime).arg(kRows + 3),
+        QStringLiteral("insert into codes values ('b', '%1', %2, 'half b', 1, null)").arg(kTime).arg(kRows + 4),
+        QStringLiteral("create table orders (OID integer primary key, TITLE varchar(20))"),
+        QStringLiteral("create table lines (LID integer primary key, OID integer, ITEM varchar(20))"),
+        QStringLiteral("insert into orders values (1, 'first'), (2, 'second'), (3, 'third')"),
+        QStringLiteral("insert into lines values (1, 1, 'a'), (2, 1, 'b'), (3, 1, 'c'), (4, 2, 'd'), "
+                       "(5, 2, 'e'), (6, 3, 'f')"),
+        QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'人事',0,0)"),
+        QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'人员信息',2,0)"),
+        QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,2,'编辑',3,1)"),
+        QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(4,1,'订单',2,1)"),
+    };
+    for (const QString &sql : statements)
+        QVERIFY2(db.Execute(sql), qPrintable(sql + QStringLiteral(": ") + db.GetLastError()));
+    for (int id : {1, 2, 4})
+        QVERIFY(db.Execute(QStringLiteral(
+            "insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,"
+            "NodeShow,ReadOnly,NoAdd,Nodelete) select '管理员部门','00',ID,ParentID,"
+            "NodeName,NodeType,1,0,0,0 from model where ID=%1").arg(id)));
+    const std::pair<int, std::unique_ptr<CDlgFile1>> designs[] = {
+        {2, peopleWindow()}, {3, editWindow()}, {4, ordersWindow()}};
+    for (const auto &[id, root] : designs) {
+        CADORecordset rs(&db);
+        QVERIFY(rs.OpenQuery(QStringLiteral("select ID,ShowObject from model where ID=%1").arg(id)));
+        rs.Edit();
+        QVERIFY(rs.SetFieldObject(root.get(), QStringLiteral("ShowObject")) && rs.Update());
+    }
+}
+
+void TestGridRoad::startClient()
+{
+    prompt = std::make_unique<ScriptedPrompt>();
+    prompt->dialogs.enqueue([](QObject *dialog) {
+        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("1"));
+        auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("1003"));
+        if (!ok || !password || !QTest::qWaitFor([ok] { return ok->isEnabled(); }, 30000))
+            return 0;
+        password->setText(QStringLiteral("619"));
+        ok->click();
+        return static_cast<QDialog *>(dialog)->result();
+    });
+    app = std::make_unique<CClientApp>();
+    QVERIFY(app->InitInstance());
+    frame = app->MainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    QCOMPARE(g_nDbKind, postgres ? 1 : 0);
+}
+
+void TestGridRoad::pageOne(CGridCtrl *grid, PanelEngine &panel)
+{
+    // The window posts the grid its refresh; page 1 comes with the header row.
+    QTRY_COMPARE(grid->GetRowCount(), 101);
+    QCOMPARE(grid->FieldNames, (QStringList{"CODE", "DAY", "SEQ", "TITLE", "AMOUNT", "NOTE"}));
+    QCOMPARE(grid->GetItemText(0, 1), QStringLiteral("CODE"));
+    QCOMPARE(grid->GetItemText(1, 0), QStringLiteral("1"));
+    QCOMPARE(grid->GetFieldText(QStringLiteral("CODE"), 1), QStringLiteral("C000001"));
+    // Shown in the column's form, kept as stored.
+    QCOMPARE(grid->GetFieldText(QStringLiteral("DAY"), 1), QStringLiteral("2024-01-01"));
+    QCOMPARE(grid->GetFieldValue(QStringLiteral("DAY"), 1), QStringLiteral("2024-01-01 08:30:01"));
+    QCOMPARE(grid->GetFieldText(QStringLiteral("AMOUNT"), 2), QStringLiteral("0.5"));
+    QCOMPARE(control<CStaticCh>(panel, QStringLiteral("Count"))->text(), QStringLiteral("100004"));
+    QCOMPARE(control<CStaticCh>(panel, QStringLiteral("Pages"))->text(), QStringLiteral("1001"));
+    QCOMPARE(control<CStaticCh>(panel, QStringLiteral("Page"))->text(), QStringLiteral("1"));
+    QVERIFY(grid->isVisible());
+    QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+
+    // The picture of the running program for the documentation, when asked for.
+    const QString target = qEnvironmentVariable("LUMO_GRID_SCREENSHOT");
+    if (!target.isEmpty() && !postgres) {
+        frame->resize(1180, 720);
+        QTest::qWait(100);
+        QVERIFY(frame->grab().save(target));
+    }
+}
+
+void TestGridRoad::pagingAndSorting(CGridCtrl *grid, PanelEngine &panel)
+{
+    press(panel, QStringLiteral("Next"));
+    QTRY_COMPARE(grid->GetFieldText(QStringLiteral("CODE"), 1), QStringLiteral("C000101"));
+    QCOMPARE(grid->GetItemText(1, 0), QStringLiteral("101"));
+    QCOMPARE(control<CStaticCh>(panel, QStringLiteral("Page"))->text(), QStringLiteral("2"));
+    press(panel, QStringLiteral("Last"));
+    QTRY_COMPARE(grid->CurrentPage, 1001);
+    QCOMPARE(column(grid, QStringLiteral("CODE")), (QStringList{"O'Brien", "O'Brien", "a", "b"}));
+
+    // A left click on a cell, then the menu of the TITLE header: that header sorts.
+    clickCell(grid, 1, 1);
+    const int title = grid->FindFieldColumn(QStringLiteral("TITLE"));
+    prompt->menuChoices.enqueue(QStringLiteral("反向排序"));
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cellCentre(grid, 0, title));
+    QCOMPARE(grid->SortText, QStringLiteral("TITLE desc"));
+    const QStringList expected =
+        rows(QStringLiteral("select TITLE from codes order by TITLE desc LIMIT 100 OFFSET 100000"));
+    QTRY_COMPARE(column(grid, QStringLiteral("TITLE")), expected);
+}
+
+void TestGridRoad::editThroughTheWindow(CGridCtrl *grid, PanelEngine &panel)
+{
+    // The fuzzy filter of the search box: the two O'Brien rows.
+    QLineEdit *search = control<CEditCh>(panel, QStringLiteral("kw"));
+    QVERIFY(search);
+    QTest::keyClicks(search, QStringLiteral("Brien"));
+    press(panel, QStringLiteral("Find"));
+    QTRY_COMPARE(grid->GetRowCount(), 3);
+    QCOMPARE(control<CStaticCh>(panel, QStringLiteral("Count"))->text(), QStringLiteral("2"));
+
+    // The row of the first day: the window shows the stored record and changes its title only.
+    const int row = rowOf(grid, QStringLiteral("DAY"), kTime);
+    QVERIFY(row > 0);
+    QCOMPARE(grid->GetFieldText(QStringLiteral("AMOUNT"), row), QStringLiteral("12.8"));
+    clickCell(grid, row, 1);
+    QString shownDay, windowClass;
+    prompt->dialogs.enqueue([&](QObject *dialog) {
+        windowClass = QString::fromLatin1(dialog->metaObject()->className());
+        auto *window = qobject_cast<CMyLog *>(dialog);
+        if (!window)
+            return 0;
+        shownDay = control<CEditCh>(window->Panel(), QStringLiteral("DAY"))->text();
+        QLineEdit *edit = control<CEditCh>(window->Panel(), QStringLiteral("TITLE"));
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("changed"));
+        MessageArgs ok;
+        SendMessage(window, WM_DATACHANGE, MT_OK, LPARAM(&ok));
+        return window->result();
+    });
+    press(panel, QStringLiteral("Edit"));
+    QCOMPARE(windowClass, QStringLiteral("CMyLog"));
+    QCOMPARE(shownDay, kTime);
+    QTRY_COMPARE(grid->GetFieldText(QStringLiteral("TITLE"), row), QStringLiteral("changed"));
+    // Only that row; its untouched amount and NULL note stay as they were.
+    QCOMPARE(rows(QStringLiteral("select TITLE, AMOUNT, NOTE from codes where CODE='O''Brien' order by DAY")),
+             (QStringList{"changed|12.75|<null>", "obrien2|1.00|kept"}));
+    QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+
+    // The advanced filter replaces the search.
+    prompt->dialogs.enqueue([](QObject *dialog) {
+        auto *filter = qobject_cast<CAdvanceFilter *>(dialog);
+        if (!filter)
+            return 0;
+        filter->AddConditionRow({"TITLE", "等于", "T000042"});
+        filter->accept();
+        return filter->result();
+    });
+    press(panel, QStringLiteral("Advanced"));
+    QTRY_COMPARE(grid->GetRowCount(), 2);
+    const QStringList expected = rows(QStringLiteral("select CODE from codes where TITLE='T000042'"));
+    QCOMPARE(column(grid, QStringLiteral("CODE")), expected);
+}
+
+void TestGridRoad::addAndDelete(CGridCtrl *grid, PanelEngine &panel)
+{
+    const QStringList fill = {QStringLiteral("a;b"), kTime, QStringLiteral("added"),
+                              QStringLiteral("2.5"), QString()};
+    prompt->dialogs.enqueue([&](QObject *dialog) {
+        auto *window = qobject_cast<CMyLog *>(dialog);
+        if (!window)
+            return 0;
+        int i = 0;
+        for (const char *field : {"CODE", "DAY", "TITLE", "AMOUNT", "NOTE"}) {
+            QLineEdit *edit = control<CEditCh>(window->Panel(), QString::fromLatin1(field));
+            edit->clear();
+            QTest::keyClicks(edit, fill.at(i++));
+        }
+        MessageArgs ok;
+        SendMessage(window, WM_DATACHANGE, MT_OK, LPARAM(&ok));
+        return window->result();
+    });
+    const int before = grid->GetRowCount();
+    press(panel, QStringLiteral("Add"));
+    QTRY_COMPARE(grid->GetRowCount(), before + 1);
+    QCOMPARE(grid->GetFieldText(QStringLiteral("CODE"), before), QStringLiteral("a;b"));
+    QCOMPARE(rows(QStringLiteral("select CODE, TITLE from codes where TITLE like 'added%' or TITLE like 'half%' order by CODE")),
+             (QStringList{"a|half a", "a;b|added", "b|half b"}));
+
+    // Deleting it leaves "a" and "b".
+    clickCell(grid, before, 1);
+    prompt->answers.enqueue(platform::IDYES);
+    press(panel, QStringLiteral("Delete"));
+    QTRY_COMPARE(grid->GetRowCount(), before);
+    QCOMPARE(prompt->texts(), QStringList{QStringLiteral("您真的要删除当前记录吗?")});
+    QCOMPARE(rows(QStringLiteral("select CODE from codes where TITLE like 'added%' or TITLE like 'half%' order by CODE")),
+             (QStringList{"a", "b"}));
+
+    // The O'Brien row of the first day goes, the one of the other day stays.
+    QLineEdit *search = control<CEditCh>(panel, QStringLiteral("kw"));
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral("Brien"));
+    press(panel, QStringLiteral("Find"));
+    QTRY_COMPARE(grid->GetRowCount(), 3);
+    clickCell(grid, rowOf(grid, QStringLiteral("DAY"), kTime), 1);
+    prompt->answers.enqueue(platform::IDYES);
+    press(panel, QStringLiteral("Delete"));
+    QTRY_COMPARE(grid->GetRowCount(), 2);
+    QCOMPARE(rows(QStringLiteral("select TITLE from codes where CODE='O''Brien'")), QStringList{"obrien2"});
+    QCOMPARE(rows(QStringLiteral("select count(*) from codes")), QStringList{QString::number(kRows + 3)});
+}
+
+void TestGridRoad::masterAndDetails()
+{
+    prompt->boxes.clear();
+    bool ran = false;
+    prompt->dialogs.enqueue([&](QObject *dialog) {
+        auto *window = qobject_cast<CMyLog *>(dialog);
+        if (!window)
+            return 0;
+        PanelEngine &panel = window->Panel();
+        CGridCtrl *orders = control<CGridCtrl>(panel, QStringLiteral("Orders"));
+        CGridCtrl *lines = control<CGridCtrl>(panel, QStringLiteral("Lines"));
+        if (!orders || !lines)
+            return 0;
+        if (!QTest::qWaitFor([&] { return orders->GetRowCount() == 4 && lines->GetRowCount() == 4; }))
+            return 0;
+        // A click on the second order: its lines, and its title through "?Orders:TITLE".
+        clickCell(orders, 2, 1);
+        if (!QTest::qWaitFor([&] { return lines->GetRowCount() == 3; }))
+            return 0;
+        if (control<CStaticCh>(panel, QStringLiteral("Picked"))->text() != QLatin1String("second"))
+            return 0;
+
+        // The first order goes with its lines.
+        clickCell(orders, 1, 1);
+        if (!QTest::qWaitFor([&] { return lines->GetRowCount() == 4; }))
+            return 0;
+        prompt->answers.enqueue(platform::IDYES);
+        press(panel, QStringLiteral("DelOrder"));
+        if (!QTest::qWaitFor([&] { return orders->GetRowCount() == 3; }))
+            return 0;
+
+        // The second order was deleted meanwhile by someone else: its delete deletes nothing.
+        if (!frame->DataGateway().Connection().Execute(QStringLiteral("delete from orders where OID=2")))
+            return 0;
+        clickCell(orders, rowOf(orders, QStringLiteral("OID"), QStringLiteral("2")), 1);
+        prompt->answers.enqueue(platform::IDYES);
+        press(panel, QStringLiteral("DelOrder"));
+        ran = true;
+        return int(QDialog::Rejected);
+    });
+    frame->OnCommand(4);
+    QVERIFY(ran);
+    QCOMPARE(rows(QStringLiteral("select OID from orders order by OID")), QStringList{"3"});
+    QCOMPARE(rows(QStringLiteral("select LID from lines order by LID")), (QStringList{"4", "5", "6"}));
+    QCOMPARE(prompt->texts(), (QStringList{QStringLiteral("您真的要删除当前记录吗?"),
+                                           QStringLiteral("您真的要删除当前记录吗?"),
+                                           QStringLiteral("删除失败")}));
+}
+
+QTEST_MAIN(TestGridRoad)
+#include "tst_gridroad.moc"
