@@ -381,6 +381,12 @@ void CGridCtrl::SyncScrollBars()
     m_nVScrollPos = std::clamp(m_nVScrollPos, 0, v->maximum());
     h->setValue(m_nHScrollPos);
     v->setValue(m_nVScrollPos);
+    // With its signals blocked a bar does not tell the scroll area that it is needed now (or no
+    // longer): the area lays out its bars again when asked.
+    if ((h->maximum() > 0) != h->isVisible() || (v->maximum() > 0) != v->isVisible()) {
+        QEvent layout(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(this, &layout);
+    }
     // The bars change the viewport; keep the client size in step with it.
     SetClientSize(viewport()->size());
 }

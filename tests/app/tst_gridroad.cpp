@@ -30,7 +30,10 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+
+#include <tuple>
 
 namespace {
 
@@ -46,18 +49,19 @@ design::ListItem command(const QString &target, int code, const QString &paramet
             parameter};
 }
 
-std::unique_ptr<CDlgFile1> button(const QString &name, int x, int y, const design::ListItem &item)
+std::unique_ptr<CDlgFile1> button(const QString &name, const QString &caption, int x, int y,
+                                  const design::ListItem &item)
 {
     auto r = design::Control(12, name, QRect(x, y, 70, 24));
-    r->Str2 = name;
+    r->Str2 = caption;
     r->Str8 = design::BehaviourList({item});
     r->Int8 = -1;
     return r;
 }
 
-std::unique_ptr<CDlgFile1> edit(const QString &name, int y)
+std::unique_ptr<CDlgFile1> edit(const QString &name, int y, int x = 80)
 {
-    auto r = design::Control(3, name, QRect(80, y, 200, 22));
+    auto r = design::Control(3, name, QRect(x, y, 200, 22));
     r->Ext2 = 1; // may stay empty
     return r;
 }
@@ -82,8 +86,8 @@ std::unique_ptr<CDlgFile1> grid(const QString &name, const QRect &rect, const QS
 // "人员信息": the grid over codes with its page labels, a search box and the command buttons.
 std::unique_ptr<CDlgFile1> peopleWindow()
 {
-    auto root = design::Window(QStringLiteral("人员信息"), 900, 560);
-    auto g = grid(QStringLiteral("Grid0"), QRect(10, 70, 870, 430),
+    auto root = design::Window(QStringLiteral("人员信息"), 900, 500);
+    auto g = grid(QStringLiteral("Grid0"), QRect(10, 44, 870, 380),
                   QStringLiteral("select * from codes WhereFilter() OrderFilter(SEQ) "
                                  "LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()"),
                   QStringLiteral("codes"), QStringLiteral("CODE;DAY"));
@@ -93,22 +97,31 @@ std::unique_ptr<CDlgFile1> peopleWindow()
     g->Str12 = QStringLiteral("Count");
     g->Str13 = QStringLiteral("Pages");
     g->Str14 = QStringLiteral("Page");
-    g->Str27 = QStringLiteral("<ITEM><ITEM WIDTH=\"90\" PRECISION=\"1\">AMOUNT</ITEM></ITEM>");
+    // Column widths as the designer's column page writes them; the amount with one decimal.
+    g->Str27 = QStringLiteral(
+        "<ITEM><ITEM WIDTH=\"110\">CODE</ITEM><ITEM WIDTH=\"110\">DAY</ITEM><ITEM WIDTH=\"80\">SEQ</ITEM>"
+        "<ITEM WIDTH=\"120\">TITLE</ITEM><ITEM WIDTH=\"100\" PRECISION=\"1\">AMOUNT</ITEM>"
+        "<ITEM WIDTH=\"160\">NOTE</ITEM></ITEM>");
     root->Children.push_back(std::move(g));
-    root->Children.push_back(design::Label(QStringLiteral("Count"), QRect(10, 510, 80, 20)));
-    root->Children.push_back(design::Label(QStringLiteral("Pages"), QRect(100, 510, 80, 20)));
-    root->Children.push_back(design::Label(QStringLiteral("Page"), QRect(190, 510, 80, 20)));
-    root->Children.push_back(edit(QStringLiteral("kw"), 10));
-    int x = 290;
-    for (const auto &[name, item] :
-         {std::pair{"Find", command("Grid0", MT_FUZZY_FILTER, "CODE like '%?kw%'")},
-          std::pair{"Advanced", command("Grid0", MT_ADVANCED_FILTER)},
-          std::pair{"Next", command("Grid0", MT_PAGE_DOWN)},
-          std::pair{"Last", command("Grid0", MT_LAST_PAGE)},
-          std::pair{"Add", command("Grid0", MT_ADD)},
-          std::pair{"Edit", command("Grid0", MT_EDIT)},
-          std::pair{"Delete", command("Grid0", MT_DELETE)}}) {
-        root->Children.push_back(button(QString::fromLatin1(name), x, 10, item));
+    int x = 10;
+    for (const auto &[name, caption] : {std::pair{"Count", "记录数:"}, std::pair{"Pages", "总页数:"},
+                                        std::pair{"Page", "当前页:"}}) {
+        root->Children.push_back(design::Label(QString(), QRect(x, 436, 60, 20), QString::fromUtf8(caption)));
+        root->Children.push_back(design::Label(QString::fromLatin1(name), QRect(x + 60, 436, 70, 20)));
+        x += 150;
+    }
+    root->Children.push_back(edit(QStringLiteral("kw"), 10, 10));
+    x = 220;
+    for (const auto &[name, caption, item] :
+         {std::tuple{"Find", "查找", command("Grid0", MT_FUZZY_FILTER, "CODE like '%?kw%'")},
+          std::tuple{"Advanced", "高级筛选", command("Grid0", MT_ADVANCED_FILTER)},
+          std::tuple{"Next", "下一页", command("Grid0", MT_PAGE_DOWN)},
+          std::tuple{"Last", "尾页", command("Grid0", MT_LAST_PAGE)},
+          std::tuple{"Add", "新增", command("Grid0", MT_ADD)},
+          std::tuple{"Edit", "编辑", command("Grid0", MT_EDIT)},
+          std::tuple{"Delete", "删除", command("Grid0", MT_DELETE)}}) {
+        root->Children.push_back(
+            button(QString::fromLatin1(name), QString::fromUtf8(caption), x, 10, item));
         x += 80;
     }
     return root;
@@ -149,7 +162,8 @@ std::unique_ptr<CDlgFile1> ordersWindow()
     root->Children.push_back(std::move(master));
     root->Children.push_back(std::move(detail));
     root->Children.push_back(design::Label(QStringLiteral("Picked"), QRect(10, 10, 200, 20)));
-    root->Children.push_back(button(QStringLiteral("DelOrder"), 300, 10, command("Orders", MT_DELETE)));
+    root->Children.push_back(
+        button(QStringLiteral("DelOrder"), QStringLiteral("删除订单"), 300, 10, command("Orders", MT_DELETE)));
     return root;
 }
 
@@ -284,7 +298,10 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        // "人员信息" opens from the menu as a tab.
+        // "人员信息" opens from the menu as a tab, scaled to the frame's size.
+        frame->showNormal();
+        frame->resize(1100, 640);
+        QTest::qWait(20);
         frame->OnCommand(2);
         QCoreApplication::processEvents();
         auto *sheet = qobject_cast<CSheetFormView *>(frame->TabbedClient()->SheetView());
@@ -413,12 +430,12 @@ void TestGridRoad::pageOne(CGridCtrl *grid, PanelEngine &panel)
     QCOMPARE(control<CStaticCh>(panel, QStringLiteral("Pages"))->text(), QStringLiteral("1001"));
     QCOMPARE(control<CStaticCh>(panel, QStringLiteral("Page"))->text(), QStringLiteral("1"));
     QVERIFY(grid->isVisible());
+    QVERIFY(grid->verticalScrollBar()->isVisible());
     QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
 
     // The picture of the running program for the documentation, when asked for.
     const QString target = qEnvironmentVariable("LUMO_GRID_SCREENSHOT");
     if (!target.isEmpty() && !postgres) {
-        frame->resize(1180, 720);
         QTest::qWait(100);
         QVERIFY(frame->grab().save(target));
     }
