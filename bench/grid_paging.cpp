@@ -13,6 +13,9 @@
 #include "data/CADORecordset.h"
 #include "data/CDataGateway.h"
 #include "data/CDlgFile1.h"
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "grid/CGridCtrl.h"
 #include "panel/CSheetFormView.h"
@@ -215,6 +218,16 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
     }
     g_nDbKind = postgres ? 1 : 0;
     SetRequestGateway(&gateway);
+    // A connection's first full scan of a table costs the engine once what later scans do not
+    // (SQLite: about 4x a count). The raw connection made the table; the service's connection
+    // counts it once here, through the request road, so that both are timed in the same state.
+    {
+        CSendData request;
+        request.Command = REQ_QUERY;
+        request.Sql = QStringLiteral("select count(*) from big");
+        CGetData reply;
+        SendRequest(reply, request);
+    }
 
     CGridCtrl grid(0, 0, 0, 0);
     grid.Name = QStringLiteral("big");
@@ -267,6 +280,13 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    // The program has its fonts loaded long before a grid asks for a page (the main window and the
+    // login show text first): load them here too, so that no first ask pays for it.
+    {
+        CGridCtrl warm(2, 2, 1, 1);
+        warm.SetItemText(1, 1, QStringLiteral("warm 字"));
+        warm.AutoSizeRow(1);
+    }
     QTemporaryDir dir;
     g_strProgramDir = dir.path();
     g_nNetSign = 0;

@@ -6,11 +6,11 @@
 #include "data/CSendData.h"
 #include "data/DataDocument.h"
 #include "data/EnginePagedQuery.h"
+#include "data/KeyValueList.h"
 #include "data/KeyListPage.h"
 #include "data/QueryStep.h"
 #include "data/ReplyDocuments.h"
 #include "platform/db/AdoTypes.h"
-#include "shell/core/SafeLiteral.h"
 #include "shell/core/Session.h"
 
 #include <QMutexLocker>
@@ -22,27 +22,10 @@ namespace {
 constexpr int kDecimals = 6;
 constexpr int kDateAndTime = 1;
 
-bool isQuotedKeyType(int type)
-{
-    switch (type) {
-    case 7: case 129: case 130: case 133: case 134: case 135:
-    case 200: case 201: case 202: case 203:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The row's key condition: the column value goes in as a literal of its place.
 QString rowKeyCondition(const QString &field, int type, const QString &value)
 {
-    if (isQuotedKeyType(type))
-        return field + QStringLiteral("='") + QString(value).replace(u'\'', QStringLiteral("''"))
-            + u'\'';
-    if (IsPlainNumber(value))
-        return field + u'=' + value;
-    return field + QStringLiteral("='") + QString(value).replace(u'\'', QStringLiteral("''"))
-        + u'\'';
+    return field + u'=' + KeyValueLiteral(type, KeyListValue{value, false});
 }
 
 // The text of a REQ_QUERY_BY_KEYS cell.
