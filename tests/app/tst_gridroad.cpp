@@ -6,6 +6,7 @@
 // longer there deletes nothing.
 #include "admin/core/SystemDatabase.h"
 #include "app/ClientParts.h"
+#include "tests/app/ClientRoad.h"
 #include "controls/CEditCh.h"
 #include "controls/CStaticCh.h"
 #include "controls/CWBButton.h"
@@ -388,25 +389,14 @@ void TestGridRoad::seed(const QString &connection)
     const std::pair<int, std::unique_ptr<CDlgFile1>> designs[] = {
         {2, peopleWindow()}, {3, editWindow()}, {4, ordersWindow()}};
     for (const auto &[id, root] : designs) {
-        CADORecordset rs(&db);
-        QVERIFY(rs.OpenQuery(QStringLiteral("select ID,ShowObject from model where ID=%1").arg(id)));
-        rs.Edit();
-        QVERIFY(rs.SetFieldObject(root.get(), QStringLiteral("ShowObject")) && rs.Update());
+        QVERIFY(clientroad::StoreDesign(db, id, *root));
     }
 }
 
 void TestGridRoad::startClient()
 {
     prompt = std::make_unique<ScriptedPrompt>();
-    prompt->dialogs.enqueue([](QObject *dialog) {
-        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("1"));
-        auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("1003"));
-        if (!ok || !password || !QTest::qWaitFor([ok] { return ok->isEnabled(); }, 30000))
-            return 0;
-        password->setText(QStringLiteral("619"));
-        ok->click();
-        return static_cast<QDialog *>(dialog)->result();
-    });
+    clientroad::QueueAdministratorLogin(*prompt);
     app = std::make_unique<CClientApp>();
     QVERIFY(app->InitInstance());
     frame = app->MainFrame();
