@@ -32,6 +32,17 @@ bool deleteSubtree(CDbConnection &db, const QString &table, const QString &code)
 
 } // namespace
 
+bool IsDepartmentCode(const QString &code)
+{
+    if (code.size() < 2)
+        return false;
+    const QString alphabet = QString::fromLatin1(kGroupCodeAlphabet);
+    for (const QChar c : code)
+        if (!alphabet.contains(c))
+            return false;
+    return true;
+}
+
 QString NextGroupCode(const QString &parent, const QString &maxLevel)
 {
     if (maxLevel.isEmpty())
@@ -46,6 +57,10 @@ QString NextGroupCode(const QString &parent, const QString &maxLevel)
 void HandleDeleteGroup(CLocalDataService &service, CSendData &request, CGetData &reply,
                        const SessionContext &)
 {
+    if (!IsDepartmentCode(request.KeyValue) || request.KeyValue.size() <= 2) {
+        reply.Message = QStringLiteral("部门编码\"%1\"不是可以删除的部门").arg(request.KeyValue);
+        return;
+    }
     CDbConnection &db = service.Connection();
     RunEditTransaction(db, reply, [&] {
         if (deleteSubtree(db, QStringLiteral("UserList"), request.KeyValue)
@@ -121,6 +136,11 @@ void HandleSetGroupOptions(CLocalDataService &service, CSendData &request, CGetD
 void HandleMoveUsers(CLocalDataService &service, CSendData &request, CGetData &reply,
                      const SessionContext &)
 {
+    for (const QString &code : {request.KeyValue, request.KeyField})
+        if (!IsDepartmentCode(code)) {
+            reply.Message = QStringLiteral("部门编码\"%1\"不正确,不能调换部门").arg(code);
+            return;
+        }
     if (ExecuteBound(service.Connection(),
                      QStringLiteral("update UserList set GroupLevel=? where GroupLevel=? and UserName=?"),
                      {request.KeyValue, request.KeyField, request.TableName}))

@@ -17,6 +17,13 @@ inline constexpr const char *kGroupCodeAlphabet =
 // yet); empty when the parent has no free code left.
 QString NextGroupCode(const QString &parent, const QString &maxLevel);
 
+// Whether code is a department code: two characters or more, all of the code alphabet. The
+// top-level department ("00") has two; the tree's root "0" and an empty text are none.
+bool IsDepartmentCode(const QString &code);
+
+// REQ_DELETE_GROUP refuses a code that is not a department's or is the top-level department's
+// (the subtree would be every department, user and right); REQ_MOVE_USERS refuses codes that are
+// not departments'. Both answer Status 0 with a message and change nothing.
 void HandleDeleteGroup(CLocalDataService &, CSendData &, CGetData &, const SessionContext &);
 void HandleAddUser(CLocalDataService &, CSendData &, CGetData &, const SessionContext &);
 void HandleRenameUser(CLocalDataService &, CSendData &, CGetData &, const SessionContext &);

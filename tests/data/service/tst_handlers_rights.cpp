@@ -114,6 +114,45 @@ private slots:
                  left);
     }
 
+    // An empty, root, top-level or malformed code deletes nothing (an empty prefix matched every
+    // department); a move needs two department codes.
+    void badDepartmentCodesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("root") << "0" << false;
+        QTest::newRow("top level") << "00" << true;
+        QTest::newRow("pattern") << "0%" << false;
+        QTest::newRow("blank") << "00 " << false;
+    }
+    void badDepartmentCodesChangeNothing()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, code);
+        QFETCH(bool, moves);
+        seed(svc);
+        insertSubtreeRows(svc, QStringLiteral("001"));
+        CDbConnection &db = svc->Connection();
+        const QString count = QStringLiteral("select (select count(*) from UserList) + "
+                                             "(select count(*) from UserOption)");
+        const QString before = scalar(db, count);
+        CSendData remove = request(REQ_DELETE_GROUP);
+        remove.KeyValue = code;
+        const auto refused = run(svc, remove);
+        QCOMPARE(refused->Status, 0);
+        QVERIFY(!refused->Message.isEmpty());
+        QCOMPARE(scalar(db, count), before);
+
+        CSendData move = request(REQ_MOVE_USERS);
+        move.KeyValue = code;
+        move.KeyField = QStringLiteral("001");
+        move.TableName = QStringLiteral("u001");
+        QCOMPARE(run(svc, move)->Status, moves ? 1 : 0);
+        QCOMPARE(scalar(db, QStringLiteral("select GroupLevel from UserList where UserName='u001'")),
+                 moves ? code : QStringLiteral("001"));
+    }
+
     void addUserGetsDefaultPasswordDigest()
     {
         SERVICE_OR_SKIP(m_db, svc);
