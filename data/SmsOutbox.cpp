@@ -2,6 +2,7 @@
 
 #include "data/BoundStatement.h"
 #include "data/CLocalDataService.h"
+#include "platform/ProgramDir.h"
 #include "platform/db/AdoFilter.h"
 #include "shell/core/Session.h"
 #include "shell/core/SystemUtils.h"
@@ -90,10 +91,13 @@ void SetSmsServerControl(const SmsServerControl &value)
 
 bool EnsureSmsServerRunning()
 {
+    static QMutex starting;
+    QMutexLocker lock(&starting);
     const SmsServerControl current = currentControl();
     if (current.isRunning(QString::fromLatin1(kSmsServerProcess)))
         return true;
-    const QString program = ProgramPath(QString::fromLatin1(kSmsServerFile));
+    const QString folder = current.programFolder.isEmpty() ? GetExecutableDir() : current.programFolder;
+    const QString program = folder + u'/' + QString::fromLatin1(kSmsServerFile);
     if (!QFileInfo(program).isFile())
         return false;
     // The program does not wait for it; it runs on by itself.

@@ -16,6 +16,11 @@ QString GetProgramDir()
             dir.chop(1);
         return dir;
     }
+    return GetExecutableDir();
+}
+
+QString GetExecutableDir()
+{
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0)

@@ -36,7 +36,7 @@ int main(int argc, char *argv[])
     g_strProgramDir = options.home;
 
     if (options.init) {
-        if (!InitSystemDatabase(options.connectionString, &error)) {
+        if (!InitSystemDatabase(options.connectionString, &error) || !CreateServerOutbox(&error)) {
             std::fprintf(stderr, "lumo-server: %s\n", qPrintable(error));
             return 1;
         }
@@ -46,6 +46,8 @@ int main(int argc, char *argv[])
 
     for (const char *folder : {"Temporary", "UserData"})
         QDir(options.home).mkpath(QString::fromLatin1(folder));
+    if (!CreateServerOutbox(&error))
+        LogServerText(QStringLiteral("no text-message outbox: ") + error);
 
     LumoServer server(options);
     if (!server.Start(&error)) {

@@ -2,7 +2,9 @@
 
 #include "admin/core/ConnStringValue.h"
 #include "admin/core/SystemDatabase.h"
+#include "data/SmsOutbox.h"
 #include "platform/db/ConnectionString.h"
+#include "sms/core/SmsOutboxStore.h"
 #include "shell/core/Session.h"
 
 bool InitSystemDatabase(const QString &connectionString, QString *error)
@@ -35,4 +37,9 @@ bool InitSystemDatabase(const QString &connectionString, QString *error)
         *error = g_strLastDbError.isEmpty() ? QStringLiteral("the database could not be created")
                                             : adodb::MaskConnectionString(g_strLastDbError);
     return ok;
+}
+
+bool CreateServerOutbox(QString *error)
+{
+    return SmsOutboxStore::CreateIfMissing(ProgramPath(QString::fromLatin1(kSmsOutboxFile)), error);
 }

@@ -40,6 +40,7 @@ class TestHandlersSms : public QObject {
     Q_OBJECT
     ServiceDb m_db;
     TempHome m_home;
+    TempHome m_programs; // where lumo-sms lies: not the program folder a server serves
     std::unique_ptr<CDbConnection> m_outbox; // the test's own view of the outbox
     QList<QStringList> m_starts;
     bool m_running = false;
@@ -68,12 +69,13 @@ private slots:
                              [this](const QString &program, const QStringList &arguments) {
                                  m_starts.append(QStringList{program} + arguments);
                                  return true;
-                             }});
+                             },
+                             m_programs.path()});
     }
     void init()
     {
         g_strProgramDir = m_home.path();
-        QFile program(m_home.file(QStringLiteral("lumo-sms")));
+        QFile program(m_programs.file(QStringLiteral("lumo-sms")));
         QVERIFY(program.open(QIODevice::WriteOnly));
         m_starts.clear();
         m_running = false;
@@ -113,7 +115,7 @@ private slots:
         for (const QString &number : queued)
             expected << number + QStringLiteral("|明天'开会|0");
         QCOMPARE(outboxRows(), expected);
-        QCOMPARE(m_starts, (QList<QStringList>{{m_home.file(QStringLiteral("lumo-sms")),
+        QCOMPARE(m_starts, (QList<QStringList>{{m_programs.file(QStringLiteral("lumo-sms")),
                                                 QStringLiteral("--home"), m_home.path()}}));
     }
 
@@ -127,7 +129,7 @@ private slots:
         QCOMPARE(run(svc, r)->Status, 1);
         QVERIFY(m_starts.isEmpty());
         m_running = false;
-        QVERIFY(QFile::remove(m_home.file(QStringLiteral("lumo-sms"))));
+        QVERIFY(QFile::remove(m_programs.file(QStringLiteral("lumo-sms"))));
         QCOMPARE(run(svc, r)->Status, 0);
         QCOMPARE(outboxRows(), QStringList{QStringLiteral("13800000001|x|0")});
         QVERIFY(m_starts.isEmpty());

@@ -77,7 +77,8 @@ private slots:
                              [this](const QString &, const QStringList &) {
                                  ++m_starts;
                                  return true;
-                             }});
+                             },
+                             m_home.path()});
     }
     void init()
     {
