@@ -2,11 +2,16 @@
 // send small queries for a fixed time; prints requests per second and p50/p99 latency per N.
 //
 //   bench_net_load [--seconds S] [--clients 1,10,50] [--server PATH] [--connect "CONNECTION"] [--raw]
+//   bench_net_load --mixed [--seconds 60] [--clients 50] [--workers 8] [--slow-seconds 2] ...
 //
 // Without --connect the server runs on a new SQLite system database in a temporary folder.
 // --raw exchanges frames directly instead of through the client transport (which pauses 10 ms
-// before each send, as the client does), to measure the server alone. Exit code 1 when any
-// request failed.
+// before each send, as the client does), to measure the server alone.
+// --mixed: the clients send small queries while one more client runs a query of about
+// --slow-seconds in a loop; the same load runs against a server with one worker, then one with
+// --workers workers, and the small queries' req/s and p50/p99 latency are printed for both
+// (target: no failed request, p99 under 100 ms with several workers while the slow query runs).
+// Exit code 1 when any request failed.
 #include "admin/digest/CMd5Digest.h"
 #include "data/CLzariCodec.h"
 #include "data/ObjectArchive.h"
@@ -84,19 +89,24 @@ struct Result {
     long failures = 0;
 };
 
-Result runClient(Clock::time_point deadline)
+std::unique_ptr<CGetData> loginAdmin()
 {
-    Result result;
     CSendData login;
     login.Command = REQ_LOGIN;
     login.CtrlName = QStringLiteral("管理员");
     login.KeyValue = CMd5Digest().HexDigest(QStringLiteral("619"));
-    std::unique_ptr<CGetData> session = exchange(login);
+    return exchange(login);
+}
+
+Result runClient(Clock::time_point deadline, const std::atomic<bool> *stop = nullptr)
+{
+    Result result;
+    std::unique_ptr<CGetData> session = loginAdmin();
     if (!session || session->Status != 1) {
         ++result.failures;
         return result;
     }
-    while (Clock::now() < deadline) {
+    while (Clock::now() < deadline && !(stop && *stop)) {
         CSendData query;
         query.Command = REQ_QUERY;
         query.Token = session->Token;
@@ -120,6 +130,118 @@ double percentile(std::vector<double> &sorted, double p)
     return sorted[index];
 }
 
+// A lumo-server process on a free loopback port; the clients' settings point at it.
+struct Server {
+    QProcess process;
+    bool start(const QString &program, const QString &connection, const QString &home, int threads)
+    {
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.setStandardErrorFile(QProcess::nullDevice());
+        QStringList arguments{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                              QStringLiteral("--connect"), connection, QStringLiteral("--home"), home,
+                              QStringLiteral("--max-connections"), QStringLiteral("512")};
+        if (threads > 0)
+            arguments << QStringLiteral("--threads") << QString::number(threads);
+        process.start(program, arguments);
+        static const QRegularExpression listening(QStringLiteral("listening on .*:(\\d+)"));
+        QByteArray out;
+        g_port = 0;
+        while (g_port == 0 && process.waitForReadyRead(10000)) {
+            out += process.readAllStandardOutput();
+            const auto match = listening.match(QString::fromUtf8(out));
+            if (match.hasMatch())
+                g_port = match.captured(1).toUShort();
+        }
+        g_nNetSign = 1;
+        g_strServer = QStringLiteral("127.0.0.1");
+        g_nPort = g_port;
+        SetServerAddress(QString());
+        return g_port != 0;
+    }
+    ~Server()
+    {
+        process.terminate();
+        process.waitForFinished(60000);
+    }
+};
+
+struct Summary {
+    size_t requests = 0;
+    long failures = 0;
+    double perSecond = 0;
+    double p50 = 0;
+    double p99 = 0;
+};
+
+Summary summarize(std::vector<Result> &results, double seconds)
+{
+    std::vector<double> all;
+    Summary summary;
+    for (Result &result : results) {
+        all.insert(all.end(), result.latenciesMs.begin(), result.latenciesMs.end());
+        summary.failures += result.failures;
+    }
+    std::sort(all.begin(), all.end());
+    summary.requests = all.size();
+    summary.perSecond = double(all.size()) / seconds;
+    summary.p50 = percentile(all, 0.50);
+    summary.p99 = percentile(all, 0.99);
+    return summary;
+}
+
+// The slow query's text: on PostgreSQL a sleep, on SQLite a count whose length is measured once
+// through the server and scaled to the wanted time.
+QString slowQuery(bool postgres, double seconds, int token)
+{
+    if (postgres)
+        return QStringLiteral("select pg_sleep(%1)").arg(seconds);
+    const auto count = [](qint64 rows) {
+        return QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c where x < %1) "
+                              "select count(*) from c").arg(rows);
+    };
+    constexpr qint64 kProbeRows = 1000000;
+    CSendData probe;
+    probe.Command = REQ_QUERY;
+    probe.Token = token;
+    probe.Sql = count(kProbeRows);
+    const auto start = Clock::now();
+    rawExchange(probe);
+    const double probeSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return count(qint64(double(kProbeRows) * seconds / std::max(probeSeconds, 0.001)));
+}
+
+// The mixed load against a server with the given workers: the clients' small queries, and one
+// client that runs the slow query in a loop. Returns the small queries' figures.
+Summary runMixed(int clients, int seconds, const QString &slow, long *slowRuns, long *slowFailures)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    std::atomic<bool> stop{false};
+    std::vector<Result> results(size_t(std::max(clients, 1)));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back([&, i] { results[size_t(i)] = runClient(deadline, &stop); });
+    *slowRuns = 0;
+    *slowFailures = 0;
+    std::thread slowClient([&] {
+        const std::unique_ptr<CGetData> session = loginAdmin();
+        while (session && session->Status == 1 && Clock::now() < deadline) {
+            CSendData query;
+            query.Command = REQ_QUERY;
+            query.Token = session->Token;
+            query.Sql = slow;
+            const std::unique_ptr<CGetData> reply = rawExchange(query);
+            ++*slowRuns;
+            if (!reply || reply->Status != 1)
+                ++*slowFailures;
+        }
+    });
+    slowClient.join();
+    stop = true;
+    for (std::thread &thread : threads)
+        thread.join();
+    return summarize(results, seconds);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -129,29 +251,44 @@ int main(int argc, char *argv[])
     QList<int> clientCounts = {1, 10, 50};
     QString server = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/lumo-server");
     QString connection;
+    bool mixed = false;
+    bool secondsGiven = false;
+    bool clientsGiven = false;
+    int workers = 8;
+    double slowSeconds = 2;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
         if (args[i] == QLatin1String("--seconds") && hasValue) {
             seconds = args[++i].toInt();
+            secondsGiven = true;
         } else if (args[i] == QLatin1String("--clients") && hasValue) {
             clientCounts.clear();
             for (const QString &n : args[++i].split(QLatin1Char(',')))
                 clientCounts << n.toInt();
+            clientsGiven = true;
         } else if (args[i] == QLatin1String("--server") && hasValue) {
             server = args[++i];
         } else if (args[i] == QLatin1String("--connect") && hasValue) {
             connection = args[++i];
         } else if (args[i] == QLatin1String("--raw")) {
             g_raw = true;
+        } else if (args[i] == QLatin1String("--mixed")) {
+            mixed = true;
+        } else if (args[i] == QLatin1String("--workers") && hasValue) {
+            workers = args[++i].toInt();
+        } else if (args[i] == QLatin1String("--slow-seconds") && hasValue) {
+            slowSeconds = args[++i].toDouble();
         } else {
             std::fprintf(stderr, "usage: bench_net_load [--seconds S] [--clients 1,10,50] [--server PATH] "
-                                 "[--connect \"CONNECTION\"] [--raw]\n");
+                                 "[--connect \"CONNECTION\"] [--raw] [--mixed [--workers N] [--slow-seconds S]]\n");
             return 2;
         }
     }
 
     QTemporaryDir home;
+    const bool postgres = connection.contains(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive)
+        || connection.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive);
     if (connection.isEmpty()) {
         connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=bench.dvi");
         QProcess init;
@@ -162,30 +299,46 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(server, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--connect"),
-                           connection, QStringLiteral("--home"), home.path(),
-                           QStringLiteral("--max-connections"), QStringLiteral("512")});
-    static const QRegularExpression listening(QStringLiteral("listening on .*:(\\d+)"));
-    QByteArray out;
-    while (g_port == 0 && process.waitForReadyRead(10000)) {
-        out += process.readAllStandardOutput();
-        const auto match = listening.match(QString::fromUtf8(out));
-        if (match.hasMatch())
-            g_port = match.captured(1).toUShort();
+
+    long totalFailures = 0;
+    if (mixed) {
+        const int clients = clientsGiven ? clientCounts.value(0, 50) : 50;
+        if (!secondsGiven)
+            seconds = 60;
+        std::printf("mixed load: %d clients of small queries for %d s, one client running a ~%.1f s query\n",
+                    clients, seconds, slowSeconds);
+        std::printf("%-8s %-10s %-10s %-10s %-10s %-10s %-10s\n", "workers", "requests", "failed",
+                    "req/s", "p50 ms", "p99 ms", "slow runs");
+        QString slow;
+        for (int threads : {1, workers}) {
+            Server lumo;
+            if (!lumo.start(server, connection, home.path(), threads)) {
+                std::fprintf(stderr, "lumo-server did not start\n");
+                return 2;
+            }
+            if (slow.isEmpty()) {
+                const std::unique_ptr<CGetData> session = loginAdmin();
+                slow = slowQuery(postgres, slowSeconds, session ? session->Token : 0);
+            }
+            long slowRuns = 0;
+            long slowFailures = 0;
+            const Summary summary = runMixed(clients, seconds, slow, &slowRuns, &slowFailures);
+            totalFailures += summary.failures + slowFailures;
+            std::printf("%-8d %-10zu %-10ld %-10.1f %-10.2f %-10.2f %-10ld\n", threads, summary.requests,
+                        summary.failures + slowFailures, summary.perSecond, summary.p50, summary.p99,
+                        slowRuns);
+            std::fflush(stdout);
+        }
+        StopReconnecting();
+        return totalFailures ? 1 : 0;
     }
-    if (g_port == 0) {
+
+    Server lumo;
+    if (!lumo.start(server, connection, home.path(), 0)) {
         std::fprintf(stderr, "lumo-server did not start\n");
         return 2;
     }
-    g_nNetSign = 1;
-    g_strServer = QStringLiteral("127.0.0.1");
-    g_nPort = g_port;
-
     std::printf("%-8s %-10s %-10s %-10s %-10s %-10s\n", "clients", "requests", "failed", "req/s", "p50 ms", "p99 ms");
-    long totalFailures = 0;
     for (int clients : clientCounts) {
         const auto deadline = Clock::now() + std::chrono::seconds(seconds);
         std::vector<Result> results(size_t(std::max(clients, 1)));
@@ -194,20 +347,12 @@ int main(int argc, char *argv[])
             threads.emplace_back([&, i] { results[size_t(i)] = runClient(deadline); });
         for (std::thread &thread : threads)
             thread.join();
-        std::vector<double> all;
-        long failures = 0;
-        for (Result &result : results) {
-            all.insert(all.end(), result.latenciesMs.begin(), result.latenciesMs.end());
-            failures += result.failures;
-        }
-        std::sort(all.begin(), all.end());
-        totalFailures += failures;
-        std::printf("%-8d %-10zu %-10ld %-10.1f %-10.2f %-10.2f\n", clients, all.size(), failures,
-                    double(all.size()) / seconds, percentile(all, 0.50), percentile(all, 0.99));
+        const Summary summary = summarize(results, seconds);
+        totalFailures += summary.failures;
+        std::printf("%-8d %-10zu %-10ld %-10.1f %-10.2f %-10.2f\n", clients, summary.requests,
+                    summary.failures, summary.perSecond, summary.p50, summary.p99);
         std::fflush(stdout);
     }
     StopReconnecting();
-    process.terminate();
-    process.waitForFinished(15000);
     return totalFailures ? 1 : 0;
 }

@@ -141,6 +141,16 @@ bool CDbConnection::Execute(const QString &script, qint64 *affected)
     return true;
 }
 
+bool CDbConnection::ExecuteStored(const QString &script)
+{
+    struct Elevation {
+        adodb::AdoConnection &connection;
+        ~Elevation() { connection.setElevated(false); }
+    } elevation{*m_pConnection};
+    m_pConnection->setElevated(true);
+    return Execute(script);
+}
+
 bool CDbConnection::ExecuteAsync(const QString &statement)
 {
     if (!IsOpen())

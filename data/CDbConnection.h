@@ -33,6 +33,9 @@ public:
     bool Execute(const QString &script);
     // The same, adding up in *affected the rows the script's statements changed.
     bool Execute(const QString &script, qint64 *affected);
+    // Executes a script that a designer stored (a trigger): with the owner's full rights also on a
+    // connection restricted for sessions without the design right.
+    bool ExecuteStored(const QString &script);
     bool ExecuteAsync(const QString &statement);
 
     // The connection, shared with the recordsets opened on it.

@@ -133,8 +133,8 @@ bool DeleteDetailLists(CLocalDataService &service, const QString &document)
             QString before;
             QString after;
             CollectDetailRowTriggers(service, list.id, list.ctrlName, before, after, rows);
-            if (!service.Connection().Execute(before) || !rows.Delete()
-                || !service.Connection().Execute(after))
+            if (!service.Connection().ExecuteStored(before) || !rows.Delete()
+                || !service.Connection().ExecuteStored(after))
                 return false;
         }
     }

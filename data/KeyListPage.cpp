@@ -495,9 +495,14 @@ bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADOR
         || limit > kMaxPageRows || offset < cache.MinOffset())
         return false;
     try {
+        // A list holds only while nothing changed since it was read. Where the engine cannot
+        // tell (PostgreSQL: other workers and servers write unseen), the engine pages.
+        const QString stamp = connection->changeStamp();
+        if (stamp.isEmpty())
+            return false;
         const QString cacheKey = QString::number(int(connection->engine())) + u'\n'
             + QString::number(quintptr(connection.get())) + u'\n' + connection->connectionString()
-            + u'\n' + parts.Head;
+            + u'\n' + stamp + u'\n' + parts.Head;
         const quint64 generation = cache.Generation();
         std::shared_ptr<const PagedKeyList> list = cache.Find(cacheKey);
         bool integerKey = true;
@@ -524,4 +529,22 @@ bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADOR
     }
     g_strLastDbError = lastError;
     return false;
+}
+
+QString WithKeyTieBreak(AdoConnection &connection, const QString &statement)
+{
+    const KeyListStatement parts = ParseKeyListStatement(statement);
+    if (!parts.IsValid())
+        return statement;
+    bool integerKey = true;
+    QString key;
+    try {
+        key = keyReference(connection, parts, &integerKey);
+    } catch (const DbError &) {
+        return statement;
+    }
+    if (key.isEmpty())
+        return statement;
+    return parts.Head + QStringLiteral(", ") + key + QStringLiteral(" limit ") + parts.LimitText
+        + QStringLiteral(" offset ") + parts.OffsetText;
 }

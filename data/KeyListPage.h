@@ -2,18 +2,27 @@
 // Deep pages of a self-paged statement ("select ... from table [where ...] order by ...
 // limit L offset O") from an ordered key list: the engine sorts the keys of all the statement's
 // rows once, the service keeps the list (PagedKeyCache), and every page is fetched by the keys of
-// its slice in list order. Ties of the sort keep key order, which is also the engine's scan order
-// for a table read in full.
+// its slice in list order. Ties of the sort are broken by the key, on the engine's pages too. A
+// list is used only while the connection's change stamp says no data changed since it was read.
 #include <QString>
 
 class CADORecordset;
 class CLocalDataService;
+namespace adodb {
+class AdoConnection;
+}
 
 // Opens the page of a self-paged statement into the record set from the key list. False, with
 // nothing reported, when the statement is not one this can answer (several tables, grouping,
 // expressions in the select list, no ORDER BY, a shallow page, no key): the caller then runs the
 // statement itself. The caller holds the service's mutex.
 bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADORecordset &recordset);
+
+// The statement with the key of its rows added as the last sort key, so that rows that tie on
+// the ORDER BY come in one order on every page, also the shallow ones that the engine pages
+// itself: paging then never repeats or skips a row. The statement unchanged when it is not of
+// the form above or its table has no key of a literal form.
+QString WithKeyTieBreak(adodb::AdoConnection &connection, const QString &statement);
 
 // Whether the statement is one SELECT that writes nothing (no INTO, no second statement).
 bool IsSingleSelect(const QString &statement);

@@ -124,8 +124,9 @@ bool saveRow(CLocalDataService &service, CSendData &rowRequest, const QString &t
     if (row.status == kAdd && !ApplySelfNumbering(service, recordset, rowRequest, &number))
         return false;
     CDbConnection &db = service.Connection();
-    return db.Execute(scripts.BeforeSave) && db.Execute(scripts.OwnBefore) && recordset.Update()
-        && db.Execute(scripts.OwnAfter) && db.Execute(scripts.AfterSave);
+    return db.ExecuteStored(scripts.BeforeSave) && db.ExecuteStored(scripts.OwnBefore)
+        && recordset.Update() && db.ExecuteStored(scripts.OwnAfter)
+        && db.ExecuteStored(scripts.AfterSave);
 }
 
 } // namespace

@@ -7,23 +7,13 @@
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
 #include "data/ObjectArchive.h"
+#include "data/SystemTables.h"
 #include "platform/db/AdoConnection.h"
 #include "shell/core/WholeWords.h"
 
 #include <QStringList>
 
 namespace {
-
-// Tables that clearing the data keeps (compared in lower case).
-const QStringList &keptTables()
-{
-    static const QStringList tables{
-        QStringLiteral("auto"),   QStringLiteral("log"),        QStringLiteral("model"),
-        QStringLiteral("msg"),    QStringLiteral("navigate"),   QStringLiteral("report"),
-        QStringLiteral("sqlcal"), QStringLiteral("system"),     QStringLiteral("thetrigger"),
-        QStringLiteral("userfuction"), QStringLiteral("userlist"), QStringLiteral("useroption")};
-    return tables;
-}
 
 // The record reached by the path from the children of root, or null when a name matches none.
 CDlgFile1 *findByPath(CDlgFile1 &root, QString path)
@@ -41,6 +31,15 @@ CDlgFile1 *findByPath(CDlgFile1 &root, QString path)
             return match;
         children = &match->Children;
     }
+}
+
+// The stored design of a window node, read from its row in model; null when there is none.
+std::unique_ptr<CDlgFile1> readWindowDesign(CADORecordset &model, int nodeId)
+{
+    if (nodeId <= 0 || !model.OpenQuery(QStringLiteral("select * from model where ID=%1").arg(nodeId))
+        || model.GetRecordCount() <= 0)
+        return nullptr;
+    return ObjectAs<CDlgFile1>(model.GetFieldObject(QStringLiteral("ShowObject")));
 }
 
 } // namespace
@@ -76,16 +75,20 @@ void HandleSetNodeObject(CLocalDataService &service, CSendData &request, CGetDat
     reply.Status = 1;
 }
 
+
+int DesignKindAtPath(CLocalDataService &service, int nodeId, const QString &path)
+{
+    CADORecordset model(&service.Connection());
+    const auto design = readWindowDesign(model, nodeId);
+    const CDlgFile1 *control = design ? findByPath(*design, path) : nullptr;
+    return control ? control->Kind : -2;
+}
+
 void HandleGetDesignByPath(CLocalDataService &service, CSendData &request, CGetData &reply,
                            const SessionContext &)
 {
-    if (request.Param <= 0)
-        return;
     CADORecordset model(&service.Connection());
-    if (!model.OpenQuery(QStringLiteral("select * from model where ID=%1").arg(request.Param))
-        || model.GetRecordCount() <= 0)
-        return;
-    auto design = ObjectAs<CDlgFile1>(model.GetFieldObject(QStringLiteral("ShowObject")));
+    auto design = readWindowDesign(model, request.Param);
     if (!design)
         return;
     if (CDlgFile1 *control = findByPath(*design, request.CtrlName))
@@ -140,7 +143,7 @@ void HandleClearDatabase(CLocalDataService &service, CSendData &, CGetData &repl
 {
     CDbConnection &db = service.Connection();
     for (const auto &[name, type] : ListDatabaseTables(db)) {
-        if (type != QLatin1String("TABLE") || keptTables().contains(name.toLower()))
+        if (type != QLatin1String("TABLE") || IsSystemTable(name))
             continue;
         // A table that cannot be emptied keeps its rows; the others are still emptied.
         db.Execute(QStringLiteral("delete from %1").arg(adodb::DbDriver::quoteIdentifier(name)));

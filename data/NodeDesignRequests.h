@@ -22,6 +22,9 @@ void HandleClearDatabase(CLocalDataService &service, CSendData &request, CGetDat
 // Contents = the text for Str27 of the control reached.
 void HandleGetDesignByPath(CLocalDataService &service, CSendData &request, CGetData &reply,
                            const SessionContext &session);
+// The Kind of the control that the path reaches in the stored design of the window node; -2 when
+// the node, its design or the control is missing.
+int DesignKindAtPath(CLocalDataService &service, int nodeId, const QString &path);
 
 // The tables of the connection's database as the schema list gives them: name and TABLE_TYPE
 // ("TABLE" for the user's tables, "VIEW", "SYSTEM TABLE").

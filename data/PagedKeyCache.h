@@ -2,8 +2,9 @@
 // The ordered key lists of deep pages: for a paged statement (its text without LIMIT/OFFSET, on
 // one connection) the keys of all its rows in the statement's order, so that each further page is
 // fetched by its keys instead of letting the engine sort the whole table again. A few lists are
-// kept, least recently used first out; a list lives a short time, so that changes made outside
-// the service are seen soon, and every change through the service drops them all.
+// kept, least recently used first out. The caller keys a list with the connection's change
+// stamp, so a list read before any commit (of any connection or process) is never used again;
+// every change through the service drops them all, and a list lives a short time at most.
 #include <QString>
 #include <QStringList>
 

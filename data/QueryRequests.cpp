@@ -10,6 +10,7 @@
 #include "data/KeyListPage.h"
 #include "data/QueryStep.h"
 #include "data/ReplyDocuments.h"
+#include "platform/db/AdoConnection.h"
 #include "platform/db/AdoTypes.h"
 #include "shell/core/Session.h"
 
@@ -44,13 +45,24 @@ void RunWholeRecordsetQuery(CLocalDataService &service, const PreparedQuery &que
                             CSendData &request, CGetData &reply)
 {
     CADORecordset recordset(&service.Connection());
-    bool opened;
+    bool opened = false;
     {
         QMutexLocker lock(&service.Mutex());
-        // A deep page of a self-paged statement comes from the statement's ordered key list.
-        opened = (query.SelfPaged && !query.Empty
-                  && OpenKeyListPage(service, query.Statement, recordset))
-            || OpenPreparedQuery(recordset, query, request);
+        const auto connection = service.Connection().GetConnection();
+        if (query.SelfPaged && !query.Empty && connection && connection->isOpen()) {
+            // A deep page comes from the statement's ordered key list; any other page from the
+            // engine with the same tie-break, so that pages neither repeat nor skip rows.
+            opened = OpenKeyListPage(service, query.Statement, recordset);
+            if (!opened) {
+                PreparedQuery tied = query;
+                tied.Statement = WithKeyTieBreak(*connection, query.Statement);
+                const QString lastError = g_strLastDbError;
+                opened = tied.Statement != query.Statement && OpenPreparedQuery(recordset, tied, request);
+                if (!opened) // a view without a key, say: the statement as written reports its error
+                    g_strLastDbError = lastError;
+            }
+        }
+        opened = opened || OpenPreparedQuery(recordset, query, request);
     }
     if (!opened) {
         reply.Message = recordset.GetLastError();

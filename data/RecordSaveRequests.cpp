@@ -19,10 +19,10 @@
 
 namespace {
 
-// Both scripts in order; an empty script succeeds.
+// Both trigger scripts in order, with the rights of their designer; an empty script succeeds.
 bool executeScripts(CLocalDataService &service, const QString &first, const QString &second)
 {
-    return service.Connection().Execute(first) && service.Connection().Execute(second);
+    return service.Connection().ExecuteStored(first) && service.Connection().ExecuteStored(second);
 }
 
 // The text-message rules of the saving control for the saved record, the last step before the
@@ -118,13 +118,13 @@ bool deleteRecord(CLocalDataService &service, CSendData &request, CGetData &repl
     const QString statement =
         BuildKeyDelete(service, request.TableName, request.KeyField, request.KeyValue);
     qint64 deleted = 0;
-    if (!service.Connection().Execute(scripts.OwnBefore) || statement.isEmpty()
+    if (!service.Connection().ExecuteStored(scripts.OwnBefore) || statement.isEmpty()
         || !service.Connection().Execute(statement, &deleted))
         return false;
     // A key that names no record deletes nothing: no success, and no detail rows go.
     if (deleted == 0)
         return false;
-    if (!service.Connection().Execute(scripts.OwnAfter))
+    if (!service.Connection().ExecuteStored(scripts.OwnAfter))
         return false;
     if (request.Reserved1 == 0 && !DeleteDetailLists(service, request.KeyConditions))
         return false;

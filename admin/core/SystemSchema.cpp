@@ -1,13 +1,5 @@
 #include "admin/core/SystemSchema.h"
 
-QStringList SystemTableNames()
-{
-    return {QStringLiteral("Auto"), QStringLiteral("Navigate"), QStringLiteral("SQLCal"),
-            QStringLiteral("TheTrigger"), QStringLiteral("UserFuction"), QStringLiteral("UserOption"),
-            QStringLiteral("UserList"), QStringLiteral("model"), QStringLiteral("Msg"),
-            QStringLiteral("System"), QStringLiteral("Log"), QStringLiteral("Report")};
-}
-
 QString SeedDepartmentStatement()
 {
     return QStringLiteral("Insert Into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "

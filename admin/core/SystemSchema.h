@@ -1,5 +1,7 @@
 #pragma once
 // The twelve system tables and their seed rows, in the statements of each database form.
+#include "data/SystemTables.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,5 +15,3 @@ QString SeedDepartmentStatement();
 QString SeedSystemStatement();
 // The administrator user, with placeholders for user name, department code and digest.
 QString SeedUserStatement(const QString &first, const QString &second, const QString &third);
-// The twelve table names.
-QStringList SystemTableNames();

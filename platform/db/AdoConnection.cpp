@@ -47,6 +47,7 @@ void AdoConnection::open(const QString &connectionString, const QString &baseDir
         throw DbError(kE_FAIL, kConnectionSource,
                       QStringLiteral("Provider cannot be found. It may not be properly installed."));
     driver->open(params, baseDir, m_timeout);
+    driver->setAccessPolicy(m_policy);
     m_driver = std::move(driver);
     m_connectionString = connectionString;
     m_level = 0;
@@ -76,7 +77,8 @@ int AdoConnection::beginTrans()
     if (!isOpen())
         throw closedError();
     if (m_level == 0)
-        m_driver->exec(QStringLiteral("BEGIN"));
+        m_driver->exec(m_driver->engine() == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
+                                                            : QStringLiteral("BEGIN"));
     else
         m_driver->exec(QStringLiteral("SAVEPOINT lumo_level_%1").arg(m_level + 1));
     return ++m_level;
@@ -126,7 +128,39 @@ QueryResult AdoConnection::execute(const QString &sql)
 {
     if (!isOpen())
         throw closedError();
-    return run(NormaliseSql(sql, m_driver->engine()), {});
+    const QString statement = NormaliseSql(sql, m_driver->engine());
+    if (m_elevated && m_policy && !m_policy->trustedFunction.isEmpty())
+        return run(QStringLiteral("select %1(%2,%3)")
+                       .arg(m_policy->trustedFunction, m_driver->placeholder(1), m_driver->placeholder(2)),
+                   {statement, m_policy->trustedTicket});
+    return run(statement, {});
+}
+
+void AdoConnection::setAccessPolicy(std::shared_ptr<const AccessPolicy> policy)
+{
+    m_policy = std::move(policy);
+    if (m_driver)
+        m_driver->setAccessPolicy(m_policy);
+}
+
+void AdoConnection::setElevated(bool elevated)
+{
+    m_elevated = elevated;
+    if (m_driver)
+        m_driver->setElevated(elevated);
+}
+
+QString AdoConnection::takeRefusal()
+{
+    const QString detail = m_driver ? m_driver->takeRefusal() : QString();
+    if (detail.isEmpty() || !m_policy || detail.startsWith(m_policy->refusal))
+        return detail;
+    return QStringLiteral("%1 (%2)").arg(m_policy->refusal, detail);
+}
+
+QString AdoConnection::changeStamp()
+{
+    return isOpen() ? m_driver->changeStamp() : QString();
 }
 
 QueryResult AdoConnection::executeBound(const QString &sql, const QList<QVariant> &params)

@@ -30,7 +30,9 @@ public:
     Engine engine() const;
     QString connectionString() const { return m_connectionString; }
 
-    // Starts a transaction (a savepoint inside another) and returns the nesting level.
+    // Starts a transaction (a savepoint inside another) and returns the nesting level. A SQLite
+    // transaction takes the write lock at once (BEGIN IMMEDIATE): a writer that finds another
+    // one busy waits for it then, rather than failing when its first write comes.
     int beginTrans();
     void commitTrans();
     void rollbackTrans();
@@ -41,6 +43,17 @@ public:
     // Runs a statement of the system's own code as written, with bound parameters.
     QueryResult executeBound(const QString &sql, const QList<QVariant> &params);
     void executeAsync(const QString &sql);
+
+    // Restricts the connection as the policy says, now and at every later open; null lifts it.
+    void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy);
+    bool isRestricted() const { return m_policy != nullptr; }
+    // While set, statements run with the owner's full rights: only scripts that designers stored
+    // run so (on PostgreSQL through the policy's trusted function).
+    void setElevated(bool elevated);
+    // The refusal of the last statement the engine refused for want of rights, and clears it.
+    QString takeRefusal();
+    // See DbDriver::changeStamp; empty when closed or when the engine cannot tell.
+    QString changeStamp();
 
     // The driver, for the recordset's write-back; null when closed.
     DbDriver *driver() const { return m_driver.get(); }
@@ -54,6 +67,8 @@ private:
     QueryResult run(const QString &sql, const QList<QVariant> &params);
 
     std::unique_ptr<DbDriver> m_driver;
+    std::shared_ptr<const AccessPolicy> m_policy;
+    bool m_elevated = false;
     QString m_connectionString;
     int m_timeout = 15;
     int m_level = 0;

@@ -1,12 +1,15 @@
 #pragma once
 // The seam between the ADO stand-in and an engine: one abstract driver, one implementation per
 // engine on its C library. Drivers throw DbError for every engine failure.
+#include "platform/db/AccessPolicy.h"
 #include "platform/db/ConnectionString.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <memory>
 
 namespace adodb {
 
@@ -64,7 +67,22 @@ public:
     // Creates an empty database file; fails when the file exists (SQLite only).
     virtual void createDatabaseFile(const QString &path);
 
+    // Restricts what statements may do from now on, as AccessPolicy says; null lifts it. Engines
+    // whose restriction is the login role keep nothing here.
+    virtual void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy);
+    // While set, statements run without the restriction (only the system's stored scripts do).
+    virtual void setElevated(bool elevated);
+    // A text that differs whenever committed data of the database may have changed since it was
+    // last read, through this connection or any other, in this process or another; empty when
+    // the engine cannot tell.
+    virtual QString changeStamp();
+    // The description of the last statement the engine refused for want of rights, and clears it.
+    QString takeRefusal();
+
     static QString quoteIdentifier(const QString &name);
+
+protected:
+    QString m_refusal;
 };
 
 } // namespace adodb

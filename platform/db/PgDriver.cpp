@@ -122,6 +122,10 @@ void PgDriver::fail(PGresult *result)
                                             : nullptr);
     if (text.isEmpty())
         text = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    // insufficient_privilege: the login role lacks the grant (sessions without the design right).
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (state && qstrcmp(state, "42501") == 0)
+        m_refusal = text;
     PQclear(result);
     throw DbError(kDbProviderError, sourceName(), text);
 }
@@ -370,6 +374,19 @@ QueryResult PgDriver::exec(const QString &sql, const QList<QVariant> &params)
     }
     ResultPtr holder(res);
     return convert(res, sql);
+}
+
+QString PgDriver::encryptedPassword(const QString &role, const QString &password)
+{
+    if (!m_conn)
+        throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
+    char *encrypted = PQencryptPasswordConn(m_conn, password.toUtf8().constData(),
+                                            role.toUtf8().constData(), nullptr);
+    if (!encrypted)
+        fail(nullptr);
+    const QString text = QString::fromUtf8(encrypted);
+    PQfreemem(encrypted);
+    return text;
 }
 
 void PgDriver::execAsync(const QString &sql)

@@ -69,6 +69,11 @@ QString SqliteDriver::resolvePath(const QString &dataSource, const QString &base
 
 void SqliteDriver::fail(const QString &what)
 {
+    if (m_db && sqlite3_errcode(m_db) == SQLITE_AUTH && !m_denied.isEmpty() && m_policy) {
+        m_refusal = m_denied;
+        throw DbError(kDbProviderError, sourceName(),
+                      QStringLiteral("%1 (%2)").arg(m_policy->refusal, m_denied));
+    }
     QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : what;
     if (!what.isEmpty() && m_db)
         text = what + QStringLiteral(": ") + text;
@@ -104,6 +109,88 @@ void SqliteDriver::open(const ConnectionParams &params, const QString &baseDir, 
         close();
         throw;
     }
+}
+
+QString SqliteDriver::refusalOf(int action, const QString &first, const QString &second) const
+{
+    const auto isProtected = [this](const QString &table) {
+        return m_policy->protectedTables.contains(table.toLower());
+    };
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_DROP_TABLE:
+        return isProtected(first) ? first : QString();
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TRIGGER:
+        return isProtected(second) ? second : QString();
+    case SQLITE_READ:
+        return m_policy->hiddenColumns.contains({first.toLower(), second.toLower()})
+            ? first + u'.' + second
+            : QString();
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+        return QStringLiteral("CREATE TEMP ") + first;
+    case SQLITE_CREATE_TRIGGER:
+        return QStringLiteral("CREATE TRIGGER ") + first;
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+        return QStringLiteral("VIRTUAL TABLE ") + first;
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        return QStringLiteral("ATTACH");
+    case SQLITE_PRAGMA: {
+        static const QStringList describing = {
+            QStringLiteral("table_info"),   QStringLiteral("table_xinfo"),
+            QStringLiteral("index_list"),   QStringLiteral("index_info"),
+            QStringLiteral("index_xinfo"),  QStringLiteral("foreign_key_list"),
+            QStringLiteral("data_version"), QStringLiteral("database_list")};
+        return describing.contains(first.toLower()) ? QString()
+                                                    : QStringLiteral("PRAGMA ") + first;
+    }
+    case SQLITE_FUNCTION: {
+        const QString name = second.toLower();
+        return name == QLatin1String("load_extension") || name == QLatin1String("fts3_tokenizer")
+            ? second
+            : QString();
+    }
+    default:
+        return {};
+    }
+}
+
+int SqliteDriver::authorize(void *data, int action, const char *first, const char *second,
+                            const char *, const char *)
+{
+    auto *driver = static_cast<SqliteDriver *>(data);
+    if (!driver->m_policy || driver->m_elevated)
+        return SQLITE_OK;
+    const QString reason = driver->refusalOf(action, QString::fromUtf8(first ? first : ""),
+                                             QString::fromUtf8(second ? second : ""));
+    if (reason.isEmpty())
+        return SQLITE_OK;
+    driver->m_denied = reason;
+    return SQLITE_DENY;
+}
+
+void SqliteDriver::setAccessPolicy(std::shared_ptr<const AccessPolicy> policy)
+{
+    m_policy = std::move(policy);
+    if (m_db)
+        sqlite3_set_authorizer(m_db, m_policy ? &SqliteDriver::authorize : nullptr, this);
+}
+
+QString SqliteDriver::changeStamp()
+{
+    // data_version sees the commits of every other connection, total_changes this one's.
+    const QueryResult version = exec(QStringLiteral("pragma data_version"));
+    return QStringLiteral("%1/%2").arg(version.rows.value(0).value(0).toLongLong())
+        .arg(sqlite3_total_changes64(m_db));
 }
 
 void SqliteDriver::close()
@@ -167,6 +254,7 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
+    m_denied.clear();
     if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK)
         fail();
     if (!stmt) { // only blanks or comments

@@ -21,6 +21,9 @@ public:
     void execAsync(const QString &sql) override;
     QString placeholder(int) const override { return QStringLiteral("?"); }
     void createDatabaseFile(const QString &path) override;
+    void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy) override;
+    void setElevated(bool elevated) override { m_elevated = elevated; }
+    QString changeStamp() override;
 
     // The file a "Data Source" names: relative names are taken from baseDir, "\" becomes "/".
     static QString resolvePath(const QString &dataSource, const QString &baseDir);
@@ -33,9 +36,16 @@ private:
     };
     const TableInfo &tableInfo(const QString &table);
     [[noreturn]] void fail(const QString &what = {});
+    static int authorize(void *driver, int action, const char *first, const char *second,
+                         const char *database, const char *trigger);
+    // The reason a statement of the policy is refused; empty when it is allowed.
+    QString refusalOf(int action, const QString &first, const QString &second) const;
 
     sqlite3 *m_db = nullptr;
     QHash<QString, TableInfo> m_tables;
+    std::shared_ptr<const AccessPolicy> m_policy;
+    bool m_elevated = false;
+    QString m_denied; // what the authorizer refused while the current statement was prepared
 };
 
 } // namespace adodb

@@ -76,7 +76,8 @@ bool replyIsCompressedFile(const CSendData &request)
 
 LumoServer::LumoServer(const ServerOptions &options)
     : m_options(options),
-      m_dispatcher(options.home, std::chrono::seconds(options.sessionIdleSeconds), options.maxRequestBytes)
+      m_dispatcher(options.home, std::chrono::seconds(options.sessionIdleSeconds), options.maxRequestBytes,
+                   options.threads)
 {
 }
 
@@ -120,6 +121,7 @@ void LumoServer::Stop()
     for (std::thread &worker : m_workers)
         worker.join();
     m_workers.clear();
+    m_dispatcher.CloseDatabase();
     CloseSocket(m_listenSocket);
     m_listenSocket = -1;
     for (int &fd : m_wakePipe) {

@@ -2,7 +2,8 @@
 // The application server of the network setting. One thread accepts connections and reads the
 // request frames of all of them at once (poll), so a slow or silent client holds no worker; a
 // complete request goes to a pool of worker threads, which decode it, answer it through the
-// dispatcher and write the reply frame. Every limit (request size, bytes held, connections,
+// dispatcher (each worker on database connections of its own, so that one slow request holds up
+// no other) and write the reply frame. Every limit (request size, bytes held, connections,
 // time to send a request or take a reply) closes the one connection that breaks it.
 #include "data/PacketHeader.h"
 #include "server/core/RequestDispatcher.h"

@@ -2,9 +2,10 @@
 
 #include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
-#include "platform/db/ConnectionString.h"
+#include "platform/db/AdoConnection.h"
 #include "server/core/RequestGate.h"
 #include "server/core/ServerFiles.h"
+#include "server/core/SessionsAffected.h"
 #include "shell/core/Session.h"
 
 #include <QDate>
@@ -58,44 +59,55 @@ std::unique_ptr<CGetData> MakeServerReply(int status, const QString &message)
 }
 
 RequestDispatcher::RequestDispatcher(const QString &home, std::chrono::seconds sessionIdleTime,
-                                     qint64 maxFileBytes)
-    : m_home(home), m_maxFileBytes(maxFileBytes), m_sessions(sessionIdleTime)
+                                     qint64 maxFileBytes, int workers)
+    : m_home(home), m_maxFileBytes(maxFileBytes), m_sessions(sessionIdleTime), m_pool(workers)
 {
 }
 
 bool RequestDispatcher::OpenDatabase(const QString &connectionString, QString *error)
 {
-    QMutexLocker locker(&m_serviceLock);
-    if (m_service.Connection().Open(connectionString))
-        return true;
-    *error = adodb::MaskConnectionString(g_strLastDbError);
-    return false;
+    return m_pool.Open(connectionString, error);
 }
 
-std::unique_ptr<CGetData> RequestDispatcher::execute(CSendData &request, const SessionContext &session)
+void RequestDispatcher::CloseDatabase()
 {
-    QMutexLocker locker(&m_serviceLock);
-    return m_service.ExecuteRequest(&request, session);
+    m_pool.Close();
 }
 
-std::unique_ptr<CGetData> RequestDispatcher::login(CSendData &request, QString *userName)
+std::unique_ptr<CGetData> RequestDispatcher::login(CLocalDataService &service, CSendData &request,
+                                                   QString *userName)
 {
     *userName = request.CtrlName;
     CSendData asLogin(request);
     asLogin.Command = REQ_LOGIN;
-    std::unique_ptr<CGetData> reply = execute(asLogin, SessionContext());
+    std::shared_lock<std::shared_mutex> lock(m_rightsLock);
+    std::unique_ptr<CGetData> reply = service.ExecuteRequest(&asLogin, SessionContext());
     if (reply && reply->Status == REPLY_OK)
         reply->Token = m_sessions.Create(sessionFromLogin(request.CtrlName, reply->TotalsXml));
+    return reply;
+}
+
+std::unique_ptr<CGetData> RequestDispatcher::changeRights(CLocalDataService &service,
+                                                          CSendData &request,
+                                                          const SessionContext &session, int token)
+{
+    std::unique_lock<std::shared_mutex> lock(m_rightsLock);
+    const AffectedSessions affected = SessionsAffectedBy(service.Connection(), request);
+    std::unique_ptr<CGetData> reply = service.ExecuteRequest(&request, session);
+    if (reply && reply->Status == REPLY_OK)
+        m_sessions.EndWhere([&](const SessionContext &other) { return affected.Matches(other); },
+                            token);
     return reply;
 }
 
 std::unique_ptr<CGetData> RequestDispatcher::Dispatch(CSendData &request, QString *userName)
 {
     const int code = request.Command;
+    const ServicePool::Lease services = m_pool.Acquire();
     if (code == REQ_LOGIN || code == REQ_RELOGIN)
-        return login(request, userName);
+        return login(services->full, request, userName);
     if (!NeedsSessionToken(code))
-        return execute(request, SessionContext());
+        return services->full.ExecuteRequest(&request, SessionContext());
 
     const std::optional<ServerSession> session = m_sessions.Touch(request.Token);
     if (!session)
@@ -127,12 +139,34 @@ std::unique_ptr<CGetData> RequestDispatcher::Dispatch(CSendData &request, QStrin
         // session's, whatever the request says.
         if (own)
             request.TableName = context.UserLevel;
-        return execute(request, context);
+        return changeRights(services->full, request, context, request.Token);
     }
     default:
         break;
     }
-    if (NeedsDesignRight(code) && !context.MayDesign)
+    if (context.MayDesign) {
+        if (ChangesRights(code))
+            return changeRights(services->full, request, context, request.Token);
+        return services->full.ExecuteRequest(&request, context);
+    }
+    // Without the design right: the two limited design-table writes run with full rights once
+    // checked; everything else on the restricted connection, where the engine refuses what the
+    // session may not do.
+    const bool limitedWrite =
+        (code == REQ_EDIT_AUTO && IsDepartmentReminderUpdate(services->full.Connection(), request, context))
+        || (code == REQ_GET_DESIGN_BY_PATH && IsGridLayoutStore(services->full, request));
+    if (limitedWrite)
+        return services->full.ExecuteRequest(&request, context);
+    if (NeedsDesignRight(code))
         return MakeServerReply(REPLY_FAILED, kNoDesignRight);
-    return execute(request, context);
+    CLocalDataService &restricted = services->restricted;
+    const auto connection = restricted.Connection().GetConnection();
+    connection->takeRefusal();
+    std::unique_ptr<CGetData> reply = restricted.ExecuteRequest(&request, context);
+    const QString refusal = connection->takeRefusal();
+    if (reply && !refusal.isEmpty()) {
+        reply->Status = REPLY_FAILED;
+        reply->Message = refusal;
+    }
+    return reply;
 }

@@ -1,41 +1,47 @@
 #pragma once
 // The application server's side of one request: checks the session token and the design right,
 // answers the session codes (login, re-login, keep-alive, logout) and the file transfers itself,
-// and runs everything else in the in-process data service with the session of the request's
-// token.
+// and runs everything else in one of the workers' data services with the session of the request's
+// token: a session without the design right on a connection the engine restricts. Requests run
+// in parallel, each on the services it leases for its time.
 #include "data/CGetData.h"
-#include "data/CLocalDataService.h"
 #include "data/CSendData.h"
+#include "server/core/ServicePool.h"
 #include "server/core/SessionTable.h"
 
-#include <QMutex>
 #include <QString>
 
 #include <chrono>
 #include <memory>
+#include <shared_mutex>
 
 class RequestDispatcher {
 public:
-    RequestDispatcher(const QString &home, std::chrono::seconds sessionIdleTime, qint64 maxFileBytes);
+    // workers: requests that may run at once (one pair of services each).
+    RequestDispatcher(const QString &home, std::chrono::seconds sessionIdleTime, qint64 maxFileBytes,
+                      int workers);
 
-    // Opens the database the service works on; false with the error text.
+    // Opens the database the services work on; false with the error text.
     bool OpenDatabase(const QString &connectionString, QString *error);
+    void CloseDatabase();
     // Answers one request; *userName receives the user it was served for (for the log).
     std::unique_ptr<CGetData> Dispatch(CSendData &request, QString *userName);
 
     SessionTable &Sessions() { return m_sessions; }
 
 private:
-    std::unique_ptr<CGetData> login(CSendData &request, QString *userName);
-    std::unique_ptr<CGetData> execute(CSendData &request, const SessionContext &session);
+    std::unique_ptr<CGetData> login(CLocalDataService &service, CSendData &request, QString *userName);
+    std::unique_ptr<CGetData> changeRights(CLocalDataService &service, CSendData &request,
+                                           const SessionContext &session, int token);
 
     QString m_home;
     qint64 m_maxFileBytes;
     SessionTable m_sessions;
-    // The service has one database connection and reports errors through a program-wide text,
-    // so one request runs in it at a time.
-    QMutex m_serviceLock;
-    CLocalDataService m_service;
+    ServicePool m_pool;
+    // Held shared by a login from reading the user until its session exists, and exclusively by
+    // a change of rights from reading what it changes until the sessions concerned have ended:
+    // no session is made from rights that a change running at the same time takes away.
+    std::shared_mutex m_rightsLock;
 };
 
 // A reply of the date of today with the status and message.

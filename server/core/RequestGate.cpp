@@ -1,6 +1,21 @@
 #include "server/core/RequestGate.h"
 
+#include "data/BoundStatement.h"
+#include "data/CLocalDataService.h"
+#include "data/CSendData.h"
+#include "data/KeyValueItems.h"
+#include "data/NodeDesignRequests.h"
 #include "data/RequestCode.h"
+#include "data/SessionContext.h"
+#include "shell/core/XmlItems.h"
+
+namespace {
+
+// The ControlKind of the data grid.
+constexpr int kGridKind = 8;
+constexpr int kUpdate = 2;
+
+} // namespace
 
 bool NeedsSessionToken(int code)
 {
@@ -35,4 +50,43 @@ bool NeedsDesignRight(int code)
     default:
         return false;
     }
+}
+
+bool IsDepartmentReminderUpdate(CDbConnection &db, const CSendData &request,
+                                const SessionContext &session)
+{
+    if (request.Param != kUpdate || !IsDecimalInteger(request.KeyValue))
+        return false;
+    const auto items = ReadKeyValueItems(request.Contents, false);
+    if (items.isEmpty())
+        return false;
+    for (const auto &[key, value] : items)
+        if (key.compare(QLatin1String("Parameter"), Qt::CaseInsensitive) != 0
+            && key.compare(QLatin1String("StartTime"), Qt::CaseInsensitive) != 0)
+            return false;
+    adodb::QueryResult transaction;
+    if (!QueryBound(db, QStringLiteral("select AutoID from Auto where AutoID=? and TransactionType=0"),
+                    {request.KeyValue.toInt()}, transaction)
+        || transaction.rows.isEmpty())
+        return false;
+    adodb::QueryResult department;
+    if (!QueryBound(db, QStringLiteral("select AutoSet from UserOption where GroupLevel=?"),
+                    {session.UserLevel}, department)
+        || department.rows.isEmpty())
+        return false;
+    const QString autoSet = department.rows.first().value(0).toString();
+    if (autoSet.trimmed().isEmpty())
+        return true; // no assignment made: the department receives every prompt transaction
+    QList<XmlItem> assigned;
+    if (!ReadXmlItems(autoSet, &assigned))
+        return false;
+    for (const XmlItem &item : std::as_const(assigned))
+        if (item.intAttribute(QStringLiteral("AUTOID")) == request.KeyValue.toInt())
+            return true;
+    return false;
+}
+
+bool IsGridLayoutStore(CLocalDataService &service, const CSendData &request)
+{
+    return DesignKindAtPath(service, request.Param, request.CtrlName) == kGridKind;
 }

@@ -38,6 +38,21 @@ void SessionTable::End(int token)
     m_sessions.erase(token);
 }
 
+int SessionTable::EndWhere(const std::function<bool(const SessionContext &)> &picked, int exceptToken)
+{
+    QMutexLocker locker(&m_lock);
+    int ended = 0;
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        if (it->first != exceptToken && picked(it->second.Context)) {
+            it = m_sessions.erase(it);
+            ++ended;
+        } else {
+            ++it;
+        }
+    }
+    return ended;
+}
+
 int SessionTable::Count()
 {
     QMutexLocker locker(&m_lock);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 
@@ -26,6 +27,8 @@ public:
     // (an expired one is removed).
     std::optional<ServerSession> Touch(int token);
     void End(int token);
+    // Ends every session the predicate picks but the one of exceptToken; returns how many.
+    int EndWhere(const std::function<bool(const SessionContext &)> &picked, int exceptToken);
     int Count();
 
 private:

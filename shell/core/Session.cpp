@@ -13,7 +13,7 @@ QString g_strUserLevel;
 QString g_strParentLevel;
 QString g_strGroupName;
 QString g_strPasswordDigest;
-QString g_strLastDbError;
+thread_local QString g_strLastDbError;
 
 int g_nNetSign = 0;
 int g_nPort = 3588;

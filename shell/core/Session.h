@@ -16,7 +16,9 @@ extern QString g_strUserLevel;
 extern QString g_strParentLevel;
 extern QString g_strGroupName;
 extern QString g_strPasswordDigest;
-extern QString g_strLastDbError;
+// The text of the last captured database error. Each thread has its own, so that a request that
+// a server worker runs reports only its own errors; the data service clears it per request.
+extern thread_local QString g_strLastDbError;
 
 extern int g_nNetSign;
 extern int g_nPort;

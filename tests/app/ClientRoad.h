@@ -1,12 +1,14 @@
 #pragma once
 // What the client-road suites share: a program folder with the client's pictures and a new
 // "Access" system database named in connect.udl, designs stored in it, and the administrator's
-// login through the real login window.
+// login through the real login window, and what a panel of the running client shows.
 #include "admin/core/SystemDatabase.h"
+#include "controls/CStaticCh.h"
 #include "data/CADORecordset.h"
 #include "data/CDbConnection.h"
 #include "data/CDlgFile1.h"
 #include "data/ConnectUdl.h"
+#include "panel/PanelEngine.h"
 #include "shell/core/Session.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
@@ -66,6 +68,16 @@ inline void QueueAdministratorLogin(ScriptedPrompt &prompt, QString *loginClass 
         ok->click();
         return static_cast<QDialog *>(dialog)->result();
     });
+}
+
+// The label's text in a panel, by the label's designed name; empty when there is no such label.
+inline QString LabelText(PanelEngine &panel, const QString &name)
+{
+    for (const CtrlEntry &entry : panel.AllControls)
+        if (entry.name == name)
+            if (auto *label = qobject_cast<CStaticCh *>(entry.control.data()))
+                return label->text();
+    return QString();
 }
 
 } // namespace clientroad

@@ -7,7 +7,6 @@
 #include "admin/CServerSet.h"
 #include "admin/core/SystemDatabase.h"
 #include "app/ClientParts.h"
-#include "controls/CStaticCh.h"
 #include "data/CDataGateway.h"
 #include "data/CDbConnection.h"
 #include "data/ConnectUdl.h"
@@ -33,16 +32,6 @@
 namespace {
 
 const QString kConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
-
-// The label's text in a panel, by the label's designed name; empty when there is no such label.
-QString labelText(PanelEngine &panel, const QString &name)
-{
-    for (const CtrlEntry &entry : panel.AllControls)
-        if (entry.name == name)
-            if (auto *label = qobject_cast<CStaticCh *>(entry.control.data()))
-                return label->text();
-    return QString();
-}
 
 // A data window whose one label shows the name of a goods row.
 std::unique_ptr<CDlgFile1> goodsWindow(int goodsId)
@@ -152,7 +141,7 @@ private slots:
             parent = dialog->parent();
             if (auto *window = qobject_cast<CMyLog *>(dialog)) {
                 modelId = window->Panel().ModelId;
-                shown = labelText(window->Panel(), QStringLiteral("L1"));
+                shown = clientroad::LabelText(window->Panel(), QStringLiteral("L1"));
             }
             return int(QDialog::Rejected);
         });
@@ -179,14 +168,14 @@ private slots:
         QVERIFY(sheet);
         QVERIFY(sheet->isVisible());
         QCOMPARE(sheet->Panel().ModelId, 3);
-        QTRY_COMPARE(labelText(sheet->Panel(), QStringLiteral("L1")), QStringLiteral("螺母"));
+        QTRY_COMPARE(clientroad::LabelText(sheet->Panel(), QStringLiteral("L1")), QStringLiteral("螺母"));
 
         QObject *parent = nullptr;
         QString shown;
         prompt->dialogs.enqueue([&](QObject *dialog) {
             parent = dialog->parent();
             if (auto *window = qobject_cast<CMyLog *>(dialog))
-                shown = labelText(window->Panel(), QStringLiteral("L1"));
+                shown = clientroad::LabelText(window->Panel(), QStringLiteral("L1"));
             return int(QDialog::Rejected);
         });
         frame->OnCommand(2);

@@ -2,20 +2,25 @@
 // lumo-server process on loopback, over a SQLite system database and a PostgreSQL one.
 #include "admin/digest/CMd5Digest.h"
 #include "data/CSendData.h"
+#include "data/ObjectArchive.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "tests/common/DbTestEngines.h"
+#include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/net/NetClient.h"
 #include "tests/net/ServerProcess.h"
 
 #include <QFile>
+#include <QXmlStreamReader>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -49,6 +54,21 @@ CSendData request(int command, const QString &sql = {})
     send.Command = command;
     send.Sql = sql;
     return send;
+}
+
+// One exchange on the wire with the token, without the request path's boxes and re-login.
+std::unique_ptr<CGetData> sendAs(int token, CSendData send)
+{
+    send.Token = token;
+    return RequestRoundTrip(send);
+}
+
+QString contents(const QList<QPair<QString, QString>> &items)
+{
+    QString text = QStringLiteral("<Contents>");
+    for (const auto &[key, value] : items)
+        text += QStringLiteral("<ITEM KEY=\"%1\">%2</ITEM>").arg(key, value.toHtmlEscaped());
+    return text + QStringLiteral("</Contents>");
 }
 
 } // namespace
@@ -340,6 +360,264 @@ private slots:
         QCOMPARE(refused.Status, int(REPLY_FAILED));
         // The administrator's password is unchanged.
         QVERIFY(login(kAdmin, digestOf(QStringLiteral("619"))) > 0);
+    }
+
+    // The administrator's token after running the statements; -1 when one failed.
+    static int asAdmin(const QStringList &statements)
+    {
+        const int admin = login(kAdmin, digestOf(QStringLiteral("619")));
+        for (const QString &sql : statements) {
+            const auto done = sendAs(admin, request(REQ_EXECUTE_SQL, sql));
+            if (!done || done->Status != REPLY_OK)
+                return -1;
+        }
+        return admin;
+    }
+
+    // The first column of the first row of a query run by the administrator.
+    static QString adminValue(const QString &sql)
+    {
+        const auto reply = sendAs(asAdmin({}), request(REQ_QUERY, sql));
+        QXmlStreamReader reader(reply ? reply->DataXml : QString());
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("ROW"))
+                return reader.readNextStartElement() ? reader.readElementText() : QString();
+        return {};
+    }
+
+    // A new user of a new department with or without the design right, logged in; its token.
+    static int newUser(const QString &name, const QString &department, int mayDesign)
+    {
+        const QString digest = digestOf(name);
+        if (asAdmin({QStringLiteral("delete from UserList where UserName='%1'").arg(name),
+                     QStringLiteral("delete from UserOption where GroupLevel='%1'").arg(department),
+                     QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "
+                                    "values('%1','%1','00',%2)").arg(department).arg(mayDesign),
+                     QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('%1','%2','%3')")
+                         .arg(name, department, digest)})
+            < 0)
+            return -1;
+        return login(name, digest);
+    }
+
+    // Whatever road a session without the design right takes, the engine refuses to let it set
+    // the design right, read digests, change designs or drop a system table, and nothing changes.
+    void ordinaryUserCannotReachSystemTables_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("sql");      // on both engines, or on SQLite
+        QTest::addColumn<QString>("postgres"); // on PostgreSQL when it differs
+        QTest::addColumn<QString>("table");
+        const auto add = [](const char *name, int code, const QString &sql, const QString &pg = {},
+                            const QString &table = {}) {
+            QTest::newRow(name) << code << sql << (pg.isEmpty() ? sql : pg) << table;
+        };
+        add("set design right", REQ_EXECUTE_SQL, QStringLiteral("update UserOption set MayDesign=1"));
+        add("read digests", REQ_QUERY, QStringLiteral("select UserName, TheOption from UserList"));
+        add("digests, several queries", REQ_MULTI_QUERY,
+            QStringLiteral("<Q><ITEM NAME=\"a\">select TheOption from UserList</ITEM></Q>"));
+        add("update model as one command", REQ_EXECUTE_COUNT, QStringLiteral("update model set NodeName='x'"));
+        add("behind a harmless statement", REQ_EXECUTE_SQL,
+            QStringLiteral("select 1; update UserList set TheOption='x'"));
+        add("drop a system table", REQ_EXECUTE_SQL, QStringLiteral("drop table UserList"));
+        add("dynamic SQL", REQ_EXECUTE_SQL,
+            QStringLiteral("create trigger sneak after insert on Stock begin update UserOption set MayDesign=1; end"),
+            QStringLiteral("do $$ begin execute 'update UserOption set MayDesign=1'; end $$"));
+        add("role change", REQ_EXECUTE_SQL, QStringLiteral("pragma writable_schema=1"),
+            QStringLiteral("reset role; update UserOption set MayDesign=1"));
+        add("save a department record", REQ_ADD_RECORD, QString(), QString(), QStringLiteral("UserOption"));
+    }
+    void ordinaryUserCannotReachSystemTables()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(int, code);
+        QFETCH(QString, sql);
+        QFETCH(QString, postgres);
+        QFETCH(QString, table);
+        QVERIFY(asAdmin({QStringLiteral("drop table if exists Stock"),
+                         QStringLiteral("create table Stock(ID int primary key, Name varchar(50))")})
+                > 0);
+        const int clerk = newUser(QStringLiteral("road"), QStringLiteral("004"), 0);
+        QVERIFY(clerk > 0);
+        const QString fingerprint = QStringLiteral(
+            "select (select count(*) from UserOption where MayDesign<>0) || '/' || "
+            "(select count(*) from UserList) || '/' || (select count(*) from model where NodeName='x') "
+            "|| '/' || (select count(*) from UserList where TheOption='x')");
+        const QString before = adminValue(fingerprint);
+        QVERIFY(!before.isEmpty());
+
+        CSendData attempt = request(code, engine == QLatin1String("postgres") ? postgres : sql);
+        attempt.TableName = table;
+        attempt.KeyField = QStringLiteral("AutoID");
+        attempt.Contents = contents({{QStringLiteral("GroupName"), QStringLiteral("x")},
+                                     {QStringLiteral("GroupLevel"), QStringLiteral("009")},
+                                     {QStringLiteral("MayDesign"), QStringLiteral("1")}});
+        const auto reply = sendAs(clerk, attempt);
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, int(REPLY_FAILED));
+        QVERIFY2(reply->Message.contains(QStringLiteral("您没有管理员权限")), qPrintable(reply->Message));
+        QVERIFY(reply->DataXml.isEmpty() || !reply->DataXml.contains(digestOf(QStringLiteral("road"))));
+        QCOMPARE(adminValue(fingerprint), before);
+        QCOMPARE(adminValue(QStringLiteral("select count(*) from UserOption where GroupLevel='009'")),
+                 QStringLiteral("0"));
+    }
+
+    // The same session's panels work: queries and saves of its own tables, the triggers stored for
+    // them (which write the log, a system table), a grid's column layout and its department's
+    // reminder parameters; other design slots and reminder columns stay refused.
+    void ordinaryUserPanelsWork()
+    {
+        auto window = design::Window(QStringLiteral("W"));
+        window->Children.push_back(design::Grid(QStringLiteral("Grid1")));
+        window->Children.push_back(design::Label(QStringLiteral("Label1")));
+        const int admin = asAdmin({QStringLiteral("drop table if exists Stock"),
+                                   QStringLiteral("create table Stock(ID int primary key, Name varchar(50))"),
+                                   QStringLiteral("delete from model where ID=900"),
+                                   QStringLiteral("delete from TheTrigger where ID=900"),
+                                   QStringLiteral("delete from Log"),
+                                   QStringLiteral("delete from Auto"),
+                                   QStringLiteral("insert into Auto(TransactionName,TransactionType,SQLText,Parameter) "
+                                                  "values('提醒',0,'select ?a','')"),
+                                   QStringLiteral("insert into Auto(TransactionName,TransactionType,SQLText,Parameter) "
+                                                  "values('作业',1,'select ?a','')")});
+        QVERIFY(admin > 0);
+        CSendData node = request(REQ_EDIT_MODEL_NODE);
+        node.Param = 1;
+        node.Contents = contents({{QStringLiteral("ID"), QStringLiteral("900")},
+                                  {QStringLiteral("NodeName"), QStringLiteral("库存")},
+                                  {QStringLiteral("NodeType"), QStringLiteral("2")},
+                                  {QStringLiteral("ShowObject"), ObjectToBase64(*window)}});
+        QCOMPARE(sendAs(admin, node)->Status, int(REPLY_OK));
+        CSendData trigger = request(REQ_EDIT_TRIGGER);
+        trigger.Param = 1;
+        trigger.Contents = contents({{QStringLiteral("ID"), QStringLiteral("900")},
+                                     {QStringLiteral("CtrlName"), QStringLiteral("Grid1")},
+                                     {QStringLiteral("STime"), QStringLiteral("5")},
+                                     {QStringLiteral("Name"), QStringLiteral("log")},
+                                     {QStringLiteral("SQLText"),
+                                      QStringLiteral("insert into Log(TheUser,Operate) values('UserName()','add ?Name')")}});
+        QCOMPARE(sendAs(admin, trigger)->Status, int(REPLY_OK));
+        const int clerk = newUser(QStringLiteral("panel"), QStringLiteral("005"), 0);
+        QVERIFY(clerk > 0);
+
+        CSendData add = request(REQ_ADD_RECORD, QStringLiteral("select * from Stock"));
+        add.TableName = QStringLiteral("Stock");
+        add.KeyField = QStringLiteral("ID");
+        add.Param = 900;
+        add.CtrlName = QStringLiteral("Grid1");
+        add.RunTriggers = 1;
+        add.Contents = contents({{QStringLiteral("ID"), QStringLiteral("1")}, {QStringLiteral("Name"), QStringLiteral("笔")}});
+        const auto added = sendAs(clerk, add);
+        QVERIFY2(added->Status == REPLY_OK, qPrintable(added->Message));
+        QCOMPARE(adminValue(QStringLiteral("select TheUser || ':' || Operate from Log")), QStringLiteral("panel:add 笔"));
+        const auto read = sendAs(clerk, request(REQ_QUERY, QStringLiteral("select Name from Stock")));
+        QVERIFY(read->DataXml.contains(QStringLiteral("笔")));
+
+        CSendData layout = request(REQ_GET_DESIGN_BY_PATH);
+        layout.Param = 900;
+        layout.CtrlName = QStringLiteral("Grid1");
+        layout.Contents = QStringLiteral("<ITEM><ITEM WIDTH=\"80\">Name</ITEM></ITEM>");
+        QCOMPARE(sendAs(clerk, layout)->Status, int(REPLY_OK));
+        layout.CtrlName = QStringLiteral("Label1");
+        QCOMPARE(sendAs(clerk, layout)->Status, int(REPLY_FAILED));
+
+        const QString prompt = adminValue(QStringLiteral("select AutoID from Auto where TransactionType=0"));
+        const QString job = adminValue(QStringLiteral("select AutoID from Auto where TransactionType=1"));
+        CSendData parameter = request(REQ_EDIT_AUTO);
+        parameter.Param = 2;
+        parameter.KeyValue = prompt;
+        parameter.Contents = contents({{QStringLiteral("Parameter"), QStringLiteral("<a>5</a>")}});
+        QCOMPARE(sendAs(clerk, parameter)->Status, int(REPLY_OK));
+        QCOMPARE(adminValue(QStringLiteral("select Parameter from Auto where AutoID=%1").arg(prompt)),
+                 QStringLiteral("<a>5</a>"));
+        parameter.KeyValue = job;
+        QCOMPARE(sendAs(clerk, parameter)->Status, int(REPLY_FAILED));
+        parameter.KeyValue = prompt;
+        parameter.Contents = contents({{QStringLiteral("SQLText"), QStringLiteral("delete from Stock")}});
+        QCOMPARE(sendAs(clerk, parameter)->Status, int(REPLY_FAILED));
+    }
+
+    // A user's sessions end when the user is deleted or its password is set, or its department's
+    // design right or module rights change; the administrator who makes the change goes on, and so
+    // does a session the change does not concern. An empty department code deletes nothing.
+    void sessionsEndWhenRightsChange()
+    {
+        const int gone = newUser(QStringLiteral("gone"), QStringLiteral("006"), 0);
+        const int demoted = newUser(QStringLiteral("demoted"), QStringLiteral("007"), 1);
+        const int reset = newUser(QStringLiteral("reset"), QStringLiteral("008"), 0);
+        const int steady = newUser(QStringLiteral("steady"), QStringLiteral("00A"), 0);
+        const int admin = asAdmin({});
+        QVERIFY(gone > 0 && demoted > 0 && reset > 0 && steady > 0 && admin > 0);
+        const auto alive = [](int token) {
+            const auto reply = sendAs(token, request(REQ_KEEP_ALIVE));
+            return reply ? reply->Status : -1;
+        };
+
+        CSendData remove = request(REQ_DELETE_USER);
+        remove.KeyValue = adminValue(QStringLiteral("select AutoID from UserList where UserName='gone'"));
+        QCOMPARE(sendAs(admin, remove)->Status, int(REPLY_OK));
+        QCOMPARE(alive(gone), int(REPLY_TOKEN_EXPIRED));
+
+        CSendData options = request(REQ_SET_GROUP_OPTIONS);
+        options.KeyValue = adminValue(QStringLiteral("select AutoID from UserOption where GroupLevel='007'"));
+        options.StampGroupLevel = 0;
+        QCOMPARE(sendAs(admin, options)->Status, int(REPLY_OK));
+        QCOMPARE(alive(demoted), int(REPLY_TOKEN_EXPIRED));
+
+        CSendData password = request(REQ_SET_PASSWORD);
+        password.KeyField = digestOf(QStringLiteral("new"));
+        password.KeyValue = QStringLiteral("reset");
+        password.TableName = QStringLiteral("008");
+        QCOMPARE(sendAs(admin, password)->Status, int(REPLY_OK));
+        QCOMPARE(alive(reset), int(REPLY_TOKEN_EXPIRED));
+        QVERIFY(login(QStringLiteral("reset"), digestOf(QStringLiteral("new"))) > 0);
+
+        CSendData rights = request(REQ_SAVE_GROUP_RIGHTS);
+        rights.KeyValue = QStringLiteral("-1");
+        rights.Contents = contents({{QStringLiteral("GROUPLEVEL"), QStringLiteral("00A")},
+                                    {QStringLiteral("ID"), QStringLiteral("1")},
+                                    {QStringLiteral("NODESHOW"), QStringLiteral("1")}});
+        const int steadyAgain = login(QStringLiteral("steady"), digestOf(QStringLiteral("steady")));
+        QCOMPARE(alive(steady), int(REPLY_OK));
+        QCOMPARE(sendAs(admin, rights)->Status, int(REPLY_OK));
+        QCOMPARE(alive(steady), int(REPLY_TOKEN_EXPIRED));
+        QCOMPARE(alive(steadyAgain), int(REPLY_TOKEN_EXPIRED));
+        QCOMPARE(alive(admin), int(REPLY_OK));
+
+        const QString users = adminValue(QStringLiteral("select count(*) from UserList"));
+        CSendData everything = request(REQ_DELETE_GROUP);
+        everything.KeyValue = QString();
+        const auto refused = sendAs(admin, everything);
+        QCOMPARE(refused->Status, int(REPLY_FAILED));
+        QVERIFY(!refused->Message.isEmpty());
+        QCOMPARE(adminValue(QStringLiteral("select count(*) from UserList")), users);
+    }
+
+    // One slow query holds up no other client: quick requests are answered while it runs.
+    void slowRequestHoldsUpNoOther()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        const int admin = asAdmin({});
+        QVERIFY(admin > 0);
+        const QString slow = engine == QLatin1String("postgres")
+            ? QStringLiteral("select pg_sleep(3)")
+            : QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c where "
+                             "x < 8000000) select count(*) from c");
+        std::atomic<bool> slowDone{false};
+        std::thread slowClient([&] {
+            sendAs(admin, request(REQ_QUERY, slow));
+            slowDone = true;
+        });
+        QTest::qWait(300);
+        int answered = 0;
+        for (int i = 0; i < 5; ++i) {
+            const auto quick = sendAs(admin, request(REQ_QUERY, QStringLiteral("select UserName from UserList")));
+            answered += quick && quick->Status == REPLY_OK ? 1 : 0;
+        }
+        const bool whileSlowRan = !slowDone;
+        slowClient.join();
+        QCOMPARE(answered, 5);
+        QVERIFY(whileSlowRan);
     }
 
     void requestWithoutTokenIsRefused()

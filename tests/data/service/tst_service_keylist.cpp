@@ -1,6 +1,7 @@
 // Deep pages of self-paged grid statements from the service's ordered key lists, on both engines:
-// the same page rows, counts and totals as the statement run by the engine; saves and statements
-// through the service drop the lists; changes made outside are seen when a list has aged.
+// the same page rows, counts and totals as the statement run by the engine, ties broken by the key
+// on both; saves and statements through the service drop the lists; changes made by any other
+// connection are seen at once.
 #include "data/CGetData.h"
 #include "data/KeyListPage.h"
 #include "data/RequestCode.h"
@@ -82,7 +83,8 @@ class TestServiceKeyList : public QObject {
         request.Sql = kPaged.arg(select);
         request.CountSql = QStringLiteral("select count(*) as Count, sum(QTY) as QTY from %1 "
                                           "WhereFilter()")
-                               .arg(select.endsWith(QLatin1String(" from T")) ? u'T' : u'K');
+                               .arg(select.endsWith(QLatin1String(" from T")) ? QStringLiteral("T")
+                                                                               : QStringLiteral("K"));
         request.Totals = QStringLiteral("T1-QTY");
         request.PageSize = kPageSize;
         request.PageIndex = index;
@@ -91,11 +93,10 @@ class TestServiceKeyList : public QObject {
         return svc->ExecuteRequest(&request, {});
     }
 
-    // Every page of both paths, compared: exactly, or when the order has ties that PostgreSQL
-    // may return in any order, by the sort columns of each row and the rows of all pages.
+    // Every page of both paths, compared exactly: both break ties by the key. PostgreSQL keeps
+    // no lists (another writer could not be seen), so both of its paths are the engine's.
     void comparePaths(CLocalDataService *svc, bool postgres, const QString &select,
-                      const QString &sort, const QString &filter, const QStringList &sortColumns,
-                      bool total, bool indexFilter, const QString &key = QStringLiteral("ID"))
+                      const QString &sort, const QString &filter, bool indexFilter)
     {
         QStringList allKeyed;
         const int pages = kRows / kPageSize + 2;
@@ -105,40 +106,21 @@ class TestServiceKeyList : public QObject {
             // The key order may come from an index walk, which needs no list; SQLite leaves a
             // statement whose rows are read through an index to the engine.
             if (!sort.isEmpty())
-                QVERIFY2(svc->KeyCache().Count() == (indexFilter && !postgres ? 0 : 1),
+                QVERIFY2(svc->KeyCache().Count() == (indexFilter || postgres ? 0 : 1),
                          qPrintable(select + u' ' + sort));
             svc->KeyCache().SetEnabled(false);
             const auto engine = page(svc, select, sort, index, filter);
-            const auto completed = postgres && !total
-                ? page(svc, select, sort + QStringLiteral(", ") + key, index, filter)
-                : nullptr;
             QCOMPARE(keyed->Status, 1);
             QCOMPARE(keyed->RecordCount, engine->RecordCount);
             QCOMPARE(keyed->PageCount, engine->PageCount);
             QCOMPARE(keyed->TotalsXml, engine->TotalsXml);
-            if (!postgres || total) {
-                QCOMPARE(keyed->DataXml, engine->DataXml);
-                continue;
-            }
-            const QStringList keyedRows = pageRows(keyed->DataXml);
-            const QStringList engineRows = pageRows(engine->DataXml);
-            QCOMPARE(keyedRows.size(), engineRows.size());
-            for (qsizetype r = 0; r < keyedRows.size(); ++r)
-                for (const QString &column : sortColumns) {
-                    static const auto cell = [](const QString &row, const QString &name) {
-                        for (const QString &c : row.split(u';'))
-                            if (c.startsWith(name + u'='))
-                                return c;
-                        return QString();
-                    };
-                    QCOMPARE(cell(keyedRows.at(r), column), cell(engineRows.at(r), column));
-                }
-            // Ties keep key order: the engine's page when the key completes the order.
-            QCOMPARE(keyed->DataXml, completed->DataXml);
-            allKeyed << keyedRows;
+            QCOMPARE(keyed->DataXml, engine->DataXml);
+            allKeyed << pageRows(keyed->DataXml);
         }
+        svc->KeyCache().SetEnabled(true);
         // Every row once over all pages.
         QCOMPARE(QSet<QString>(allKeyed.begin(), allKeyed.end()).size(), allKeyed.size());
+        QCOMPARE(allKeyed.size(), filter.isEmpty() ? kRows : allKeyed.size());
     }
 
 private slots:
@@ -150,23 +132,17 @@ private slots:
         QTest::addColumn<QString>("select");
         QTest::addColumn<QString>("sort");
         QTest::addColumn<QString>("filter");
-        QTest::addColumn<QStringList>("sortColumns");
-        QTest::addColumn<bool>("total"); // the order has no ties
         QTest::addColumn<bool>("indexFilter"); // SQLite reads the rows through an index
         const QString all = QStringLiteral("select * from K");
-        QTest::newRow("key") << all << QString() << QString() << QStringList{"ID"} << true << false;
-        QTest::newRow("name") << all << "NAME" << QString() << QStringList{"NAME"} << false << false;
-        QTest::newRow("name desc") << all << "NAME desc" << QString() << QStringList{"NAME"} << false << false;
-        QTest::newRow("qty, note desc") << all << "QTY, NOTE desc" << QString()
-                                        << QStringList{"QTY", "NOTE"} << false << false;
-        QTest::newRow("name, key") << all << "NAME desc, ID" << QString() << QStringList{"NAME"}
-                                   << true << false;
-        QTest::newRow("filtered") << all << "NOTE" << "QTY >= 2" << QStringList{"NOTE"} << false << false;
-        QTest::newRow("columns, alias")
-            << "select k.ID, k.Name, Qty from K k" << "Name desc" << QString()
-            << QStringList{"Name"} << false << false;
-        QTest::newRow("bracketed") << "select [ID], [NAME] from [K]" << "[NAME]" << "ID > 100"
-                                   << QStringList{"NAME"} << false << true;
+        QTest::newRow("key") << all << QString() << QString() << false;
+        QTest::newRow("name") << all << "NAME" << QString() << false;
+        QTest::newRow("name desc") << all << "NAME desc" << QString() << false;
+        QTest::newRow("qty, note desc") << all << "QTY, NOTE desc" << QString() << false;
+        QTest::newRow("name, key") << all << "NAME desc, ID" << QString() << false;
+        QTest::newRow("filtered") << all << "NOTE" << "QTY >= 2" << false;
+        QTest::newRow("columns, alias") << "select k.ID, k.Name, Qty from K k" << "Name desc"
+                                        << QString() << false;
+        QTest::newRow("bracketed") << "select [ID], [NAME] from [K]" << "[NAME]" << "ID > 100" << true;
     }
 
     void bothPathsAgree()
@@ -175,13 +151,10 @@ private slots:
         QFETCH(QString, select);
         QFETCH(QString, sort);
         QFETCH(QString, filter);
-        QFETCH(QStringList, sortColumns);
-        QFETCH(bool, total);
         QFETCH(bool, indexFilter);
         QVERIFY(createTable(svc));
         svc->KeyCache().SetMinOffset(0);
-        comparePaths(svc, m_db.isPostgres(engine), select, sort, filter, sortColumns, total,
-                     indexFilter);
+        comparePaths(svc, m_db.isPostgres(engine), select, sort, filter, indexFilter);
     }
 
     // A text key: the list holds literals, quotes doubled.
@@ -191,8 +164,7 @@ private slots:
         QVERIFY(createTextKeyed(svc));
         svc->KeyCache().SetMinOffset(0);
         comparePaths(svc, m_db.isPostgres(engine), QStringLiteral("select * from T"),
-                     QStringLiteral("NAME desc"), QStringLiteral("QTY <> 1"), {"NAME"}, false,
-                     false, QStringLiteral("CODE"));
+                     QStringLiteral("NAME desc"), QStringLiteral("QTY <> 1"), false);
     }
 
     // Saves and statements through the service drop the lists; a list built before a change does
@@ -201,11 +173,12 @@ private slots:
     {
         SERVICE_OR_SKIP(m_db, svc);
         QVERIFY(createTable(svc));
+        const int kept = m_db.isPostgres(engine) ? 0 : 1; // PostgreSQL keeps no lists
         svc->KeyCache().SetMinOffset(0);
         const QString all = QStringLiteral("select * from K");
         const QString kZ = QStringLiteral("NAME like 'z%'");
         auto first = page(svc, all, QStringLiteral("NAME desc, ID"), 1, kZ);
-        QCOMPARE(svc->KeyCache().Count(), 1);
+        QCOMPARE(svc->KeyCache().Count(), kept);
         QVERIFY(!first->DataXml.contains(QLatin1String("zzz")));
 
         CSendData update;
@@ -218,7 +191,7 @@ private slots:
         QCOMPARE(svc->KeyCache().Count(), 0);
         auto after = page(svc, all, QStringLiteral("NAME desc, ID"), 1, kZ);
         QVERIFY(pageRows(after->DataXml).value(0).contains(QLatin1String("NAME=zzz;")));
-        QCOMPARE(svc->KeyCache().Count(), 1);
+        QCOMPARE(svc->KeyCache().Count(), kept);
 
         // A statement by REQ_EXECUTE_SQL, and a query that is not a plain SELECT.
         CSendData statement;
@@ -235,12 +208,78 @@ private slots:
         after = page(svc, all, QStringLiteral("NAME desc, ID"), 1, kZ);
         QVERIFY(pageRows(after->DataXml).value(0).contains(QLatin1String("NAME=zzzzz;")));
 
-        // A change made outside the service shows once the list has aged.
-        svc->KeyCache().SetLifetime(1);
+        // A change made on the connection outside the service shows at once.
         QVERIFY(exec(svc, QStringLiteral("update K set NAME='zzzzzz' where ID=148")));
-        QTest::qWait(5);
         after = page(svc, all, QStringLiteral("NAME desc, ID"), 1, kZ);
         QVERIFY(pageRows(after->DataXml).value(0).contains(QLatin1String("NAME=zzzzzz;")));
+    }
+
+    // Another connection (another server worker or process) inserts rows while a client pages
+    // deep: the next deep page holds them and agrees with the count beside it.
+    void otherWritersShowAtOnce()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(createTable(svc));
+        svc->KeyCache().SetMinOffset(0);
+        CLocalDataService other;
+        QVERIFY(other.Connection().Open(svc->Connection().GetConnectionString()));
+        const QString all = QStringLiteral("select * from K");
+        const int pages = kRows / kPageSize + 1;
+        const auto readAll = [&](QStringList *ids) {
+            for (int index = 1; index <= pages; ++index) {
+                const auto reply = page(svc, all, QStringLiteral("NAME"), index);
+                QCOMPARE(reply->Status, 1);
+                *ids << elementTexts(reply->DataXml, QStringLiteral("ID"));
+                QCOMPARE(reply->RecordCount, kRows);
+            }
+        };
+        QStringList before;
+        readAll(&before);
+        QCOMPARE(before.size(), kRows);
+        QCOMPARE(svc->KeyCache().Count(), m_db.isPostgres(engine) ? 0 : 1);
+        QVERIFY(other.Connection().Execute(
+            QStringLiteral("insert into K values (2001,'b',1,NULL),(2002,'mix',1,NULL)")));
+        QStringList after;
+        int counted = 0;
+        for (int index = 1; index <= pages + 1; ++index) {
+            const auto reply = page(svc, all, QStringLiteral("NAME"), index);
+            counted = reply->RecordCount;
+            after << elementTexts(reply->DataXml, QStringLiteral("ID"));
+        }
+        QCOMPARE(counted, kRows + 2);
+        QCOMPARE(after.size(), kRows + 2);
+        QCOMPARE(QSet<QString>(after.begin(), after.end()).size(), kRows + 2);
+        QVERIFY(after.contains(QStringLiteral("2001")) && after.contains(QStringLiteral("2002")));
+    }
+
+    // Pages over a column of ties, read one by one across the offset where deep pages begin,
+    // hold every row exactly once, on both engines.
+    void tiesAcrossTheDeepOffset()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        constexpr int kTies = 2500;
+        QVERIFY(exec(svc, QStringLiteral("drop table if exists TIES")));
+        QVERIFY(exec(svc, QStringLiteral("create table TIES (ID int primary key, GRADE varchar(4))")));
+        QStringList values;
+        for (int i = 1; i <= kTies; ++i)
+            values << QStringLiteral("(%1,'%2')").arg((i * 7919) % 100003).arg(QLatin1String(i % 3 ? "b" : "B"));
+        QVERIFY(exec(svc, QStringLiteral("insert into TIES values ") + values.join(u',')));
+        svc->KeyCache().SetMinOffset(PagedKeyCache::kMinOffset);
+        QStringList ids;
+        CSendData request;
+        request.Command = REQ_QUERY;
+        request.Sql = QStringLiteral("select * from TIES WhereFilter() OrderFilter(GRADE) LIMIT "
+                                     "PageSize() OFFSET (PageIndex()-1)*PageSize()");
+        request.SortOrder = QStringLiteral("GRADE");
+        request.PageSize = 100;
+        for (int index = 1; index <= kTies / 100; ++index) {
+            request.PageIndex = index;
+            const auto reply = svc->ExecuteRequest(&request, {});
+            QCOMPARE(reply->Status, 1);
+            ids << elementTexts(reply->DataXml, QStringLiteral("ID"));
+        }
+        QCOMPARE(ids.size(), kTies);
+        QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), kTies);
     }
 
     // Statements the key lists cannot answer are left to the engine.

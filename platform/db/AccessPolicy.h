@@ -1,0 +1,30 @@
+#pragma once
+// What a connection that serves sessions without the design right lets statements do, enforced by
+// the engine itself rather than by reading the statement text.
+//
+// SQLite: the connection's authorizer refuses, at the preparation of every statement (also those
+// that views, triggers or several statements of one text bring in), any write, drop, alteration
+// or index of a protected table, any read of a hidden column, temporary objects and triggers (they
+// would outlive the request on a connection other sessions share), attaching files (also
+// VACUUM INTO) and every pragma but those that only describe the schema or the data version.
+//
+// PostgreSQL: the connection logs in as a role that lacks those grants. Scripts that designers
+// stored (triggers) run with the owner's rights through trustedFunction, a SECURITY DEFINER
+// function that runs its text only with a ticket the server keeps to itself; the ticket travels
+// as a bound parameter, so no other session can read it from the statement texts it may see.
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace adodb {
+
+struct AccessPolicy {
+    QStringList protectedTables;                 // lower case
+    QList<QPair<QString, QString>> hiddenColumns; // lower case (table, column)
+    QString refusal;                              // the description of a refused statement
+    QString trustedFunction;                      // PostgreSQL: schema-qualified name
+    QString trustedTicket;
+};
+
+} // namespace adodb

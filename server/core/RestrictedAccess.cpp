@@ -1,0 +1,184 @@
+#include "server/core/RestrictedAccess.h"
+
+#include "admin/core/ConnStringValue.h"
+#include "data/CDbConnection.h"
+#include "data/SystemTables.h"
+#include "platform/db/AdoConnection.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/PgDriver.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+
+using adodb::AccessPolicy;
+using adodb::AdoConnection;
+using adodb::DbError;
+using adodb::QueryResult;
+
+namespace {
+
+const QString kTrustedFunction = QStringLiteral("lumo_gate.run_stored");
+
+QString quoted(const QString &name)
+{
+    return adodb::DbDriver::quoteIdentifier(name);
+}
+
+// The role of the database's sessions without the design right (names are at most 63 bytes).
+QString roleName(const QString &database)
+{
+    QString name = QStringLiteral("lumo_nodesign_") + database.toLower();
+    while (name.toUtf8().size() > 63)
+        name.chop(1);
+    return name;
+}
+
+// The same for every server that holds the owner's connection string, and no use without it.
+QString rolePassword(const adodb::ConnectionParams &owner)
+{
+    const QByteArray seed = QStringLiteral("lumo-nodesign\n%1\n%2\n%3\n%4")
+                                .arg(owner.host, owner.user, owner.password, owner.database)
+                                .toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex());
+}
+
+QString randomTicket()
+{
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()),
+                                          bytes.size() / int(sizeof(quint32)));
+    return QString::fromLatin1(bytes.toHex());
+}
+
+} // namespace
+
+QString RestrictedAccess::RefusalText()
+{
+    return QStringLiteral("您没有管理员权限,不能读取用户密码或修改系统表");
+}
+
+bool RestrictedAccess::Prepare(CDbConnection &owner, const QString &ownerConnectionString,
+                               QString *error)
+{
+    auto policy = std::make_shared<AccessPolicy>();
+    for (const QString &table : SystemTableNames())
+        policy->protectedTables.append(table.toLower());
+    policy->hiddenColumns = {{QStringLiteral("userlist"), QStringLiteral("theoption")}};
+    policy->refusal = RefusalText();
+    m_connectionString = ownerConnectionString;
+    const auto connection = owner.GetConnection();
+    if (connection && connection->engine() == adodb::Engine::Postgres
+        && !preparePostgres(owner, ownerConnectionString, *policy, error))
+        return false;
+    m_policy = policy;
+    return true;
+}
+
+bool RestrictedAccess::preparePostgres(CDbConnection &owner, const QString &ownerConnectionString,
+                                       AccessPolicy &policy, QString *error)
+{
+    AdoConnection &db = *owner.GetConnection();
+    const adodb::ConnectionParams params = adodb::ParseConnectionString(ownerConnectionString);
+    const QString role = roleName(params.database);
+    const QString password = rolePassword(params);
+    const QString ticket = randomTicket();
+    auto *driver = dynamic_cast<adodb::PgDriver *>(db.driver());
+    try {
+        db.beginTrans();
+        const auto run = [&db](const QString &sql, const QList<QVariant> &values = {}) {
+            return db.executeBound(sql, values);
+        };
+        // Servers that start together take turns: grants of one role at once collide.
+        run(QStringLiteral("select pg_advisory_xact_lock(hashtext('lumo nodesign role'))"));
+        const QString schema = run(QStringLiteral("select current_schema()")).rows.value(0).value(0).toString();
+        const QString r = quoted(role);
+        if (run(QStringLiteral("select 1 from pg_roles where rolname = $1"), {role}).rows.isEmpty())
+            run(QStringLiteral("create role %1 login").arg(r));
+        run(QStringLiteral("alter role %1 with login nosuperuser nocreatedb nocreaterole noreplication "
+                           "nobypassrls password '%2'")
+                .arg(r, driver->encryptedPassword(role, password)));
+        run(QStringLiteral("grant connect on database %1 to %2").arg(quoted(params.database), r));
+        // Temporary tables of one session would hide the real tables from the next session that
+        // the same connection serves; new objects in the schema are the owner's alone.
+        run(QStringLiteral("revoke temporary on database %1 from public").arg(quoted(params.database)));
+        run(QStringLiteral("revoke create on schema %1 from public").arg(quoted(schema)));
+        run(QStringLiteral("grant usage on schema %1 to %2").arg(quoted(schema), r));
+        run(QStringLiteral("grant select, insert, update, delete on all tables in schema %1 to %2")
+                .arg(quoted(schema), r));
+        run(QStringLiteral("grant usage, select on all sequences in schema %1 to %2").arg(quoted(schema), r));
+        run(QStringLiteral("alter default privileges in schema %1 grant select, insert, update, delete "
+                           "on tables to %2").arg(quoted(schema), r));
+        run(QStringLiteral("alter default privileges in schema %1 grant usage, select on sequences to %2")
+                .arg(quoted(schema), r));
+        for (const QString &table : policy.protectedTables) {
+            const QueryResult found = run(QStringLiteral("select to_regclass($1)::text"),
+                                          {quoted(schema) + u'.' + quoted(table)});
+            if (found.rows.isEmpty() || adodb::IsDbEmptyOrNull(found.rows.first().value(0)))
+                continue;
+            const QString name = quoted(schema) + u'.' + quoted(table);
+            run(QStringLiteral("revoke all on %1 from %2").arg(name, r));
+            if (table != QLatin1String("userlist")) {
+                run(QStringLiteral("grant select on %1 to %2").arg(name, r));
+                continue;
+            }
+            QStringList columns;
+            const QueryResult readable = run(
+                QStringLiteral("select attname from pg_attribute where attrelid = to_regclass($1) "
+                               "and attnum > 0 and not attisdropped and attname <> 'theoption'"),
+                {name});
+            for (const adodb::Row &row : readable.rows)
+                columns.append(quoted(row.value(0).toString()));
+            if (!columns.isEmpty())
+                run(QStringLiteral("grant select (%1) on %2 to %3").arg(columns.join(u','), name, r));
+        }
+        run(QStringLiteral("create schema if not exists lumo_gate"));
+        run(QStringLiteral("revoke all on schema lumo_gate from public"));
+        run(QStringLiteral("grant usage on schema lumo_gate to %1").arg(r));
+        run(QStringLiteral("create table if not exists lumo_gate.tickets (ticket text primary key, "
+                           "made timestamp default now())"));
+        run(QStringLiteral("revoke all on lumo_gate.tickets from public"));
+        run(QStringLiteral(
+                "create or replace function %1(p_script text, p_ticket text) returns void "
+                "language plpgsql security definer set search_path = %2, pg_temp as $body$ "
+                "begin "
+                "if not exists (select 1 from lumo_gate.tickets where ticket = p_ticket) then "
+                "raise exception 'not a stored script of this system' using errcode = '42501'; "
+                "end if; "
+                "execute p_script; "
+                "end $body$")
+                .arg(kTrustedFunction, quoted(schema)));
+        run(QStringLiteral("revoke all on function %1(text, text) from public").arg(kTrustedFunction));
+        run(QStringLiteral("grant execute on function %1(text, text) to %2").arg(kTrustedFunction, r));
+        run(QStringLiteral("insert into lumo_gate.tickets(ticket) values ($1)"), {ticket});
+        db.commitTrans();
+    } catch (const DbError &e) {
+        if (db.transactionLevel() > 0) {
+            try {
+                db.rollbackTrans();
+            } catch (const DbError &) {
+            }
+        }
+        *error = QStringLiteral("cannot prepare the role of sessions without the design right "
+                                "(the connection's user needs CREATEROLE and to own the tables): ")
+            + e.description();
+        return false;
+    }
+    policy.trustedFunction = kTrustedFunction;
+    policy.trustedTicket = ticket;
+    m_connectionString = SetConnStringValue(
+        SetConnStringValue(ownerConnectionString, QStringLiteral("User ID"), role),
+        QStringLiteral("Password"), password);
+    return true;
+}
+
+void RestrictedAccess::Withdraw(CDbConnection &owner)
+{
+    const auto connection = owner.GetConnection();
+    if (!m_policy || m_policy->trustedTicket.isEmpty() || !connection || !connection->isOpen())
+        return;
+    try {
+        connection->executeBound(QStringLiteral("delete from lumo_gate.tickets where ticket = $1"),
+                                 {m_policy->trustedTicket});
+    } catch (const DbError &) {
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The data services of the server's workers, so that requests run in parallel: one pair per
+// worker, each service with its own database connection (and its own outbox connection and key
+// lists). A pair's full service serves the sessions with the design right and the requests of no
+// session (user list, login); its restricted service serves the sessions without the design right,
+// on a connection the engine itself restricts (RestrictedAccess).
+#include "data/CLocalDataService.h"
+#include "server/core/RestrictedAccess.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct WorkerServices {
+    CLocalDataService full;
+    CLocalDataService restricted;
+};
+
+class ServicePool {
+public:
+    explicit ServicePool(int size);
+    ~ServicePool();
+    ServicePool(const ServicePool &) = delete;
+    ServicePool &operator=(const ServicePool &) = delete;
+
+    // Opens every connection: SQLite in WAL mode (readers never wait for the writer), PostgreSQL
+    // after preparing the restricted role. False with the error text; nothing stays open then.
+    bool Open(const QString &connectionString, QString *error);
+    // Withdraws what Open prepared for this server and closes the connections.
+    void Close();
+
+    // A pair of services for one request, given back when the lease goes.
+    class Lease {
+    public:
+        Lease(ServicePool &pool, WorkerServices *services) : m_pool(pool), m_services(services) {}
+        ~Lease() { m_pool.release(m_services); }
+        Lease(const Lease &) = delete;
+        Lease &operator=(const Lease &) = delete;
+        WorkerServices *operator->() const { return m_services; }
+        WorkerServices &operator*() const { return *m_services; }
+
+    private:
+        ServicePool &m_pool;
+        WorkerServices *m_services;
+    };
+    // Waits until a pair is free (never, while there are no more workers than pairs).
+    Lease Acquire();
+
+private:
+    void release(WorkerServices *services);
+
+    std::vector<std::unique_ptr<WorkerServices>> m_services;
+    RestrictedAccess m_access;
+    std::mutex m_lock;
+    std::condition_variable m_freed;
+    std::vector<WorkerServices *> m_free;
+};

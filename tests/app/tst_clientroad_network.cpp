@@ -1,0 +1,186 @@
+// The client's road in the network setting, for a user without the design right, against a real
+// lumo-server on a SQLite system database: the real login window logs the clerk in, the module
+// tree shows the clerk's module, its data window opens from the tree with the label that reads the
+// business table filled and the label that reads password digests left at its caption, and free
+// SQL that would give the clerk the design right is refused with the rights message and changes
+// nothing.
+#include "admin/digest/CMd5Digest.h"
+#include "app/ClientParts.h"
+#include "data/CDbConnection.h"
+#include "data/RequestPath.h"
+#include "data/TcpTransport.h"
+#include "navigation/CLumoView.h"
+#include "navigation/CStaticBtn.h"
+#include "panel/CMyLog.h"
+#include "platform/ProfileFile.h"
+#include "shell/CClientApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/CSplitterTabWnd.h"
+#include "shell/core/Session.h"
+#include "tests/app/ClientRoad.h"
+#include "tests/common/DesignBuilder.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/common/TempHome.h"
+#include "tests/net/ServerProcess.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString kServerDb = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=srv.dvi");
+const QString kClerkPassword = QStringLiteral("clerk-pw");
+
+} // namespace
+
+class TestClientRoadNetwork : public QObject {
+    Q_OBJECT
+    TempHome serverHome;
+    TempHome clientHome;
+    ServerProcess server;
+    CClientApp app;
+    CMainFrame *frame = nullptr;
+    std::unique_ptr<ScriptedPrompt> prompt;
+
+    QString serverValue(const QString &sql)
+    {
+        CDbConnection db;
+        CADORecordset rs(&db);
+        if (!db.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+                     + serverHome.file(QStringLiteral("srv.dvi")))
+            || !rs.OpenQuery(sql) || rs.GetRecordCount() < 1)
+            return {};
+        return rs.GetFieldTextAt(0, 0, 0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString output;
+        QCOMPARE(ServerProcess::run({QStringLiteral("--init"), QStringLiteral("--connect"), kServerDb,
+                                     QStringLiteral("--home"), serverHome.path()},
+                                    &output),
+                 0);
+        {
+            CDbConnection db;
+            QVERIFY(db.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+                            + serverHome.file(QStringLiteral("srv.dvi"))));
+            auto window = design::Window(QStringLiteral("库存"), 400, 300);
+            window->Children.push_back(design::Label(QStringLiteral("L1"), QRect(20, 40, 120, 24),
+                                                     QStringLiteral("名称"),
+                                                     QStringLiteral("select Name from Goods where ID=1")));
+            window->Children.push_back(design::Label(
+                QStringLiteral("L2"), QRect(20, 80, 120, 24), QStringLiteral("密码"),
+                QStringLiteral("select TheOption from UserList where UserName='管理员'")));
+            const QString digest = CMd5Digest().HexDigest(kClerkPassword);
+            for (const QString &sql : {
+                     QStringLiteral("create table Goods(ID int primary key, Name varchar(50))"),
+                     QStringLiteral("insert into Goods(ID,Name) values(1,'螺丝')"),
+                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'仓库',0,0)"),
+                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'库存查询',2,1)"),
+                     QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "
+                                    "values('柜台','001','00',0)"),
+                     QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('clerk','001','%1')")
+                         .arg(digest),
+                     QStringLiteral("insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,"
+                                    "NodeShow,ReadOnly,NoAdd,Nodelete) select '柜台','001',ID,ParentID,"
+                                    "NodeName,NodeType,1,0,0,0 from model"),
+                 })
+                QVERIFY2(db.Execute(sql), qPrintable(sql));
+            QVERIFY(clientroad::StoreDesign(db, 2, *window));
+        }
+        QVERIFY2(server.start(kServerDb, serverHome.path()), qPrintable(server.failure()));
+
+        g_strProgramDir = clientHome.path();
+        const QString ini = clientHome.file(QStringLiteral("system.ini"));
+        WritePrivateProfileString(QStringLiteral("BaseSet"), QStringLiteral("NetSign"), QStringLiteral("1"), ini);
+        WritePrivateProfileString(QStringLiteral("BaseSet"), QStringLiteral("Server"), QStringLiteral("127.0.0.1"), ini);
+        WritePrivateProfileString(QStringLiteral("BaseSet"), QStringLiteral("Port"),
+                                  QString::number(server.port()), ini);
+
+        InstallClientParts();
+        prompt = std::make_unique<ScriptedPrompt>();
+        prompt->dialogs.enqueue([](QObject *dialog) {
+            auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("1"));
+            auto *user = dialog->findChild<QComboBox *>(QStringLiteral("1002"));
+            auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("1003"));
+            if (!ok || !user || !password
+                || !QTest::qWaitFor([ok, user] { return ok->isEnabled() && user->count() > 0; }, 30000))
+                return 0;
+            user->setEditText(QStringLiteral("clerk"));
+            password->setText(kClerkPassword);
+            ok->click();
+            return static_cast<QDialog *>(dialog)->result();
+        });
+        const bool started = app.InitInstance();
+        QVERIFY2(started, qPrintable(prompt->texts().join(u'|')));
+        frame = app.MainFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+    }
+
+    void clerkLoggedInWithoutTheDesignRight()
+    {
+        QCOMPARE(g_nNetSign, 1);
+        QCOMPARE(g_strUserName, QStringLiteral("clerk"));
+        QCOMPARE(g_nMayDesign, 0);
+        QVERIFY(g_nSessionToken > 0);
+    }
+
+    // The data window opens from the tree over the server: the business table is read, the
+    // digests are not.
+    void dataWindowReadsOnlyWhatTheClerkMay()
+    {
+        auto *view = qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+        QVERIFY(view);
+        QTRY_COMPARE(view->NodeButtons.size(), 3);
+        QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
+        QString goods = QStringLiteral("unset");
+        QString digest = QStringLiteral("unset");
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            if (auto *window = qobject_cast<CMyLog *>(dialog)) {
+                QTest::qWaitFor([&] { return !clientroad::LabelText(window->Panel(), QStringLiteral("L1")).isEmpty(); }, 10000);
+                QTest::qWait(200); // the second label's reply comes on its own thread
+                goods = clientroad::LabelText(window->Panel(), QStringLiteral("L1"));
+                digest = clientroad::LabelText(window->Panel(), QStringLiteral("L2"));
+                const QString target = qEnvironmentVariable("LUMO_SCREENSHOT");
+                if (!target.isEmpty())
+                    window->grab().save(target);
+            }
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);
+        QCOMPARE(goods, QStringLiteral("螺丝"));
+        QCOMPARE(digest, QStringLiteral("密码")); // its caption: the refused query gave no text
+    }
+
+    // Free SQL through the program's request road: refused, shown, and nothing changed.
+    void freeSqlCannotGiveTheDesignRight()
+    {
+        prompt->boxes.clear();
+        CSendData request;
+        request.Command = REQ_EXECUTE_SQL;
+        request.Sql = QStringLiteral("update UserOption set MayDesign=1 where GroupLevel='001'");
+        CGetData reply;
+        QCOMPARE(SendRequest(reply, request), 1);
+        QCOMPARE(reply.Status, 0);
+        QVERIFY(reply.Message.startsWith(QStringLiteral("您没有管理员权限")));
+        QCOMPARE(prompt->texts(), QStringList({QStringLiteral("请求数据失败:\r\n") + reply.Message, reply.Message}));
+        QCOMPARE(serverValue(QStringLiteral("select MayDesign from UserOption where GroupLevel='001'")),
+                 QStringLiteral("0"));
+    }
+
+    void cleanupTestCase()
+    {
+        prompt->answers.enqueue(platform::IDYES);
+        frame->close();
+        app.ExitInstance();
+        StopReconnecting();
+        QCOMPARE(server.stop(), 0);
+    }
+};
+
+QTEST_MAIN(TestClientRoadNetwork)
+#include "tst_clientroad_network.moc"
