@@ -22,7 +22,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    SetSmsServerControl({[](const QString &) { return true; }, {}});
+    SetSmsServerControl({[](const QString &) { return true; }, {}, {}});
     constexpr int kCount = 1000;
 
     CLocalDataService service;

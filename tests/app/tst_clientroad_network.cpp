@@ -141,7 +141,13 @@ private slots:
         QString digest = QStringLiteral("unset");
         prompt->dialogs.enqueue([&](QObject *dialog) {
             if (auto *window = qobject_cast<CMyLog *>(dialog)) {
-                QTest::qWaitFor([&] { return !clientroad::LabelText(window->Panel(), QStringLiteral("L1")).isEmpty(); }, 10000);
+                // The first label's reply is awaited; the checks below tell whether it came.
+                (void)QTest::qWaitFor(
+                    [&] {
+                        const QString text = clientroad::LabelText(window->Panel(), QStringLiteral("L1"));
+                        return !text.isEmpty() && text != QStringLiteral("名称");
+                    },
+                    10000);
                 QTest::qWait(200); // the second label's reply comes on its own thread
                 goods = clientroad::LabelText(window->Panel(), QStringLiteral("L1"));
                 digest = clientroad::LabelText(window->Panel(), QStringLiteral("L2"));

@@ -232,7 +232,7 @@ private slots:
     void dataServiceToModem()
     {
         g_strProgramDir = m_home.path();
-        SetSmsServerControl({[](const QString &) { return true; }, {}});
+        SetSmsServerControl({[](const QString &) { return true; }, {}, {}});
         CLocalDataService service;
         QCOMPARE(SendSmsThroughOutbox(service, QStringLiteral("13800000001，13800000002,13800000003"),
                                       QStringLiteral("会议改到三点")),
