@@ -8,6 +8,7 @@
 #include "data/ConnectUdl.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
+#include "platform/InterfaceThread.h"
 #include "platform/Prompt.h"
 #include "res/Strings.h"
 #include "shell/CMainFrame.h"
@@ -27,44 +28,23 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QThread>
 #include <QXmlStreamReader>
 
-#include <thread>
-
-// What both workers share: the windows (read on the GUI thread only), the gateway and a bridge
-// object on the GUI thread through which every widget action runs.
+// What the worker works with: the windows, which are read on the interface thread only (every
+// widget action of the worker runs there), the frame and the gateway.
 struct LoginWorkerContext {
     QPointer<CLogin> dialog;
-    QPointer<QComboBox> combo;
-    QPointer<QLabel> status;
     CMainFrame *frame = nullptr;
     CDataGateway *gateway = nullptr;
-    std::shared_ptr<std::atomic<int>> running;
-    QObject *bridge = nullptr;
-
-    ~LoginWorkerContext()
-    {
-        if (bridge)
-            bridge->deleteLater();
-    }
 };
 
 namespace {
 
-// Runs fn on the GUI thread and waits for it.
-void onGuiThread(const std::shared_ptr<LoginWorkerContext> &context,
-                 const std::function<void()> &fn)
-{
-    if (QThread::currentThread() == context->bridge->thread())
-        fn();
-    else
-        QMetaObject::invokeMethod(context->bridge, fn, Qt::BlockingQueuedConnection);
-}
+using platform::CallOnInterfaceThread;
 
 void showStatus(const std::shared_ptr<LoginWorkerContext> &context, const QString &text)
 {
-    onGuiThread(context, [&] {
+    CallOnInterfaceThread([&] {
         if (context->dialog)
             SendMessage(context->dialog, WM_SETRANGE, WPARAM(ToMultiByte(text, nullptr)), 0);
     });
@@ -73,21 +53,11 @@ void showStatus(const std::shared_ptr<LoginWorkerContext> &context, const QStrin
 // The program ends: the dialog closes as cancelled and the quit message is posted.
 void endProgram(const std::shared_ptr<LoginWorkerContext> &context)
 {
-    onGuiThread(context, [&] {
+    CallOnInterfaceThread([&] {
         if (context->dialog)
             context->dialog->done(QDialog::Rejected);
         QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
     });
-}
-
-void startWorker(const std::shared_ptr<LoginWorkerContext> &context,
-                 void (*work)(std::shared_ptr<LoginWorkerContext>))
-{
-    ++*context->running;
-    std::thread([context, work] {
-        work(context);
-        --*context->running;
-    }).detach();
 }
 
 CLogin::CacheUpdater &cacheUpdater()
@@ -123,8 +93,7 @@ QFont paintedFont(int height)
 } // namespace
 
 CLogin::CLogin(CMainFrame *frame, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_pFrame(frame),
-      m_pRunning(std::make_shared<std::atomic<int>>(0))
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_pFrame(frame)
 {
     setObjectName(QStringLiteral("164"));
     setFixedSize(kTemplateWidth, kTemplateHeight);
@@ -163,19 +132,13 @@ CLogin::CLogin(CMainFrame *frame, QWidget *parent)
 
 CLogin::~CLogin()
 {
-    // Workers still running use the frame's gateway and call back into this window: cut them off
-    // from the window, then wait for them, answering their calls to the GUI thread meanwhile.
+    // A worker still running uses the frame's gateway and calls back into this window: cut it
+    // off from the window, then join it, answering its calls to the interface thread meanwhile.
     if (startupTextTargets().loginWindow == this)
         startupTextTargets().loginWindow = nullptr;
-    if (const std::shared_ptr<LoginWorkerContext> context = m_context.lock()) {
-        context->dialog = nullptr;
-        context->combo = nullptr;
-        context->status = nullptr;
-    }
-    while (m_pRunning->load() > 0) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        QThread::msleep(5);
-    }
+    if (m_context)
+        m_context->dialog = nullptr;
+    m_workers.Join();
 }
 
 int CLogin::DoModal()
@@ -232,42 +195,26 @@ void CLogin::OnTimer(int timerId)
 
     auto context = std::make_shared<LoginWorkerContext>();
     context->dialog = this;
-    context->combo = m_pUserCombo;
-    context->status = m_pStatus;
     context->frame = m_pFrame;
     context->gateway = m_pFrame ? &m_pFrame->DataGateway() : RequestGateway();
-    context->running = m_pRunning;
-    context->bridge = new QObject;
     m_context = context;
-    startWorker(context, &CLogin::ConnectThread);
+    m_workers.Start([context] { ConnectThread(context); });
 }
 
 void CLogin::ConnectThread(std::shared_ptr<LoginWorkerContext> context)
 {
-    // The stored connection is tested here; the other roads may ask the user, so they run on
-    // the GUI thread.
-    bool found = false;
-    const QString stored = ReadConnectUdl();
-    if (!stored.isEmpty() && TestConnectionString(stored))
-        found = true;
-    else
-        onGuiThread(context, [&] {
-            if (!context->dialog)
-                return; // the login window has gone
-            QObject *owner = context->frame ? static_cast<QObject *>(context->frame)
-                                            : context->dialog.data();
-            found = FindDatabaseConnection(owner);
-        });
-    if (!found) {
+    // Every road of the search runs here, also the engine start and the restore, so the login
+    // window stays painted; its boxes and dialogs are shown on the interface thread.
+    if (!FindDatabaseConnection(context->frame)) {
         endProgram(context);
         return;
     }
     if (context->gateway && context->gateway->OpenLocalDatabase()) {
-        startWorker(context, &CLogin::ListUsersThread);
+        ListUsersThread(context);
         return;
     }
     // No database: no connection test; the user can only leave.
-    onGuiThread(context, [&] {
+    CallOnInterfaceThread([&] {
         if (context->dialog)
             context->dialog->WorkersFinished(false);
     });
@@ -305,7 +252,7 @@ void CLogin::ListUsersThread(std::shared_ptr<LoginWorkerContext> context)
     } else {
         const QString text = ListUsersStatusText(reply.Status);
         if (reply.Status == 1)
-            onGuiThread(context, [&] {
+            CallOnInterfaceThread([&] {
                 if (context->dialog)
                     context->dialog->FillUserList(reply.DataXml);
             });
@@ -313,7 +260,7 @@ void CLogin::ListUsersThread(std::shared_ptr<LoginWorkerContext> context)
         if (ListUsersNeedsRetry(reply.Status))
             AskServerAndRetry(context, text);
     }
-    onGuiThread(context, [&] {
+    CallOnInterfaceThread([&] {
         if (context->dialog)
             context->dialog->WorkersFinished(true);
     });
@@ -323,7 +270,7 @@ void CLogin::AskServerAndRetry(const std::shared_ptr<LoginWorkerContext> &contex
                                const QString &text)
 {
     bool accepted = false;
-    onGuiThread(context, [&] {
+    CallOnInterfaceThread([&] {
         if (!context->dialog)
             return;
         CServerSet dialog(context->dialog);
@@ -353,7 +300,7 @@ void CLogin::AskServerAndRetry(const std::shared_ptr<LoginWorkerContext> &contex
     }
     if (reply.Status == 1) {
         showStatus(context, QStringLiteral("连接服务器成功"));
-        onGuiThread(context, [&] {
+        CallOnInterfaceThread([&] {
             if (context->dialog)
                 context->dialog->FillUserList(reply.DataXml);
         });
@@ -368,7 +315,7 @@ void CLogin::WorkersFinished(bool enableLogin)
 
 bool CLogin::WorkersRunning() const
 {
-    return m_pRunning->load() > 0;
+    return m_workers.Running() > 0;
 }
 
 QString CLogin::Password() const

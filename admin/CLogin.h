@@ -1,10 +1,11 @@
 #pragma once
-// The login window: a splash picture with the user and password boxes. While it is open two
-// worker threads settle and open the database connection and then list the user names (in the
+// The login window: a splash picture with the user and password boxes. While it is open a worker
+// thread settles and opens the database connection and then lists the user names (in the
 // network setting that first request is the connection test; a failure opens the server
 // settings). OK sends the login with the password digest and stores the session values.
-// The workers never touch a widget: each widget action runs on the GUI thread.
+// The worker never touches a widget: each widget action runs on the interface thread.
 #include "platform/WinTypes.h"
+#include "platform/WorkerThreads.h"
 
 #include <QDialog>
 #include <QImage>
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -62,7 +62,7 @@ public:
     // Appends the USERNAME of every ROW of a DATA document to the user combo, selects the first.
     void FillUserList(const QString &dataXml);
 
-    // True while a worker thread runs (tests wait for it).
+    // True while the worker thread runs (tests wait for it).
     bool WorkersRunning() const;
     bool HasSplash() const { return !m_splash.isNull(); }
     QString Password() const;
@@ -104,7 +104,7 @@ private:
     QLabel *m_pStatus;
     QPushButton *m_pOk;
     QTimer m_startTimer;
-    std::shared_ptr<std::atomic<int>> m_pRunning;
-    std::weak_ptr<LoginWorkerContext> m_context;
+    std::shared_ptr<LoginWorkerContext> m_context;
     bool m_bInitialised = false;
+    platform::WorkerThreads m_workers;
 };

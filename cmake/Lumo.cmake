@@ -46,6 +46,13 @@ function(lumo_tests folder)
     set_tests_properties(${folder}/${base} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;LUMO_SOURCE_DIR=${CMAKE_SOURCE_DIR};LUMO_BIN_DIR=${LUMO_BIN_DIR}"
       TIMEOUT 300)
+    if(LUMO_SANITIZE)
+      # Leaks inside the system's libraries (fonts, graphics) are not ours: they are suppressed.
+      set_property(TEST ${folder}/${base} APPEND PROPERTY ENVIRONMENT
+        "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1"
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer-leaks.supp:print_suppressions=0")
+    endif()
     if(ARG_LABELS)
       set_tests_properties(${folder}/${base} PROPERTIES LABELS "${ARG_LABELS}")
     endif()

@@ -401,7 +401,8 @@ bool CADORecordset::SetFieldCurrency(const QString &name, const COleCurrency &va
         return false;
     if (value.GetStatus() == COleCurrency::invalid)
         return false;
-    return SetFieldValue(name, value.toDouble());
+    // The exact decimal text: the field keeps it as a number when a double holds it exactly.
+    return SetFieldValue(name, value.Format());
 }
 
 bool CADORecordset::SetFieldNull(const QString &name)

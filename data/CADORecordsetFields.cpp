@@ -53,16 +53,6 @@ bool isFloatType(int type)
     return type == adSingle || type == adDouble || type == adNumeric;
 }
 
-// The currency text the original produced: the value's own number text read back as a number
-// and formatted with the decimals.
-QString currencyText(const COleCurrency &value, int decimals)
-{
-    QString text = value.Format();
-    if (text.isEmpty())
-        text = QStringLiteral("0");
-    return FormatDecimal(LeadingDouble(text), decimals);
-}
-
 } // namespace
 
 bool CADORecordset::readValue(int index, QVariant &value)
@@ -210,6 +200,9 @@ bool CADORecordset::getCurrency(int index, COleCurrency &value)
     }
     if (m_pRecordset->field(index).type != adCurrency)
         return false;
+    // An amount the engine gave as text (longer than a double holds) is read exactly.
+    if (v.typeId() == QMetaType::QString)
+        return value.ParseCurrency(v.toString());
     value = COleCurrency::FromDouble(v.toDouble());
     return true;
 }
@@ -349,7 +342,7 @@ QString CADORecordset::fieldText(int index, int decimals, int mode, bool rowText
         COleCurrency value;
         if (!GetFieldCurrencyAt(index, value) || value.GetStatus() != COleCurrency::valid)
             return FormatDecimal(0, decimals);
-        return currencyText(value, decimals);
+        return value.FormatFixed(decimals);
     }
     if (IsDateType(type)) {
         if (IsFieldNullAt(index))
@@ -499,7 +492,7 @@ QString CADORecordset::SumColumn(const QString &name, int decimals)
         return FormatDecimal(realSum, decimals);
     COleCurrency sum;
     sum.m_cur = currencySum;
-    return currencyText(sum, decimals);
+    return sum.FormatFixed(decimals);
 }
 
 QString CADORecordset::AverageColumn(const QString &name, int decimals)
@@ -517,7 +510,7 @@ QString CADORecordset::AverageColumn(const QString &name, int decimals)
         return LongToStr(LeadingInt(sum) / count);
     const double average = LeadingDouble(sum) / count;
     if (type == adCurrency)
-        return currencyText(COleCurrency::FromDouble(average), decimals);
+        return COleCurrency::FromDouble(average).FormatFixed(decimals);
     return FormatDecimal(average, decimals);
 }
 

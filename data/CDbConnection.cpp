@@ -3,8 +3,8 @@
 #include "data/ConnectUdl.h"
 #include "data/TakeNextStatement.h"
 #include "platform/db/ConnectionString.h"
+#include "shell/core/DebugText.h"
 #include "shell/core/Session.h"
-#include "shell/core/WindowMessages.h"
 
 using adodb::DbError;
 
@@ -49,9 +49,7 @@ bool CDbConnection::Open(const QString &connectionString, const QString &userId,
         ReportComError(error);
     }
     // The debug window never sees a password.
-    QString text = QStringLiteral("连接失败:") + adodb::MaskConnectionString(m_strConnectionString);
-    if (g_hMainWnd)
-        SendMessage(g_hMainWnd, WM_SETDEBUGMESSAGE, 0, reinterpret_cast<LPARAM>(&text));
+    SendDebugText(QStringLiteral("连接失败:") + adodb::MaskConnectionString(m_strConnectionString));
     return false;
 }
 
@@ -91,21 +89,25 @@ int CDbConnection::BeginTrans()
     }
 }
 
-void CDbConnection::CommitTrans()
+bool CDbConnection::CommitTrans()
 {
     try {
         m_pConnection->commitTrans();
+        return true;
     } catch (const DbError &error) {
         ReportComError(error);
+        return false;
     }
 }
 
-void CDbConnection::RollbackTrans()
+bool CDbConnection::RollbackTrans()
 {
     try {
         m_pConnection->rollbackTrans();
+        return true;
     } catch (const DbError &error) {
         ReportComError(error);
+        return false;
     }
 }
 

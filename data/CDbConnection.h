@@ -26,9 +26,10 @@ public:
 
     // The nesting level; 0 when no transaction could be started (the error is captured).
     int BeginTrans();
-    // Failures (a closed connection, no transaction) are captured.
-    void CommitTrans();
-    void RollbackTrans();
+    // False when the engine refused (the error is captured): a refused commit leaves nothing of
+    // the transaction behind.
+    bool CommitTrans();
+    bool RollbackTrans();
 
     bool Execute(const QString &script);
     // The same, adding up in *affected the rows the script's statements changed.

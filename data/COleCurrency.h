@@ -17,7 +17,11 @@ public:
 
     // The value as the system's number text: no grouping, no trailing zeros ("1234.5", "0").
     QString Format() const;
-    // Reads a number; false and status invalid when the text is none.
+    // The value with that many decimals (0 to 15; any other count gives 2), rounded half away
+    // from zero in decimal: no double stands between the stored amount and its text.
+    QString FormatFixed(int decimals) const;
+    // Reads a number; decimal text exactly (rounded at the fifth decimal). False and status
+    // invalid when the text is none or out of range.
     bool ParseCurrency(const QString &text);
 
 private:

@@ -28,11 +28,6 @@ bool isQuotedType(int type)
         || (type >= 200 && type <= 203);
 }
 
-QString quoted(const QString &value)
-{
-    return u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
 struct ChildRow {
     QString deleteStatement;
     QString identity; // the value its own children refer to
@@ -56,7 +51,7 @@ void CollectDependentDeletes(CLocalDataService &service, QStringList &statements
     auto childrenOf = [&](const QString &value) {
         Level level;
         const QString literal =
-            isNumberType(type) && IsPlainNumber(value) ? value : quoted(value);
+            isNumberType(type) && IsPlainNumber(value) ? value : SqlStringLiteral(value);
         CADORecordset rows(&service.Connection());
         if (!rows.OpenQuery(QStringLiteral("select * from %1 where %2=%3")
                                 .arg(table, childLink, literal))

@@ -1,8 +1,10 @@
 #include "data/ConnectUdl.h"
 
+#include "platform/ErrorSink.h"
 #include "shell/core/Session.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 namespace {
 
@@ -16,14 +18,8 @@ QString ConnectUdlPath()
     return ProgramPath(QStringLiteral("\\connect.udl"));
 }
 
-void WriteConnectUdl(const QString &connectionString)
+bool WriteConnectUdl(const QString &connectionString)
 {
-    const QString path = ConnectUdlPath();
-    QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QString text = kUdlHeader + connectionString;
     QByteArray bytes("\xFF\xFE", 2);
     bytes.reserve(2 + text.size() * 2);
@@ -31,7 +27,15 @@ void WriteConnectUdl(const QString &connectionString)
         bytes.append(char(c.unicode() & 0xFF));
         bytes.append(char(c.unicode() >> 8));
     }
-    file.write(bytes);
+    // A temporary file beside it, synced and renamed over it: the stored string is replaced
+    // whole or not at all, and is readable by its owner only (it may hold a password).
+    QSaveFile file(ConnectUdlPath());
+    if (file.open(QIODevice::WriteOnly)
+        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    ReportError(QStringLiteral("无法写入连接文件%1:%2").arg(ConnectUdlPath(), file.errorString()));
+    return false;
 }
 
 QString ReadConnectUdl()

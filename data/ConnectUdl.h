@@ -4,9 +4,9 @@
 // initstring\r\n" and the connection string, with no terminator.
 #include <QString>
 
-// Deletes connect.udl and writes it anew (mode 0600: it may hold a password). Nothing is reported
-// when it cannot be written.
-void WriteConnectUdl(const QString &connectionString);
+// Replaces connect.udl atomically (mode 0600: it may hold a password). False, with the reason
+// reported (ReportError), when it cannot be written; the old file then stays as it was.
+bool WriteConnectUdl(const QString &connectionString);
 // The stored connection string; empty for a missing or empty file, a file without FF FE, or a
 // read error.
 QString ReadConnectUdl();

@@ -22,11 +22,6 @@ struct DetailList {
     QList<QPair<QString, QString>> links; // field, value
 };
 
-QString quoted(const QString &value)
-{
-    return u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
 // Reads one detail list's document: the texts of ID, CTRLNAME and DATALIST, looked for one after
 // the other, then the ITEM children of a FIELDITEM that follows.
 bool readDetailList(const QString &text, DetailList *list)
@@ -89,8 +84,8 @@ void CollectDetailRowTriggers(CLocalDataService &service, const QString &windowI
     CADORecordset triggers(&service.Connection());
     const QString window = windowId.trimmed();
     if (!triggers.OpenQuery(QStringLiteral("select * from TheTrigger where ID=%1 and CtrlName=%2")
-                                .arg(IsPlainNumber(window) ? window : quoted(windowId),
-                                     quoted(ctrlName)))
+                                .arg(IsPlainNumber(window) ? window : SqlStringLiteral(windowId),
+                                     SqlStringLiteral(ctrlName)))
         || !triggers.IsOpen() || detail.IsEOF())
         return;
     beforeDelete = firstScript(triggers, 3, detail);

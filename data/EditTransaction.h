@@ -1,7 +1,7 @@
 #pragma once
-// The transaction frame of the administration handlers: one transaction on the service's first
-// connection around a handler's steps. Status 1 after the steps commits; anything else rolls back
-// and the reply carries the last database error text.
+// The transaction frame of the administration handlers (SaveTransaction around a handler's
+// steps): one transaction on the service's first connection. Status 1 after the steps commits;
+// anything else rolls back and the reply carries the last database error text.
 #include <functional>
 
 class CDbConnection;

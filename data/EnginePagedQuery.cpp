@@ -70,14 +70,6 @@ bool isFloat(int type)
     return type == adSingle || type == adDouble || type == adNumeric;
 }
 
-QString currencyText(const COleCurrency &value)
-{
-    QString text = value.Format();
-    if (text.isEmpty())
-        text = QStringLiteral("0");
-    return FormatDecimal(LeadingDouble(text), kDecimals);
-}
-
 // ORDER BY for the request's sort text ("field [ASC|DESC], ..."), with the record set's order
 // rules: NULL before every value. Columns are named by position, which needs no quoting rules of
 // the engine. Empty when a field is not a column, as the record set then leaves its records
@@ -226,7 +218,8 @@ bool computeTotals(AdoConnection &connection, const RowSource &source, CADORecor
             }
         const bool postgres = connection.engine() == Engine::Postgres;
         if (total.type == adCurrency)
-            expressions.append(postgres ? QStringLiteral("sum(%1::numeric*10000)").arg(name)
+            // The sum in ten-thousandths; as text on PostgreSQL, where it is exact.
+            expressions.append(postgres ? QStringLiteral("sum(%1::numeric*10000)::text").arg(name)
                                         : QStringLiteral("sum(round(%1*10000))").arg(name));
         else if (isFloat(total.type) && postgres)
             expressions.append(QStringLiteral("sum(%1::float8)").arg(name));
@@ -253,8 +246,10 @@ bool computeTotals(AdoConnection &connection, const RowSource &source, CADORecor
             total.sum = FormatDecimal(null ? 0.0 : value.toDouble(), kDecimals);
         } else {
             COleCurrency sum;
-            sum.m_cur = null ? 0 : qint64(std::llround(value.toDouble()));
-            total.sum = currencyText(sum);
+            bool whole = false;
+            const qint64 units = value.toString().section(u'.', 0, 0).toLongLong(&whole);
+            sum.m_cur = null ? 0 : whole ? units : qint64(std::llround(value.toDouble()));
+            total.sum = sum.FormatFixed(kDecimals);
         }
     }
     return true;
@@ -268,7 +263,7 @@ QString averageOf(const ColumnTotal &total, int count)
         return LongToStr(LeadingInt(total.sum) / count);
     const double average = LeadingDouble(total.sum) / count;
     if (total.type == adCurrency)
-        return currencyText(COleCurrency::FromDouble(average));
+        return COleCurrency::FromDouble(average).FormatFixed(kDecimals);
     return FormatDecimal(average, kDecimals);
 }
 

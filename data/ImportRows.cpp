@@ -4,6 +4,7 @@
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
+#include "data/SaveTransaction.h"
 #include "shell/core/StartupText.h"
 
 #include <QHash>
@@ -90,11 +91,11 @@ void HandleImportRows(CLocalDataService &service, CSendData &request, CGetData &
     ImportDocument document;
     if (!readImportDocument(request.Contents, document) || document.columns.isEmpty())
         return;
-    CDbConnection &db = service.Connection();
-    if (db.BeginTrans() == 0) {
-        reply.Message = db.GetLastError();
+    // All rows or none: the first row that cannot be stored, and a refused commit, roll the
+    // whole import back.
+    SaveTransaction transaction(service.Connection());
+    if (!transaction.Begin(reply))
         return;
-    }
     int counter = 0;
     bool failed = document.rows.isEmpty();
     for (const QHash<QString, QString> &row : document.rows) {
@@ -115,14 +116,14 @@ void HandleImportRows(CLocalDataService &service, CSendData &request, CGetData &
         SendStartupText(QStringLiteral("成功导入第%1行").arg(counter));
         ++counter;
     }
-    if (!failed) {
-        db.CommitTrans();
-        reply.Status = 1;
+    reply.Status = failed ? 0 : 1;
+    if (transaction.Finish(reply)) {
         SendStartupText(QStringLiteral("成功导入第%1行").arg(counter));
         return;
     }
-    db.RollbackTrans();
-    // The error of the row that failed; an import without rows carries none.
-    reply.Message = table.GetLastError();
+    // The error of the row that failed, or of the refused commit; an import without rows
+    // carries none.
+    if (failed)
+        reply.Message = table.GetLastError();
     SendStartupText(QStringLiteral("导入失败，数据回滚"));
 }

@@ -5,6 +5,7 @@
 #include "data/PagedKeyCache.h"
 #include "platform/db/AdoConnection.h"
 #include "platform/db/SqlNormaliser.h"
+#include "shell/core/SafeLiteral.h"
 #include "shell/core/Session.h"
 
 #include <QRegularExpression>
@@ -200,11 +201,6 @@ private:
     qsizetype m_at = 0;
 };
 
-QString quotedLiteral(const QString &text)
-{
-    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
 // The name written as the table in FROM, as PostgreSQL reads a name.
 QString catalogName(const QString &table)
 {
@@ -234,7 +230,7 @@ QString keyReference(AdoConnection &connection, const KeyListStatement &parts, b
                        "(20, 21, 23, 25, 1042, 1043) from pg_index i join pg_attribute a on "
                        "a.attrelid = i.indrelid and a.attnum = any(i.indkey) where "
                        "i.indisprimary and i.indrelid = to_regclass(%1)")
-            .arg(quotedLiteral(catalogName(parts.Table))));
+            .arg(SqlStringLiteral(catalogName(parts.Table))));
     // Integer and text keys only: their values make literals of the same meaning.
     if (key.rows.size() != 1 || !key.rows.first().value(2).toBool())
         return {};
@@ -328,7 +324,7 @@ std::shared_ptr<PagedKeyList> buildKeyList(AdoConnection &connection,
                 || !(isIntegerType(row.value(0)) || row.value(0).typeId() == QMetaType::QString))
                 return nullptr;
             list->Literals.append(isIntegerType(row.value(0)) ? row.value(0).toString()
-                                                               : quotedLiteral(row.value(0).toString()));
+                                                               : SqlStringLiteral(row.value(0).toString()));
         }
     }
     return list;

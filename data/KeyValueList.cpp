@@ -4,15 +4,6 @@
 
 #include <QStringList>
 
-namespace {
-
-QString quotedText(const QString &value)
-{
-    return u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
-} // namespace
-
 bool IsNumberKeyType(int adoType)
 {
     return (adoType >= 2 && adoType <= 6) || adoType == 11 || (adoType >= 16 && adoType <= 21)
@@ -42,7 +33,7 @@ bool KeyValueListWriter::Add(int adoType, const QString &value)
     if (IsNumberKeyType(adoType)) {
         const QString number = value.trimmed();
         separate();
-        m_text += number.isEmpty() || IsPlainNumber(number) ? number : quotedText(value);
+        m_text += number.isEmpty() || IsPlainNumber(number) ? number : SqlStringLiteral(value);
         return true;
     }
     if (IsQuotedKeyType(adoType)) {
@@ -55,7 +46,7 @@ bool KeyValueListWriter::Add(int adoType, const QString &value)
 void KeyValueListWriter::AddQuoted(const QString &value)
 {
     separate();
-    m_text += quotedText(value);
+    m_text += SqlStringLiteral(value);
 }
 
 QList<KeyListValue> ReadKeyValueList(const QString &list)
@@ -120,9 +111,9 @@ QString KeyValueLiteral(int adoType, const KeyListValue &value)
 {
     // A column of another type takes the value as the list wrote it.
     if (IsQuotedKeyType(adoType) || (!IsNumberKeyType(adoType) && value.quoted))
-        return quotedText(value.text);
+        return SqlStringLiteral(value.text);
     const QString number = value.text.trimmed();
-    return IsPlainNumber(number) ? number : quotedText(value.text);
+    return IsPlainNumber(number) ? number : SqlStringLiteral(value.text);
 }
 
 QString BuildKeySelectSql(const QString &table, const QString &keyFields, const QString &keyList)

@@ -7,6 +7,7 @@
 #include "data/DataDocument.h"
 #include "data/ReplyDocuments.h"
 #include "platform/db/AdoFilter.h"
+#include "shell/core/SafeLiteral.h"
 
 #include <QXmlStreamWriter>
 
@@ -14,12 +15,6 @@ namespace {
 
 constexpr int kDecimals = 6;
 constexpr int kDateAndTime = 1;
-
-// A text value read from a record, as a quoted SQL literal.
-QString quoted(const QString &value)
-{
-    return u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
 
 // The user's department code when the name and digest match a UserList row; false otherwise.
 bool findUser(CDbConnection &db, const QString &userName, const QString &digest,
@@ -85,7 +80,7 @@ void HandleLogin(CLocalDataService &service, CSendData &request, CGetData &reply
 
     CADORecordset option(&db);
     if (!option.OpenQuery(QStringLiteral("select * from UserOption where GroupLevel=%1")
-                              .arg(quoted(groupLevel)))
+                              .arg(SqlStringLiteral(groupLevel)))
         || option.GetRecordCount() < 1)
         return;
     option.MoveFirst();
@@ -124,7 +119,7 @@ void HandleLogin(CLocalDataService &service, CSendData &request, CGetData &reply
         "UserFuction.CtrlSet,Model.ShowType from UserFuction,Model where GroupName=%1 and "
         "GroupLevel=%2 and UserFuction.NodeShow<>0 and UserFuction.ID=Model.ID union all select "
         "ID,ParentID,NodeName,NodeType,1,1,1,1,NULL,1 from model where NodeType=5")
-                               .arg(quoted(groupName), quoted(groupLevel));
+                               .arg(SqlStringLiteral(groupName), SqlStringLiteral(groupLevel));
     CADORecordset tree(&db);
     if (!tree.OpenQuery(rights)) {
         reply.Message = tree.GetLastError();

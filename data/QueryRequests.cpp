@@ -10,11 +10,16 @@
 #include "data/KeyListPage.h"
 #include "data/QueryStep.h"
 #include "data/ReplyDocuments.h"
+#include "data/SaveTransaction.h"
+#include "data/TakeNextStatement.h"
 #include "platform/db/AdoConnection.h"
 #include "platform/db/AdoTypes.h"
+#include "platform/db/SqlNormaliser.h"
+#include "shell/core/SafeLiteral.h"
 #include "shell/core/Session.h"
 
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -220,8 +225,58 @@ void HandleExecuteSql(CLocalDataService &service, CSendData &request, CGetData &
                       const SessionContext &session)
 {
     ReplaceSessionMacros(request.Sql, session);
-    if (QString(request.Sql).remove(u' ').isEmpty() || service.Connection().Execute(request.Sql))
+    if (QString(request.Sql).remove(u' ').isEmpty()) {
         reply.Status = 1;
+        return;
+    }
+    if (!RunsAsOneTransaction(request.Sql)) {
+        if (service.Connection().Execute(request.Sql))
+            reply.Status = 1;
+        return;
+    }
+    // Several statements: all or nothing, so a failing second statement (or a server that stops
+    // between two) leaves nothing of the first behind.
+    SaveTransaction transaction(service);
+    if (transaction.Begin(reply)) {
+        reply.Status = service.Connection().Execute(request.Sql) ? 1 : 0;
+        transaction.Finish(reply);
+    }
+    // A failure answers Status 0 without a message, as a failed statement does.
+    if (reply.Status != 1)
+        reply.Message.clear();
+}
+
+bool RunsAsOneTransaction(const QString &script)
+{
+    // Statements that control transactions themselves, and statements that the engines refuse
+    // inside a transaction (or ignore there, as SQLite does some pragmas).
+    static const QRegularExpression runsAsWritten(
+        QStringLiteral("^(begin|commit|rollback|end|abort|savepoint|release|start\\s+transaction|"
+                       "prepare\\s+transaction|set\\s+transaction|vacuum|reindex|cluster|attach|"
+                       "detach|pragma|checkpoint|alter\\s+system|(create|drop)\\s+(database|"
+                       "tablespace)|(create|drop)\\s+(unique\\s+)?index\\s+concurrently|"
+                       "refresh\\s+materialized\\s+view\\s+concurrently)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString rest = script;
+    int statements = 0;
+    while (!rest.isEmpty()) {
+        const QString batch = TakeNextStatement(rest);
+        // The engines also run the ";"-separated statements of one batch in turn.
+        const QList<bool> code = adodb::SqlCodeMask(batch);
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= batch.size(); ++i) {
+            if (i < batch.size() && !(code[i] && batch.at(i) == u';'))
+                continue;
+            const QString statement = batch.mid(start, i - start).trimmed();
+            start = i + 1;
+            if (statement.isEmpty())
+                continue;
+            if (runsAsWritten.match(statement).hasMatch())
+                return false;
+            ++statements;
+        }
+    }
+    return statements > 1;
 }
 
 void HandleExecuteCount(CLocalDataService &service, CSendData &request, CGetData &reply,

@@ -3,6 +3,8 @@
 // count of child rows per row) and the two statement requests.
 #include "data/SessionContext.h"
 
+#include <QString>
+
 class CGetData;
 class CLocalDataService;
 class CSendData;
@@ -21,7 +23,12 @@ void HandleMultiQuery(CLocalDataService &service, CSendData &request, CGetData &
                       const SessionContext &session);
 void HandleQueryByKeys(CLocalDataService &service, CSendData &request, CGetData &reply,
                        const SessionContext &session);
+// REQ_EXECUTE_SQL: a text of several statements runs in one transaction (RunsAsOneTransaction).
 void HandleExecuteSql(CLocalDataService &service, CSendData &request, CGetData &reply,
                       const SessionContext &session);
+// Whether a statement text runs all or nothing in one transaction: it holds several statements,
+// none of which controls transactions itself or is refused by the engines inside a transaction
+// (VACUUM, CREATE DATABASE and the like); such texts run as written.
+bool RunsAsOneTransaction(const QString &script);
 void HandleExecuteCount(CLocalDataService &service, CSendData &request, CGetData &reply,
                         const SessionContext &session);

@@ -19,17 +19,6 @@ const QString kPageSizeMacro = QStringLiteral("PageSize()");
 const QString kOrderFilterMacro = QStringLiteral("OrderFilter(");
 const QString kEmptyDate = QStringLiteral("1900-01-01 00:00:00");
 
-bool isDateText(const QString &value)
-{
-    static const QRegularExpression dateText(QStringLiteral("^[0-9 :/.\\-]*$"));
-    return dateText.match(value).hasMatch();
-}
-
-QString quotedText(const QString &value)
-{
-    return u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
 // One key condition by the field's ADO type.
 QString keyCondition(const QString &field, int type, QString value)
 {
@@ -37,25 +26,25 @@ QString keyCondition(const QString &field, int type, QString value)
     case 7: // adDate: an Access date literal, which takes only date characters
         if (value.isEmpty())
             value = kEmptyDate;
-        return isDateText(value) ? field + QStringLiteral("=#") + value + u'#'
-                                 : field + u'=' + quotedText(value);
+        return IsDateLiteralText(value) ? field + QStringLiteral("=#") + value + u'#'
+                                 : field + u'=' + SqlStringLiteral(value);
     case 133:
     case 134:
     case 135:
         if (value.isEmpty())
             value = kEmptyDate;
-        return field + u'=' + quotedText(value);
+        return field + u'=' + SqlStringLiteral(value);
     case 129:
     case 130:
     case 200:
     case 201:
     case 202:
     case 203:
-        return field + u'=' + quotedText(value);
+        return field + u'=' + SqlStringLiteral(value);
     default:
         if (value.isEmpty())
             value = QStringLiteral("0");
-        return field + u'=' + (IsPlainNumber(value) ? value : quotedText(value));
+        return field + u'=' + (IsPlainNumber(value) ? value : SqlStringLiteral(value));
     }
 }
 

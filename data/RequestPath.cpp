@@ -5,7 +5,9 @@
 #include "data/RequestCode.h"
 #include "data/SessionContext.h"
 #include "data/TcpTransport.h"
+#include "platform/InterfaceThread.h"
 #include "platform/Prompt.h"
+#include "platform/WorkerThreads.h"
 #include "res/Strings.h"
 #include "shell/core/NumberText.h"
 #include "shell/core/Session.h"
@@ -13,12 +15,17 @@
 #include "shell/core/WindowMessages.h"
 
 #include <atomic>
-#include <thread>
 
 namespace {
 
 std::atomic<CDataGateway *> gateway{nullptr};
-std::atomic<int> runningWorkers{0};
+
+// The workers of asynchronous network requests, one per request, joined at program exit.
+platform::WorkerThreads &requestWorkers()
+{
+    static platform::WorkerThreads workers;
+    return workers;
+}
 
 // The session token is written by the user-interface thread, request workers and the re-login,
 // always whole.
@@ -54,6 +61,31 @@ std::unique_ptr<CGetData> runInProcess(CSendData &request, CDataGateway *target)
     return target->DataService().ExecuteRequest(&request, CurrentSession());
 }
 
+// The keep-alive timer is the main window's: stopped and re-armed there, without waiting.
+void stopKeepAliveTimer()
+{
+    WithMainWindowQueued([](QObject *main) { KeepAliveTimer::Kill(main); });
+}
+
+// The window is a pointer of the interface thread: it is looked at there only, where its
+// WM_SOCKETRET handler runs while the delivering thread waits.
+void deliverReply(const QPointer<QObject> &window, std::unique_ptr<CGetData> reply, int tag)
+{
+    if (!reply)
+        return;
+    if (reply->Status == REPLY_FAILED || reply->Status == REPLY_OK) {
+        ShowNotice(reply->Notice);
+        platform::CallOnInterfaceThread([&] {
+            if (window)
+                SendMessage(window, WM_SOCKETRET, WPARAM(tag), LPARAM(reply.get()));
+        });
+    } else if (reply->Status == REPLY_TOKEN_EXPIRED) {
+        int expected = g_nConnectionState;
+        if (expected != CONN_EXPIRED && g_nConnectionState.compare_exchange_strong(expected, CONN_EXPIRED))
+            Relogin();
+    }
+}
+
 } // namespace
 
 void SetRequestGateway(CDataGateway *target)
@@ -82,8 +114,7 @@ int SendRequest(CGetData &reply, CSendData &request)
         RestartKeepAliveTimer();
     if (result == 1) {
         if (reply.Status == REPLY_FAILED && !reply.Message.isEmpty())
-            platform::prompt().messageBox(g_hMainWnd, reply.Message, res::AFX_IDS_APP_TITLE,
-                                          platform::MB_OK);
+            MainWindowMessageBox(reply.Message, res::AFX_IDS_APP_TITLE, platform::MB_OK);
         if (network && reply.Status == REPLY_OK)
             ShowNotice(reply.Notice);
     }
@@ -111,7 +142,7 @@ int RouteRequest(CSendData &request, CDataGateway *target, CGetData &reply)
 
 std::unique_ptr<CGetData> ServerRequest(CSendData &request)
 {
-    KeepAliveTimer::Kill(g_hMainWnd);
+    stopKeepAliveTimer();
     std::unique_ptr<CGetData> reply = RequestRoundTrip(request);
     RestartKeepAliveTimer();
     return reply;
@@ -130,7 +161,7 @@ void ReportReplyStatus(const CGetData &reply)
         showStatus(text);
     }
     if (g_bDebugMessages)
-        SendMessage(g_hMainWnd, WM_SETDEBUGMESSAGE, 0, LPARAM(&text));
+        SendMainWindowMessage(WM_SETDEBUGMESSAGE, 0, LPARAM(&text));
     if (!reply.Notice.isEmpty())
         ShowNotice(reply.Notice);
 }
@@ -139,7 +170,7 @@ void ShowNotice(const QString &text)
 {
     if (text.isEmpty())
         return;
-    SendMessage(g_hMainWnd, WM_TRANSACTIONTIP, 0, LPARAM(&text));
+    SendMainWindowMessage(WM_TRANSACTIONTIP, 0, LPARAM(&text));
 }
 
 int PostRequest(int tag, CSendData &request, QObject *window)
@@ -172,38 +203,31 @@ int RouteRequestAsync(CSendData &request, QObject *window, CDataGateway *target,
 
 int StartRequestThread(const CSendData &request, QObject *window, int tag)
 {
-    ++runningWorkers;
-    std::thread([copy = CSendData(request), target = QPointer<QObject>(window), tag]() mutable {
-        KeepAliveTimer::Kill(g_hMainWnd);
+    // Made here, on the window's thread; the worker only carries it.
+    QPointer<QObject> target(window);
+    requestWorkers().Start([copy = CSendData(request), target, tag]() mutable {
+        stopKeepAliveTimer();
         std::unique_ptr<CGetData> reply = RequestRoundTrip(copy);
-        DeliverReply(target, std::move(reply), tag);
+        deliverReply(target, std::move(reply), tag);
         showStatus(NetStatusText(NET_OK));
         RestartKeepAliveTimer();
-        --runningWorkers;
-    }).detach();
+    });
     return 1;
 }
 
 void DeliverReply(QObject *window, std::unique_ptr<CGetData> reply, int tag)
 {
-    if (!reply)
-        return;
-    if (reply->Status == REPLY_FAILED || reply->Status == REPLY_OK) {
-        ShowNotice(reply->Notice);
-        if (window)
-            SendMessage(window, WM_SOCKETRET, WPARAM(tag), LPARAM(reply.get()));
-    } else if (reply->Status == REPLY_TOKEN_EXPIRED) {
-        int expected = g_nConnectionState;
-        if (expected != CONN_EXPIRED && g_nConnectionState.compare_exchange_strong(expected, CONN_EXPIRED))
-            Relogin();
-    }
+    deliverReply(QPointer<QObject>(window), std::move(reply), tag);
 }
 
 void RestartKeepAliveTimer()
 {
-    if (!hasStoredLogin() || !isNetwork() || !g_hMainWnd)
+    if (!hasStoredLogin() || !isNetwork())
         return;
-    KeepAliveTimer::Restart(g_hMainWnd);
+    WithMainWindowQueued([](QObject *main) {
+        if (main)
+            KeepAliveTimer::Restart(main);
+    });
 }
 
 void Relogin()
@@ -232,5 +256,20 @@ void OnKeepAliveTimer()
 
 int RunningRequestThreads()
 {
-    return runningWorkers;
+    return requestWorkers().Running();
+}
+
+bool WaitForRequestThreads(int timeoutMs)
+{
+    return requestWorkers().Wait(timeoutMs);
+}
+
+void FinishRequestThreads(int timeoutMs)
+{
+    requestWorkers().Wait(timeoutMs);
+    platform::StopInterfaceCalls();
+    StopReconnecting();
+    requestWorkers().Join();
+    // No worker is left to wait for the interface.
+    platform::ResumeInterfaceCalls();
 }

@@ -44,3 +44,10 @@ int StartRequestThread(const CSendData &request, QObject *window, int tag);
 void OnKeepAliveTimer();
 // The number of asynchronous request workers still running (tests, program exit).
 int RunningRequestThreads();
+// Waits up to timeoutMs for the request workers, answering their calls to the interface thread
+// meanwhile; true when none runs any more.
+bool WaitForRequestThreads(int timeoutMs);
+// Program exit: gives the request workers (the logout among them) up to timeoutMs to finish,
+// then stops the calls to the interface thread, ends the reconnect threads and joins every
+// worker, whose network waits are bounded.
+void FinishRequestThreads(int timeoutMs);

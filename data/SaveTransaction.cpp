@@ -4,71 +4,46 @@
 #include "data/CLocalDataService.h"
 #include "shell/core/Session.h"
 
-namespace {
-
-enum class Step { Begin, Commit, Rollback };
-
-// Runs one transaction step on the connection; the error goes into the wrapper's error text.
-bool runStep(CDbConnection &connection, Step step)
-{
-    const auto ado = connection.GetConnection();
-    try {
-        if (!ado || !ado->isOpen())
-            throw ado ? ado->closedError()
-                      : adodb::DbError(adodb::kE_POINTER, QStringLiteral("ADODB.Connection"),
-                                       adodb::HResultMessage(adodb::kE_POINTER));
-        switch (step) {
-        case Step::Begin: ado->beginTrans(); break;
-        case Step::Commit: ado->commitTrans(); break;
-        case Step::Rollback: ado->rollbackTrans(); break;
-        }
-        return true;
-    } catch (const adodb::DbError &error) {
-        connection.ReportComError(error);
-        return false;
-    }
-}
-
-} // namespace
-
 SaveTransaction::SaveTransaction(CLocalDataService &service)
-    : m_service(service), m_lock(&service.Mutex())
+    : m_connection(service.Connection()), m_lock(service.Mutex())
 {
 }
+
+SaveTransaction::SaveTransaction(CDbConnection &connection) : m_connection(connection) {}
 
 SaveTransaction::~SaveTransaction()
 {
     if (m_open)
-        runStep(m_service.Connection(), Step::Rollback);
+        m_connection.RollbackTrans();
 }
 
 bool SaveTransaction::Begin(CGetData &reply)
 {
-    m_open = runStep(m_service.Connection(), Step::Begin);
+    m_open = m_connection.BeginTrans() > 0;
     if (!m_open) {
         reply.Status = 0;
-        reply.Message = m_service.Connection().GetLastError();
+        reply.Message = m_connection.GetLastError();
     }
     return m_open;
 }
 
-void SaveTransaction::Finish(CGetData &reply)
+bool SaveTransaction::Finish(CGetData &reply)
 {
     if (!m_open)
-        return;
+        return false;
     m_open = false;
-    CDbConnection &connection = m_service.Connection();
     if (reply.Status == 1) {
-        if (runStep(connection, Step::Commit)) {
+        if (m_connection.CommitTrans()) {
             m_files.Commit();
-            return;
+            return true;
         }
         reply.Status = 0;
-        reply.Message = connection.GetLastError();
+        reply.Message = m_connection.GetLastError();
         m_files.Rollback();
-        return;
+        return false;
     }
-    runStep(connection, Step::Rollback);
+    m_connection.RollbackTrans();
     reply.Message = g_strLastDbError;
     m_files.Rollback();
+    return false;
 }

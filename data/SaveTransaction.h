@@ -1,19 +1,27 @@
 #pragma once
-// The transaction of one writing request on the service's first connection, under the service's
-// mutex, with the attached-file changes that go with it. Failures to begin, commit or roll back
-// are reported in the reply (Status 0, Message = the connection's error text), never dropped.
+// The one transaction helper of the data service's writing requests: a transaction on the
+// service's first connection under the service's mutex (record saves, list saves, cascade
+// delete), or on a given connection without that lock (row import, design and rights edits, the
+// outbox), with the attached-file changes that go with it. Status 1 commits, anything else rolls
+// back; a transaction that cannot begin, and a refused commit, answer Status 0 with the
+// database's message, never success.
 #include "data/AttachmentChanges.h"
 
-#include <QMutexLocker>
 #include <QRecursiveMutex>
 
+#include <mutex>
+
+class CDbConnection;
 class CGetData;
 class CLocalDataService;
 
 class SaveTransaction {
 public:
-    // Takes the service's mutex (no time limit); released when the object goes.
+    // On the first connection; takes the service's mutex (no time limit) until the object goes.
     explicit SaveTransaction(CLocalDataService &service);
+    // On the connection, without the service's lock.
+    explicit SaveTransaction(CDbConnection &connection);
+    // Rolls back a transaction that is still open.
     ~SaveTransaction();
     SaveTransaction(const SaveTransaction &) = delete;
     SaveTransaction &operator=(const SaveTransaction &) = delete;
@@ -21,15 +29,15 @@ public:
     // Begins the transaction. False (Status 0, Message = the error text) when it cannot.
     bool Begin(CGetData &reply);
     // Commits when reply.Status is 1, else rolls back and sets Message to the last database
-    // error text. A refused commit or rollback turns the reply into Status 0 with its error text.
-    // The file changes are committed only with the transaction.
-    void Finish(CGetData &reply);
+    // error text. A refused commit turns the reply into Status 0 with its error text. The file
+    // changes are committed only with the transaction. True when the transaction committed.
+    bool Finish(CGetData &reply);
 
     AttachmentChanges &Files() { return m_files; }
 
 private:
-    CLocalDataService &m_service;
-    QMutexLocker<QRecursiveMutex> m_lock;
+    CDbConnection &m_connection;
+    std::unique_lock<QRecursiveMutex> m_lock;
     AttachmentChanges m_files;
     bool m_open = false;
 };

@@ -6,6 +6,7 @@
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
 #include "data/ReplyDocuments.h"
+#include "data/SaveTransaction.h"
 #include "data/SmsOutbox.h"
 #include "platform/db/AdoFilter.h"
 #include "shell/core/WholeWords.h"
@@ -104,7 +105,8 @@ void HandleResendFailedSms(CLocalDataService &service, CSendData &, CGetData &re
     if (!EnsureSmsServerRunning() || !OpenSmsOutbox(service))
         return;
     CDbConnection &outbox = service.OutboxConnection();
-    if (outbox.BeginTrans() == 0)
+    SaveTransaction transaction(outbox);
+    if (!transaction.Begin(reply))
         return;
     adodb::QueryResult failed;
     bool ok = QueryBound(outbox, QStringLiteral("Select ID,mbno,Msg from badoutbox"), {}, failed);
@@ -120,12 +122,8 @@ void HandleResendFailedSms(CLocalDataService &service, CSendData &, CGetData &re
                 break;
         }
     }
-    if (!ok) {
-        outbox.RollbackTrans();
-        return;
-    }
-    outbox.CommitTrans();
-    reply.Status = 1;
+    reply.Status = ok ? 1 : 0;
+    transaction.Finish(reply);
 }
 
 void HandleClearSmsOutbox(CLocalDataService &service, CSendData &, CGetData &reply,

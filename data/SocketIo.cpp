@@ -1,6 +1,7 @@
 #include "data/SocketIo.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -51,4 +52,19 @@ void SetSocketTimeouts(int socket, int timeoutMs)
     timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+bool ConnectWithin(int socket, const void *address, unsigned addressLength, int timeoutMs)
+{
+    const int flags = ::fcntl(socket, F_GETFL, 0);
+    if (flags < 0 || ::fcntl(socket, F_SETFL, flags | O_NONBLOCK) < 0)
+        return false;
+    bool connected =
+        ::connect(socket, static_cast<const sockaddr *>(address), socklen_t(addressLength)) == 0;
+    if (!connected && errno == EINPROGRESS && WaitSocketReady(socket, POLLOUT, timeoutMs)) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        connected = ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    }
+    return ::fcntl(socket, F_SETFL, flags) == 0 && connected;
 }

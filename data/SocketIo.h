@@ -12,3 +12,6 @@ long ReceiveSome(int socket, char *buffer, long count);
 void CloseSocket(int socket);
 // Sets send and receive time-outs on a blocking socket.
 void SetSocketTimeouts(int socket, int timeoutMs);
+// Connects the blocking socket to the address, giving up after timeoutMs (an address that never
+// answers would otherwise hold the caller for minutes); the socket stays blocking.
+bool ConnectWithin(int socket, const void *address, unsigned addressLength, int timeoutMs);

@@ -24,14 +24,14 @@ struct Calculation {
 
 QString calculationSelect(int stage, const CSendData &request)
 {
-    const QString control = QString(request.CtrlName).replace(u'\'', QStringLiteral("''"));
+    const QString control = SqlStringLiteral(request.CtrlName);
     if (stage == SC_AFTER_INSERT || stage == SC_AFTER_UPDATE)
-        return QStringLiteral("select * FROM SQLCal where ID=%1 and CtrlName='%2' and (STime=%3 "
+        return QStringLiteral("select * FROM SQLCal where ID=%1 and CtrlName=%2 and (STime=%3 "
                               "or STime=5)")
             .arg(request.Param)
             .arg(control)
             .arg(stage);
-    return QStringLiteral("select * FROM SQLCal where ID=%1 and CtrlName='%2' and STime=%3")
+    return QStringLiteral("select * FROM SQLCal where ID=%1 and CtrlName=%2 and STime=%3")
         .arg(request.Param)
         .arg(control)
         .arg(stage);

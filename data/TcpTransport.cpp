@@ -5,16 +5,19 @@
 #include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
 #include "data/SocketIo.h"
+#include "platform/WorkerThreads.h"
 #include "shell/core/Session.h"
 #include "shell/core/StartupText.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSaveFile>
 
 #include <arpa/inet.h>
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -29,8 +32,42 @@ QMutex &serverAddressLock()
     return lock;
 }
 
-std::atomic<int> runningReconnects{0};
-std::atomic<bool> stopReconnects{false};
+// The reconnect threads and what ends them early: StopReconnecting, and the end of the process
+// (the flag is set before the threads are joined).
+struct Reconnecting {
+    std::mutex lock;
+    std::condition_variable wake;
+    bool stop = false; // under lock
+    platform::WorkerThreads workers;
+
+    ~Reconnecting() { setStop(true); }
+    void setStop(bool value)
+    {
+        {
+            std::lock_guard<std::mutex> locker(lock);
+            stop = value;
+        }
+        wake.notify_all();
+    }
+    bool stopped()
+    {
+        std::lock_guard<std::mutex> locker(lock);
+        return stop;
+    }
+    // Sleeps between two attempts; false when the thread is to end.
+    bool pauseBeforeNextAttempt()
+    {
+        std::unique_lock<std::mutex> locker(lock);
+        return !wake.wait_for(locker, std::chrono::milliseconds(kReconnectIntervalMs),
+                              [this] { return stop; });
+    }
+};
+
+Reconnecting &reconnecting()
+{
+    static Reconnecting state;
+    return state;
+}
 
 void showText(const QString &text)
 {
@@ -64,11 +101,7 @@ QString resolveHostAddress(const QString &host)
 
 void startReconnectThread()
 {
-    ++runningReconnects;
-    std::thread([] {
-        ReconnectThread();
-        --runningReconnects;
-    }).detach();
+    reconnecting().workers.Start(ReconnectThread);
 }
 
 } // namespace
@@ -121,7 +154,10 @@ std::unique_ptr<CGetData> RequestRoundTrip(CSendData &request)
         return nullptr;
     ReportNetStatus(NET_SEND_OK);
     std::unique_ptr<CGetData> reply = ReceiveReply(socket);
-    SaveDownloadedFile(reply.get(), request);
+    if (!SaveDownloadedFile(reply.get(), request)) {
+        reply->Status = REPLY_FAILED;
+        reply->Message = QStringLiteral("无法保存下载的文件%1").arg(reply->FileName);
+    }
     ReportNetStatus(NET_OK);
     return reply;
 }
@@ -154,7 +190,7 @@ int ConnectCurrentServer(int *socket)
         return 0;
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&endpoint), sizeof endpoint) != 0) {
+    if (!ConnectWithin(fd, &endpoint, sizeof endpoint, kNetWaitMs)) {
         CloseSocket(fd);
         return 0;
     }
@@ -174,7 +210,7 @@ int ConnectToAddress(int *socket, const QString &host)
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return 3;
-    if (!ok || ::connect(fd, reinterpret_cast<const sockaddr *>(&endpoint), sizeof endpoint) != 0) {
+    if (!ok || !ConnectWithin(fd, &endpoint, sizeof endpoint, kNetWaitMs)) {
         CloseSocket(fd);
         return 4;
     }
@@ -282,7 +318,8 @@ std::unique_ptr<CGetData> ReceiveReply(int socket)
         showText(NetStatusText(NET_HEADER_RECEIVE_FAILED));
         return nullptr;
     }
-    if (header.Length < 1 || !header.HasValidCompressFlag()) {
+    // An announced length over the limit is refused like a bad header, before any allocation.
+    if (header.Length < 1 || header.Length > g_nMaxReplyLength || !header.HasValidCompressFlag()) {
         CloseSocket(socket);
         showText(NetStatusText(NET_NO_DATA));
         return nullptr;
@@ -332,17 +369,17 @@ bool WaitReadable(int socket)
     return WaitSocketReady(socket, POLLIN, kNetWaitMs);
 }
 
-void SaveDownloadedFile(const CGetData *reply, const CSendData &request)
+bool SaveDownloadedFile(const CGetData *reply, const CSendData &request)
 {
     if (!reply || request.Command != REQ_DOWNLOAD_FILE || reply->Buffers.empty()
         || !reply->Buffers.front() || reply->Buffers.front()->Length() <= 0)
-        return;
-    QFile file(reply->FileName);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
-        return;
-    file.write(reply->Buffers.front()->Data);
-    file.flush();
-    file.close();
+        return true;
+    // Written beside the target and renamed over it only when whole: a full disk or a folder
+    // that cannot be written fails the download instead of leaving a cut file.
+    QSaveFile file(reply->FileName);
+    return file.open(QIODevice::WriteOnly) && file.write(reply->Buffers.front()->Data)
+               == reply->Buffers.front()->Data.size()
+        && file.commit();
 }
 
 void ReportNetStatus(int code)
@@ -364,14 +401,15 @@ void ReconnectThread()
         return;
     int socket = -1;
     for (;;) {
-        if (stopReconnects)
+        if (reconnecting().stopped())
             return;
         showText(QStringLiteral("正在连接服务器"));
         socket = ConnectToServer();
         if (socket >= 0)
             break;
         showText(QStringLiteral("连接服务器失败"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(kReconnectIntervalMs));
+        if (!reconnecting().pauseBeforeNextAttempt())
+            return;
     }
     g_nConnectionState = CONN_OK;
     CloseSocket(socket);
@@ -380,13 +418,12 @@ void ReconnectThread()
 
 void StopReconnecting()
 {
-    stopReconnects = true;
-    while (runningReconnects > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    stopReconnects = false;
+    reconnecting().setStop(true);
+    reconnecting().workers.Join();
+    reconnecting().setStop(false);
 }
 
 int RunningReconnectThreads()
 {
-    return runningReconnects;
+    return reconnecting().workers.Running();
 }

@@ -38,7 +38,7 @@ enum NetStatus : int {
 // The text of a NetStatus code; empty outside 0..20.
 QString NetStatusText(int code);
 
-// Wait for writability or readability of the socket.
+// Wait for a connection, and for writability or readability of the socket.
 inline constexpr int kNetWaitMs = 5000;
 // Pause before waiting for writability.
 inline constexpr int kWritablePauseMs = 10;
@@ -72,7 +72,8 @@ bool WaitReadable(int socket);
 // REQ_UPLOAD_FILE: reads the local file named by CtrlName into the blob and sets Compress.
 void AttachUploadFile(CSendData &request);
 // REQ_DOWNLOAD_FILE: writes the first buffer of the reply to the file named by its FileName.
-void SaveDownloadedFile(const CGetData *reply, const CSendData &request);
+// False when the file could not be written whole (the old file, if any, stays).
+bool SaveDownloadedFile(const CGetData *reply, const CSendData &request);
 // Shows the text of the code; 0 also marks the connection lost and starts a reconnect thread,
 // 12 marks it usable.
 void ReportNetStatus(int code);

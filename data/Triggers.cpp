@@ -6,13 +6,9 @@
 #include "data/ContentsParams.h"
 #include "data/RequestCode.h"
 #include "data/RowReferences.h"
+#include "shell/core/SafeLiteral.h"
 
 namespace {
-
-QString sqlText(const QString &value)
-{
-    return QString(value).replace(u'\'', QStringLiteral("''"));
-}
 
 } // namespace
 
@@ -41,9 +37,9 @@ void CollectControlTriggers(CLocalDataService &service, const CSendData &request
         return;
     CADORecordset triggers(&service.Connection());
     if (!triggers.OpenQuery(QStringLiteral("select STime,SQLText FROM TheTrigger where ID=%1 and "
-                                           "CtrlName='%2'")
+                                           "CtrlName=%2")
                                 .arg(request.Param)
-                                .arg(sqlText(request.CtrlName)))
+                                .arg(SqlStringLiteral(request.CtrlName)))
         || !triggers.IsOpen() || triggers.GetRecordCount() == 0)
         return;
     auto collect = [&](int moment, bool fillRow) {

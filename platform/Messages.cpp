@@ -44,11 +44,19 @@ WindowMessage::WindowMessage(UINT message, WPARAM w, LPARAM l)
 {
 }
 
+WindowMessage::~WindowMessage()
+{
+    if (!read && freeUnread)
+        freeUnread();
+}
+
 WindowMessage *asWindowMessage(QEvent *event)
 {
     if (!event || event->type() < QEvent::User || !isRegistered(UINT(event->type())))
         return nullptr;
-    return static_cast<WindowMessage *>(event);
+    auto *message = static_cast<WindowMessage *>(event);
+    message->read = true;
+    return message;
 }
 
 } // namespace platform
@@ -97,8 +105,19 @@ LRESULT SendMessage(QObject *target, UINT message, WPARAM wParam, LPARAM lParam)
 
 bool PostMessage(QObject *target, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (!target || !isRegistered(message))
+    return PostMessage(target, message, wParam, lParam, {});
+}
+
+bool PostMessage(QObject *target, UINT message, WPARAM wParam, LPARAM lParam,
+                 std::function<void()> freeUnread)
+{
+    if (!target || !isRegistered(message)) {
+        if (freeUnread)
+            freeUnread();
         return false;
-    QCoreApplication::postEvent(target, new platform::WindowMessage(message, wParam, lParam));
+    }
+    auto *event = new platform::WindowMessage(message, wParam, lParam);
+    event->freeUnread = std::move(freeUnread);
+    QCoreApplication::postEvent(target, event);
     return true;
 }

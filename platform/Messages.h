@@ -12,6 +12,8 @@
 #include <QEvent>
 #include <QString>
 
+#include <functional>
+
 class QObject;
 
 namespace platform {
@@ -19,13 +21,19 @@ namespace platform {
 class WindowMessage : public QEvent {
 public:
     WindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    ~WindowMessage() override;
     UINT message() const { return UINT(type()); }
     WPARAM wParam;
     LPARAM lParam;
     LRESULT result = 0;
+    // A posted message's heap payload, freed here when no receiver ever read the message (the
+    // receiver went before it was delivered). A receiver that reads it frees the payload itself.
+    std::function<void()> freeUnread;
+    bool read = false;
 };
 
 // The message behind an event, or nullptr when the event is not a registered window message.
+// Marks the message as read.
 WindowMessage *asWindowMessage(QEvent *event);
 
 } // namespace platform
@@ -40,3 +48,7 @@ QString RegisteredMessageName(UINT message);
 LRESULT SendMessage(QObject *target, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // Queues the message for the target's thread; false for a null target or unknown message.
 bool PostMessage(QObject *target, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+// The same for a message that carries heap memory the receiver frees: freeUnread frees it when
+// the message cannot be posted or is never read.
+bool PostMessage(QObject *target, UINT message, WPARAM wParam, LPARAM lParam,
+                 std::function<void()> freeUnread);

@@ -162,9 +162,14 @@ int GetPrivateProfileInt(const QString &section, const QString &key, int default
     return LeadingInt(value);
 }
 
-bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
+bool WritePrivateProfileString(const QString &section, const QString &key, const QString &rawValue,
                                const QString &file)
 {
+    // A value is one line: a line break inside it would end the entry and start another (a
+    // typed server name could add a key of its own).
+    QString value = rawValue;
+    if (!value.isNull())
+        value.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
     QMutexLocker lock(&fileMutex());
     QStringList lines = readLines(file);
     Range r = findSection(lines, section);

@@ -14,8 +14,8 @@ QString GetPrivateProfileString(const QString &section, const QString &key,
 // the key is absent.
 int GetPrivateProfileInt(const QString &section, const QString &key, int defaultValue,
                          const QString &file);
-// Writes key=value. A null value removes the key; a null key removes the whole section.
-// Returns false when the file cannot be written.
+// Writes key=value. A null value removes the key; a null key removes the whole section. Line
+// breaks inside the value are written as blanks. Returns false when the file cannot be written.
 bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
                                const QString &file);
 // Names of the keys of one section, in file order.

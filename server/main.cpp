@@ -3,6 +3,7 @@
 #include "server/core/ServerInit.h"
 #include "server/core/ServerLog.h"
 #include "server/core/ServerOptions.h"
+#include "platform/ErrorSink.h"
 #include "platform/ProgramDir.h"
 #include "shell/core/Session.h"
 
@@ -23,6 +24,8 @@ int main(int argc, char *argv[])
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     QCoreApplication app(argc, argv);
+    // Error texts of the data service (a damaged design or attachment) go to the log.
+    SetErrorSink([](const QString &text) { LogServerText(QStringLiteral("error: ") + text); });
     ServerOptions options;
     QString error;
     if (!ParseServerOptions(app.arguments().mid(1), &options, &error)) {

@@ -4,6 +4,9 @@
 #include "data/CDataGateway.h"
 #include "data/ConnectUdl.h"
 #include "data/RequestPath.h"
+#include "platform/ErrorSink.h"
+#include "platform/Prompt.h"
+#include "res/Strings.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
 #include "shell/FrameParts.h"
@@ -28,18 +31,30 @@ QString CClientApp::MainCaption()
 
 bool CClientApp::EnsureDefaultDatabase()
 {
-    if (!ReadConnectUdl().isEmpty()
+    // Only a program folder without connect.udl is a first start: a file that exists but cannot
+    // be read is left to the connection search, never replaced here.
+    if (QFileInfo::exists(ConnectUdlPath())
         || CountFiles(ProgramPath(QStringLiteral("\\SQL")), kDatabaseDumpExtension) > 0)
         return true;
     const QString file = ProgramPath(QStringLiteral("\\") + kDefaultDatabaseFile);
     if (!QFileInfo::exists(file) && !CreateAccessDatabase(file))
         return false;
-    WriteConnectUdl(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + kDefaultDatabaseFile);
-    return true;
+    return WriteConnectUdl(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+                           + kDefaultDatabaseFile);
+}
+
+void CClientApp::InstallErrorSink()
+{
+    // Errors of code without a window (a damaged design, a damaged attachment) reach the user
+    // in a box on the interface thread, whichever thread reports them.
+    SetErrorSink([](const QString &text) {
+        MainWindowMessageBox(text, res::AFX_IDS_APP_TITLE, platform::MB_OK | platform::MB_ICONERROR);
+    });
 }
 
 bool CClientApp::InitInstance()
 {
+    InstallErrorSink();
     LoadBaseSettings();
     EnsureDefaultDatabase();
     InstallRequestRoad();
@@ -64,6 +79,10 @@ bool CClientApp::InitInstance()
 
 int CClientApp::ExitInstance()
 {
+    // The requests still under way (the logout among them) get a bounded time; then every
+    // worker is joined before the frame and its gateway go.
+    FinishRequestThreads(kExitWaitMs);
     m_pFrame.reset();
+    SetErrorSink({});
     return 0;
 }

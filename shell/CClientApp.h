@@ -14,13 +14,18 @@ public:
 
     // False ends the process before any window is shown (also when the login is cancelled).
     bool InitInstance();
+    // Waits up to kExitWaitMs for requests under way, joins every worker, then the frame goes.
     int ExitInstance();
+    static constexpr int kExitWaitMs = 10000;
+    // Error texts of the program (ReportError) are shown in a box owned by the main window.
+    static void InstallErrorSink();
     CMainFrame *MainFrame() const { return m_pFrame.get(); }
 
     // g_strMainCaption + "V" + the version with one decimal.
     static QString MainCaption();
-    // A fresh program folder (no connect.udl, no dump in "SQL") gets a new SQLite system database
-    // "\Lumo.dvi" referenced by connect.udl. False when it was needed and could not be made.
+    // A fresh program folder (no connect.udl at all, no dump in "SQL") gets a new SQLite system
+    // database "\Lumo.dvi" referenced by connect.udl. False when it was needed and could not be
+    // made.
     static bool EnsureDefaultDatabase();
     static inline const QString kDefaultDatabaseFile = QStringLiteral("Lumo.dvi");
 

@@ -456,8 +456,7 @@ LRESULT CMainFrame::OnBtnPressed(WPARAM wParam, LPARAM lParam)
         return 1;
     }
     auto *record = new SheetRecord(module);
-    if (!PostMessage(this, WM_CREATESHEET, 0, LPARAM(record)))
-        delete record;
+    PostMessage(this, WM_CREATESHEET, 0, LPARAM(record), [record] { delete record; });
     return 1;
 }
 

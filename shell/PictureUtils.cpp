@@ -3,7 +3,6 @@
 #include "shell/core/Session.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -85,19 +84,13 @@ QImage IconFromBytes(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return {};
-    const QString path = ProgramPath(QStringLiteral("\\Icon.ico"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {};
-    const bool written = file.write(bytes) == bytes.size();
-    file.close();
-    QImage icon;
-    if (written) {
-        QImageReader reader(path, "ico");
-        icon = reader.read();
-    }
-    QFile::remove(path);
-    return icon;
+    // Read from memory: no file in the program folder, which may be read-only, and no file
+    // shared between threads.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
+    return reader.read();
 }
 
 QImage LoadBitmapFromMemory(const QByteArray &bytes)

@@ -30,8 +30,6 @@ inline constexpr int kBitmapInfoHeaderSize = 40;
 // empty for a null image.
 QByteArray IconToBytes(const QImage &icon);
 // The icon in the bytes, at its own size; a null image for no bytes or bytes that do not load.
-// Goes through the file "\Icon.ico" of the program folder, which is deleted again; one thread
-// at a time.
 QImage IconFromBytes(const QByteArray &bytes);
 // A picture in any format the image readers know; a null image when it does not load.
 QImage LoadBitmapFromMemory(const QByteArray &bytes);

@@ -1,5 +1,6 @@
 #include "shell/ShellServices.h"
 
+#include "platform/InterfaceThread.h"
 #include "platform/Prompt.h"
 #include "shell/DataLinkDialog.h"
 #include "shell/core/Session.h"
@@ -21,8 +22,12 @@ void ShowHelpTopic(const QString &topic)
 
 QString PromptDataLink()
 {
-    DataLinkDialog dialog;
-    if (platform::prompt().execDialog(&dialog) != QDialog::Accepted)
-        return {};
-    return dialog.ConnectionString();
+    QString chosen;
+    // Asked from the login's worker at start-up: the dialog lives on the interface thread.
+    platform::CallOnInterfaceThread([&] {
+        DataLinkDialog dialog;
+        if (platform::prompt().execDialog(&dialog) == QDialog::Accepted)
+            chosen = dialog.ConnectionString();
+    });
+    return chosen;
 }

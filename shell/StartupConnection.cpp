@@ -4,10 +4,13 @@
 #include "data/CDataGateway.h"
 #include "data/CDbConnection.h"
 #include "data/ConnectUdl.h"
+#include "data/SocketIo.h"
+#include "platform/InterfaceThread.h"
 #include "platform/Prompt.h"
 #include "res/Strings.h"
 #include "shell/KorvexEngine.h"
 #include "shell/ShellServices.h"
+#include "shell/core/SafeLiteral.h"
 #include "shell/core/Session.h"
 #include "shell/core/StartupText.h"
 #include "shell/core/SystemUtils.h"
@@ -17,11 +20,8 @@
 #include <QThread>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,9 +29,12 @@ constexpr int kConnectionTimeoutSeconds = 5;
 constexpr int kEngineAttempts = 6;
 constexpr int kEngineProbeMs = 500;
 
-int box(QObject *owner, const QString &text, const QString &caption = res::AFX_IDS_APP_TITLE)
+// The search runs on the login's worker at start-up: its boxes are shown on the interface thread,
+// owned by the main frame (which outlives the search).
+void box(QObject *owner, const QString &text, const QString &caption = res::AFX_IDS_APP_TITLE)
 {
-    return platform::prompt().messageBox(owner, text, caption, platform::MB_OK);
+    platform::CallOnInterfaceThread(
+        [&] { platform::prompt().messageBox(owner, text, caption, platform::MB_OK); });
 }
 
 bool openConnection(CDbConnection &connection, const QString &connectionString)
@@ -60,10 +63,8 @@ bool FindDatabaseConnection(QObject *owner)
     const QString chosen = PromptDataLink();
     if (chosen.isEmpty())
         return false;
-    if (TestConnectionString(chosen)) {
-        WriteConnectUdl(chosen);
-        return true;
-    }
+    if (TestConnectionString(chosen))
+        return WriteConnectUdl(chosen);
     box(owner, QStringLiteral("数据链接失败,系统退出!"));
     return false;
 }
@@ -165,25 +166,12 @@ bool IsEngineRunning()
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    const int flags = ::fcntl(fd, F_GETFL, 0);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
-        ::close(fd);
-        return false;
-    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(quint16(KorvexEngine::Port()));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool accepted = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    if (!accepted && errno == EINPROGRESS) {
-        pollfd wait{fd, POLLOUT, 0};
-        if (::poll(&wait, 1, kEngineProbeMs) == 1) {
-            int error = 0;
-            socklen_t length = sizeof error;
-            accepted = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-        }
-    }
-    ::close(fd);
+    const bool accepted = ConnectWithin(fd, &address, sizeof address, kEngineProbeMs);
+    CloseSocket(fd);
     if (accepted)
         SendStartupText(QStringLiteral("Korvex已经启动"));
     return accepted;
@@ -200,9 +188,8 @@ bool AttachOnEngine(QObject *, const QString &dataPath, const QString &,
     }
     if (DatabaseExists(master, databaseName)) {
         master.Close();
-        StoreSqlServerConnection(KorvexEngine::kUser, KorvexEngine::Password(),
-                                 KorvexEngine::ServerAddress(), databaseName);
-        return true;
+        return StoreSqlServerConnection(KorvexEngine::kUser, KorvexEngine::Password(),
+                                        KorvexEngine::ServerAddress(), databaseName);
     }
     // "Attaching" restores the dump into a new database; a failed restore drops it again, so
     // nothing half-made stays behind and nothing is stored.
@@ -218,8 +205,9 @@ bool AttachOnEngine(QObject *, const QString &dataPath, const QString &,
         SendStartupText(QStringLiteral("SQL引擎附加数据库失败"));
         return false;
     }
-    StoreSqlServerConnection(KorvexEngine::kUser, KorvexEngine::Password(),
-                             KorvexEngine::ServerAddress(), databaseName);
+    if (!StoreSqlServerConnection(KorvexEngine::kUser, KorvexEngine::Password(),
+                                  KorvexEngine::ServerAddress(), databaseName))
+        return false;
     SendStartupText(QStringLiteral("SQL引擎附加数据库成功"));
     return true;
 }
@@ -227,23 +215,20 @@ bool AttachOnEngine(QObject *, const QString &dataPath, const QString &,
 bool DatabaseExists(CDbConnection &connection, const QString &databaseName)
 {
     CADORecordset recordset(&connection);
-    const QString literal =
-        QLatin1Char('\'') + QString(databaseName).replace(QLatin1Char('\''), QLatin1String("''"))
-        + QLatin1Char('\'');
-    if (!recordset.OpenQuery(QStringLiteral("select datname from pg_database where datname=%1").arg(literal)))
+    if (!recordset.OpenQuery(QStringLiteral("select datname from pg_database where datname=%1")
+                                 .arg(SqlStringLiteral(databaseName))))
         return true;
     return recordset.GetRecordCount() > 0;
 }
 
-void StoreSqlServerConnection(const QString &user, const QString &password, const QString &server,
+bool StoreSqlServerConnection(const QString &user, const QString &password, const QString &server,
                               const QString &database)
 {
     if (user.isEmpty())
-        WriteConnectUdl(QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist "
-                                       "Security Info=False;Initial Catalog=%1;Data Source=%2")
-                            .arg(database, server));
-    else
-        WriteConnectUdl(QStringLiteral("Provider=SQLOLEDB.1;Password=%1;Persist Security Info=True;"
-                                       "User ID=%2;Initial Catalog=%3;Data Source=%4")
-                            .arg(password, user, database, server));
+        return WriteConnectUdl(QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist "
+                                              "Security Info=False;Initial Catalog=%1;Data Source=%2")
+                                   .arg(database, server));
+    return WriteConnectUdl(QStringLiteral("Provider=SQLOLEDB.1;Password=%1;Persist Security Info=True;"
+                                          "User ID=%2;Initial Catalog=%3;Data Source=%4")
+                               .arg(password, user, database, server));
 }

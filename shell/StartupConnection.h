@@ -34,8 +34,9 @@ bool AttachOnEngine(QObject *owner, const QString &dataPath, const QString &logP
                     const QString &databaseName);
 // False when the query ran and found no such database; a query that cannot run counts as found.
 bool DatabaseExists(CDbConnection &connection, const QString &databaseName);
-// Writes the stored form: Windows authentication for an empty user, else the login form.
-void StoreSqlServerConnection(const QString &user, const QString &password, const QString &server,
+// Writes the stored form: Windows authentication for an empty user, else the login form. False
+// when connect.udl could not be written.
+bool StoreSqlServerConnection(const QString &user, const QString &password, const QString &server,
                               const QString &database);
 // Where the engine's programs are looked for: the program folder.
 QString GetProgramFilesDir();

@@ -45,14 +45,7 @@ bool finishTransaction(CDbConnection &db, bool ok)
         db.RollbackTrans();
         return false;
     }
-    // CommitTrans captures a refusal into g_strLastDbError.
-    const QString previous = g_strLastDbError;
-    g_strLastDbError.clear();
-    db.CommitTrans();
-    const bool committed = g_strLastDbError.isEmpty();
-    if (committed)
-        g_strLastDbError = previous;
-    return committed;
+    return db.CommitTrans();
 }
 
 } // namespace

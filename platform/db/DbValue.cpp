@@ -9,6 +9,26 @@ namespace adodb {
 
 namespace {
 
+// Significant decimal digits of a plain decimal number; 0 for any other text.
+constexpr int kDoubleDigits = 15;
+int significantDigits(const QString &text)
+{
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d*)(?:\\.(\\d*))?$"));
+    const QRegularExpressionMatch m = decimal.match(text);
+    if (!m.hasMatch())
+        return 0;
+    QString digits = m.captured(1) + m.captured(2);
+    const qsizetype fractionLength = m.capturedLength(2);
+    qsizetype end = digits.size();
+    // Trailing zeros of the fraction are not significant.
+    while (end > digits.size() - fractionLength && end > 0 && digits.at(end - 1) == u'0')
+        --end;
+    qsizetype start = 0;
+    while (start < end && digits.at(start) == u'0')
+        ++start;
+    return int(end - start);
+}
+
 // "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" and "yyyy-MM-dd HH:mm:ss.fff...": the forms both engines
 // give back, read without the general parser.
 bool parseIsoFast(const QString &text, QDateTime *result)
@@ -136,8 +156,13 @@ QVariant ToFieldValue(const QVariant &value, int adoType)
     if (IsRealType(adoType)) {
         if (id == QMetaType::QString) {
             QString s = value.toString();
-            if (adoType == adCurrency)
+            if (adoType == adCurrency) {
                 s.remove(QRegularExpression(QStringLiteral("[^0-9.+-]")));
+                // A double holds 15 significant digits: a longer amount stays decimal text, so
+                // that it reaches the engine and the reader unchanged.
+                if (significantDigits(s) > kDoubleDigits)
+                    return s;
+            }
             const double d = s.trimmed().toDouble(&ok);
             return ok ? QVariant(d) : value;
         }

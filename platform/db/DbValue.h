@@ -1,7 +1,8 @@
 #pragma once
 // Values of the client cursor by ADO type: whole numbers as int (qlonglong for 64-bit types),
-// booleans as bool, reals as double, dates as QDateTime (local, no zone), texts as QString,
-// bytes as QByteArray, NULL as DbNull().
+// booleans as bool, reals as double (a currency amount longer than a double holds as its decimal
+// text), dates as QDateTime (local, no zone), texts as QString, bytes as QByteArray, NULL as
+// DbNull().
 #include <QDateTime>
 #include <QVariant>
 

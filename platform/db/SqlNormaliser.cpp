@@ -1,6 +1,7 @@
 #include "platform/db/SqlNormaliser.h"
 
-#include <QDate>
+#include "platform/AccessDate.h"
+
 #include <QRegularExpression>
 
 namespace adodb {
@@ -56,33 +57,8 @@ bool isWordChar(QChar c)
 // "#3/5/2024#", "#2024-03-05 10:20#" and the like as a quoted literal; empty when not a date.
 QString dateLiteral(const QString &inside)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^\\s*(\\d{1,4})[-/.](\\d{1,2})[-/.](\\d{1,4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
-    const auto m = re.match(inside);
-    if (!m.hasMatch())
-        return {};
-    int y, mo, d;
-    if (m.captured(1).size() == 4) {
-        y = m.captured(1).toInt();
-        mo = m.captured(2).toInt();
-        d = m.captured(3).toInt();
-    } else {
-        mo = m.captured(1).toInt();
-        d = m.captured(2).toInt();
-        y = m.captured(3).toInt();
-        if (m.captured(3).size() <= 2)
-            y += y < 30 ? 2000 : 1900;
-    }
-    const QDate date(y, mo, d);
-    if (!date.isValid())
-        return {};
-    QString text = date.toString(QStringLiteral("yyyy-MM-dd"));
-    if (!m.captured(4).isEmpty())
-        text += QStringLiteral(" %1:%2:%3")
-                    .arg(m.captured(4).toInt(), 2, 10, QLatin1Char('0'))
-                    .arg(m.captured(5))
-                    .arg(m.captured(6).isEmpty() ? QStringLiteral("00") : m.captured(6));
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
+    const QString text = platform::AccessDateText(inside);
+    return text.isEmpty() ? QString() : QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
 // Position of the ")" that closes the "(" at open, counting only code characters; -1 if none.

@@ -1,5 +1,7 @@
 #include "platform/gui/WidgetPrompt.h"
 
+#include "platform/InterfaceThread.h"
+
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
@@ -77,62 +79,87 @@ int answerFor(int button)
     }
 }
 
+// Every question is asked on the interface thread, whichever thread asks it; refused (program
+// exit), it gets the answer of a dismissed question.
+template <typename Result, typename Ask>
+Result onInterfaceThread(Result dismissed, Ask ask)
+{
+    Result result = dismissed;
+    CallOnInterfaceThread([&] { result = ask(); });
+    return result;
+}
+
 } // namespace
 
 int WidgetPrompt::messageBox(QObject *owner, const QString &text, const QString &caption,
                              unsigned style)
 {
-    const ButtonSet set = buttonsFor(style);
-    QMessageBox box(iconFor(style), caption, text, set.buttons, ownerWidget(owner));
-    box.setEscapeButton(set.escape);
-    return answerFor(box.exec());
+    return onInterfaceThread(cancelAnswer(style), [&] {
+        const ButtonSet set = buttonsFor(style);
+        QMessageBox box(iconFor(style), caption, text, set.buttons, ownerWidget(owner));
+        box.setEscapeButton(set.escape);
+        return answerFor(box.exec());
+    });
 }
 
 QString WidgetPrompt::openFileName(QObject *owner, const QString &caption, const QString &dir,
                                    const QString &filter)
 {
-    return QFileDialog::getOpenFileName(ownerWidget(owner), caption, dir, filter);
+    return onInterfaceThread(QString(), [&] {
+        return QFileDialog::getOpenFileName(ownerWidget(owner), caption, dir, filter);
+    });
 }
 
 QString WidgetPrompt::saveFileName(QObject *owner, const QString &caption, const QString &dir,
                                    const QString &filter)
 {
-    return QFileDialog::getSaveFileName(ownerWidget(owner), caption, dir, filter);
+    return onInterfaceThread(QString(), [&] {
+        return QFileDialog::getSaveFileName(ownerWidget(owner), caption, dir, filter);
+    });
 }
 
 QString WidgetPrompt::existingDirectory(QObject *owner, const QString &caption,
                                         const QString &dir)
 {
-    return QFileDialog::getExistingDirectory(ownerWidget(owner), caption, dir);
+    return onInterfaceThread(QString(), [&] {
+        return QFileDialog::getExistingDirectory(ownerWidget(owner), caption, dir);
+    });
 }
 
 bool WidgetPrompt::chooseFont(QObject *owner, QFont *font)
 {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, *font, ownerWidget(owner));
-    if (ok)
-        *font = chosen;
-    return ok;
+    return onInterfaceThread(false, [&] {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, *font, ownerWidget(owner));
+        if (ok)
+            *font = chosen;
+        return ok;
+    });
 }
 
 bool WidgetPrompt::chooseColor(QObject *owner, QColor *colour)
 {
-    const QColor chosen = QColorDialog::getColor(*colour, ownerWidget(owner));
-    if (!chosen.isValid())
-        return false;
-    *colour = chosen;
-    return true;
+    return onInterfaceThread(false, [&] {
+        const QColor chosen = QColorDialog::getColor(*colour, ownerWidget(owner));
+        if (!chosen.isValid())
+            return false;
+        *colour = chosen;
+        return true;
+    });
 }
 
 int WidgetPrompt::execDialog(QObject *dialog)
 {
-    auto *d = qobject_cast<QDialog *>(dialog);
-    return d ? d->exec() : QDialog::Rejected;
+    return onInterfaceThread(int(QDialog::Rejected), [&] {
+        auto *d = qobject_cast<QDialog *>(dialog);
+        return d ? d->exec() : int(QDialog::Rejected);
+    });
 }
 
 QAction *WidgetPrompt::execMenu(QMenu *menu, const QPoint &globalPos)
 {
-    return menu ? menu->exec(globalPos) : nullptr;
+    return onInterfaceThread(static_cast<QAction *>(nullptr),
+                             [&] { return menu ? menu->exec(globalPos) : nullptr; });
 }
 
 } // namespace platform

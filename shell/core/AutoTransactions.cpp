@@ -9,10 +9,7 @@ namespace {
 
 QString autoIdCondition(const QString &value)
 {
-    const QString literal = IsPlainNumber(value)
-        ? value
-        : QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QLatin1String("''"))
-              + QLatin1Char('\'');
+    const QString literal = IsPlainNumber(value) ? value : SqlStringLiteral(value);
     return QStringLiteral("AutoID=") + literal;
 }
 

@@ -5,5 +5,5 @@
 
 void SendDebugText(const QString &text)
 {
-    SendMessage(g_hMainWnd.data(), WM_SETDEBUGMESSAGE, 0, LPARAM(&text));
+    SendMainWindowMessage(WM_SETDEBUGMESSAGE, 0, LPARAM(&text));
 }

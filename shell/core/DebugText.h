@@ -2,5 +2,5 @@
 #include <QString>
 
 // Sends text to the main window as WM_SETDEBUGMESSAGE (wParam 0, lParam a const QString * valid
-// during the call). The main window shows it when debug output is on.
+// during the call), from any thread. The main window shows it when debug output is on.
 void SendDebugText(const QString &text);

@@ -58,16 +58,24 @@ QString FormatDecimal(double value, int decimals)
     return QString::fromLatin1(buffer, r.ptr - buffer);
 }
 
+int MainWindowMessageBox(const QString &text, const QString &caption, unsigned style)
+{
+    int answer = platform::cancelAnswer(style);
+    WithMainWindow([&](QObject *main) {
+        answer = platform::prompt().messageBox(main, text, caption, style);
+    });
+    return answer;
+}
+
 bool ShowMessage(int mode, const QString &text)
 {
     const QString caption = QStringLiteral("提示");
     if (mode == 0) {
-        platform::prompt().messageBox(g_hMainWnd, text, caption, platform::MB_OK);
+        MainWindowMessageBox(text, caption, platform::MB_OK);
         return false;
     }
     if (mode == 1)
-        return platform::prompt().messageBox(g_hMainWnd, text, caption, platform::MB_YESNO)
-            == platform::IDYES;
+        return MainWindowMessageBox(text, caption, platform::MB_YESNO) == platform::IDYES;
     return false;
 }
 

@@ -16,6 +16,9 @@ QString FormatDecimal(double value, int decimals);
 // A notice (mode 0, OK, returns false) or a question (mode 1, Yes/No, returns true for Yes),
 // captioned "提示" and owned by the main window. Other modes show nothing and return false.
 bool ShowMessage(int mode, const QString &text);
+// A message box owned by the main window, asked on the interface thread from any thread; the
+// answer (an ID* value).
+int MainWindowMessageBox(const QString &text, const QString &caption, unsigned style);
 
 // The text in the ANSI code page as a new zero-filled array two bytes longer than the converted
 // bytes; *length receives the array's length. Null for a null text. Free with delete[].

@@ -1,5 +1,6 @@
 #include "shell/core/SafeLiteral.h"
 
+#include "platform/AccessDate.h"
 #include "shell/core/WholeWords.h"
 
 #include <QRegularExpression>
@@ -92,13 +93,17 @@ QString bareNumber(const QString &value)
     return value.startsWith(u'-') ? u'(' + value + u')' : value;
 }
 
-bool isDateLiteralText(const QString &value)
+} // namespace
+
+bool IsDateLiteralText(const QString &value)
 {
-    static const QRegularExpression dateText(QStringLiteral("^[0-9 :/.\\-]*$"));
-    return dateText.match(value).hasMatch();
+    return !platform::AccessDateText(value).isEmpty();
 }
 
-} // namespace
+QString SqlStringLiteral(const QString &value)
+{
+    return u'\'' + sqlQuoted(value, u'\'') + u'\'';
+}
 
 bool IsPlainNumber(const QString &value)
 {
@@ -118,12 +123,13 @@ QString LiteralAt(const QString &text, qsizetype pos, const QString &value, Para
     if (kind == ParamLiteral::Sql) {
         if (!open.isNull())
             return sqlQuoted(value, open);
-        // An Access date literal #...# keeps date characters; anything else becomes a string.
-        if (pos > 0 && text.at(pos - 1) == u'#' && isDateLiteralText(value))
+        // An Access date literal #...# takes a real date or date-time; anything else becomes a
+        // string (so "1 --" cannot comment out the rest of the line).
+        if (pos > 0 && text.at(pos - 1) == u'#' && IsDateLiteralText(value))
             return value;
         if (IsPlainNumber(value))
             return bareNumber(value);
-        return u'\'' + sqlQuoted(value, u'\'') + u'\'';
+        return SqlStringLiteral(value);
     }
     if (!open.isNull())
         return scriptEscaped(value);

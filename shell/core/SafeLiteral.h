@@ -12,6 +12,11 @@ enum class ParamLiteral {
 // Whether value is a plain decimal number (optional minus, digits, fraction, exponent).
 bool IsPlainNumber(const QString &value);
 
+// value as a quoted SQL string literal: 'value' with its quotes doubled.
+QString SqlStringLiteral(const QString &value);
+// Whether value may stand inside an Access date literal #...#: a real date or date-time.
+bool IsDateLiteralText(const QString &value);
+
 // The literal form of value for a reference that starts at index pos of text. Whether the
 // reference stands inside a quoted string is read from text before pos.
 QString LiteralAt(const QString &text, qsizetype pos, const QString &value, ParamLiteral kind);

@@ -6,6 +6,8 @@
 
 namespace {
 constexpr int kSettingBufferSize = 100;
+// A frame length is a signed 32-bit number.
+constexpr int kLargestMaxReplyMB = 2047;
 }
 
 QString SettingsFilePath()
@@ -39,6 +41,10 @@ void LoadBaseSettings()
     g_strSecondServer = ReadSetting(kBaseSet, QStringLiteral("SecondServer"));
     g_nPort = LeadingInt(ReadSetting(kBaseSet, QStringLiteral("Port")));
     g_nSoftPrecision = LeadingInt(ReadSetting(kBaseSet, QStringLiteral("SoftPrecision")));
+    // Not one of the classic keys: the largest reply the network client takes, in MiB.
+    const int maxReplyMB = LeadingInt(ReadSetting(kBaseSet, QStringLiteral("MaxReplyMB")));
+    g_nMaxReplyLength =
+        (maxReplyMB > 0 ? qMin(maxReplyMB, kLargestMaxReplyMB) : kDefaultMaxReplyMB) * 1024 * 1024;
     EnsureScriptControl();
 }
 

@@ -35,8 +35,8 @@ QString ReadSetting(const QString &section, const QString &key, const QString &f
 void WriteSetting(const QString &section, const QString &key, const QString &value,
                   const QString &file = QString());
 
-// Fills g_nNetSign, g_strServer, g_strSecondServer, g_nPort and g_nSoftPrecision from BaseSet,
-// then makes sure scripts can run.
+// Fills g_nNetSign, g_strServer, g_strSecondServer, g_nPort, g_nSoftPrecision and
+// g_nMaxReplyLength (MaxReplyMB) from BaseSet, then makes sure scripts can run.
 void LoadBaseSettings();
 // Scripts run on the embedded JavaScript engine, which is always present.
 bool EnsureScriptControl();

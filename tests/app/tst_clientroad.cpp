@@ -15,6 +15,8 @@
 #include "navigation/CStaticBtn.h"
 #include "panel/CMyLog.h"
 #include "panel/CSheetFormView.h"
+#include "platform/ErrorSink.h"
+#include "platform/WorkerThreads.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
@@ -102,6 +104,13 @@ private slots:
         // No default database was made: connect.udl names the seeded one.
         QVERIFY(!QFileInfo::exists(home.file(CClientApp::kDefaultDatabaseFile)));
         QCOMPARE(frame->RightsTree().size(), 3);
+        // The program's error sink: a text reported on a worker is shown in a box, asked on the
+        // interface thread.
+        platform::WorkerThreads workers;
+        workers.Start([] { ReportError(QStringLiteral("设计数据已损坏")); });
+        workers.Join();
+        QCOMPARE(prompt->texts().last(), QStringLiteral("设计数据已损坏"));
+        QCOMPARE(prompt->offInterfaceThread, 0);
     }
 
     void moduleTreeShowsTheNodes()

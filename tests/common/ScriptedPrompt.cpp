@@ -1,5 +1,7 @@
 #include "tests/common/ScriptedPrompt.h"
 
+#include "platform/InterfaceThread.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -24,6 +26,8 @@ QStringList ScriptedPrompt::texts() const
 int ScriptedPrompt::messageBox(QObject *, const QString &text, const QString &caption,
                                unsigned style)
 {
+    if (!platform::IsInterfaceThread())
+        ++offInterfaceThread;
     boxes.append({text, caption, style});
     return answers.isEmpty() ? platform::cancelAnswer(style) : answers.dequeue();
 }
@@ -61,6 +65,8 @@ bool ScriptedPrompt::chooseColor(QObject *, QColor *colour)
 
 int ScriptedPrompt::execDialog(QObject *dialog)
 {
+    if (!platform::IsInterfaceThread())
+        ++offInterfaceThread;
     return dialogs.isEmpty() ? 0 : dialogs.dequeue()(dialog);
 }
 

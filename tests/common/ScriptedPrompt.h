@@ -26,6 +26,7 @@ public:
     QQueue<QString> fileNames;        // answers for the file and folder choosers
     QQueue<std::function<int(QObject *)>> dialogs; // run each modal dialog; returns its result
     QQueue<QString> menuChoices;      // text of the action to pick in the next menus
+    int offInterfaceThread = 0;       // boxes and dialogs asked from another thread
 
     // The texts of the boxes shown so far.
     QStringList texts() const;

@@ -2,6 +2,7 @@
 #include "data/CArchive.h"
 #include "data/CBuffer.h"
 #include "data/CGetData.h"
+#include "data/COleCurrency.h"
 #include "data/COleFile.h"
 #include "data/CSendData.h"
 #include "data/ObjectArchive.h"
@@ -241,6 +242,39 @@ private slots:
         store.WriteObject(&buffer);
         // 00 00, the new class (number 1) and object (number 2), then the object's number.
         QCOMPARE(store.Bytes(), Hex("0000 FFFF01000700") + "CBuffer" + Hex("01000000 78 0200"));
+    }
+
+    // Currency texts go to and from the amount in decimal, never through a double.
+    void currencyDecimalText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("two");  // FormatFixed(2)
+        QTest::addColumn<QString>("six");  // FormatFixed(6)
+        QTest::newRow("plain") << "12.25" << true << "12.25" << "12.250000";
+        QTest::newRow("fifth decimal rounds away") << "1.00005" << true << "1.00" << "1.000100";
+        QTest::newRow("half cent") << "0.125" << true << "0.13" << "0.125000";
+        QTest::newRow("negative half cent") << "-0.125" << true << "-0.13" << "-0.125000";
+        QTest::newRow("tiny negative") << "-0.0001" << true << "0.00" << "-0.000100";
+        QTest::newRow("more than a double holds") << "922337203685477.5807" << true
+                                                  << "922337203685477.58" << "922337203685477.580700";
+        QTest::newRow("blanks and sign") << " +7 " << true << "7.00" << "7.000000";
+        QTest::newRow("exponent") << "1e3" << true << "1000.00" << "1000.000000";
+        QTest::newRow("out of range") << "922337203685478" << false << "" << "";
+        QTest::newRow("no number") << "abc" << false << "" << "";
+    }
+    void currencyDecimalText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(QString, two);
+        QFETCH(QString, six);
+        COleCurrency value;
+        QCOMPARE(value.ParseCurrency(text), valid);
+        if (!valid)
+            return;
+        QCOMPARE(value.FormatFixed(2), two);
+        QCOMPARE(value.FormatFixed(6), six);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
+#include "tests/data/service/ServiceTestText.h"
 #include "tests/net/NetClient.h"
 #include "tests/net/ServerProcess.h"
 
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <csignal>
 #include <map>
 #include <memory>
 #include <thread>
@@ -79,38 +81,46 @@ class TestEndToEnd : public QObject {
     std::map<QString, std::unique_ptr<EngineServer>> m_servers;
     ScriptedPrompt m_prompt;
 
+    // Creates the system database of the engine and starts a server on it; false (with the
+    // reason in skipReason) when it cannot run.
+    static bool startServer(const QString &engine, EngineServer &slot)
+    {
+        if (engine == QLatin1String("sqlite")) {
+            // Relative to the server's home folder.
+            slot.connectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
+        } else {
+            const QString server = DbTestEngine::serverConnectionString();
+            if (server.isEmpty()) {
+                slot.skipReason = QStringLiteral("the PostgreSQL fixture is not running");
+                return false;
+            }
+            slot.postgresDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_net"));
+            slot.connectionString = DbTestEngine::withCatalog(server, slot.postgresDatabase);
+        }
+        QString output;
+        const int initCode = ServerProcess::run({QStringLiteral("--init"), QStringLiteral("--connect"),
+                                                 slot.connectionString, QStringLiteral("--home"),
+                                                 slot.home.path()},
+                                                &output);
+        if (initCode != 0) {
+            slot.skipReason = QStringLiteral("--init failed: ") + output;
+            return false;
+        }
+        if (!slot.server.start(slot.connectionString, slot.home.path(),
+                               {QStringLiteral("--session-timeout"), QString::number(kSessionSeconds)})) {
+            slot.skipReason = QStringLiteral("lumo-server did not start: ") + slot.server.failure();
+            return false;
+        }
+        return true;
+    }
+
     // The engine's server, created and started on first use; null (with a skip) when it cannot run.
     EngineServer *serverFor(const QString &engine)
     {
         auto &slot = m_servers[engine];
         if (!slot) {
             slot = std::make_unique<EngineServer>();
-            if (engine == QLatin1String("sqlite")) {
-                // Relative to the server's home folder.
-                slot->connectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
-            } else {
-                const QString server = DbTestEngine::serverConnectionString();
-                if (server.isEmpty()) {
-                    slot->skipReason = QStringLiteral("the PostgreSQL fixture is not running");
-                    return nullptr;
-                }
-                slot->postgresDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_net"));
-                slot->connectionString = DbTestEngine::withCatalog(server, slot->postgresDatabase);
-            }
-            QString output;
-            const int initCode = ServerProcess::run({QStringLiteral("--init"), QStringLiteral("--connect"),
-                                                     slot->connectionString, QStringLiteral("--home"),
-                                                     slot->home.path()},
-                                                    &output);
-            if (initCode != 0) {
-                slot->skipReason = QStringLiteral("--init failed: ") + output;
-                return nullptr;
-            }
-            if (!slot->server.start(slot->connectionString, slot->home.path(),
-                                    {QStringLiteral("--session-timeout"), QString::number(kSessionSeconds)})) {
-                slot->skipReason = QStringLiteral("lumo-server did not start: ") + slot->server.failure();
-                return nullptr;
-            }
+            startServer(engine, *slot);
         }
         return slot->skipReason.isEmpty() ? slot.get() : nullptr;
     }
@@ -160,6 +170,8 @@ private slots:
         StopReconnecting();
         QTRY_COMPARE(RunningRequestThreads(), 0);
         g_hMainWnd = nullptr;
+        // Boxes of worker roads (re-login) are asked on the interface thread too.
+        QCOMPARE(m_prompt.offInterfaceThread, 0);
     }
 
     void listUsersAndLogIn()
@@ -280,6 +292,13 @@ private slots:
         QFile copy(download.KeyValue);
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), bytes);
+        // A file that cannot be written fails the download, with the reason.
+        download.KeyValue = local.filePath(QStringLiteral("missing/copy.bin"));
+        CGetData notSaved;
+        QCOMPARE(SendRequest(notSaved, download), 1);
+        QCOMPARE(notSaved.Status, int(REPLY_FAILED));
+        QVERIFY(notSaved.Message.contains(download.KeyValue));
+        QVERIFY(m_prompt.texts().contains(notSaved.Message));
 
         // Only plain names inside the server's folders.
         const QStringList escapes = {QStringLiteral("../sys.dvi"), QStringLiteral("/etc/passwd"), QStringLiteral("..")};
@@ -684,6 +703,84 @@ private slots:
         CGetData reply;
         QCOMPARE(SendRequest(reply, query), 1);
         QCOMPARE(reply.Status, int(REPLY_OK));
+    }
+
+    // The server's error sink: an error that the data service reports (a damaged attachment)
+    // reaches the server's log.
+    void reportedErrorsReachTheLog()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        const int token = login(kAdmin, digestOf(QStringLiteral("619")));
+        QVERIFY(token > 0);
+        g_nSessionToken = token;
+        const bool postgres = engine == QLatin1String("postgres");
+        CSendData setup = request(REQ_EXECUTE_SQL, postgres
+            ? QStringLiteral("create table Damaged(ID int primary key, Att bytea);"
+                             "insert into Damaged values(1, '\\x0102'::bytea)")
+            : QStringLiteral("create table Damaged(ID int primary key, Att LongBinary);"
+                             "insert into Damaged values(1, X'0102')"));
+        CGetData done;
+        QCOMPARE(SendRequest(done, setup), 1);
+        QCOMPARE(done.Status, int(REPLY_OK));
+        CSendData query = request(REQ_QUERY, QStringLiteral("select ID,Att from Damaged"));
+        query.BinaryAsBuffers = 0;
+        CGetData rows;
+        QCOMPARE(SendRequest(rows, query), 1);
+        QCOMPARE(rows.Status, int(REPLY_OK));
+        QTRY_VERIFY(m_servers[engine]->server.log().contains(QLatin1String("error: ")));
+    }
+
+    // A text of several statements runs all or nothing: a server killed while a client sends
+    // such texts leaves every key in both tables or in neither.
+    void killedServerLeavesBothTablesOrNeither()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        EngineServer own; // a server of its own: this one is killed
+        if (!startServer(engine, own))
+            QSKIP(qPrintable(own.skipReason));
+        UseServer(own.server.port());
+        const int token = login(kAdmin, digestOf(QStringLiteral("619")));
+        QVERIFY(token > 0);
+        g_nSessionToken = token;
+        CGetData made;
+        CSendData create = request(REQ_EXECUTE_SQL, QStringLiteral("create table KillA(K int primary key);"
+                                                                   "\ncreate table KillB(K int primary key)"));
+        QCOMPARE(SendRequest(made, create), 1);
+        QCOMPARE(made.Status, int(REPLY_OK));
+
+        // Most of each text's time is spent between its two inserts.
+        const QString slow = QStringLiteral("with recursive c(x) as (select 1 union all select x+1 "
+                                            "from c where x<100000) select count(*) from c");
+        const qint64 pid = own.server.pid();
+        std::thread killer([pid] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            ::kill(pid_t(pid), SIGKILL);
+        });
+        int sent = 0;
+        for (int key = 1; key < 100000; ++key) {
+            CSendData both = request(REQ_EXECUTE_SQL,
+                                     QStringLiteral("insert into KillA values(%1);\n%2;\ninsert into KillB "
+                                                    "values(%1)").arg(key).arg(slow));
+            CGetData reply;
+            if (SendRequest(reply, both) != 1)
+                break;
+            QCOMPARE(reply.Status, int(REPLY_OK));
+            ++sent;
+        }
+        killer.join();
+        StopReconnecting();
+        g_nConnectionState = CONN_OK;
+        QVERIFY(sent > 0);
+
+        CDbConnection db;
+        QString connection = own.connectionString;
+        if (engine == QLatin1String("sqlite"))
+            connection.replace(QStringLiteral("sys.dvi"), own.home.filePath(QStringLiteral("sys.dvi")));
+        QVERIFY(db.Open(connection));
+        const QStringList inA = servicetest::rows(db, QStringLiteral("select K from KillA order by K"), 0);
+        const QStringList inB = servicetest::rows(db, QStringLiteral("select K from KillB order by K"), 0);
+        QCOMPARE(inA, inB);
+        QVERIFY(inA.size() >= sent);
     }
 
     void cleanupTestCase()

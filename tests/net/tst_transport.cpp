@@ -9,6 +9,7 @@
 #include "shell/core/StartupText.h"
 #include "tests/net/NetClient.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -183,25 +184,35 @@ private slots:
     {
         QTest::addColumn<int>("length");
         QTest::addColumn<int>("compressed");
+        QTest::addColumn<int>("limit"); // the largest reply taken; 0: the default, -1: the body's size
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("text");
-        QTest::newRow("(0, 0) refused") << 0 << 0 << false << QStringLiteral("数据长度为0,无数据可接收");
-        QTest::newRow("(n, 2) refused") << -1 << 2 << false << QStringLiteral("数据长度为0,无数据可接收");
-        QTest::newRow("(n, -1) plain") << -1 << -1 << true << QStringLiteral("数据通信正常");
-        QTest::newRow("(n, 0) plain") << -1 << 0 << true << QStringLiteral("数据通信正常");
-        QTest::newRow("(n, 1) damaged block") << -1 << 1 << false << QStringLiteral("数据通信正常");
+        const QString refused = QStringLiteral("数据长度为0,无数据可接收");
+        QTest::newRow("(0, 0) refused") << 0 << 0 << 0 << false << refused;
+        QTest::newRow("(n, 2) refused") << -1 << 2 << 0 << false << refused;
+        QTest::newRow("(n, -1) plain") << -1 << -1 << 0 << true << QStringLiteral("数据通信正常");
+        QTest::newRow("(n, 0) plain") << -1 << 0 << 0 << true << QStringLiteral("数据通信正常");
+        QTest::newRow("(n, 1) damaged block") << -1 << 1 << 0 << false << QStringLiteral("数据通信正常");
+        // An announced length over the limit is refused at once, nothing allocated for it.
+        QTest::newRow("(2 GiB, 0) over the limit") << 0x7FFFFFFF << 0 << 0 << false << refused;
+        QTest::newRow("(n, 0) at a set limit") << -1 << 0 << -1 << true << QStringLiteral("数据通信正常");
+        QTest::newRow("(n, 0) over a set limit") << -1 << 0 << -2 << false << refused;
     }
 
     void replyHeaders()
     {
         QFETCH(int, length);
         QFETCH(int, compressed);
+        QFETCH(int, limit);
         QFETCH(bool, accepted);
         QFETCH(QString, text);
         CGetData sent;
         sent.Status = 1;
         sent.Message = QStringLiteral("好");
         const QByteArray body = ObjectToBytes(sent);
+        const int defaultLimit = g_nMaxReplyLength;
+        if (limit < 0)
+            g_nMaxReplyLength = int(body.size()) + limit + 1;
         int pair[2];
         QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
         const QByteArray frame = PacketHeader{length < 0 ? int(body.size()) : length, compressed}.ToBytes() + body;
@@ -214,8 +225,53 @@ private slots:
             QCOMPARE(reply->Message, QStringLiteral("好"));
             QCOMPARE(g_nConnectionState.load(), int(CONN_OK));
         }
+        g_nMaxReplyLength = defaultLimit;
         QCOMPARE(m_window.texts.last(), text);
         g_nConnectionState = CONN_OK;
+    }
+
+    // A server address that never answers (a listener whose queue is full drops the handshake)
+    // holds the caller for the transport's wait, not the system's minutes.
+    void silentAddressGivesUpWithinTheWait()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        QCOMPARE(::listen(listener, 0), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+        // One connection fills the queue of a listener that never accepts.
+        const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        QCOMPARE(::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        UseServer(ntohs(address.sin_port));
+        int socket = -1;
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(ConnectToAddress(&socket, QStringLiteral("127.0.0.1")), 4);
+        const qint64 waited = timer.elapsed();
+        QVERIFY2(waited >= kNetWaitMs - 500 && waited < kNetWaitMs + 3000, qPrintable(QString::number(waited)));
+        CloseSocket(filler);
+        CloseSocket(listener);
+    }
+
+    // A downloaded file that cannot be written fails the download; a file that can is written
+    // whole.
+    void downloadWriteErrors()
+    {
+        QTemporaryDir dir;
+        CSendData request;
+        request.Command = REQ_DOWNLOAD_FILE;
+        CGetData reply;
+        reply.Buffers.push_back(std::make_unique<CBuffer>(QByteArray("bytes")));
+        reply.FileName = dir.filePath(QStringLiteral("missing/copy.bin"));
+        QVERIFY(!SaveDownloadedFile(&reply, request));
+        reply.FileName = dir.filePath(QStringLiteral("copy.bin"));
+        QVERIFY(SaveDownloadedFile(&reply, request));
+        QFile copy(reply.FileName);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("bytes"));
     }
 
     void unreachableServer()

@@ -67,6 +67,27 @@ private slots:
         QVERIFY(!PostMessage(nullptr, msg));
     }
 
+    // A posted heap payload is freed by its receiver when read, and by the message itself when
+    // the receiver went first (or the message could not be posted).
+    void postedPayloadNeverLeaks()
+    {
+        const UINT msg = RegisterWindowMessage(QStringLiteral("WM_TEST_PAYLOAD"));
+        int freedUnread = 0;
+        auto *gone = new Receiver;
+        QVERIFY(PostMessage(gone, msg, 0, 0, [&] { ++freedUnread; }));
+        delete gone;
+        QCOMPARE(freedUnread, 1);
+
+        Receiver reader;
+        QVERIFY(PostMessage(&reader, msg, 0, 0, [&] { ++freedUnread; }));
+        QCoreApplication::sendPostedEvents(&reader);
+        QCOMPARE(reader.count, 1);
+        QCOMPARE(freedUnread, 1);
+
+        QVERIFY(!PostMessage(nullptr, msg, 0, 0, [&] { ++freedUnread; }));
+        QCOMPARE(freedUnread, 2);
+    }
+
     void workerSendRunsOnTargetThread()
     {
         Receiver r; // lives on the GUI thread

@@ -70,6 +70,16 @@ private slots:
         QCOMPARE(GetPrivateProfileString("Second", "A", "gone", 100, file), QStringLiteral("gone"));
     }
 
+    // A value is one line: its line breaks cannot end the entry and add keys of their own.
+    void lineBreaksInValueStayInTheEntry()
+    {
+        const QString file = dir.filePath(QStringLiteral("breaks.ini"));
+        QVERIFY(WritePrivateProfileString("BaseSet", "Server", "a\r\nPassword=x\ny\rz", file));
+        QCOMPARE(GetPrivateProfileKeys("BaseSet", file), QStringList({"Server"}));
+        QCOMPARE(GetPrivateProfileString("BaseSet", "Server", "", 100, file),
+                 QStringLiteral("a Password=x y z"));
+    }
+
     void readsUtf16File()
     {
         QByteArray bytes("\xFF\xFE");

@@ -19,7 +19,7 @@ private slots:
         const int sql = int(ParamLiteral::Sql);
         const int script = int(ParamLiteral::Script);
         // The panel answers a = 5, s = O'Brien, n = -3, d = 2024-01-31, nl = "1\ndrop t",
-        // e = "*/"; nothing else.
+        // e = "*/", t = "2024-01-31 10:20", c = "1 --", z = "", bad = "2024-02-30"; nothing else.
         QTest::newRow("unanswered stays") << "?a=?b" << sql << "5=?b";
         QTest::newRow("as written") << "?s ?n" << asWritten << "O'Brien -3";
         QTest::newRow("sql inside quotes") << "x='?s'" << sql << "x='O''Brien'";
@@ -30,6 +30,11 @@ private slots:
                                                  << "x='it''s' and y='O''Brien'";
         QTest::newRow("sql access date") << "d=#?d#" << sql << "d=#2024-01-31#";
         QTest::newRow("sql access date text") << "d=#?s#" << sql << "d=#'O''Brien'#";
+        QTest::newRow("sql access date and time") << "d=#?t#" << sql << "d=#2024-01-31 10:20#";
+        // Only a real date: date characters alone could comment out the rest of the line.
+        QTest::newRow("sql access date comment") << "d=#?c# and k=1" << sql << "d=#'1 --'# and k=1";
+        QTest::newRow("sql access date empty") << "d=#?z#" << sql << "d=#''#";
+        QTest::newRow("sql access date no such day") << "d=#?bad#" << sql << "d=#'2024-02-30'#";
         QTest::newRow("sql quote in a line comment") << "x=1 -- it's\nand y=?s" << sql
                                                      << "x=1 -- it's\nand y='O''Brien'";
         QTest::newRow("sql quote in a block comment") << "/* it's */ y=?s" << sql
@@ -50,7 +55,8 @@ private slots:
         QFETCH(QString, filled);
         FakePanel panel;
         panel.values = {{"a", "5"}, {"s", "O'Brien"}, {"n", "-3"}, {"d", "2024-01-31"},
-                        {"nl", "1\ndrop t"}, {"e", "*/"}};
+                        {"nl", "1\ndrop t"}, {"e", "*/"}, {"t", "2024-01-31 10:20"},
+                        {"c", "1 --"}, {"z", ""}, {"bad", "2024-02-30"}};
         QCOMPARE(SubstituteParamsFromWindow(text, &panel, ParamLiteral(literal)), filled);
     }
 

@@ -66,7 +66,10 @@ private slots:
 
     void iconRoundTrip()
     {
+        // Read from memory: a program folder that cannot be written does not matter.
+        g_strProgramDir = home.file(QStringLiteral("no-such-folder"));
         const QImage icon = IconFromBytes(IconToBytes(sampleIcon(32)));
+        g_strProgramDir = home.path();
         QCOMPARE(icon.size(), QSize(32, 32));
         QCOMPARE(QColor(icon.pixel(10, 10)), QColor(200, 30, 40));
         QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);

@@ -469,6 +469,23 @@ private slots:
         QCOMPARE(rs.AverageColumn(QStringLiteral("Num"), 6), QString());
     }
 
+    // A money amount goes in and comes back as its decimal text, also one that a double cannot
+    // hold (PostgreSQL keeps money exactly; SQLite keeps 15 significant digits itself).
+    void moneyKeepsItsDecimalValue()
+    {
+        LUMO_CONNECT();
+        const QString amount = isPostgres() ? QStringLiteral("92233720368547.75")
+                                            : QStringLiteral("12345678901.25");
+        CADORecordset rs(m_db.get());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select * from Item")));
+        QVERIFY(rs.AddNew());
+        QVERIFY(rs.SetFieldText(amount, QStringLiteral("Price")));
+        QVERIFY2(rs.Update(), qPrintable(g_strLastDbError));
+        QVERIFY(rs.OpenQuery(QStringLiteral("select Price from Item")));
+        QCOMPARE(rs.GetFieldText(QStringLiteral("Price"), 2, 1), amount);
+        QCOMPARE(rs.SumColumn(QStringLiteral("Price"), 2), amount);
+    }
+
     void filterSortAndPages()
     {
         LUMO_CONNECT();

@@ -288,6 +288,39 @@ private slots:
         QCOMPARE(rows(db, QStringLiteral("select Name,Qty,Day from ImportTarget order by Qty")), stored);
         QVERIFY(exec(db, QStringLiteral("drop table ImportTarget")));
     }
+
+    // A refused commit (a deferred foreign key) is a failed import with the database's message:
+    // nothing of it stays.
+    void importCommitRefused()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        const bool sqlite = !m_db.isPostgres(engine);
+        CDbConnection &db = svc->Connection();
+        QVERIFY(exec(db, QStringLiteral("drop table if exists ImportChild")));
+        QVERIFY(exec(db, QStringLiteral("drop table if exists ImportParent")));
+        QVERIFY(exec(db, QStringLiteral("create table ImportParent(ID int primary key)")));
+        QVERIFY(exec(db, QStringLiteral("create table ImportChild(Name varchar(20), ParentID int "
+                                        "references ImportParent(ID) deferrable initially deferred)")));
+        if (sqlite)
+            QVERIFY(exec(db, QStringLiteral("PRAGMA foreign_keys=ON")));
+        StatusWindow window;
+        startupTextTargets().mainWindow = &window;
+        CSendData r = request(REQ_IMPORT_ROWS);
+        r.TableName = QStringLiteral("ImportChild");
+        r.Contents = QStringLiteral("<X><FIELD><COL>Name</COL><COL>ParentID</COL></FIELD>"
+                                    "<ROW><Name>甲</Name><ParentID>999</ParentID></ROW></X>");
+        auto reply = run(svc, r);
+        startupTextTargets().mainWindow = nullptr;
+        if (sqlite)
+            QVERIFY(exec(db, QStringLiteral("PRAGMA foreign_keys=OFF")));
+        QCOMPARE(reply->Status, 0);
+        QVERIFY2(reply->Message.contains(QLatin1String("foreign key"), Qt::CaseInsensitive),
+                 qPrintable(reply->Message));
+        QCOMPARE(window.texts.last(), QStringLiteral("导入失败，数据回滚"));
+        QCOMPARE(rows(db, QStringLiteral("select Name from ImportChild")), QStringList{});
+        QVERIFY(exec(db, QStringLiteral("drop table ImportChild")));
+        QVERIFY(exec(db, QStringLiteral("drop table ImportParent")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHandlersNodes)

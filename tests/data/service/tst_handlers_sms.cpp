@@ -190,6 +190,31 @@ private slots:
         QVERIFY(outboxRows().isEmpty());
     }
 
+    // A refused commit of the outbox (a deferred foreign key) is a failed resend: the failed rows
+    // stay where they were and nothing is queued.
+    void resendCommitRefused()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(exec(*m_outbox, QStringLiteral("insert into badoutbox(mbno,Msg) values('1','a')")));
+        QVERIFY(exec(*m_outbox, QStringLiteral("create table Missing(K int primary key)")));
+        QVERIFY(exec(*m_outbox, QStringLiteral("create table OutRef(K int references Missing(K) "
+                                               "deferrable initially deferred)")));
+        QVERIFY(exec(*m_outbox, QStringLiteral("create trigger OutRefOnQueue after insert on OutBox "
+                                               "begin insert into OutRef values(1); end")));
+        QVERIFY(OpenSmsOutbox(*svc));
+        QVERIFY(exec(svc->OutboxConnection(), QStringLiteral("PRAGMA foreign_keys=ON")));
+        m_running = true;
+        CSendData resend = request(REQ_RESEND_FAILED_SMS);
+        auto reply = run(svc, resend);
+        QVERIFY(exec(svc->OutboxConnection(), QStringLiteral("PRAGMA foreign_keys=OFF")));
+        for (const char *drop : {"drop trigger OutRefOnQueue", "drop table OutRef", "drop table Missing"})
+            QVERIFY(exec(*m_outbox, QString::fromLatin1(drop)));
+        QCOMPARE(reply->Status, 0);
+        QVERIFY2(reply->Message.contains(QLatin1String("FOREIGN KEY")), qPrintable(reply->Message));
+        QCOMPARE(failedRows(), QStringList{QStringLiteral("1|a|")});
+        QVERIFY(outboxRows().isEmpty());
+    }
+
     void smsRules()
     {
         SERVICE_OR_SKIP(m_db, svc);

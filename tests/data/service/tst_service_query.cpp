@@ -4,6 +4,7 @@
 #include "data/CADORecordset.h"
 #include "data/EnginePagedQuery.h"
 #include "data/QueryRequests.h"
+#include "platform/db/AdoConnection.h"
 #include "platform/db/AdoTypes.h"
 #include "data/QueryStep.h"
 #include "tests/data/service/ServiceDb.h"
@@ -559,6 +560,61 @@ private slots:
         CADORecordset rs(&svc->Connection());
         QVERIFY(rs.OpenQuery(QStringLiteral("select N from EX")));
         QCOMPARE(rs.GetRecordCount(), 1);
+    }
+
+    // Which texts of REQ_EXECUTE_SQL run all or nothing, and which run as written.
+    void oneTransactionTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("oneTransaction");
+        QTest::newRow("one statement") << "insert into A values(1)" << false;
+        QTest::newRow("two by semicolon") << "insert into A values(1); insert into B values(1)" << true;
+        QTest::newRow("two by go") << "insert into A values(1)\r\ngo\r\ninsert into B values(1)" << true;
+        QTest::newRow("semicolon in a literal") << "insert into A values('x;y');" << false;
+        QTest::newRow("own transaction") << "begin; insert into A values(1); commit" << false;
+        QTest::newRow("own savepoint") << "insert into A values(1); SAVEPOINT s" << false;
+        QTest::newRow("vacuum") << "delete from A; vacuum" << false;
+        QTest::newRow("create database") << "create table T(x int);\ngo\nCREATE DATABASE x" << false;
+        QTest::newRow("index concurrently") << "drop table T; create index concurrently i on A(x)" << false;
+        QTest::newRow("pragma") << "pragma foreign_keys=on; delete from A" << false;
+    }
+    void oneTransactionTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, oneTransaction);
+        QCOMPARE(RunsAsOneTransaction(text), oneTransaction);
+    }
+
+    // A text of several statements leaves nothing behind when one fails; one that vacuums runs
+    // as written.
+    void executeAllOrNothing()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        exec(svc, QStringLiteral("drop table if exists XA"));
+        exec(svc, QStringLiteral("drop table if exists XB"));
+        exec(svc, QStringLiteral("create table XA (K int primary key)"));
+        exec(svc, QStringLiteral("create table XB (K int primary key)"));
+        exec(svc, QStringLiteral("insert into XB values (1)"));
+        CSendData request;
+        request.Command = REQ_EXECUTE_SQL;
+        for (const char *separator : {"; ", "\ngo\n"}) {
+            request.Sql = QStringLiteral("insert into XA values (1)%1insert into XB values (1)")
+                              .arg(QLatin1String(separator));
+            auto failed = run(svc, request);
+            QCOMPARE(failed->Status, 0);
+            QCOMPARE(failed->Message, QString());
+            CADORecordset none(&svc->Connection());
+            QVERIFY(none.OpenQuery(QStringLiteral("select K from XA")));
+            QCOMPARE(none.GetRecordCount(), 0);
+        }
+        request.Sql = QStringLiteral("insert into XA values (2); insert into XB values (2)");
+        QCOMPARE(run(svc, request)->Status, 1);
+        request.Sql = QStringLiteral("delete from XA where K=2\ngo\nvacuum");
+        QCOMPARE(run(svc, request)->Status, 1);
+        CADORecordset rows(&svc->Connection());
+        QVERIFY(rows.OpenQuery(QStringLiteral("select K from XB")));
+        QCOMPARE(rows.GetRecordCount(), 2);
+        QCOMPARE(svc->Connection().GetConnection()->transactionLevel(), 0);
     }
 };
 

@@ -1,0 +1,87 @@
+#include "platform/InterfaceThread.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+
+std::atomic<bool> callsStopped{false};
+
+// The application object when it is a GUI one; null in servers and tools.
+QCoreApplication *guiApplication()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return app && app->inherits("QGuiApplication") ? app : nullptr;
+}
+
+} // namespace
+
+bool IsInterfaceThread()
+{
+    QCoreApplication *app = guiApplication();
+    return !app || app->thread() == QThread::currentThread();
+}
+
+bool CallOnInterfaceThread(const std::function<void()> &fn)
+{
+    QCoreApplication *app = guiApplication();
+    if (!app || app->thread() == QThread::currentThread()) {
+        fn();
+        return true;
+    }
+    if (callsStopped)
+        return false;
+    bool ran = false;
+    // A call still queued when the application object goes is deleted unrun, which releases
+    // the waiting worker.
+    QMetaObject::invokeMethod(
+        app,
+        [&] {
+            if (callsStopped)
+                return;
+            fn();
+            ran = true;
+        },
+        Qt::BlockingQueuedConnection);
+    return ran;
+}
+
+void PostToInterfaceThread(std::function<void()> fn)
+{
+    QCoreApplication *app = guiApplication();
+    if (!app) {
+        fn();
+        return;
+    }
+    if (callsStopped)
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [fn = std::move(fn)] {
+            if (!callsStopped)
+                fn();
+        },
+        Qt::QueuedConnection);
+}
+
+void AnswerInterfaceCalls()
+{
+    if (QCoreApplication::instance() && IsInterfaceThread())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+void StopInterfaceCalls()
+{
+    callsStopped = true;
+}
+
+void ResumeInterfaceCalls()
+{
+    callsStopped = false;
+}
+
+} // namespace platform

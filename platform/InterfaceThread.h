@@ -1,0 +1,29 @@
+#pragma once
+// The one road from worker threads to the interface (GUI) thread. Widgets, message boxes and
+// dialogs are only built and shown there, and the program's window pointers (QPointer) are only
+// read there: a worker hands such work over with CallOnInterfaceThread and waits until it has run.
+//
+// In a program without a GUI application object (the servers) there is no interface thread to
+// protect: calls run on the calling thread.
+#include <functional>
+
+namespace platform {
+
+// True on the thread of the GUI application object, and in programs without one.
+bool IsInterfaceThread();
+
+// Runs fn on the interface thread and returns after it has run (on that thread: at once).
+// False, with fn not run, once the interface has stopped taking calls (program exit).
+bool CallOnInterfaceThread(const std::function<void()> &fn);
+// Queues fn for the interface thread and returns at once; dropped once calls have stopped.
+void PostToInterfaceThread(std::function<void()> fn);
+
+// On the interface thread, while it waits for workers: runs the calls they are waiting on.
+void AnswerInterfaceCalls();
+
+// Program exit: from now on calls from other threads are refused, so no worker waits for an
+// interface that no longer answers. Resume undoes it (tests that start again).
+void StopInterfaceCalls();
+void ResumeInterfaceCalls();
+
+} // namespace platform

@@ -1,0 +1,33 @@
+#include "tests/common/InterfaceWatch.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+
+InterfaceWatch::InterfaceWatch()
+{
+    m_timer.setInterval(10);
+    connect(&m_timer, &QTimer::timeout, this, &InterfaceWatch::look);
+    m_timer.start();
+}
+
+void InterfaceWatch::look()
+{
+    for (QWidget *widget : QApplication::allWidgets())
+        if (widget->thread() != thread()) {
+            const QString name = QString::fromLatin1(widget->metaObject()->className());
+            if (!offThreadWidgets.contains(name))
+                offThreadWidgets.append(name);
+        }
+    QWidget *modal = QApplication::activeModalWidget();
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        boxes.append(box->text());
+        if (QAbstractButton *escape = box->escapeButton())
+            escape->click();
+        else
+            box->reject();
+        return;
+    }
+    if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && onDialog)
+        onDialog(dialog);
+}
