@@ -2,6 +2,7 @@
 
 #include "platform/db/AdoFilterExpr.h"
 #include "platform/db/AdoTypes.h"
+#include "shell/core/SafeLiteral.h"
 
 #include <cmath>
 #include <optional>
@@ -9,11 +10,6 @@
 using namespace adodb;
 
 namespace {
-
-QString textLiteral(const QString &text)
-{
-    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
 
 // The LIKE pattern: * and % match any run, every other character stands for itself.
 QString likePattern(const QString &pattern)
@@ -73,7 +69,7 @@ private:
                 return std::nullopt;
             // Both engines' LIKE, as the record set's, ignore case.
             return ref + (m_engine == Engine::Postgres ? QStringLiteral(" ilike ") : QStringLiteral(" like "))
-                + textLiteral(likePattern(clause.value.toString())) + QStringLiteral(" escape '\\'");
+                + SqlStringLiteral(likePattern(clause.value.toString())) + QStringLiteral(" escape '\\'");
         default:
             break;
         }
@@ -85,8 +81,8 @@ private:
             // The record set compares texts without regard to case.
             if (m_engine == Engine::Postgres)
                 return QStringLiteral("lower(%1) COLLATE \"C\" %2 lower(%3)")
-                    .arg(ref, op, textLiteral(clause.value.toString()));
-            return ref + u' ' + op + u' ' + textLiteral(clause.value.toString()) + QStringLiteral(" collate nocase");
+                    .arg(ref, op, SqlStringLiteral(clause.value.toString()));
+            return ref + u' ' + op + u' ' + SqlStringLiteral(clause.value.toString()) + QStringLiteral(" collate nocase");
         case AdoFilterExpr::Number: {
             const double number = clause.value.toDouble();
             if (!std::isfinite(number))

@@ -42,13 +42,6 @@ QDateTime parseFilterDate(const QString &text)
     return dt;
 }
 
-QString quoted(const QString &value)
-{
-    QString doubled = value;
-    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
 void styleList(QTableWidget *list)
 {
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -158,8 +151,8 @@ QString BuildFilterCondition(const QList<FilterField> &fields, const QList<Filte
             term = QStringLiteral("%1 %2").arg(row.Field, op);
         } else if (group == FilterFieldGroup::Text) {
             term = op == QLatin1String("like")
-                ? QStringLiteral("%1 %2 %3").arg(row.Field, op, quoted(QLatin1Char('%') + row.Value + QLatin1Char('%')))
-                : QStringLiteral("%1 %2 %3").arg(row.Field, op, quoted(row.Value));
+                ? QStringLiteral("%1 %2 %3").arg(row.Field, op, SqlStringLiteral(QLatin1Char('%') + row.Value + QLatin1Char('%')))
+                : QStringLiteral("%1 %2 %3").arg(row.Field, op, SqlStringLiteral(row.Value));
         } else if (group == FilterFieldGroup::Date) {
             // The document form, quoted, on either engine.
             const QDateTime dt = parseFilterDate(row.Value);
@@ -167,9 +160,9 @@ QString BuildFilterCondition(const QList<FilterField> &fields, const QList<Filte
                 : dt.time() == QTime(0, 0) && !row.Value.contains(QLatin1Char(':'))
                     ? dt.toString(QStringLiteral("yyyy-MM-dd"))
                     : dt.toString(kPickerFormat);
-            term = QStringLiteral("%1 %2 %3").arg(row.Field, op, quoted(value));
+            term = QStringLiteral("%1 %2 %3").arg(row.Field, op, SqlStringLiteral(value));
         } else {
-            term = QStringLiteral("%1 %2 %3").arg(row.Field, op, IsPlainNumber(row.Value) ? row.Value : quoted(row.Value));
+            term = QStringLiteral("%1 %2 %3").arg(row.Field, op, IsPlainNumber(row.Value) ? row.Value : SqlStringLiteral(row.Value));
         }
         condition = condition.isEmpty() ? term : condition + joiner + term;
     }

@@ -18,6 +18,7 @@
 #include "shell/core/MessageType.h"
 #include "shell/core/NumberText.h"
 #include "shell/core/ParamFilling.h"
+#include "shell/core/SafeLiteral.h"
 #include "shell/core/Session.h"
 #include "shell/core/StartupText.h"
 #include "shell/core/WholeWords.h"
@@ -380,9 +381,8 @@ void CGridCtrl::RequestData()
                     const QString key = item.attribute(QStringLiteral("KEY"));
                     if (!columns.contains(key))
                         continue;
-                    QString value = item.text();
-                    value.replace(QLatin1Char('\''), QLatin1String("''"));
-                    const QString term = QStringLiteral(" %1='%2' ").arg(key, value);
+                    const QString term =
+                        QStringLiteral(" %1=%2 ").arg(key, SqlStringLiteral(item.text()));
                     FilterText = FilterText.isEmpty() ? term : FilterText + QStringLiteral(" and ") + term;
                 }
             }

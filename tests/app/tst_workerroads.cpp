@@ -15,6 +15,7 @@
 #include "shell/DataLinkDialog.h"
 #include "shell/core/Session.h"
 #include "shell/core/StartupText.h"
+#include "tests/app/ClientRoad.h"
 #include "tests/common/InterfaceWatch.h"
 #include "tests/common/TempHome.h"
 
@@ -57,11 +58,9 @@ private slots:
     void init()
     {
         m_home = std::make_unique<TempHome>();
-        g_strProgramDir = m_home->path();
-        g_nNetSign = 0;
         g_hMainWnd = nullptr;
         SetRequestGateway(nullptr);
-        QVERIFY(CreateAccessDatabase(m_home->file(QStringLiteral("sys.dvi"))));
+        QVERIFY(clientroad::PrepareProgramFolder(*m_home, QStringLiteral("sys.dvi"), kConnection));
     }
 
     void cleanup()
@@ -104,6 +103,9 @@ private slots:
         watch.onDialog = [&](QDialog *dialog) {
             if (auto *link = qobject_cast<DataLinkDialog *>(dialog)) {
                 statusAtDialog = login.findChild<QLabel *>(QStringLiteral("1067"))->text();
+                const QString shots = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+                if (opens && !shots.isEmpty())
+                    login.grab().save(shots + QStringLiteral("/login-connection-search.png"));
                 link->findChild<QLineEdit *>(QStringLiteral("Source"))
                     ->setText(m_home->file(chosenFile));
                 link->accept();
@@ -131,7 +133,6 @@ private slots:
     // the login's worker and are shown on the interface thread.
     void failingUserListShowsItsBoxesOnTheInterfaceThread()
     {
-        QVERIFY(WriteConnectUdl(kConnection));
         {
             CDbConnection db;
             QVERIFY(db.Open(kConnection));
