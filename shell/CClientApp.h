@@ -15,6 +15,7 @@ public:
     // False ends the process before any window is shown (also when the login is cancelled).
     bool InitInstance();
     // Waits up to kExitWaitMs for requests under way, joins every worker, then the frame goes.
+    // Closing the main frame in the network setting also waits that long before the logout.
     int ExitInstance();
     static constexpr int kExitWaitMs = 10000;
     // Error texts of the program (ReportError) are shown in a box owned by the main window.

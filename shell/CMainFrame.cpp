@@ -5,6 +5,7 @@
 #include "data/RequestPath.h"
 #include "platform/Prompt.h"
 #include "shell/CAboutDlg.h"
+#include "shell/CClientApp.h"
 #include "shell/CMainProgressStatus.h"
 #include "shell/CSplitterTabWnd.h"
 #include "shell/CStaticChildCtrl.h"
@@ -589,6 +590,9 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         return;
     }
     if (g_nNetSign == 1) {
+        // The requests under way are answered first (for a bounded time): one that reached the
+        // server after the logout would find its session gone and log in again.
+        WaitForRequestThreads(CClientApp::kExitWaitMs);
         CSendData request;
         request.Command = REQ_LOGOUT;
         PostRequest(0, request, this);

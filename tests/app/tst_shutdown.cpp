@@ -78,6 +78,8 @@ private slots:
                  qPrintable(log));
         QVERIFY2(log.contains(QRegularExpression(QStringLiteral("code=%1 user=\\S+ status=1").arg(REQ_LOGOUT))),
                  qPrintable(log));
+        // The logout came last: no request found its session gone and logged in again.
+        QVERIFY2(!log.contains(QRegularExpression(QStringLiteral("code=%1 ").arg(REQ_RELOGIN))), qPrintable(log));
     }
 };
 
