@@ -634,6 +634,9 @@ private slots:
             answered += quick && quick->Status == REPLY_OK ? 1 : 0;
         }
         const bool whileSlowRan = !slowDone;
+        // The slow client's reply shows its start-up text through the interface thread: answer
+        // it while waiting.
+        QVERIFY(QTest::qWaitFor([&] { return slowDone.load(); }, 60000));
         slowClient.join();
         QCOMPARE(answered, 5);
         QVERIFY(whileSlowRan);
