@@ -5,6 +5,10 @@
 #include "navigation/ModuleNodeOpener.h"
 #include "panel/CMyLog.h"
 #include "panel/CSheetFormView.h"
+#include "panel/ReportHandOff.h"
+#include "report/CPrintPreviewDlg.h"
+#include "report/ReportWorker.h"
+#include "report/core/BuildReportRequest.h"
 #include "shell/CMainFrame.h"
 #include "shell/FrameParts.h"
 
@@ -58,7 +62,19 @@ void InstallClientParts()
         CServerSet dialog(frame);
         dialog.DoModal();
     };
+    parts.configureDataService = InstallReportHandlers;
     SetFrameParts(std::move(parts));
+
+    ReportHandOff reports;
+    reports.print = [](const CSendData &request, QWidget *window) {
+        StartReportWorker(request, REPORT_PRINT, window);
+    };
+    reports.preview = [](const CSendData &request, QWidget *window) {
+        CPrintPreviewDlg preview(window);
+        preview.SetRequest(request);
+        preview.DoModal();
+    };
+    SetReportHandOff(std::move(reports));
 
     SetModulePopupRunner(runModulePopup);
     CMainFrame::SetPopupRunner([](QObject *parent, const SheetRecord &module) {

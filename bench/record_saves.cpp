@@ -1,6 +1,7 @@
 // Record saves on an SQLite file: an add without and with the refreshing query over a table of
 // N rows, an update, and the cascade delete of a tree of about 1,000 rows (collection and
 // execution). Usage: bench_record_saves [rows]   (default 100000).
+#include "bench/BenchTiming.h"
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
@@ -17,19 +18,6 @@
 #include <vector>
 
 namespace {
-
-double medianMs(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void must(bool ok, const char *what)
 {

@@ -4,6 +4,7 @@
 // Usage: bench_service_query [rows [--whole]]   (default 1000000). With --whole, the first page is
 // also cut out of the whole record set, as REQ_QUERY does for queries the engine cannot page, for
 // comparison (time and memory).
+#include "bench/BenchTiming.h"
 #include "data/CLocalDataService.h"
 #include "data/EnginePagedQuery.h"
 #include "data/QueryRequests.h"
@@ -29,20 +30,6 @@ long peakRssKb()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-// Median of a few runs, in milliseconds.
-double medianMs(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 // The statement on the bare engine: prepare, step through every row, reading each column.

@@ -56,6 +56,8 @@ public:
     int GetFieldCount() const;
     QString GetFieldName(int index);
     bool FieldExists(const QString &name);
+    // Index of the field by name without regard to case (unnamed fields also by "F%d"); -1.
+    int GetFieldIndex(const QString &name) const { return IsOpen() ? fieldIndexOf(name) : -1; }
     int GetFieldType(const QString &name);
     int GetFieldTypeAt(int index);
     bool GetFieldInfo(int index, DbFieldInfo *info) const;

@@ -4,7 +4,6 @@
 #include "data/CDlgFile1.h"
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
-#include "data/CReportBuilder.h"
 #include "data/CSendData.h"
 #include "data/DataDocument.h"
 #include "data/ObjectArchive.h"
@@ -35,19 +34,6 @@ bool writeEntry(QXmlStreamWriter &writer, CADORecordset &model)
 }
 
 } // namespace
-
-void HandleBuildReport(CLocalDataService &service, CSendData &request, CGetData &reply,
-                       const SessionContext &)
-{
-    CADORecordset model(&service.Connection());
-    if (!model.OpenQuery(QStringLiteral("select ShowObject from Model where ID=%1").arg(request.Param))
-        || model.GetRecordCount() <= 0
-        || !ObjectAs<CDlgFile1>(model.GetFieldObject(QStringLiteral("ShowObject"))))
-        return;
-    CReportBuilder builder(request, service.Connection());
-    builder.BuildPages(reply);
-    reply.Status = 1;
-}
 
 void HandleGetChildPanels(CLocalDataService &service, CSendData &request, CGetData &reply,
                           const SessionContext &)

@@ -1,14 +1,12 @@
 #pragma once
-// The report requests: the reports under a window node, one report's entry, the page list of a
-// report, and the page height stored in a report template.
+// The report requests of the data layer: the reports under a window node, one report's entry, and
+// the page height stored in a report template. The page list (REQ_BUILD_REPORT) is the report
+// engine's, installed by the programs.
 class CGetData;
 class CLocalDataService;
 class CSendData;
 struct SessionContext;
 
-// REQ_BUILD_REPORT: Param = the report node's ID.
-void HandleBuildReport(CLocalDataService &service, CSendData &request, CGetData &reply,
-                       const SessionContext &session);
 // REQ_GET_CHILD_PANELS: Param = the parent node's ID; a Contents document of report entries.
 void HandleGetChildPanels(CLocalDataService &service, CSendData &request, CGetData &reply,
                           const SessionContext &session);

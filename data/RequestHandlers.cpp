@@ -35,7 +35,6 @@ void InstallRequestHandlers(CLocalDataService &service)
     service.SetHandler(REQ_DELETE_FAILED_SMS, HandleDeleteFailedSms);
     service.SetHandler(REQ_RESEND_FAILED_SMS, HandleResendFailedSms);
     service.SetHandler(REQ_CLEAR_SMS_OUTBOX, HandleClearSmsOutbox);
-    service.SetHandler(REQ_BUILD_REPORT, HandleBuildReport);
     service.SetHandler(REQ_GET_CHILD_PANELS, HandleGetChildPanels);
     service.SetHandler(REQ_GET_PANEL, HandleGetPanel);
     service.SetHandler(REQ_SET_REPORT_HEIGHT, HandleSetReportHeight);

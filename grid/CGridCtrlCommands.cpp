@@ -4,6 +4,7 @@
 
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/MasterKeys.h"
 #include "data/KeyValueList.h"
 #include "data/RequestCode.h"
 #include "grid/CAdvanceFilter.h"

@@ -36,11 +36,3 @@ QString PageListDocument(const QStringList &pages)
     writer.writeEndElement();
     return text;
 }
-
-void SplitRelation(const QString &relation, QStringList *masters, QStringList *details)
-{
-    for (const QString &pair : relation.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        masters->append(pair.section(QLatin1Char('='), 0, 0));
-        details->append(pair.section(QLatin1Char('='), 1));
-    }
-}

@@ -1,6 +1,6 @@
 #pragma once
-// Texts the data grid builds for its requests and page controls: the page list and the pairs of
-// a master/detail relation. (Key lists, their literals and the key select: data/KeyValueList.h.)
+// Texts the data grid builds for its requests and page controls: the page list. (Key lists, their
+// literals and the key select: data/KeyValueList.h; relation pairs: data/MasterKeys.h.)
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +12,3 @@ bool IsDateAdoType(int type);
 QStringList BuildPageList(int page, int pageCount);
 // The page list as a Contents document of ITEM texts.
 QString PageListDocument(const QStringList &pages);
-
-// The pairs "master=detail" of a relation as (master, detail) lists.
-void SplitRelation(const QString &relation, QStringList *masters, QStringList *details);

@@ -145,9 +145,15 @@ LRESULT PanelEngine::OnAction(WPARAM code, LPARAM lParam)
     case MT_HELP:
         ShowHelpTopic(args ? args->Value : QString());
         return 1;
+    case MT_PRINT:
+        return PrintReport(args ? args->Value : QString());
+    case MT_PREVIEW:
+        return PreviewReport(args ? args->Value : QString());
+    case MT_DATA_LIST_REQUEST:
+        return AnswerDataList(args);
     default:
-        // The report, window-opening, filter, lookup and Word commands answer 0 until their
-        // actions are built.
+        // The window-opening, filter, lookup and Word commands answer 0 until their actions
+        // are built.
         return 0;
     }
 }

@@ -67,16 +67,6 @@ int parameterWindowId(const QString &text)
     return LeadingInt(dash >= 0 ? text.mid(dash + 1) : text);
 }
 
-// The amount in capital numerals without the closing "元整"; a leading "-" gives "负" first.
-QString ToChineseMoneyTextNoSuffix(const QString &amount)
-{
-    const bool negative = amount.startsWith(u'-');
-    QString text = ToChineseMoneyText(negative ? amount.mid(1) : amount);
-    if (text.endsWith(QStringLiteral("元整")))
-        text.chop(2);
-    return negative ? QStringLiteral("负") + text : text;
-}
-
 } // namespace
 
 void PanelEngine::applyPresetDocument()

@@ -16,6 +16,8 @@
 
 class CDlgFile1;
 class CGetData;
+class CSendData;
+class QMenu;
 class QKeyEvent;
 class QObject;
 struct MessageArgs;
@@ -142,6 +144,25 @@ public:
     LRESULT InitialiseData();
     LRESULT StoreGridLayout(MessageArgs *args);
 
+    // --- reports ---
+    // MT_PRINT and MT_PREVIEW: a report id in value prints or previews that report; otherwise the
+    // user picks one of the window's reports from a menu. 1 when a report was handed on.
+    LRESULT PrintReport(const QString &value);
+    LRESULT PreviewReport(const QString &value);
+    // REQ_GET_CHILD_PANELS for the window node: one menu item per report (command = its id,
+    // caption = its name) and the reply's report list in *listDocument. 1 when the reply held a
+    // report row, else 0.
+    int ListWindowReports(int modelId, QMenu *menu, QString *listDocument);
+    // The REQ_BUILD_REPORT request of a report, filled from the answers of the window to
+    // MT_DATA_LIST_REQUEST for the report's master and attached grids. An empty list document is
+    // asked for with REQ_GET_PANEL first.
+    CSendData BuildReportRequest(const QString &reportId, const QString &listDocument);
+    void PrintReportById(const QString &reportId, const QString &listDocument);
+    void PreviewReportById(const QString &reportId, const QString &listDocument);
+    // MT_DATA_LIST_REQUEST: the data of the window itself or of one of its grids (Target) as a
+    // Contents document of SQL, FILTER, DATALIST, DATAKEY, DATAKEYVAL and RELATION in Value.
+    LRESULT AnswerDataList(MessageArgs *args);
+
 private:
     QWidget *window() const;
     void applyPresetDocument();
@@ -157,6 +178,7 @@ private:
     // request failed or its reply has no such value.
     bool queryFirstValue(const QString &sql, QString *value);
     bool confirmWindow();
+    LRESULT runReportMenu(const QString &value, bool preview);
     void takeNewKey(const QString &storedRow);
 
     PanelHost *m_host;

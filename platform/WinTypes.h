@@ -14,3 +14,13 @@ using BOOL = int;
 #ifndef FALSE
 #define FALSE 0
 #endif
+
+// A rectangle as four 32-bit integers, archived raw in that order.
+struct RECT {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+
+    friend bool operator==(const RECT &, const RECT &) = default;
+};

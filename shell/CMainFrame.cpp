@@ -99,6 +99,8 @@ CMainFrame::CMainFrame(QWidget *parent)
       m_lastLoginTime(QDateTime::fromString(QStringLiteral("1900-01-01 00:00:00"),
                                             QStringLiteral("yyyy-MM-dd HH:mm:ss")))
 {
+    if (const auto &configure = InstalledFrameParts().configureDataService)
+        configure(m_pGateway->DataService());
     m_currentSheet.moduleId = -1;
     OnCreate();
     OnCreateClient();

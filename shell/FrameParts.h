@@ -1,13 +1,14 @@
 #pragma once
 // The parts of the main window that live in folders built on top of the shell: the navigation
-// view (with the login of its first update and the view switch), the sheet view and the
-// connection settings. The program installs how to make and drive them, so that the shell does
+// view (with the login of its first update and the view switch), the sheet view, the
+// connection settings and the data service's handlers from the report engine. The program installs how to make and drive them, so that the shell does
 // not depend on those folders. Without installed parts the frame shows empty views and the start
 // ends at the login.
 #include <QWidget>
 
 #include <functional>
 
+class CLocalDataService;
 class CMainFrame;
 
 struct FrameParts {
@@ -19,6 +20,9 @@ struct FrameParts {
     std::function<void(QWidget *navigationView)> toggleView;
     // The connection settings, modal over the frame.
     std::function<void(CMainFrame *frame)> connectionSettings;
+    // Installs the request handlers of libraries above the data layer (the report engine) in
+    // the frame's in-process data service, right after the frame creates it.
+    std::function<void(CLocalDataService &service)> configureDataService;
 };
 
 void SetFrameParts(FrameParts parts);

@@ -3,6 +3,7 @@
 #include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
 #include "platform/db/AdoConnection.h"
+#include "report/core/BuildReportRequest.h"
 #include "server/core/RequestGate.h"
 #include "server/core/ServerFiles.h"
 #include "server/core/SessionsAffected.h"
@@ -62,6 +63,7 @@ RequestDispatcher::RequestDispatcher(const QString &home, std::chrono::seconds s
                                      qint64 maxFileBytes, int workers)
     : m_home(home), m_maxFileBytes(maxFileBytes), m_sessions(sessionIdleTime), m_pool(workers)
 {
+    m_pool.ForEachService(InstallReportHandlers);
 }
 
 bool RequestDispatcher::OpenDatabase(const QString &connectionString, QString *error)

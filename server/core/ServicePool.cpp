@@ -12,6 +12,14 @@ ServicePool::ServicePool(int size)
     }
 }
 
+void ServicePool::ForEachService(const std::function<void(CLocalDataService &)> &configure)
+{
+    for (const auto &services : m_services) {
+        configure(services->full);
+        configure(services->restricted);
+    }
+}
+
 ServicePool::~ServicePool()
 {
     Close();

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     bool Open(const QString &connectionString, QString *error);
     // Withdraws what Open prepared for this server and closes the connections.
     void Close();
+    // Calls configure with every service of every pair (handlers installed before the start).
+    void ForEachService(const std::function<void(CLocalDataService &)> &configure);
 
     // A pair of services for one request, given back when the lease goes.
     class Lease {

@@ -118,6 +118,15 @@ QString ToChineseMoneyText(const QString &amount)
     return prefix;
 }
 
+QString ToChineseMoneyTextNoSuffix(const QString &amount)
+{
+    const bool negative = amount.startsWith(u'-');
+    QString text = ToChineseMoneyText(negative ? amount.mid(1) : amount);
+    if (text.endsWith(QStringLiteral("元整")))
+        text.chop(2);
+    return negative ? QStringLiteral("负") + text : text;
+}
+
 QString ToChineseCapitalDigits(const QString &text)
 {
     if (text.isEmpty())

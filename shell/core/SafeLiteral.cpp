@@ -7,11 +7,7 @@
 
 namespace {
 
-// Where a reference stands: inside a string (its quote character), inside a comment, or bare.
-struct Place {
-    QChar quote;
-    bool comment = false;
-};
+using Place = WholeWordLiteralTemplate::Place;
 
 // The place of index pos of text. Quotes inside comments do not count.
 Place placeAt(const QString &text, qsizetype pos, ParamLiteral kind)
@@ -34,16 +30,16 @@ Place placeAt(const QString &text, qsizetype pos, ParamLiteral kind)
                    || (kind == ParamLiteral::Script && c == u'/' && next == u'/')) {
             const qsizetype lineEnd = text.indexOf(u'\n', i);
             if (lineEnd < 0 || lineEnd >= pos)
-                return {QChar(), true};
+                return {QChar(), true, false};
             i = lineEnd;
         } else if (c == u'/' && next == u'*') {
             const qsizetype close = text.indexOf(QStringLiteral("*/"), i + 2);
             if (close < 0 || close + 1 >= pos)
-                return {QChar(), true};
+                return {QChar(), true, false};
             i = close + 1;
         }
     }
-    return {open, false};
+    return {open, false, pos > 0 && pos <= text.size() && text.at(pos - 1) == u'#'};
 }
 
 // A value inside a comment must not end the comment.
@@ -112,11 +108,13 @@ bool IsPlainNumber(const QString &value)
     return number.match(value).hasMatch();
 }
 
-QString LiteralAt(const QString &text, qsizetype pos, const QString &value, ParamLiteral kind)
+namespace {
+
+// The literal of value for a reference standing at the place.
+QString literalFor(const Place &place, const QString &value, ParamLiteral kind)
 {
     if (kind == ParamLiteral::AsWritten)
         return value;
-    const Place place = placeAt(text, pos, kind);
     if (place.comment)
         return commentText(value);
     const QChar open = place.quote;
@@ -125,7 +123,7 @@ QString LiteralAt(const QString &text, qsizetype pos, const QString &value, Para
             return sqlQuoted(value, open);
         // An Access date literal #...# takes a real date or date-time; anything else becomes a
         // string (so "1 --" cannot comment out the rest of the line).
-        if (pos > 0 && text.at(pos - 1) == u'#' && IsDateLiteralText(value))
+        if (place.afterHash && IsDateLiteralText(value))
             return value;
         if (IsPlainNumber(value))
             return bareNumber(value);
@@ -138,6 +136,15 @@ QString LiteralAt(const QString &text, qsizetype pos, const QString &value, Para
     return u'\'' + scriptEscaped(value) + u'\'';
 }
 
+} // namespace
+
+QString LiteralAt(const QString &text, qsizetype pos, const QString &value, ParamLiteral kind)
+{
+    if (kind == ParamLiteral::AsWritten)
+        return value;
+    return literalFor(placeAt(text, pos, kind), value, kind);
+}
+
 bool ReplaceWholeWordLiteral(QString &text, const QString &word, const QString &value,
                              ParamLiteral kind)
 {
@@ -146,4 +153,36 @@ bool ReplaceWholeWordLiteral(QString &text, const QString &word, const QString &
     return ReplaceWholeWordWith(text, word, 0, [&](qsizetype position) {
         return LiteralAt(text, position, value, kind);
     });
+}
+
+WholeWordLiteralTemplate::WholeWordLiteralTemplate(const QString &text, const QString &word,
+                                                   ParamLiteral kind)
+    : m_kind(kind)
+{
+    qsizetype pieceStart = 0;
+    qsizetype from = 0;
+    while (!word.isEmpty()) {
+        const qsizetype g = text.indexOf(word, from);
+        if (g < 0)
+            break;
+        const qsizetype e = g + word.size();
+        from = e;
+        if ((g > 0 && !IsWordDelimiter(text.at(g - 1)))
+            || (e < text.size() && !IsWordDelimiter(text.at(e))))
+            continue;
+        m_pieces.append(text.mid(pieceStart, g - pieceStart));
+        m_places.push_back(kind == ParamLiteral::AsWritten ? Place() : placeAt(text, g, kind));
+        pieceStart = e;
+    }
+    m_pieces.append(text.mid(pieceStart));
+}
+
+QString WholeWordLiteralTemplate::Fill(const QString &value) const
+{
+    if (m_pieces.isEmpty())
+        return {};
+    QString out = m_pieces.first();
+    for (std::size_t i = 0; i < m_places.size(); ++i)
+        out += literalFor(m_places[i], value, m_kind) + m_pieces.at(qsizetype(i) + 1);
+    return out;
 }

@@ -2,6 +2,9 @@
 // Puts values from outside (control values, request values, session texts) into SQL or script
 // text that a designer wrote, so that the value can only ever be a value there.
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 enum class ParamLiteral {
     AsWritten, // plain text replacement: the value is put in exactly as given
@@ -25,3 +28,30 @@ QString LiteralAt(const QString &text, qsizetype pos, const QString &value, Para
 // the given kind for the place it stands in.
 bool ReplaceWholeWordLiteral(QString &text, const QString &word, const QString &value,
                              ParamLiteral kind);
+
+// A text with whole-word occurrences of one word that are replaced by literals again and again
+// (a report cell's display rule, filled once per record): the text is searched and the place of
+// each occurrence read once; Fill then only joins the pieces with the value's literal for each
+// place. Occurrences are found in the text as given, with ReplaceWholeWord's word rule.
+class WholeWordLiteralTemplate {
+public:
+    WholeWordLiteralTemplate() = default;
+    WholeWordLiteralTemplate(const QString &text, const QString &word, ParamLiteral kind);
+
+    // The text with every occurrence replaced by the value's literal for its place.
+    QString Fill(const QString &value) const;
+    int OccurrenceCount() const { return int(m_places.size()); }
+
+    // Where an occurrence stands: inside a string (its quote character), inside a comment, or
+    // bare; and whether it follows a "#" (an Access date literal).
+    struct Place {
+        QChar quote;
+        bool comment = false;
+        bool afterHash = false;
+    };
+
+private:
+    ParamLiteral m_kind = ParamLiteral::AsWritten;
+    QStringList m_pieces; // one more than the occurrences
+    std::vector<Place> m_places;
+};

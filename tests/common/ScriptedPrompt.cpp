@@ -72,6 +72,12 @@ int ScriptedPrompt::execDialog(QObject *dialog)
 
 QAction *ScriptedPrompt::execMenu(QMenu *menu, const QPoint &)
 {
+    if (menu) {
+        QStringList texts;
+        for (const QAction *a : menu->actions())
+            texts.append(a->text());
+        menus.append(texts);
+    }
     if (!menu || menuChoices.isEmpty())
         return nullptr;
     const QString wanted = menuChoices.dequeue();

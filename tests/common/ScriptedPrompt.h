@@ -27,6 +27,7 @@ public:
     QQueue<std::function<int(QObject *)>> dialogs; // run each modal dialog; returns its result
     QQueue<QString> menuChoices;      // text of the action to pick in the next menus
     int offInterfaceThread = 0;       // boxes and dialogs asked from another thread
+    QList<QStringList> menus;         // the action texts of every menu shown, in order
 
     // The texts of the boxes shown so far.
     QStringList texts() const;

@@ -1,10 +1,15 @@
 // The network setting end to end: the client's request path and transport against a real
 // lumo-server process on loopback, over a SQLite system database and a PostgreSQL one.
 #include "admin/digest/CMd5Digest.h"
+#include "data/CDlgFile1.h"
 #include "data/CSendData.h"
 #include "data/ObjectArchive.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
+#include "report/core/CReportPage.h"
+#include "report/core/PageListDocument.h"
+#include "report/core/ReportCodes.h"
+#include "report/core/ReportTemplateStore.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -784,6 +789,53 @@ private slots:
         const QStringList inB = servicetest::rows(db, QStringLiteral("select K from KillB order by K"), 0);
         QCOMPARE(inA, inB);
         QVERIFY(inA.size() >= sent);
+    }
+
+    // The server generates report pages itself: a template stored as the designer stores it, then
+    // its page list over a statement of the window's data.
+    void reportPagesOnTheServer()
+    {
+        const int token = login(kAdmin, digestOf(QStringLiteral("619")));
+        QVERIFY(token > 0);
+        store(kAdmin, digestOf(QStringLiteral("619")), token);
+        for (const QString &sql : {QStringLiteral("create table RptItem(ID integer primary key, Name varchar(50))"),
+                                   QStringLiteral("insert into RptItem(ID, Name) values(1, 'O''Brien'), (2, '螺丝')")}) {
+            CSendData statement = request(REQ_EXECUTE_SQL, sql);
+            CGetData done;
+            QCOMPARE(SendRequest(done, statement), 1);
+            QCOMPARE(done.Status, int(REPLY_OK));
+        }
+        CReportPage page;
+        page.MasterCtrl = QStringLiteral("G");
+        auto detail = std::make_unique<CReportBand>();
+        detail->Kind = BAND_DETAIL;
+        detail->Height = 8;
+        detail->RowCtrl = QStringLiteral("G");
+        auto name = std::make_unique<CReportCell>();
+        name->Type = CELL_FIELD;
+        name->Field = QStringLiteral("Name");
+        name->SourceCtrl = QStringLiteral("G");
+        detail->Cells.push_back(std::move(name));
+        page.Bands.push_back(std::move(detail));
+        CSendData node = request(REQ_EDIT_MODEL_NODE);
+        node.Param = 1;
+        node.Contents = QStringLiteral("<Contents><ITEM KEY=\"ID\">70</ITEM><ITEM KEY=\"ParentID\">0</ITEM>"
+                                       "<ITEM KEY=\"NodeName\">清单</ITEM><ITEM KEY=\"NodeType\">4</ITEM>"
+                                       "<ITEM KEY=\"SHOWOBJECT\">%1</ITEM></Contents>")
+                            .arg(ObjectToBase64(*DesignFromPage(page)));
+        CGetData stored;
+        QCOMPARE(SendRequest(stored, node), 1);
+        QCOMPARE(stored.Status, int(REPLY_OK));
+
+        CSendData build = request(REQ_BUILD_REPORT);
+        build.Param = 70;
+        build.AutoRule = QStringLiteral("select * from RptItem order by ID");
+        CGetData pages;
+        QCOMPARE(SendRequest(pages, build), 1);
+        QCOMPARE(pages.Status, int(REPLY_OK));
+        QCOMPARE(PageListPageCount(pages.DataXml), 1);
+        QVERIFY2(pages.DataXml.contains(QStringLiteral(">O'Brien</I>")), qPrintable(pages.DataXml));
+        QVERIFY(pages.DataXml.contains(QStringLiteral(">螺丝</I>")));
     }
 
     void cleanupTestCase()

@@ -245,6 +245,37 @@ private slots:
         g_strUserName = "li";
         QCOMPARE(FillParamDefaults(text), filled);
     }
+
+    // A template parsed once fills like a whole-word literal replacement of the same text.
+    void literalTemplate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("literal");
+        QTest::addColumn<QString>("value");
+        const int sql = int(ParamLiteral::Sql);
+        const int script = int(ParamLiteral::Script);
+        QTest::newRow("script bare text") << "?n+'x'" << script << "O'Brien";
+        QTest::newRow("script in quotes") << "'a?n'+\"?n\"" << script << "it's \"x\"";
+        QTest::newRow("script number twice") << "?n*2+?n" << script << "-3";
+        QTest::newRow("script comment") << "1 // ?n" << script << "x\ny";
+        QTest::newRow("not a prefix") << "?nn+?n" << script << "5";
+        QTest::newRow("sql quoted and bare") << "a='?n' or b=?n" << sql << "O'Brien";
+        QTest::newRow("sql date literal") << "d=#?n#" << sql << "2024-01-31";
+        QTest::newRow("no occurrence") << "1+1" << script << "5";
+        QTest::newRow("empty text") << "" << script << "5";
+    }
+    void literalTemplate()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, literal);
+        QFETCH(QString, value);
+        const auto kind = ParamLiteral(literal);
+        QString replaced = text;
+        ReplaceWholeWordLiteral(replaced, QStringLiteral("?n"), value, kind);
+        const WholeWordLiteralTemplate parsed(text, QStringLiteral("?n"), kind);
+        QCOMPARE(parsed.Fill(value), replaced);
+        QCOMPARE(parsed.Fill(value), replaced); // the template is not used up
+    }
 };
 
 QTEST_GUILESS_MAIN(TestParamFilling)

@@ -1,4 +1,4 @@
-// Report requests, node design copy, design slot update by path, data clearing and spreadsheet
+// Report entries and height, node design copy, design slot update by path, data clearing and spreadsheet
 // row import, on SQLite and PostgreSQL.
 #include "data/CDlgFile1.h"
 #include "data/ObjectArchive.h"
@@ -136,20 +136,11 @@ private slots:
         QVERIFY(reply->DataXml.isEmpty());
     }
 
-    void buildReportAndHeight()
+    // The page list itself is the report engine's (tests/report); the data layer keeps the height.
+    void reportHeight()
     {
         SERVICE_OR_SKIP(m_db, svc);
         seed(svc);
-        CSendData build = request(REQ_BUILD_REPORT);
-        build.Param = 3;
-        auto reply = run(svc, build);
-        QCOMPARE(reply->Status, 1);
-        QCOMPARE(reply->DataXml, QStringLiteral("<Contents><PAGEWIDTH>210</PAGEWIDTH><PAGEHEIGHT>290</PAGEHEIGHT>"
-                                                "<REPORTTYPE>1</REPORTTYPE><PRINTTYPE>0</PRINTTYPE>"
-                                                "<PRINTPORT>COM1</PRINTPORT><ACTIONSTR></ACTIONSTR></Contents>"));
-        build.Param = 4;
-        QCOMPARE(run(svc, build)->Status, 0);
-
         CSendData height = request(REQ_SET_REPORT_HEIGHT);
         height.Param = 3;
         height.CountSql = QStringLiteral("297");

@@ -1,0 +1,22 @@
+#pragma once
+// A cell's display rule, cut into its pieces once: the JavaScript text with its whole-word
+// references "?Name" (Name being the cell's name) to be filled with a value. Each Apply fills the
+// references with the value as a JavaScript literal and evaluates the result on a fresh engine.
+#include "shell/core/SafeLiteral.h"
+
+#include <QString>
+
+class CReportCell;
+
+class CellDisplayRule {
+public:
+    explicit CellDisplayRule(const CReportCell &cell);
+
+    // Without a rule or a name, the value unchanged; otherwise the rule's result text (empty when
+    // it fails or runs too long).
+    QString Apply(const QString &value) const;
+
+private:
+    bool m_active = false;
+    WholeWordLiteralTemplate m_rule;
+};

@@ -1,0 +1,216 @@
+// The client's road to a report: the program starts on a seeded "Access" system database, the
+// administrator logs in, a node of the module tree opens a sales order window with a grid of its
+// lines, and the window's "打印预览" and "打印" buttons offer the report under the window's node;
+// the window and its grid describe their data and the frame's data service generates the pages.
+#include "app/ClientParts.h"
+#include "controls/CWBButton.h"
+#include "navigation/CLumoView.h"
+#include "navigation/CStaticBtn.h"
+#include "panel/CMyLog.h"
+#include "report/CPrintPreviewDlg.h"
+#include "report/core/CReportPage.h"
+#include "report/core/PageListDocument.h"
+#include "report/core/ReportCodes.h"
+#include "report/core/ReportTemplateStore.h"
+#include "shell/CClientApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/CSplitterTabWnd.h"
+#include "shell/core/MessageType.h"
+#include "tests/app/ClientRoad.h"
+#include "tests/common/DesignBuilder.h"
+
+#include <QTest>
+
+namespace {
+
+const QString kConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
+const QString kWindow = QStringLiteral("销售单");
+const QString kLines = QStringLiteral("明细");
+
+// The order O'Brien with a grid of its lines (query mode: the designed SQL and its relation to
+// the window's record), and the buttons "打印预览" and "打印" that send the window its preview
+// and print commands.
+std::unique_ptr<CDlgFile1> salesWindow()
+{
+    auto root = design::Window(kWindow, 480, 320);
+    root->Str3 = QStringLiteral("select * from SaleOrder where No='O''Brien'");
+    root->Str4 = QStringLiteral("SaleOrder");
+    root->Str5 = QStringLiteral("No");
+    auto grid = design::Grid(kLines, 1, QRect(10, 10, 440, 160));
+    grid->Str2 = QStringLiteral("select * from SaleLine where OrderNo=?OrderNo order by ID");
+    grid->Str3 = QStringLiteral("SaleLine");
+    grid->Str4 = QStringLiteral("ID");
+    grid->Str9 = QStringLiteral("No=OrderNo");
+    root->Children.push_back(std::move(grid));
+    const auto button = [&](const QString &caption, int command, int left) {
+        auto b = design::Control(12, caption, QRect(left, 200, 90, 28));
+        b->Str2 = caption;
+        design::ListItem message;
+        message.attributes = {{QStringLiteral("ACCEPT"), kWindow},
+                              {QStringLiteral("SENDCON"), QStringLiteral("0")},
+                              {QStringLiteral("MESSAGETYPE"), QString::number(command)}};
+        b->Str8 = design::BehaviourList({message});
+        root->Children.push_back(std::move(b));
+    };
+    button(QStringLiteral("打印预览"), MT_PREVIEW, 20);
+    button(QStringLiteral("打印"), MT_PRINT, 120);
+    return root;
+}
+
+std::unique_ptr<CReportCell> cell(int type, const QString &field, const QString &source, int left)
+{
+    auto c = std::make_unique<CReportCell>();
+    c->Type = type;
+    c->Field = field;
+    c->SourceCtrl = source;
+    c->Rect = {left, 0, left + 3000, -800};
+    return c;
+}
+
+// The order's lines: page number and count, the order from the window's record, one band a line
+// of the grid and the total quantity.
+std::unique_ptr<CDlgFile1> orderReport()
+{
+    CReportPage page;
+    page.MasterCtrl = kWindow;
+    page.DetailCtrls = kLines;
+    auto add = [&](int kind, const QString &rowCtrl) -> CReportBand & {
+        auto band = std::make_unique<CReportBand>();
+        band->Kind = kind;
+        band->Height = 8;
+        band->RowCtrl = rowCtrl;
+        page.Bands.push_back(std::move(band));
+        return *page.Bands.back();
+    };
+    CReportBand &pageHeader = add(BAND_PAGE_HEADER, QString());
+    pageHeader.Cells.push_back(cell(CELL_PAGE_NO, QString(), QString(), 0));
+    pageHeader.Cells.push_back(cell(CELL_PAGE_COUNT, QString(), QString(), 3000));
+    CReportBand &header = add(BAND_REPORT_HEADER, kWindow);
+    header.Cells.push_back(cell(CELL_FIELD, QStringLiteral("No"), kWindow, 0));
+    header.Cells.push_back(cell(CELL_FIELD, QStringLiteral("Customer"), kWindow, 3000));
+    CReportBand &detail = add(BAND_DETAIL, kLines);
+    detail.Cells.push_back(cell(CELL_FIELD, QStringLiteral("Item"), kLines, 0));
+    detail.Cells.push_back(cell(CELL_FIELD, QStringLiteral("Qty"), kLines, 3000));
+    CReportBand &footer = add(BAND_DETAIL_FOOTER, kLines);
+    auto total = cell(CELL_TOTAL_SUM, QStringLiteral("Qty"), kLines, 3000);
+    total->Precision = 0;
+    footer.Cells.push_back(std::move(total));
+    return DesignFromPage(page);
+}
+
+CWBButton *findButton(PanelEngine &panel, const QString &caption)
+{
+    for (const CtrlEntry &entry : panel.AllControls)
+        if (auto *button = qobject_cast<CWBButton *>(entry.control.data()); button && entry.name == caption)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+class TestReportRoad : public QObject {
+    Q_OBJECT
+    TempHome home;
+    CClientApp app;
+    CMainFrame *frame = nullptr;
+    std::unique_ptr<ScriptedPrompt> prompt;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kConnection));
+        {
+            CDbConnection db;
+            QVERIFY(db.Open(kConnection));
+            for (const char *sql : {
+                     "create table SaleOrder(No varchar(20) primary key, Customer varchar(50))",
+                     "insert into SaleOrder values('A1','甲'),('O''Brien','乙')",
+                     "create table SaleLine(ID int primary key, OrderNo varchar(20), Item varchar(50), Qty int)",
+                     "insert into SaleLine values(1,'O''Brien','螺丝',3),(2,'A1','螺母',4),(3,'O''Brien','垫片',5)",
+                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)",
+                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'销售单',2,1)",
+                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,2,'销售单打印',4,0)",
+                 })
+                QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
+            for (int id : {1, 2})
+                QVERIFY(db.Execute(QStringLiteral(
+                    "insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,"
+                    "NodeShow,ReadOnly,NoAdd,Nodelete) select '管理员部门','00',ID,ParentID,"
+                    "NodeName,NodeType,1,0,0,0 from model where ID=%1").arg(id)));
+            QVERIFY(clientroad::StoreDesign(db, 2, *salesWindow()));
+            QVERIFY(clientroad::StoreDesign(db, 3, *orderReport()));
+        }
+
+        InstallClientParts();
+        prompt = std::make_unique<ScriptedPrompt>();
+        clientroad::QueueAdministratorLogin(*prompt);
+        QVERIFY(app.InitInstance());
+        frame = app.MainFrame();
+        QVERIFY(frame);
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+    }
+
+    // Preview and print of the window's report: the menu lists it, the pages hold the order from
+    // the window's record (a key with a quote) and the lines of its grid.
+    void windowButtonsRunItsReport()
+    {
+        auto *view = qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+        QVERIFY(view);
+        QTRY_VERIFY(view->FindNodeButton(2));
+        QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
+
+        int previewPages = -1;
+        QStringList firstPage;
+        QString previewParent;
+        QStringList printBoxes;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return 0;
+            CWBButton *preview = findButton(window->Panel(), QStringLiteral("打印预览"));
+            CWBButton *print = findButton(window->Panel(), QStringLiteral("打印"));
+            if (!preview || !print)
+                return 0;
+            prompt->menuChoices.enqueue(QStringLiteral("销售单打印"));
+            prompt->dialogs.enqueue([&](QObject *shown) {
+                auto *pages = qobject_cast<CPrintPreviewDlg *>(shown);
+                if (!pages)
+                    return 0;
+                previewPages = pages->PageCount();
+                firstPage = PageListTexts(pages->PageList(), 1);
+                previewParent = QString::fromLatin1(pages->parent()->metaObject()->className());
+                pages->show();
+                QTest::qWaitForWindowExposed(pages);
+                const QString dir = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+                if (!dir.isEmpty())
+                    pages->grab().save(dir + QStringLiteral("/report-preview.png"));
+                return int(QDialog::Rejected);
+            });
+            QTest::mouseClick(preview, Qt::LeftButton);
+            const qsizetype before = prompt->boxes.size();
+            prompt->menuChoices.enqueue(QStringLiteral("销售单打印"));
+            QTest::mouseClick(print, Qt::LeftButton);
+            for (qsizetype i = before; i < prompt->boxes.size(); ++i)
+                printBoxes << prompt->boxes.at(i).text;
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);
+        QCOMPARE(prompt->menus.size(), 2);
+        QCOMPARE(prompt->menus.first(), QStringList{QStringLiteral("销售单打印")});
+        QCOMPARE(previewPages, 1);
+        QCOMPARE(previewParent, QStringLiteral("CMyLog"));
+        QCOMPARE(firstPage, (QStringList{"第1页", "共1页", "O'Brien", "乙", "螺丝", "3", "垫片", "5", "8"}));
+        QCOMPARE(printBoxes, QStringList{QStringLiteral("报表共1页")});
+    }
+
+    void exits()
+    {
+        prompt->answers.enqueue(platform::IDYES);
+        frame->close();
+        app.ExitInstance();
+        QVERIFY(!app.MainFrame());
+    }
+};
+
+QTEST_MAIN(TestReportRoad)
+#include "tst_reportroad.moc"
