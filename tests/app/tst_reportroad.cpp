@@ -180,7 +180,8 @@ private slots:
                 firstPage = PageListTexts(pages->PageList(), 1);
                 previewParent = QString::fromLatin1(pages->parent()->metaObject()->className());
                 pages->show();
-                QTest::qWaitForWindowExposed(pages);
+                if (!QTest::qWaitForWindowExposed(pages))
+                    return 0;
                 const QString dir = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
                 if (!dir.isEmpty())
                     pages->grab().save(dir + QStringLiteral("/report-preview.png"));
