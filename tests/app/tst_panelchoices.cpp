@@ -129,6 +129,7 @@ private slots:
         QStringList classes;
         QMap<QString, QString> values;
         bool secretHidden = false;
+        bool shown = false;
         QStringList cities;
         prompt->dialogs.enqueue([&](QObject *dialog) {
             auto *window = qobject_cast<CMyLog *>(dialog);
@@ -146,7 +147,7 @@ private slots:
                         cities << list->itemText(i);
             }
             window->show();
-            QTest::qWaitForWindowExposed(window);
+            shown = QTest::qWaitForWindowExposed(window);
             const QString dir = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
             if (!dir.isEmpty())
                 window->grab().save(dir + QStringLiteral("/panel-choices.png"));
@@ -166,6 +167,7 @@ private slots:
         QCOMPARE(values.value(QStringLiteral("SKILLS")), QStringLiteral("Word;Excel"));
         QCOMPARE(values.value(QStringLiteral("MEMO")), QStringLiteral("常客，\r\n每月到店两次。"));
         QVERIFY(secretHidden);
+        QVERIFY(shown);
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
     }
 
