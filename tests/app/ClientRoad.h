@@ -9,6 +9,7 @@
 #include "data/CDlgFile1.h"
 #include "data/ConnectUdl.h"
 #include "panel/PanelEngine.h"
+#include "shell/core/SafeLiteral.h"
 #include "shell/core/Session.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
@@ -51,6 +52,20 @@ inline bool StoreDesign(CDbConnection &db, int id, const CDlgFile1 &root)
         return false;
     rs.Edit();
     return rs.SetFieldObject(&root, QStringLiteral("ShowObject")) && rs.Update();
+}
+
+// Gives the administrators' department (管理员部门, level 00) the rights of model node id:
+// shown, editable, adding and deleting; with the control settings document ctrlSet when given.
+inline bool GrantAdministrators(CDbConnection &db, int id, const QString &ctrlSet = QString())
+{
+    const bool withControls = !ctrlSet.isEmpty();
+    return db.Execute(
+        QStringLiteral("insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,"
+                       "NodeShow,ReadOnly,NoAdd,Nodelete%1) select '管理员部门','00',ID,ParentID,"
+                       "NodeName,NodeType,1,0,0,0%2 from model where ID=%3")
+            .arg(withControls ? QStringLiteral(",CtrlSet") : QString(),
+                 withControls ? u',' + SqlStringLiteral(ctrlSet) : QString())
+            .arg(id));
 }
 
 // Queues the answer to the login window: 管理员 with the default password, once the window's

@@ -76,10 +76,7 @@ private slots:
                  })
                 QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
             for (int id : {1, 2, 3})
-                QVERIFY(db.Execute(QStringLiteral(
-                    "insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,"
-                    "NodeShow,ReadOnly,NoAdd,Nodelete) select '管理员部门','00',ID,ParentID,"
-                    "NodeName,NodeType,1,0,0,0 from model where ID=%1").arg(id)));
+                QVERIFY(clientroad::GrantAdministrators(db, id));
             QVERIFY(clientroad::StoreDesign(db, 2, *goodsWindow(1)));
             QVERIFY(clientroad::StoreDesign(db, 3, *goodsWindow(2)));
         }

@@ -382,10 +382,7 @@ void TestGridRoad::seed(const QString &connection)
     for (const QString &sql : statements)
         QVERIFY2(db.Execute(sql), qPrintable(sql + QStringLiteral(": ") + db.GetLastError()));
     for (int id : {1, 2, 4})
-        QVERIFY(db.Execute(QStringLiteral(
-            "insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,"
-            "NodeShow,ReadOnly,NoAdd,Nodelete) select '管理员部门','00',ID,ParentID,"
-            "NodeName,NodeType,1,0,0,0 from model where ID=%1").arg(id)));
+        QVERIFY(clientroad::GrantAdministrators(db, id));
     const std::pair<int, std::unique_ptr<CDlgFile1>> designs[] = {
         {2, peopleWindow()}, {3, editWindow()}, {4, ordersWindow()}};
     for (const auto &[id, root] : designs) {

@@ -102,11 +102,8 @@ private slots:
                  })
                 QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
             for (int id : {1, 2})
-                QVERIFY(db.Execute(QStringLiteral(
-                    "insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,"
-                    "NodeShow,ReadOnly,NoAdd,Nodelete,CtrlSet) select '管理员部门','00',ID,ParentID,"
-                    "NodeName,NodeType,1,0,0,0,'<Data><CTRL Name=\"SECRET\" Hide=\"1\"/></Data>' "
-                    "from model where ID=%1").arg(id)));
+                QVERIFY(clientroad::GrantAdministrators(
+                    db, id, QStringLiteral("<Data><CTRL Name=\"SECRET\" Hide=\"1\"/></Data>")));
             QVERIFY(clientroad::StoreDesign(db, 2, *customerWindow()));
         }
 
