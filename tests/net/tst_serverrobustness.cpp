@@ -261,10 +261,14 @@ private slots:
         QCOMPARE(over.readUntilClosed(kReadTimeoutMs / 2, &closed).size(), 0);
         QVERIFY(closed);
 
-        // A stream of oversized announcements costs no memory.
+        // A stream of oversized announcements costs no memory. Each client waits for its close, so
+        // that the stream never exceeds the server's connection limit (which would refuse the
+        // check below as well when the server falls behind).
         for (int i = 0; i < 200; ++i) {
             RawClient client(m_server.port());
             client.send(frame(QByteArray(), 0, 0x7fffffff));
+            bool oversizedClosed = false;
+            client.readUntilClosed(kReadTimeoutMs, &oversizedClosed);
         }
         holding.clear();
         verifyServing();
