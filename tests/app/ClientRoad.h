@@ -3,12 +3,15 @@
 // "Access" system database named in connect.udl, designs stored in it, and the administrator's
 // login through the real login window, and what a panel of the running client shows.
 #include "admin/core/SystemDatabase.h"
+#include "app/ClientParts.h"
 #include "controls/CStaticCh.h"
 #include "data/CADORecordset.h"
 #include "data/CDbConnection.h"
 #include "data/CDlgFile1.h"
 #include "data/ConnectUdl.h"
 #include "panel/PanelEngine.h"
+#include "shell/CClientApp.h"
+#include "shell/CMainFrame.h"
 #include "shell/core/SafeLiteral.h"
 #include "shell/core/Session.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -93,6 +96,18 @@ inline QString LabelText(PanelEngine &panel, const QString &name)
             if (auto *label = qobject_cast<CStaticCh *>(entry.control.data()))
                 return label->text();
     return QString();
+}
+
+// Starts the client on the prepared folder as the administrator: the program's parts installed,
+// the login window answered, the main frame shown. Null when the program did not start.
+inline CMainFrame *StartAsAdministrator(CClientApp &app, ScriptedPrompt &prompt,
+                                        QString *loginClass = nullptr)
+{
+    InstallClientParts();
+    QueueAdministratorLogin(prompt, loginClass);
+    if (!app.InitInstance() || !app.MainFrame() || !QTest::qWaitForWindowExposed(app.MainFrame()))
+        return nullptr;
+    return app.MainFrame();
 }
 
 } // namespace clientroad

@@ -81,15 +81,12 @@ private slots:
             QVERIFY(clientroad::StoreDesign(db, 3, *goodsWindow(2)));
         }
 
-        InstallClientParts();
         prompt = std::make_unique<ScriptedPrompt>();
         QString loginClass;
-        clientroad::QueueAdministratorLogin(*prompt, &loginClass);
-        QVERIFY(app.InitInstance());
-        frame = app.MainFrame();
+        frame = clientroad::StartAsAdministrator(app, *prompt, &loginClass);
         QCOMPARE(loginClass, QStringLiteral("CLogin"));
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(QLatin1Char('|'))));
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QVERIFY(frame);
     }
 
     void loggedInOnTheSeededDatabase()

@@ -107,13 +107,9 @@ private slots:
             QVERIFY(clientroad::StoreDesign(db, 2, *customerWindow()));
         }
 
-        InstallClientParts();
         prompt = std::make_unique<ScriptedPrompt>();
-        clientroad::QueueAdministratorLogin(*prompt);
-        QVERIFY(app.InitInstance());
-        frame = app.MainFrame();
+        frame = clientroad::StartAsAdministrator(app, *prompt);
         QVERIFY(frame);
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
     }
 
     void treeNodeOpensTheChoicesWindow()

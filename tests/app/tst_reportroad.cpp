@@ -138,13 +138,9 @@ private slots:
             QVERIFY(clientroad::StoreDesign(db, 3, *orderReport()));
         }
 
-        InstallClientParts();
         prompt = std::make_unique<ScriptedPrompt>();
-        clientroad::QueueAdministratorLogin(*prompt);
-        QVERIFY(app.InitInstance());
-        frame = app.MainFrame();
+        frame = clientroad::StartAsAdministrator(app, *prompt);
         QVERIFY(frame);
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
     }
 
     // Preview and print of the window's report: the menu lists it, the pages hold the order from
