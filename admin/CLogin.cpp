@@ -13,11 +13,11 @@
 #include "res/Strings.h"
 #include "shell/CMainFrame.h"
 #include "shell/StartupConnection.h"
-#include "shell/core/NumberText.h"
-#include "shell/core/Session.h"
-#include "shell/core/Settings.h"
-#include "shell/core/StartupText.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/NumberText.h"
+#include "foundation/Session.h"
+#include "foundation/Settings.h"
+#include "foundation/StartupText.h"
+#include "foundation/WindowMessages.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -378,8 +378,7 @@ void CLogin::OnOK()
 {
     const QString userName = m_pUserCombo->currentText();
     const QString digest = CMd5Digest().HexDigest(m_pPassword->text());
-    g_strUserName = userName;
-    g_strPasswordDigest = digest;
+    SetStoredLogin(userName, digest);
 
     CSendData request;
     request.Command = REQ_LOGIN;

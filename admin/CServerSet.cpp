@@ -5,8 +5,8 @@
 #include "platform/Prompt.h"
 #include "platform/db/ConnectionString.h"
 #include "res/Strings.h"
-#include "shell/core/Session.h"
-#include "shell/core/Settings.h"
+#include "foundation/Session.h"
+#include "foundation/Settings.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

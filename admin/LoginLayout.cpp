@@ -1,7 +1,7 @@
 #include "admin/LoginLayout.h"
 
 #include "platform/TextConvert.h"
-#include "shell/core/Settings.h"
+#include "foundation/Settings.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 
 #include "data/CGetData.h"
 #include "shell/CMainFrame.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QLocale>
 #include <QXmlStreamReader>
@@ -97,7 +98,7 @@ void ApplyLoginReply(const CGetData &reply, CMainFrame *frame)
         else if (key == QLatin1String("GROUPNAME")) g_strGroupName = value;
         else if (key == QLatin1String("MAINWNDCAPTION")) g_strMainCaption = value;
         else if (key == QLatin1String("ISLEVEL")) g_nIsLevel = FlagValue(value);
-        else if (key == QLatin1String("SQLVERSION")) g_nDbKind = value.toInt();
+        else if (key == QLatin1String("SQLVERSION")) g_process.DbKind = value.toInt();
         else if (!frame) continue;
         else if (key == QLatin1String("AUTOSET")) frame->AutoSet() = value;
         else if (key == QLatin1String("NAVIGATENAME")) frame->NavigateName() = value;

@@ -1,6 +1,6 @@
 #pragma once
 // Reading the login reply: the session values of the totals document and the user's rights tree.
-#include "shell/core/UserFunctionNode.h"
+#include "foundation/UserFunctionNode.h"
 
 #include <QDateTime>
 #include <QHash>

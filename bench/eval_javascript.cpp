@@ -1,7 +1,7 @@
 // Cost of one script evaluation (a fresh engine and a watchdog each time) and of a message list
 // whose rows all carry a condition.
-#include "shell/core/MessageQueue.h"
-#include "shell/core/ScriptEval.h"
+#include "foundation/MessageQueue.h"
+#include "foundation/ScriptEval.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -21,9 +21,10 @@
 #include "panel/CSheetFormView.h"
 #include "platform/Messages.h"
 #include "platform/db/AdoConnection.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/Session.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/MessageType.h"
+#include "foundation/Session.h"
+#include "foundation/WindowMessages.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -115,7 +116,7 @@ void benchPanelRoad(CDataGateway &gateway, adodb::AdoConnection &raw, int rows)
         || !storeGridWindow(db, 3, paged.arg(QStringLiteral("NAME")), count, QString())
         || !storeGridWindow(db, 4, QStringLiteral("select * from big"), QString(),
                             QStringLiteral("合计-QTY"))) {
-        std::printf("cannot store the designs: %s\n", qPrintable(g_strLastDbError));
+        std::printf("cannot store the designs: %s\n", qPrintable(db.GetLastError()));
         return;
     }
     std::printf("\npanel road, page 1\n%-12s %10s %10s %10s %8s %8s\n", "sort", "open ms",
@@ -213,10 +214,10 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
 
     CDataGateway gateway;
     if (!gateway.Connection().Open(connectionString)) {
-        std::printf("cannot open: %s\n", qPrintable(g_strLastDbError));
+        std::printf("cannot open: %s\n", qPrintable(gateway.Connection().GetLastError()));
         return;
     }
-    g_nDbKind = postgres ? 1 : 0;
+    g_process.DbKind = postgres ? 1 : 0;
     SetRequestGateway(&gateway);
     // A connection's first full scan of a table costs the engine once what later scans do not
     // (SQLite: about 4x a count). The raw connection made the table; the service's connection
@@ -288,7 +289,7 @@ int main(int argc, char **argv)
         warm.AutoSizeRow(1);
     }
     QTemporaryDir dir;
-    g_strProgramDir = dir.path();
+    g_process.ProgramDir = dir.path();
     g_nNetSign = 0;
     // A system database, which the panel road needs for its designs.
     const QString file = dir.filePath(QStringLiteral("grid_paging.db"));

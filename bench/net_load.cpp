@@ -19,7 +19,7 @@
 #include "data/RequestCode.h"
 #include "data/SocketIo.h"
 #include "data/TcpTransport.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 
 #include <QCoreApplication>
 #include <QDir>

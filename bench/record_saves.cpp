@@ -6,7 +6,8 @@
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
 #include "data/RequestCode.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,10 +20,13 @@
 
 namespace {
 
+// The benchmark's one database connection, for the error text of a failed step.
+CDbConnection *g_benchDb = nullptr;
+
 void must(bool ok, const char *what)
 {
     if (!ok) {
-        std::fprintf(stderr, "%s: %s\n", what, qPrintable(g_strLastDbError));
+        std::fprintf(stderr, "%s: %s\n", what, g_benchDb ? qPrintable(g_benchDb->GetLastError()) : "");
         std::exit(1);
     }
 }
@@ -34,9 +38,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
     QTemporaryDir dir;
-    g_strProgramDir = dir.path();
+    g_process.ProgramDir = dir.path();
     CLocalDataService service;
     CDbConnection &db = service.Connection();
+    g_benchDb = &db;
     const QString connection =
         QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath("b.dvi");
     adodb::AdoConnection::createDatabase(connection);

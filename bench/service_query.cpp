@@ -9,7 +9,7 @@
 #include "data/EnginePagedQuery.h"
 #include "data/QueryRequests.h"
 #include "data/QueryStep.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -75,7 +75,7 @@ int main(int argc, char **argv)
 
     CLocalDataService service;
     if (!service.Connection().Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file)) {
-        std::fprintf(stderr, "open: %s\n", qPrintable(g_strLastDbError));
+        std::fprintf(stderr, "open: %s\n", qPrintable(service.Connection().GetLastError()));
         return 1;
     }
     const long rssBefore = peakRssKb();
@@ -107,7 +107,7 @@ int main(int argc, char **argv)
                 count = reply->RecordCount;
             });
             if (status != 1 || (c.filter[0] == 0 && count != rows)) {
-                std::fprintf(stderr, "REQ_QUERY failed: %s\n", qPrintable(g_strLastDbError));
+                std::fprintf(stderr, "REQ_QUERY failed: %s\n", qPrintable(service.Connection().GetLastError()));
                 return 1;
             }
             CSendData copy = request;

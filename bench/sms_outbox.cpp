@@ -3,8 +3,9 @@
 // insert commits on its own, as the modem service may read the queue at any time.
 #include "data/CLocalDataService.h"
 #include "data/SmsOutbox.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 #include "sms/core/SmsOutboxStore.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,7 +17,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
-    g_strProgramDir = home.path();
+    g_process.ProgramDir = home.path();
     QString error;
     if (!SmsOutboxStore::CreateIfMissing(home.filePath(QStringLiteral("Assist/SMS/Data.mdb")), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));

@@ -1,13 +1,6 @@
-# Shared build helpers: one static library per source folder, precompiled Qt headers, test suites.
-
-# Precompiled headers are built once per Qt module set and reused by every target of that set.
-add_library(lumo_pch_core OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
-target_link_libraries(lumo_pch_core PUBLIC Qt6::Core)
-target_precompile_headers(lumo_pch_core PRIVATE <QtCore/QtCore>)
-
-add_library(lumo_pch_gui OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
-target_link_libraries(lumo_pch_gui PUBLIC Qt6::Widgets)
-target_precompile_headers(lumo_pch_gui PRIVATE <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
+# Shared build helpers: one static library per source folder, test suites. No precompiled
+# headers: loading one large header image into every unit cost more time than it saved once
+# units compile in parallel, and it kept the compiler cache from serving other checkouts.
 
 # lumo_library(NAME [GUI] DIR <folder> DEPENDS <libs...>)
 # Builds every .cpp of the folder (not its subfolders) into a static library.
@@ -21,10 +14,8 @@ function(lumo_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   if(ARG_GUI)
     target_link_libraries(${name} PUBLIC Qt6::Widgets ${ARG_DEPENDS})
-    target_precompile_headers(${name} REUSE_FROM lumo_pch_gui)
   else()
     target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_DEPENDS})
-    target_precompile_headers(${name} REUSE_FROM lumo_pch_core)
   endif()
 endfunction()
 
@@ -41,7 +32,6 @@ function(lumo_tests folder)
     add_executable(${target} ${src})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${target} PRIVATE lumo_testsupport ${ARG_LIBS})
-    target_precompile_headers(${target} REUSE_FROM lumo_testsupport)
     add_test(NAME ${folder}/${base} COMMAND ${target})
     set_tests_properties(${folder}/${base} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;LUMO_SOURCE_DIR=${CMAKE_SOURCE_DIR};LUMO_BIN_DIR=${LUMO_BIN_DIR}"

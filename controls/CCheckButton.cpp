@@ -2,9 +2,9 @@
 
 #include "controls/ControlContract.h"
 #include "platform/Messages.h"
-#include "shell/core/MessageQueue.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/MessageQueue.h"
+#include "foundation/MessageType.h"
+#include "foundation/WindowMessages.h"
 
 #include <QPointer>
 

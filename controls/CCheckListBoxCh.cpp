@@ -7,9 +7,9 @@
 #include "data/CSerialFont.h"
 #include "data/RequestPath.h"
 #include "platform/Messages.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/WholeWords.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/MessageType.h"
+#include "foundation/WholeWords.h"
+#include "foundation/WindowMessages.h"
 
 CCheckListBoxCh::CCheckListBoxCh(QWidget *parent)
     : QListWidget(parent)

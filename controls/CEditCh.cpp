@@ -7,11 +7,12 @@
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
 #include "platform/TextConvert.h"
-#include "shell/core/MessageQueue.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/Session.h"
-#include "shell/core/WholeWords.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/MessageQueue.h"
+#include "foundation/MessageType.h"
+#include "foundation/Session.h"
+#include "foundation/WholeWords.h"
+#include "foundation/WindowMessages.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -186,7 +187,7 @@ void CEditCh::readIdCard()
                                       platform::MB_OK);
         return;
     }
-    const QString photoPath = g_strProgramDir + QStringLiteral("/Temporary/CardImage.bmp");
+    const QString photoPath = g_process.ProgramDir + QStringLiteral("/Temporary/CardImage.bmp");
     CardApiLibrary::PersonFields fields;
     QString error;
     if (!library.ReadPerson(photoPath, &fields, &error)) {

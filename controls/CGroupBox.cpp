@@ -4,9 +4,9 @@
 #include "controls/ControlContract.h"
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
-#include "shell/core/ControlKinds.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/ControlKinds.h"
+#include "foundation/MessageType.h"
+#include "foundation/WindowMessages.h"
 
 #include <QAbstractButton>
 #include <QPointer>

@@ -8,10 +8,10 @@
 #include "platform/Messages.h"
 #include "platform/TextConvert.h"
 #include "shell/ComboUtils.h"
-#include "shell/core/MessageQueue.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/WholeWords.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/MessageQueue.h"
+#include "foundation/MessageType.h"
+#include "foundation/WholeWords.h"
+#include "foundation/WindowMessages.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 #include "controls/ControlContract.h"
 #include "platform/Messages.h"
 #include "shell/TextStyle.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/WindowMessages.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -3,8 +3,8 @@
 #include "controls/ControlContract.h"
 #include "data/CSerialFont.h"
 #include "platform/Messages.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/MessageType.h"
+#include "foundation/WindowMessages.h"
 
 #include <QKeyEvent>
 #include <QTextDocument>

@@ -10,12 +10,12 @@
 #include "platform/Prompt.h"
 #include "res/Strings.h"
 #include "shell/TextStyle.h"
-#include "shell/core/MessageQueue.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/SafeLiteral.h"
-#include "shell/core/WholeWords.h"
-#include "shell/core/WindowMessages.h"
-#include "shell/core/XmlItems.h"
+#include "foundation/MessageQueue.h"
+#include "foundation/MessageType.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/WholeWords.h"
+#include "foundation/WindowMessages.h"
+#include "foundation/XmlItems.h"
 
 #include <QPainter>
 #include <QPointer>

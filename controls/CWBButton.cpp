@@ -9,13 +9,13 @@
 #include "data/RequestPath.h"
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
-#include "shell/core/ActionTips.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/ParamFilling.h"
-#include "shell/core/SafeLiteral.h"
-#include "shell/core/WholeWords.h"
-#include "shell/core/WindowMessages.h"
-#include "shell/core/XmlItems.h"
+#include "foundation/ActionTips.h"
+#include "foundation/MessageType.h"
+#include "foundation/ParamFilling.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/WholeWords.h"
+#include "foundation/WindowMessages.h"
+#include "foundation/XmlItems.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -1,6 +1,7 @@
 #include "controls/CardApiLibrary.h"
 
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
+#include "foundation/ProcessFacts.h"
 
 #include <array>
 #include <cstring>
@@ -58,7 +59,7 @@ CardApiLibrary::~CardApiLibrary()
 
 QString CardApiLibrary::LibraryPath()
 {
-    return g_strProgramDir + QStringLiteral("/Assist/PerSonCard/cardapi3");
+    return g_process.ProgramDir + QStringLiteral("/Assist/PerSonCard/cardapi3");
 }
 
 const QStringList &CardApiLibrary::FieldNames()

@@ -2,8 +2,8 @@
 
 #include "controls/ControlContract.h"
 #include "platform/Messages.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/MessageType.h"
+#include "foundation/WindowMessages.h"
 
 #include <QPointer>
 #include <QWidget>

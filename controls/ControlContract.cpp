@@ -4,11 +4,12 @@
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
 #include "platform/TextConvert.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/NumberText.h"
-#include "shell/core/SafeLiteral.h"
-#include "shell/core/Session.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/MessageType.h"
+#include "foundation/NumberText.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/Session.h"
+#include "foundation/WindowMessages.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QWidget>
 
@@ -78,7 +79,7 @@ QString ShownValueText(const QString &value)
     if (!IsShownNumber(value))
         return value;
     // The longest leading number ("-" after the digits ends it), read the same in every locale.
-    return FormatDecimal(LeadingDouble(value), g_nSoftPrecision);
+    return FormatDecimal(LeadingDouble(value), g_process.SoftPrecision);
 }
 
 QFont FontFromSerialFont(const CSerialFont &font)

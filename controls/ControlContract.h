@@ -4,8 +4,8 @@
 // its window.
 #include "platform/Messages.h"
 #include "platform/WinTypes.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/MessageType.h"
+#include "foundation/WindowMessages.h"
 
 #include <QFont>
 #include <QRect>
@@ -65,7 +65,7 @@ bool HandleCommonCommand(QWidget *control, int code);
 
 // A value of digits, "." and "-" only, with exactly one "." and at most one "-".
 bool IsShownNumber(const QString &value);
-// The text a control shows for a value: a shown number with g_nSoftPrecision decimals, every
+// The text a control shows for a value: a shown number with g_process.SoftPrecision decimals, every
 // other text unchanged.
 QString ShownValueText(const QString &value);
 

@@ -7,10 +7,11 @@
 #include "data/RequestCode.h"
 #include "platform/Prompt.h"
 #include "res/Strings.h"
-#include "shell/core/SafeLiteral.h"
-#include "shell/core/WholeWords.h"
-#include "shell/core/XmlItems.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/WholeWords.h"
+#include "foundation/XmlItems.h"
 
+#include <QWidget>
 #include <QXmlStreamReader>
 
 #include <set>

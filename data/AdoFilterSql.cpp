@@ -2,7 +2,7 @@
 
 #include "platform/db/AdoFilterExpr.h"
 #include "platform/db/AdoTypes.h"
-#include "shell/core/SafeLiteral.h"
+#include "foundation/SafeLiteral.h"
 
 #include <cmath>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "data/AttachmentFiles.h"
 
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "data/Base64.h"
 
 #include "platform/TextConvert.h"
-#include "shell/core/NumberText.h"
+#include "foundation/NumberText.h"
 
 #include <array>
 #include <climits>

@@ -1,7 +1,7 @@
 #pragma once
 // Statements of the system's own code with values bound as parameters: the text marks each value
 // with "?" (the statements carry no other "?"), which becomes the engine's placeholder. Failures
-// are captured like every statement of the connection (its error text and g_strLastDbError).
+// are captured like every statement of the connection (the connection's last error text).
 #include "platform/db/DbDriver.h"
 
 #include <QList>

@@ -3,7 +3,6 @@
 #include "data/CDbConnection.h"
 #include "data/TakeNextStatement.h"
 #include "platform/db/DbDriver.h"
-#include "shell/core/Session.h"
 
 #include <cstring>
 
@@ -25,7 +24,8 @@ const QString kPageSizeMacro = QStringLiteral("PageSize()");
 
 CADORecordset::CADORecordset(CDbConnection *connection)
     : m_pRecordset(std::make_unique<adodb::AdoRecordset>()),
-      m_pConnection(connection ? connection->GetConnection() : nullptr)
+      m_pConnection(connection ? connection->GetConnection() : nullptr),
+      m_pConnectionError(connection ? connection->LastErrorSlot() : nullptr)
 {
 }
 
@@ -37,7 +37,8 @@ CADORecordset::~CADORecordset()
 void CADORecordset::ReportComError(const DbError &error)
 {
     m_strLastError = FormatDbErrorText(error, m_strCommandText);
-    g_strLastDbError = m_strLastError;
+    if (m_pConnectionError)
+        m_pConnectionError->Set(m_strLastError);
     m_hrLastError = error.code();
 }
 

@@ -2,7 +2,7 @@
 // One record set on a CDbConnection: opens SQL texts (scripts of several statements, paging
 // macros, table names), moves, counts, describes fields, edits records and reads and writes field
 // values by their ADO types. Database failures are captured into the error text kept here and in
-// g_strLastDbError; nothing is shown.
+// the last error of the CDbConnection it was made on; nothing is shown.
 #include "data/COleCurrency.h"
 #include "data/COleDateTime.h"
 #include "platform/db/AdoRecordset.h"
@@ -15,6 +15,7 @@
 
 class CDbConnection;
 class CObject;
+class DbErrorSlot;
 
 // Field description filled by GetFieldInfo.
 struct DbFieldInfo {
@@ -142,6 +143,7 @@ private:
 
     std::unique_ptr<adodb::AdoRecordset> m_pRecordset;
     std::shared_ptr<adodb::AdoConnection> m_pConnection;
+    std::shared_ptr<DbErrorSlot> m_pConnectionError;
     int m_nEditMode = 0;
     QString m_strLastError;
     adodb::HRESULT m_hrLastError = 0;

@@ -7,8 +7,9 @@
 #include "platform/TextConvert.h"
 #include "platform/db/AdoTypes.h"
 #include "platform/db/DbDriver.h"
-#include "shell/core/NumberText.h"
-#include "shell/core/Session.h"
+#include "foundation/NumberText.h"
+#include "foundation/Session.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QFile>
 
@@ -158,7 +159,7 @@ bool CADORecordset::getString(int index, QString &value, const QString &dateForm
         if (type == adSingle || reader == Reader::ByName)
             value = FloatToStr(float(v.toDouble()));
         else
-            value = DoubleToStr(v.toDouble(), g_nSoftPrecision);
+            value = DoubleToStr(v.toDouble(), g_process.SoftPrecision);
         return true;
     case QMetaType::QDateTime: {
         const COleDateTime date(v.toDateTime());

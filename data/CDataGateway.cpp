@@ -5,7 +5,8 @@
 #include "data/ConnectUdl.h"
 #include "data/ObjectArchive.h"
 #include "platform/db/AdoConnection.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QFileInfo>
 
@@ -109,7 +110,7 @@ int CDataGateway::OpenLocalDatabase()
     }
     if (g_nNetSign == 0)
         return 0;
-    const QString path = g_strProgramDir + QStringLiteral("/xtgl.dvi");
+    const QString path = g_process.ProgramDir + QStringLiteral("/xtgl.dvi");
     if (QFileInfo::exists(path))
         return 0;
     if (!cacheCreator() || !cacheCreator()(path))
@@ -126,15 +127,15 @@ void CDataGateway::DetectEngine()
     const QString text = Connection().GetConnectionString().toLower();
     if (text.contains(QLatin1String("provider=microsoft.jet.oledb"))
         || text.contains(QLatin1String("provider=sqlite")))
-        g_nDbKind = 0;
+        g_process.DbKind = 0;
     else if (text.contains(QLatin1String("provider=sqloledb"))
              || text.contains(QLatin1String("provider=postgresql")))
-        g_nDbKind = 1;
+        g_process.DbKind = 1;
 }
 
 void CDataGateway::UpgradeDatabase()
 {
-    if (g_nNetSign != 0 || g_nDbKind != 1)
+    if (g_nNetSign != 0 || g_process.DbKind != 1)
         return;
     const auto connection = Connection().GetConnection();
     if (connection && connection->engine() == adodb::Engine::Postgres)

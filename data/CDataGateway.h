@@ -28,7 +28,7 @@ public:
 
     // 1 when a database is open afterwards, else 0.
     int OpenLocalDatabase();
-    // Sets g_nDbKind from the connection string: 0 for the Jet provider (or SQLite), 1 for
+    // Sets g_process.DbKind from the connection string: 0 for the Jet provider (or SQLite), 1 for
     // SQLOLEDB (or PostgreSQL); any other string leaves it.
     void DetectEngine();
     // Stand-alone setting with a "SQL Server" database only: the schema upgrade, then the

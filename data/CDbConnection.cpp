@@ -3,8 +3,8 @@
 #include "data/ConnectUdl.h"
 #include "data/TakeNextStatement.h"
 #include "platform/db/ConnectionString.h"
-#include "shell/core/DebugText.h"
-#include "shell/core/Session.h"
+#include "foundation/DebugText.h"
+#include "foundation/ProcessFacts.h"
 
 using adodb::DbError;
 
@@ -25,8 +25,7 @@ CDbConnection::~CDbConnection()
 
 void CDbConnection::ReportComError(const DbError &error)
 {
-    m_strLastError = FormatDbErrorText(error, m_strLastSql);
-    g_strLastDbError = m_strLastError;
+    m_pLastError->Set(FormatDbErrorText(error, m_strLastSql));
     m_hrLastError = error.code();
 }
 
@@ -43,7 +42,7 @@ bool CDbConnection::Open(const QString &connectionString, const QString &userId,
     if (!password.isEmpty())
         effective += QStringLiteral(";Password=") + password;
     try {
-        m_pConnection->open(effective, g_strProgramDir);
+        m_pConnection->open(effective, g_process.ProgramDir);
         return true;
     } catch (const DbError &error) {
         ReportComError(error);

@@ -1,7 +1,9 @@
 #pragma once
 // One database connection of the program: opens a connection string (or the one stored in
 // connect.udl), runs scripts of statements without rows, brackets work in transactions, and turns
-// every database failure into the error text kept here and in g_strLastDbError.
+// every database failure into the connection's error text, which the record sets opened on it
+// share.
+#include "data/DbErrorSlot.h"
 #include "platform/db/AdoConnection.h"
 
 #include <QString>
@@ -42,18 +44,22 @@ public:
     // The connection, shared with the recordsets opened on it.
     std::shared_ptr<adodb::AdoConnection> GetConnection() const { return m_pConnection; }
     QString GetConnectionString() const { return m_strConnectionString; }
-    QString GetLastError() const { return m_strLastError; }
+    // The last error of the connection or of a record set opened on it.
+    QString GetLastError() const { return m_pLastError->Get(); }
+    void SetLastError(const QString &text) { m_pLastError->Set(text); }
+    void ClearLastError() { m_pLastError->Clear(); }
+    std::shared_ptr<DbErrorSlot> LastErrorSlot() const { return m_pLastError; }
     adodb::HRESULT GetLastErrorCode() const { return m_hrLastError; }
     QString GetLastStatement() const { return m_strLastSql; }
 
-    // Formats the error, keeps it and copies it to g_strLastDbError.
+    // Formats the error and keeps it as the connection's last error.
     void ReportComError(const adodb::DbError &error);
 
 private:
     std::shared_ptr<adodb::AdoConnection> m_pConnection;
     QString m_strLastSql;
     QString m_strConnectionString;
-    QString m_strLastError;
+    std::shared_ptr<DbErrorSlot> m_pLastError = std::make_shared<DbErrorSlot>();
     adodb::HRESULT m_hrLastError = 0;
 };
 

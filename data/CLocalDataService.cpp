@@ -1,6 +1,5 @@
 #include "data/CLocalDataService.h"
 
-#include "shell/core/Session.h"
 
 #include <QDate>
 
@@ -54,8 +53,6 @@ std::unique_ptr<CGetData> CLocalDataService::ExecuteRequest(CSendData *request,
     if (!request)
         return reply;
     reply->ServerDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    // A failed request reports its own database error, never one left by an earlier request.
-    g_strLastDbError.clear();
     const bool writes = !onlyReads(request->Command);
     if (writes)
         m_keyCache.Invalidate();

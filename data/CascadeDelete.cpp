@@ -6,7 +6,7 @@
 #include "data/CSendData.h"
 #include "data/KeyStatements.h"
 #include "data/SaveTransaction.h"
-#include "shell/core/SafeLiteral.h"
+#include "foundation/SafeLiteral.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 #include "data/ConnectUdl.h"
 
 #include "platform/ErrorSink.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 
 #include <QFile>
 #include <QSaveFile>

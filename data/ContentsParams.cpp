@@ -1,8 +1,8 @@
 #include "data/ContentsParams.h"
 
-#include "shell/core/SafeLiteral.h"
-#include "shell/core/WholeWords.h"
-#include "shell/core/XmlItems.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/WholeWords.h"
+#include "foundation/XmlItems.h"
 
 void FillParamsFromContents(QString &text, const QString &contents)
 {

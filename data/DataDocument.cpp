@@ -3,7 +3,7 @@
 #include "data/CADORecordset.h"
 #include "data/CGetData.h"
 #include "data/ReplyDocuments.h"
-#include "shell/core/XmlItems.h"
+#include "foundation/XmlItems.h"
 
 DataDocument::DataDocument() : m_writer(&m_text)
 {

@@ -8,7 +8,7 @@
 #include "data/EditTransaction.h"
 #include "data/KeyValueItems.h"
 #include "data/ReplyDocuments.h"
-#include "shell/core/WholeWords.h"
+#include "foundation/WholeWords.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -4,9 +4,9 @@
 #include "data/CLocalDataService.h"
 #include "data/KeyStatements.h"
 #include "data/KeyValueList.h"
-#include "shell/core/SafeLiteral.h"
-#include "shell/core/WholeWords.h"
-#include "shell/core/XmlItems.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/WholeWords.h"
+#include "foundation/XmlItems.h"
 
 #include <QXmlStreamReader>
 

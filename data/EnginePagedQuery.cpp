@@ -11,8 +11,7 @@
 #include "platform/TextConvert.h"
 #include "platform/db/AdoFilter.h"
 #include "platform/db/SqlNormaliser.h"
-#include "shell/core/NumberText.h"
-#include "shell/core/Session.h"
+#include "foundation/NumberText.h"
 
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -309,7 +308,7 @@ EnginePaging runEngineQuery(CLocalDataService &service, const PreparedQuery &que
 
     // A statement this path cannot run is left to the whole-record-set path, which reports the
     // query's own error; nothing of this attempt stays in the error text.
-    const QString lastError = g_strLastDbError;
+    const QString lastError = service.Connection().GetLastError();
     const QList<TotalEntry> entries = ParseTotalEntries(request);
     QHash<QString, ColumnTotal> totals;
     {
@@ -328,13 +327,13 @@ EnginePaging runEngineQuery(CLocalDataService &service, const PreparedQuery &que
                 ? pageStatement(source, columns, request, connection->engine(), result.total)
                 : QStringLiteral("select ") + source.selectList + source.from + QStringLiteral(" limit 1");
             if (!page.OpenQuery(statement)) {
-                g_strLastDbError = lastError;
+                service.Connection().SetLastError(lastError);
                 return EnginePaging::NotApplicable;
             }
             if (!entries.isEmpty() && !computeTotals(*connection, source, page, entries, totals))
                 return EnginePaging::NotApplicable;
         } catch (const DbError &) {
-            g_strLastDbError = lastError;
+            service.Connection().SetLastError(lastError);
             return EnginePaging::NotApplicable;
         }
     }

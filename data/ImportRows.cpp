@@ -5,7 +5,7 @@
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
 #include "data/SaveTransaction.h"
-#include "shell/core/StartupText.h"
+#include "foundation/StartupText.h"
 
 #include <QHash>
 #include <QStringList>

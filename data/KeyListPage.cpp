@@ -5,8 +5,7 @@
 #include "data/PagedKeyCache.h"
 #include "platform/db/AdoConnection.h"
 #include "platform/db/SqlNormaliser.h"
-#include "shell/core/SafeLiteral.h"
-#include "shell/core/Session.h"
+#include "foundation/SafeLiteral.h"
 
 #include <QRegularExpression>
 #include <QtNumeric>
@@ -484,7 +483,7 @@ bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADOR
     if (!parts.IsValid())
         return false;
     // Nothing of an attempt that fails stays in the error text: the caller runs the statement.
-    const QString lastError = g_strLastDbError;
+    const QString lastError = service.Connection().GetLastError();
     qint64 limit = 0, offset = 0;
     if (!IntegerExpression(parts.LimitText).Evaluate(&limit)
         || !IntegerExpression(parts.OffsetText).Evaluate(&offset) || limit <= 0
@@ -523,7 +522,7 @@ bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADOR
             return true;
     } catch (const DbError &) {
     }
-    g_strLastDbError = lastError;
+    service.Connection().SetLastError(lastError);
     return false;
 }
 

@@ -2,8 +2,8 @@
 
 #include "data/CADORecordset.h"
 #include "data/CLocalDataService.h"
-#include "shell/core/SafeLiteral.h"
-#include "shell/core/WholeWords.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/WholeWords.h"
 
 namespace {
 

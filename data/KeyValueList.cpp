@@ -1,6 +1,6 @@
 #include "data/KeyValueList.h"
 
-#include "shell/core/SafeLiteral.h"
+#include "foundation/SafeLiteral.h"
 
 #include <QStringList>
 

@@ -7,7 +7,7 @@
 #include "data/DataDocument.h"
 #include "data/ReplyDocuments.h"
 #include "platform/db/AdoFilter.h"
-#include "shell/core/SafeLiteral.h"
+#include "foundation/SafeLiteral.h"
 
 #include <QXmlStreamWriter>
 

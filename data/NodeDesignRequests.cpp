@@ -9,7 +9,7 @@
 #include "data/ObjectArchive.h"
 #include "data/SystemTables.h"
 #include "platform/db/AdoConnection.h"
-#include "shell/core/WholeWords.h"
+#include "foundation/WholeWords.h"
 
 #include <QStringList>
 

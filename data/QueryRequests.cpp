@@ -15,8 +15,7 @@
 #include "platform/db/AdoConnection.h"
 #include "platform/db/AdoTypes.h"
 #include "platform/db/SqlNormaliser.h"
-#include "shell/core/SafeLiteral.h"
-#include "shell/core/Session.h"
+#include "foundation/SafeLiteral.h"
 
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -61,10 +60,10 @@ void RunWholeRecordsetQuery(CLocalDataService &service, const PreparedQuery &que
             if (!opened) {
                 PreparedQuery tied = query;
                 tied.Statement = WithKeyTieBreak(*connection, query.Statement);
-                const QString lastError = g_strLastDbError;
+                const QString lastError = service.Connection().GetLastError();
                 opened = tied.Statement != query.Statement && OpenPreparedQuery(recordset, tied, request);
                 if (!opened) // a view without a key, say: the statement as written reports its error
-                    g_strLastDbError = lastError;
+                    service.Connection().SetLastError(lastError);
             }
         }
         opened = opened || OpenPreparedQuery(recordset, query, request);
@@ -290,7 +289,7 @@ void HandleExecuteCount(CLocalDataService &service, CSendData &request, CGetData
             if (connection && connection->isOpen())
                 connection->execute(request.Sql);
         } catch (const adodb::DbError &error) {
-            g_strLastDbError = FormatDbErrorText(error, request.Sql);
+            service.Connection().SetLastError(FormatDbErrorText(error, request.Sql));
         }
     }
     reply.Status = 1;

@@ -4,10 +4,10 @@
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
 #include "data/DataDocument.h"
-#include "shell/core/BuiltIns.h"
-#include "shell/core/SafeLiteral.h"
-#include "shell/core/WholeWords.h"
-#include "shell/core/XmlItems.h"
+#include "foundation/BuiltIns.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/WholeWords.h"
+#include "foundation/XmlItems.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamWriter>

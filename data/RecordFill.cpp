@@ -8,7 +8,7 @@
 #include "data/ObjectArchive.h"
 #include "platform/TextConvert.h"
 #include "platform/db/AdoTypes.h"
-#include "shell/core/XmlItems.h"
+#include "foundation/XmlItems.h"
 
 namespace {
 

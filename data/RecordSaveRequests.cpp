@@ -15,7 +15,7 @@
 #include "data/SmsOutbox.h"
 #include "data/SqlCalculations.h"
 #include "data/Triggers.h"
-#include "shell/core/SafeLiteral.h"
+#include "foundation/SafeLiteral.h"
 
 namespace {
 

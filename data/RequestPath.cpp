@@ -9,10 +9,10 @@
 #include "platform/Prompt.h"
 #include "platform/WorkerThreads.h"
 #include "res/Strings.h"
-#include "shell/core/NumberText.h"
-#include "shell/core/Session.h"
-#include "shell/core/StartupText.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/NumberText.h"
+#include "foundation/Session.h"
+#include "foundation/StartupText.h"
+#include "foundation/WindowMessages.h"
 
 #include <atomic>
 
@@ -46,7 +46,7 @@ bool isNetwork()
 
 bool hasStoredLogin()
 {
-    return !g_strUserName.isEmpty() && !g_strPasswordDigest.isEmpty();
+    return GetStoredLogin().IsComplete();
 }
 
 void showStatus(const QString &text)
@@ -236,8 +236,9 @@ void Relogin()
         return;
     CSendData request;
     request.Command = REQ_RELOGIN;
-    request.CtrlName = g_strUserName;
-    request.KeyValue = g_strPasswordDigest;
+    const StoredLogin login = GetStoredLogin();
+    request.CtrlName = login.UserName;
+    request.KeyValue = login.PasswordDigest;
     CGetData reply;
     if (RouteRequest(request, RequestGateway(), reply) == 1 && reply.Status == REPLY_OK) {
         setSessionToken(reply.Token);

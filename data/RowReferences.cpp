@@ -1,8 +1,8 @@
 #include "data/RowReferences.h"
 
 #include "data/CADORecordset.h"
-#include "shell/core/SafeLiteral.h"
-#include "shell/core/WholeWords.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/WholeWords.h"
 
 #include <QStringList>
 

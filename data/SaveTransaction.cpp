@@ -2,7 +2,6 @@
 
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
-#include "shell/core/Session.h"
 
 SaveTransaction::SaveTransaction(CLocalDataService &service)
     : m_connection(service.Connection()), m_lock(service.Mutex())
@@ -19,6 +18,8 @@ SaveTransaction::~SaveTransaction()
 
 bool SaveTransaction::Begin(CGetData &reply)
 {
+    // A failed save reports its own error, never one left by earlier work on the connection.
+    m_connection.ClearLastError();
     m_open = m_connection.BeginTrans() > 0;
     if (!m_open) {
         reply.Status = 0;
@@ -43,7 +44,7 @@ bool SaveTransaction::Finish(CGetData &reply)
         return false;
     }
     m_connection.RollbackTrans();
-    reply.Message = g_strLastDbError;
+    reply.Message = m_connection.GetLastError();
     m_files.Rollback();
     return false;
 }

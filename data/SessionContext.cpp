@@ -1,6 +1,6 @@
 #include "data/SessionContext.h"
 
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The session values a request is served for. The data service reads them from here, never from
 // the program-wide globals, so that one service can serve the requests of many users; the client
 // passes its own session (CurrentSession), the application server the one of the request's login.
-#include "shell/core/SafeLiteral.h"
+#include "foundation/SafeLiteral.h"
 
 #include <QString>
 

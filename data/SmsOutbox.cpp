@@ -4,10 +4,11 @@
 #include "data/CLocalDataService.h"
 #include "platform/ProgramDir.h"
 #include "platform/db/AdoFilter.h"
-#include "shell/core/Session.h"
-#include "shell/core/SystemUtils.h"
-#include "shell/core/WholeWords.h"
-#include "shell/core/XmlItems.h"
+#include "foundation/Session.h"
+#include "foundation/SystemUtils.h"
+#include "foundation/WholeWords.h"
+#include "foundation/XmlItems.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QFileInfo>
 #include <QMutex>
@@ -101,7 +102,7 @@ bool EnsureSmsServerRunning()
     if (!QFileInfo(program).isFile())
         return false;
     // The program does not wait for it; it runs on by itself.
-    return current.start(program, {QStringLiteral("--home"), g_strProgramDir});
+    return current.start(program, {QStringLiteral("--home"), g_process.ProgramDir});
 }
 
 bool OpenSmsOutbox(CLocalDataService &service)

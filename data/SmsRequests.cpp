@@ -9,7 +9,7 @@
 #include "data/SaveTransaction.h"
 #include "data/SmsOutbox.h"
 #include "platform/db/AdoFilter.h"
-#include "shell/core/WholeWords.h"
+#include "foundation/WholeWords.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "data/DataDocument.h"
 #include "data/KeyStatements.h"
 #include "data/RowReferences.h"
-#include "shell/core/SafeLiteral.h"
-#include "shell/core/WholeWords.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/WholeWords.h"
 
 #include <QXmlStreamWriter>
 

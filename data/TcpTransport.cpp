@@ -6,8 +6,8 @@
 #include "data/RequestCode.h"
 #include "data/SocketIo.h"
 #include "platform/WorkerThreads.h"
-#include "shell/core/Session.h"
-#include "shell/core/StartupText.h"
+#include "foundation/Session.h"
+#include "foundation/StartupText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -397,7 +397,7 @@ void ReportNetStatus(int code)
 
 void ReconnectThread()
 {
-    if (g_strUserName.isEmpty() || g_strPasswordDigest.isEmpty())
+    if (!GetStoredLogin().IsComplete())
         return;
     int socket = -1;
     for (;;) {

@@ -6,7 +6,7 @@
 #include "data/ContentsParams.h"
 #include "data/RequestCode.h"
 #include "data/RowReferences.h"
-#include "shell/core/SafeLiteral.h"
+#include "foundation/SafeLiteral.h"
 
 namespace {
 

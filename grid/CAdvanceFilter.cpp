@@ -2,7 +2,7 @@
 
 #include "platform/Prompt.h"
 #include "res/Strings.h"
-#include "shell/core/SafeLiteral.h"
+#include "foundation/SafeLiteral.h"
 
 #include <QComboBox>
 #include <QDateTime>

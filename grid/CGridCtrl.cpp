@@ -2,11 +2,12 @@
 
 #include "data/CSendData.h"
 
-#include "shell/core/MessageQueue.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/MessageQueue.h"
+#include "foundation/MessageType.h"
+#include "foundation/WindowMessages.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QDomDocument>
 #include <QPainter>
 #include <QPainterPath>

@@ -13,12 +13,13 @@
 #include "platform/Prompt.h"
 #include "platform/TextConvert.h"
 #include "res/Strings.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/NumberText.h"
-#include "shell/core/SafeLiteral.h"
-#include "shell/core/Session.h"
-#include "shell/core/WholeWords.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/MessageType.h"
+#include "foundation/NumberText.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/Session.h"
+#include "foundation/WholeWords.h"
+#include "foundation/WindowMessages.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QDomDocument>
 #include <QXmlStreamWriter>
@@ -360,7 +361,7 @@ LRESULT CGridCtrl::OnSumColumn(const QString &value)
         double sum = 0;
         for (int row = m_nFixedRows; row < m_nRows; ++row)
             sum += LeadingDouble(GetItemValue(row, col));
-        text = FormatDecimal(sum, g_nSoftPrecision);
+        text = FormatDecimal(sum, g_process.SoftPrecision);
     } else {
         platform::prompt().messageBox(this, QStringLiteral("所合计列不是数值型"), res::AFX_IDS_APP_TITLE,
                                       platform::MB_OK);

@@ -14,16 +14,17 @@
 #include "platform/Prompt.h"
 #include "platform/TextConvert.h"
 #include "res/Strings.h"
-#include "shell/core/BuiltIns.h"
-#include "shell/core/ControlKinds.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/NumberText.h"
-#include "shell/core/ParamFilling.h"
-#include "shell/core/SafeLiteral.h"
-#include "shell/core/Session.h"
-#include "shell/core/StartupText.h"
-#include "shell/core/WholeWords.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/BuiltIns.h"
+#include "foundation/ControlKinds.h"
+#include "foundation/MessageType.h"
+#include "foundation/NumberText.h"
+#include "foundation/ParamFilling.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/Session.h"
+#include "foundation/StartupText.h"
+#include "foundation/WholeWords.h"
+#include "foundation/WindowMessages.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QDateTime>
 #include <QDomDocument>
@@ -581,7 +582,7 @@ QString CGridCtrl::FormatCellText(int col, const QString &text) const
     if (!header)
         return text;
     if (IsDecimalAdoType(header->fieldType)) {
-        const int decimals = header->columnPrecision > 0 ? header->columnPrecision : g_nSoftPrecision;
+        const int decimals = header->columnPrecision > 0 ? header->columnPrecision : g_process.SoftPrecision;
         return FormatDecimal(LeadingDouble(text), decimals);
     }
     if (IsDateAdoType(header->fieldType)) {

@@ -10,8 +10,8 @@
 #include "platform/Messages.h"
 #include "platform/db/AdoTypes.h"
 #include "platform/Prompt.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/MessageType.h"
+#include "foundation/WindowMessages.h"
 
 #include <QDomDocument>
 #include <QXmlStreamWriter>

@@ -2,7 +2,7 @@
 #include "grid/CGridCtrl.h"
 
 #include "platform/Prompt.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/WindowMessages.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,11 +9,11 @@
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
 #include "platform/TextConvert.h"
-#include "shell/core/ActionTips.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/ParamFilling.h"
-#include "shell/core/WholeWords.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/ActionTips.h"
+#include "foundation/MessageType.h"
+#include "foundation/ParamFilling.h"
+#include "foundation/WholeWords.h"
+#include "foundation/WindowMessages.h"
 
 #include <QCursor>
 #include <QDomDocument>

@@ -3,7 +3,7 @@
 #include "data/CGetData.h"
 #include "grid/CGridCtrl.h"
 #include "platform/Messages.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/WindowMessages.h"
 
 GridReplyReceiver::GridReplyReceiver(CGridCtrl *grid, int ticket, int generation, int row,
                                      const QString &keys)

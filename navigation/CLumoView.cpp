@@ -9,8 +9,8 @@
 #include "navigation/NodeIcons.h"
 #include "platform/Prompt.h"
 #include "shell/CMainFrame.h"
-#include "shell/core/Session.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/Session.h"
+#include "foundation/WindowMessages.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>

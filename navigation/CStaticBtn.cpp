@@ -1,7 +1,7 @@
 #include "navigation/CStaticBtn.h"
 
 #include "navigation/NodeIcons.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/WindowMessages.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 // Opening a module-tree node: its window as a modal pop-up with the user's rights.
-#include "shell/core/UserFunctionNode.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/UserFunctionNode.h"
+#include "foundation/WindowMessages.h"
 
 #include <functional>
 

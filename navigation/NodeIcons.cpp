@@ -1,6 +1,6 @@
 #include "navigation/NodeIcons.h"
 
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 
 #include <QIcon>
 #include <QPainter>

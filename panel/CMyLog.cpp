@@ -3,8 +3,8 @@
 #include "panel/PanelKeys.h"
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/MessageType.h"
+#include "foundation/WindowMessages.h"
 
 #include <QApplication>
 #include <QKeyEvent>

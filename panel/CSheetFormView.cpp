@@ -2,9 +2,9 @@
 
 #include "panel/PanelKeys.h"
 #include "platform/Messages.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/Session.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/MessageType.h"
+#include "foundation/Session.h"
+#include "foundation/WindowMessages.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -15,7 +15,7 @@
 #include "panel/CMyLog.h"
 #include "shell/PictureUtils.h"
 #include "shell/TextStyle.h"
-#include "shell/core/ControlKinds.h"
+#include "foundation/ControlKinds.h"
 
 #include <map>
 

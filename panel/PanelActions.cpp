@@ -18,12 +18,12 @@
 #include "grid/CGridCtrl.h"
 #include "platform/Prompt.h"
 #include "shell/ShellServices.h"
-#include "shell/core/ControlKinds.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/Session.h"
-#include "shell/core/WholeWords.h"
-#include "shell/core/WindowMessages.h"
-#include "shell/core/XmlItems.h"
+#include "foundation/ControlKinds.h"
+#include "foundation/MessageType.h"
+#include "foundation/Session.h"
+#include "foundation/WholeWords.h"
+#include "foundation/WindowMessages.h"
+#include "foundation/XmlItems.h"
 
 #include <QApplication>
 #include <QXmlStreamWriter>

@@ -2,11 +2,11 @@
 #include "panel/PanelEngine.h"
 
 #include "controls/ControlContract.h"
-#include "shell/core/DebugText.h"
-#include "shell/core/SafeLiteral.h"
-#include "shell/core/ScriptEval.h"
-#include "shell/core/WholeWords.h"
-#include "shell/core/XmlItems.h"
+#include "foundation/DebugText.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/ScriptEval.h"
+#include "foundation/WholeWords.h"
+#include "foundation/XmlItems.h"
 
 void PanelEngine::runCalculationItem(const QString &designed, const QString &result, int engine,
                                      bool byName, bool *ran)

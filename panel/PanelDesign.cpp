@@ -8,10 +8,10 @@
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "panel/ControlBuilders.h"
-#include "shell/core/ControlKinds.h"
-#include "shell/core/Session.h"
-#include "shell/core/StartupText.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/ControlKinds.h"
+#include "foundation/Session.h"
+#include "foundation/StartupText.h"
+#include "foundation/WindowMessages.h"
 
 #include <QXmlStreamReader>
 

@@ -4,10 +4,10 @@
 #include "controls/ParameterWindow.h"
 #include "panel/CMyLog.h"
 #include "platform/Prompt.h"
-#include "shell/core/ControlKinds.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/WindowMessages.h"
-#include "shell/core/XmlItems.h"
+#include "foundation/ControlKinds.h"
+#include "foundation/MessageType.h"
+#include "foundation/WindowMessages.h"
+#include "foundation/XmlItems.h"
 
 #include <QApplication>
 #include <QXmlStreamWriter>

@@ -9,10 +9,10 @@
 #include "data/RequestPath.h"
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
-#include "shell/core/ControlKinds.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/WindowMessages.h"
-#include "shell/core/XmlItems.h"
+#include "foundation/ControlKinds.h"
+#include "foundation/MessageType.h"
+#include "foundation/WindowMessages.h"
+#include "foundation/XmlItems.h"
 
 #include <QXmlStreamWriter>
 

@@ -6,11 +6,12 @@
 #include "platform/Prompt.h"
 #include "platform/TextConvert.h"
 #include "res/Strings.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/NumberText.h"
-#include "shell/core/Session.h"
-#include "shell/core/WindowMessages.h"
-#include "shell/core/XmlItems.h"
+#include "foundation/MessageType.h"
+#include "foundation/NumberText.h"
+#include "foundation/Session.h"
+#include "foundation/WindowMessages.h"
+#include "foundation/XmlItems.h"
+#include "foundation/ProcessFacts.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ LRESULT PanelEngine::OnWindowDataResult(WPARAM tag, LPARAM lParam)
                         // list keeps the stored value, which the record's key is made of.
                         SetControlValue(fields[i].Name,
                                         isDecimalType(fields[i].First)
-                                            ? FormatDecimal(LeadingDouble(value), g_nSoftPrecision)
+                                            ? FormatDecimal(LeadingDouble(value), g_process.SoftPrecision)
                                             : value);
                         if (!alive)
                             return 0;

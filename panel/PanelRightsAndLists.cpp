@@ -10,12 +10,12 @@
 #include "data/RequestPath.h"
 #include "platform/Messages.h"
 #include "platform/TextConvert.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/Session.h"
-#include "shell/core/UserFunctionNode.h"
-#include "shell/core/WholeWords.h"
-#include "shell/core/WindowMessages.h"
-#include "shell/core/XmlItems.h"
+#include "foundation/MessageType.h"
+#include "foundation/Session.h"
+#include "foundation/UserFunctionNode.h"
+#include "foundation/WholeWords.h"
+#include "foundation/WindowMessages.h"
+#include "foundation/XmlItems.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

@@ -13,12 +13,12 @@
 #include "platform/Prompt.h"
 #include "platform/TextConvert.h"
 #include "res/Strings.h"
-#include "shell/core/BuiltIns.h"
-#include "shell/core/ControlKinds.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/StartupText.h"
-#include "shell/core/WholeWords.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/BuiltIns.h"
+#include "foundation/ControlKinds.h"
+#include "foundation/MessageType.h"
+#include "foundation/StartupText.h"
+#include "foundation/WholeWords.h"
+#include "foundation/WindowMessages.h"
 
 #include <QCursor>
 #include <QHash>

@@ -4,7 +4,7 @@
 #include "report/ReportWorker.h"
 #include "report/core/PageListDocument.h"
 #include "res/Strings.h"
-#include "shell/core/StartupText.h"
+#include "foundation/StartupText.h"
 
 #include <QLabel>
 #include <QListWidget>

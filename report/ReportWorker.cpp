@@ -5,7 +5,7 @@
 #include "platform/Prompt.h"
 #include "report/core/PageListDocument.h"
 #include "res/Strings.h"
-#include "shell/core/StartupText.h"
+#include "foundation/StartupText.h"
 
 #include <QWidget>
 

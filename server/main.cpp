@@ -5,7 +5,8 @@
 #include "server/core/ServerOptions.h"
 #include "platform/ErrorSink.h"
 #include "platform/ProgramDir.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,7 +37,7 @@ int main(int argc, char *argv[])
         options.home = GetProgramDir();
     options.home = QDir(options.home).absolutePath();
     // The server's program folder: relative database files, Temporary/ and UserData/.
-    g_strProgramDir = options.home;
+    g_process.ProgramDir = options.home;
 
     if (options.init) {
         if (!InitSystemDatabase(options.connectionString, &error) || !CreateServerOutbox(&error)) {

@@ -1,9 +1,9 @@
 #include "shell/CAboutDlg.h"
 
 #include "shell/CLinkLabel.h"
-#include "shell/core/NumberText.h"
-#include "shell/core/Session.h"
-#include "shell/core/Settings.h"
+#include "foundation/NumberText.h"
+#include "foundation/Session.h"
+#include "foundation/Settings.h"
 
 #include <QImageReader>
 #include <QPainter>

@@ -12,11 +12,11 @@
 #include "shell/FrameParts.h"
 #include "shell/RequestRoad.h"
 #include "shell/StartupConnection.h"
-#include "shell/core/NumberText.h"
-#include "shell/core/Session.h"
-#include "shell/core/Settings.h"
-#include "shell/core/StartupText.h"
-#include "shell/core/SystemUtils.h"
+#include "foundation/NumberText.h"
+#include "foundation/Session.h"
+#include "foundation/Settings.h"
+#include "foundation/StartupText.h"
+#include "foundation/SystemUtils.h"
 
 #include <QFileInfo>
 

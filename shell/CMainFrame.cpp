@@ -16,11 +16,11 @@
 #include "shell/ReminderManager.h"
 #include "shell/ResourceIcons.h"
 #include "shell/ShellServices.h"
-#include "shell/core/AutoTransactions.h"
-#include "shell/core/NumberText.h"
-#include "shell/core/Session.h"
-#include "shell/core/Settings.h"
-#include "shell/core/StartupText.h"
+#include "foundation/AutoTransactions.h"
+#include "foundation/NumberText.h"
+#include "foundation/Session.h"
+#include "foundation/Settings.h"
+#include "foundation/StartupText.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 // Routes menu and toolbar commands to the module a command id names, opens modules as tabs or
 // pop-up windows, shows the status and progress texts other threads send and ends the program on
 // request. Its requests go through the request path, whose gateway it is.
-#include "shell/core/UserFunctionNode.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/UserFunctionNode.h"
+#include "foundation/WindowMessages.h"
 
 #include <QDateTime>
 #include <QMainWindow>

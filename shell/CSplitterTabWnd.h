@@ -3,7 +3,7 @@
 // navigation view or the one sheet view that all module tabs share. Tab 0 is the navigation tab
 // and is never removed; switching to a module tab tells the sheet view which module to show
 // (WM_REFRESHVIEW).
-#include "shell/core/WindowMessages.h"
+#include "foundation/WindowMessages.h"
 
 #include <QList>
 #include <QStringList>

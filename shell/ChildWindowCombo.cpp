@@ -1,6 +1,6 @@
 #include "shell/ChildWindowCombo.h"
 
-#include "shell/core/QueryRequest.h"
+#include "foundation/QueryRequest.h"
 
 #include <QComboBox>
 #include <QXmlStreamReader>

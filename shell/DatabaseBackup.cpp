@@ -5,8 +5,9 @@
 #include "platform/Prompt.h"
 #include "platform/db/ConnectionString.h"
 #include "shell/KorvexEngine.h"
-#include "shell/core/Session.h"
-#include "shell/core/SystemUtils.h"
+#include "foundation/Session.h"
+#include "foundation/SystemUtils.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,7 @@ QString resolveSource(const QString &dataSource)
     QString path = dataSource;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (QFileInfo(path).isRelative())
-        path = g_strProgramDir + QLatin1Char('/') + path;
+        path = g_process.ProgramDir + QLatin1Char('/') + path;
     return path;
 }
 

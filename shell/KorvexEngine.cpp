@@ -1,7 +1,7 @@
 #include "shell/KorvexEngine.h"
 
-#include "shell/core/Session.h"
-#include "shell/core/Settings.h"
+#include "foundation/Session.h"
+#include "foundation/Settings.h"
 
 #include <QDir>
 #include <QFile>

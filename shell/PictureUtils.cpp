@@ -1,6 +1,6 @@
 #include "shell/PictureUtils.h"
 
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 
 #include <QBuffer>
 #include <QImageReader>

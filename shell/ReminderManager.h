@@ -3,7 +3,7 @@
 // transactions, the count of running ones for the status animation, stopping every timer when the
 // frame goes, and showing a tip. Until the reminder windows exist the frame uses the recording
 // stand-in below.
-#include "shell/core/AutoRuntime.h"
+#include "foundation/AutoRuntime.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "data/CDataGateway.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
-#include "shell/core/QueryRequest.h"
+#include "foundation/QueryRequest.h"
 
 namespace {
 
@@ -29,5 +29,5 @@ bool sendQuery(const QString &sql, int pageSize, QueryReply *reply)
 void InstallRequestRoad()
 {
     SetQueryRequestHandler(sendQuery);
-    CDataGateway::SetCacheDatabaseCreator(CreateAccessDatabase);
+    CDataGateway::SetCacheDatabaseCreator([](const QString &path) { return CreateAccessDatabase(path); });
 }

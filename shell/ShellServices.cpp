@@ -3,7 +3,7 @@
 #include "platform/InterfaceThread.h"
 #include "platform/Prompt.h"
 #include "shell/DataLinkDialog.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 
 #include <QDesktopServices>
 

@@ -10,10 +10,11 @@
 #include "res/Strings.h"
 #include "shell/KorvexEngine.h"
 #include "shell/ShellServices.h"
-#include "shell/core/SafeLiteral.h"
-#include "shell/core/Session.h"
-#include "shell/core/StartupText.h"
-#include "shell/core/SystemUtils.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/Session.h"
+#include "foundation/StartupText.h"
+#include "foundation/SystemUtils.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -121,7 +122,7 @@ bool LocateDatabaseFiles(QObject *, QString *dataPath, QString *logPath, QString
 
 QString GetProgramFilesDir()
 {
-    return g_strProgramDir;
+    return g_process.ProgramDir;
 }
 
 bool ConnectLocalServer(QObject *owner, const QString &dataPath, const QString &logPath,

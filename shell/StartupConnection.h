@@ -18,7 +18,7 @@ bool FindDatabaseConnection(QObject *owner);
 // database.
 bool ReconnectDatabase(QObject *owner, CDataGateway &gateway);
 bool TestConnectionString(const QString &connectionString);
-// The dump file in g_strProgramDir + "\SQL" and the database name taken from its file name. The
+// The dump file in g_process.ProgramDir + "\SQL" and the database name taken from its file name. The
 // log path stays empty: a dump is one file.
 bool LocateDatabaseFiles(QObject *owner, QString *dataPath, QString *logPath, QString *databaseName,
                          QString *reason);

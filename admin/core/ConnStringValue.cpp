@@ -1,5 +1,7 @@
 #include "admin/core/ConnStringValue.h"
 
+#include <QStringList>
+
 namespace {
 
 // A part counts when it holds "=" after at least one character.

@@ -7,7 +7,7 @@
 #include "platform/Prompt.h"
 #include "platform/db/AdoConnection.h"
 #include "platform/db/SqliteDriver.h"
-#include "shell/core/Session.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -48,6 +48,14 @@ bool finishTransaction(CDbConnection &db, bool ok)
     return db.CommitTrans();
 }
 
+// Hands the failure's text to the caller that asked for it.
+bool failWith(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
 } // namespace
 
 void ShowComError(const DbError &error)
@@ -64,47 +72,50 @@ bool IsValidDatabaseName(const QString &name)
     return plain.match(name).hasMatch();
 }
 
-bool CreateAccessDatabase(const QString &path)
+bool CreateAccessDatabase(const QString &path, QString *error)
 {
     const QString connectionString = QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data Source=%1").arg(path);
-    const QString file = adodb::SqliteDriver::resolvePath(path, g_strProgramDir);
+    const QString file = adodb::SqliteDriver::resolvePath(path, g_process.ProgramDir);
     try {
-        adodb::AdoConnection::createDatabase(connectionString, g_strProgramDir);
-    } catch (const DbError &error) {
-        ShowComError(error);
-        return false;
+        adodb::AdoConnection::createDatabase(connectionString, g_process.ProgramDir);
+    } catch (const DbError &failure) {
+        ShowComError(failure);
+        return failWith(error, FormatDbErrorText(failure, QString()));
     }
     CDbConnection db;
     if (!db.Open(connectionString)) {
         // The file made above is empty: no half-made database stays behind.
         QFile::remove(file);
-        return false;
+        return failWith(error, db.GetLastError());
     }
     bool ok = db.BeginTrans() == 1;
     if (ok)
         ok = finishTransaction(db, runSchema(db, AccessSchemaStatements()));
+    const QString failure = db.GetLastError();
     db.Close();
-    if (!ok)
+    if (!ok) {
         QFile::remove(file);
-    return ok;
+        return failWith(error, failure);
+    }
+    return true;
 }
 
-bool CreateSqlServerDatabase(const QString &name, const QString &serverConnectionString)
+bool CreateSqlServerDatabase(const QString &name, const QString &serverConnectionString,
+                             QString *error)
 {
     if (serverConnectionString.isEmpty())
         return false;
-    if (!IsValidDatabaseName(name)) {
-        g_strLastDbError = QStringLiteral("Invalid database name: %1").arg(name);
-        return false;
-    }
+    if (!IsValidDatabaseName(name))
+        return failWith(error, QStringLiteral("Invalid database name: %1").arg(name));
     CDbConnection server;
     if (!server.Open(serverConnectionString))
-        return false;
+        return failWith(error, server.GetLastError());
     const QString quoted = adodb::DbDriver::quoteIdentifier(name);
     // PostgreSQL creates databases only outside a transaction.
     if (!server.Execute(QStringLiteral("CREATE DATABASE ") + quoted)) {
+        const QString failure = server.GetLastError();
         server.Close();
-        return false;
+        return failWith(error, failure);
     }
     QString target = serverConnectionString;
     if (GetConnStringValue(target, QStringLiteral("Initial Catalog")).isEmpty()
@@ -114,18 +125,16 @@ bool CreateSqlServerDatabase(const QString &name, const QString &serverConnectio
         target = SetConnStringValue(target, QStringLiteral("Initial Catalog"), name);
 
     bool ok = false;
+    QString failure;
     {
         CDbConnection db;
-        if (db.Open(target) && db.BeginTrans() == 1) {
+        if (db.Open(target) && db.BeginTrans() == 1)
             ok = finishTransaction(db, runSchema(db, SqlServerSchemaStatements()));
-            db.Close();
-        }
+        failure = db.GetLastError();
+        db.Close();
     }
-    if (!ok) {
-        const QString error = g_strLastDbError;
+    if (!ok)
         server.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted);
-        g_strLastDbError = error;
-    }
     server.Close();
-    return ok;
+    return ok || failWith(error, failure);
 }

@@ -9,11 +9,13 @@ class DbError;
 
 // Creates the file (relative paths from the program folder). Fails, leaving it untouched, when the
 // file exists; a failure after the file was made deletes it again.
-bool CreateAccessDatabase(const QString &path);
+// A failure's database error text goes to *error when given.
+bool CreateAccessDatabase(const QString &path, QString *error = nullptr);
 // Creates the database on the server that serverConnectionString reaches (the string the data
 // link dialog gives). The name must be a plain name (letters, digits, "_", not starting with a
 // digit, at most 63 characters). A failure after the database was made drops it again.
-bool CreateSqlServerDatabase(const QString &name, const QString &serverConnectionString);
+bool CreateSqlServerDatabase(const QString &name, const QString &serverConnectionString,
+                             QString *error = nullptr);
 // A box with an empty caption: "Code = ...\n\tCode meaning = ...\n\tSource = ...\n\tDescription = ...".
 void ShowComError(const adodb::DbError &error);
 // Whether the text is a database name CreateSqlServerDatabase accepts.

@@ -2,7 +2,7 @@
 
 #include "admin/digest/CMd5Digest.h"
 #include "platform/ProfileFile.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 
 QString DefaultUserPassword()
 {

@@ -1,8 +1,8 @@
 #include "report/core/CellDisplayRule.h"
 
 #include "report/core/CReportCell.h"
-#include "shell/core/ScriptEval.h"
-#include "shell/core/WholeWords.h"
+#include "foundation/ScriptEval.h"
+#include "foundation/WholeWords.h"
 
 CellDisplayRule::CellDisplayRule(const CReportCell &cell)
     : m_active(!cell.DisplayRule.isEmpty() && !cell.Name.isEmpty())

@@ -2,7 +2,7 @@
 // A cell's display rule, cut into its pieces once: the JavaScript text with its whole-word
 // references "?Name" (Name being the cell's name) to be filled with a value. Each Apply fills the
 // references with the value as a JavaScript literal and evaluates the result on a fresh engine.
-#include "shell/core/SafeLiteral.h"
+#include "foundation/SafeLiteral.h"
 
 #include <QString>
 

@@ -3,8 +3,8 @@
 #include "data/CADORecordset.h"
 #include "data/KeyValueList.h"
 #include "data/MasterKeys.h"
-#include "shell/core/SafeLiteral.h"
-#include "shell/core/WholeWords.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/WholeWords.h"
 
 #include <QRegularExpression>
 

@@ -3,8 +3,8 @@
 #include "platform/TextConvert.h"
 #include "report/core/CReportPage.h"
 #include "report/core/ReportCodes.h"
-#include "shell/core/ChineseText.h"
-#include "shell/core/NumberText.h"
+#include "foundation/ChineseText.h"
+#include "foundation/NumberText.h"
 
 #include <QSet>
 #include <QXmlStreamReader>

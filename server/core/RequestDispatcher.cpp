@@ -7,7 +7,7 @@
 #include "server/core/RequestGate.h"
 #include "server/core/ServerFiles.h"
 #include "server/core/SessionsAffected.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 
 #include <QDate>
 #include <QXmlStreamReader>

@@ -7,7 +7,7 @@
 #include "data/NodeDesignRequests.h"
 #include "data/RequestCode.h"
 #include "data/SessionContext.h"
-#include "shell/core/XmlItems.h"
+#include "foundation/XmlItems.h"
 
 namespace {
 

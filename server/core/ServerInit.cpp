@@ -5,12 +5,12 @@
 #include "data/SmsOutbox.h"
 #include "platform/db/ConnectionString.h"
 #include "sms/core/SmsOutboxStore.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 
 bool InitSystemDatabase(const QString &connectionString, QString *error)
 {
     const adodb::ConnectionParams params = adodb::ParseConnectionString(connectionString);
-    g_strLastDbError.clear();
+    QString failure;
     bool ok = false;
     switch (params.engine) {
     case adodb::Engine::Sqlite:
@@ -18,7 +18,7 @@ bool InitSystemDatabase(const QString &connectionString, QString *error)
             *error = QStringLiteral("the connection string names no Data Source");
             return false;
         }
-        ok = CreateAccessDatabase(params.file);
+        ok = CreateAccessDatabase(params.file, &failure);
         break;
     case adodb::Engine::Postgres:
         if (params.database.isEmpty() || params.database == QLatin1String("postgres")) {
@@ -27,15 +27,16 @@ bool InitSystemDatabase(const QString &connectionString, QString *error)
         }
         ok = CreateSqlServerDatabase(
             params.database, SetConnStringValue(connectionString, QStringLiteral("Initial Catalog"),
-                                                QStringLiteral("master")));
+                                                QStringLiteral("master")),
+            &failure);
         break;
     default:
         *error = QStringLiteral("unknown provider in the connection string");
         return false;
     }
     if (!ok)
-        *error = g_strLastDbError.isEmpty() ? QStringLiteral("the database could not be created")
-                                            : adodb::MaskConnectionString(g_strLastDbError);
+        *error = failure.isEmpty() ? QStringLiteral("the database could not be created")
+                                   : adodb::MaskConnectionString(failure);
     return ok;
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/db/AdoConnection.h"
 #include "platform/db/ConnectionString.h"
-#include "shell/core/Session.h"
 
 ServicePool::ServicePool(int size)
 {
@@ -27,14 +26,14 @@ ServicePool::~ServicePool()
 
 bool ServicePool::Open(const QString &connectionString, QString *error)
 {
-    const auto fail = [&] {
-        *error = adodb::MaskConnectionString(g_strLastDbError);
+    const auto fail = [&](const CDbConnection &failed) {
+        *error = adodb::MaskConnectionString(failed.GetLastError());
         Close();
         return false;
     };
     CDbConnection &owner = m_services.front()->full.Connection();
     if (!owner.Open(connectionString))
-        return fail();
+        return fail(owner);
     // WAL: readers never wait for the writer, and a writer waits (busy time-out) for another.
     const auto ownerConnection = owner.GetConnection();
     if (ownerConnection->engine() == adodb::Engine::Sqlite) {
@@ -52,11 +51,11 @@ bool ServicePool::Open(const QString &connectionString, QString *error)
     }
     for (const auto &services : m_services) {
         if (!services->full.Connection().IsOpen() && !services->full.Connection().Open(connectionString))
-            return fail();
+            return fail(services->full.Connection());
         CDbConnection &restricted = services->restricted.Connection();
         restricted.GetConnection()->setAccessPolicy(m_access.Policy());
         if (!restricted.Open(m_access.ConnectionString()))
-            return fail();
+            return fail(restricted);
     }
     return true;
 }

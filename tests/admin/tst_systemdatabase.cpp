@@ -4,9 +4,10 @@
 #include "admin/digest/CMd5Digest.h"
 #include "data/CADORecordset.h"
 #include "data/CDbConnection.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/ScriptedPrompt.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QFile>
 #include <QTest>
@@ -71,7 +72,7 @@ class TestSystemDatabase : public QObject {
     }
 
 private slots:
-    void initTestCase() { g_strProgramDir = m_home.path(); }
+    void initTestCase() { g_process.ProgramDir = m_home.path(); }
 
     void digests_data()
     {
@@ -121,9 +122,10 @@ private slots:
         if (server.isEmpty())
             QSKIP("the PostgreSQL fixture is not running");
         const QString name = DbTestEngine::uniqueName(QStringLiteral("LumoSys"));
-        const bool created = CreateSqlServerDatabase(name, server);
+        QString failure;
+        const bool created = CreateSqlServerDatabase(name, server, &failure);
         const auto drop = qScopeGuard([&] { DbTestEngine::dropDatabase(name); });
-        QVERIFY2(created, qPrintable(g_strLastDbError));
+        QVERIFY2(created, qPrintable(failure));
         CDbConnection db;
         QVERIFY(db.Open(DbTestEngine::withCatalog(server, name)));
         checkContents(db, true);

@@ -12,10 +12,11 @@
 #include "panel/PanelEngine.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
-#include "shell/core/SafeLiteral.h"
-#include "shell/core/Session.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/Session.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QDialog>
 #include <QDir>
@@ -31,7 +32,7 @@ namespace clientroad {
 inline bool PrepareProgramFolder(const TempHome &home, const QString &databaseFile,
                                  const QString &connection)
 {
-    g_strProgramDir = home.path();
+    g_process.ProgramDir = home.path();
     g_nNetSign = 0;
     const QString resources =
         qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/res/files");

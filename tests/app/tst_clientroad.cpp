@@ -20,7 +20,7 @@
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -92,7 +92,7 @@ private slots:
     void loggedInOnTheSeededDatabase()
     {
         QCOMPARE(g_strUserName, QStringLiteral("管理员"));
-        QCOMPARE(g_strPasswordDigest.size(), 32);
+        QCOMPARE(GetStoredLogin().PasswordDigest.size(), 32);
         QCOMPARE(RequestGateway(), &frame->DataGateway());
         QCOMPARE(g_hMainWnd.data(), static_cast<QObject *>(frame));
         // No default database was made: connect.udl names the seeded one.

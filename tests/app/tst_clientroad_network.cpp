@@ -16,12 +16,13 @@
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 #include "tests/net/ServerProcess.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -94,7 +95,7 @@ private slots:
         }
         QVERIFY2(server.start(kServerDb, serverHome.path()), qPrintable(server.failure()));
 
-        g_strProgramDir = clientHome.path();
+        g_process.ProgramDir = clientHome.path();
         const QString ini = clientHome.file(QStringLiteral("system.ini"));
         WritePrivateProfileString(QStringLiteral("BaseSet"), QStringLiteral("NetSign"), QStringLiteral("1"), ini);
         WritePrivateProfileString(QStringLiteral("BaseSet"), QStringLiteral("Server"), QStringLiteral("127.0.0.1"), ini);

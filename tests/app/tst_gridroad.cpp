@@ -21,12 +21,13 @@
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/Session.h"
+#include "foundation/MessageType.h"
+#include "foundation/Session.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -283,7 +284,7 @@ private slots:
         QFETCH(QString, engine);
         postgres = engine == QLatin1String("postgres");
         home = std::make_unique<TempHome>();
-        g_strProgramDir = home->path();
+        g_process.ProgramDir = home->path();
         const QString resources = qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/res/files");
         QDir(home->path()).mkpath(QStringLiteral("Res"));
         for (const QString &name : {QStringLiteral("background.jpg"), QStringLiteral("MainIcon.ico")})
@@ -398,7 +399,7 @@ void TestGridRoad::startClient()
     QVERIFY(app->InitInstance());
     frame = app->MainFrame();
     QVERIFY(QTest::qWaitForWindowExposed(frame));
-    QCOMPARE(g_nDbKind, postgres ? 1 : 0);
+    QCOMPARE(g_process.DbKind, postgres ? 1 : 0);
 }
 
 void TestGridRoad::pageOne(CGridCtrl *grid, PanelEngine &panel)

@@ -19,14 +19,16 @@
 #include "shell/CStatusbarAnimate.h"
 #include "shell/CWndTab.h"
 #include "shell/ReminderManager.h"
-#include "shell/core/AutoTransactions.h"
-#include "shell/core/Session.h"
-#include "shell/core/Settings.h"
-#include "shell/core/StartupText.h"
+#include "foundation/AutoTransactions.h"
+#include "foundation/Session.h"
+#include "foundation/Settings.h"
+#include "foundation/StartupText.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 #include "tests/net/NetClient.h"
+#include "foundation/ProcessFacts.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,7 +118,7 @@ class TestMainFrame : public QObject {
 private slots:
     void initTestCase()
     {
-        g_strProgramDir = home.path();
+        g_process.ProgramDir = home.path();
         QDir(home.path()).mkpath(QStringLiteral("BackUp"));
         QDir(home.path()).mkpath(QStringLiteral("SQL"));
         // The program folder's pictures, as the build lays them out.
@@ -149,7 +151,7 @@ private slots:
         QVERIFY(frame->DataGateway().Connection().IsOpen());
         QCOMPARE(RequestGateway(), &frame->DataGateway());
         QCOMPARE(g_strUserName, QStringLiteral("管理员"));
-        QCOMPARE(g_nDbKind, 0);
+        QCOMPARE(g_process.DbKind, 0);
     }
 
     void captionIsNameVersion()

@@ -18,7 +18,7 @@
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
 

@@ -15,7 +15,7 @@
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
-#include "shell/core/MessageType.h"
+#include "foundation/MessageType.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
 

@@ -7,12 +7,13 @@
 #include "data/TcpTransport.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
-#include "shell/core/Session.h"
-#include "shell/core/Settings.h"
+#include "foundation/Session.h"
+#include "foundation/Settings.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 #include "tests/net/ServerProcess.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,7 +37,7 @@ private slots:
             QSKIP(qPrintable(QStringLiteral("lumo-server did not start: ") + server.failure()));
 
         TempHome home;
-        g_strProgramDir = home.path();
+        g_process.ProgramDir = home.path();
         QDir(home.path()).mkpath(QStringLiteral("Res"));
         QVERIFY(QFile::copy(qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/res/files/background.jpg"),
                             home.file(QStringLiteral("Res/background.jpg"))));

@@ -8,7 +8,7 @@
 #include "data/CDataGateway.h"
 #include "data/CDlgFile1.h"
 #include "data/RequestPath.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 
 #include <QRect>
 #include <QString>

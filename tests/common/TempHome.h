@@ -1,6 +1,6 @@
 #pragma once
 // A temporary program folder for one test, also exported as LUMO_HOME for the programs a test
-// starts; removed afterwards. Tests point g_strProgramDir at path() themselves.
+// starts; removed afterwards. Tests point g_process.ProgramDir at path() themselves.
 #include <QString>
 #include <QTemporaryDir>
 

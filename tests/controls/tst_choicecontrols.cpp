@@ -8,6 +8,7 @@
 #include "controls/CRichEditCh.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/panel/HostedPanel.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -61,7 +62,7 @@ class TestChoiceControls : public QObject, public PanelCase {
 private slots:
     void init()
     {
-        g_nSoftPrecision = 2;
+        g_process.SoftPrecision = 2;
         QVERIFY(startCase());
     }
     void cleanup()

@@ -6,7 +6,7 @@
 #include "controls/CWBButton.h"
 #include "controls/CEditCh.h"
 #include "data/CADORecordset.h"
-#include "shell/core/QueryRequest.h"
+#include "foundation/QueryRequest.h"
 #include "panel/CMyLog.h"
 #include "panel/CSheetFormView.h"
 #include "tests/common/DesignBuilder.h"

@@ -8,6 +8,7 @@
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 #include "tests/panel/PanelFixture.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QLibrary>
 #include <QTest>
@@ -86,7 +87,7 @@ class TestEdit : public QObject {
 private slots:
     void init()
     {
-        g_nSoftPrecision = 2;
+        g_process.SoftPrecision = 2;
         prompt = std::make_unique<ScriptedPrompt>();
     }
     void cleanup() { prompt.reset(); }
@@ -288,7 +289,7 @@ private slots:
         TempHome home;
         QVERIFY(QDir().mkpath(home.file(QStringLiteral("Assist/PerSonCard"))));
         QVERIFY(QDir().mkpath(home.file(QStringLiteral("Temporary"))));
-        g_strProgramDir = home.path();
+        g_process.ProgramDir = home.path();
         RecordingWindow window;
         CEditCh edit;
         edit.m_nReplaceMode = 2;

@@ -1,6 +1,7 @@
 // connect.udl: exact bytes, owner-only mode, reading back.
 #include "data/ConnectUdl.h"
-#include "shell/core/Session.h"
+#include "foundation/ProcessFacts.h"
+#include "foundation/Session.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,7 +24,7 @@ class TestConnectUdl : public QObject {
     }
 
 private slots:
-    void initTestCase() { g_strProgramDir = m_home.path(); }
+    void initTestCase() { g_process.ProgramDir = m_home.path(); }
 
     void writeAndRead()
     {

@@ -1,6 +1,6 @@
 #include "grid/CGridCtrl.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/MessageType.h"
+#include "foundation/WindowMessages.h"
 #include "tests/common/ScriptedPrompt.h"
 
 #include <QAction>
@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>

@@ -13,13 +13,16 @@
 #include "grid/CGridCtrl.h"
 #include "grid/GridDataText.h"
 #include "platform/Messages.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/Session.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/MessageType.h"
+#include "foundation/Session.h"
+#include "foundation/WindowMessages.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/ScriptedPrompt.h"
+#include "foundation/ProcessFacts.h"
 
+#include <QComboBox>
 #include <QDomDocument>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -244,7 +247,7 @@ CDataGateway *TestGridData::open(const QString &engine, QString *reason)
         } else {
             db.gateway = std::make_unique<CDataGateway>();
             if (!db.gateway->Connection().Open(db.engine->connectionString())) {
-                db.failure = g_strLastDbError;
+                db.failure = db.gateway->Connection().GetLastError();
             } else {
                 const bool pg = db.engine->isPostgres();
                 CDbConnection &c = db.gateway->Connection();
@@ -266,7 +269,7 @@ CDataGateway *TestGridData::open(const QString &engine, QString *reason)
                 };
                 for (const QString &s : statements)
                     if (!c.Execute(s)) {
-                        db.failure = s + QStringLiteral(": ") + g_strLastDbError;
+                        db.failure = s + QStringLiteral(": ") + c.GetLastError();
                         break;
                     }
             }
@@ -276,7 +279,7 @@ CDataGateway *TestGridData::open(const QString &engine, QString *reason)
         *reason = db.failure;
         return nullptr;
     }
-    g_nDbKind = db.engine->isPostgres() ? 1 : 0;
+    g_process.DbKind = db.engine->isPostgres() ? 1 : 0;
     SetRequestGateway(db.gateway.get());
     return db.gateway.get();
 }
@@ -284,7 +287,7 @@ CDataGateway *TestGridData::open(const QString &engine, QString *reason)
 void TestGridData::init()
 {
     g_nNetSign = 0;
-    g_nSoftPrecision = 2;
+    g_process.SoftPrecision = 2;
 }
 
 void TestGridData::cleanup()

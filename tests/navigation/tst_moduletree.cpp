@@ -10,9 +10,10 @@
 #include "navigation/CTransStatic.h"
 #include "navigation/ModuleNodeOpener.h"
 #include "shell/CMainFrame.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QTest>
 
@@ -74,7 +75,7 @@ private slots:
     void init()
     {
         home = std::make_unique<TempHome>();
-        g_strProgramDir = home->path();
+        g_process.ProgramDir = home->path();
         g_nNetSign = 0;
         g_strMainCaption.clear();
         QVERIFY(CreateAccessDatabase(home->file(QStringLiteral("sys.dvi"))));

@@ -4,8 +4,8 @@
 #include "data/CGetData.h"
 #include "data/ReplyStatus.h"
 #include "data/TcpTransport.h"
-#include "shell/core/Session.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/Session.h"
+#include "foundation/WindowMessages.h"
 
 #include <QList>
 #include <QObject>

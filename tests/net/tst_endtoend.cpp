@@ -146,8 +146,7 @@ class TestEndToEnd : public QObject {
 
     static void store(const QString &user, const QString &digest, int token)
     {
-        g_strUserName = user;
-        g_strPasswordDigest = digest;
+        SetStoredLogin(user, digest);
         g_nSessionToken = token;
     }
 
@@ -645,6 +644,49 @@ private slots:
         slowClient.join();
         QCOMPARE(answered, 5);
         QVERIFY(whileSlowRan);
+    }
+
+    // Two sessions whose saves fail at the same time, each on its own table: every reply carries
+    // the error of its own statement, never the other session's.
+    void concurrentFailuresKeepTheirOwnErrors()
+    {
+        const int first = asAdmin({QStringLiteral("create table ErrFirst(ID integer primary key, Name varchar(20))"),
+                                   QStringLiteral("create table ErrSecond(ID integer primary key, Name varchar(20))"),
+                                   QStringLiteral("insert into ErrFirst(ID, Name) values(1, 'a')"),
+                                   QStringLiteral("insert into ErrSecond(ID, Name) values(1, 'b')")});
+        QVERIFY(first > 0);
+        const int second = login(kAdmin, digestOf(QStringLiteral("619")));
+        QVERIFY(second > 0 && second != first);
+        constexpr int kRounds = 25;
+        // A duplicate key: the save fails in the database and the reply tells why.
+        const auto run = [](int token, const QString &table, QStringList *messages) {
+            for (int i = 0; i < kRounds; ++i) {
+                CSendData add = request(REQ_ADD_RECORD, QStringLiteral("select ID, Name from %1").arg(table));
+                add.TableName = table;
+                add.KeyField = QStringLiteral("ID");
+                add.Contents = QStringLiteral("<Contents><ITEM KEY=\"ID\">1</ITEM><ITEM KEY=\"Name\">x</ITEM></Contents>");
+                const auto reply = sendAs(token, add);
+                messages->append(reply && reply->Status != REPLY_OK ? reply->Message : QStringLiteral("<no failure>"));
+            }
+        };
+        QStringList firstMessages, secondMessages;
+        std::atomic<bool> otherDone{false};
+        std::thread other([&] {
+            run(second, QStringLiteral("ErrSecond"), &secondMessages);
+            otherDone = true;
+        });
+        run(first, QStringLiteral("ErrFirst"), &firstMessages);
+        QVERIFY(QTest::qWaitFor([&] { return otherDone.load(); }, 60000));
+        other.join();
+        const auto check = [](const QStringList &messages, const QString &own, const QString &foreign) {
+            for (const QString &message : messages) {
+                if (!message.contains(own) || message.contains(foreign))
+                    return message;
+            }
+            return QString();
+        };
+        QCOMPARE(check(firstMessages, QStringLiteral("ErrFirst"), QStringLiteral("ErrSecond")), QString());
+        QCOMPARE(check(secondMessages, QStringLiteral("ErrSecond"), QStringLiteral("ErrFirst")), QString());
     }
 
     void requestWithoutTokenIsRefused()

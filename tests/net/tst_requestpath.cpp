@@ -7,7 +7,7 @@
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "data/SocketIo.h"
-#include "shell/core/StartupText.h"
+#include "foundation/StartupText.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/net/NetClient.h"
 
@@ -78,8 +78,7 @@ private slots:
     {
         g_nNetSign = 0;
         g_nConnectionState = CONN_OK;
-        g_strUserName.clear();
-        g_strPasswordDigest.clear();
+        SetStoredLogin(QString(), QString());
         g_hMainWnd = nullptr;
         m_main.texts.clear();
         m_main.delivered.clear();
@@ -141,8 +140,7 @@ private slots:
     {
         QFETCH(int, state);
         UseServer(closedPort());
-        g_strUserName = QStringLiteral("u");
-        g_strPasswordDigest = QStringLiteral("d");
+        SetStoredLogin(QStringLiteral("u"), QStringLiteral("d"));
         g_nConnectionState = state;
 
         CGetData reply;
@@ -247,10 +245,10 @@ private slots:
         g_hMainWnd = &m_main;
         RestartKeepAliveTimer();
         QVERIFY(!KeepAliveTimer::IsActive(&m_main));
-        g_strUserName = QStringLiteral("u");
+        SetStoredLogin(QStringLiteral("u"), QString());
         RestartKeepAliveTimer();
         QVERIFY(!KeepAliveTimer::IsActive(&m_main));
-        g_strPasswordDigest = QStringLiteral("d");
+        SetStoredLogin(QStringLiteral("u"), QStringLiteral("d"));
         RestartKeepAliveTimer();
         QVERIFY(KeepAliveTimer::IsActive(&m_main));
         KeepAliveTimer::Kill(&m_main);

@@ -6,7 +6,7 @@
 #include "data/ObjectArchive.h"
 #include "data/RequestCode.h"
 #include "data/SocketIo.h"
-#include "shell/core/StartupText.h"
+#include "foundation/StartupText.h"
 #include "tests/net/NetClient.h"
 
 #include <QElapsedTimer>
@@ -278,8 +278,7 @@ private slots:
     {
         UseServer(closedPort());
         SetServerAddress(QStringLiteral("127.0.0.1"));
-        g_strUserName.clear();
-        g_strPasswordDigest.clear();
+        SetStoredLogin(QString(), QString());
         QCOMPARE(ConnectToServer(), -1);
 
         CSendData request;
@@ -296,8 +295,7 @@ private slots:
     {
         const quint16 port = closedPort();
         UseServer(port);
-        g_strUserName = QStringLiteral("u");
-        g_strPasswordDigest = QStringLiteral("d");
+        SetStoredLogin(QStringLiteral("u"), QStringLiteral("d"));
         CSendData request;
         request.Command = REQ_KEEP_ALIVE;
         QVERIFY(!RequestRoundTrip(request));
@@ -318,8 +316,7 @@ private slots:
         QTRY_COMPARE(RunningReconnectThreads(), 0);
         QTRY_VERIFY(m_window.texts.contains(QStringLiteral("数据连接正常")));
         CloseSocket(listener);
-        g_strUserName.clear();
-        g_strPasswordDigest.clear();
+        SetStoredLogin(QString(), QString());
     }
 };
 

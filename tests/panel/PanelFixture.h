@@ -5,10 +5,10 @@
 #include "data/CLocalDataService.h"
 #include "data/RequestCode.h"
 #include "platform/Messages.h"
-#include "shell/core/MessageType.h"
-#include "shell/core/Session.h"
-#include "shell/core/UserFunctionNode.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/MessageType.h"
+#include "foundation/Session.h"
+#include "foundation/UserFunctionNode.h"
+#include "foundation/WindowMessages.h"
 
 #include <QList>
 #include <QWidget>

@@ -3,6 +3,7 @@
 #include "controls/ControlContract.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/panel/PanelFixture.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QTest>
 
@@ -36,7 +37,7 @@ class TestLabel : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { g_nSoftPrecision = 2; }
+    void init() { g_process.SoftPrecision = 2; }
 
     void shownValue_data()
     {

@@ -8,6 +8,7 @@
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/panel/PanelFixture.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QTest>
 
@@ -93,7 +94,7 @@ class TestPanelData : public QObject {
 private slots:
     void init()
     {
-        g_nSoftPrecision = 2;
+        g_process.SoftPrecision = 2;
         db = std::make_unique<DesignDatabase>();
         QVERIFY(db->isValid());
         QVERIFY(db->execute(QStringLiteral(

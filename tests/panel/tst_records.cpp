@@ -10,6 +10,7 @@
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/panel/PanelFixture.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QTest>
 
@@ -170,7 +171,7 @@ class TestRecords : public QObject {
 private slots:
     void init()
     {
-        g_nSoftPrecision = 2;
+        g_process.SoftPrecision = 2;
         g_nMayDesign = 1;
         db = std::make_unique<DesignDatabase>();
         QVERIFY(db->isValid());

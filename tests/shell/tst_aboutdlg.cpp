@@ -1,10 +1,11 @@
 // The about box's texts from system.ini and the link control's open, tip and failure box.
 #include "shell/CAboutDlg.h"
 #include "shell/CLinkLabel.h"
-#include "shell/core/Session.h"
-#include "shell/core/Settings.h"
+#include "foundation/Session.h"
+#include "foundation/Settings.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -21,7 +22,7 @@ class TestAboutDlg : public QObject {
     }
 
 private slots:
-    void initTestCase() { g_strProgramDir = home.path(); }
+    void initTestCase() { g_process.ProgramDir = home.path(); }
     void cleanup() { CLinkLabel::SetOpener(nullptr); }
 
     void showsVersionAndCompanyTexts()

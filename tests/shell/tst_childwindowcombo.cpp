@@ -1,5 +1,5 @@
 #include "shell/ChildWindowCombo.h"
-#include "shell/core/QueryRequest.h"
+#include "foundation/QueryRequest.h"
 
 #include <QComboBox>
 #include <QTest>

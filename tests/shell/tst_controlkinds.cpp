@@ -1,7 +1,7 @@
 #include "shell/ComboUtils.h"
-#include "shell/core/ControlKinds.h"
-#include "shell/core/StartupText.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/ControlKinds.h"
+#include "foundation/StartupText.h"
+#include "foundation/WindowMessages.h"
 
 #include <QComboBox>
 #include <QLabel>

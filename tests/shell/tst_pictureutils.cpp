@@ -2,9 +2,10 @@
 #include "shell/PictureUtils.h"
 #include "shell/ShellServices.h"
 #include "shell/SoundPlayer.h"
-#include "shell/core/Session.h"
-#include "shell/core/SystemUtils.h"
+#include "foundation/Session.h"
+#include "foundation/SystemUtils.h"
 #include "tests/common/TempHome.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +31,7 @@ class TestPictureUtils : public QObject {
     }
 
 private slots:
-    void initTestCase() { g_strProgramDir = home.path(); }
+    void initTestCase() { g_process.ProgramDir = home.path(); }
 
     void iconBytesLayout()
     {
@@ -67,9 +68,9 @@ private slots:
     void iconRoundTrip()
     {
         // Read from memory: a program folder that cannot be written does not matter.
-        g_strProgramDir = home.file(QStringLiteral("no-such-folder"));
+        g_process.ProgramDir = home.file(QStringLiteral("no-such-folder"));
         const QImage icon = IconFromBytes(IconToBytes(sampleIcon(32)));
-        g_strProgramDir = home.path();
+        g_process.ProgramDir = home.path();
         QCOMPARE(icon.size(), QSize(32, 32));
         QCOMPARE(QColor(icon.pixel(10, 10)), QColor(200, 30, 40));
         QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);

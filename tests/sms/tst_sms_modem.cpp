@@ -4,9 +4,10 @@
 #include "data/CLocalDataService.h"
 #include "data/SmsOutbox.h"
 #include "platform/TextConvert.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 #include "platform/db/AdoConnection.h"
 #include "sms/core/GsmModem.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -231,7 +232,7 @@ private slots:
     // message goes back into the queue with REQ_RESEND_FAILED_SMS.
     void dataServiceToModem()
     {
-        g_strProgramDir = m_home.path();
+        g_process.ProgramDir = m_home.path();
         SetSmsServerControl({[](const QString &) { return true; }, {}, {}});
         CLocalDataService service;
         QCOMPARE(SendSmsThroughOutbox(service, QStringLiteral("13800000001，13800000002,13800000003"),

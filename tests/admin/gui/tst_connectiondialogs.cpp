@@ -4,12 +4,13 @@
 #include "admin/CServerSet.h"
 #include "admin/core/SystemDatabase.h"
 #include "data/ConnectUdl.h"
-#include "shell/core/Session.h"
-#include "shell/core/Settings.h"
+#include "foundation/Session.h"
+#include "foundation/Settings.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/TempHome.h"
 #include "platform/db/ConnectionString.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,7 +35,7 @@ private slots:
     void init()
     {
         home = std::make_unique<TempHome>();
-        g_strProgramDir = home->path();
+        g_process.ProgramDir = home->path();
         g_nNetSign = 0;
     }
 

@@ -15,15 +15,16 @@
 #include "navigation/CLumoView.h"
 #include "navigation/CStaticBtn.h"
 #include "data/CGetData.h"
-#include "shell/core/NumberText.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/NumberText.h"
+#include "foundation/WindowMessages.h"
 #include "shell/CMainFrame.h"
-#include "shell/core/Session.h"
-#include "shell/core/Settings.h"
-#include "shell/core/StartupText.h"
+#include "foundation/Session.h"
+#include "foundation/Settings.h"
+#include "foundation/StartupText.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 #include "tests/net/ServerProcess.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -61,12 +62,11 @@ bool waitReady(QObject *dialog)
 
 void resetSession()
 {
-    g_strUserName.clear();
-    g_strPasswordDigest.clear();
+    SetStoredLogin(QString(), QString());
     g_strUserLevel.clear();
     g_strMainCaption.clear();
     g_nMayDesign = 0;
-    g_nDbKind = -1;
+    g_process.DbKind = -1;
     g_nSessionToken = -1;
     g_nNetSign = 0;
 }
@@ -89,7 +89,7 @@ private slots:
     void init()
     {
         home = std::make_unique<TempHome>();
-        g_strProgramDir = home->path();
+        g_process.ProgramDir = home->path();
         resetSession();
         SetRequestGateway(nullptr);
         QVERIFY(CreateAccessDatabase(home->file(QStringLiteral("sys.dvi"))));
@@ -236,10 +236,11 @@ private slots:
         QCOMPARE(firstUser, QStringLiteral("管理员"));
         QCOMPARE(status, QStringLiteral("数据连接成功"));
         QCOMPARE(g_strUserName, QStringLiteral("管理员"));
-        QCOMPARE(g_strPasswordDigest.size(), 32);
+        QCOMPARE(GetStoredLogin().UserName, QStringLiteral("管理员"));
+        QCOMPARE(GetStoredLogin().PasswordDigest.size(), 32);
         QCOMPARE(g_nMayDesign, 1);
         QCOMPARE(g_strUserLevel, QStringLiteral("00"));
-        QCOMPARE(g_nDbKind, 0);
+        QCOMPARE(g_process.DbKind, 0);
         QCOMPARE(frame.RightsTree().size(), 1);
         QCOMPARE(frame.RightsTree()[0].NoAdd, 1);
         QVERIFY(prompt.boxes.isEmpty());
@@ -350,7 +351,7 @@ private slots:
         ApplyLoginReply(reply, &frame);
         QCOMPARE(g_nSessionToken, 7);
         QCOMPARE(g_nMayDesign, 1);
-        QCOMPARE(g_nDbKind, 1);
+        QCOMPARE(g_process.DbKind, 1);
         QCOMPARE(g_strGroupName, QStringLiteral("销售部"));
         QCOMPARE(frame.NavigateName(), QStringLiteral("主面板"));
         QCOMPARE(frame.LastLoginTime(), before);

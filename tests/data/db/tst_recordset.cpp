@@ -7,9 +7,10 @@
 #include "data/TakeNextStatement.h"
 #include "platform/Messages.h"
 #include "platform/db/DbDriver.h"
-#include "shell/core/Session.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/Session.h"
+#include "foundation/WindowMessages.h"
 #include "tests/common/DbTestEngines.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QDir>
 #include <QTest>
@@ -80,7 +81,7 @@ class TestRecordset : public QObject {
             m_db->Execute(QStringLiteral("drop table Item"));
             if (slot->isPostgres())
                 m_db->Execute(QStringLiteral("create domain yesno as smallint"));
-            QVERIFY2(m_db->Execute(testTableDdl(slot->isPostgres())), qPrintable(g_strLastDbError));
+            QVERIFY2(m_db->Execute(testTableDdl(slot->isPostgres())), qPrintable(m_db->GetLastError()));
         }();
         return {};
     }
@@ -113,7 +114,7 @@ private slots:
     }
     void initTestCase()
     {
-        g_strProgramDir = m_home.path();
+        g_process.ProgramDir = m_home.path();
         QDir(m_home.path()).mkpath(QStringLiteral("UserData"));
     }
     void cleanup() { m_db.reset(); }
@@ -169,14 +170,18 @@ private slots:
         QCOMPARE(countRows(QStringLiteral(" where Name='async'")), 1);
         QVERIFY(m_db->Execute(QStringLiteral("delete from Item where Name='async'")));
         // A failing statement stops the script; what ran before it stays.
-        g_strLastDbError.clear();
+        m_db->ClearLastError();
         QVERIFY(!m_db->Execute(QStringLiteral(
             "insert into Item(Name) values('c')\r\ngo\r\ninsert into NoSuchTable values(1)\r\ngo\r\n"
             "insert into Item(Name) values('d')")));
         QCOMPARE(countRows(), 3);
-        QVERIFY(g_strLastDbError.startsWith(QLatin1String("CADORecordset Error\n\tCode = 80004005\n\t")));
-        QVERIFY(g_strLastDbError.endsWith(QLatin1String("\n\tSQL=insert into NoSuchTable values(1)")));
-        QCOMPARE(m_db->GetLastError(), g_strLastDbError);
+        QVERIFY(m_db->GetLastError().startsWith(QLatin1String("CADORecordset Error\n\tCode = 80004005\n\t")));
+        QVERIFY(m_db->GetLastError().endsWith(QLatin1String("\n\tSQL=insert into NoSuchTable values(1)")));
+        // A record set's failure is also the last error of the connection it was opened on.
+        CADORecordset rs(m_db.get());
+        QVERIFY(!rs.OpenQuery(QStringLiteral("select * from NoSuchTable")));
+        QVERIFY(rs.GetLastError().endsWith(QLatin1String("\n\tSQL=select * from NoSuchTable")));
+        QCOMPARE(m_db->GetLastError(), rs.GetLastError());
     }
 
     void openFailureAndReopen()
@@ -197,7 +202,7 @@ private slots:
         QCOMPARE(window.texts.size(), 1);
         QVERIFY(window.texts.first().startsWith(QStringLiteral("连接失败:")));
         QVERIFY(!window.texts.first().contains(QLatin1String("Secret123")));
-        QVERIFY(!g_strLastDbError.contains(QLatin1String("Secret123")));
+        QVERIFY(!db.GetLastError().contains(QLatin1String("Secret123")));
         // The stored string survives Close: an empty string reopens it.
         QVERIFY(db.Open(good));
         db.Close();
@@ -364,7 +369,7 @@ private slots:
         COleFile attachment;
         attachment.DisplayName = QStringLiteral("合同.doc");
         attachment.StoredName = QStringLiteral("20240305101010.doc");
-        QFile stored(g_strProgramDir + QStringLiteral("/UserData/20240305101010.doc"));
+        QFile stored(g_process.ProgramDir + QStringLiteral("/UserData/20240305101010.doc"));
         QVERIFY(stored.open(QIODevice::WriteOnly));
         stored.write("file body");
         stored.close();
@@ -480,7 +485,7 @@ private slots:
         QVERIFY(rs.OpenQuery(QStringLiteral("select * from Item")));
         QVERIFY(rs.AddNew());
         QVERIFY(rs.SetFieldText(amount, QStringLiteral("Price")));
-        QVERIFY2(rs.Update(), qPrintable(g_strLastDbError));
+        QVERIFY2(rs.Update(), qPrintable(rs.GetLastError()));
         QVERIFY(rs.OpenQuery(QStringLiteral("select Price from Item")));
         QCOMPARE(rs.GetFieldText(QStringLiteral("Price"), 2, 1), amount);
         QCOMPARE(rs.SumColumn(QStringLiteral("Price"), 2), amount);

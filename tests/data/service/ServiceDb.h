@@ -5,7 +5,7 @@
 // "sqlite" and "postgres" and call service() at the start of each test.
 #include "admin/core/SystemSchema.h"
 #include "data/CLocalDataService.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 #include "tests/common/DbTestEngines.h"
 
 #include <QTest>
@@ -22,7 +22,7 @@ public:
         if (!slot) {
             slot = std::make_unique<DbTestEngine>(engine);
             if (slot->isValid() && !createSchema(*slot))
-                m_failed[engine] = g_strLastDbError;
+                m_failed[engine] = QStringLiteral("the schema could not be created");
         }
         if (!slot->isValid()) {
             *reason = slot->reason();
@@ -34,7 +34,7 @@ public:
         }
         m_service = std::make_unique<CLocalDataService>();
         if (!m_service->Connection().Open(slot->connectionString())) {
-            *reason = g_strLastDbError;
+            *reason = m_service->Connection().GetLastError();
             return nullptr;
         }
         return m_service.get();

@@ -3,7 +3,7 @@
 // query rows as "a|b|c" texts and key/value Contents documents.
 #include "data/CADORecordset.h"
 #include "data/CDbConnection.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 
 #include <QList>
 #include <QPair>
@@ -16,7 +16,7 @@ inline bool exec(CDbConnection &db, const QString &sql)
 {
     if (db.Execute(sql))
         return true;
-    qWarning("%s", qPrintable(g_strLastDbError));
+    qWarning("%s", qPrintable(db.GetLastError()));
     return false;
 }
 
@@ -26,7 +26,7 @@ inline QStringList rows(CDbConnection &db, const QString &sql, int decimals)
     CADORecordset rs(&db);
     QStringList out;
     if (!rs.OpenQuery(sql)) {
-        qWarning("%s", qPrintable(g_strLastDbError));
+        qWarning("%s", qPrintable(rs.GetLastError()));
         return {QStringLiteral("<query failed>")};
     }
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {

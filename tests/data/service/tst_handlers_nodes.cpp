@@ -2,8 +2,8 @@
 // row import, on SQLite and PostgreSQL.
 #include "data/CDlgFile1.h"
 #include "data/ObjectArchive.h"
-#include "shell/core/StartupText.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/StartupText.h"
+#include "foundation/WindowMessages.h"
 #include "tests/data/service/HandlersFixture.h"
 
 #include <QTest>

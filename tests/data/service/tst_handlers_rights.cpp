@@ -7,6 +7,7 @@
 #include "platform/ProfileFile.h"
 #include "tests/common/TempHome.h"
 #include "tests/data/service/HandlersFixture.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QFile>
 #include <QTest>
@@ -47,7 +48,7 @@ class TestHandlersRights : public QObject {
 
 private slots:
     void initTestCase_data() { addEngineRows(); }
-    void init() { g_strProgramDir = m_home.path(); }
+    void init() { g_process.ProgramDir = m_home.path(); }
     void cleanupTestCase() { m_db.reset(); }
 
     void nextGroupCode_data()

@@ -4,6 +4,7 @@
 #include "data/SmsOutbox.h"
 #include "tests/common/TempHome.h"
 #include "tests/data/service/HandlersFixture.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +53,7 @@ private slots:
     void initTestCase_data() { addEngineRows(); }
     void initTestCase()
     {
-        g_strProgramDir = m_home.path();
+        g_process.ProgramDir = m_home.path();
         QVERIFY(QDir().mkpath(m_home.file(QStringLiteral("Assist/SMS"))));
         const QString connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
                                    + m_home.file(QStringLiteral("Assist/SMS/Data.mdb"));
@@ -74,7 +75,7 @@ private slots:
     }
     void init()
     {
-        g_strProgramDir = m_home.path();
+        g_process.ProgramDir = m_home.path();
         QFile program(m_programs.file(QStringLiteral("lumo-sms")));
         QVERIFY(program.open(QIODevice::WriteOnly));
         m_starts.clear();

@@ -5,6 +5,7 @@
 #include "data/RequestCode.h"
 #include "tests/common/TempHome.h"
 #include "tests/data/service/SavesFixture.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QFile>
 #include <QTest>
@@ -240,7 +241,7 @@ private slots:
         if (!m_db.isPostgres(engine))
             QSKIP("deferred constraints are a PostgreSQL test");
         TempHome home;
-        g_strProgramDir = home.path();
+        g_process.ProgramDir = home.path();
         QVERIFY(createBills(svc, true));
         QVERIFY(exec(svc, "drop table if exists Ref"));
         QVERIFY(exec(svc, "create table Ref (ID int, BillID int references Bill(ID) deferrable "

@@ -6,6 +6,7 @@
 #include "data/RequestCode.h"
 #include "tests/common/TempHome.h"
 #include "tests/data/service/SavesFixture.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +56,7 @@ private slots:
     void init()
     {
         m_home = std::make_unique<TempHome>();
-        g_strProgramDir = m_home->path();
+        g_process.ProgramDir = m_home->path();
     }
     void cleanupTestCase() { m_db.reset(); }
 

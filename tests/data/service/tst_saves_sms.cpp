@@ -7,6 +7,7 @@
 #include "data/SmsOutbox.h"
 #include "tests/common/TempHome.h"
 #include "tests/data/service/SavesFixture.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +63,7 @@ private slots:
     void initTestCase_data() { addEngineRows(); }
     void initTestCase()
     {
-        g_strProgramDir = m_home.path();
+        g_process.ProgramDir = m_home.path();
         QVERIFY(QDir().mkpath(m_home.file(QStringLiteral("Assist/SMS"))));
         QFile program(m_home.file(QStringLiteral("lumo-sms")));
         QVERIFY(program.open(QIODevice::WriteOnly));
@@ -82,7 +83,7 @@ private slots:
     }
     void init()
     {
-        g_strProgramDir = m_home.path();
+        g_process.ProgramDir = m_home.path();
         QVERIFY(servicetest::exec(*m_outbox, QStringLiteral("delete from OutBox")));
     }
     void cleanupTestCase()

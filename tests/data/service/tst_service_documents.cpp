@@ -14,7 +14,7 @@ namespace {
 
 void exec(CLocalDataService *svc, const QString &sql)
 {
-    QVERIFY2(svc->Connection().Execute(sql), qPrintable(g_strLastDbError + sql));
+    QVERIFY2(svc->Connection().Execute(sql), qPrintable(svc->Connection().GetLastError() + sql));
 }
 
 void insertBlob(CLocalDataService *svc, const QString &sql, const QList<QVariant> &values)

@@ -8,6 +8,7 @@
 #include "data/ObjectArchive.h"
 #include "tests/common/TempHome.h"
 #include "tests/data/service/ServiceDb.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QFile>
 #include <QTest>
@@ -75,7 +76,7 @@ private slots:
     void cleanup()
     {
         g_nNetSign = 0;
-        g_nDbKind = 0;
+        g_process.DbKind = 0;
         CDataGateway::SetCacheDatabaseCreator({});
     }
     void cleanupTestCase() { m_db.reset(); }
@@ -100,9 +101,9 @@ private slots:
         QFETCH(int, kind);
         CDataGateway gateway;
         gateway.Connection().Open(connection);
-        g_nDbKind = before;
+        g_process.DbKind = before;
         gateway.DetectEngine();
-        QCOMPARE(g_nDbKind, kind);
+        QCOMPARE(g_process.DbKind, kind);
     }
 
     void markRuleFlags()
@@ -147,7 +148,7 @@ private slots:
         {
             CADORecordset rs(&db);
             QVERIFY(rs.OpenQuery(QStringLiteral("select ID,ShowObject from model where ID=7")));
-            QVERIFY2(ObjectAs<CDlgFile1>(rs.GetFieldObject(QStringLiteral("ShowObject"))), qPrintable(g_strLastDbError));
+            QVERIFY2(ObjectAs<CDlgFile1>(rs.GetFieldObject(QStringLiteral("ShowObject"))), qPrintable(rs.GetLastError()));
         }
         QVERIFY(db.Execute(QStringLiteral("insert into TheTrigger(ID,CtrlName,STime) values (7,'Grid1',0),(8,'Grid1',0)")));
         QVERIFY(db.Execute(QStringLiteral("insert into SQLCal(ID,CtrlName,STime) values (7,'W',0),(7,'Grid1',1)")));
@@ -189,9 +190,9 @@ private slots:
                  " ID int, ParentID int, NodeType int, NodeShow yesno, ReadOnly yesno, NoAdd yesno,"
                  " NoDelete yesno)",
                  "insert into model(ID,NodeName,ModifyTime) values (1,'a','2026-01-02 03:04:05')"})
-            QVERIFY2(db.Execute(QString::fromUtf8(statement)), qPrintable(g_strLastDbError));
+            QVERIFY2(db.Execute(QString::fromUtf8(statement)), qPrintable(db.GetLastError()));
         g_nNetSign = 0;
-        g_nDbKind = 1;
+        g_process.DbKind = 1;
         gateway.UpgradeDatabase();
         const QStringList once = catalogue(db);
         const QString all = once.join(u'\n');
@@ -226,7 +227,7 @@ private slots:
         CDataGateway gateway;
         QVERIFY(gateway.Connection().Open(svc->Connection().GetConnectionString()));
         g_nNetSign = 0;
-        g_nDbKind = 1;
+        g_process.DbKind = 1;
         gateway.UpgradeDatabase();
         QCOMPARE(catalogue(svc->Connection()), before);
     }
@@ -237,8 +238,8 @@ private slots:
         if (engine != QLatin1String("sqlite"))
             QSKIP("engine-independent");
         TempHome home;
-        g_strProgramDir = home.path();
-        CDataGateway::SetCacheDatabaseCreator(CreateAccessDatabase);
+        g_process.ProgramDir = home.path();
+        CDataGateway::SetCacheDatabaseCreator([](const QString &path) { return CreateAccessDatabase(path); });
         // Stand-alone without a stored connection: nothing.
         g_nNetSign = 0;
         {
@@ -248,12 +249,12 @@ private slots:
         QVERIFY(!QFile::exists(home.file(QStringLiteral("xtgl.dvi"))));
         // Network setting: the cache file is made, stored and opened.
         g_nNetSign = 1;
-        g_nDbKind = 1;
+        g_process.DbKind = 1;
         {
             CDataGateway gateway;
             QCOMPARE(gateway.OpenLocalDatabase(), 1);
             QVERIFY(gateway.Connection().IsOpen());
-            QCOMPARE(g_nDbKind, 0);
+            QCOMPARE(g_process.DbKind, 0);
         }
         QVERIFY(QFile::exists(home.file(QStringLiteral("xtgl.dvi"))));
         QVERIFY(ReadConnectUdl().endsWith(QStringLiteral("xtgl.dvi")));

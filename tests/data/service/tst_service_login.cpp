@@ -51,7 +51,7 @@ QList<QStringList> rows(const QString &document)
 
 void exec(CLocalDataService *svc, const QString &sql)
 {
-    QVERIFY2(svc->Connection().Execute(sql), qPrintable(g_strLastDbError + sql));
+    QVERIFY2(svc->Connection().Execute(sql), qPrintable(svc->Connection().GetLastError() + sql));
 }
 
 } // namespace
@@ -203,12 +203,12 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, digest);
         seed(svc);
-        g_strLastDbError.clear();
+        svc->Connection().ClearLastError();
         auto reply = login(svc, user, digest);
         QCOMPARE(reply->Status, 0);
         QCOMPARE(reply->Message, QString());
         QCOMPARE(reply->DataXml, QString());
-        QCOMPARE(g_strLastDbError, QString());
+        QCOMPARE(svc->Connection().GetLastError(), QString());
     }
 
     void loginWithEmptySystemTable()

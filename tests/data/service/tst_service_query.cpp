@@ -19,7 +19,7 @@ namespace {
 
 void exec(CLocalDataService *svc, const QString &sql)
 {
-    QVERIFY2(svc->Connection().Execute(sql), qPrintable(g_strLastDbError + sql));
+    QVERIFY2(svc->Connection().Execute(sql), qPrintable(svc->Connection().GetLastError() + sql));
 }
 
 QStringList cells(const QString &document, const QString &column)

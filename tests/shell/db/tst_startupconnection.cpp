@@ -7,12 +7,13 @@
 #include "shell/DataLinkDialog.h"
 #include "shell/KorvexEngine.h"
 #include "shell/StartupConnection.h"
-#include "shell/core/Session.h"
-#include "shell/core/StartupText.h"
-#include "shell/core/WindowMessages.h"
+#include "foundation/Session.h"
+#include "foundation/StartupText.h"
+#include "foundation/WindowMessages.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
+#include "foundation/ProcessFacts.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -82,7 +83,7 @@ class TestStartupConnection : public QObject {
 private slots:
     void initTestCase()
     {
-        g_strProgramDir = home.path();
+        g_process.ProgramDir = home.path();
         // The engine runs as the postgres user when the tests run as root.
         QFile::setPermissions(home.path(), QFile::permissions(home.path()) | QFile::ExeOther
                                                | QFile::ReadOther | QFile::ExeGroup | QFile::ReadGroup);

@@ -1,0 +1,123 @@
+#include "foundation/NumberText.h"
+
+#include "platform/Prompt.h"
+#include "platform/TextConvert.h"
+#include "foundation/Session.h"
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstring>
+
+QString IntToStr(int value)
+{
+    return QString::number(value);
+}
+
+QString LongToStr(long value)
+{
+    return QString::number(value);
+}
+
+QString ULongToStr(unsigned long value)
+{
+    return QString::number(value);
+}
+
+QString DoubleToStr(double value, int digits)
+{
+    if (digits < 1)
+        digits = 1;
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                 std::chars_format::general, digits);
+    QString text = QString::fromLatin1(buffer, r.ptr - buffer);
+    if (!std::isfinite(value))
+        return text;
+    const qsizetype exponent = text.indexOf(QLatin1Char('e'));
+    const qsizetype mantissaEnd = exponent < 0 ? text.size() : exponent;
+    if (text.left(mantissaEnd).indexOf(QLatin1Char('.')) < 0)
+        text.insert(mantissaEnd, QLatin1Char('.'));
+    return text;
+}
+
+QString FloatToStr(float value)
+{
+    return DoubleToStr(double(value), 10);
+}
+
+QString FormatDecimal(double value, int decimals)
+{
+    if (decimals < 0 || decimals > 15)
+        decimals = 2;
+    char buffer[400];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                 decimals);
+    if (r.ec != std::errc())
+        return QString::number(value, 'f', decimals);
+    return QString::fromLatin1(buffer, r.ptr - buffer);
+}
+
+int MainWindowMessageBox(const QString &text, const QString &caption, unsigned style)
+{
+    int answer = platform::cancelAnswer(style);
+    WithMainWindow([&](QObject *main) {
+        answer = platform::prompt().messageBox(main, text, caption, style);
+    });
+    return answer;
+}
+
+bool ShowMessage(int mode, const QString &text)
+{
+    const QString caption = QStringLiteral("提示");
+    if (mode == 0) {
+        MainWindowMessageBox(text, caption, platform::MB_OK);
+        return false;
+    }
+    if (mode == 1)
+        return MainWindowMessageBox(text, caption, platform::MB_YESNO) == platform::IDYES;
+    return false;
+}
+
+char *ToMultiByte(const QString &text, int *length)
+{
+    if (text.isNull()) {
+        if (length)
+            *length = 0;
+        return nullptr;
+    }
+    const QByteArray bytes = toGbk(text);
+    const int size = int(bytes.size()) + 2;
+    char *array = new char[size];
+    std::memset(array, 0, size);
+    std::memcpy(array, bytes.constData(), bytes.size());
+    if (length)
+        *length = size;
+    return array;
+}
+
+QString FromMultiByte(const char *text)
+{
+    if (!text)
+        return QString();
+    return fromGbk(QByteArray(text));
+}
+
+QByteArray SetChineseLocale()
+{
+    const char *previous = std::setlocale(LC_CTYPE, nullptr);
+    QByteArray name(previous ? previous : "C");
+    for (const char *candidate : {"zh_CN.GBK", "zh_CN.gbk", "zh_CN.GB18030", "zh_CN.UTF-8"}) {
+        if (std::setlocale(LC_CTYPE, candidate))
+            break;
+    }
+    return name;
+}
+
+int Base64DecodedLength(int n)
+{
+    const int q = ((n - 2) * 6) / 8;
+    if (q % 8 <= 0)
+        return q;
+    return int(std::floor((n - 2) * 0.75)) + 1;
+}

@@ -1,0 +1,5 @@
+#include "foundation/ProcessFacts.h"
+
+#include "platform/ProgramDir.h"
+
+ProcessFacts g_process{GetProgramDir()};

@@ -1,0 +1,110 @@
+#include "foundation/ScriptEval.h"
+
+#include "platform/TextConvert.h"
+#include "foundation/BuiltIns.h"
+#include "foundation/DebugText.h"
+#include "foundation/Session.h"
+
+#include <QJSEngine>
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Interrupts the engine when the evaluation outlives the time limit.
+class Watchdog {
+public:
+    explicit Watchdog(QJSEngine &engine)
+        : m_thread([this, &engine] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::milliseconds(kScriptTimeLimitMs),
+                                   [this] { return m_finished; })) {
+                  m_fired = true;
+                  engine.setInterrupted(true);
+              }
+          })
+    {
+    }
+    ~Watchdog() { stop(); }
+
+    // Ends the watch; true when the time limit was reached first.
+    bool stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_fired;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    bool m_fired = false;
+    std::thread m_thread;
+};
+
+void debugText(const QString &text)
+{
+    if (g_bDebugMessages)
+        SendDebugText(text);
+}
+
+} // namespace
+
+QString ScriptValueToText(const QJSValue &value)
+{
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+    if (value.isNumber()) {
+        const double d = value.toNumber();
+        if (std::isfinite(d) && d == std::trunc(d) && d >= INT_MIN && d <= INT_MAX)
+            return QString::asprintf("%d", int(d));
+        return QString::asprintf("%f", d);
+    }
+    if (value.isString())
+        return fromGbk(toGbk(value.toString()));
+    return {};
+}
+
+QString EvalJavaScript(const QString &expression, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    debugText(QStringLiteral("JavaScript语句:") + expression);
+
+    QString script = expression;
+    ReplaceUserMacros(script, ParamLiteral::Script);
+
+    QJSEngine engine;
+    QStringList stack;
+    QJSValue result;
+    bool timedOut;
+    {
+        Watchdog watchdog(engine);
+        result = engine.evaluate(script, QString(), 1, &stack);
+        timedOut = watchdog.stop();
+    }
+
+    const bool failed = timedOut || result.isError() || !stack.isEmpty();
+    if (failed) {
+        const QString error = timedOut ? QStringLiteral("JavaScript执行超时") : result.toString();
+        if (ok)
+            *ok = false;
+        debugText(QStringLiteral("JavaScript错误:") + error);
+        return {};
+    }
+
+    const QString text = ScriptValueToText(result);
+    debugText(QStringLiteral("JavaScript结果:") + text);
+    return text;
+}

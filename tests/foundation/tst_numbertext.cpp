@@ -1,0 +1,106 @@
+#include "foundation/NumberText.h"
+#include "tests/common/ScriptedPrompt.h"
+
+#include <QTest>
+
+class TestNumberText : public QObject {
+    Q_OBJECT
+private slots:
+    void formatDecimal_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two") << 3.14159 << 2 << "3.14";
+        QTest::newRow("zero") << 3.14159 << 0 << "3";
+        QTest::newRow("sixteen falls back to two") << 1.5 << 16 << "1.50";
+        QTest::newRow("negative falls back to two") << 1.5 << -1 << "1.50";
+        QTest::newRow("fifteen") << 0.1 << 15 << "0.100000000000000";
+        QTest::newRow("six") << -2.0 << 6 << "-2.000000";
+        QTest::newRow("large") << 1e20 << 1 << "100000000000000000000.0";
+    }
+    void formatDecimal()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(FormatDecimal(value, decimals), text);
+    }
+
+    void doubleToStr_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole keeps point") << 100.0 << 10 << "100.";
+        QTest::newRow("fraction") << 0.5 << 10 << "0.5";
+        QTest::newRow("rounded") << 3.14159 << 3 << "3.14";
+        QTest::newRow("exponent") << 1e20 << 10 << "1.e+20";
+        QTest::newRow("exponent fraction") << 123456.0 << 3 << "1.23e+05";
+        QTest::newRow("small") << 0.00001 << 10 << "1.e-05";
+        QTest::newRow("negative") << -2.5 << 10 << "-2.5";
+    }
+    void doubleToStr()
+    {
+        QFETCH(double, value);
+        QFETCH(int, digits);
+        QFETCH(QString, text);
+        QCOMPARE(DoubleToStr(value, digits), text);
+    }
+
+    void integersAndFloat()
+    {
+        QCOMPARE(IntToStr(-12), QStringLiteral("-12"));
+        QCOMPARE(LongToStr(2147483647L), QStringLiteral("2147483647"));
+        QCOMPARE(ULongToStr(4294967295UL), QStringLiteral("4294967295"));
+        QCOMPARE(FloatToStr(0.1f), QStringLiteral("0.1000000015"));
+        QCOMPARE(FloatToStr(2.0f), QStringLiteral("2."));
+    }
+
+    void base64DecodedLength_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("length");
+        QTest::newRow("4") << 4 << 2;
+        QTest::newRow("8") << 8 << 5;
+        QTest::newRow("24") << 24 << 16;
+        QTest::newRow("44") << 44 << 32;
+        QTest::newRow("90") << 90 << 67;
+    }
+    void base64DecodedLength()
+    {
+        QFETCH(int, n);
+        QFETCH(int, length);
+        QCOMPARE(Base64DecodedLength(n), length);
+    }
+
+    void multiByte()
+    {
+        int length = -1;
+        char *bytes = ToMultiByte(QStringLiteral("中a"), &length);
+        QCOMPARE(length, 5); // 3 converted bytes + 2 zero bytes
+        QCOMPARE(QByteArray(bytes, 5), QByteArray("\xD6\xD0" "a\0\0", 5));
+        QCOMPARE(FromMultiByte(bytes), QStringLiteral("中a"));
+        delete[] bytes;
+        QVERIFY(ToMultiByte(QString(), &length) == nullptr);
+        QCOMPARE(FromMultiByte(nullptr), QString());
+    }
+
+    void showMessageModes()
+    {
+        ScriptedPrompt prompt;
+        prompt.answers << platform::IDYES << platform::IDNO << platform::IDOK;
+        QVERIFY(ShowMessage(1, QStringLiteral("删除吗?")));
+        QVERIFY(!ShowMessage(1, QStringLiteral("删除吗?")));
+        QVERIFY(!ShowMessage(0, QStringLiteral("完成")));
+        QVERIFY(!ShowMessage(2, QStringLiteral("不显示")));
+        QCOMPARE(prompt.boxes.size(), 3);
+        QCOMPARE(prompt.boxes[0].caption, QStringLiteral("提示"));
+        QCOMPARE(prompt.boxes[0].style & platform::MB_TYPEMASK, unsigned(platform::MB_YESNO));
+        QCOMPARE(prompt.boxes[2].style & platform::MB_TYPEMASK, unsigned(platform::MB_OK));
+        QCOMPARE(prompt.boxes[2].text, QStringLiteral("完成"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNumberText)
+#include "tst_numbertext.moc"

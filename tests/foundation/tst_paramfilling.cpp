@@ -1,0 +1,282 @@
+#include "FakePanel.h"
+#include "foundation/BuiltIns.h"
+#include "foundation/ParamFilling.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/Session.h"
+
+#include <QTest>
+#include <QXmlStreamReader>
+
+class TestParamFilling : public QObject {
+    Q_OBJECT
+private slots:
+    void substituteFromWindow_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("literal");
+        QTest::addColumn<QString>("filled");
+        const int asWritten = int(ParamLiteral::AsWritten);
+        const int sql = int(ParamLiteral::Sql);
+        const int script = int(ParamLiteral::Script);
+        // The panel answers a = 5, s = O'Brien, n = -3, d = 2024-01-31, nl = "1\ndrop t",
+        // e = "*/", t = "2024-01-31 10:20", c = "1 --", z = "", bad = "2024-02-30"; nothing else.
+        QTest::newRow("unanswered stays") << "?a=?b" << sql << "5=?b";
+        QTest::newRow("as written") << "?s ?n" << asWritten << "O'Brien -3";
+        QTest::newRow("sql inside quotes") << "x='?s'" << sql << "x='O''Brien'";
+        QTest::newRow("sql bare text quoted") << "x=?s" << sql << "x='O''Brien'";
+        QTest::newRow("sql negative bracketed") << "x-?n" << sql << "x-(-3)";
+        QTest::newRow("sql like pattern") << "n like '?s%'" << sql << "n like 'O''Brien%'";
+        QTest::newRow("sql after doubled quote") << "x='it''s' and y=?s" << sql
+                                                 << "x='it''s' and y='O''Brien'";
+        QTest::newRow("sql access date") << "d=#?d#" << sql << "d=#2024-01-31#";
+        QTest::newRow("sql access date text") << "d=#?s#" << sql << "d=#'O''Brien'#";
+        QTest::newRow("sql access date and time") << "d=#?t#" << sql << "d=#2024-01-31 10:20#";
+        // Only a real date: date characters alone could comment out the rest of the line.
+        QTest::newRow("sql access date comment") << "d=#?c# and k=1" << sql << "d=#'1 --'# and k=1";
+        QTest::newRow("sql access date empty") << "d=#?z#" << sql << "d=#''#";
+        QTest::newRow("sql access date no such day") << "d=#?bad#" << sql << "d=#'2024-02-30'#";
+        QTest::newRow("sql quote in a line comment") << "x=1 -- it's\nand y=?s" << sql
+                                                     << "x=1 -- it's\nand y='O''Brien'";
+        QTest::newRow("sql quote in a block comment") << "/* it's */ y=?s" << sql
+                                                      << "/* it's */ y='O''Brien'";
+        QTest::newRow("sql value in a comment stays in it") << "x=1 -- ?nl\n/* ?e */" << sql
+                                                            << "x=1 -- 1 drop t\n/* * / */";
+        QTest::newRow("script quote in a comment") << "1 // it's\n+?s" << script
+                                                   << "1 // it's\n+'O\\'Brien'";
+        QTest::newRow("script inside quotes") << "'?s'=='x'" << script << "'O\\'Brien'=='x'";
+        QTest::newRow("script bare text quoted") << "?s.length" << script << "'O\\'Brien'.length";
+        QTest::newRow("script number") << "?a>0" << script << "5>0";
+        QTest::newRow("script negative") << "1-?n" << script << "1-(-3)";
+    }
+    void substituteFromWindow()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, literal);
+        QFETCH(QString, filled);
+        FakePanel panel;
+        panel.values = {{"a", "5"}, {"s", "O'Brien"}, {"n", "-3"}, {"d", "2024-01-31"},
+                        {"nl", "1\ndrop t"}, {"e", "*/"}, {"t", "2024-01-31 10:20"},
+                        {"c", "1 --"}, {"z", ""}, {"bad", "2024-02-30"}};
+        QCOMPARE(SubstituteParamsFromWindow(text, &panel, ParamLiteral(literal)), filled);
+    }
+
+    void substituteFromWindowAsksEachNameOnce()
+    {
+        FakePanel panel;
+        panel.values = {{"ab", "1"}, {"a", "2"}};
+        // "a" is listed twice (first-occurrence rule); the second request finds nothing left.
+        QCOMPARE(SubstituteParamsFromWindow("?ab ?a ?a", &panel, ParamLiteral::AsWritten),
+                 QStringLiteral("1 2 2"));
+        QCOMPARE(panel.asked, QStringList({"ab", "a", "a"}));
+    }
+
+    void substituteFromWindowStopsAtFirstMissing()
+    {
+        FakePanel panel;
+        panel.values = {{"b", "1"}};
+        QCOMPARE(SubstituteParamsFromWindow("?a>0 && ?b>0", &panel, ParamLiteral::Script, true),
+                 QStringLiteral("?a>0 && ?b>0"));
+        QCOMPARE(panel.asked, QStringList({"a"}));
+    }
+
+    void substituteFromWindowWithoutWindow()
+    {
+        QCOMPARE(SubstituteParamsFromWindow("?a", nullptr), QStringLiteral("?a"));
+    }
+
+    void scriptValueCannotBreakOut()
+    {
+        FakePanel panel;
+        panel.values = {{"s", "x\\'); evil(); ('\n`${1}`\"\u2028"}};
+        const QString filled =
+            SubstituteParamsFromWindow("'?s' + \"?s\" + `?s` + ?s", &panel, ParamLiteral::Script);
+        QCOMPARE(filled, QStringLiteral("'x\\\\\\'); evil(); (\\'\\n\\`\\${1}\\`\\\"\\u2028' + "
+                                        "\"x\\\\\\'); evil(); (\\'\\n\\`\\${1}\\`\\\"\\u2028\" + "
+                                        "`x\\\\\\'); evil(); (\\'\\n\\`\\${1}\\`\\\"\\u2028` + "
+                                        "'x\\\\\\'); evil(); (\\'\\n\\`\\${1}\\`\\\"\\u2028'"));
+    }
+
+    void plainNumber_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("number");
+        QTest::newRow("integer") << "12" << true;
+        QTest::newRow("negative fraction") << "-1.5" << true;
+        QTest::newRow("leading point") << ".5" << true;
+        QTest::newRow("exponent") << "1e5" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blank") << " 1" << false;
+        QTest::newRow("hex") << "0x10" << false;
+        QTest::newRow("expression") << "1 or 1=1" << false;
+        QTest::newRow("double minus") << "--1" << false;
+    }
+    void plainNumber()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, number);
+        QCOMPARE(IsPlainNumber(value), number);
+    }
+
+    void substituteFromData()
+    {
+        QString text = "id=?ID and n=?N";
+        const QString used = SubstituteParamsFromData(
+            text, "<Contents><ID>7</ID><X>1</X></Contents>", ParamLiteral::AsWritten);
+        QCOMPARE(text, QStringLiteral("id=7 and n=?N"));
+        QCOMPARE(used, QStringLiteral("<Contents><ITEM KEY=\"ID\">7</ITEM></Contents>"));
+    }
+
+    void substituteFromDataQuotesValues()
+    {
+        QString text = "name='?N' and id=?ID";
+        const QString used = SubstituteParamsFromData(
+            text, "<R><ID>1 or 1=1</ID><N>a'b</N><ID>9</ID></R>");
+        QCOMPARE(text, QStringLiteral("name='a''b' and id='1 or 1=1'"));
+        // The used values are the values as given, in order of substitution.
+        QXmlStreamReader reader(used);
+        QVERIFY(reader.readNextStartElement());
+        QCOMPARE(reader.name(), QLatin1String("Contents"));
+        QStringList items;
+        while (reader.readNextStartElement()) {
+            const QString key = reader.attributes().value("KEY").toString();
+            items.append(key + "=" + reader.readElementText());
+        }
+        QCOMPARE(items, QStringList({"N=a'b", "ID=1 or 1=1"}));
+    }
+
+    void substituteFromUnreadableData_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::newRow("empty") << "";
+        QTest::newRow("not xml") << "ID=7";
+        QTest::newRow("broken") << "<R><ID>7</ID>";
+    }
+    void substituteFromUnreadableData()
+    {
+        QFETCH(QString, document);
+        QString text = "id=?ID";
+        QCOMPARE(SubstituteParamsFromData(text, document), QString());
+        QCOMPARE(text, QStringLiteral("id=?ID"));
+    }
+
+    void expandFilterMacros_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("expanded");
+        QTest::newRow("where") << "select * from t WhereFilter()" << " a=1 "
+                               << "select * from t Where a=1";
+        QTest::newRow("where empty") << "select * from t WhereFilter()" << ""
+                                     << "select * from t ";
+        QTest::newRow("and only, or stays") << "select * from t where (x=1) AndFilter() OrFilter()"
+                                            << "b=2"
+                                            << "select * from t where (x=1) And b=2 OrFilter()";
+        QTest::newRow("and empty") << "x AndFilter()" << "  " << "x ";
+        QTest::newRow("or") << "x OrFilter() OrFilter()" << "c" << "x Or c Or c";
+        QTest::newRow("or empty") << "x OrFilter()" << "" << "x ";
+        QTest::newRow("filter") << "where Filter()" << "d=1" << "where d=1";
+        QTest::newRow("filter empty") << "select * from t where Filter()" << ""
+                                      << "select * from t where (1=1)";
+        QTest::newRow("none") << "select 1" << "a=1" << "select 1";
+    }
+    void expandFilterMacros()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, condition);
+        QFETCH(QString, expanded);
+        QCOMPARE(ExpandFilterMacros(text, condition), expanded);
+    }
+
+    void replaceUserMacros_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("literal");
+        QTest::addColumn<QString>("replaced");
+        QTest::newRow("quoted") << "where Name='UserName()' and Lvl like 'CurLevel()%'"
+                                << int(ParamLiteral::AsWritten)
+                                << "where Name='li' and Lvl like '0101%'";
+        QTest::newRow("all") << "UserName() GroupName() MayDesign() CurUser() CurLevel() "
+                                "CurParentLevel()"
+                             << int(ParamLiteral::AsWritten) << "li 销售部 1 li 0101 01";
+        QTest::newRow("script bare name") << "UserName()==''" << int(ParamLiteral::Script)
+                                          << "'li'==''";
+        QTest::newRow("script number") << "MayDesign()>0" << int(ParamLiteral::Script)
+                                       << "1>0";
+    }
+    void replaceUserMacros()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, literal);
+        QFETCH(QString, replaced);
+        g_strUserName = "li";
+        g_strGroupName = "销售部";
+        g_nMayDesign = 1;
+        g_strUserLevel = "0101";
+        g_strParentLevel = "01";
+        ReplaceUserMacros(text, ParamLiteral(literal));
+        QCOMPARE(text, replaced);
+    }
+
+    void userMacroWithQuoteInSql()
+    {
+        g_strUserName = "O'Hara";
+        QString text = "Name='UserName()'";
+        ReplaceUserMacros(text, ParamLiteral::Sql);
+        QCOMPARE(text, QStringLiteral("Name='O''Hara'"));
+    }
+
+    void fillParamDefaults_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("filled");
+        QTest::newRow("quote, bare, hash")
+            << "select * from t where d='?d' and n=?n and e=#~e# WhereFilter()"
+            << "select * from t where d='1900-01-01' and n=0 and e=#1900-01-01# ";
+        QTest::newRow("first reference decides") << "a='?x' or b=?x" << "a='1900-01-01' or b=1900-01-01";
+        QTest::newRow("at start") << "?x" << "0";
+        QTest::newRow("filter and built-in") << "select * from t where u='UserName()' and Filter()"
+                                             << "select * from t where u='li' and (1=1)";
+        QTest::newRow("none") << "select 1" << "select 1";
+    }
+    void fillParamDefaults()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, filled);
+        g_strUserName = "li";
+        QCOMPARE(FillParamDefaults(text), filled);
+    }
+
+    // A template parsed once fills like a whole-word literal replacement of the same text.
+    void literalTemplate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("literal");
+        QTest::addColumn<QString>("value");
+        const int sql = int(ParamLiteral::Sql);
+        const int script = int(ParamLiteral::Script);
+        QTest::newRow("script bare text") << "?n+'x'" << script << "O'Brien";
+        QTest::newRow("script in quotes") << "'a?n'+\"?n\"" << script << "it's \"x\"";
+        QTest::newRow("script number twice") << "?n*2+?n" << script << "-3";
+        QTest::newRow("script comment") << "1 // ?n" << script << "x\ny";
+        QTest::newRow("not a prefix") << "?nn+?n" << script << "5";
+        QTest::newRow("sql quoted and bare") << "a='?n' or b=?n" << sql << "O'Brien";
+        QTest::newRow("sql date literal") << "d=#?n#" << sql << "2024-01-31";
+        QTest::newRow("no occurrence") << "1+1" << script << "5";
+        QTest::newRow("empty text") << "" << script << "5";
+    }
+    void literalTemplate()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, literal);
+        QFETCH(QString, value);
+        const auto kind = ParamLiteral(literal);
+        QString replaced = text;
+        ReplaceWholeWordLiteral(replaced, QStringLiteral("?n"), value, kind);
+        const WholeWordLiteralTemplate parsed(text, QStringLiteral("?n"), kind);
+        QCOMPARE(parsed.Fill(value), replaced);
+        QCOMPARE(parsed.Fill(value), replaced); // the template is not used up
+    }
+};
+
+QTEST_GUILESS_MAIN(TestParamFilling)
+#include "tst_paramfilling.moc"
