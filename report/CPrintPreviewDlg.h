@@ -1,13 +1,28 @@
 #pragma once
-// The print preview of one report (template 253 "打印预览"). Until the preview with its page
-// canvas takes its place, this stand-in asks for the report's pages when it runs and shows their
-// count and the texts of the first page.
+// The print preview of one report (template 253 "打印预览"): a toolbar (256) over the page canvas.
+// It shows the stored pages one at a time, moves between them, fits the page to the width or the
+// height, asks for a page to go to, and prints the pages it holds.
 #include "data/CSendData.h"
 
 #include <QDialog>
 
-class QLabel;
-class QListWidget;
+class CPreviewCanvas;
+class QAction;
+class QToolBar;
+
+enum PreviewCommand {
+    ID_PREVIEW_FIRST = 33002,
+    ID_PREVIEW_PREVIOUS = 33003,
+    ID_PREVIEW_GOTO = 33004,
+    ID_PREVIEW_NEXT = 33005,
+    ID_PREVIEW_LAST = 33006,
+    ID_PREVIEW_EXIT = 33007,
+    ID_PREVIEW_PRINT = 33008,
+    ID_FIT_WIDTH = 32846,
+    ID_FIT_HEIGHT = 32847,
+    ID_FIT_PAGE = 32848,
+    ID_REPORT_HEIGHT = 32951,
+};
 
 class CPrintPreviewDlg : public QDialog {
     Q_OBJECT
@@ -15,20 +30,32 @@ public:
     explicit CPrintPreviewDlg(QWidget *parent = nullptr);
 
     // The REQ_BUILD_REPORT request to preview, copied before DoModal.
-    void SetRequest(const CSendData &request) { m_request = request; }
-    const CSendData &Request() const { return m_request; }
-    // The page count shown; -1 before the report was asked for.
-    int PageCount() const { return m_pageCount; }
-    // The page-list document of the last run.
-    const QString &PageList() const { return m_pageList; }
+    void SetRequest(const CSendData &request);
+    const CSendData &Request() const;
+    CPreviewCanvas *Canvas() const { return m_canvas; }
+    // The page count the worker reported; 1 until then.
+    int PageCount() const { return m_nPageCount; }
+    int CurrentPage() const { return m_nCurPage; }
+    QAction *Command(int id) const;
 
-    // Asks for the pages, then runs the dialog modally through the prompt seam.
+    // Starts the worker, then runs the dialog modally through the prompt seam.
     int DoModal();
+    // Shows page n and sets the navigation buttons for it.
+    void ShowPage(int n);
+    void OnCommand(int id);
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
-    CSendData m_request;
-    QLabel *m_text;
-    QListWidget *m_firstPage;
-    QString m_pageList;
-    int m_pageCount = -1;
+    void addCommand(int id, const QString &text, const QString &tip);
+    void setNavigation(bool first, bool previous, bool next, bool last);
+    void goToPage();
+    void printHeldPages();
+    void setReportHeight();
+
+    QToolBar *m_toolBar;
+    CPreviewCanvas *m_canvas;
+    int m_nCurPage = 1;
+    int m_nPageCount = 1;
 };

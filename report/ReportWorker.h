@@ -1,10 +1,9 @@
 #pragma once
-// Hands a report request over for printing or preview. Until the print worker takes its place
-// this stand-in runs the request on the calling thread, reports "报表处理完成" and shows how many
-// pages were generated.
+// The report worker: on a thread of its own it asks for the report's pages, stores them in the
+// table Report (through a connection of its own to the program's database), then prints them
+// (printer or ticket printer by the report's print type) or hands them to the preview canvas that
+// started it. Runs take turns on the table (ReportStoreTurn).
 #include "data/CSendData.h"
-
-#include <QString>
 
 class QWidget;
 
@@ -13,9 +12,10 @@ enum ReportWorkerMode {
     REPORT_PREVIEW = 1,
 };
 
-// request: a REQ_BUILD_REPORT request (copied); window: the window the report belongs to.
+// request: a REQ_BUILD_REPORT request (copied); window: the window the report belongs to, or in
+// preview mode the CPreviewCanvas. Returns at once.
 void StartReportWorker(const CSendData &request, int mode, QWidget *window);
 
-// Sends a copy of the request and answers the number of generated pages (0 when the reply's
-// status is not 1 or its page list does not parse); the page-list document goes to *pageList.
-int RequestReportPages(const CSendData &request, QString *pageList = nullptr);
+// Waits up to timeoutMs for the running workers, answering their calls to the interface thread
+// meanwhile; true when none runs any more.
+bool WaitForReportWorkers(int timeoutMs);

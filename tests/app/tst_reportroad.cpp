@@ -1,13 +1,16 @@
 // The client's road to a report: the program starts on a seeded "Access" system database, the
 // administrator logs in, a node of the module tree opens a sales order window with a grid of its
 // lines, and the window's "打印预览" and "打印" buttons offer the report under the window's node;
-// the window and its grid describe their data and the frame's data service generates the pages.
+// the window and its grid describe their data and the frame's data service generates the pages;
+// the preview shows them and printing writes them to a PDF file through the print dialog.
 #include "app/ClientParts.h"
 #include "controls/CWBButton.h"
 #include "navigation/CLumoView.h"
 #include "navigation/CStaticBtn.h"
 #include "panel/CMyLog.h"
+#include "report/CPreviewCanvas.h"
 #include "report/CPrintPreviewDlg.h"
+#include "report/ReportWorker.h"
 #include "report/core/CReportPage.h"
 #include "report/core/PageListDocument.h"
 #include "report/core/ReportCodes.h"
@@ -18,7 +21,9 @@
 #include "foundation/MessageType.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
+#include "tests/report/print/PrintToPdf.h"
 
+#include <QAction>
 #include <QTest>
 
 namespace {
@@ -155,7 +160,8 @@ private slots:
         int previewPages = -1;
         QStringList firstPage;
         QString previewParent;
-        QStringList printBoxes;
+        printtopdf::PrintResult printed;
+        const QString pdf = home.file(QStringLiteral("order.pdf"));
         prompt->dialogs.enqueue([&](QObject *dialog) {
             auto *window = qobject_cast<CMyLog *>(dialog);
             if (!window)
@@ -169,23 +175,29 @@ private slots:
                 auto *pages = qobject_cast<CPrintPreviewDlg *>(shown);
                 if (!pages)
                     return 0;
-                previewPages = pages->PageCount();
-                firstPage = PageListTexts(pages->PageList(), 1);
                 previewParent = QString::fromLatin1(pages->parent()->metaObject()->className());
                 pages->show();
-                if (!QTest::qWaitForWindowExposed(pages))
+                if (!QTest::qWaitForWindowExposed(pages)
+                    || !QTest::qWaitFor([pages] { return pages->Canvas()->IsReady(); }, 30000))
                     return 0;
+                QCoreApplication::sendPostedEvents(pages); // the worker's page count
+                previewPages = pages->PageCount();
+                if (const CReportBand *page = pages->Canvas()->LoadedPage())
+                    for (const auto &cell : page->Cells)
+                        firstPage << cell->Picture;
+                pages->Command(ID_FIT_HEIGHT)->trigger(); // the whole page in the picture
                 const QString dir = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
                 if (!dir.isEmpty())
                     pages->grab().save(dir + QStringLiteral("/report-preview.png"));
                 return int(QDialog::Rejected);
             });
             QTest::mouseClick(preview, Qt::LeftButton);
-            const qsizetype before = prompt->boxes.size();
+
+            // Printing runs the worker; its progress dialog asks for the printer: a PDF file.
             prompt->menuChoices.enqueue(QStringLiteral("销售单打印"));
+            printtopdf::QueuePdfPrint(*prompt, pdf, &printed);
             QTest::mouseClick(print, Qt::LeftButton);
-            for (qsizetype i = before; i < prompt->boxes.size(); ++i)
-                printBoxes << prompt->boxes.at(i).text;
+            WaitForReportWorkers(60000);
             return int(QDialog::Rejected);
         });
         QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);
@@ -194,7 +206,10 @@ private slots:
         QCOMPARE(previewPages, 1);
         QCOMPARE(previewParent, QStringLiteral("CMyLog"));
         QCOMPARE(firstPage, (QStringList{"第1页", "共1页", "O'Brien", "乙", "螺丝", "3", "垫片", "5", "8"}));
-        QCOMPARE(printBoxes, QStringList{QStringLiteral("报表共1页")});
+        QCOMPARE(printed.pages, QList<int>{1});
+        const QString text = printtopdf::PdfText(pdf);
+        for (const char *expected : {"第1页", "共1页", "O'Brien", "螺丝", "垫片"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     }
 
     void exits()

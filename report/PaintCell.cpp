@@ -1,0 +1,126 @@
+#include "report/PaintCell.h"
+
+#include "data/Base64.h"
+#include "report/CEan13Painter.h"
+#include "report/ReportFonts.h"
+#include "report/core/CReportBand.h"
+#include "report/core/ReportCodes.h"
+#include "shell/PictureUtils.h"
+#include "shell/TextStyle.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kNoFill = 0xFFFFFF;
+// Pictures are drawn this much wider and taller than their fitted size, so that no seam of the
+// cell's background shows at their right and bottom edges.
+constexpr int kPictureOverlap = 30;
+
+void paintLines(QPainter &painter, const PageMapping &m, const CReportCell &cell)
+{
+    const RECT &r = cell.Rect;
+    painter.setPen(QPen(ColorFromColorRef(cell.LineColor), 0));
+    if (cell.RightLine)
+        painter.drawLine(m.map(r.right, r.bottom), m.map(r.right, r.top));
+    if (cell.TopLine)
+        painter.drawLine(m.map(r.right, r.top), m.map(r.left, r.top));
+    if (cell.LeftLine)
+        painter.drawLine(m.map(r.left, r.top), m.map(r.left, r.bottom));
+    if (cell.BottomLine)
+        painter.drawLine(m.map(r.left, r.bottom), m.map(r.right, r.bottom));
+}
+
+int horizontalFlag(int align)
+{
+    switch (align) {
+    case 0: return Qt::AlignLeft;
+    case 1: return Qt::AlignHCenter;
+    case 2: return Qt::AlignRight;
+    default: return -1;
+    }
+}
+
+int verticalFlag(int align)
+{
+    switch (align) {
+    case 0: return Qt::AlignTop;
+    case 1: return Qt::AlignVCenter;
+    case 2: return Qt::AlignBottom;
+    default: return -1;
+    }
+}
+
+// One line aligned as the cell says when it fits; wrapped from the top-left corner when wider.
+void paintText(QPainter &painter, const PageMapping &m, const CReportCell &cell, const QRectF &inner)
+{
+    if (cell.Picture.isEmpty())
+        return;
+    const QFont font = ReportCellFont(cell.Font, m.sy);
+    const QFontMetricsF metrics(font, painter.device());
+    painter.setFont(font);
+    painter.setPen(ColorFromColorRef(cell.Font.GetColor()));
+    if (metrics.horizontalAdvance(cell.Picture) <= inner.width()) {
+        const int h = horizontalFlag(cell.HAlign);
+        const int v = verticalFlag(cell.VAlign);
+        if (h >= 0 && v >= 0)
+            painter.drawText(inner, h | v | Qt::TextSingleLine, cell.Picture);
+    } else {
+        painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, cell.Picture);
+    }
+}
+
+// The picture at the largest size of its aspect within the cell's whole millimetres, centred.
+void paintPicture(QPainter &painter, const PageMapping &m, const CReportCell &cell)
+{
+    if (cell.Picture.isEmpty())
+        return;
+    const QImage picture = LoadBitmapFromMemory(DecodeBase64(cell.Picture));
+    if (picture.width() <= 0 || picture.height() <= 0)
+        return;
+    const RECT &r = cell.Rect;
+    const QRect millimetres(0, 0, std::abs(r.right - r.left) / 100, std::abs(r.top - r.bottom) / 100);
+    const QRect fitted = FitRectToAspect(millimetres, true, picture.width(), picture.height());
+    const int width = fitted.width() * 100;
+    const int height = fitted.height() * 100;
+    const int left = (r.left + r.right) / 2 - width / 2;
+    const int top = (r.top + r.bottom) / 2 + height / 2;
+    const RECT target = {left, top, left + width + kPictureOverlap, top - height - kPictureOverlap};
+    painter.drawImage(m.mapRect(target), picture);
+}
+
+} // namespace
+
+void PaintCell(QPainter &painter, const PageMapping &mapping, const CReportCell &cell)
+{
+    painter.save();
+    const QRectF rect = mapping.mapRect(cell.Rect);
+    if (cell.BackColor != kNoFill)
+        painter.fillRect(rect, ColorFromColorRef(cell.BackColor));
+    paintLines(painter, mapping, cell);
+    const QRectF inner = rect.adjusted(mapping.sx, mapping.sy, -mapping.sx, -mapping.sy);
+    switch (cell.Type) {
+    case CELL_IMAGE:
+        paintPicture(painter, mapping, cell);
+        break;
+    case CELL_BARCODE: {
+        CEan13Painter barcode;
+        if (barcode.SetDigits(cell.Picture))
+            barcode.Draw(painter, rect);
+        break;
+    }
+    default:
+        paintText(painter, mapping, cell, inner);
+        break;
+    }
+    painter.restore();
+}
+
+void PaintPage(QPainter &painter, const PageMapping &mapping, const CReportBand &page)
+{
+    for (const auto &cell : page.Cells)
+        PaintCell(painter, mapping, *cell);
+}
