@@ -4,9 +4,8 @@
 // painter into a QPdfWriter; beside it the same texts and borders drawn directly into a
 // QPdfWriter in the same run. Target: the stored pages at least 0.8 of the direct rate.
 // Usage: bench_report_pdf [rows]
-#include "admin/core/SystemSchema.h"
+#include "admin/core/SystemDatabase.h"
 #include "bench/BenchTiming.h"
-#include "data/CDbConnection.h"
 #include "report/PaintCell.h"
 #include "report/ReportFonts.h"
 #include "report/core/CReportBand.h"
@@ -74,16 +73,19 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString connection =
         QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath(QStringLiteral("bench.dvi"));
-    {
-        CDbConnection db;
-        db.Open(connection);
-        for (const QString &statement : AccessSchemaStatements())
-            db.Execute(statement);
+    if (!CreateAccessDatabase(dir.filePath(QStringLiteral("bench.dvi")))) {
+        std::printf("cannot create the database\n");
+        return 1;
     }
     ReportPageStore store(connection);
     std::vector<std::unique_ptr<CReportBand>> pages = listPages(rows);
     const int pageCount = int(pages.size());
-    const double storeMs = medianMs(3, [&] { store.Store(pages); });
+    bool stored = false;
+    const double storeMs = medianMs(3, [&] { stored = store.Store(pages); });
+    if (!stored || store.StoredPages().size() != pages.size()) {
+        std::printf("storing the pages failed: %s\n", qPrintable(store.LastError()));
+        return 1;
+    }
     InstallReportFontSubstitutions();
 
     const double storedMs = medianMs(3, [&] {

@@ -12,7 +12,6 @@
 #include "report/CPrintPreviewDlg.h"
 #include "report/ReportWorker.h"
 #include "report/core/CReportPage.h"
-#include "report/core/PageListDocument.h"
 #include "report/core/ReportCodes.h"
 #include "report/core/ReportTemplateStore.h"
 #include "shell/CClientApp.h"
