@@ -10,6 +10,7 @@
 #include "report/core/CReportPage.h"
 #include "report/core/PageListDocument.h"
 #include "report/core/ReportCodes.h"
+#include "foundation/ProcessFacts.h"
 #include "foundation/Session.h"
 #include "tests/common/TempHome.h"
 
@@ -70,7 +71,7 @@ struct Program {
 
     bool start()
     {
-        g_strProgramDir = home.path();
+        g_process.ProgramDir = home.path();
         g_nNetSign = 0;
         if (!CreateAccessDatabase(home.file(QStringLiteral("sys.dvi"))))
             return false;
