@@ -1,6 +1,11 @@
 #include "app/ClientParts.h"
 
+#include "admin/CBackupDlg.h"
 #include "admin/CServerSet.h"
+#include "admin/CSqlWindow.h"
+#include "admin/CSystemParSet.h"
+#include "data/CDataGateway.h"
+#include "designer/CDebugDlg.h"
 #include "navigation/CLumoView.h"
 #include "navigation/ModuleNodeOpener.h"
 #include "panel/CMyLog.h"
@@ -60,6 +65,19 @@ void InstallClientParts()
     };
     parts.connectionSettings = [](CMainFrame *frame) {
         CServerSet dialog(frame);
+        dialog.DoModal();
+    };
+    parts.backupRestore = [](CMainFrame *frame) {
+        CBackupDlg dialog(frame->DataGateway().Connection());
+        dialog.DoModal();
+    };
+    parts.createDebugWindow = [](CMainFrame *frame) -> DebugPane * { return new CDebugDlg(frame); };
+    parts.systemSettings = [](CMainFrame *) {
+        CSystemParSet dialog;
+        dialog.DoModal();
+    };
+    parts.sqlWindow = [](CMainFrame *) {
+        CSqlWindow dialog;
         dialog.DoModal();
     };
     parts.configureDataService = InstallReportHandlers;

@@ -12,6 +12,8 @@
 #include "shell/CStatusCtrl.h"
 #include "shell/CStatusbarAnimate.h"
 #include "shell/DatabaseBackup.h"
+#include "shell/DatabaseCompaction.h"
+#include "shell/DebugPane.h"
 #include "shell/FrameParts.h"
 #include "shell/ReminderManager.h"
 #include "shell/ResourceIcons.h"
@@ -104,6 +106,8 @@ CMainFrame::CMainFrame(QWidget *parent)
     m_currentSheet.moduleId = -1;
     OnCreate();
     OnCreateClient();
+    if (const auto &create = InstalledFrameParts().createDebugWindow)
+        m_pDebugPane = create(this);
 }
 
 CMainFrame::~CMainFrame()
@@ -116,6 +120,11 @@ CMainFrame::~CMainFrame()
         SetRequestGateway(nullptr);
     if (startupTextTargets().mainWindow == this)
         startupTextTargets().mainWindow = nullptr;
+}
+
+QString CMainFrame::DebugText() const
+{
+    return m_pDebugPane ? m_pDebugPane->CollectedText() : QString();
 }
 
 void CMainFrame::SetReminderManager(ReminderManager *manager)
@@ -406,6 +415,23 @@ bool CMainFrame::runOwnCommand(int commandId)
         if (InstalledFrameParts().connectionSettings)
             InstalledFrameParts().connectionSettings(this);
         return true;
+    case ID_COMPACT_DATABASE:
+        OnCompactDatabase();
+        return true;
+    case ID_BACKUP_RESTORE:
+        OnBackupRestore();
+        return true;
+    case ID_PROGRAM_DEBUG:
+        if (m_pDebugPane)
+            m_pDebugPane->ShowPane();
+        g_bDebugMessages = 1;
+        return true;
+    case ID_SYSTEM_SETTINGS:
+        runPart(InstalledFrameParts().systemSettings);
+        return true;
+    case ID_SQL_WINDOW:
+        runPart(InstalledFrameParts().sqlWindow);
+        return true;
     case ID_VISIT_WEBSITE: {
         const QString address = ReadSetting(kBaseSet, QStringLiteral("NetAddress"));
         if (!address.isEmpty())
@@ -419,6 +445,55 @@ bool CMainFrame::runOwnCommand(int commandId)
     default:
         return false;
     }
+}
+
+void CMainFrame::runPart(const std::function<void(CMainFrame *)> &part)
+{
+    if (part)
+        part(this);
+}
+
+bool CMainFrame::checkDesignRight()
+{
+    if (g_nMayDesign)
+        return true;
+    platform::prompt().messageBox(this, QStringLiteral("您没有管理员权限,不能进行该操作!"), QString(),
+                                  platform::MB_OK);
+    return false;
+}
+
+void CMainFrame::OnBackupRestore()
+{
+    if (g_nNetSign == 1) {
+        platform::prompt().messageBox(this, QStringLiteral("网络版数据库备份恢复只能在服务器上进行!"),
+                                      QString(), platform::MB_OK);
+        return;
+    }
+    if (!checkDesignRight() || !m_pGateway->Connection().IsOpen())
+        return;
+    runPart(InstalledFrameParts().backupRestore);
+}
+
+void CMainFrame::OnCompactDatabase()
+{
+    if (g_nNetSign == 1 || !checkDesignRight())
+        return;
+    CDbConnection &connection = m_pGateway->Connection();
+    if (!connection.IsOpen())
+        return;
+    if (!IsAccessConnection(connection.GetConnectionString())) {
+        platform::prompt().messageBox(
+            this,
+            QStringLiteral("当前数据库不是Access数据库.不用压缩。只有Access数据库才用压缩来释放存储空间"),
+            QString(), platform::MB_OK);
+        return;
+    }
+    QString error;
+    if (CompactAccessDatabase(connection, &error))
+        platform::prompt().messageBox(this, QStringLiteral("数据库压缩修复完毕！请重新登陆"), QString(),
+                                      platform::MB_OK);
+    else
+        platform::prompt().messageBox(nullptr, error, QString(), platform::MB_OK);
 }
 
 void CMainFrame::OnAppAbout()
@@ -543,8 +618,8 @@ LRESULT CMainFrame::OnTransactionTip(WPARAM wParam, LPARAM lParam)
 
 LRESULT CMainFrame::OnSetDebugMessage(WPARAM, LPARAM lParam)
 {
-    if (g_bDebugMessages && lParam)
-        m_strDebugText += QStringLiteral("\r\n\r\n") + *reinterpret_cast<const QString *>(lParam);
+    if (g_bDebugMessages && lParam && m_pDebugPane)
+        m_pDebugPane->AppendMessage(*reinterpret_cast<const QString *>(lParam));
     return 0;
 }
 
@@ -599,11 +674,7 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         request.Command = REQ_LOGOUT;
         PostRequest(0, request, this);
     } else if (ReadSetting(kBaseSet, QStringLiteral("AutoBackUp")) == QStringLiteral("是")) {
-        const QString connection = m_pGateway->Connection().GetConnectionString().toLower();
-        // The embedded SQLite files are this platform's Access files.
-        if (connection.contains(QLatin1String("provider=microsoft.jet.oledb"))
-            || connection.contains(QLatin1String("provider=microsoft.ace.oledb"))
-            || connection.contains(QLatin1String("provider=sqlite")))
+        if (IsAccessConnection(m_pGateway->Connection().GetConnectionString()))
             BackupAccessDatabase(m_pGateway->Connection(), QString());
         else
             BackupSqlServerDatabase(m_pGateway->Connection(), QString());

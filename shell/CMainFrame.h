@@ -16,6 +16,7 @@
 #include <memory>
 
 class CDataGateway;
+class DebugPane;
 class CMainProgressStatus;
 class CSplitterTabWnd;
 class CStaticChildCtrl;
@@ -30,6 +31,13 @@ class CMainFrame : public QMainWindow, public RightsTreeOwner {
 public:
     static constexpr int ID_VIEW_SWITCH = 32771;
     static constexpr int ID_SET_CONNECTION = 32772;
+    static constexpr int ID_COMPACT_DATABASE = 32773;
+    static constexpr int ID_BACKUP_RESTORE = 32774;
+    static constexpr int ID_SQL_WINDOW = 32782;
+    static constexpr int ID_PROGRAM_DEBUG = 32783;
+    static constexpr int ID_SYSTEM_SETTINGS = 32866;
+    static constexpr int ID_NEW_SYSTEM_DATABASE = 32871;
+    static constexpr int ID_CONVERT_MODEL = 32908;
     static constexpr int ID_APP_ABOUT = 57664;
     static constexpr int ID_ABOUT_US = 32872;
     static constexpr int ID_EXIT_SYSTEM = 32780;
@@ -66,7 +74,8 @@ public:
     CStatusCtrl *UserPane() const { return m_pUserPane; }
     CStatusCtrl *CompanyPane() const { return m_pCompanyPane; }
     CStaticChildCtrl *CompanyText() const { return m_pCompanyText; }
-    QString DebugText() const { return m_strDebugText; }
+    // The debug window's collected texts; empty without one.
+    QString DebugText() const;
 
     // The start step after login, once per frame: toolbar, menu, automatic transactions and
     // status panes.
@@ -116,6 +125,12 @@ private:
     void buildDefaultMenu();
     QAction *commandAction(int commandId, const QString &text, QObject *parent);
     bool runOwnCommand(int commandId);
+    // Runs an installed part when there is one.
+    void runPart(const std::function<void(CMainFrame *)> &part);
+    // The refusal of administrator-only commands; true when the user may design.
+    bool checkDesignRight();
+    void OnBackupRestore();
+    void OnCompactDatabase();
 
     std::unique_ptr<CDataGateway> m_pGateway;
     std::unique_ptr<ReminderManager> m_pOwnReminders;
@@ -125,7 +140,7 @@ private:
     CMainProgressStatus *m_pProgress = nullptr;
     CStatusbarAnimate *m_pAnimate = nullptr;
     CStaticChildCtrl *m_pCompanyText = nullptr;
-    QString m_strDebugText;
+    DebugPane *m_pDebugPane = nullptr; // a child window of the frame
     UserFunctionTree m_rightsTree;
     QString m_strAutoSet;
     QString m_strNavigateName;

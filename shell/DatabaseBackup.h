@@ -1,17 +1,31 @@
 #pragma once
-// Backups of the program's database into the folder "BackUp", as the exit of the stand-alone
-// setting makes them: an Access (SQLite) file is copied, a SQL Server (PostgreSQL) database is
-// dumped with pg_dump. Both report to the user with a box owned by the main window.
+// Backup and restore of the program's database in the folder "BackUp": an "Access" (SQLite) file
+// is copied through SQLite's online backup, a "SQL Server" (PostgreSQL) database is dumped with
+// pg_dump in its custom format. A backup is written beside its target and renamed over it when
+// complete, so a failed backup never destroys an earlier one. A restore checks the backup first
+// and replaces the database only once the new one is complete; any failure leaves the current
+// database in place and connected. Every operation reports to the user with a box owned by the
+// main window, as the dialog and the exit backup both need.
 #include <QDate>
 #include <QString>
 
 class CDbConnection;
 
+// True when the connection string names an "Access" database (the embedded SQLite file).
+bool IsAccessConnection(const QString &connectionString);
+// The file of an "Access" connection string's Data Source (relative to the program folder).
+QString AccessDatabaseFile(const QString &connectionString);
 // "%d-%d-%d.dbf" / "%d-%d-%d.bak" of the day.
 QString BackupFileName(const QDate &day, const QString &extension);
-// Copies the file of the connection's Data Source to the target (default "\BackUp\<day>.dbf").
-// The copy is written beside the target and renamed over it, so an existing backup is replaced
-// only by a complete one. True on success.
+// The one backup folder, "BackUp" under the program folder.
+QString BackupFolder();
+
+// Copies the database file to the target (default "BackUp/<today>.dbf"). True on success.
 bool BackupAccessDatabase(CDbConnection &connection, const QString &target);
-// Dumps the connection's database to the target (default "\BackUp\<day>.bak").
+// Dumps the connection's database to the target (default "BackUp/<today>.bak").
 bool BackupSqlServerDatabase(CDbConnection &connection, const QString &target);
+// Replaces the database file by a checked backup and reopens the connection.
+bool RestoreAccessDatabase(CDbConnection &connection, const QString &backupFile);
+// Restores a checked dump into a new database, which then takes the current one's name; the
+// old database is dropped last. The connection is open again afterwards.
+bool RestoreSqlServerDatabase(CDbConnection &connection, const QString &backupFile);

@@ -9,6 +9,7 @@
 #include <functional>
 
 class CLocalDataService;
+class DebugPane;
 class CMainFrame;
 
 struct FrameParts {
@@ -20,6 +21,14 @@ struct FrameParts {
     std::function<void(QWidget *navigationView)> toggleView;
     // The connection settings, modal over the frame.
     std::function<void(CMainFrame *frame)> connectionSettings;
+    // 备份恢复数据库: the backup and restore dialog over the frame's database connection.
+    std::function<void(CMainFrame *frame)> backupRestore;
+    // 程序调试: the debug window, made hidden with the frame as parent when the frame is made.
+    std::function<DebugPane *(CMainFrame *frame)> createDebugWindow;
+    // 系统设置: the system parameters.
+    std::function<void(CMainFrame *frame)> systemSettings;
+    // 高级查询: the SQL command window.
+    std::function<void(CMainFrame *frame)> sqlWindow;
     // Installs the request handlers of libraries above the data layer (the report engine) in
     // the frame's in-process data service, right after the frame creates it.
     std::function<void(CLocalDataService &service)> configureDataService;

@@ -226,6 +226,27 @@ bool KorvexEngine::Restore(const QString &dumpFile, const QString &database)
                             Password());
 }
 
+bool KorvexEngine::RestoreInto(const QString &host, int port, const QString &user,
+                               const QString &password, const QString &database,
+                               const QString &dumpFile)
+{
+    QStringList arguments{QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                          QStringLiteral("--exit-on-error"), QStringLiteral("-h"), host};
+    if (port > 0)
+        arguments << QStringLiteral("-p") << QString::number(port);
+    arguments << QStringLiteral("-U") << user << QStringLiteral("-d") << database << dumpFile;
+    return runClientProgram(QStringLiteral("pg_restore"), arguments, password);
+}
+
+bool KorvexEngine::IsDumpFile(const QString &dumpFile)
+{
+    return QFileInfo(dumpFile).isFile()
+        && runClientProgram(QStringLiteral("pg_restore"),
+                            {QStringLiteral("--list"), QStringLiteral("-f"), QStringLiteral("/dev/null"),
+                             dumpFile},
+                            QString());
+}
+
 bool KorvexEngine::Dump(const QString &host, int port, const QString &user,
                         const QString &password, const QString &database, const QString &target)
 {

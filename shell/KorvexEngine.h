@@ -40,4 +40,9 @@ public:
     // Writes a custom-format dump of a database on a server reached by host and port.
     static bool Dump(const QString &host, int port, const QString &user, const QString &password,
                      const QString &database, const QString &target);
+    // Restores a custom-format dump into an existing database on a server reached by host and port.
+    static bool RestoreInto(const QString &host, int port, const QString &user,
+                            const QString &password, const QString &database, const QString &dumpFile);
+    // True when pg_restore reads the file's table of contents (a whole custom-format dump).
+    static bool IsDumpFile(const QString &dumpFile);
 };

@@ -4,6 +4,7 @@
 // business table filled and the label that reads password digests left at its caption, and free
 // SQL that would give the clerk the design right is refused with the rights message and changes
 // nothing.
+#include "admin/CSqlWindow.h"
 #include "admin/digest/CMd5Digest.h"
 #include "app/ClientParts.h"
 #include "data/CDbConnection.h"
@@ -27,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -175,6 +177,35 @@ private slots:
         QCOMPARE(reply.Status, 0);
         QVERIFY(reply.Message.startsWith(QStringLiteral("您没有管理员权限")));
         QCOMPARE(prompt->texts(), QStringList({QStringLiteral("请求数据失败:\r\n") + reply.Message, reply.Message}));
+        QCOMPARE(serverValue(QStringLiteral("select MayDesign from UserOption where GroupLevel='001'")),
+                 QStringLiteral("0"));
+    }
+
+    // The administration commands over the server: the backup belongs to the server's machine;
+    // the SQL window opens for the clerk, whose statements obey the server's rules.
+    void administrationCommandsOverTheServer()
+    {
+        prompt->boxes.clear();
+        frame->OnCommand(CMainFrame::ID_BACKUP_RESTORE);
+        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("网络版数据库备份恢复只能在服务器上进行!")});
+
+        prompt->boxes.clear();
+        QString opened;
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *window = qobject_cast<CSqlWindow *>(object);
+            if (!window)
+                return 0;
+            opened = QStringLiteral("CSqlWindow");
+            window->findChild<QPlainTextEdit *>(QStringLiteral("1010"))
+                ->setPlainText(QStringLiteral("update UserOption set MayDesign=1 where GroupLevel='001'"));
+            window->findChild<QPushButton *>(QStringLiteral("1001"))->click();
+            return 0;
+        });
+        frame->OnCommand(CMainFrame::ID_SQL_WINDOW);
+        QCOMPARE(opened, QStringLiteral("CSqlWindow"));
+        QVERIFY(!prompt->boxes.isEmpty());
+        QVERIFY2(prompt->texts().last().contains(QStringLiteral("您没有管理员权限")),
+                 qPrintable(prompt->texts().join(u'|')));
         QCOMPARE(serverValue(QStringLiteral("select MayDesign from UserOption where GroupLevel='001'")),
                  QStringLiteral("0"));
     }

@@ -1,0 +1,158 @@
+#include "admin/CBackupDlg.h"
+
+#include "admin/ReportList.h"
+#include "data/CDbConnection.h"
+#include "platform/Prompt.h"
+#include "shell/DatabaseBackup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+struct ButtonSpec {
+    const char *id;
+    const char16_t *caption;
+    const char16_t *tip;
+};
+
+const ButtonSpec kButtons[] = {
+    {"7", u"备份当前数据",
+     u"备份当前就是把当前系统连接的数据库备份到当前软件安装目录下的BackUp文件夹下。此功能仅在单机版下有效"},
+    {"6", u"恢复选定备份",
+     u"恢复选定备份就是把上表中选中的数据备份恢复到当前系统连接的数据库中。此功能仅在单机版下有效"},
+    {"5", u"清除选定备份", u"删除选定备份就是把上表中选中的数据备份从当前安装目录下的Backup文件夹中删除。"},
+    {"4", u"备份至目录", u"备份到目录就是将当前系统的数据库备份到指定的目录下"},
+    {"3", u"从目录恢复备份", u"就是从指定的目录下找到到相应的数据备份，然后恢复到当前系统连接的数据库中"},
+    {"2", u"关闭", nullptr},
+};
+
+} // namespace
+
+CBackupDlg::CBackupDlg(CDbConnection &connection, QWidget *parent)
+    : QDialog(parent), m_connection(connection)
+{
+    setObjectName(QStringLiteral("309"));
+    setWindowTitle(QStringLiteral("备份恢复"));
+    m_pList = CreateReportList(this, QStringLiteral("1000"));
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(m_pList, 0, 0, 1, 3);
+    void (CBackupDlg::*const handlers[])() = {
+        &CBackupDlg::OnBackupCurrent, &CBackupDlg::OnRestoreSelected,   &CBackupDlg::OnDeleteSelected,
+        &CBackupDlg::OnBackupToFolder, &CBackupDlg::OnRestoreFromFolder, nullptr,
+    };
+    int index = 0;
+    for (const ButtonSpec &spec : kButtons) {
+        auto *button = new QPushButton(QString::fromUtf16(spec.caption), this);
+        button->setObjectName(QString::fromLatin1(spec.id));
+        button->setAutoDefault(false);
+        if (spec.tip)
+            button->setToolTip(QString::fromUtf16(spec.tip));
+        if (auto handler = handlers[index])
+            connect(button, &QPushButton::clicked, this, handler);
+        else
+            connect(button, &QPushButton::clicked, this, &QDialog::reject);
+        layout->addWidget(button, 1 + index / 3, index % 3);
+        ++index;
+    }
+    resize(560, 380);
+}
+
+int CBackupDlg::DoModal()
+{
+    OnInitDialog();
+    return platform::prompt().execDialog(this) == QDialog::Accepted ? 1 : 0;
+}
+
+void CBackupDlg::OnInitDialog()
+{
+    SetReportColumns(m_pList, {QStringLiteral("备份文件"), QStringLiteral("占用空间(字节)")}, {150, 200});
+    RefreshList();
+    m_nDbKind = IsAccessConnection(m_connection.GetConnectionString()) ? 0 : 1;
+}
+
+void CBackupDlg::RefreshList()
+{
+    m_pList->clear();
+    // The SQL Server dumps first, then the Access copies; sizes in full.
+    const QDir folder(BackupFolder());
+    for (const QString &pattern : {QStringLiteral("*.bak"), QStringLiteral("*.dbf")})
+        for (const QFileInfo &file : folder.entryInfoList({pattern}, QDir::Files, QDir::Name))
+            new QTreeWidgetItem(m_pList, {file.fileName(), QString::number(file.size())});
+}
+
+QString CBackupDlg::extension() const
+{
+    return m_nDbKind == 0 ? QStringLiteral("dbf") : QStringLiteral("bak");
+}
+
+QString CBackupDlg::selectedName() const
+{
+    const QList<QTreeWidgetItem *> selected = m_pList->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text(0);
+}
+
+void CBackupDlg::backUp(const QString &target)
+{
+    if (m_nDbKind == 0)
+        BackupAccessDatabase(m_connection, target);
+    else
+        BackupSqlServerDatabase(m_connection, target);
+}
+
+void CBackupDlg::restore(const QString &file)
+{
+    if (m_nDbKind == 0)
+        RestoreAccessDatabase(m_connection, file);
+    else
+        RestoreSqlServerDatabase(m_connection, file);
+}
+
+void CBackupDlg::OnBackupCurrent()
+{
+    backUp(QString());
+    RefreshList();
+}
+
+void CBackupDlg::OnRestoreSelected()
+{
+    const QString name = selectedName();
+    if (name.isEmpty())
+        return;
+    if (name.right(3).toLower() != extension()) {
+        platform::prompt().messageBox(this, QStringLiteral("当前文件不是数据库的备份文件"), QString(),
+                                      platform::MB_OK);
+        return;
+    }
+    restore(BackupFolder() + QLatin1Char('/') + name);
+}
+
+void CBackupDlg::OnDeleteSelected()
+{
+    const QList<QTreeWidgetItem *> selected = m_pList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QString name = selected.first()->text(0);
+    delete selected.first();
+    QFile::remove(BackupFolder() + QLatin1Char('/') + name);
+}
+
+void CBackupDlg::OnBackupToFolder()
+{
+    const QString initial = BackupFolder() + QLatin1Char('/') + BackupFileName(QDate::currentDate(), extension());
+    const QString target = platform::prompt().saveFileName(
+        this, QString(), initial, QStringLiteral("*.%1 (*.%1)").arg(extension()));
+    if (!target.isEmpty())
+        backUp(target);
+}
+
+void CBackupDlg::OnRestoreFromFolder()
+{
+    const QString file = platform::prompt().openFileName(
+        this, QString(), BackupFolder(), QStringLiteral("*.%1 (*.%1)").arg(extension()));
+    if (!file.isEmpty())
+        restore(file);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// 备份恢复: lists the backups in the folder "BackUp" and backs the program's database up,
+// restores a backup over it and deletes backups, in the database's own form (an "Access" file
+// or a "SQL Server" dump).
+#include <QDialog>
+
+class CDbConnection;
+class QPushButton;
+class QTreeWidget;
+
+class CBackupDlg : public QDialog {
+    Q_OBJECT
+public:
+    // connection: the program's database connection, which backups read and restores reopen.
+    explicit CBackupDlg(CDbConnection &connection, QWidget *parent = nullptr);
+
+    int DoModal();
+    void OnInitDialog();
+    void RefreshList();
+    // 0 Access, 1 SQL Server.
+    int DatabaseKind() const { return m_nDbKind; }
+
+    void OnBackupCurrent();
+    void OnRestoreSelected();
+    void OnDeleteSelected();
+    void OnBackupToFolder();
+    void OnRestoreFromFolder();
+
+private:
+    QString extension() const;
+    QString selectedName() const;
+    void backUp(const QString &target);
+    void restore(const QString &file);
+
+    CDbConnection &m_connection;
+    QTreeWidget *m_pList;
+    int m_nDbKind = 0;
+};

@@ -1,0 +1,101 @@
+// The backup dialog on a stand-alone "Access" database: the list (dumps before copies, sizes in
+// full), the day's backup from its button, the kind check of a selected backup's restore and the
+// deletion of a selected backup.
+#include "admin/CBackupDlg.h"
+#include "admin/core/SystemDatabase.h"
+#include "data/CDbConnection.h"
+#include "shell/DatabaseBackup.h"
+#include "shell/core/Session.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/common/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+class TestBackupDlg : public QObject {
+    Q_OBJECT
+    TempHome home;
+    CDbConnection db;
+
+    QStringList rows(QTreeWidget *list) const
+    {
+        QStringList out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out << list->topLevelItem(i)->text(0) + QLatin1Char('=') + list->topLevelItem(i)->text(1);
+        return out;
+    }
+
+    void touch(const QString &name, qint64 size)
+    {
+        QFile file(BackupFolder() + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(size)); // sparse: a large size costs no disk
+    }
+
+    static void press(CBackupDlg &dialog, const char *id)
+    {
+        auto *button = dialog.findChild<QPushButton *>(QString::fromLatin1(id));
+        QVERIFY(button);
+        button->click();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        g_strProgramDir = home.path();
+        QVERIFY(CreateAccessDatabase(home.file(QStringLiteral("sys.dvi"))));
+        QVERIFY(db.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi")));
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("BackUp")));
+    }
+
+    void listsDumpsFirstWithFullSizes()
+    {
+        touch(QStringLiteral("2024-3-5.dbf"), 10);
+        touch(QStringLiteral("2024-3-5.bak"), 3LL * 1024 * 1024 * 1024);
+        touch(QStringLiteral("notes.txt"), 1);
+        CBackupDlg dialog(db);
+        dialog.OnInitDialog();
+        auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("1000"));
+        QVERIFY(list);
+        QCOMPARE(list->headerItem()->text(0), QStringLiteral("备份文件"));
+        QCOMPARE(list->headerItem()->text(1), QStringLiteral("占用空间(字节)"));
+        QCOMPARE(rows(list), QStringList({"2024-3-5.bak=3221225472", "2024-3-5.dbf=10"}));
+        QCOMPARE(dialog.DatabaseKind(), 0);
+    }
+
+    void buttonsBackUpRefuseAndDelete()
+    {
+        ScriptedPrompt prompt;
+        CBackupDlg dialog(db);
+        dialog.OnInitDialog();
+        auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("1000"));
+
+        // Nothing selected: restore and delete do nothing.
+        press(dialog, "6");
+        press(dialog, "5");
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QVERIFY(prompt.boxes.isEmpty());
+
+        // A dump in an "Access" installation is not restored.
+        list->topLevelItem(0)->setSelected(true);
+        press(dialog, "6");
+        QCOMPARE(prompt.texts(), QStringList{QStringLiteral("当前文件不是数据库的备份文件")});
+
+        press(dialog, "5");
+        QVERIFY(!QFileInfo::exists(BackupFolder() + QStringLiteral("/2024-3-5.bak")));
+        QCOMPARE(rows(list), QStringList{QStringLiteral("2024-3-5.dbf=10")});
+
+        // The day's backup appears in the list.
+        press(dialog, "7");
+        QCOMPARE(prompt.texts().last(), QStringLiteral("备份成功完成!"));
+        const QString today = BackupFileName(QDate::currentDate(), QStringLiteral("dbf"));
+        QVERIFY(rows(list).contains(QStringLiteral("%1=%2").arg(today).arg(
+            QFileInfo(BackupFolder() + QLatin1Char('/') + today).size())));
+    }
+};
+
+QTEST_MAIN(TestBackupDlg)
+#include "tst_backupdlg.moc"

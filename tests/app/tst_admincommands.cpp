@@ -1,0 +1,229 @@
+// The main frame's administration commands in the running client on a seeded "Access" system
+// database: the administrator backs the database up from the toolbar, changes a row and restores
+// the backup, runs a select in the SQL command window, compacts the database and collects debug
+// texts; the administrator-only commands refuse a user without the design right and the backup
+// and compaction keep out of the network setting.
+#include "admin/CBackupDlg.h"
+#include "admin/CSqlWindow.h"
+#include "data/CADORecordset.h"
+#include "data/CDataGateway.h"
+#include "data/CDbConnection.h"
+#include "shell/CClientApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/DatabaseBackup.h"
+#include "shell/core/Session.h"
+#include "tests/app/ClientRoad.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/common/TempHome.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
+
+// Saves a picture of the dialog for the documentation when LUMO_SCREENSHOT_DIR names a folder.
+void picture(QWidget *dialog, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    dialog->show();
+    if (QTest::qWaitForWindowExposed(dialog))
+        dialog->grab().save(folder + QLatin1Char('/') + name);
+    dialog->hide();
+}
+
+} // namespace
+
+class TestAdminCommands : public QObject {
+    Q_OBJECT
+    TempHome home;
+    CClientApp app;
+    CMainFrame *frame = nullptr;
+    std::unique_ptr<ScriptedPrompt> prompt;
+
+    void pressToolbarButton(int command)
+    {
+        for (QAction *action : frame->ToolBar()->actions())
+            if (action->data().toInt() == command) {
+                action->trigger();
+                return;
+            }
+        QFAIL("no such toolbar button");
+    }
+
+    QString goodsName()
+    {
+        CADORecordset rs(&frame->DataGateway().Connection());
+        if (!rs.OpenQuery(QStringLiteral("select Name from Goods where ID=1")) || rs.GetRecordCount() != 1)
+            return QStringLiteral("<none>");
+        return rs.GetFieldTextAt(0, 0, 0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kConnection));
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("BackUp")));
+        {
+            CDbConnection db;
+            QVERIFY(db.Open(kConnection));
+            QVERIFY(db.Execute(QStringLiteral("create table Goods(ID int primary key, Name varchar(50))")));
+            QVERIFY(db.Execute(QStringLiteral("insert into Goods(ID,Name) values(1,'螺丝')")));
+            QVERIFY(db.Execute(QStringLiteral("insert into Goods(ID,Name) values(2,'螺母')")));
+        }
+        prompt = std::make_unique<ScriptedPrompt>();
+        frame = clientroad::StartAsAdministrator(app, *prompt);
+        QVERIFY(frame);
+        QCOMPARE(g_nMayDesign, 1);
+    }
+
+    // Backup from the toolbar, a changed row, the backup restored from the list: the row is back
+    // and the program works on.
+    void backupAndRestoreFromTheToolbar()
+    {
+        prompt->boxes.clear();
+        QString dialogClass;
+        QStringList listed;
+        QString changedBeforeRestore;
+        prompt->dialogs.enqueue([&](QObject *object) {
+            dialogClass = QString::fromLatin1(object->metaObject()->className());
+            auto *dialog = qobject_cast<CBackupDlg *>(object);
+            if (!dialog)
+                return 0;
+            dialog->findChild<QPushButton *>(QStringLiteral("7"))->click();
+            auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("1000"));
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                listed << list->topLevelItem(i)->text(0);
+            picture(dialog, QStringLiteral("backup.png"));
+            frame->DataGateway().Connection().Execute(QStringLiteral("update Goods set Name='改过' where ID=1"));
+            changedBeforeRestore = goodsName();
+            if (list->topLevelItemCount() > 0)
+                list->topLevelItem(0)->setSelected(true);
+            dialog->findChild<QPushButton *>(QStringLiteral("6"))->click();
+            return 0;
+        });
+        pressToolbarButton(CMainFrame::ID_BACKUP_RESTORE);
+        QCOMPARE(dialogClass, QStringLiteral("CBackupDlg"));
+        QCOMPARE(listed, QStringList{BackupFileName(QDate::currentDate(), QStringLiteral("dbf"))});
+        QCOMPARE(changedBeforeRestore, QStringLiteral("改过"));
+        QCOMPARE(prompt->texts(), QStringList({QStringLiteral("备份成功完成!"), QStringLiteral("成功恢复数据库!")}));
+        QVERIFY(frame->DataGateway().Connection().IsOpen());
+        QCOMPARE(goodsName(), QStringLiteral("螺丝"));
+    }
+
+    void sqlWindowShowsTheRows()
+    {
+        prompt->boxes.clear();
+        QList<QStringList> rows;
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *window = qobject_cast<CSqlWindow *>(object);
+            if (!window)
+                return 0;
+            window->findChild<QPlainTextEdit *>(QStringLiteral("1010"))
+                ->setPlainText(QStringLiteral("select ID,Name from Goods order by ID"));
+            window->findChild<QPushButton *>(QStringLiteral("1001"))->click();
+            auto *list = window->findChild<QTreeWidget *>(QStringLiteral("1000"));
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                rows << QStringList{list->topLevelItem(i)->text(0), list->topLevelItem(i)->text(1)};
+            picture(window, QStringLiteral("sql-window.png"));
+            return 0;
+        });
+        pressToolbarButton(CMainFrame::ID_SQL_WINDOW);
+        QCOMPARE(rows, QList<QStringList>({{"1", "螺丝"}, {"2", "螺母"}}));
+        QVERIFY(prompt->boxes.isEmpty());
+    }
+
+    // The debug window collects what the program sends while it is on.
+    void debugWindowCollectsMessages()
+    {
+        g_bDebugMessages = 0;
+        pressToolbarButton(CMainFrame::ID_PROGRAM_DEBUG);
+        auto *window = frame->findChild<QDialog *>(QStringLiteral("319"));
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(g_bDebugMessages, 1);
+        const QString first = QStringLiteral("A"), second = QStringLiteral("B");
+        SendMessage(frame, WM_SETDEBUGMESSAGE, 0, LPARAM(&first));
+        SendMessage(frame, WM_SETDEBUGMESSAGE, 0, LPARAM(&second));
+        QCOMPARE(frame->DebugText(), QStringLiteral("\r\n\r\nA\r\n\r\nB"));
+        window->close();
+        QCOMPARE(g_bDebugMessages, 0);
+        SendMessage(frame, WM_SETDEBUGMESSAGE, 0, LPARAM(&first));
+        QCOMPARE(frame->DebugText(), QString());
+    }
+
+    // Who may open what: backup and compaction need the design right and the stand-alone setting;
+    // the SQL window and the system settings open for everybody.
+    void refusals_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("mayDesign");
+        QTest::addColumn<int>("netSign");
+        QTest::addColumn<QString>("box");     // the refusal, or empty
+        QTest::addColumn<QString>("opened");  // the dialog's class, or empty
+        QTest::newRow("backup, user") << int(CMainFrame::ID_BACKUP_RESTORE) << 0 << 0
+                                      << QStringLiteral("您没有管理员权限,不能进行该操作!") << QString();
+        QTest::newRow("backup, network administrator")
+            << int(CMainFrame::ID_BACKUP_RESTORE) << 1 << 1
+            << QStringLiteral("网络版数据库备份恢复只能在服务器上进行!") << QString();
+        QTest::newRow("compaction, network administrator")
+            << int(CMainFrame::ID_COMPACT_DATABASE) << 1 << 1 << QString() << QString();
+        QTest::newRow("compaction, user") << int(CMainFrame::ID_COMPACT_DATABASE) << 0 << 0
+                                          << QStringLiteral("您没有管理员权限,不能进行该操作!") << QString();
+        QTest::newRow("system settings, user") << int(CMainFrame::ID_SYSTEM_SETTINGS) << 0 << 0
+                                               << QString() << QStringLiteral("CSystemParSet");
+        QTest::newRow("sql window, user") << int(CMainFrame::ID_SQL_WINDOW) << 0 << 0 << QString()
+                                          << QStringLiteral("CSqlWindow");
+    }
+    void refusals()
+    {
+        QFETCH(int, command);
+        QFETCH(int, mayDesign);
+        QFETCH(int, netSign);
+        QFETCH(QString, box);
+        QFETCH(QString, opened);
+        prompt->boxes.clear();
+        prompt->dialogs.clear();
+        QString shown;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            shown = QString::fromLatin1(dialog->metaObject()->className());
+            return 0;
+        });
+        g_nMayDesign = mayDesign;
+        g_nNetSign = netSign;
+        pressToolbarButton(command);
+        g_nMayDesign = 1;
+        g_nNetSign = 0;
+        QCOMPARE(prompt->texts(), box.isEmpty() ? QStringList() : QStringList{box});
+        QCOMPARE(shown, opened);
+        prompt->dialogs.clear();
+    }
+
+    // The administrator compacts the database from the toolbar and goes on working.
+    void compactionFromTheToolbar()
+    {
+        prompt->boxes.clear();
+        prompt->answers.enqueue(platform::IDOK);
+        pressToolbarButton(CMainFrame::ID_COMPACT_DATABASE);
+        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("数据库压缩修复完毕！请重新登陆")});
+        QVERIFY(frame->DataGateway().Connection().IsOpen());
+        QCOMPARE(goodsName(), QStringLiteral("螺丝"));
+    }
+
+    void cleanupTestCase()
+    {
+        prompt->answers.enqueue(platform::IDYES);
+        frame->close();
+        app.ExitInstance();
+    }
+};
+
+QTEST_MAIN(TestAdminCommands)
+#include "tst_admincommands.moc"

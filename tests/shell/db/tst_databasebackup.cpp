@@ -1,0 +1,258 @@
+// Backup and restore of the program's database on both engines: a backup named by its day is
+// restored over a changed row; a backup that fails or is killed keeps the earlier file; a
+// damaged or foreign file changes nothing and leaves the program connected.
+#include "admin/core/SystemDatabase.h"
+#include "data/CDbConnection.h"
+#include "platform/db/AdoRecordset.h"
+#include "shell/DatabaseBackup.h"
+#include "shell/core/Session.h"
+#include "tests/common/DbTestEngines.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/common/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+// A new system database on the engine.
+struct SystemDb {
+    QString connectionString;
+    QString database; // PostgreSQL
+    QString reason;
+
+    SystemDb(const QString &engine, const TempHome &home)
+    {
+        if (engine == QLatin1String("sqlite")) {
+            if (CreateAccessDatabase(home.file(QStringLiteral("sys.dvi"))))
+                connectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
+        } else {
+            const QString server = DbTestEngine::serverConnectionString();
+            if (server.isEmpty()) {
+                reason = QStringLiteral("the PostgreSQL fixture is not running");
+                return;
+            }
+            database = DbTestEngine::uniqueName(QStringLiteral("lumo_backup"));
+            if (CreateSqlServerDatabase(database, server))
+                connectionString = DbTestEngine::withCatalog(server, database);
+        }
+        if (connectionString.isEmpty() && reason.isEmpty())
+            reason = QStringLiteral("the system database was not created");
+    }
+    // Opens the database and gives it a table Goods with one row named name.
+    bool openWithGoods(CDbConnection &db, const QString &name) const
+    {
+        return db.Open(connectionString)
+            && db.Execute(QStringLiteral("create table Goods(ID int primary key, Name varchar(20))"))
+            && db.Execute(QStringLiteral("insert into Goods(ID,Name) values(1,'%1')").arg(name));
+    }
+    ~SystemDb()
+    {
+        if (!database.isEmpty())
+            DbTestEngine::dropDatabase(database);
+    }
+};
+
+QString goodsName(CDbConnection &db)
+{
+    adodb::AdoRecordset rs;
+    try {
+        rs.open(QStringLiteral("select Name from Goods where ID=1"), db.GetConnection());
+        return rs.isEOF() ? QString() : rs.value(0).toString();
+    } catch (const adodb::DbError &) {
+        return QStringLiteral("<error>");
+    }
+}
+
+QString extensionOf(const QString &engine)
+{
+    return engine == QLatin1String("sqlite") ? QStringLiteral("dbf") : QStringLiteral("bak");
+}
+
+bool backUp(const QString &engine, CDbConnection &db, const QString &target)
+{
+    return engine == QLatin1String("sqlite") ? BackupAccessDatabase(db, target)
+                                             : BackupSqlServerDatabase(db, target);
+}
+
+bool restore(const QString &engine, CDbConnection &db, const QString &file)
+{
+    return engine == QLatin1String("sqlite") ? RestoreAccessDatabase(db, file)
+                                             : RestoreSqlServerDatabase(db, file);
+}
+
+} // namespace
+
+class TestDatabaseBackup : public QObject {
+    Q_OBJECT
+
+    void engines()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("postgres") << QStringLiteral("postgres");
+    }
+
+private slots:
+    void namesAndKinds()
+    {
+        QCOMPARE(BackupFileName(QDate(2024, 3, 5), QStringLiteral("bak")), QStringLiteral("2024-3-5.bak"));
+        QCOMPARE(BackupFileName(QDate(2024, 12, 25), QStringLiteral("dbf")), QStringLiteral("2024-12-25.dbf"));
+        QVERIFY(IsAccessConnection(QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data Source=a.dvi")));
+        QVERIFY(IsAccessConnection(QStringLiteral("provider=sqlite;Data Source=a.dvi")));
+        QVERIFY(!IsAccessConnection(QStringLiteral("Provider=SQLOLEDB;Data Source=127.0.0.1")));
+    }
+
+    void backupThenRestoreBringsTheRowBack_data() { engines(); }
+    void backupThenRestoreBringsTheRowBack()
+    {
+        QFETCH(QString, engine);
+        TempHome home;
+        g_strProgramDir = home.path();
+        SystemDb system(engine, home);
+        if (!system.reason.isEmpty())
+            QSKIP(qPrintable(system.reason));
+        CDbConnection db;
+        QVERIFY(system.openWithGoods(db, QStringLiteral("before")));
+
+        ScriptedPrompt prompt;
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("BackUp")));
+        const QString target =
+            BackupFolder() + QLatin1Char('/') + BackupFileName(QDate(2024, 3, 5), extensionOf(engine));
+        QVERIFY(backUp(engine, db, target));
+        QVERIFY(QFileInfo(target).size() > 0);
+        QCOMPARE(QDir(BackupFolder()).entryList(QDir::Files), QStringList{QFileInfo(target).fileName()});
+
+        QVERIFY(db.Execute(QStringLiteral("update Goods set Name='after' where ID=1")));
+        QVERIFY(restore(engine, db, target));
+        QVERIFY(db.IsOpen());
+        QCOMPARE(goodsName(db), QStringLiteral("before"));
+        const QString restored = engine == QLatin1String("sqlite") ? QStringLiteral("成功恢复数据库!")
+                                                                     : QStringLiteral("成功恢复数据库");
+        QCOMPARE(prompt.texts(), QStringList({QStringLiteral("备份成功完成!"), restored}));
+        // Nothing is left beside the database or the backups.
+        QCOMPARE(QDir(BackupFolder()).entryList(QDir::Files).size(), 1);
+        QVERIFY(QDir(home.path()).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
+        if (engine == QLatin1String("postgres")) {
+            // The old database went once the restored one had taken its name.
+            CDbConnection master;
+            QVERIFY(master.Open(DbTestEngine::serverConnectionString()));
+            adodb::AdoRecordset rs;
+            rs.open(QStringLiteral("select count(*) from pg_database where datname like '%1%%'")
+                        .arg(system.database),
+                    master.GetConnection());
+            QCOMPARE(rs.value(0).toInt(), 1);
+        }
+    }
+
+    // A damaged file, a file of another kind and a missing file change nothing, and the program
+    // stays connected.
+    void badBackupChangesNothing_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QByteArray>("content"); // empty: no file
+        for (const char *engine : {"sqlite", "postgres"}) {
+            QTest::addRow("%s damaged", engine) << QString::fromLatin1(engine)
+                                                << QByteArray("SQLite format 3\0garbage", 24);
+            QTest::addRow("%s text", engine) << QString::fromLatin1(engine) << QByteArray("not a backup");
+            QTest::addRow("%s missing", engine) << QString::fromLatin1(engine) << QByteArray();
+        }
+    }
+    void badBackupChangesNothing()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QByteArray, content);
+        TempHome home;
+        g_strProgramDir = home.path();
+        SystemDb system(engine, home);
+        if (!system.reason.isEmpty())
+            QSKIP(qPrintable(system.reason));
+        CDbConnection db;
+        QVERIFY(system.openWithGoods(db, QStringLiteral("kept")));
+        const QString file = home.file(QStringLiteral("bad.") + extensionOf(engine));
+        if (!content.isEmpty()) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(content);
+        }
+        ScriptedPrompt prompt;
+        QVERIFY(!restore(engine, db, file));
+        QCOMPARE(prompt.texts(), QStringList{engine == QLatin1String("sqlite")
+                                                 ? QStringLiteral("恢复数据库失败!")
+                                                 : QStringLiteral("恢复数据库失败")});
+        QVERIFY(db.IsOpen());
+        QCOMPARE(goodsName(db), QStringLiteral("kept"));
+    }
+
+    // A SQLite file that is sound but not a system database is refused too.
+    void foreignSqliteFileIsRefused()
+    {
+        TempHome home;
+        g_strProgramDir = home.path();
+        SystemDb system(QStringLiteral("sqlite"), home);
+        CDbConnection db;
+        QVERIFY(db.Open(system.connectionString));
+        const QString other = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=other.dbf");
+        {
+            adodb::AdoConnection::createDatabase(other, home.path());
+            CDbConnection foreign;
+            QVERIFY(foreign.Open(other));
+            QVERIFY(foreign.Execute(QStringLiteral("create table T(A int)")));
+        }
+        ScriptedPrompt prompt;
+        QVERIFY(!RestoreAccessDatabase(db, home.file(QStringLiteral("other.dbf"))));
+        QVERIFY(db.IsOpen());
+        QVERIFY(db.Execute(QStringLiteral("select count(*) from model")));
+    }
+
+    // A backup that fails halfway (SQLite: the database file is gone; PostgreSQL: pg_dump is
+    // killed while writing) keeps the earlier backup of the same name.
+    void failedBackupKeepsTheEarlierFile_data() { engines(); }
+    void failedBackupKeepsTheEarlierFile()
+    {
+        QFETCH(QString, engine);
+        TempHome home;
+        g_strProgramDir = home.path();
+        SystemDb system(engine, home);
+        if (!system.reason.isEmpty())
+            QSKIP(qPrintable(system.reason));
+        CDbConnection db;
+        QVERIFY(db.Open(system.connectionString));
+        ScriptedPrompt prompt;
+        const QString target = home.file(QStringLiteral("earlier.") + extensionOf(engine));
+        {
+            QFile earlier(target);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("the earlier backup");
+        }
+        QTemporaryDir fakeBin;
+        if (engine == QLatin1String("sqlite")) {
+            db.Close();
+            QVERIFY(QFile::rename(home.file(QStringLiteral("sys.dvi")), home.file(QStringLiteral("moved.dvi"))));
+            QVERIFY(!BackupAccessDatabase(db, target));
+            QVERIFY(prompt.texts().last().startsWith(QStringLiteral("备份失败.原文件位置:sys.dvi")));
+        } else {
+            // A pg_dump that writes part of its file and dies.
+            const QString script = fakeBin.filePath(QStringLiteral("pg_dump"));
+            QFile out(script);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("#!/bin/sh\nwhile [ $# -gt 0 ]; do [ \"$1\" = -f ] && out=$2; shift; done\n"
+                      "printf 'PGDMP partial' > \"$out\"\nkill -9 $$\n");
+            out.close();
+            QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            qputenv("LUMO_PG_BINDIR", QFile::encodeName(fakeBin.path()));
+            const bool backedUp = BackupSqlServerDatabase(db, target);
+            qunsetenv("LUMO_PG_BINDIR");
+            QVERIFY(!backedUp);
+            QCOMPARE(prompt.boxes.last().caption, QStringLiteral("备份数据失败!"));
+        }
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("the earlier backup"));
+        QCOMPARE(QDir(home.path()).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+    }
+};
+
+QTEST_MAIN(TestDatabaseBackup)
+#include "tst_databasebackup.moc"
