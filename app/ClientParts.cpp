@@ -1,9 +1,11 @@
 #include "app/ClientParts.h"
 
 #include "admin/CBackupDlg.h"
+#include "admin/CDownLoadSQL.h"
 #include "admin/CServerSet.h"
 #include "admin/CSqlWindow.h"
 #include "admin/CSystemParSet.h"
+#include "admin/NewSystemDatabase.h"
 #include "data/CDataGateway.h"
 #include "designer/CDebugDlg.h"
 #include "navigation/CLumoView.h"
@@ -72,6 +74,13 @@ void InstallClientParts()
         dialog.DoModal();
     };
     parts.createDebugWindow = [](CMainFrame *frame) -> DebugPane * { return new CDebugDlg(frame); };
+    parts.engineDownload = [](QObject *) {
+        CDownLoadSQL dialog;
+        dialog.DoModal();
+    };
+    parts.newSystemDatabase = [](CMainFrame *frame) {
+        RunNewSystemDatabase(frame->DataGateway().Connection());
+    };
     parts.systemSettings = [](CMainFrame *) {
         CSystemParSet dialog;
         dialog.DoModal();

@@ -426,6 +426,10 @@ bool CMainFrame::runOwnCommand(int commandId)
             m_pDebugPane->ShowPane();
         g_bDebugMessages = 1;
         return true;
+    case ID_NEW_SYSTEM_DATABASE:
+        if (checkDesignRight())
+            runPart(InstalledFrameParts().newSystemDatabase);
+        return true;
     case ID_SYSTEM_SETTINGS:
         runPart(InstalledFrameParts().systemSettings);
         return true;

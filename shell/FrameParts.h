@@ -25,6 +25,11 @@ struct FrameParts {
     std::function<void(CMainFrame *frame)> backupRestore;
     // 程序调试: the debug window, made hidden with the frame as parent when the frame is made.
     std::function<DebugPane *(CMainFrame *frame)> createDebugWindow;
+    // The engine download window, modal, when the program's database files are found at start-up
+    // but no engine serves them. Runs on the interface thread.
+    std::function<void(QObject *owner)> engineDownload;
+    // 新建系统数据库: a new system database of the kind the user chooses.
+    std::function<void(CMainFrame *frame)> newSystemDatabase;
     // 系统设置: the system parameters.
     std::function<void(CMainFrame *frame)> systemSettings;
     // 高级查询: the SQL command window.

@@ -8,6 +8,7 @@
 #include "platform/InterfaceThread.h"
 #include "platform/Prompt.h"
 #include "res/Strings.h"
+#include "shell/FrameParts.h"
 #include "shell/KorvexEngine.h"
 #include "shell/ShellServices.h"
 #include "foundation/SafeLiteral.h"
@@ -158,6 +159,9 @@ bool ConnectLocalServer(QObject *owner, const QString &dataPath, const QString &
     // A local SQL Server service: this platform has no service manager to ask, which ends the
     // search without a message, as a manager that cannot be opened does.
     SendStartupText(QStringLiteral("正在检查本机是否安装了SQL Server"));
+    SendStartupText(QStringLiteral("本机未安装SQL Server,也没有安装Korvex。请在下载窗口中下载安装Korvex"));
+    if (const auto &download = InstalledFrameParts().engineDownload)
+        platform::CallOnInterfaceThread([&] { download(owner); });
     return false;
 }
 

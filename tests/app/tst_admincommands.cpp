@@ -159,8 +159,9 @@ private slots:
         QCOMPARE(frame->DebugText(), QString());
     }
 
-    // Who may open what: backup and compaction need the design right and the stand-alone setting;
-    // the SQL window and the system settings open for everybody.
+    // Who may open what: backup and compaction need the design right and the stand-alone setting,
+    // a new system database the design right; the SQL window and the system settings open for
+    // everybody.
     void refusals_data()
     {
         QTest::addColumn<int>("command");
@@ -177,6 +178,10 @@ private slots:
             << int(CMainFrame::ID_COMPACT_DATABASE) << 1 << 1 << QString() << QString();
         QTest::newRow("compaction, user") << int(CMainFrame::ID_COMPACT_DATABASE) << 0 << 0
                                           << QStringLiteral("您没有管理员权限,不能进行该操作!") << QString();
+        QTest::newRow("new database, user") << int(CMainFrame::ID_NEW_SYSTEM_DATABASE) << 0 << 0
+                                            << QStringLiteral("您没有管理员权限,不能进行该操作!") << QString();
+        QTest::newRow("new database, network administrator")
+            << int(CMainFrame::ID_NEW_SYSTEM_DATABASE) << 1 << 1 << QString() << QStringLiteral("CDatabaseSel");
         QTest::newRow("system settings, user") << int(CMainFrame::ID_SYSTEM_SETTINGS) << 0 << 0
                                                << QString() << QStringLiteral("CSystemParSet");
         QTest::newRow("sql window, user") << int(CMainFrame::ID_SQL_WINDOW) << 0 << 0 << QString()

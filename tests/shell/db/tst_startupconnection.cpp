@@ -4,7 +4,9 @@
 #include "data/CDbConnection.h"
 #include "data/ConnectUdl.h"
 #include "platform/db/ConnectionString.h"
+#include "platform/InterfaceThread.h"
 #include "shell/DataLinkDialog.h"
+#include "shell/FrameParts.h"
 #include "shell/KorvexEngine.h"
 #include "shell/StartupConnection.h"
 #include "foundation/Session.h"
@@ -176,6 +178,34 @@ private slots:
         });
         QVERIFY(FindDatabaseConnection(nullptr));
         QCOMPARE(ReadConnectUdl(), QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
+    }
+
+    // Files found and no engine to serve them: the download window, on the interface thread,
+    // before the data-link dialog (cancelled here).
+    void downloadWindowWhenNoEngineServesTheFiles()
+    {
+        clearSqlFolder();
+        touch(sqlDir + QStringLiteral("/Stock_Data.dump"));
+        const QString noPrograms = home.file(QStringLiteral("nobin"));
+        QDir().mkpath(noPrograms);
+        qputenv("LUMO_PG_BINDIR", noPrograms.toLocal8Bit());
+        int shown = 0;
+        bool onInterfaceThread = false;
+        FrameParts parts;
+        parts.engineDownload = [&](QObject *) {
+            ++shown;
+            onInterfaceThread = platform::IsInterfaceThread();
+        };
+        SetFrameParts(parts);
+        ScriptedPrompt prompt;
+        const bool found = FindDatabaseConnection(nullptr);
+        qunsetenv("LUMO_PG_BINDIR");
+        SetFrameParts(FrameParts());
+        QVERIFY(!found);
+        QCOMPARE(shown, 1);
+        QVERIFY(onInterfaceThread);
+        QVERIFY(recorder.texts.contains(
+            QStringLiteral("本机未安装SQL Server,也没有安装Korvex。请在下载窗口中下载安装Korvex")));
     }
 
     void engineThatNeverAnswers()

@@ -1,0 +1,7 @@
+#pragma once
+// 新建系统数据库: asks for the kind, then for a file ("Access") or a database name ("SQL
+// Server", on the server of the program's connection, or the local engine when the program
+// runs on a file), and creates a new system database there.
+class CDbConnection;
+
+void RunNewSystemDatabase(CDbConnection &connection);

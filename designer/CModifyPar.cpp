@@ -1,0 +1,57 @@
+#include "designer/CModifyPar.h"
+
+#include "platform/Prompt.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CModifyPar::CModifyPar(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("258"));
+    setWindowTitle(QStringLiteral("节点名称"));
+    m_pPrompt = new QLabel(QStringLiteral("请输入名称:"), this);
+    m_pEntry = new QLineEdit(this);
+    m_pEntry->setObjectName(QStringLiteral("1000"));
+    auto *ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
+    cancel->setObjectName(QStringLiteral("2"));
+    connect(ok, &QPushButton::clicked, this, &CModifyPar::OnOK);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_pPrompt);
+    layout->addWidget(m_pEntry);
+    layout->addLayout(buttons);
+}
+
+int CModifyPar::DoModal()
+{
+    OnInitDialog();
+    return platform::prompt().execDialog(this) == QDialog::Accepted ? 1 : 0;
+}
+
+void CModifyPar::OnInitDialog()
+{
+    m_pEntry->setText(EnteredText);
+    m_pPrompt->setText(Prompt);
+    if (!Caption.isEmpty())
+        setWindowTitle(Caption);
+}
+
+void CModifyPar::OnOK()
+{
+    EnteredText = m_pEntry->text();
+    if (EnteredText.isEmpty()) {
+        platform::prompt().messageBox(this, QStringLiteral("数据不能为空"), QString(), platform::MB_OK);
+        return;
+    }
+    accept();
+}
