@@ -2,8 +2,8 @@
 
 #include "admin/HttpDownload.h"
 #include "platform/Prompt.h"
-#include "shell/core/Session.h"
-#include "shell/core/Settings.h"
+#include "foundation/Session.h"
+#include "foundation/Settings.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

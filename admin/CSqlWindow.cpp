@@ -5,7 +5,7 @@
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "platform/Prompt.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

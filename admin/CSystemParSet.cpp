@@ -3,8 +3,8 @@
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "platform/Prompt.h"
-#include "shell/core/SafeLiteral.h"
-#include "shell/core/Settings.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/Settings.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 
 #include "platform/Prompt.h"
 #include "platform/TextConvert.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 
 #include <QCloseEvent>
 #include <QFile>

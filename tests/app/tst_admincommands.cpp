@@ -11,7 +11,7 @@
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/DatabaseBackup.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"

@@ -1,7 +1,7 @@
 // The debug window: the collected texts, saving them in the Chinese code page (a name without a
 // dot gains ".txt"), clearing, and closing, which empties the collection and stops debug output.
 #include "designer/CDebugDlg.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 #include "tests/common/ScriptedPrompt.h"
 
 #include <QDir>

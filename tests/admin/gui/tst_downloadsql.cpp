@@ -3,8 +3,8 @@
 // installer already in place is opened without a download; the manual button opens the address.
 #include "admin/CDownLoadSQL.h"
 #include "admin/HttpDownload.h"
-#include "shell/core/Session.h"
-#include "shell/core/Settings.h"
+#include "foundation/Session.h"
+#include "foundation/Settings.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 

@@ -6,7 +6,7 @@
 #include "data/CDbConnection.h"
 #include "designer/CModifyPar.h"
 #include "platform/db/AdoRecordset.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"

@@ -6,7 +6,7 @@
 #include "data/CDataGateway.h"
 #include "data/CDbConnection.h"
 #include "data/RequestPath.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/ScriptedPrompt.h"
 

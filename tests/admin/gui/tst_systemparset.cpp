@@ -6,8 +6,8 @@
 #include "data/CADORecordset.h"
 #include "data/CDataGateway.h"
 #include "data/RequestPath.h"
-#include "shell/core/Session.h"
-#include "shell/core/Settings.h"
+#include "foundation/Session.h"
+#include "foundation/Settings.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 

@@ -5,7 +5,7 @@
 #include "data/CDbConnection.h"
 #include "platform/db/AdoRecordset.h"
 #include "shell/DatabaseBackup.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"

@@ -4,7 +4,7 @@
 #include "data/CADORecordset.h"
 #include "data/CDbConnection.h"
 #include "shell/DatabaseCompaction.h"
-#include "shell/core/Session.h"
+#include "foundation/Session.h"
 #include "tests/common/TempHome.h"
 
 #include <QCryptographicHash>
