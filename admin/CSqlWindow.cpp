@@ -5,6 +5,7 @@
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "platform/Prompt.h"
+#include "foundation/ProcessFacts.h"
 #include "foundation/Session.h"
 
 #include <QGridLayout>
@@ -106,7 +107,7 @@ void CSqlWindow::enableTriggerButtons(bool enable)
 
 bool CSqlWindow::isSqlServer()
 {
-    if (g_nDbKind == 1)
+    if (g_process.DbKind == 1)
         return true;
     platform::prompt().messageBox(
         this, QStringLiteral("此命令只能在SQL Server数据库下执行,你当前连接的数据库不是SQL Server,请检查"),

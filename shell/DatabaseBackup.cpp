@@ -91,7 +91,7 @@ QString BackupFileName(const QDate &day, const QString &extension)
 
 QString BackupFolder()
 {
-    return g_strProgramDir + QStringLiteral("/BackUp");
+    return g_process.ProgramDir + QStringLiteral("/BackUp");
 }
 
 bool BackupAccessDatabase(CDbConnection &connection, const QString &target)

@@ -5,6 +5,7 @@
 #include "admin/core/SystemDatabase.h"
 #include "data/CDbConnection.h"
 #include "shell/DatabaseBackup.h"
+#include "foundation/ProcessFacts.h"
 #include "foundation/Session.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
@@ -45,7 +46,7 @@ class TestBackupDlg : public QObject {
 private slots:
     void initTestCase()
     {
-        g_strProgramDir = home.path();
+        g_process.ProgramDir = home.path();
         QVERIFY(CreateAccessDatabase(home.file(QStringLiteral("sys.dvi"))));
         QVERIFY(db.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi")));
         QVERIFY(QDir(home.path()).mkpath(QStringLiteral("BackUp")));

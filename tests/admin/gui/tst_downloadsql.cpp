@@ -3,6 +3,7 @@
 // installer already in place is opened without a download; the manual button opens the address.
 #include "admin/CDownLoadSQL.h"
 #include "admin/HttpDownload.h"
+#include "foundation/ProcessFacts.h"
 #include "foundation/Session.h"
 #include "foundation/Settings.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -68,7 +69,7 @@ class TestDownloadSql : public QObject {
 private slots:
     void initTestCase()
     {
-        g_strProgramDir = home.path();
+        g_process.ProgramDir = home.path();
         QVERIFY(http.listen(QHostAddress::LocalHost, 0));
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &opened, "open");

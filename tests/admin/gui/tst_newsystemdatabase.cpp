@@ -6,6 +6,7 @@
 #include "data/CDbConnection.h"
 #include "designer/CModifyPar.h"
 #include "platform/db/AdoRecordset.h"
+#include "foundation/ProcessFacts.h"
 #include "foundation/Session.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -75,7 +76,7 @@ private slots:
     void accessFileAtTheChosenPath()
     {
         TempHome home;
-        g_strProgramDir = home.path();
+        g_process.ProgramDir = home.path();
         CDbConnection none;
         ScriptedPrompt prompt;
         prompt.dialogs.enqueue(chooseKind("1012"));

@@ -6,6 +6,7 @@
 #include "data/CDataGateway.h"
 #include "data/CDbConnection.h"
 #include "data/RequestPath.h"
+#include "foundation/ProcessFacts.h"
 #include "foundation/Session.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -55,7 +56,7 @@ class TestSqlWindow : public QObject {
         if (!gateway->Connection().Open(engine->connectionString()))
             return false;
         g_nNetSign = 0;
-        g_nDbKind = engine->isPostgres() ? 1 : 0;
+        g_process.DbKind = engine->isPostgres() ? 1 : 0;
         SetRequestGateway(gateway.get());
         CDbConnection &db = gateway->Connection();
         return db.Execute(QStringLiteral("create table Goods(ID int primary key, Name varchar(20))"))

@@ -6,6 +6,7 @@
 #include "data/CADORecordset.h"
 #include "data/CDataGateway.h"
 #include "data/RequestPath.h"
+#include "foundation/ProcessFacts.h"
 #include "foundation/Session.h"
 #include "foundation/Settings.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -37,7 +38,7 @@ class TestSystemParSet : public QObject {
 private slots:
     void initTestCase()
     {
-        g_strProgramDir = home.path();
+        g_process.ProgramDir = home.path();
         g_nNetSign = 0;
         QVERIFY(CreateAccessDatabase(home.file(QStringLiteral("sys.dvi"))));
         QVERIFY(gateway.Connection().Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi")));

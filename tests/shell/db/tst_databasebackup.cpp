@@ -5,6 +5,7 @@
 #include "data/CDbConnection.h"
 #include "platform/db/AdoRecordset.h"
 #include "shell/DatabaseBackup.h"
+#include "foundation/ProcessFacts.h"
 #include "foundation/Session.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -109,7 +110,7 @@ private slots:
     {
         QFETCH(QString, engine);
         TempHome home;
-        g_strProgramDir = home.path();
+        g_process.ProgramDir = home.path();
         SystemDb system(engine, home);
         if (!system.reason.isEmpty())
             QSKIP(qPrintable(system.reason));
@@ -164,7 +165,7 @@ private slots:
         QFETCH(QString, engine);
         QFETCH(QByteArray, content);
         TempHome home;
-        g_strProgramDir = home.path();
+        g_process.ProgramDir = home.path();
         SystemDb system(engine, home);
         if (!system.reason.isEmpty())
             QSKIP(qPrintable(system.reason));
@@ -189,7 +190,7 @@ private slots:
     void foreignSqliteFileIsRefused()
     {
         TempHome home;
-        g_strProgramDir = home.path();
+        g_process.ProgramDir = home.path();
         SystemDb system(QStringLiteral("sqlite"), home);
         CDbConnection db;
         QVERIFY(db.Open(system.connectionString));
@@ -213,7 +214,7 @@ private slots:
     {
         QFETCH(QString, engine);
         TempHome home;
-        g_strProgramDir = home.path();
+        g_process.ProgramDir = home.path();
         SystemDb system(engine, home);
         if (!system.reason.isEmpty())
             QSKIP(qPrintable(system.reason));

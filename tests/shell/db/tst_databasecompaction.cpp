@@ -4,6 +4,7 @@
 #include "data/CADORecordset.h"
 #include "data/CDbConnection.h"
 #include "shell/DatabaseCompaction.h"
+#include "foundation/ProcessFacts.h"
 #include "foundation/Session.h"
 #include "tests/common/TempHome.h"
 
@@ -54,7 +55,7 @@ private slots:
     void shrinksAndKeepsEveryRow()
     {
         TempHome home;
-        g_strProgramDir = home.path();
+        g_process.ProgramDir = home.path();
         QVERIFY(CreateAccessDatabase(home.file(QStringLiteral("sys.dvi"))));
         CDbConnection db;
         QVERIFY(db.Open(kConnection));
@@ -72,7 +73,7 @@ private slots:
     void damagedFileStaysAsItWas()
     {
         TempHome home;
-        g_strProgramDir = home.path();
+        g_process.ProgramDir = home.path();
         const QString path = home.file(QStringLiteral("sys.dvi"));
         QVERIFY(CreateAccessDatabase(path));
         CDbConnection db;
