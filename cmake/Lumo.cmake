@@ -2,6 +2,12 @@
 # headers: loading one large header image into every unit cost more time than it saved once
 # units compile in parallel, and it kept the compiler cache from serving other checkouts.
 
+# Most of a unit's compile time goes to parsing the Qt and standard headers, so the files of a
+# library are compiled in batches (a unity build): the headers are parsed once per batch. Names
+# with internal linkage must therefore be unique within a folder. -DLUMO_UNITY=OFF compiles file
+# by file, which also checks that every file includes what it uses.
+option(LUMO_UNITY "Compile each library's files in batches" ON)
+
 # lumo_library(NAME [GUI] DIR <folder> DEPENDS <libs...>)
 # Builds every .cpp of the folder (not its subfolders) into a static library.
 function(lumo_library name)
@@ -16,6 +22,9 @@ function(lumo_library name)
     target_link_libraries(${name} PUBLIC Qt6::Widgets ${ARG_DEPENDS})
   else()
     target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_DEPENDS})
+  endif()
+  if(LUMO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
 endfunction()
 

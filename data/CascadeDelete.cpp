@@ -5,6 +5,8 @@
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
 #include "data/KeyStatements.h"
+#include "data/KeyValueList.h"
+#include "data/ReplyValueForm.h"
 #include "data/SaveTransaction.h"
 #include "foundation/SafeLiteral.h"
 
@@ -14,19 +16,6 @@
 
 namespace {
 
-constexpr int kDecimals = 6;
-constexpr int kDateAndTime = 1;
-
-bool isNumberType(int type)
-{
-    return (type >= 2 && type <= 6) || type == 11 || (type >= 16 && type <= 21) || type == 131;
-}
-
-bool isQuotedType(int type)
-{
-    return type == 7 || type == 129 || type == 130 || (type >= 133 && type <= 135)
-        || (type >= 200 && type <= 203);
-}
 
 struct ChildRow {
     QString deleteStatement;
@@ -46,12 +35,12 @@ void CollectDependentDeletes(CLocalDataService &service, QStringList &statements
                              const QString &identifyingField, int type, const QString &table,
                              const QString &keyFields)
 {
-    if (!isNumberType(type) && !isQuotedType(type))
+    if (!IsNumberKeyType(type) && !IsQuotedKeyType(type))
         return;
     auto childrenOf = [&](const QString &value) {
         Level level;
         const QString literal =
-            isNumberType(type) && IsPlainNumber(value) ? value : SqlStringLiteral(value);
+            IsNumberKeyType(type) && IsPlainNumber(value) ? value : SqlStringLiteral(value);
         CADORecordset rows(&service.Connection());
         if (!rows.OpenQuery(QStringLiteral("select * from %1 where %2=%3")
                                 .arg(table, childLink, literal))

@@ -8,6 +8,7 @@
 #include "data/EditTransaction.h"
 #include "data/KeyValueItems.h"
 #include "data/ReplyDocuments.h"
+#include "data/ReplyValueForm.h"
 #include "foundation/WholeWords.h"
 
 #include <QDateTime>
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr int kDecimals = 6;
-constexpr int kDateAndTime = 1;
 
 enum EditOperation { OpDelete = 0, OpInsert = 1, OpUpdate = 2 };
 

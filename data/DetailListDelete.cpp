@@ -4,6 +4,7 @@
 #include "data/CLocalDataService.h"
 #include "data/KeyStatements.h"
 #include "data/KeyValueList.h"
+#include "data/ReplyValueForm.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/WholeWords.h"
 #include "foundation/XmlItems.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr int kDecimals = 6;
-constexpr int kDateAndTime = 1;
 
 struct DetailList {
     QString id;

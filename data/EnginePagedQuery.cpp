@@ -7,6 +7,7 @@
 #include "data/COleCurrency.h"
 #include "data/CSendData.h"
 #include "data/ReplyDocuments.h"
+#include "data/ReplyValueForm.h"
 #include "data/TakeNextStatement.h"
 #include "platform/TextConvert.h"
 #include "platform/db/AdoFilter.h"
@@ -23,7 +24,6 @@ using namespace adodb;
 
 namespace {
 
-constexpr int kDecimals = 6;
 const QString kAlias = QStringLiteral(" lumo_rows");
 
 // The query as one statement that can stand inside "(...)": a single SELECT, no statement

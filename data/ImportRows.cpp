@@ -4,6 +4,7 @@
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
+#include "data/KeyValueList.h"
 #include "data/SaveTransaction.h"
 #include "foundation/StartupText.h"
 
@@ -48,16 +49,6 @@ bool readImportDocument(const QString &text, ImportDocument &document)
     return !reader.hasError();
 }
 
-bool isNumberType(int type)
-{
-    switch (type) {
-    case 2: case 3: case 4: case 5: case 6: case 11: case 16: case 17: case 18: case 19:
-    case 20: case 21: case 131:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isDateTimeType(int type)
 {
@@ -72,7 +63,7 @@ void assignCell(CADORecordset &table, const QString &column, const QString &cell
         table.SetFieldNull(column);
         return;
     }
-    if (text.isEmpty() && isNumberType(type)) {
+    if (text.isEmpty() && IsNumberKeyType(type)) {
         table.SetFieldText(QStringLiteral("0"), column);
         return;
     }

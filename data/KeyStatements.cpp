@@ -2,13 +2,12 @@
 
 #include "data/CADORecordset.h"
 #include "data/CLocalDataService.h"
+#include "data/ReplyValueForm.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/WholeWords.h"
 
 namespace {
 
-constexpr int kDecimals = 6;
-constexpr int kDateAndTime = 1;
 
 // The conditions of the key lists, each field=literal, with the column types of the table.
 QString buildConditions(CLocalDataService &service, const QString &table, const QString &keyFields,

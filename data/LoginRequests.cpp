@@ -6,6 +6,7 @@
 #include "data/CSendData.h"
 #include "data/DataDocument.h"
 #include "data/ReplyDocuments.h"
+#include "data/ReplyValueForm.h"
 #include "platform/db/AdoFilter.h"
 #include "foundation/SafeLiteral.h"
 
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr int kDecimals = 6;
-constexpr int kDateAndTime = 1;
 
 // The user's department code when the name and digest match a UserList row; false otherwise.
 bool findUser(CDbConnection &db, const QString &userName, const QString &digest,

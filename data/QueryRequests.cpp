@@ -10,6 +10,7 @@
 #include "data/KeyListPage.h"
 #include "data/QueryStep.h"
 #include "data/ReplyDocuments.h"
+#include "data/ReplyValueForm.h"
 #include "data/SaveTransaction.h"
 #include "data/TakeNextStatement.h"
 #include "platform/db/AdoConnection.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr int kDecimals = 6;
-constexpr int kDateAndTime = 1;
 
 // The row's key condition: the column value goes in as a literal of its place.
 QString rowKeyCondition(const QString &field, int type, const QString &value)

@@ -5,13 +5,12 @@
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
 #include "data/DataDocument.h"
+#include "data/ReplyValueForm.h"
 #include "platform/db/AdoTypes.h"
 
 namespace {
 
 // Numbers in documents carry 6 decimals, dates "%Y-%m-%d %H:%M:%S".
-constexpr int kDecimals = 6;
-constexpr int kDateAndTime = 1;
 
 bool isDesignColumnName(const QString &name)
 {

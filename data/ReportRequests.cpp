@@ -7,6 +7,7 @@
 #include "data/CSendData.h"
 #include "data/DataDocument.h"
 #include "data/ObjectArchive.h"
+#include "data/ReplyValueForm.h"
 #include "platform/TextConvert.h"
 
 #include <QXmlStreamWriter>
@@ -14,8 +15,6 @@
 namespace {
 
 constexpr int kReportNode = 4;
-constexpr int kDecimals = 6;
-constexpr int kDateAndTime = 1;
 
 // One ROW of report entries for the current record; false when its template does not read.
 bool writeEntry(QXmlStreamWriter &writer, CADORecordset &model)

@@ -9,12 +9,11 @@
 #include "data/DesignTableEdits.h"
 #include "data/EditTransaction.h"
 #include "data/KeyValueItems.h"
+#include "data/ReplyValueForm.h"
 #include "platform/TextConvert.h"
 
 namespace {
 
-constexpr int kDecimals = 6;
-constexpr int kDateAndTime = 1;
 
 QString newAutoId(CADORecordset &recordset)
 {

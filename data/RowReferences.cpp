@@ -1,6 +1,7 @@
 #include "data/RowReferences.h"
 
 #include "data/CADORecordset.h"
+#include "data/ReplyValueForm.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/WholeWords.h"
 
@@ -8,8 +9,6 @@
 
 namespace {
 
-constexpr int kDecimals = 6;
-constexpr int kDateAndTime = 1;
 
 QStringList referenceNames(const QString &text)
 {

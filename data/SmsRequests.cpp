@@ -6,6 +6,7 @@
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
 #include "data/ReplyDocuments.h"
+#include "data/ReplyValueForm.h"
 #include "data/SaveTransaction.h"
 #include "data/SmsOutbox.h"
 #include "platform/db/AdoFilter.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr int kDecimals = 6;
-constexpr int kDateAndTime = 1;
 constexpr int kMobileNumberLength = 11;
 
 // A receiving number the query rows may use: 11 characters, the first "1".

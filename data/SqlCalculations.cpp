@@ -5,6 +5,7 @@
 #include "data/CSendData.h"
 #include "data/DataDocument.h"
 #include "data/KeyStatements.h"
+#include "data/ReplyValueForm.h"
 #include "data/RowReferences.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/WholeWords.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr int kDecimals = 6;
-constexpr int kDateAndTime = 1;
 
 struct Calculation {
     QString command;

@@ -1,5 +1,7 @@
 #include "grid/CGridCtrl.h"
 
+#include "grid/GridTypes.h"
+
 #include "data/CSendData.h"
 
 #include "foundation/MessageQueue.h"
@@ -93,19 +95,6 @@ QList<QPixmap> makeImageList()
 }
 
 } // namespace
-
-// System colour indices the grid takes colours from.
-enum SysColourIndex : int {
-    COLOR_WINDOW = 5,
-    COLOR_WINDOWTEXT = 8,
-    COLOR_HIGHLIGHT = 13,
-    COLOR_HIGHLIGHTTEXT = 14,
-    COLOR_BTNFACE = 15,
-    COLOR_BTNSHADOW = 16,
-    COLOR_BTNHIGHLIGHT = 20,
-    COLOR_3DDKSHADOW = 21,
-    COLOR_3DLIGHT = 22,
-};
 
 CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols, QWidget *parent)
     : QAbstractScrollArea(parent)

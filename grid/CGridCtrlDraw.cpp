@@ -1,5 +1,6 @@
 // Painting of the grid: the erase strips, fixed and normal cells, grid lines and the picture.
 #include "grid/CGridCtrl.h"
+#include "grid/GridTypes.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -11,14 +12,6 @@ QColor toQColor(COLORREF c)
 {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
-
-enum : int {
-    COLOR_HIGHLIGHT = 13,
-    COLOR_HIGHLIGHTTEXT = 14,
-    COLOR_BTNHIGHLIGHT = 20,
-    COLOR_3DDKSHADOW = 21,
-    COLOR_3DLIGHT = 22,
-};
 
 } // namespace
 

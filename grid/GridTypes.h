@@ -93,6 +93,19 @@ struct GridItemInfo {
 };
 
 // Mouse modes of the grid.
+// System colour indices the grid takes colours from (CGridCtrl::SysColour).
+enum SysColourIndex : int {
+    COLOR_WINDOW = 5,
+    COLOR_WINDOWTEXT = 8,
+    COLOR_HIGHLIGHT = 13,
+    COLOR_HIGHLIGHTTEXT = 14,
+    COLOR_BTNFACE = 15,
+    COLOR_BTNSHADOW = 16,
+    COLOR_BTNHIGHLIGHT = 20,
+    COLOR_3DDKSHADOW = 21,
+    COLOR_3DLIGHT = 22,
+};
+
 enum GridMouseMode : int {
     GMM_IDLE = 0,
     GMM_SELECT_ALL = 1,

@@ -2,14 +2,10 @@
 
 #include "navigation/NodeIcons.h"
 #include "foundation/WindowMessages.h"
+#include "platform/WinTypes.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-
-namespace {
-constexpr unsigned WS_VISIBLE = 0x10000000;
-constexpr unsigned WS_BORDER = 0x00800000;
-} // namespace
 
 CStaticBtn::CStaticBtn(QWidget *parent) : QPushButton(parent)
 {

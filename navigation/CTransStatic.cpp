@@ -1,10 +1,8 @@
 #include "navigation/CTransStatic.h"
 
-#include <QPainter>
+#include "platform/WinTypes.h"
 
-namespace {
-constexpr unsigned WS_VISIBLE = 0x10000000;
-}
+#include <QPainter>
 
 CTransStatic::CTransStatic(QWidget *parent) : QWidget(parent)
 {

@@ -15,6 +15,10 @@ using BOOL = int;
 #define FALSE 0
 #endif
 
+// Window style bits that stored designs carry.
+inline constexpr unsigned WS_VISIBLE = 0x10000000;
+inline constexpr unsigned WS_BORDER = 0x00800000;
+
 // A rectangle as four 32-bit integers, archived raw in that order.
 struct RECT {
     std::int32_t left = 0;
