@@ -13,13 +13,13 @@
 
 namespace {
 
-struct ButtonSpec {
+struct BackupButton {
     const char *id;
     const char16_t *caption;
     const char16_t *tip;
 };
 
-const ButtonSpec kButtons[] = {
+const BackupButton kButtons[] = {
     {"7", u"备份当前数据",
      u"备份当前就是把当前系统连接的数据库备份到当前软件安装目录下的BackUp文件夹下。此功能仅在单机版下有效"},
     {"6", u"恢复选定备份",
@@ -45,12 +45,12 @@ CBackupDlg::CBackupDlg(CDbConnection &connection, QWidget *parent)
         &CBackupDlg::OnBackupToFolder, &CBackupDlg::OnRestoreFromFolder, nullptr,
     };
     int index = 0;
-    for (const ButtonSpec &spec : kButtons) {
-        auto *button = new QPushButton(QString::fromUtf16(spec.caption), this);
-        button->setObjectName(QString::fromLatin1(spec.id));
+    for (const BackupButton &entry : kButtons) {
+        auto *button = new QPushButton(QString::fromUtf16(entry.caption), this);
+        button->setObjectName(QString::fromLatin1(entry.id));
         button->setAutoDefault(false);
-        if (spec.tip)
-            button->setToolTip(QString::fromUtf16(spec.tip));
+        if (entry.tip)
+            button->setToolTip(QString::fromUtf16(entry.tip));
         if (auto handler = handlers[index])
             connect(button, &QPushButton::clicked, this, handler);
         else
