@@ -1,9 +1,9 @@
 #include "admin/CDatabaseSel.h"
 
 #include "platform/Prompt.h"
+#include "shell/OkCancelRow.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -20,19 +20,11 @@ CDatabaseSel::CDatabaseSel(QWidget *parent) : QDialog(parent)
     auto *radios = new QVBoxLayout(group);
     radios->addWidget(m_pAccess);
     radios->addWidget(m_pSqlServer);
-    auto *ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("1"));
-    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    connect(ok, &QPushButton::clicked, this, &CDatabaseSel::OnOK);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const OkCancelRow buttons = MakeOkCancelRow(this);
+    connect(buttons.ok, &QPushButton::clicked, this, &CDatabaseSel::OnOK);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 }
 
 int CDatabaseSel::DoModal()

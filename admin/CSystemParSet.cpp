@@ -5,6 +5,7 @@
 #include "platform/Prompt.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/Settings.h"
+#include "shell/OkCancelRow.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -76,26 +77,18 @@ CSystemParSet::CSystemParSet(QWidget *parent) : QDialog(parent)
         ++index;
     }
 
-    auto *ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setToolTip(QStringLiteral(
+    const OkCancelRow buttons = MakeOkCancelRow(this);
+    buttons.ok->setToolTip(QStringLiteral(
         "1.计算精度是当前客户端在显示带小数的数字时，所保留的小数点位数。\r\n"
         "2.自动备份是当当前客户端是单机版时，每当用户退出软件时，系统自动备份当前数据库。\r\n"
         "3.闪屏设置就是设置登陆界面上各个控件的位置座标。"));
-    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    connect(ok, &QPushButton::clicked, this, &CSystemParSet::OnOK);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    connect(buttons.ok, &QPushButton::clicked, this, &CSystemParSet::OnOK);
     auto *groups = new QHBoxLayout;
     groups->addWidget(system);
     groups->addWidget(splash);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(groups);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 }
 
 int CSystemParSet::DoModal()

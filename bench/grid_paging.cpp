@@ -9,6 +9,7 @@
 // statements of the grid's query run alone.
 // Usage: bench_grid_paging [rows]   (default 1000000). PostgreSQL runs when LUMO_PG_CONNECTION
 // holds a server connection string (Provider=SQLOLEDB;Data Source=...;User ID=...;Password=...).
+#include "bench/BenchTiming.h"
 #include "admin/core/SystemDatabase.h"
 #include "data/CADORecordset.h"
 #include "data/CDataGateway.h"
@@ -36,19 +37,6 @@
 #include <vector>
 
 namespace {
-
-double medianMs(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 QString withCatalog(const QString &server, const QString &catalog)
 {

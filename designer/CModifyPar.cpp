@@ -1,8 +1,8 @@
 #include "designer/CModifyPar.h"
 
 #include "platform/Prompt.h"
+#include "shell/OkCancelRow.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,21 +15,13 @@ CModifyPar::CModifyPar(QWidget *parent) : QDialog(parent)
     m_pPrompt = new QLabel(QStringLiteral("请输入名称:"), this);
     m_pEntry = new QLineEdit(this);
     m_pEntry->setObjectName(QStringLiteral("1000"));
-    auto *ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    connect(ok, &QPushButton::clicked, this, &CModifyPar::OnOK);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const OkCancelRow buttons = MakeOkCancelRow(this);
+    buttons.ok->setDefault(true);
+    connect(buttons.ok, &QPushButton::clicked, this, &CModifyPar::OnOK);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pPrompt);
     layout->addWidget(m_pEntry);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 }
 
 int CModifyPar::DoModal()
