@@ -1,6 +1,7 @@
 #include "admin/CLogin.h"
 
 #include "admin/CServerSet.h"
+#include "admin/ClientCacheUpdate.h"
 #include "admin/LoginLayout.h"
 #include "admin/LoginReply.h"
 #include "admin/core/CMd5Digest.h"
@@ -58,12 +59,6 @@ void endProgram(const std::shared_ptr<LoginWorkerContext> &context)
             context->dialog->done(QDialog::Rejected);
         QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
     });
-}
-
-CLogin::CacheUpdater &cacheUpdater()
-{
-    static CLogin::CacheUpdater updater;
-    return updater;
 }
 
 QPushButton *makeButton(const QString &id, const QString &text, const QRect &at, QWidget *parent)
@@ -407,11 +402,14 @@ void CLogin::OnOK()
             showBox(reply.Message);
         return;
     }
-    ParseLoginReply(reply);
+    if (!ParseLoginReply(reply)) {
+        OnCancel();
+        return;
+    }
     done(QDialog::Accepted);
 }
 
-void CLogin::ParseLoginReply(const CGetData &reply)
+bool CLogin::ParseLoginReply(const CGetData &reply)
 {
     ApplyLoginReply(reply, m_pFrame);
     // The keep-alive timer lives on the main window, which the view records only after the
@@ -419,18 +417,30 @@ void CLogin::ParseLoginReply(const CGetData &reply)
     if (m_pFrame && !g_hMainWnd)
         g_hMainWnd = m_pFrame;
     RestartKeepAliveTimer();
-    UpdateClientCache();
+    return UpdateClientCache();
 }
 
-void CLogin::SetClientCacheUpdater(CacheUpdater updater)
+bool CLogin::UpdateClientCache()
 {
-    cacheUpdater() = std::move(updater);
+    // The server's design-change time is kept by the frame; without one there is nothing to
+    // compare the copy with.
+    if (g_nNetSign != 1 || !m_pFrame)
+        return true;
+    ClientCacheUpdate update{m_pFrame->DataGateway(), m_pFrame->LastLoginTime(),
+                             [this](const QString &text) { ShowWideStatus(text); }};
+    return update.Run();
 }
 
-void CLogin::UpdateClientCache()
+void CLogin::ShowWideStatus(const QString &text)
 {
-    if (cacheUpdater())
-        cacheUpdater()(this);
+    if (text.isEmpty()) {
+        m_pStatus->hide();
+        return;
+    }
+    m_pStatus->resize(30 * int(text.size()), m_pStatus->height());
+    m_pStatus->setText(text);
+    m_pStatus->show();
+    m_pStatus->repaint();
 }
 
 void CLogin::OnCancel()

@@ -72,9 +72,9 @@ public:
     static QString ListUsersStatusText(int status);
     static bool ListUsersNeedsRetry(int status);
 
-    // Brings the local cache database up to date after a login; installed by the cache update.
-    using CacheUpdater = std::function<void(CLogin *login)>;
-    static void SetClientCacheUpdater(CacheUpdater updater);
+    // The status line: shown with the text, its width 30 pixels per character; hidden for an
+    // empty text.
+    void ShowWideStatus(const QString &text);
 
 protected:
     bool event(QEvent *event) override;
@@ -90,8 +90,9 @@ private:
     static void ListUsersThread(std::shared_ptr<LoginWorkerContext> context);
     static void AskServerAndRetry(const std::shared_ptr<LoginWorkerContext> &context,
                                   const QString &text);
-    void ParseLoginReply(const CGetData &reply);
-    void UpdateClientCache();
+    // False when the program must end (the local cache could not be opened).
+    bool ParseLoginReply(const CGetData &reply);
+    bool UpdateClientCache();
     void WorkersFinished(bool enableLogin);
     void showBox(const QString &text);
 

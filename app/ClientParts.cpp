@@ -12,6 +12,7 @@
 #include "navigation/ModuleNodeOpener.h"
 #include "panel/CMyLog.h"
 #include "panel/CSheetFormView.h"
+#include "panel/ModelConversion.h"
 #include "panel/ReportHandOff.h"
 #include "report/CPrintPreviewDlg.h"
 #include "report/ReportWorker.h"
@@ -89,6 +90,7 @@ void InstallClientParts()
         CSqlWindow dialog;
         dialog.DoModal();
     };
+    parts.convertModel = [](CMainFrame *frame) { ConvertModelDesigns(frame); };
     parts.configureDataService = InstallReportHandlers;
     SetFrameParts(std::move(parts));
 

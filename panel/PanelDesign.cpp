@@ -5,6 +5,7 @@
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/ObjectArchive.h"
+#include "data/ReplyRows.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "panel/ControlBuilders.h"
@@ -85,13 +86,8 @@ bool PanelEngine::LoadDesign()
         return noDesign();
 
     std::unique_ptr<CDlgFile1> root;
-    bool ok = false;
-    const int index = row.bufIndex.toInt(&ok);
-    if (!row.bufIndex.isEmpty() && ok && index >= 0 && index < int(reply.Buffers.size())
-        && reply.Buffers[size_t(index)] && reply.Buffers[size_t(index)]->Length() >= 1) {
-        const QByteArray &bytes = reply.Buffers[size_t(index)]->Data;
-        root = ObjectAs<CDlgFile1>(BytesToObject(bytes));
-    }
+    if (const QByteArray *bytes = ReplyBufferBytes(reply, row.bufIndex))
+        root = ObjectAs<CDlgFile1>(BytesToObject(*bytes));
     if (!root)
         return false;
 

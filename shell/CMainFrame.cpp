@@ -436,6 +436,9 @@ bool CMainFrame::runOwnCommand(int commandId)
     case ID_SQL_WINDOW:
         runPart(InstalledFrameParts().sqlWindow);
         return true;
+    case ID_CONVERT_MODEL:
+        runPart(InstalledFrameParts().convertModel);
+        return true;
     case ID_VISIT_WEBSITE: {
         const QString address = ReadSetting(kBaseSet, QStringLiteral("NetAddress"));
         if (!address.isEmpty())

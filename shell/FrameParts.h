@@ -34,6 +34,8 @@ struct FrameParts {
     std::function<void(CMainFrame *frame)> systemSettings;
     // 高级查询: the SQL command window.
     std::function<void(CMainFrame *frame)> sqlWindow;
+    // Module conversion (command 32908): the stored window designs become their page texts.
+    std::function<void(CMainFrame *frame)> convertModel;
     // Installs the request handlers of libraries above the data layer (the report engine) in
     // the frame's in-process data service, right after the frame creates it.
     std::function<void(CLocalDataService &service)> configureDataService;

@@ -9,9 +9,11 @@
 #include "data/CDbConnection.h"
 #include "data/CDlgFile1.h"
 #include "data/ConnectUdl.h"
+#include "navigation/CLumoView.h"
 #include "panel/PanelEngine.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
+#include "shell/CSplitterTabWnd.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/Session.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -109,6 +111,21 @@ inline CMainFrame *StartAsAdministrator(CClientApp &app, ScriptedPrompt &prompt,
     if (!app.InitInstance() || !app.MainFrame() || !QTest::qWaitForWindowExposed(app.MainFrame()))
         return nullptr;
     return app.MainFrame();
+}
+
+// The hidden module conversion's road: Ctrl held on the navigation view while the left button
+// is released there for the twentieth time. The frame runs the command on the next turn of the
+// event loop. False when there is no navigation view.
+inline bool PressModuleConversion(CMainFrame *frame)
+{
+    auto *view = qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+    if (!view)
+        return false;
+    QTest::keyPress(view, Qt::Key_Control);
+    for (int i = 0; i < 20; ++i)
+        QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
+    QTest::keyRelease(view, Qt::Key_Control);
+    return true;
 }
 
 } // namespace clientroad

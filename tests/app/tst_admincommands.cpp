@@ -1,8 +1,9 @@
 // The main frame's administration commands in the running client on a seeded "Access" system
 // database: the administrator backs the database up from the toolbar, changes a row and restores
 // the backup, runs a select in the SQL command window, compacts the database and collects debug
-// texts; the administrator-only commands refuse a user without the design right and the backup
-// and compaction keep out of the network setting.
+// texts, and converts the stored window designs through the hidden command; the administrator-only
+// commands refuse a user without the design right and the backup and compaction keep out of the
+// network setting.
 #include "admin/CBackupDlg.h"
 #include "admin/CSqlWindow.h"
 #include "data/CADORecordset.h"
@@ -13,10 +14,12 @@
 #include "shell/DatabaseBackup.h"
 #include "foundation/Session.h"
 #include "tests/app/ClientRoad.h"
+#include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 
 #include <QDir>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -186,6 +189,8 @@ private slots:
                                                << QString() << QStringLiteral("CSystemParSet");
         QTest::newRow("sql window, user") << int(CMainFrame::ID_SQL_WINDOW) << 0 << 0 << QString()
                                           << QStringLiteral("CSqlWindow");
+        QTest::newRow("module conversion, user") << int(CMainFrame::ID_CONVERT_MODEL) << 0 << 0
+                                                 << QString() << QStringLiteral("CConDlg");
     }
     void refusals()
     {
@@ -203,12 +208,49 @@ private slots:
         });
         g_nMayDesign = mayDesign;
         g_nNetSign = netSign;
-        pressToolbarButton(command);
+        if (command == CMainFrame::ID_CONVERT_MODEL) {
+            QVERIFY(clientroad::PressModuleConversion(frame));
+            QTRY_VERIFY(!shown.isEmpty());
+        } else {
+            pressToolbarButton(command);
+        }
         g_nMayDesign = 1;
         g_nNetSign = 0;
         QCOMPARE(prompt->texts(), box.isEmpty() ? QStringList() : QStringList{box});
         QCOMPARE(shown, opened);
         prompt->dialogs.clear();
+    }
+
+    // The hidden module conversion from the navigation view: the confirmation lists the
+    // designed window, and the window's page text lands in its row.
+    void moduleConversionFromTheNavigationView()
+    {
+        CDbConnection &db = frame->DataGateway().Connection();
+        QVERIFY(db.Execute(QStringLiteral(
+            "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(40,0,'货品',2,0)")));
+        auto window = design::Window(QStringLiteral("货品"), 300, 200);
+        window->Str3 = QStringLiteral("Goods");
+        QVERIFY(clientroad::StoreDesign(db, 40, *window));
+        prompt->boxes.clear();
+        QStringList listed;
+        bool shown = false;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            shown = true;
+            auto *list = dialog->findChild<QListWidget *>(QStringLiteral("1000"));
+            for (int i = 0; list && i < list->count(); ++i)
+                listed << list->item(i)->text();
+            picture(static_cast<QWidget *>(dialog), QStringLiteral("module-conversion.png"));
+            dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
+            return static_cast<QDialog *>(dialog)->result();
+        });
+        QVERIFY(clientroad::PressModuleConversion(frame));
+        QTRY_VERIFY(shown);
+        QCOMPARE(listed, QStringList{QStringLiteral("货品")});
+        QTRY_COMPARE(prompt->texts(), QStringList{QStringLiteral("转换完成")});
+        CADORecordset rs(&db);
+        QVERIFY(rs.OpenQuery(QStringLiteral("select ShowObjectStr,InitCtrl from model where ID=40")));
+        QVERIFY(rs.GetFieldTextAt(0, 0, 0).startsWith(QStringLiteral("<div ID='货品'")));
+        QCOMPARE(rs.GetFieldTextAt(1, 0, 0), QStringLiteral("货品"));
     }
 
     // The administrator compacts the database from the toolbar and goes on working.

@@ -3,7 +3,7 @@
 // tree shows the clerk's module, its data window opens from the tree with the label that reads the
 // business table filled and the label that reads password digests left at its caption, and free
 // SQL that would give the clerk the design right is refused with the rights message and changes
-// nothing.
+// nothing, as is the hidden module conversion's change of the module table.
 #include "admin/CSqlWindow.h"
 #include "admin/digest/CMd5Digest.h"
 #include "app/ClientParts.h"
@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -207,6 +208,28 @@ private slots:
         QVERIFY2(prompt->texts().last().contains(QStringLiteral("您没有管理员权限")),
                  qPrintable(prompt->texts().join(u'|')));
         QCOMPARE(serverValue(QStringLiteral("select MayDesign from UserOption where GroupLevel='001'")),
+                 QStringLiteral("0"));
+    }
+
+    // The hidden module conversion for the clerk: the confirmation lists the window, and the
+    // server refuses to add the page columns to its module table.
+    void moduleConversionRefusedForTheClerk()
+    {
+        prompt->boxes.clear();
+        QStringList listed;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *list = dialog->findChild<QListWidget *>(QStringLiteral("1000"));
+            for (int i = 0; list && i < list->count(); ++i)
+                listed << list->item(i)->text();
+            dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
+            return static_cast<QDialog *>(dialog)->result();
+        });
+        QVERIFY(clientroad::PressModuleConversion(frame));
+        QTRY_VERIFY(!prompt->boxes.isEmpty() && prompt->texts().last() == QStringLiteral("访问数据库失败"));
+        QCOMPARE(listed, QStringList{QStringLiteral("库存查询")});
+        QVERIFY(!prompt->texts().contains(QStringLiteral("转换完成")));
+        QCOMPARE(serverValue(QStringLiteral("select count(*) from pragma_table_info('model') where "
+                                            "lower(name)='showobjectstr'")),
                  QStringLiteral("0"));
     }
 
