@@ -72,9 +72,6 @@ public:
     static QString ListUsersStatusText(int status);
     static bool ListUsersNeedsRetry(int status);
 
-    // The status line: shown with the text, its width 30 pixels per character; hidden for an
-    // empty text.
-    void ShowWideStatus(const QString &text);
 
 protected:
     bool event(QEvent *event) override;
@@ -93,6 +90,9 @@ private:
     // False when the program must end (the local cache could not be opened).
     bool ParseLoginReply(const CGetData &reply);
     bool UpdateClientCache();
+    // The status line: shown with the text, its width 30 pixels per character; hidden for an
+    // empty text.
+    void ShowWideStatus(const QString &text);
     void WorkersFinished(bool enableLogin);
     void showBox(const QString &text);
 

@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QXmlStreamWriter>
 
+#include <utility>
+
 namespace {
 
 constexpr int kUpdateNode = 2;
@@ -90,14 +92,13 @@ bool storePage(const QString &id, const QString &html, const QString &dataBound)
     QString contents;
     QXmlStreamWriter writer(&contents);
     writer.writeStartElement(QStringLiteral("Contents"));
-    writer.writeStartElement(QStringLiteral("ITEM"));
-    writer.writeAttribute(QStringLiteral("KEY"), QStringLiteral("SHOWOBJECTSTR"));
-    writer.writeCharacters(html);
-    writer.writeEndElement();
-    writer.writeStartElement(QStringLiteral("ITEM"));
-    writer.writeAttribute(QStringLiteral("KEY"), QStringLiteral("INITCTRL"));
-    writer.writeCharacters(dataBound);
-    writer.writeEndElement();
+    for (const auto &[key, text] : {std::pair{QStringLiteral("SHOWOBJECTSTR"), html},
+                                    std::pair{QStringLiteral("INITCTRL"), dataBound}}) {
+        writer.writeStartElement(QStringLiteral("ITEM"));
+        writer.writeAttribute(QStringLiteral("KEY"), key);
+        writer.writeCharacters(text);
+        writer.writeEndElement();
+    }
     writer.writeEndElement();
     CSendData request;
     request.Command = REQ_EDIT_MODEL_NODE;

@@ -24,8 +24,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 namespace clientroad {
 
@@ -126,6 +129,22 @@ inline bool PressModuleConversion(CMainFrame *frame)
         QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
     QTest::keyRelease(view, Qt::Key_Control);
     return true;
+}
+
+// Queues the answer to the module conversion's confirmation: the listed names go to *listed, a
+// picture of the dialog is taken first when picture is given, then "确定" converts every window.
+inline void QueueConversionConfirmation(ScriptedPrompt &prompt, QStringList *listed,
+                                        std::function<void(QWidget *)> picture = {})
+{
+    prompt.dialogs.enqueue([listed, picture](QObject *dialog) {
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("1000"));
+        for (int i = 0; list && i < list->count(); ++i)
+            *listed << list->item(i)->text();
+        if (picture)
+            picture(static_cast<QWidget *>(dialog));
+        dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
+        return static_cast<QDialog *>(dialog)->result();
+    });
 }
 
 } // namespace clientroad

@@ -233,20 +233,12 @@ private slots:
         QVERIFY(clientroad::StoreDesign(db, 40, *window));
         prompt->boxes.clear();
         QStringList listed;
-        bool shown = false;
-        prompt->dialogs.enqueue([&](QObject *dialog) {
-            shown = true;
-            auto *list = dialog->findChild<QListWidget *>(QStringLiteral("1000"));
-            for (int i = 0; list && i < list->count(); ++i)
-                listed << list->item(i)->text();
-            picture(static_cast<QWidget *>(dialog), QStringLiteral("module-conversion.png"));
-            dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
-            return static_cast<QDialog *>(dialog)->result();
+        clientroad::QueueConversionConfirmation(*prompt, &listed, [](QWidget *dialog) {
+            picture(dialog, QStringLiteral("module-conversion.png"));
         });
         QVERIFY(clientroad::PressModuleConversion(frame));
-        QTRY_VERIFY(shown);
-        QCOMPARE(listed, QStringList{QStringLiteral("货品")});
         QTRY_COMPARE(prompt->texts(), QStringList{QStringLiteral("转换完成")});
+        QCOMPARE(listed, QStringList{QStringLiteral("货品")});
         CADORecordset rs(&db);
         QVERIFY(rs.OpenQuery(QStringLiteral("select ShowObjectStr,InitCtrl from model where ID=40")));
         QVERIFY(rs.GetFieldTextAt(0, 0, 0).startsWith(QStringLiteral("<div ID='货品'")));

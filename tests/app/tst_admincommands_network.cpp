@@ -62,10 +62,7 @@ private slots:
     void initTestCase()
     {
         QString output;
-        QCOMPARE(ServerProcess::run({QStringLiteral("--init"), QStringLiteral("--connect"), kServerDb,
-                                     QStringLiteral("--home"), serverHome.path()},
-                                    &output),
-                 0);
+        QVERIFY2(ServerProcess::init(kServerDb, serverHome.path(), &output), qPrintable(output));
         {
             CDbConnection db;
             QVERIFY(db.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
@@ -116,13 +113,7 @@ private slots:
     {
         prompt->boxes.clear();
         QStringList listed;
-        prompt->dialogs.enqueue([&](QObject *dialog) {
-            auto *list = dialog->findChild<QListWidget *>(QStringLiteral("1000"));
-            for (int i = 0; list && i < list->count(); ++i)
-                listed << list->item(i)->text();
-            dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
-            return static_cast<QDialog *>(dialog)->result();
-        });
+        clientroad::QueueConversionConfirmation(*prompt, &listed);
         QVERIFY(clientroad::PressModuleConversion(frame));
         QTRY_COMPARE(prompt->texts(), QStringList{QStringLiteral("转换完成")});
         QCOMPARE(listed, QStringList{QStringLiteral("订单")});

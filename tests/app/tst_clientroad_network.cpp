@@ -217,13 +217,7 @@ private slots:
     {
         prompt->boxes.clear();
         QStringList listed;
-        prompt->dialogs.enqueue([&](QObject *dialog) {
-            auto *list = dialog->findChild<QListWidget *>(QStringLiteral("1000"));
-            for (int i = 0; list && i < list->count(); ++i)
-                listed << list->item(i)->text();
-            dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
-            return static_cast<QDialog *>(dialog)->result();
-        });
+        clientroad::QueueConversionConfirmation(*prompt, &listed);
         QVERIFY(clientroad::PressModuleConversion(frame));
         QTRY_VERIFY(!prompt->boxes.isEmpty() && prompt->texts().last() == QStringLiteral("访问数据库失败"));
         QCOMPARE(listed, QStringList{QStringLiteral("库存查询")});

@@ -23,6 +23,16 @@ public:
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
+    // lumo-server --init: a new system database on the connection string, its files in home;
+    // true when it exited with 0.
+    static bool init(const QString &connectionString, const QString &home, QString *output = nullptr)
+    {
+        return run({QStringLiteral("--init"), QStringLiteral("--connect"), connectionString,
+                    QStringLiteral("--home"), home},
+                   output)
+            == 0;
+    }
+
     ~ServerProcess() { stop(); }
 
     // Starts the server on 127.0.0.1 with a free port; false (with the output) when it did not come up.

@@ -86,10 +86,7 @@ private slots:
     void initTestCase()
     {
         QString output;
-        QCOMPARE(ServerProcess::run({QStringLiteral("--init"), QStringLiteral("--connect"), kServerDb,
-                                     QStringLiteral("--home"), serverHome.path()},
-                                    &output),
-                 0);
+        QVERIFY2(ServerProcess::init(kServerDb, serverHome.path(), &output), qPrintable(output));
         QVERIFY(serverDb.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
                               + serverHome.file(QStringLiteral("srv.dvi"))));
         for (const char *sql : {
