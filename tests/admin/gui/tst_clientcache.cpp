@@ -1,8 +1,9 @@
 // The network client's cache update against a real lumo-server on a SQLite system database: the
 // first login creates xtgl.dvi, fetches every module and panel with its design and takes the
-// server's design-change time; a later, newer time removes what the server deleted and keeps a
-// panel whose name holds a quote; an unchanged time fetches nothing; a pass with an error brings
-// over what it can and keeps the old time, so that the next login repeats it.
+// server's design-change time; a later, newer time removes what the server deleted, replaces what
+// changed and keeps a panel whose name holds a quote; an unchanged time fetches nothing; a copy of
+// another system is fetched again; a pass with an error brings over what it can and keeps the old
+// time, so that the next login repeats it.
 #include "admin/ClientCacheUpdate.h"
 #include "admin/LoginReply.h"
 #include "admin/digest/CMd5Digest.h"
@@ -157,16 +158,33 @@ private slots:
         QVERIFY(loginAndUpdate(gateway));
         QCOMPARE(statusTexts, QStringList());
 
+        // A cached row without a time is never replaced, only kept while the server has it.
+        CDbConnection &cache = gateway.Connection();
+        QVERIFY(cache.Execute(QStringLiteral("update model set NodeName='本地',ModifyTime=null where ID=1")));
+        QVERIFY(serverExecute(QStringLiteral("update model set ModifyTime='2024-03-06 09:00:00' where ID=1")));
         QVERIFY(serverExecute(QStringLiteral("delete from model where ID=3")));
         QVERIFY(serverExecute(QStringLiteral("update model set NodeName='库存查询',ModifyTime='2024-03-06 09:00:00' where ID=2")));
         QVERIFY(serverExecute(QStringLiteral("update System set LastTime='2024-03-06 10:00:00'")));
         QVERIFY(loginAndUpdate(gateway));
-        CDbConnection &cache = gateway.Connection();
         QCOMPARE(rows(cache, QStringLiteral("select ID,NodeName from model order by ID")),
-                 QStringLiteral("1,仓库|2,库存查询"));
+                 QStringLiteral("1,本地|2,库存查询"));
         QCOMPARE(rows(cache, QStringLiteral("select NavigateName from Navigate order by NavigateName")),
                  QStringLiteral("O'Neil|主面板"));
         QCOMPARE(rows(cache, QStringLiteral("select LastTime from System")), QStringLiteral("2024-03-06 10:00:00"));
+    }
+
+    // A copy of another system is emptied and fetched again, whatever its time says.
+    void otherSystemIsFetchedAgain()
+    {
+        CDataGateway gateway;
+        QVERIFY(gateway.OpenLocalDatabase());
+        QVERIFY(serverExecute(QStringLiteral("update System set MainWndCaption='新系统'")));
+        QVERIFY(loginAndUpdate(gateway));
+        CDbConnection &cache = gateway.Connection();
+        QCOMPARE(rows(cache, QStringLiteral("select ID,NodeName from model order by ID")),
+                 QStringLiteral("1,仓库|2,库存查询"));
+        QCOMPARE(rows(cache, QStringLiteral("select MainWndCaption,LastTime from System")),
+                 QStringLiteral("新系统,2024-03-06 10:00:00"));
     }
 
     // A table of the cache that cannot be read: the modules are still brought over, the time stays.
