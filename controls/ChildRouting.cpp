@@ -9,11 +9,13 @@
 #include <QWidget>
 
 LRESULT RouteToChild(QWidget *container, const QList<CtrlEntry> &children, WPARAM wParam,
-                     LPARAM lParam)
+                     LPARAM lParam, bool restoreOnMiss)
 {
     MessageArgs *args = CommandArgs(lParam);
     if (!args || !container)
         return 0;
+    const QString arrivedTarget = args->Target;
+    const QString arrivedParam = args->Param;
     const qsizetype colon = args->Target.indexOf(u':');
     if (colon >= 1) {
         args->Param = args->Target.mid(colon + 1);
@@ -26,6 +28,10 @@ LRESULT RouteToChild(QWidget *container, const QList<CtrlEntry> &children, WPARA
         QPointer<QWidget> child = entry.control;
         args->Delivered = 1;
         return SendMessage(child, WM_DATACHANGE, wParam, lParam);
+    }
+    if (restoreOnMiss) {
+        args->Target = arrivedTarget;
+        args->Param = arrivedParam;
     }
     return SendMessage(container->parentWidget(), WM_SENDTOWND, wParam, lParam);
 }

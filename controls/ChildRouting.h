@@ -12,9 +12,10 @@ class QWidget;
 // WM_SENDTOWND in a container. A Target "name:part" becomes Target "name" and Param "part" (not
 // for a ":" at index 0). The first child of that name gets the command as WM_DATACHANGE, with
 // Delivered set to 1 first, and its result is returned. A name no child bears goes on to the
-// container's parent window as WM_SENDTOWND; its result is returned.
+// container's parent window as WM_SENDTOWND (with the Target and Param it arrived with when
+// restoreOnMiss is set); its result is returned.
 LRESULT RouteToChild(QWidget *container, const QList<CtrlEntry> &children, WPARAM wParam,
-                     LPARAM lParam);
+                     LPARAM lParam, bool restoreOnMiss = false);
 
 // The first live child of that name; null when there is none.
 QWidget *ChildNamed(const QList<CtrlEntry> &children, const QString &name);

@@ -3,6 +3,7 @@
 #include "grid/GridTypes.h"
 
 #include "data/CSendData.h"
+#include "shell/CTextTipWnd.h"
 
 #include "foundation/MessageQueue.h"
 #include "foundation/MessageType.h"
@@ -168,6 +169,10 @@ bool CGridCtrl::CreateWindow(const QRect &rect, QWidget *parent, bool visible)
     ResetScrollBars();
     if (!FixColOprateString.isEmpty())
         ReadRowOperations();
+    if (!m_pTitleTip) {
+        m_pTitleTip = std::make_unique<CTextTipWnd>();
+        m_pTitleTip->Create(viewport());
+    }
     return true;
 }
 

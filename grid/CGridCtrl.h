@@ -20,6 +20,7 @@
 
 class CGetData;
 class CSendData;
+class CTextTipWnd;
 class QMimeData;
 class QPainter;
 class QPrinter;
@@ -205,11 +206,14 @@ public:
     const CSendData *LastPageRequest() const { return m_pLastPageRequest.get(); }
     // Number of page, save and refresh requests still waiting for their reply.
     int PendingReplyCount() const;
+    // The title tip over cut-off cell texts; null until the window is made.
+    CTextTipWnd *TitleTip() const { return m_pTitleTip.get(); }
 
 signals:
     // The owner notifications: -100/-101 around a focus change, -175/-176 around a text change
     // by paste or clear.
     void gridNotify(int code, int row, int col);
+
 
 protected:
     bool event(QEvent *event) override;
@@ -334,6 +338,8 @@ private:
 
     GridServices m_Services;
     std::unique_ptr<CSendData> m_pLastPageRequest;
+    // The title tip over cut-off cell texts, made with the window.
+    std::unique_ptr<CTextTipWnd> m_pTitleTip;
     // Request tickets: each asynchronous request gets a new number; a page request also starts a
     // new row generation, so that a late save reply cannot land on the rows of another page.
     int m_nNextTicket = 0;

@@ -2,6 +2,7 @@
 #include "grid/CGridCtrl.h"
 
 #include "platform/Prompt.h"
+#include "shell/CTextTipWnd.h"
 #include "foundation/WindowMessages.h"
 
 #include <QAction>
@@ -11,7 +12,6 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimerEvent>
-#include <QToolTip>
 #include <QWheelEvent>
 
 void CGridCtrl::mousePressEvent(QMouseEvent *event)
@@ -348,26 +348,27 @@ void CGridCtrl::ShowTitleTip(const QPoint &point)
 {
     const GridCellPos cell = GetCellFromPoint(point);
     QRect rect;
-    if (!IsValid(cell) || !GetTextRect(cell.row, cell.col, &rect)) {
+    if (!m_pTitleTip || !IsValid(cell) || !GetTextRect(cell.row, cell.col, &rect)) {
         HideTitleTip();
         return;
     }
     const QString text = GetItemText(cell.row, cell.col);
-    QFont font = GetItemFont(cell.row, cell.col);
-    if (cell.row < m_nFixedRows || cell.col < m_nFixedCols)
-        font = SemiboldOf(font);
-    const int needed = Metrics().textExtent(font, text).width() + 2 * m_nMargin;
-    if (text.isEmpty() || needed <= rect.width() || !QApplication::activeWindow()) {
+    if (text.isEmpty()) {
         HideTitleTip();
         return;
     }
-    QToolTip::showText(viewport()->mapToGlobal(rect.topLeft()), text, viewport(), rect);
+    QFont font = GetItemFont(cell.row, cell.col);
+    if (cell.row < m_nFixedRows || cell.col < m_nFixedCols)
+        font = SemiboldOf(font);
+    // The tip decides whether the text is cut off; the text stands a margin in from the left.
+    m_pTitleTip->SetFont(font);
+    m_pTitleTip->Show(rect, text, m_nMargin);
 }
 
 void CGridCtrl::HideTitleTip()
 {
-    if (QToolTip::isVisible())
-        QToolTip::hideText();
+    if (m_pTitleTip)
+        m_pTitleTip->Hide();
 }
 
 // ---------------------------------------------------------------------------------------------

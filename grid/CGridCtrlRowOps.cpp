@@ -9,6 +9,7 @@
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
 #include "platform/TextConvert.h"
+#include "shell/CTextTipWnd.h"
 #include "foundation/ActionTips.h"
 #include "foundation/MessageType.h"
 #include "foundation/ParamFilling.h"
@@ -17,7 +18,6 @@
 
 #include <QCursor>
 #include <QDomDocument>
-#include <QToolTip>
 
 namespace {
 
@@ -70,8 +70,10 @@ void CGridCtrl::ShowRowOperationTip(int operation)
         rect = QRect(QPoint(kHitAreas[operation].tipLeft, rect.top()),
                      QPoint(kHitAreas[operation].tipRight, rect.bottom()));
     const QString tip = m_RowOperations.at(operation).IMAGETIP;
-    if (!tip.isEmpty() && Metrics().textExtent(GetGridFont(), tip).width() > rect.width())
-        QToolTip::showText(viewport()->mapToGlobal(rect.topLeft()), tip, viewport(), rect);
+    if (!tip.isEmpty() && m_pTitleTip) {
+        m_pTitleTip->SetFont(GetGridFont());
+        m_pTitleTip->Show(rect, tip, 0);
+    }
 }
 
 void CGridCtrl::RunRowOperation()

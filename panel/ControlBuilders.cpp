@@ -1,6 +1,7 @@
 #include "panel/ControlBuilders.h"
 
 #include "controls/CCheckButton.h"
+#include "controls/CCoolTabCtrl.h"
 #include "controls/CCheckListBoxCh.h"
 #include "controls/CDateTimeCtrlCh.h"
 #include "controls/CEditCh.h"
@@ -9,6 +10,7 @@
 #include "controls/CRadioBtn.h"
 #include "controls/CRichEditCh.h"
 #include "controls/CStaticCh.h"
+#include "controls/CTabCtrlTemplate.h"
 #include "controls/CWBButton.h"
 #include "data/CDlgFile1.h"
 #include "grid/CGridCtrl.h"
@@ -231,6 +233,30 @@ QWidget *buildCheckList(const CDlgFile1 &r, const ControlBuildContext &, const Q
     return list;
 }
 
+// The tab strip: its name; once its window exists, a page per page record with the page's
+// controls built into it, then the layout and the first page shown.
+QWidget *buildTabStrip(const CDlgFile1 &r, const ControlBuildContext &context, const QRect &rect,
+                       QWidget *parent)
+{
+    auto *strip = new CCoolTabCtrl;
+    strip->Name = r.Str1;
+    if (!strip->Create(false, rect, parent))
+        return strip;
+    for (const auto &pageRecord : r.Children) {
+        if (!pageRecord || pageRecord->Kind != CK_TABPAGE)
+            continue;
+        CTabCtrlTemplate *page = strip->AddTemplatePage(pageRecord->Str1, pageRecord->Str2);
+        if (!page)
+            continue;
+        page->WindowId = context.modelId;
+        if (context.buildChildren)
+            context.buildChildren(*pageRecord, page, &page->ChildList());
+    }
+    strip->RecalcLayout();
+    strip->SetActivePage(strip->ActivePage >= 0 ? strip->ActivePage : 0);
+    return strip;
+}
+
 std::map<int, ControlBuilder> &builders()
 {
     static std::map<int, ControlBuilder> table{
@@ -245,6 +271,7 @@ std::map<int, ControlBuilder> &builders()
         {CK_DATETIME, buildDateTime},
         {CK_RADIO, buildRadio},
         {CK_CHECKLISTBOX, buildCheckList},
+        {CK_TABCTRL, buildTabStrip},
     };
     return table;
 }

@@ -11,6 +11,8 @@
 #include "controls/CRichEditCh.h"
 #include "controls/CStaticCh.h"
 #include "controls/ControlContract.h"
+#include "controls/EnterOrder.h"
+#include "controls/LinkedWindow.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/RequestCode.h"
@@ -20,6 +22,7 @@
 #include "shell/ShellServices.h"
 #include "foundation/ControlKinds.h"
 #include "foundation/MessageType.h"
+#include "foundation/SafeLiteral.h"
 #include "foundation/Session.h"
 #include "foundation/WholeWords.h"
 #include "foundation/WindowMessages.h"
@@ -29,20 +32,6 @@
 #include <QXmlStreamWriter>
 
 namespace {
-
-// The Enter order of an input control of the chain; -1 for every other control.
-int enterOrderOf(const QWidget *control)
-{
-    if (const auto *edit = qobject_cast<const CEditCh *>(control))
-        return edit->m_nEnterOrder;
-    if (const auto *text = qobject_cast<const CRichEditCh *>(control))
-        return text->m_nEnterOrder;
-    if (const auto *list = qobject_cast<const CListBoxCh *>(control))
-        return list->m_nEnterOrder;
-    if (const auto *picker = qobject_cast<const CDateTimeCtrlCh *>(control))
-        return picker->m_nEnterOrder;
-    return -1;
-}
 
 // Whether a collection window hands a control's value to its opener, and the value.
 bool collectedValue(QWidget *control, QString *value)
@@ -151,30 +140,51 @@ LRESULT PanelEngine::OnAction(WPARAM code, LPARAM lParam)
         return PreviewReport(args ? args->Value : QString());
     case MT_DATA_LIST_REQUEST:
         return AnswerDataList(args);
+    case MT_OPEN_WINDOW:
+        return args ? OpenLinkedWindow(args->Value) : 0;
+    case MT_FUZZY_FILTER:
+        return args ? ApplyFuzzyFilter(args->Value) : 0;
     default:
-        // The window-opening, filter, lookup and Word commands answer 0 until their actions
-        // are built.
+        // The lookup and Word commands answer 0 until their actions are built.
         return 0;
     }
 }
 
 LRESULT PanelEngine::FocusNextByEnterOrder(const QString &value)
 {
-    const int wanted = value.toInt() + 1;
-    QPointer<QWidget> fallback;
-    for (const CtrlEntry &entry : std::as_const(ControlList)) {
-        if (!entry.control)
-            continue;
-        const int order = enterOrderOf(entry.control);
-        if (order == wanted) {
-            entry.control->setFocus(Qt::TabFocusReason);
-            return 0;
-        }
-        if (order == 0)
-            fallback = entry.control;
+    return FocusNextInEnterOrder(ControlList, value);
+}
+
+LRESULT PanelEngine::OpenLinkedWindow(const QString &text)
+{
+    return ::OpenLinkedWindow(
+        window(), text, [this](const QString &reference) { return GetControlValue(reference); },
+        [this](const QString &name) { return IsControlReference(name); });
+}
+
+bool PanelEngine::IsControlReference(const QString &text) const
+{
+    return ::IsControlReference(AllControls, text);
+}
+
+LRESULT PanelEngine::ApplyFuzzyFilter(const QString &value)
+{
+    QString condition = value;
+    const QStringList names = ExtractParamNames(condition).split(u';', Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        bool answered = false;
+        const QString answer = AskWindowValue(window(), name, &answered);
+        // An answered value can only be a value in the condition: quotes doubled inside quotes.
+        if (answered)
+            ReplaceWholeWordLiteral(condition, QStringLiteral("?") + name, answer, ParamLiteral::Sql);
     }
-    if (fallback)
-        fallback->setFocus(Qt::TabFocusReason);
+    if (condition.contains(QLatin1String("%%"))) {
+        platform::prompt().messageBox(window(), QStringLiteral("模糊查询不能为空"),
+                                      QStringLiteral("警告"), platform::MB_OK);
+        return 0;
+    }
+    FilterText = condition;
+    RequestData(0);
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "controls/DataReplyDocument.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/QueryStep.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "panel/CMyLog.h"
@@ -93,6 +94,10 @@ void PanelEngine::RequestData(int firstFill)
                 if (DataSql.contains(u'?') && !fillSqlParameters())
                     return;
             }
+            // Filter macros are gone after this; a statement that pages itself keeps a copy with
+            // them, since the data service applies no filter of its own to such a statement.
+            if (QueryPagesItself(DataSql) && ExpandFilterMacros(DataSql, QString()) != DataSql)
+                PagedSql = DataSql;
             DataSql = ExpandFilterMacros(DataSql, QString());
             ReplaceUserMacros(DataSql, ParamLiteral::Sql);
             sendDataRequest();
@@ -141,6 +146,10 @@ void PanelEngine::sendDataRequest()
     request.Param = ModelId;
     request.CtrlName = WindowName;
     request.Sql = DataSql;
+    if (!FilterText.isEmpty() && !PagedSql.isEmpty()) {
+        request.Sql = ExpandFilterMacros(PagedSql, FilterText);
+        ReplaceUserMacros(request.Sql, ParamLiteral::Sql);
+    }
     request.PageSize = 1;
     request.PageIndex = 0;
     request.BinaryAsBuffers = 0;

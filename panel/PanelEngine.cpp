@@ -1,6 +1,7 @@
 #include "panel/PanelEngine.h"
 
 #include "controls/ControlContract.h"
+#include "controls/LinkedWindow.h"
 #include "controls/ParameterWindow.h"
 #include "panel/CMyLog.h"
 #include "platform/Prompt.h"
@@ -149,26 +150,7 @@ void PanelEngine::DestroyControls()
 
 QString PanelEngine::GetControlValue(const QString &reference)
 {
-    QString name = reference;
-    QString part = reference;
-    const qsizetype colon = reference.indexOf(u':');
-    if (colon >= 1) {
-        name = reference.left(colon);
-        part = reference.mid(colon + 1);
-    }
-    for (const CtrlEntry &entry : AllControls) {
-        if (entry.name != name)
-            continue;
-        if (!entry.control)
-            return {};
-        QPointer<QWidget> control = entry.control;
-        MessageArgs args;
-        args.Target = entry.name;
-        args.Param = part;
-        SendMessage(control, WM_DATACHANGE, MT_GET_VALUE, LPARAM(&args));
-        return args.Value;
-    }
-    return {};
+    return ControlValueIn(AllControls, reference);
 }
 
 void PanelEngine::SetControlValue(const QString &reference, const QString &value)

@@ -72,6 +72,9 @@ public:
     QString OpenParams;
     QString FilterText;
     QString ParamValues;
+    // A data source statement that pages itself, as it was before its filter macros were
+    // filled: the fuzzy filter's condition goes into these macros of a copy.
+    QString PagedSql;
 
     // --- hosts and routing ---
     // WM_SENDTOWND: delivers the command to the window's own dispatcher when Target is its name
@@ -134,6 +137,14 @@ public:
     QString BuildRecordDocument();
 
     // --- further actions the dispatcher carries out ---
+    // MT_OPEN_WINDOW: asks the main window to open the node of the open-window text with the
+    // parameters it names; the main window's answer.
+    LRESULT OpenLinkedWindow(const QString &text);
+    // Whether the text (cut before a ":" that is not its first character) names a control.
+    bool IsControlReference(const QString &text) const;
+    // MT_FUZZY_FILTER: fills the condition's "?name" parameters from the window, refuses a
+    // like-pattern left empty, keeps the condition as the window's filter and refreshes.
+    LRESULT ApplyFuzzyFilter(const QString &condition);
     LRESULT FocusNextByEnterOrder(const QString &value);
     LRESULT CollectControlValues(MessageArgs *args);
     LRESULT DescribeDetailGrid(MessageArgs *args);

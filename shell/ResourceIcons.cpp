@@ -34,6 +34,8 @@ const QHash<int, IconLook> &iconLooks()
         {314, {QChar(0x9000), qRgb(0xB7, 0x1C, 0x1C)}}, // 退 exit
         {370, {QChar(0x4EBA), qRgb(0x19, 0x76, 0xD2)}}, // 人 user pane
         {372, {QChar(0x53F8), qRgb(0xF5, 0x7C, 0x00)}}, // 司 company text
+        {228, {QChar(0x9875), qRgb(0x1E, 0x88, 0xE5)}}, // 页 tab of the shown page
+        {229, {QChar(0x9875), qRgb(0x90, 0xA4, 0xAE)}}, // 页 tab of a hidden page
     };
     return looks;
 }

@@ -143,6 +143,24 @@ inline std::unique_ptr<CDlgFile1> CheckList(const QString &name, const QString &
     return r;
 }
 
+// A tab strip (kind 13): its pages (TabPage records) go into its Children, in tab order.
+inline std::unique_ptr<CDlgFile1> TabStrip(const QString &name,
+                                           const QRect &rect = QRect(10, 10, 300, 200))
+{
+    return Control(13, name, rect);
+}
+
+// A page of a tab strip (kind 14): title Str1, tip text Str2, no geometry; the page's controls go
+// into its Children.
+inline std::unique_ptr<CDlgFile1> TabPage(const QString &title, const QString &tip = QString())
+{
+    auto r = std::make_unique<CDlgFile1>();
+    r->Kind = 14;
+    r->Str1 = title;
+    r->Str2 = tip;
+    return r;
+}
+
 // A behaviour list: a Contents document of ITEM elements with the given attributes and text.
 struct ListItem {
     QList<QPair<QString, QString>> attributes;

@@ -22,6 +22,7 @@ public:
         int pageIndex;
         int param;
         QString ctrlName;
+        QString filter;
     };
 
     explicit QueryLog(CDataGateway &gateway)
@@ -58,7 +59,7 @@ private:
                        const SessionContext &session)
     {
         queries().append({request.Sql, request.PageSize, request.PageIndex, request.Param,
-                          request.CtrlName});
+                          request.CtrlName, request.Filter});
         original()(service, request, reply, session);
     }
 

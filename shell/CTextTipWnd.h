@@ -1,0 +1,68 @@
+#pragma once
+// The title tip: a small pop-up that shows the whole text of a cell or tab whose own rectangle is
+// too narrow for it, placed exactly over that rectangle. Its owner (the data grid, the tab strip)
+// asks it to show a text; it appears only when the text does not fit, holds the mouse while shown
+// and goes as soon as the pointer leaves the rectangle or a key is pressed. Clicks and keys reach
+// the window underneath, as if the tip were not there.
+#include <QEvent>
+#include <QFont>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// Where the tip goes, in the coordinates of rect: a null rectangle when the text fits. rect is the
+// cell's or tab's rectangle, offset the text's distance from its left edge, textWidth the pixel
+// width of the longest line, lineCount the number of lines, textHeight the font's line height.
+QRect TitleTipGeometry(const QRect &rect, int offset, int textWidth, int lineCount, int textHeight,
+                       int margin = 2);
+
+class CTextTipWnd : public QWidget {
+    Q_OBJECT
+public:
+    CTextTipWnd();
+    ~CTextTipWnd() override;
+
+    // Remembers the owner: mouse and key input the tip passes on goes to it or to the widget
+    // under the pointer. True when the tip window exists.
+    bool Create(QWidget *owner);
+    // Shows the text over rect (owner coordinates) when it is wider than the rectangle less twice
+    // the offset and 2 pixels. Nothing happens while no window of the program is active.
+    void Show(const QRect &rect, const QString &text, int offset = 0);
+    // Releases the mouse and hides the tip.
+    void Hide();
+
+    // The font of the text; with none set, the owner's font.
+    void SetFont(const QFont &font);
+    void ClearFont();
+
+    // The lines of a tip text: trimmed, split at "\n".
+    static QStringList TipLines(const QString &text);
+
+    int Margin() const { return m_nMargin; }
+    QRect HoverRect() const { return m_rectHover; }
+    QStringList ShownLines() const { return m_lines; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+    // While shown: a key press anywhere hides the tip and goes on to the window with the focus.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QFont textFont() const;
+    void mouseMoved(const QPoint &globalPos);
+    void passMouse(QEvent::Type type, const QPoint &globalPos, Qt::MouseButton button,
+                   Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    // The widget under a screen point, the owner's inner widget when it is the tip itself.
+    QWidget *widgetUnder(const QPoint &globalPos) const;
+
+    QPointer<QWidget> m_pOwner;
+    QFont m_font;
+    bool m_bHasFont = false;
+    QRect m_rectHover;
+    int m_nMargin = 2;
+    QStringList m_lines;
+};
