@@ -132,6 +132,10 @@ void PanelEngine::copyWindowRecord(const CDlgFile1 &root)
         EnterOk = root.Ext5;
     ViewLock = root.Ext6;
     HasTriggers = root.Ext7;
+    // The tab page's engine shows one window after another: a filter typed into the last one
+    // does not carry over.
+    FilterText.clear();
+    PagedSql.clear();
 }
 
 void PanelEngine::CreateControls(const std::vector<std::unique_ptr<CDlgFile1>> &records,
