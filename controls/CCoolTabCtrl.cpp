@@ -46,8 +46,7 @@ bool CCoolTabCtrl::Create(bool border, const QRect &rect, QWidget *parent, int w
         return false;
     setAttribute(Qt::WA_StyledBackground, false);
     setMouseTracking(true);
-    if (border)
-        setContentsMargins(1, 1, 1, 1);
+    m_bBorder = border;
     m_font = QFont(QStringLiteral("宋体"));
     m_font.setPixelSize(12);
     setFont(m_font);
@@ -258,6 +257,10 @@ void CCoolTabCtrl::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (m_bErase)
         painter.fillRect(rect(), palette().color(QPalette::Button));
+    if (m_bBorder) {
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
     if (m_pages.isEmpty())
         return;
     painter.setFont(m_font);

@@ -93,6 +93,7 @@ private:
     void destroyEntry(PageEntry &entry);
 
     bool m_bErase = true;
+    bool m_bBorder = false;
     QFont m_font;
     int m_nStyle = TCS_BOTTOM;
     int m_nFrameWidth = 1;

@@ -22,15 +22,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-namespace {
-
-bool isInputKind(int kind)
-{
-    return kind == CK_EDIT || kind == CK_RICHEDIT || kind == CK_LISTBOX || kind == CK_DATETIME;
-}
-
-} // namespace
-
 CTabCtrlTemplate::CTabCtrlTemplate(QWidget *strip)
     : QWidget(strip)
 {
@@ -127,7 +118,9 @@ LRESULT CTabCtrlTemplate::OnDataChange(int code, LPARAM lParam)
     case MT_ASSIST_INPUT:
         return SendMessage(parentWidget(), WM_DATACHANGE, MT_ASSIST_INPUT, lParam);
     case MT_SEND_TO_LIST:
-        return mirrorValue(args);
+        // The value goes on to the namesakes, as the window mirrors it to its own.
+        MirrorToNamesakes(m_children, lParam);
+        return 1;
     case MT_CHECK:
         return FocusNextInEnterOrder(m_children, args->Value);
     case MT_TAB_PAGE:
@@ -176,19 +169,6 @@ LRESULT CTabCtrlTemplate::setValues(const QString &document)
             SendMessage(control, WM_DATACHANGE, MT_SET_VALUE, LPARAM(&args));
         }
     }
-    return 1;
-}
-
-LRESULT CTabCtrlTemplate::mirrorValue(MessageArgs *args)
-{
-    // The value goes on to the namesakes, as the window mirrors it to its own.
-    QList<QPointer<QWidget>> receivers;
-    for (const CtrlEntry &entry : std::as_const(m_children))
-        if (entry.name == args->Target && entry.control && entry.control.data() != args->Sender)
-            receivers.append(entry.control);
-    for (const QPointer<QWidget> &control : receivers)
-        if (control)
-            SendMessage(control, WM_DATACHANGE, MT_SET_VALUE, LPARAM(args));
     return 1;
 }
 
@@ -244,18 +224,6 @@ bool CTabCtrlTemplate::eventFilter(QObject *watched, QEvent *e)
     const auto *key = static_cast<QKeyEvent *>(e);
     if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
-    QWidget *focused = QApplication::focusWidget();
-    if (!focused || widget != focused)
-        return false;
-    int kind = GetControlKind(focused);
-    if (kind < 0 || kind == CK_NONE) {
-        // An inner window of a control (the edit field of a drop-down list): ask the control.
-        focused = focused->parentWidget();
-        kind = GetControlKind(focused);
-    }
-    if (!isInputKind(kind))
-        return false;
-    MessageArgs args;
-    SendMessage(focused, WM_DATACHANGE, MT_CHECK, LPARAM(&args));
-    return args.Value == QLatin1String("1");
+    // The key is looked at once, where it is delivered first.
+    return widget == QApplication::focusWidget() && AskFocusedInputControl(this);
 }

@@ -57,7 +57,6 @@ protected:
 private:
     LRESULT openWindow(const QString &text);
     LRESULT setValues(const QString &document);
-    LRESULT mirrorValue(MessageArgs *args);
     LRESULT answerTabPage(MessageArgs *args);
     void reloadGrids();
     void onSocketRet(const CGetData *reply);

@@ -53,6 +53,20 @@ LRESULT RelayFocusRow(QWidget *container, const QString &prefix, LPARAM lParam)
     return SendMessage(container->parentWidget(), WM_DATACHANGE, MT_REFRESH_FOCUS_ROW, lParam);
 }
 
+void MirrorToNamesakes(const QList<CtrlEntry> &children, LPARAM lParam)
+{
+    MessageArgs *args = CommandArgs(lParam);
+    if (!args)
+        return;
+    QList<QPointer<QWidget>> receivers;
+    for (const CtrlEntry &entry : children)
+        if (entry.name == args->Target && entry.control && entry.control.data() != args->Sender)
+            receivers.append(entry.control);
+    for (const QPointer<QWidget> &control : receivers)
+        if (control)
+            SendMessage(control, WM_DATACHANGE, MT_SET_VALUE, lParam);
+}
+
 void DeleteChildren(QList<CtrlEntry> &children)
 {
     const QList<CtrlEntry> owned = std::exchange(children, {});

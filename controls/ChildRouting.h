@@ -24,5 +24,9 @@ QWidget *ChildNamed(const QList<CtrlEntry> &children, const QString &name);
 // to the container's parent window as WM_DATACHANGE. Its result is returned.
 LRESULT RelayFocusRow(QWidget *container, const QString &prefix, LPARAM lParam);
 
+// MT_SEND_TO_LIST: the same record goes as MT_SET_VALUE to every live control of the list named
+// Target, except the Sender.
+void MirrorToNamesakes(const QList<CtrlEntry> &children, LPARAM lParam);
+
 // Deletes the live controls of a container's list and empties it.
 void DeleteChildren(QList<CtrlEntry> &children);

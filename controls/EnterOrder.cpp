@@ -5,6 +5,13 @@
 #include "controls/CListBoxCh.h"
 #include "controls/CRichEditCh.h"
 
+#include "controls/ControlContract.h"
+#include "platform/Messages.h"
+#include "foundation/ControlKinds.h"
+#include "foundation/MessageType.h"
+#include "foundation/WindowMessages.h"
+
+#include <QApplication>
 #include <QPointer>
 
 int EnterOrderOf(const QWidget *control)
@@ -38,4 +45,22 @@ LRESULT FocusNextInEnterOrder(const QList<CtrlEntry> &controls, const QString &v
     if (fallback)
         fallback->setFocus(Qt::TabFocusReason);
     return 1;
+}
+
+bool AskFocusedInputControl(const QWidget *host)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !host || !host->isAncestorOf(focused))
+        return false;
+    int kind = GetControlKind(focused);
+    if (kind < 0 || kind == CK_NONE) {
+        // An inner window of a control (the edit field of a drop-down list): ask the control.
+        focused = focused->parentWidget();
+        kind = GetControlKind(focused);
+    }
+    if (kind != CK_EDIT && kind != CK_RICHEDIT && kind != CK_LISTBOX && kind != CK_DATETIME)
+        return false;
+    MessageArgs args;
+    SendMessage(focused, WM_DATACHANGE, MT_CHECK, LPARAM(&args));
+    return args.Value == QLatin1String("1");
 }

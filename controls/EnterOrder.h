@@ -14,3 +14,7 @@ int EnterOrderOf(const QWidget *control);
 // MT_CHECK of a container: the first control of the list whose Enter order is Value + 1 gets the
 // focus (result 0); when there is none, the last control with order 0, if any, gets it (result 1).
 LRESULT FocusNextInEnterOrder(const QList<CtrlEntry> &controls, const QString &value);
+
+// Tab and Enter in a window: the focused input control inside host (or the control whose inner
+// window has the focus) is asked MT_CHECK; true when it answers "1", that is, it took the key.
+bool AskFocusedInputControl(const QWidget *host);

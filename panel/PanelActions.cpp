@@ -10,6 +10,7 @@
 #include "controls/CListBoxCh.h"
 #include "controls/CRichEditCh.h"
 #include "controls/CStaticCh.h"
+#include "controls/ChildRouting.h"
 #include "controls/ControlContract.h"
 #include "controls/EnterOrder.h"
 #include "controls/LinkedWindow.h"
@@ -253,16 +254,7 @@ LRESULT PanelEngine::DescribeDetailGrid(MessageArgs *args)
 
 LRESULT PanelEngine::MirrorValue(MessageArgs *args)
 {
-    if (!args)
-        return 1;
-    QList<QPointer<QWidget>> receivers;
-    for (const CtrlEntry &entry : std::as_const(ControlList)) {
-        if (entry.name == args->Target && entry.control && entry.control.data() != args->Sender)
-            receivers.append(entry.control);
-    }
-    for (const QPointer<QWidget> &control : receivers)
-        if (control)
-            SendMessage(control, WM_DATACHANGE, MT_SET_VALUE, LPARAM(args));
+    MirrorToNamesakes(ControlList, LPARAM(args));
     return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "panel/PanelEngine.h"
 
 #include "controls/ControlContract.h"
+#include "controls/EnterOrder.h"
 #include "controls/LinkedWindow.h"
 #include "controls/ParameterWindow.h"
 #include "panel/CMyLog.h"
@@ -81,31 +82,9 @@ LRESULT PanelEngine::OnHotKey(int keyId)
     return 1;
 }
 
-namespace {
-
-bool isEditKind(int kind)
-{
-    return kind == CK_EDIT || kind == CK_RICHEDIT || kind == CK_LISTBOX || kind == CK_DATETIME;
-}
-
-} // namespace
-
 bool PanelEngine::AskFocusedControl()
 {
-    QWidget *focused = QApplication::focusWidget();
-    if (!focused || !window()->isAncestorOf(focused))
-        return false;
-    int kind = GetControlKind(focused);
-    if (kind < 0 || kind == CK_NONE) {
-        // An inner window of a control (the edit field of a drop-down list): ask the control.
-        focused = focused->parentWidget();
-        kind = GetControlKind(focused);
-    }
-    if (!isEditKind(kind))
-        return false;
-    MessageArgs args;
-    SendMessage(focused, WM_DATACHANGE, MT_CHECK, LPARAM(&args));
-    return args.Value == QLatin1String("1");
+    return AskFocusedInputControl(window());
 }
 
 QString PanelEngine::CollectDetailLists()

@@ -2,6 +2,7 @@
 // pages in a real panel over a system database (hidden pages wait for their data until their tab
 // is clicked, a resized column is stored by its path), routing through a page, and the page's own
 // commands.
+#include "controls/CBalloonTipWnd.h"
 #include "controls/CCoolTabCtrl.h"
 #include "controls/CEditCh.h"
 #include "controls/CTabCtrlTemplate.h"
@@ -10,6 +11,7 @@
 #include "data/CDlgFile1.h"
 #include "data/ObjectArchive.h"
 #include "grid/CGridCtrl.h"
+#include "shell/CTextTipWnd.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/panel/HostedPanel.h"
 
@@ -379,6 +381,31 @@ private slots:
         // MT_CLOSE goes up, posted, and the tab is removed.
         QCOMPARE(command(MT_CLOSE, "").first, 1);
         QTRY_COMPARE(mainWindow->removeSheets, 1);
+    }
+
+    void tipsOverTabsAndControls()
+    {
+        HostedPanel panel(*db, HostedPanel::Popup, *tabWindow());
+        panel.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(panel.window()));
+        auto *strip = panel.control<CCoolTabCtrl>(QStringLiteral("Tab1"));
+        // The first tab's tip is wider than the tab: the title tip shows it over the tab.
+        QTest::mouseMove(strip, centreOf(strip->TabRectOf(0)));
+        QVERIFY(strip->TitleTip()->isVisible());
+        QCOMPARE(strip->TitleTip()->ShownLines(), QStringList{"第一页的说明文字"});
+        // The second tab has no tip: moving there hides it.
+        QTest::mouseMove(strip, centreOf(strip->TabRectOf(1)));
+        QVERIFY(!strip->TitleTip()->isVisible());
+
+        // A page feeds its balloon the input of its controls.
+        auto *first = page(panel, 0);
+        auto *e1 = panel.control(QStringLiteral("E1"));
+        first->AddTip(e1, QStringLiteral("输入工号"));
+        QTest::mouseMove(e1, QPoint(5, 5));
+        QVERIFY(first->BalloonTip()->isVisible());
+        QCOMPARE(first->BalloonTip()->Text(), QStringLiteral("输入工号"));
+        QTest::keyClick(e1, Qt::Key_A);
+        QVERIFY(!first->BalloonTip()->isVisible());
     }
 
     void strippedPagesDeleteGridRules()
