@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 QRect TitleTipGeometry(const QRect &rect, int offset, int textWidth, int lineCount, int textHeight,
                        int margin)
@@ -162,6 +163,19 @@ bool CTextTipWnd::event(QEvent *event)
                   mouse->modifiers());
         if (isVisible() && !QWidget::mouseGrabber())
             grabMouse();
+        return true;
+    }
+    case QEvent::Wheel: {
+        // The wheel turns what lies under the tip, which goes.
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint global = wheel->globalPosition().toPoint();
+        Hide();
+        if (QWidget *target = widgetUnder(global)) {
+            QWheelEvent passed(QPointF(target->mapFromGlobal(global)), QPointF(global),
+                               wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
+                               wheel->modifiers(), wheel->phase(), wheel->inverted());
+            QApplication::sendEvent(target, &passed);
+        }
         return true;
     }
     default:

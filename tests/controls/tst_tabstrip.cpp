@@ -408,6 +408,23 @@ private slots:
         QVERIFY(!first->BalloonTip()->isVisible());
     }
 
+    void slidingPageEndsOnThePageArea()
+    {
+        QWidget parent;
+        parent.resize(400, 300);
+        CCoolTabCtrl strip;
+        QVERIFY(strip.Create(false, QRect(0, 0, 300, 200), &parent, TCS_TOP | TCS_SLIDE));
+        strip.AddTemplatePage(QStringLiteral("A"));
+        strip.AddTemplatePage(QStringLiteral("B"));
+        strip.RecalcLayout();
+        strip.SetActivePage(1);
+        QWidget *page = strip.GetPage(1);
+        // Shown by the first step of the slide, placed on the page area by the last.
+        QVERIFY(!page->isVisibleTo(&strip));
+        QTRY_VERIFY(page->isVisibleTo(&strip));
+        QTRY_COMPARE(page->geometry(), QRect(4, 25, 292, 171));
+    }
+
     void strippedPagesDeleteGridRules()
     {
         HostedPanel panel(*db, HostedPanel::Popup, *tabWindow());
