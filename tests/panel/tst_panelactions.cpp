@@ -157,6 +157,27 @@ private slots:
             QCOMPARE(now, panel.control(focused));
     }
 
+    void collectedValuesReadTheGridFocusRow()
+    {
+        auto root = personWindow(QStringLiteral("select * from P order by ID"));
+        auto grid = design::Grid(QStringLiteral("Grid0"), 0, QRect(10, 50, 400, 150));
+        grid->Str2 = QStringLiteral("select * from P WhereFilter() order by ID");
+        grid->Str3 = QStringLiteral("P");
+        grid->Str4 = QStringLiteral("ID");
+        grid->Int5 = 20;
+        root->Children.push_back(std::move(grid));
+        HostedPanel panel(*db, HostedPanel::Popup, *root);
+        auto *rows = panel.control<CGridCtrl>(QStringLiteral("Grid0"));
+        QTRY_COMPARE(rows->GetRowCount(), 4);
+        rows->SetFocusCell(3, 1);
+        panel.setValue(QStringLiteral("E0"), QStringLiteral("x"));
+        MessageArgs args;
+        args.Value = QStringLiteral("a=E0;b=Grid0:NAME;=CITY");
+        QCOMPARE(SendMessage(panel.window(), WM_DATACHANGE, MT_COLLECT_VALUES, LPARAM(&args)), 1);
+        QCOMPARE(args.Value, QStringLiteral("<Contents><ITEM KEY=\"a\">x</ITEM><ITEM KEY=\"b\">王五</ITEM>"
+                                            "<ITEM KEY=\"\">北京</ITEM></Contents>"));
+    }
+
     void mirrorSkipsItsSender()
     {
         auto root = design::Window(QStringLiteral("W"), 500, 300);
