@@ -5,16 +5,21 @@
 #include "controls/CCheckListBoxCh.h"
 #include "controls/CDateTimeCtrlCh.h"
 #include "controls/CEditCh.h"
+#include "controls/CGridList.h"
 #include "controls/CGroupBox.h"
 #include "controls/CListBoxCh.h"
 #include "controls/CRadioBtn.h"
 #include "controls/CRichEditCh.h"
+#include "controls/CSelfListCtrl.h"
 #include "controls/CStaticCh.h"
 #include "controls/CTabCtrlTemplate.h"
+#include "controls/CTreeCtrlCh.h"
 #include "controls/CWBButton.h"
 #include "data/CDlgFile1.h"
+#include "grid/CAdvanceFilter.h"
 #include "grid/CGridCtrl.h"
 #include "panel/CMyLog.h"
+#include "platform/Prompt.h"
 #include "shell/PictureUtils.h"
 #include "shell/TextStyle.h"
 #include "foundation/ControlKinds.h"
@@ -257,6 +262,82 @@ QWidget *buildTabStrip(const CDlgFile1 &r, const ControlBuildContext &context, c
     return strip;
 }
 
+// The data-bound tree: its slots and the window's model id; the window's open overrides force its
+// rights flags. Its add and edit windows open as pop-up panels.
+QWidget *buildTree(const CDlgFile1 &r, const ControlBuildContext &context, const QRect &rect,
+                   QWidget *parent)
+{
+    auto *tree = new CTreeCtrlCh;
+    tree->Hidden = r.Ext1;
+    tree->AutoIDFieldType = r.Int5;
+    tree->ParentIDFieldType = r.Int6;
+    tree->Name = r.Str1;
+    tree->DataCommand = r.Str2;
+    tree->DataListName = r.Str3;
+    tree->RootNodeName = r.Str4;
+    tree->AutoIDField = r.Str5;
+    tree->ParentIDField = r.Str6;
+    tree->NodeNameField = r.Str7;
+    tree->KeyFields = r.Str8;
+    tree->AddDlgName = r.Str9;
+    tree->EditDlgName = r.Str10;
+    tree->MessageQueue = r.Str11;
+    tree->AutoField = r.Str12;
+    tree->AutoFieldRegulation = r.Str13;
+    tree->WindowId = context.modelId;
+    if (context.openReadOnly)
+        tree->ROnly = 1;
+    if (context.openNoAdd)
+        tree->NoAdd = 1;
+    if (context.openNoDelete)
+        tree->NoDelete = 1;
+    tree->OpenWindow = [](QWidget *owner, int modelId, QString *record) {
+        return CMyLog::RunModal(owner->window(), modelId, QString(), record);
+    };
+    tree->CreateCtrl(rect, parent);
+    return tree;
+}
+
+// The data-collection grid: its slots; it is always created visible.
+QWidget *buildCollectionGrid(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
+                             QWidget *parent)
+{
+    auto *list = new CSelfListCtrl;
+    list->Name = r.Str1;
+    list->ColumnDoc = r.Str2;
+    list->MessageQueue = r.Str3;
+    list->ROnly = r.Ext1;
+    list->NoAdd = r.Ext2;
+    list->NoDelete = r.Ext3;
+    list->CreateCtrl(rect, parent);
+    return list;
+}
+
+// The grid's advanced filter dialog over a field list; true on OK with its condition.
+bool runAdvancedFilter(QWidget *owner, const QString &fields, QString *condition)
+{
+    CAdvanceFilter dialog(owner);
+    dialog.FieldListDocument = fields;
+    if (platform::prompt().execDialog(&dialog) != QDialog::Accepted)
+        return false;
+    *condition = dialog.Condition;
+    return true;
+}
+
+// The report-style pick list: its slots; its advanced filter is the grid's dialog.
+QWidget *buildGridList(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
+                       QWidget *parent)
+{
+    auto *list = new CGridList;
+    list->Name = r.Str1;
+    list->DataSql = r.Str2;
+    list->ValueField = r.Str3;
+    list->ShowFormat = r.Str4;
+    list->RunAdvancedFilter = runAdvancedFilter;
+    list->CreateCtrl(rect, parent);
+    return list;
+}
+
 std::map<int, ControlBuilder> &builders()
 {
     static std::map<int, ControlBuilder> table{
@@ -272,6 +353,9 @@ std::map<int, ControlBuilder> &builders()
         {CK_RADIO, buildRadio},
         {CK_CHECKLISTBOX, buildCheckList},
         {CK_TABCTRL, buildTabStrip},
+        {CK_TREE, buildTree},
+        {CK_LISTCTRL, buildCollectionGrid},
+        {CK_GRIDLIST, buildGridList},
     };
     return table;
 }

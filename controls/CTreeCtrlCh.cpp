@@ -1,0 +1,555 @@
+#include "controls/CTreeCtrlCh.h"
+
+#include "controls/ControlContract.h"
+#include "controls/ReplyRows.h"
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/KeyValueList.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "platform/Messages.h"
+#include "platform/Prompt.h"
+#include "foundation/BuiltIns.h"
+#include "foundation/MessageType.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/WholeWords.h"
+#include "foundation/WindowMessages.h"
+#include "foundation/XmlItems.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QStyle>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+// ADO text types: the parent-ID value of the root level is '' for them, 0 for the others.
+bool isTextType(int type)
+{
+    return type == 129 || type == 130 || (type >= 200 && type <= 203);
+}
+
+// The model id of a window reference "name-id": the number after the first "-", or the whole
+// text without one.
+int windowModelId(const QString &reference)
+{
+    const qsizetype dash = reference.indexOf(u'-');
+    return (dash < 0 ? reference : reference.mid(dash + 1)).trimmed().toInt();
+}
+
+// Selection message parameters that the receiver runs as a condition get the node's values as SQL
+// literals; the others get them as written.
+bool isConditionMessage(int type)
+{
+    return type == MT_FUZZY_FILTER || type == MT_REBUILD_TREE;
+}
+
+QIcon nodeIcon(QWidget *tree)
+{
+    QIcon icon;
+    icon.addPixmap(tree->style()->standardPixmap(QStyle::SP_DirClosedIcon), QIcon::Normal);
+    icon.addPixmap(tree->style()->standardPixmap(QStyle::SP_DirOpenIcon), QIcon::Selected);
+    return icon;
+}
+
+} // namespace
+
+CTreeCtrlCh::CTreeCtrlCh(QWidget *parent)
+    : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setRootIsDecorated(true);
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current, QTreeWidgetItem *) { onSelectionChanged(current); });
+    connect(this, &QTreeWidget::itemExpanded, this, &CTreeCtrlCh::onExpanding);
+}
+
+CTreeCtrlCh::~CTreeCtrlCh() = default;
+
+bool CTreeCtrlCh::CreateCtrl(const QRect &rect, QWidget *parent)
+{
+    if (!PlaceControl(this, parent, rect, &m_nControlId))
+        return false;
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setVisible(Hidden == 0);
+    LoadChildNodes(InsertRootNode());
+    return true;
+}
+
+bool CTreeCtrlCh::CreateVisible(QWidget *parent, const QRect &rect)
+{
+    return CreateShown(*this, Hidden, parent, rect);
+}
+
+int CTreeCtrlCh::NodeNumber(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, Qt::UserRole).toInt() : -1;
+}
+
+QTreeWidgetItem *CTreeCtrlCh::addNode(QTreeWidgetItem *parent, const QString &text)
+{
+    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+    item->setText(0, text);
+    item->setIcon(0, nodeIcon(this));
+    item->setData(0, Qt::UserRole, m_nNodeCounter++);
+    return item;
+}
+
+QTreeWidgetItem *CTreeCtrlCh::InsertRootNode()
+{
+    const QSignalBlocker quiet(this);
+    clear();
+    m_Nodes.clear();
+    m_Columns.clear();
+    return addNode(nullptr, RootNodeName);
+}
+
+QString CTreeCtrlCh::ChildCondition(QTreeWidgetItem *item) const
+{
+    QString value = NodeFieldValue(NodeNumber(item), AutoIDField);
+    if (value.isEmpty())
+        value = isTextType(ParentIDFieldType) ? QString() : QStringLiteral("0");
+    // The value goes in as a literal: a text type quoted with its apostrophes doubled, a number
+    // type bare only when it is a number.
+    const QString literal = isTextType(ParentIDFieldType)
+        ? SqlStringLiteral(value)
+        : KeyValueLiteral(ParentIDFieldType, KeyListValue{value, false});
+    return ParentIDField + u'=' + literal;
+}
+
+void CTreeCtrlCh::LoadChildNodes(QTreeWidgetItem *item, const QString &condition)
+{
+    if (!item)
+        return;
+    const QSignalBlocker quiet(this);
+    qDeleteAll(item->takeChildren());
+    const QString levelCondition = condition.isEmpty() ? ChildCondition(item) : condition;
+    CSendData request;
+    request.Command = REQ_QUERY_BY_KEYS;
+    request.KeyField = AutoIDField;
+    request.KeyValue = DataCommand;
+    request.Text6 = ParentIDField;
+    request.Sql = ExpandFilterMacros(DataCommand, levelCondition);
+    CGetData reply;
+    if (!SendRequest(reply, request) || reply.Status != 1)
+        return;
+    QList<DataReplyColumn> columns;
+    QList<ReplyRow> rows;
+    if (!ReadReplyRows(reply.DataXml, &columns, &rows))
+        return;
+    if (m_Columns.isEmpty())
+        m_Columns = columns;
+    for (const ReplyRow &row : std::as_const(rows)) {
+        const int count = row.attributes.value(QLatin1String("CNT")).toInt();
+        QString text;
+        const QString data = nodeDataFromCells(row.cells, &text);
+        QTreeWidgetItem *node = addNode(item, text);
+        if (count > 0) {
+            auto *placeholder = new QTreeWidgetItem(node);
+            placeholder->setText(0, QStringLiteral("..."));
+            placeholder->setIcon(0, nodeIcon(this));
+            placeholder->setData(0, Qt::UserRole, -1);
+        }
+        m_Nodes.push_back({NodeNumber(node), data});
+    }
+}
+
+QString CTreeCtrlCh::nodeDataFromCells(const QList<DataReplyCell> &cells, QString *text) const
+{
+    QString data;
+    QXmlStreamWriter writer(&data);
+    writer.writeStartElement(QStringLiteral("DATA"));
+    text->clear();
+    for (const DataReplyColumn &column : m_Columns) {
+        for (const DataReplyCell &cell : cells) {
+            if (cell.name != column.name)
+                continue;
+            WriteXmlTextElement(writer, cell.name, cell.text);
+            if (cell.name == NodeNameField)
+                *text = cell.text;
+            break;
+        }
+    }
+    writer.writeEndElement();
+    return data;
+}
+
+QString CTreeCtrlCh::NodeFieldValue(int node, const QString &field) const
+{
+    for (const Node &entry : m_Nodes) {
+        if (entry.number != node)
+            continue;
+        QList<DataReplyCell> values;
+        if (!ReadChildValues(entry.data, &values))
+            return QString();
+        for (const DataReplyCell &value : std::as_const(values))
+            if (value.name == field)
+                return value.text;
+        return QString();
+    }
+    return QString();
+}
+
+int CTreeCtrlCh::columnType(const QString &name) const
+{
+    for (const DataReplyColumn &column : m_Columns)
+        if (column.name == name)
+            return column.type;
+    return -1;
+}
+
+QString CTreeCtrlCh::NodeKeyValueList(const QString &nodeData) const
+{
+    QList<DataReplyCell> values;
+    if (!ReadChildValues(nodeData, &values))
+        return QString();
+    KeyValueListWriter list;
+    for (const QString &key : KeyFields.split(u';', Qt::SkipEmptyParts)) {
+        for (const DataReplyCell &value : std::as_const(values)) {
+            if (value.name != key)
+                continue;
+            list.Add(columnType(key), value.text);
+            break;
+        }
+    }
+    return list.Text();
+}
+
+void CTreeCtrlCh::onExpanding(QTreeWidgetItem *item)
+{
+    if (item && item->childCount() > 0 && NodeNumber(item->child(0)) < 0)
+        LoadChildNodes(item);
+}
+
+void CTreeCtrlCh::onSelectionChanged(QTreeWidgetItem *current)
+{
+    if (MessageQueue.isEmpty() || !current)
+        return;
+    QList<XmlItem> items;
+    if (!ReadXmlItems(MessageQueue, &items))
+        return;
+    const int node = NodeNumber(current);
+    for (const XmlItem &item : std::as_const(items)) {
+        const QString receiver = item.attribute(QStringLiteral("ACCEPT"));
+        const int type = item.intAttribute(QStringLiteral("MESSAGETYPE"));
+        QString parameter = item.attribute(QStringLiteral("MESSAGEPAR"));
+        if (parameter.isEmpty())
+            continue;
+        if (parameter.contains(ParamMarker)) {
+            // The root and placeholders carry no record: the rest of the list is not sent.
+            if (node < 1)
+                return;
+            QString names = ExtractParamNames(parameter);
+            while (!names.isEmpty()) {
+                const QString name = PopToken(names, QStringLiteral(";"));
+                if (!name.isEmpty())
+                    ReplaceEveryLiteral(parameter, ParamMarker + name, NodeFieldValue(node, name),
+                                        isConditionMessage(type) ? ParamLiteral::Sql
+                                                                 : ParamLiteral::AsWritten);
+            }
+            if (parameter.contains(ParamMarker))
+                continue;
+        }
+        MessageArgs args;
+        args.Target = receiver;
+        args.Value = parameter;
+        args.Sender = this;
+        SendMessage(parentWidget(), WM_SENDTOWND, WPARAM(type), LPARAM(&args));
+    }
+}
+
+QMenu *CTreeCtrlCh::BuildContextMenu()
+{
+    if (NoAdd && NoDelete && ROnly)
+        return nullptr;
+    auto *menu = new QMenu(this);
+    QAction *add = menu->addAction(QStringLiteral("增加子节点"));
+    add->setData(int(ID_DATATREE_ADD_CHILD));
+    add->setEnabled(!NoAdd);
+    QAction *remove = menu->addAction(QStringLiteral("删除节点"));
+    remove->setData(int(ID_DATATREE_DELETE));
+    remove->setEnabled(!NoDelete);
+    QAction *edit = menu->addAction(QStringLiteral("编辑节点"));
+    edit->setData(int(ID_DATATREE_EDIT));
+    edit->setEnabled(!ROnly);
+    return menu;
+}
+
+void CTreeCtrlCh::contextMenuEvent(QContextMenuEvent *e)
+{
+    QMenu *menu = BuildContextMenu();
+    if (!menu)
+        return;
+    QAction *chosen = platform::prompt().execMenu(menu, e->globalPos());
+    const int command = chosen && chosen->isEnabled() ? chosen->data().toInt() : 0;
+    delete menu;
+    if (command == ID_DATATREE_ADD_CHILD)
+        OnAddChild();
+    else if (command == ID_DATATREE_DELETE)
+        OnDeleteNode();
+    else if (command == ID_DATATREE_EDIT)
+        OnEditNode();
+}
+
+void CTreeCtrlCh::refuse(const QString &text)
+{
+    platform::prompt().messageBox(this, text, QStringLiteral("提示"), platform::MB_OK);
+}
+
+int CTreeCtrlCh::selectedNode() const
+{
+    return currentItem() ? NodeNumber(currentItem()) : -1;
+}
+
+void CTreeCtrlCh::OnAddChild()
+{
+    if (NoAdd) {
+        refuse(QStringLiteral("您没有增加节点的权限！"));
+        return;
+    }
+    if (DataListName.isEmpty() || AutoIDField.isEmpty()) {
+        refuse(QStringLiteral("树结构的数据源或ID字段不能为空"));
+        return;
+    }
+    QTreeWidgetItem *parentItem = currentItem();
+    if (!parentItem || NodeNumber(parentItem) < 0 || !OpenWindow)
+        return;
+    QString result;
+    if (OpenWindow(this, windowModelId(AddDlgName), &result) != platform::IDOK)
+        return;
+    QList<DataReplyCell> values;
+    if (!ReadChildValues(result, &values))
+        return;
+    QString contents;
+    QXmlStreamWriter writer(&contents);
+    writer.writeStartElement(QStringLiteral("CONTENTS"));
+    const auto writeItem = [&writer](const QString &key, const QString &value) {
+        writer.writeStartElement(QStringLiteral("ITEM"));
+        writer.writeAttribute(QStringLiteral("KEY"), key);
+        WriteXmlText(writer, value);
+        writer.writeEndElement();
+    };
+    writeItem(ParentIDField, NodeFieldValue(NodeNumber(parentItem), AutoIDField));
+    for (const DataReplyColumn &column : std::as_const(m_Columns)) {
+        if (column.name == ParentIDField)
+            continue;
+        for (const DataReplyCell &value : std::as_const(values))
+            if (value.name == column.name) {
+                writeItem(column.name, value.text);
+                break;
+            }
+    }
+    writer.writeEndElement();
+
+    CSendData request;
+    request.Command = REQ_ADD_RECORD;
+    request.Contents = contents;
+    request.TableName = DataListName;
+    request.KeyField = KeyFields;
+    request.CtrlName = Name;
+    request.Param = WindowId;
+    request.AutoField = AutoField;
+    request.AutoRule = AutoFieldRegulation;
+    CGetData reply;
+    if (!SendRequest(reply, request) || reply.Status != 1)
+        return;
+    QList<DataReplyColumn> columns;
+    QList<ReplyRow> rows;
+    if (!ReadReplyRows(reply.DataXml, &columns, &rows))
+        return;
+    QString text;
+    const QString data = rows.isEmpty() ? QString() : nodeDataFromCells(rows.first().cells, &text);
+    QTreeWidgetItem *node = addNode(parentItem, text);
+    m_Nodes.push_back({NodeNumber(node), data});
+}
+
+void CTreeCtrlCh::removeBranchNodes(QTreeWidgetItem *item)
+{
+    const int number = NodeNumber(item);
+    std::erase_if(m_Nodes, [number](const Node &node) { return node.number == number; });
+    for (int i = 0; i < item->childCount(); ++i)
+        removeBranchNodes(item->child(i));
+}
+
+void CTreeCtrlCh::OnDeleteNode()
+{
+    if (NoDelete) {
+        refuse(QStringLiteral("您没有删除节点的权限！"));
+        return;
+    }
+    QTreeWidgetItem *item = currentItem();
+    if (!item || NodeNumber(item) < 0)
+        return;
+    // The root carries no record: its empty key list would delete nothing while the tree emptied.
+    if (NodeNumber(item) == 0) {
+        refuse(QStringLiteral("根节点不对应任何记录，不能删除"));
+        return;
+    }
+    if (platform::prompt().messageBox(this, QStringLiteral("您确实要删除当前节点吗?"),
+                                      QStringLiteral("提示"), platform::MB_YESNO)
+        != platform::IDYES)
+        return;
+    CSendData request;
+    request.Command = REQ_CASCADE_DELETE;
+    request.TableName = DataListName;
+    request.KeyField = KeyFields;
+    request.KeyValue = NodeKeyValueList(
+        [&] {
+            for (const Node &node : m_Nodes)
+                if (node.number == NodeNumber(item))
+                    return node.data;
+            return QString();
+        }());
+    request.Text6 = AutoIDField;
+    request.Text7 = ParentIDField;
+    if (IsEmptyKeyList(request.KeyValue)) {
+        refuse(QStringLiteral("节点没有主键值，不能删除"));
+        return;
+    }
+    CGetData reply;
+    if (!SendRequest(reply, request) || reply.Status != 1)
+        return;
+    removeBranchNodes(item);
+    delete item;
+}
+
+void CTreeCtrlCh::OnEditNode()
+{
+    if (ROnly) {
+        refuse(QStringLiteral("您没有修改节点的权限！"));
+        return;
+    }
+    if (DataListName.isEmpty() || AutoIDField.isEmpty()) {
+        refuse(QStringLiteral("树结构的数据源或主键字段不能为空"));
+        return;
+    }
+    QTreeWidgetItem *item = currentItem();
+    if (!item || NodeNumber(item) < 0 || !OpenWindow)
+        return;
+    if (NodeNumber(item) == 0) {
+        refuse(QStringLiteral("根节点不对应任何记录，不能编辑"));
+        return;
+    }
+    const int number = NodeNumber(item);
+    Node *entry = nullptr;
+    for (Node &node : m_Nodes)
+        if (node.number == number) {
+            entry = &node;
+            break;
+        }
+    const QString data = entry ? entry->data : QString();
+    const QString keys = NodeKeyValueList(data);
+    if (IsEmptyKeyList(keys)) {
+        refuse(QStringLiteral("节点没有主键值，不能编辑"));
+        return;
+    }
+    QString record;
+    QList<DataReplyCell> values;
+    if (ReadChildValues(data, &values)) {
+        QXmlStreamWriter writer(&record);
+        writer.writeStartElement(QStringLiteral("Contents"));
+        WriteXmlTextElement(writer, QStringLiteral("LIST"), DataListName);
+        WriteXmlTextElement(writer, QStringLiteral("KEY"), KeyFields);
+        WriteXmlTextElement(writer, QStringLiteral("VALUE"), keys);
+        for (const DataReplyCell &value : std::as_const(values)) {
+            if (columnType(value.name) == -1)
+                continue;
+            writer.writeStartElement(QStringLiteral("ITEM"));
+            writer.writeAttribute(QStringLiteral("KEY"), value.name);
+            WriteXmlText(writer, value.text);
+            writer.writeEndElement();
+        }
+        writer.writeEndElement();
+    }
+    QPointer<CTreeCtrlCh> self(this);
+    if (OpenWindow(this, windowModelId(EditDlgName), &record) != platform::IDOK || !self)
+        return;
+    QList<DataReplyCell> result;
+    if (!ReadChildValues(record, &result))
+        return;
+    QString contents;
+    QXmlStreamWriter writer(&contents);
+    writer.writeStartElement(QStringLiteral("CONTENTS"));
+    for (const DataReplyColumn &column : std::as_const(m_Columns))
+        for (const DataReplyCell &value : std::as_const(result))
+            if (value.name == column.name) {
+                writer.writeStartElement(QStringLiteral("ITEM"));
+                writer.writeAttribute(QStringLiteral("KEY"), column.name);
+                WriteXmlText(writer, value.text);
+                writer.writeEndElement();
+                break;
+            }
+    writer.writeEndElement();
+    CSendData request;
+    request.Command = REQ_UPDATE_RECORD;
+    request.Contents = contents;
+    request.TableName = DataListName;
+    request.KeyField = KeyFields;
+    request.KeyValue = keys;
+    request.Param = WindowId;
+    request.CtrlName = Name;
+    CGetData reply;
+    if (!SendRequest(reply, request) || reply.Status != 1)
+        return;
+    QList<DataReplyColumn> columns;
+    QList<ReplyRow> rows;
+    if (!ReadReplyRows(reply.DataXml, &columns, &rows) || rows.isEmpty())
+        return;
+    bool named = false;
+    const QString text = rows.first().cell(NodeNameField, &named);
+    QString unused;
+    const QString newData = nodeDataFromCells(rows.first().cells, &unused);
+    if (named)
+        item->setText(0, text);
+    for (Node &node : m_Nodes)
+        if (node.number == number) {
+            node.data = newData;
+            break;
+        }
+}
+
+void CTreeCtrlCh::RebuildTree(const QString &condition)
+{
+    m_nNodeCounter = 0;
+    LoadChildNodes(InsertRootNode(), condition);
+}
+
+bool CTreeCtrlCh::event(QEvent *e)
+{
+    return DispatchControlMessage(this, e, &CTreeCtrlCh::onDataChange,
+                                  &CTreeCtrlCh::onSocketReturn)
+        || QTreeWidget::event(e);
+}
+
+LRESULT CTreeCtrlCh::onDataChange(int code, LPARAM lParam)
+{
+    MessageArgs *args = CommandArgs(lParam);
+    if (HandleCommonCommand(this, code))
+        return 1;
+    switch (code) {
+    case MT_SET_READONLY:
+        ROnly = 1;
+        return 1;
+    case MT_SET_NOADD:
+        NoAdd = 1;
+        return 1;
+    case MT_SET_NODELETE:
+        NoDelete = 1;
+        return 1;
+    case MT_REBUILD_TREE:
+        RebuildTree(args ? args->Value : QString());
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CTreeCtrlCh::onSocketReturn(int, const CGetData *reply)
+{
+    if (reply && reply->Status == 0 && !reply->Message.isEmpty())
+        platform::prompt().messageBox(this, reply->Message, QString(), platform::MB_OK);
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The data-bound tree of designed windows (control kind 21): the records of one self-referencing
+// table under a fixed root node, loaded one level at a time as nodes expand; selecting a node
+// sends the window a list of messages; a context menu adds a child record, edits a record or
+// deletes a record with everything below it, through designed pop-up windows.
+#include "controls/DataReplyDocument.h"
+#include "platform/WinTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QTreeWidget>
+
+#include <functional>
+#include <vector>
+
+class CGetData;
+class QMenu;
+
+class CTreeCtrlCh : public QTreeWidget {
+    Q_OBJECT
+public:
+    // Context menu commands.
+    enum { ID_DATATREE_ADD_CHILD = 32890, ID_DATATREE_DELETE = 32891, ID_DATATREE_EDIT = 32893 };
+
+    explicit CTreeCtrlCh(QWidget *parent = nullptr);
+    ~CTreeCtrlCh() override;
+
+    // Creates the tree in parent at rect, inserts the root and loads the first level (also when
+    // loading fails). False only when there is no parent.
+    virtual bool CreateCtrl(const QRect &rect, QWidget *parent);
+    // Designer only: creates the window shown even when the hidden flag is set.
+    bool CreateVisible(QWidget *parent, const QRect &rect);
+
+    // Deletes every item and inserts the root node (number 0); empties the node and column tables.
+    QTreeWidgetItem *InsertRootNode();
+    // Loads the children of item with the condition (empty: the item's own level condition).
+    void LoadChildNodes(QTreeWidgetItem *item, const QString &condition = QString());
+    // The level condition of an item's children: parent-ID field = the item's ID value, the value
+    // an SQL literal (the root: '' for a text parent-ID field, else 0).
+    QString ChildCondition(QTreeWidgetItem *item) const;
+    // The value of a field in the data of node number; empty when there is none.
+    QString NodeFieldValue(int node, const QString &field) const;
+    // The key-value list of a node's data document (text values quoted, apostrophes doubled).
+    QString NodeKeyValueList(const QString &nodeData) const;
+    // Rebuilds the tree with condition as the first level's condition.
+    void RebuildTree(const QString &condition);
+    // The context menu commands; the selected node is the one they act on.
+    void OnAddChild();
+    void OnDeleteNode();
+    void OnEditNode();
+    // The context menu with its items greyed by the rights; null when all three are denied.
+    // The caller owns the menu.
+    QMenu *BuildContextMenu();
+
+    // The node number an item carries (0 the root, -1 the "..." placeholder).
+    static int NodeNumber(const QTreeWidgetItem *item);
+    QTreeWidgetItem *RootItem() const { return topLevelItemCount() ? topLevelItem(0) : nullptr; }
+
+    // Opens a designed window modally on a model id, with *record as its result text; answers
+    // IDOK when it was confirmed, with its result in *record. Set by the window builder.
+    std::function<int(QWidget *owner, int modelId, QString *record)> OpenWindow;
+
+    // Design values, loaded by the window builder before CreateCtrl.
+    QString Name;                 // Str1
+    QString DataCommand;          // Str2: statement with a filter macro for the level condition
+    QString DataListName;         // Str3: table written by add, edit and delete
+    QString RootNodeName;         // Str4
+    QString AutoIDField;          // Str5: the ID field
+    QString ParentIDField;        // Str6
+    QString NodeNameField;        // Str7
+    QString KeyFields;            // Str8: joined by ";"
+    QString AddDlgName;           // Str9: window name, "-", model id
+    QString EditDlgName;          // Str10
+    QString MessageQueue;         // Str11: sent when a node is selected
+    QString AutoField;            // Str12
+    QString AutoFieldRegulation;  // Str13
+    int AutoIDFieldType = 0;      // Int5: ADO type of the ID field
+    int ParentIDFieldType = 0;    // Int6
+    int Hidden = 0;               // Ext1
+    int ROnly = 0;
+    int NoAdd = 0;
+    int NoDelete = 0;
+    int WindowId = -1;            // the model id of the window holding the tree
+    int m_nControlId = 0;
+
+    const QList<DataReplyColumn> &Columns() const { return m_Columns; }
+
+protected:
+    bool event(QEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+
+private:
+    struct Node {
+        int number;
+        QString data;
+    };
+
+    LRESULT onDataChange(int code, LPARAM lParam);
+    void onSocketReturn(int tag, const CGetData *reply);
+    void onSelectionChanged(QTreeWidgetItem *current);
+    void onExpanding(QTreeWidgetItem *item);
+    QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text);
+    // The data document of a reply row's columns and its node text.
+    QString nodeDataFromCells(const QList<DataReplyCell> &cells, QString *text) const;
+    int columnType(const QString &name) const;
+    int selectedNode() const;
+    void removeBranchNodes(QTreeWidgetItem *item);
+    void refuse(const QString &text);
+
+    QList<DataReplyColumn> m_Columns;
+    std::vector<Node> m_Nodes;
+    int m_nNodeCounter = 0;
+};

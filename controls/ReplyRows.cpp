@@ -1,0 +1,68 @@
+#include "controls/ReplyRows.h"
+
+#include <QXmlStreamReader>
+
+QString ReplyRow::cell(const QString &name, bool *found) const
+{
+    for (const DataReplyCell &c : cells)
+        if (c.name == name) {
+            if (found)
+                *found = true;
+            return c.text;
+        }
+    if (found)
+        *found = false;
+    return QString();
+}
+
+bool ReadReplyRows(const QString &xml, QList<DataReplyColumn> *columns, QList<ReplyRow> *rows)
+{
+    columns->clear();
+    rows->clear();
+    QXmlStreamReader reader(xml);
+    if (!reader.readNextStartElement())
+        return false;
+    while (reader.readNextStartElement()) {
+        if (reader.name() == QLatin1String("FIELD")) {
+            while (reader.readNextStartElement()) {
+                if (reader.name() != QLatin1String("COL")) {
+                    reader.skipCurrentElement();
+                    continue;
+                }
+                DataReplyColumn column;
+                column.type = reader.attributes().value(QLatin1String("TYPE")).toInt();
+                column.attr = reader.attributes().value(QLatin1String("ATTR")).toInt();
+                column.name = reader.readElementText(QXmlStreamReader::SkipChildElements);
+                columns->append(column);
+            }
+        } else if (reader.name() == QLatin1String("ROW")) {
+            ReplyRow row;
+            row.attributes = reader.attributes();
+            while (reader.readNextStartElement()) {
+                DataReplyCell cell;
+                cell.name = reader.name().toString();
+                cell.text = reader.readElementText(QXmlStreamReader::SkipChildElements);
+                row.cells.append(cell);
+            }
+            rows->append(row);
+        } else {
+            reader.skipCurrentElement();
+        }
+    }
+    return !reader.hasError();
+}
+
+bool ReadChildValues(const QString &xml, QList<DataReplyCell> *values)
+{
+    values->clear();
+    QXmlStreamReader reader(xml);
+    if (!reader.readNextStartElement())
+        return false;
+    while (reader.readNextStartElement()) {
+        DataReplyCell cell;
+        cell.name = reader.name().toString();
+        cell.text = reader.readElementText(QXmlStreamReader::SkipChildElements);
+        values->append(cell);
+    }
+    return !reader.hasError();
+}
