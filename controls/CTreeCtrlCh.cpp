@@ -39,13 +39,6 @@ int windowModelId(const QString &reference)
     return (dash < 0 ? reference : reference.mid(dash + 1)).trimmed().toInt();
 }
 
-// Selection message parameters that the receiver runs as a condition get the node's values as SQL
-// literals; the others get them as written.
-bool isConditionMessage(int type)
-{
-    return type == MT_FUZZY_FILTER || type == MT_REBUILD_TREE;
-}
-
 QIcon nodeIcon(QWidget *tree)
 {
     QIcon icon;
@@ -248,7 +241,7 @@ void CTreeCtrlCh::onSelectionChanged(QTreeWidgetItem *current)
                 const QString name = PopToken(names, QStringLiteral(";"));
                 if (!name.isEmpty())
                     ReplaceEveryLiteral(parameter, ParamMarker + name, NodeFieldValue(node, name),
-                                        isConditionMessage(type) ? ParamLiteral::Sql
+                                        TakesConditionParameter(type) ? ParamLiteral::Sql
                                                                  : ParamLiteral::AsWritten);
             }
             if (parameter.contains(ParamMarker))

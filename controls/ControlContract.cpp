@@ -141,3 +141,8 @@ void ReplaceEveryLiteral(QString &text, const QString &word, const QString &valu
         pos = text.indexOf(word, pos + literal.size());
     }
 }
+
+bool TakesConditionParameter(int messageType)
+{
+    return messageType == MT_FUZZY_FILTER || messageType == MT_REBUILD_TREE;
+}

@@ -104,6 +104,10 @@ bool CreateShown(Control &control, int &hiddenFlag, QWidget *parent, const QRect
     return created;
 }
 
+// Message types whose parameter the receiver runs as an SQL condition (the fuzzy filter, the
+// tree's rebuild): record values go into their parameters as SQL literals.
+bool TakesConditionParameter(int messageType);
+
 enum class ParamLiteral;
 // Replaces every occurrence of word in text (not only whole words) by value made a literal of the
 // given kind for the place it stands in; inserted text is not searched again.

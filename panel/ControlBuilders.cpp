@@ -6,6 +6,7 @@
 #include "controls/CDateTimeCtrlCh.h"
 #include "controls/CEditCh.h"
 #include "controls/CGridList.h"
+#include "controls/CIconView.h"
 #include "controls/CGroupBox.h"
 #include "controls/CListBoxCh.h"
 #include "controls/CRadioBtn.h"
@@ -19,10 +20,13 @@
 #include "grid/CAdvanceFilter.h"
 #include "grid/CGridCtrl.h"
 #include "panel/CMyLog.h"
+#include "platform/Messages.h"
 #include "platform/Prompt.h"
 #include "shell/PictureUtils.h"
 #include "shell/TextStyle.h"
 #include "foundation/ControlKinds.h"
+#include "foundation/MessageType.h"
+#include "foundation/WindowMessages.h"
 
 #include <map>
 
@@ -338,6 +342,53 @@ QWidget *buildGridList(const CDlgFile1 &r, const ControlBuildContext &, const QR
     return list;
 }
 
+// The icon table: its view is created first; without one the record is skipped. Then its slots
+// and the window's model id, and its first request. Its parameter window opens as a pop-up panel.
+QWidget *buildIconView(const CDlgFile1 &r, const ControlBuildContext &context, const QRect &rect,
+                       QWidget *parent)
+{
+    CIconView *view = CIconView::CreateIconView(rect, parent);
+    if (!view)
+        return nullptr;
+    view->Layout = r.Ext1;
+    view->Hidden = r.Ext2;
+    view->ModelId = context.modelId;
+    view->RefreshSeconds = r.Int5;
+    view->TileWidth = r.Int6;
+    view->TileHeight = r.Int7;
+    view->SpaceX = r.Int8;
+    view->SpaceY = r.Int9;
+    view->ParamSource = r.Int10;
+    view->PageSize = r.Int11;
+    view->Name = r.Str1;
+    view->Sql = r.Str2;
+    view->IconRules = r.Str3;
+    view->MessageQueue = r.Str4;
+    view->MenuItems = r.Str5;
+    view->BackPicture = r.Str6;
+    view->InfoTip = r.Str7;
+    view->TitleField = r.Str8;
+    view->IconSize = r.Str9;
+    view->PositionField = r.Str10;
+    view->TableName = r.Str11;
+    view->KeyFields = r.Str12;
+    view->ParamWindow = r.Str13;
+    view->DefaultParams = r.Str14;
+    view->RecordCountCtrl = r.Str15;
+    view->PageCountCtrl = r.Str16;
+    view->PageIndexCtrl = r.Str17;
+    if (view->Hidden)
+        view->hide();
+    view->OpenWindow = [](QWidget *owner, int modelId, QString *values) {
+        return CMyLog::RunModal(owner->window(), modelId, QString(), values);
+    };
+    view->RunAdvancedFilter = runAdvancedFilter;
+    // The first request is posted: the page controls designed after the view exist by the time
+    // its reply arrives, also where the reply comes back at once.
+    PostMessage(view, WM_DATACHANGE, MT_REBUILD_ICONS, 0);
+    return view;
+}
+
 std::map<int, ControlBuilder> &builders()
 {
     static std::map<int, ControlBuilder> table{
@@ -356,6 +407,7 @@ std::map<int, ControlBuilder> &builders()
         {CK_TREE, buildTree},
         {CK_LISTCTRL, buildCollectionGrid},
         {CK_GRIDLIST, buildGridList},
+        {CK_ICONVIEW, buildIconView},
     };
     return table;
 }

@@ -1,0 +1,641 @@
+#include "controls/CIconView.h"
+
+#include "controls/CImgButton.h"
+#include "controls/ControlContract.h"
+#include "controls/ReplyRows.h"
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/KeyValueList.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "platform/Messages.h"
+#include "platform/Prompt.h"
+#include "platform/TextConvert.h"
+#include "res/Strings.h"
+#include "foundation/BuiltIns.h"
+#include "foundation/MessageType.h"
+#include "foundation/NumberText.h"
+#include "foundation/ParamFilling.h"
+#include "foundation/ProcessFacts.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/Session.h"
+#include "foundation/WholeWords.h"
+#include "foundation/WindowMessages.h"
+#include "foundation/XmlItems.h"
+
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QMenu>
+#include <QPainter>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QXmlStreamWriter>
+
+namespace {
+
+// The folder of the view's pictures and icons.
+QString resourcePath(const QString &name)
+{
+    return g_process.ProgramDir + QStringLiteral("/Res/") + name;
+}
+
+int iconPixels(const QString &size)
+{
+    if (size == QLatin1String("32*32"))
+        return 32;
+    if (size == QLatin1String("48*48"))
+        return 48;
+    if (size == QLatin1String("128*128"))
+        return 128;
+    return 16;
+}
+
+bool isIntegerType(int type)
+{
+    return type == 2 || type == 3 || type == 11 || (type >= 16 && type <= 21);
+}
+
+bool isDecimalType(int type)
+{
+    return type == 4 || type == 5 || type == 6 || type == 131;
+}
+
+// A rule's comparison of a row's text with the rule's value, by the column's ADO type.
+bool ruleMatches(const QString &word, const QString &text, const QString &value, int type)
+{
+    int order = 0;
+    if (isIntegerType(type)) {
+        const long long a = LeadingInt(text);
+        const long long b = LeadingInt(value);
+        order = a < b ? -1 : (a > b ? 1 : 0);
+    } else if (isDecimalType(type)) {
+        const double a = LeadingDouble(text);
+        const double b = LeadingDouble(value);
+        order = a < b ? -1 : (a > b ? 1 : 0);
+    } else {
+        order = text.compare(value);
+        order = order < 0 ? -1 : (order > 0 ? 1 : 0);
+    }
+    if (word == QStringLiteral("大于"))
+        return order > 0;
+    if (word == QStringLiteral("大于等于"))
+        return order >= 0;
+    if (word == QStringLiteral("等于"))
+        return order == 0;
+    if (word == QStringLiteral("小于等于"))
+        return order <= 0;
+    if (word == QStringLiteral("小于"))
+        return order < 0;
+    if (word == QStringLiteral("不等于"))
+        return order != 0;
+    return true; // "默认" and any other word
+}
+
+// The canvas the tiles stand on: it paints the view's background.
+class IconCanvas : public QWidget {
+public:
+    IconCanvas(CIconView *view, QWidget *parent)
+        : QWidget(parent)
+        , m_view(view)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (!m_view->Picture().IsEmpty())
+            m_view->Picture().Draw(painter, rect().adjusted(1, 1, -1, -1));
+        else
+            painter.fillRect(rect(), QColor(239, 216, 219));
+    }
+
+private:
+    CIconView *m_view;
+};
+
+} // namespace
+
+CIconView::CIconView(QWidget *parent)
+    : QScrollArea(parent)
+{
+    m_pCanvas = new IconCanvas(this, this);
+    setWidget(m_pCanvas);
+    setWidgetResizable(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pCanvas->installEventFilter(this);
+    m_Timer.setTimerType(Qt::CoarseTimer);
+    connect(&m_Timer, &QTimer::timeout, this, [this] {
+        if (!m_strWorkSql.isEmpty())
+            RequestData();
+    });
+}
+
+CIconView::~CIconView()
+{
+    m_Timer.stop();
+    clearTiles();
+}
+
+CIconView *CIconView::CreateIconView(const QRect &rect, QWidget *parent)
+{
+    if (!parent)
+        return nullptr;
+    auto *view = new CIconView(parent);
+    view->setFrameStyle(QFrame::Box | QFrame::Plain);
+    view->setGeometry(rect);
+    view->m_pCanvas->resize(rect.width(), rect.height());
+    view->show();
+    return view;
+}
+
+void CIconView::clearTiles()
+{
+    const QList<CImgButton *> tiles = m_Tiles;
+    m_Tiles.clear();
+    for (CImgButton *tile : tiles)
+        delete tile;
+}
+
+QStringList CIconView::IconCacheNames() const
+{
+    QStringList names;
+    for (const CachedIcon &icon : m_IconCache)
+        names << icon.name;
+    return names;
+}
+
+void CIconView::loadBackground()
+{
+    if (BackPicture.isEmpty())
+        return;
+    m_Picture.FreePicture();
+    QFile file(resourcePath(BackPicture));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        if (!bytes.isEmpty())
+            m_Picture.LoadFromBuffer(bytes);
+    }
+    m_pCanvas->update();
+}
+
+void CIconView::RequestData()
+{
+    clearTiles();
+    m_IconCache.clear();
+    loadBackground();
+    m_Timer.stop();
+    if (RefreshSeconds > 0)
+        m_Timer.start(RefreshSeconds * 1000);
+    if (Sql.isEmpty())
+        return;
+    m_strWorkSql = Sql;
+    if (m_strWorkSql.contains(ParamMarker)) {
+        if (ParamSource == 1) {
+            // Every occurrence of each name, each value an SQL literal; unanswered ones empty.
+            QString names = ExtractParamNames(m_strWorkSql);
+            while (!names.isEmpty()) {
+                const QString name = PopToken(names, QStringLiteral(";"));
+                if (!name.isEmpty())
+                    ReplaceEveryLiteral(m_strWorkSql, ParamMarker + name,
+                                        AskWindowValue(parentWidget(), name), ParamLiteral::Sql);
+            }
+        } else if (!ParamWindow.isEmpty()) {
+            const qsizetype dash = ParamWindow.indexOf(u'-');
+            const int modelId = (dash < 0 ? ParamWindow : ParamWindow.mid(dash + 1)).toInt();
+            QString values;
+            QPointer<CIconView> self(this);
+            const bool confirmed = OpenWindow && OpenWindow(this, modelId, &values) == platform::IDOK;
+            if (!self)
+                return;
+            if (!confirmed) {
+                PostMessage(parentWidget(), WM_DATACHANGE, MT_CLOSE, 0);
+                return;
+            }
+            SubstituteParamsFromData(m_strWorkSql, values);
+        } else if (!DefaultParams.isEmpty()) {
+            for (const QString &pair : DefaultParams.split(u'&', Qt::SkipEmptyParts)) {
+                const qsizetype eq = pair.indexOf(u'=');
+                if (eq > 0)
+                    ReplaceWholeWordLiteral(m_strWorkSql, ParamMarker + pair.left(eq),
+                                            pair.mid(eq + 1), ParamLiteral::Sql);
+            }
+        }
+    }
+    if (m_strWorkSql.contains(ParamMarker)) {
+        platform::prompt().messageBox(this, QStringLiteral("参数查找不全,初始化退出"),
+                                      QStringLiteral("警告"), platform::MB_OK);
+        return;
+    }
+    CSendData request;
+    request.Command = REQ_QUERY;
+    request.Param = ModelId;
+    request.CtrlName = Name;
+    request.Sql = ExpandFilterMacros(m_strWorkSql, m_strFilter);
+    request.PageSize = PageSize;
+    // The data service counts pages from 1, the view from 0.
+    request.PageIndex = m_nCurPage + 1;
+    request.BinaryAsBuffers = 0;
+    m_strFilter.clear();
+    PostRequest(1, request, this);
+}
+
+QString CIconView::IconFileFor(const QList<DataReplyCell> &cells) const
+{
+    QList<XmlItem> rules;
+    if (!ReadXmlItems(IconRules, &rules))
+        return QString();
+    for (const XmlItem &rule : std::as_const(rules)) {
+        bool present = false;
+        QString text;
+        for (const DataReplyCell &cell : cells)
+            if (cell.name == rule.text) {
+                present = true;
+                text = cell.text;
+                break;
+            }
+        if (!present)
+            continue;
+        int type = 0;
+        for (const DataReplyColumn &column : m_Columns)
+            if (column.name == rule.text) {
+                type = column.type;
+                break;
+            }
+        const QString icon = rule.attribute(QStringLiteral("Icon"));
+        if (ruleMatches(rule.attribute(QStringLiteral("Logic")), text,
+                        rule.attribute(QStringLiteral("Value")), type)
+            && !icon.isEmpty())
+            return icon;
+    }
+    return QString();
+}
+
+void CIconView::setTileIcon(CImgButton *tile, const QString &file, int size)
+{
+    if (file.isEmpty())
+        return;
+    for (const CachedIcon &cached : std::as_const(m_IconCache))
+        if (cached.name == file) {
+            if (!cached.icon.isNull())
+                tile->SetIcon(cached.icon);
+            return;
+        }
+    // A failed name is cached too, so it is not tried again until the next request.
+    QImage icon(resourcePath(file));
+    if (!icon.isNull())
+        icon = icon.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_IconCache.append({icon, file});
+    if (!icon.isNull())
+        tile->SetIcon(icon);
+}
+
+void CIconView::onSocketRet(int tag, const CGetData *reply)
+{
+    if (!reply)
+        return;
+    if (reply->Status == 0 && !reply->Message.isEmpty())
+        platform::prompt().messageBox(this, reply->Message, res::AFX_IDS_APP_TITLE,
+                                      platform::MB_OK);
+    if (tag != 1 || reply->Status != 1)
+        return;
+    clearTiles();
+    QList<DataReplyColumn> columns;
+    QList<ReplyRow> rows;
+    if (!ReadReplyRows(reply->DataXml, &columns, &rows))
+        return;
+    const int size = iconPixels(IconSize);
+    verticalScrollBar()->setValue(0);
+    int x = SpaceX;
+    m_nRowTop = SpaceY;
+    if (m_Columns.isEmpty())
+        m_Columns = columns;
+    const int viewWidth = width();
+    for (const ReplyRow &row : std::as_const(rows)) {
+        const QString iconFile = IconFileFor(row.cells);
+        auto *tile = new CImgButton(this);
+        m_Tiles.append(tile);
+        QString tip = InfoTip;
+        for (const DataReplyColumn &column : std::as_const(m_Columns)) {
+            bool found = false;
+            QString value = row.cell(column.name, &found);
+            if (!found)
+                continue;
+            if (isDecimalType(column.type))
+                value = FormatDecimal(LeadingDouble(value), g_process.SoftPrecision);
+            tile->m_Fields.append(column.name + u'=' + value);
+            if (column.name == TitleField)
+                tile->m_strCaption = value;
+            if (column.name == PositionField)
+                tile->m_strPosition = value;
+            tip.replace(ParamMarker + column.name, value);
+        }
+        QRect rect;
+        if (x + TileWidth < viewWidth) {
+            rect = QRect(x, m_nRowTop, TileWidth, TileHeight);
+            x += TileWidth + SpaceY;
+        } else {
+            m_nRowTop += TileHeight + SpaceX;
+            rect = QRect(SpaceX, m_nRowTop, TileWidth, TileHeight);
+            x = SpaceX + TileWidth + SpaceX;
+        }
+        tile->m_nDrag = m_bDesign ? 1 : 0;
+        tile->CreateCtrl(rect, m_pCanvas);
+        if (!tip.isEmpty())
+            tile->SetTooltipText(tip, true);
+        setTileIcon(tile, iconFile, size);
+    }
+    m_nRowTop += SpaceY;
+    m_nCurPage = qMax(0, reply->PageIndex - 1);
+    m_nPageCount = reply->PageCount;
+    sendPageInfo(*reply);
+    m_pCanvas->resize(qMax(viewport()->width(), 1), m_nRowTop + TileHeight);
+}
+
+void CIconView::sendPageInfo(const CGetData &reply)
+{
+    const auto send = [this](int code, const QString &target, const QString &value) {
+        MessageArgs args;
+        args.Target = target;
+        args.Value = value;
+        args.Sender = this;
+        SendMessage(parentWidget(), WM_SENDTOWND, WPARAM(code), LPARAM(&args));
+    };
+    if (!RecordCountCtrl.isEmpty())
+        send(MT_SET_VALUE, RecordCountCtrl, QString::number(reply.RecordCount));
+    if (!PageIndexCtrl.isEmpty()) {
+        QString pages;
+        QXmlStreamWriter writer(&pages);
+        writer.writeStartElement(QStringLiteral("Contents"));
+        for (int page = 1; page <= reply.PageCount; ++page)
+            writer.writeTextElement(QStringLiteral("ITEM"), QString::number(page));
+        writer.writeEndElement();
+        send(MT_FILL_LIST, PageIndexCtrl, pages);
+        send(MT_SET_VALUE, PageIndexCtrl, QString::number(qMax(1, reply.PageIndex)));
+    }
+    if (!PageCountCtrl.isEmpty())
+        send(MT_SET_VALUE, PageCountCtrl, QString::number(reply.PageCount));
+}
+
+int CIconView::fuzzyFilter(const QString &value)
+{
+    QString condition = value;
+    QString names = ExtractParamNames(condition);
+    while (!names.isEmpty()) {
+        const QString name = PopToken(names, QStringLiteral(";"));
+        bool answered = false;
+        const QString answer = AskWindowValue(parentWidget(), name, &answered);
+        if (answered)
+            ReplaceWholeWordLiteral(condition, ParamMarker + name, answer, ParamLiteral::Sql);
+    }
+    if (condition.contains(QLatin1String("%%"))) {
+        platform::prompt().messageBox(this, QStringLiteral("模糊查询不能为空"),
+                                      QStringLiteral("警告"), platform::MB_OK);
+        return 0;
+    }
+    m_strFilter = condition;
+    RequestData();
+    return 1;
+}
+
+int CIconView::advancedFilter()
+{
+    QString fields;
+    QXmlStreamWriter writer(&fields);
+    writer.writeStartElement(QStringLiteral("Contents"));
+    for (int i = 1; i < m_Columns.size(); ++i) {
+        writer.writeStartElement(QStringLiteral("ITEM"));
+        writer.writeAttribute(QStringLiteral("TYPE"), QString::number(m_Columns.at(i).type));
+        WriteXmlText(writer, m_Columns.at(i).name);
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    QString condition;
+    if (!RunAdvancedFilter || !RunAdvancedFilter(this, fields, &condition))
+        return 0;
+    m_strFilter = condition;
+    RequestData();
+    return 1;
+}
+
+int CIconView::turnTo(int page)
+{
+    m_nCurPage = page;
+    RequestData();
+    return 1;
+}
+
+int CIconView::gotoPage(const QString &control)
+{
+    bool answered = false;
+    const int page = LeadingInt(AskWindowValue(parentWidget(), control, &answered)) - 1;
+    if (!answered || page < 0 || page > m_nPageCount - 1)
+        return 0;
+    return turnTo(page);
+}
+
+bool CIconView::event(QEvent *e)
+{
+    return DispatchControlMessage(this, e, &CIconView::onDataChange, &CIconView::onSocketRet)
+        || QScrollArea::event(e);
+}
+
+LRESULT CIconView::onDataChange(int code, LPARAM lParam)
+{
+    MessageArgs *args = CommandArgs(lParam);
+    if (HandleCommonCommand(this, code))
+        return 1;
+    const bool paged = PageSize > 0;
+    switch (code) {
+    case MT_REFRESH:
+        if (!m_strWorkSql.isEmpty())
+            RequestData();
+        return 1;
+    case MT_FUZZY_FILTER:
+        return fuzzyFilter(args ? args->Value : QString());
+    case MT_ADVANCED_FILTER:
+        return advancedFilter();
+    case MT_GOTO_PAGE:
+        return paged ? gotoPage(args ? args->Value : QString()) : 0;
+    case MT_PAGE_UP:
+        return paged && m_nCurPage > 0 ? turnTo(m_nCurPage - 1) : 0;
+    case MT_PAGE_DOWN:
+        return paged && m_nCurPage < m_nPageCount - 1 ? turnTo(m_nCurPage + 1) : 0;
+    case MT_FIRST_PAGE:
+        return paged && m_nCurPage != 0 ? turnTo(0) : 0;
+    case MT_LAST_PAGE:
+        return paged && m_nCurPage < m_nPageCount - 1 ? turnTo(m_nPageCount - 1) : 0;
+    case MT_REBUILD_ICONS:
+        RequestData();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+QMenu *CIconView::BuildMenu()
+{
+    if (!Layout || PositionField.isEmpty())
+        return nullptr;
+    auto *menu = new QMenu(this);
+    const auto add = [menu](const char *text, int id) {
+        menu->addAction(QString::fromUtf8(text))->setData(id);
+    };
+    if (m_bDesign) {
+        menu->setTitle(QStringLiteral("方案设计"));
+        add("保存方案", ID_SAVE_SCHEME);
+        add("清空方案", ID_CLEAR_SCHEME);
+        add("更换背景", ID_CHANGE_BACKGROUND);
+        add("退出设计", ID_LEAVE_DESIGN);
+        return menu;
+    }
+    if (g_nMayDesign == 0) {
+        delete menu;
+        return nullptr;
+    }
+    menu->setTitle(QStringLiteral("设计方案"));
+    add("设计排列方案", ID_ENTER_DESIGN);
+    return menu;
+}
+
+void CIconView::contextMenuEvent(QContextMenuEvent *e)
+{
+    QMenu *menu = BuildMenu();
+    if (!menu)
+        return;
+    QAction *chosen = platform::prompt().execMenu(menu, e->globalPos());
+    const int id = chosen ? chosen->data().toInt() : 0;
+    delete menu;
+    if (id)
+        OnMenuCommand(id);
+}
+
+bool CIconView::eventFilter(QObject *watched, QEvent *e)
+{
+    // A right click on the canvas is one on the view's background.
+    if (watched == m_pCanvas && e->type() == QEvent::ContextMenu) {
+        contextMenuEvent(static_cast<QContextMenuEvent *>(e));
+        return true;
+    }
+    return QScrollArea::eventFilter(watched, e);
+}
+
+void CIconView::setDesignMode(bool on)
+{
+    m_bDesign = on;
+    for (CImgButton *tile : std::as_const(m_Tiles))
+        tile->m_nDrag = on ? 1 : 0;
+}
+
+void CIconView::OnMenuCommand(int id)
+{
+    if (PositionField.isEmpty())
+        return;
+    switch (id) {
+    case ID_ENTER_DESIGN:
+        if (g_nMayDesign)
+            setDesignMode(true);
+        break;
+    case ID_LEAVE_DESIGN:
+        setDesignMode(false);
+        break;
+    case ID_SAVE_SCHEME:
+        saveScheme();
+        setDesignMode(false);
+        break;
+    case ID_CLEAR_SCHEME:
+        clearScheme();
+        setDesignMode(false);
+        break;
+    case ID_CHANGE_BACKGROUND:
+        changeBackground();
+        break;
+    default:
+        break;
+    }
+}
+
+QString CIconView::TileKeyText(const CImgButton *tile) const
+{
+    KeyValueListWriter list;
+    for (const QString &key : KeyFields.split(u';', Qt::SkipEmptyParts)) {
+        for (const DataReplyColumn &column : m_Columns)
+            if (column.name == key) {
+                list.Add(column.type, tile->GetFieldValue(key));
+                break;
+            }
+    }
+    return list.Text();
+}
+
+void CIconView::saveScheme()
+{
+    QString contents;
+    QXmlStreamWriter writer(&contents);
+    writer.writeStartElement(QStringLiteral("CONTENTS"));
+    writer.writeStartElement(QStringLiteral("ITEM"));
+    writer.writeAttribute(QStringLiteral("LIST"), TableName);
+    writer.writeAttribute(QStringLiteral("ID"), QStringLiteral("0"));
+    writer.writeAttribute(QStringLiteral("CTRLNAME"), Name);
+    writer.writeAttribute(QStringLiteral("SELFAUTOFIELD"), QString());
+    writer.writeAttribute(QStringLiteral("AUTOFIELDREGULATION"), QString());
+    for (const CImgButton *tile : std::as_const(m_Tiles)) {
+        writer.writeStartElement(QStringLiteral("ROW"));
+        writer.writeAttribute(QStringLiteral("STATUS"), QStringLiteral("1"));
+        writer.writeAttribute(QStringLiteral("KEYFIELD"), KeyFields);
+        writer.writeAttribute(QStringLiteral("KEYVAL"), TileKeyText(tile));
+        writer.writeStartElement(QStringLiteral("ITEM"));
+        writer.writeAttribute(QStringLiteral("KEY"), PositionField);
+        writer.writeCharacters(QStringLiteral("%1|%2").arg(tile->x()).arg(tile->y()));
+        writer.writeEndElement();
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    writer.writeEndElement();
+    CSendData request;
+    request.Command = REQ_SAVE_LIST;
+    request.Param = ModelId;
+    request.CtrlName = Name;
+    request.PageSize = 0;
+    request.PageIndex = 0;
+    request.BinaryAsBuffers = 0;
+    request.Contents = contents;
+    PostRequest(3, request, this);
+}
+
+void CIconView::clearScheme()
+{
+    CSendData request;
+    request.Command = REQ_QUERY;
+    request.Sql = QStringLiteral("Update %1 set %2=''").arg(TableName, PositionField);
+    PostRequest(3, request, this);
+}
+
+void CIconView::changeBackground()
+{
+    // The picture file is shared by every view that names it: only a designer changes it.
+    if (g_nMayDesign == 0) {
+        platform::prompt().messageBox(this, QStringLiteral("您没有设计权限，不能更换背景"),
+                                      QStringLiteral("提示"), platform::MB_OK);
+        return;
+    }
+    if (BackPicture.isEmpty())
+        return;
+    const QString chosen = platform::prompt().openFileName(
+        this, QString(), QString(),
+        QStringLiteral("jpg Files (*.jpg);;BMP Files (*.bmp);;All Files (*)"));
+    if (chosen.isEmpty())
+        return;
+    QFile source(chosen);
+    if (!source.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = source.readAll();
+    // Written beside the old file and renamed over it, so a failed copy leaves the old picture.
+    QSaveFile target(resourcePath(BackPicture));
+    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size()
+        || !target.commit())
+        return;
+    m_Picture.FreePicture();
+    m_Picture.LoadFromFile(resourcePath(BackPicture));
+    m_pCanvas->update();
+}

@@ -1,0 +1,346 @@
+// The icon table and its image tiles in real panels of both hosts over a real SQLite system
+// database: the tile layout and stored positions, icon rules by column type and the icon cache,
+// paging into the window's controls, the filters, presses that run the message list, and the
+// arrangement scheme: design mode, dragging a tile, saving it by its key, changing the background.
+#include "controls/CIconView.h"
+#include "controls/CImgButton.h"
+#include "controls/CListBoxCh.h"
+#include "foundation/ProcessFacts.h"
+#include "foundation/Session.h"
+#include "tests/common/DesignBuilder.h"
+#include "tests/common/TempHome.h"
+#include "tests/panel/HostedPanel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+
+Q_DECLARE_METATYPE(HostedPanel::Host)
+
+namespace {
+
+using Host = HostedPanel::Host;
+
+// The view over table Tile: tiles 70 x 70, HS 20, VS 5, 300 wide; keyed by ID, titled by NAME,
+// placed by POS; optional page size and message list.
+std::unique_ptr<CDlgFile1> iconWindow(int pageSize = 0, const QString &messages = QString(),
+                                      const QString &rules = QString())
+{
+    auto root = design::Window(QStringLiteral("W"));
+    auto view = design::Control(25, QStringLiteral("Icons"), QRect(10, 10, 300, 300));
+    view->Str2 = QStringLiteral("select ID,NAME,NUM,TXT,POS from Tile WhereFilter() order by SEQ");
+    view->Str3 = rules;
+    view->Str4 = messages;
+    view->Str6 = QStringLiteral("back.jpg");
+    view->Str7 = QStringLiteral("编号 ?ID");
+    view->Str8 = QStringLiteral("NAME");
+    view->Str9 = QStringLiteral("32*32");
+    view->Str10 = QStringLiteral("POS");
+    view->Str11 = QStringLiteral("Tile");
+    view->Str12 = QStringLiteral("ID");
+    view->Str15 = QStringLiteral("Total");
+    view->Str16 = QStringLiteral("Pages");
+    view->Str17 = QStringLiteral("Page");
+    view->Int6 = view->Int7 = 70;
+    view->Int8 = 20;
+    view->Int9 = 5;
+    view->Int11 = pageSize;
+    view->Ext1 = 1;
+    root->Children.push_back(std::move(view));
+    root->Children.push_back(design::Control(3, QStringLiteral("Total"), QRect(320, 10, 80, 22)));
+    root->Children.push_back(design::Control(3, QStringLiteral("Pages"), QRect(320, 40, 80, 22)));
+    root->Children.push_back(design::DropDown(QStringLiteral("Page"), QString(), 1, QString(),
+                                              QRect(320, 70, 80, 22)));
+    root->Children.push_back(design::Control(3, QStringLiteral("Picked"), QRect(320, 100, 80, 22)));
+    root->Children.push_back(design::Control(3, QStringLiteral("Key"), QRect(320, 130, 80, 22)));
+    return root;
+}
+
+QList<QPoint> tilePlaces(const CIconView *view)
+{
+    QList<QPoint> places;
+    for (const CImgButton *tile : view->Tiles())
+        places << tile->pos();
+    return places;
+}
+
+// The view once its first, posted request has been answered.
+CIconView *loadedView(const HostedPanel &panel, int tiles)
+{
+    auto *view = panel.control<CIconView>(QStringLiteral("Icons"));
+    if (!view || !QTest::qWaitFor([&] { return view->Tiles().size() == tiles; }, 5000))
+        return nullptr;
+    return view;
+}
+
+QStringList tileTitles(const CIconView *view)
+{
+    QStringList titles;
+    for (const CImgButton *tile : view->Tiles())
+        titles << tile->text();
+    return titles;
+}
+
+} // namespace
+
+class TestIconTable : public QObject, public PanelCase {
+    Q_OBJECT
+    std::unique_ptr<TempHome> home;
+
+private slots:
+    void init()
+    {
+        QVERIFY(startCase());
+        home = std::make_unique<TempHome>();
+        g_process.ProgramDir = home->path();
+        g_nMayDesign = 1;
+        const QString source = qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/res/files/");
+        QVERIFY(QDir(home->path()).mkpath(QStringLiteral("Res")));
+        QVERIFY(QFile::copy(source + QStringLiteral("MainIcon.ico"), home->file(QStringLiteral("Res/ok.ico"))));
+        QVERIFY(QFile::copy(source + QStringLiteral("background.jpg"), home->file(QStringLiteral("Res/back.jpg"))));
+        QVERIFY(db->execute(QStringLiteral(
+            "create table Tile(SEQ int, ID varchar(20), NAME varchar(20), NUM int, TXT varchar(10), POS varchar(20))")));
+    }
+    void cleanup()
+    {
+        finishCase();
+        home.reset();
+        g_nMayDesign = 0;
+    }
+
+    // n rows "T1".."Tn"; the second is O'Brien.
+    void fill(int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            QVERIFY(db->execute(QStringLiteral("insert into Tile values(%1,'%2','%3',9,'9','')")
+                                    .arg(i)
+                                    .arg(i == 2 ? QStringLiteral("O''Brien") : QStringLiteral("T%1").arg(i))
+                                    .arg(i == 2 ? QStringLiteral("O''Brien") : QStringLiteral("T%1").arg(i))));
+    }
+
+    void commandCodes_data()
+    {
+        QTest::addColumn<Host>("host");
+        QTest::newRow("tab") << HostedPanel::Sheet;
+        QTest::newRow("pop-up") << HostedPanel::Popup;
+    }
+    void commandCodes()
+    {
+        QFETCH(Host, host);
+        fill(3);
+        HostedPanel panel(*db, host, *iconWindow());
+        auto *view = loadedView(panel, 3);
+        QVERIFY(view);
+        QList<int> answered;
+        for (int code = 0; code <= 94; ++code)
+            if (code != MT_HIDE && panel.send(code, QStringLiteral("Icons")) != 0)
+                answered << code;
+        // Page size 0: no paging; 20: the filter dialog is cancelled.
+        QCOMPARE(answered, (QList<int>{9, 10, 12, 13, 19, 72}));
+        QCOMPARE(panel.send(MT_HIDE, QStringLiteral("Icons")), 1);
+        // The page controls are filled all the same.
+        QCOMPARE(panel.value(QStringLiteral("Total")), QStringLiteral("3"));
+    }
+
+    void layoutAndPositions()
+    {
+        fill(7);
+        QVERIFY(db->execute(QStringLiteral("update Tile set POS='40' where SEQ=7")));
+        // The pop-up keeps the designed sizes.
+        HostedPanel panel(*db, HostedPanel::Popup, *iconWindow());
+        auto *view = loadedView(panel, 7);
+        QVERIFY(view);
+        QCOMPARE(tilePlaces(view), (QList<QPoint>{{20, 5}, {95, 5}, {170, 5}, {20, 95}, {110, 95},
+                                                  {185, 95}, {0, 40}}));
+        for (const CImgButton *tile : view->Tiles())
+            QCOMPARE(tile->size(), QSize(70, 70));
+        QCOMPARE(view->Tiles().at(1)->text(), QStringLiteral("O'Brien"));
+        QCOMPARE(view->Tiles().at(1)->TooltipText(), QStringLiteral("编号 O'Brien"));
+        QVERIFY(!view->Picture().IsEmpty());
+    }
+
+    void iconRules_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<QString>("icon");
+        const auto rule = [](const char *column, const char *logic, const char *value, const char *icon) {
+            return QStringLiteral("<ITEM Logic=\"%1\" Value=\"%2\" Icon=\"%3\">%4</ITEM>")
+                .arg(QString::fromUtf8(logic), QString::fromUtf8(value), QString::fromUtf8(icon),
+                     QString::fromUtf8(column));
+        };
+        const auto rules = [](const QStringList &items) {
+            return QStringLiteral("<Contents>%1</Contents>").arg(items.join(QString()));
+        };
+        // The rows hold 9 in NUM (integer) and '9' in TXT (text).
+        QTest::newRow("text greater") << rules({rule("TXT", "大于", "10", "ok.ico")}) << "ok.ico";
+        QTest::newRow("integer greater") << rules({rule("NUM", "大于", "10", "ok.ico")}) << "";
+        QTest::newRow("integer less") << rules({rule("NUM", "小于", "10", "ok.ico")}) << "ok.ico";
+        QTest::newRow("missing column, then default")
+            << rules({rule("NONE", "默认", "", "x.ico"), rule("NUM", "默认", "", "ok.ico")}) << "ok.ico";
+        QTest::newRow("empty icon does not stop")
+            << rules({rule("NUM", "等于", "9", ""), rule("TXT", "不等于", "8", "ok.ico")}) << "ok.ico";
+    }
+    void iconRules()
+    {
+        QFETCH(QString, rules);
+        QFETCH(QString, icon);
+        fill(2);
+        HostedPanel panel(*db, HostedPanel::Popup, *iconWindow(0, QString(), rules));
+        auto *view = loadedView(panel, 2);
+        QVERIFY(view);
+        const QList<DataReplyCell> cells{{"ID", "T1"}, {"NUM", "9"}, {"TXT", "9"}};
+        QCOMPARE(view->IconFileFor(cells), icon);
+        QCOMPARE(view->Tiles().first()->ShownIcon().isNull(), icon.isEmpty());
+    }
+
+    void missingIconTriedOnce()
+    {
+        fill(3);
+        const QString rules = QStringLiteral("<Contents><ITEM Logic=\"默认\" Icon=\"none.ico\">ID</ITEM></Contents>");
+        HostedPanel panel(*db, HostedPanel::Sheet, *iconWindow(0, QString(), rules));
+        auto *view = loadedView(panel, 3);
+        QVERIFY(view);
+        QCOMPARE(view->Tiles().size(), 3);
+        QCOMPARE(view->IconCacheNames(), QStringList{"none.ico"});
+        // The next request tries again, once.
+        panel.send(MT_REBUILD_ICONS, QStringLiteral("Icons"));
+        QCOMPARE(view->IconCacheNames(), QStringList{"none.ico"});
+    }
+
+    void paging()
+    {
+        fill(45);
+        HostedPanel panel(*db, HostedPanel::Sheet, *iconWindow(20));
+        auto *view = loadedView(panel, 20);
+        QVERIFY(view);
+        auto *pages = panel.control<CListBoxCh>(QStringLiteral("Page"));
+        QCOMPARE(view->Tiles().size(), 20);
+        QCOMPARE(panel.value(QStringLiteral("Total")), QStringLiteral("45"));
+        QCOMPARE(panel.value(QStringLiteral("Pages")), QStringLiteral("3"));
+        QStringList items;
+        for (int i = 0; i < pages->count(); ++i)
+            items << pages->itemText(i);
+        QCOMPARE(items, (QStringList{"1", "2", "3"}));
+        QCOMPARE(panel.value(QStringLiteral("Page")), QStringLiteral("1"));
+
+        const auto turn = [&](int code, const QString &value = QString()) {
+            return panel.send(code, QStringLiteral("Icons"), value);
+        };
+        QCOMPARE(turn(MT_PAGE_UP), 0);
+        QCOMPARE(turn(MT_FIRST_PAGE), 0);
+        QCOMPARE(turn(MT_PAGE_DOWN), 1);
+        QCOMPARE(view->CurrentPage(), 1);
+        QCOMPARE(tileTitles(view).first(), QStringLiteral("T21"));
+        QCOMPARE(turn(MT_LAST_PAGE), 1);
+        QCOMPARE(view->Tiles().size(), 5);
+        QCOMPARE(panel.value(QStringLiteral("Page")), QStringLiteral("3"));
+        QCOMPARE(turn(MT_PAGE_DOWN), 0);
+        QCOMPARE(turn(MT_LAST_PAGE), 0);
+        panel.setValue(QStringLiteral("Key"), QStringLiteral("4"));
+        QCOMPARE(turn(MT_GOTO_PAGE, QStringLiteral("Key")), 0);
+        QCOMPARE(view->CurrentPage(), 2);
+        panel.setValue(QStringLiteral("Key"), QStringLiteral("1"));
+        QCOMPARE(turn(MT_GOTO_PAGE, QStringLiteral("Key")), 1);
+        QCOMPARE(view->CurrentPage(), 0);
+        QCOMPARE(turn(MT_PAGE_DOWN), 1);
+        QCOMPARE(turn(MT_FIRST_PAGE), 1);
+        QCOMPARE(view->CurrentPage(), 0);
+    }
+
+    void fuzzyFilter_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("empty") << "" << 0 << QStringList{"T1", "O'Brien", "T3"};
+        QTest::newRow("apostrophe") << "'B" << 1 << QStringList{"O'Brien"};
+    }
+    void fuzzyFilter()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, answer);
+        QFETCH(QStringList, titles);
+        fill(3);
+        HostedPanel panel(*db, HostedPanel::Popup, *iconWindow());
+        auto *view = loadedView(panel, 3);
+        QVERIFY(view);
+        panel.setValue(QStringLiteral("Key"), key);
+        QCOMPARE(panel.send(MT_FUZZY_FILTER, QStringLiteral("Icons"), QStringLiteral("NAME like '%?Key%'")),
+                 answer);
+        QCOMPARE(tileTitles(view), titles);
+        QCOMPARE(prompt->texts(), answer ? QStringList() : QStringList{"模糊查询不能为空"});
+        // The condition holds for one request only.
+        panel.send(MT_REFRESH, QStringLiteral("Icons"));
+        QCOMPARE(view->Tiles().size(), 3);
+    }
+
+    void pressRunsTheMessageList()
+    {
+        fill(3);
+        const QString messages = design::BehaviourList(
+            {{{{"ACCEPT", "Picked"}, {"SENDCON", "0"}, {"MESSAGETYPE", "22"}, {"MESSAGEPAR", "?NAME"}}, ""},
+             {{{"ACCEPT", "Key"}, {"SENDCON", "1"}, {"MESSAGETYPE", "22"}, {"MESSAGEPAR", "yes"}},
+              "'?NAME' == \"O'Brien\""}});
+        HostedPanel panel(*db, HostedPanel::Sheet, *iconWindow(0, messages));
+        auto *view = loadedView(panel, 3);
+        QVERIFY(view);
+        QTest::mousePress(view->Tiles().at(1), Qt::LeftButton);
+        QCOMPARE(panel.value(QStringLiteral("Picked")), QStringLiteral("O'Brien"));
+        QCOMPARE(panel.value(QStringLiteral("Key")), QStringLiteral("yes"));
+        QTest::mouseRelease(view->Tiles().at(1), Qt::LeftButton);
+        // Not in design mode.
+        view->OnMenuCommand(CIconView::ID_ENTER_DESIGN);
+        QTest::mousePress(view->Tiles().at(0), Qt::LeftButton);
+        QCOMPARE(panel.value(QStringLiteral("Picked")), QStringLiteral("O'Brien"));
+    }
+
+    void schemeSavesDraggedTiles()
+    {
+        fill(3);
+        HostedPanel panel(*db, HostedPanel::Popup, *iconWindow());
+        auto *view = loadedView(panel, 3);
+        QVERIFY(view);
+        std::unique_ptr<QMenu> menu(view->BuildMenu());
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("设计排列方案"));
+        view->OnMenuCommand(CIconView::ID_ENTER_DESIGN);
+        QVERIFY(view->InDesignMode());
+        menu.reset(view->BuildMenu());
+        QCOMPARE(menu->actions().size(), 4);
+
+        CImgButton *brien = view->Tiles().at(1);
+        QCOMPARE(brien->pos(), QPoint(95, 5));
+        QTest::mousePress(brien, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        QTest::mouseMove(brien, QPoint(40, 110));
+        QTest::mouseRelease(brien, Qt::LeftButton, Qt::NoModifier, QPoint(40, 110));
+        QCOMPARE(brien->pos(), QPoint(125, 105));
+        view->OnMenuCommand(CIconView::ID_SAVE_SCHEME);
+        QVERIFY(!view->InDesignMode());
+        CADORecordset rs(&db->db());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select POS from Tile where ID='O''Brien'")));
+        QCOMPARE(rs.GetFieldTextAt(0, 2, 0), QStringLiteral("125|105"));
+        // The next load puts the tile there.
+        panel.send(MT_REFRESH, QStringLiteral("Icons"));
+        QCOMPARE(view->Tiles().at(1)->pos(), QPoint(125, 105));
+
+        // Without the design right the menu is not offered and the background stays.
+        g_nMayDesign = 0;
+        QVERIFY(!std::unique_ptr<QMenu>(view->BuildMenu()));
+        prompt->fileNames.enqueue(home->file(QStringLiteral("Res/ok.ico")));
+        view->OnMenuCommand(CIconView::ID_CHANGE_BACKGROUND);
+        QCOMPARE(prompt->texts(), QStringList{"您没有设计权限，不能更换背景"});
+        QCOMPARE(prompt->fileNames.size(), 1);
+        // With it, the chosen file replaces the background file.
+        g_nMayDesign = 1;
+        view->OnMenuCommand(CIconView::ID_CHANGE_BACKGROUND);
+        QFile back(home->file(QStringLiteral("Res/back.jpg")));
+        QFile chosen(home->file(QStringLiteral("Res/ok.ico")));
+        QVERIFY(back.open(QIODevice::ReadOnly) && chosen.open(QIODevice::ReadOnly));
+        QCOMPARE(back.readAll(), chosen.readAll());
+        QVERIFY(!view->Picture().IsEmpty());
+    }
+};
+
+QTEST_MAIN(TestIconTable)
+#include "tst_icontable.moc"
