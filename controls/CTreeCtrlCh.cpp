@@ -39,7 +39,8 @@ int windowModelId(const QString &reference)
     return (dash < 0 ? reference : reference.mid(dash + 1)).trimmed().toInt();
 }
 
-QIcon nodeIcon(QWidget *tree)
+// The node picture (image 0) and the selected node's (image 1), made once per tree.
+QIcon makeNodeIcon(QWidget *tree)
 {
     QIcon icon;
     icon.addPixmap(tree->style()->standardPixmap(QStyle::SP_DirClosedIcon), QIcon::Normal);
@@ -56,6 +57,7 @@ CTreeCtrlCh::CTreeCtrlCh(QWidget *parent)
     setColumnCount(1);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setRootIsDecorated(true);
+    m_NodeIcon = makeNodeIcon(this);
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *current, QTreeWidgetItem *) { onSelectionChanged(current); });
     connect(this, &QTreeWidget::itemExpanded, this, &CTreeCtrlCh::onExpanding);
@@ -85,9 +87,10 @@ int CTreeCtrlCh::NodeNumber(const QTreeWidgetItem *item)
 
 QTreeWidgetItem *CTreeCtrlCh::addNode(QTreeWidgetItem *parent, const QString &text)
 {
-    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+    // Without a parent the item is made detached; its caller places it.
+    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem;
     item->setText(0, text);
-    item->setIcon(0, nodeIcon(this));
+    item->setIcon(0, m_NodeIcon);
     item->setData(0, Qt::UserRole, m_nNodeCounter++);
     return item;
 }
@@ -98,7 +101,9 @@ QTreeWidgetItem *CTreeCtrlCh::InsertRootNode()
     clear();
     m_Nodes.clear();
     m_Columns.clear();
-    return addNode(nullptr, RootNodeName);
+    QTreeWidgetItem *root = addNode(nullptr, RootNodeName);
+    addTopLevelItem(root);
+    return root;
 }
 
 QString CTreeCtrlCh::ChildCondition(QTreeWidgetItem *item) const
@@ -136,38 +141,44 @@ void CTreeCtrlCh::LoadChildNodes(QTreeWidgetItem *item, const QString &condition
         return;
     if (m_Columns.isEmpty())
         m_Columns = columns;
+    // The nodes are made first and added to the item in one step.
+    QList<QTreeWidgetItem *> nodes;
+    nodes.reserve(rows.size());
     for (const ReplyRow &row : std::as_const(rows)) {
         const int count = row.attributes.value(QLatin1String("CNT")).toInt();
         QString text;
         const QString data = nodeDataFromCells(row.cells, &text);
-        QTreeWidgetItem *node = addNode(item, text);
+        QTreeWidgetItem *node = addNode(nullptr, text);
         if (count > 0) {
             auto *placeholder = new QTreeWidgetItem(node);
             placeholder->setText(0, QStringLiteral("..."));
-            placeholder->setIcon(0, nodeIcon(this));
+            placeholder->setIcon(0, m_NodeIcon);
             placeholder->setData(0, Qt::UserRole, -1);
         }
         m_Nodes.push_back({NodeNumber(node), data});
+        nodes.append(node);
     }
+    item->addChildren(nodes);
 }
 
 QString CTreeCtrlCh::nodeDataFromCells(const QList<DataReplyCell> &cells, QString *text) const
 {
-    QString data;
-    QXmlStreamWriter writer(&data);
-    writer.writeStartElement(QStringLiteral("DATA"));
+    QString data = QStringLiteral("<DATA>");
     text->clear();
     for (const DataReplyColumn &column : m_Columns) {
         for (const DataReplyCell &cell : cells) {
             if (cell.name != column.name)
                 continue;
-            WriteXmlTextElement(writer, cell.name, cell.text);
+            // The column names come from a reply document, so they are element names already.
+            QString value = cell.text.toHtmlEscaped();
+            value.replace(u'\r', QStringLiteral("&#13;"));
+            data += u'<' + cell.name + u'>' + value + QStringLiteral("</") + cell.name + u'>';
             if (cell.name == NodeNameField)
                 *text = cell.text;
             break;
         }
     }
-    writer.writeEndElement();
+    data += QStringLiteral("</DATA>");
     return data;
 }
 

@@ -6,6 +6,7 @@
 #include "controls/DataReplyDocument.h"
 #include "platform/WinTypes.h"
 
+#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QTreeWidget>
@@ -107,6 +108,7 @@ private:
     void removeBranchNodes(QTreeWidgetItem *item);
     void refuse(const QString &text);
 
+    QIcon m_NodeIcon;
     QList<DataReplyColumn> m_Columns;
     std::vector<Node> m_Nodes;
     int m_nNodeCounter = 0;

@@ -16,12 +16,15 @@
 #include "platform/db/AdoConnection.h"
 #include "platform/db/AdoTypes.h"
 #include "platform/db/SqlNormaliser.h"
+#include "foundation/BuiltIns.h"
 #include "foundation/SafeLiteral.h"
 
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <map>
 
 namespace {
 
@@ -30,6 +33,34 @@ namespace {
 QString rowKeyCondition(const QString &field, int type, const QString &value)
 {
     return field + u'=' + KeyValueLiteral(type, KeyListValue{value, false});
+}
+
+// The number of rows of a keyed query's designed statement (KeyValue, its filter macros emptied)
+// per value of the parent field (Text6), keyed by the value's text as a reply cell gives it.
+// False when the grouped statement does not run.
+bool groupedChildCounts(CLocalDataService &service, const CSendData &request,
+                        const SessionContext &session, std::map<QString, int> *counts)
+{
+    QString statement = ExpandFilterMacros(request.KeyValue, QString()).trimmed();
+    ReplaceSessionMacros(statement, session);
+    if (!statement.startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+        return false;
+    const QString sql = QStringLiteral("select T.%1, count(*) from (%2) T group by T.%1")
+                            .arg(request.Text6, statement);
+    CADORecordset grouped(&service.Connection());
+    QMutexLocker lock(&service.Mutex());
+    const QString lastError = service.Connection().GetLastError();
+    if (!grouped.OpenQuery(sql)) {
+        service.Connection().SetLastError(lastError);
+        return false;
+    }
+    const int rows = grouped.GetRecordCount();
+    for (int r = 0; r < rows; ++r) {
+        grouped.MoveTo(r);
+        (*counts)[grouped.GetFieldTextAt(0, kDecimals, kDateAndTime)] =
+            grouped.GetFieldTextAt(1, kDecimals, kDateAndTime).toInt();
+    }
+    return true;
 }
 
 // The text of a REQ_QUERY_BY_KEYS cell.
@@ -189,22 +220,30 @@ void HandleQueryByKeys(CLocalDataService &service, CSendData &request, CGetData 
             keyColumn = i;
             break;
         }
+    // The child counts of every row of the level in one grouped count over the designed
+    // statement; where that statement cannot be wrapped (a procedure call, say), one count per row.
+    std::map<QString, int> grouped;
+    const bool haveGrouped = keyColumn >= 0 && !request.Text6.isEmpty()
+        && groupedChildCounts(service, request, session, &grouped);
     CADORecordset counter(&service.Connection());
     for (int p = 0; p < total; ++p) {
         recordset.MoveTo(p);
         QStringList cells;
         for (int i = 0; i < columns; ++i)
             cells.append(keyedCellText(recordset, i, request));
-        const QString condition = keyColumn < 0
-            ? QString()
-            : rowKeyCondition(request.Text6, recordset.GetFieldTypeAt(keyColumn), cells.at(keyColumn));
-        QString countSql = request.KeyValue;
-        if (countSql.contains(QLatin1String("WhereFilter()")))
-            countSql.replace(QLatin1String("WhereFilter()"), QStringLiteral("Where ") + condition);
-        else
-            countSql.replace(QLatin1String("Filter()"), condition);
         int count = 0;
-        {
+        if (haveGrouped) {
+            const auto found = grouped.find(cells.at(keyColumn));
+            count = found == grouped.end() ? 0 : found->second;
+        } else {
+            const QString condition = keyColumn < 0
+                ? QString()
+                : rowKeyCondition(request.Text6, recordset.GetFieldTypeAt(keyColumn), cells.at(keyColumn));
+            QString countSql = request.KeyValue;
+            if (countSql.contains(QLatin1String("WhereFilter()")))
+                countSql.replace(QLatin1String("WhereFilter()"), QStringLiteral("Where ") + condition);
+            else
+                countSql.replace(QLatin1String("Filter()"), condition);
             QMutexLocker lock(&service.Mutex());
             if (counter.OpenQuery(countSql))
                 count = counter.GetRecordCount();
