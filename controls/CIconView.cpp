@@ -349,7 +349,8 @@ void CIconView::onSocketRet(int tag, const CGetData *reply)
     m_nCurPage = qMax(0, reply->PageIndex - 1);
     m_nPageCount = reply->PageCount;
     sendPageInfo(*reply);
-    m_pCanvas->resize(qMax(viewport()->width(), 1), m_nRowTop + TileHeight);
+    // The scroll height is the rows' height; the background fills at least the visible area.
+    m_pCanvas->resize(qMax(viewport()->width(), 1), qMax(viewport()->height(), m_nRowTop + TileHeight));
 }
 
 void CIconView::sendPageInfo(const CGetData &reply)

@@ -161,6 +161,63 @@ inline std::unique_ptr<CDlgFile1> TabPage(const QString &title, const QString &t
     return r;
 }
 
+// A data-bound tree (kind 21) over a self-referencing table: statement Str2 (with a filter
+// macro), table Str3, root text Str4, ID field Str5, parent-ID field Str6, node-name field Str7,
+// key fields Str8 = the ID field; the ADO type of both ID fields in Int5 and Int6.
+inline std::unique_ptr<CDlgFile1> Tree(const QString &name, const QString &sql, const QString &table,
+                                       const QString &idField, const QString &parentField,
+                                       const QString &nameField, int idType,
+                                       const QRect &rect = QRect(10, 10, 200, 300))
+{
+    auto r = Control(21, name, rect);
+    r->Str2 = sql;
+    r->Str3 = table;
+    r->Str4 = table;
+    r->Str5 = idField;
+    r->Str6 = parentField;
+    r->Str7 = nameField;
+    r->Str8 = idField;
+    r->Int5 = idType;
+    r->Int6 = idType;
+    return r;
+}
+
+// A data-collection grid (kind 22): its column document Str2.
+inline std::unique_ptr<CDlgFile1> CollectionGrid(const QString &name, const QString &columns,
+                                                 const QRect &rect = QRect(10, 10, 300, 150))
+{
+    auto r = Control(22, name, rect);
+    r->Str2 = columns;
+    return r;
+}
+
+// An icon table (kind 25): query Str2, title field Str8, icon size "32*32", tiles 70 x 70 with
+// spacings 10.
+inline std::unique_ptr<CDlgFile1> IconView(const QString &name, const QString &sql,
+                                           const QString &titleField,
+                                           const QRect &rect = QRect(10, 10, 300, 300))
+{
+    auto r = Control(25, name, rect);
+    r->Str2 = sql;
+    r->Str8 = titleField;
+    r->Str9 = QStringLiteral("32*32");
+    r->Int6 = r->Int7 = 70;
+    r->Int8 = r->Int9 = 10;
+    return r;
+}
+
+// A report-style pick list (kind 27): statement Str2, value column Str3, column list Str4.
+inline std::unique_ptr<CDlgFile1> PickList(const QString &name, const QString &sql,
+                                           const QString &valueField, const QString &columns,
+                                           const QRect &rect = QRect(10, 10, 250, 200))
+{
+    auto r = Control(27, name, rect);
+    r->Str2 = sql;
+    r->Str3 = valueField;
+    r->Str4 = columns;
+    return r;
+}
+
 // A behaviour list: a Contents document of ITEM elements with the given attributes and text.
 struct ListItem {
     QList<QPair<QString, QString>> attributes;
