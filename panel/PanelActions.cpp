@@ -6,9 +6,11 @@
 #include "controls/CCheckListBoxCh.h"
 #include "controls/CDateTimeCtrlCh.h"
 #include "controls/CEditCh.h"
+#include "controls/CGridList.h"
 #include "controls/CGroupBox.h"
 #include "controls/CListBoxCh.h"
 #include "controls/CRichEditCh.h"
+#include "controls/CSelfListCtrl.h"
 #include "controls/CStaticCh.h"
 #include "controls/ChildRouting.h"
 #include "controls/ControlContract.h"
@@ -62,6 +64,15 @@ bool collectedValue(QWidget *control, QString *value)
         return submitted(picker->ControlRole, picker->GetValue());
     if (auto *checked = qobject_cast<CCheckListBoxCh *>(control))
         return submitted(checked->ControlRole, checked->GetValue());
+    // The collection grid and the pick list hand over a value they have.
+    if (auto *grid = qobject_cast<CSelfListCtrl *>(control)) {
+        *value = grid->GetValue();
+        return !value->isEmpty();
+    }
+    if (auto *pick = qobject_cast<CGridList *>(control)) {
+        *value = pick->GetValue();
+        return !value->isEmpty();
+    }
     return false;
 }
 

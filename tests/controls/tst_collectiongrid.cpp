@@ -140,6 +140,28 @@ private slots:
         QCOMPARE(panel.value(QStringLiteral("Log")), QStringLiteral("xx"));
     }
 
+    // A collection window hands the grid's value to its opener when it has one.
+    void collectedOnConfirm_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("rows") << "1 a" << "<Contents><Lines>1 a   </Lines><E1>x</E1><Log></Log></Contents>";
+        QTest::newRow("empty") << "" << "<Contents><E1>x</E1><Log></Log></Contents>";
+    }
+    void collectedOnConfirm()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, result);
+        auto root = gridWindow();
+        root->Int5 = 3;
+        HostedPanel panel(*db, HostedPanel::Popup, *root);
+        panel.setValue(QStringLiteral("Lines"), value);
+        panel.setValue(QStringLiteral("E1"), QStringLiteral("x"));
+        MessageArgs ok;
+        SendMessage(panel.window(), WM_DATACHANGE, MT_OK, LPARAM(&ok));
+        QCOMPARE(panel.panel().ResultText, result);
+    }
+
     // The window's control rights (CtrlSet) reach the grid as 46, 47 and 48 and block editing,
     // adding and deleting.
     void rightsBlock()
