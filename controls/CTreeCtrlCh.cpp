@@ -145,9 +145,9 @@ void CTreeCtrlCh::LoadChildNodes(QTreeWidgetItem *item, const QString &condition
     QList<QTreeWidgetItem *> nodes;
     nodes.reserve(rows.size());
     for (const ReplyRow &row : std::as_const(rows)) {
-        const int count = row.attributes.value(QLatin1String("CNT")).toInt();
+        const int count = row.childCount;
         QString text;
-        const QString data = nodeDataFromCells(row.cells, &text);
+        QList<DataReplyCell> data = nodeDataFromCells(row.cells, &text);
         QTreeWidgetItem *node = addNode(nullptr, text);
         if (count > 0) {
             auto *placeholder = new QTreeWidgetItem(node);
@@ -155,30 +155,28 @@ void CTreeCtrlCh::LoadChildNodes(QTreeWidgetItem *item, const QString &condition
             placeholder->setIcon(0, m_NodeIcon);
             placeholder->setData(0, Qt::UserRole, -1);
         }
-        m_Nodes.push_back({NodeNumber(node), data});
+        m_Nodes.push_back({NodeNumber(node), std::move(data)});
         nodes.append(node);
     }
     item->addChildren(nodes);
 }
 
-QString CTreeCtrlCh::nodeDataFromCells(const QList<DataReplyCell> &cells, QString *text) const
+QList<DataReplyCell> CTreeCtrlCh::nodeDataFromCells(const QList<DataReplyCell> &cells,
+                                                    QString *text) const
 {
-    QString data = QStringLiteral("<DATA>");
+    QList<DataReplyCell> data;
+    data.reserve(m_Columns.size());
     text->clear();
     for (const DataReplyColumn &column : m_Columns) {
         for (const DataReplyCell &cell : cells) {
             if (cell.name != column.name)
                 continue;
-            // The column names come from a reply document, so they are element names already.
-            QString value = cell.text.toHtmlEscaped();
-            value.replace(u'\r', QStringLiteral("&#13;"));
-            data += u'<' + cell.name + u'>' + value + QStringLiteral("</") + cell.name + u'>';
+            data.append(cell);
             if (cell.name == NodeNameField)
                 *text = cell.text;
             break;
         }
     }
-    data += QStringLiteral("</DATA>");
     return data;
 }
 
@@ -187,10 +185,7 @@ QString CTreeCtrlCh::NodeFieldValue(int node, const QString &field) const
     for (const Node &entry : m_Nodes) {
         if (entry.number != node)
             continue;
-        QList<DataReplyCell> values;
-        if (!ReadChildValues(entry.data, &values))
-            return QString();
-        for (const DataReplyCell &value : std::as_const(values))
+        for (const DataReplyCell &value : entry.data)
             if (value.name == field)
                 return value.text;
         return QString();
@@ -206,14 +201,11 @@ int CTreeCtrlCh::columnType(const QString &name) const
     return -1;
 }
 
-QString CTreeCtrlCh::NodeKeyValueList(const QString &nodeData) const
+QString CTreeCtrlCh::NodeKeyValueList(const QList<DataReplyCell> &nodeData) const
 {
-    QList<DataReplyCell> values;
-    if (!ReadChildValues(nodeData, &values))
-        return QString();
     KeyValueListWriter list;
     for (const QString &key : KeyFields.split(u';', Qt::SkipEmptyParts)) {
-        for (const DataReplyCell &value : std::as_const(values)) {
+        for (const DataReplyCell &value : nodeData) {
             if (value.name != key)
                 continue;
             list.Add(columnType(key), value.text);
@@ -366,7 +358,8 @@ void CTreeCtrlCh::OnAddChild()
     if (!ReadReplyRows(reply.DataXml, &columns, &rows))
         return;
     QString text;
-    const QString data = rows.isEmpty() ? QString() : nodeDataFromCells(rows.first().cells, &text);
+    const QList<DataReplyCell> data =
+        rows.isEmpty() ? QList<DataReplyCell>() : nodeDataFromCells(rows.first().cells, &text);
     QTreeWidgetItem *node = addNode(parentItem, text);
     m_Nodes.push_back({NodeNumber(node), data});
 }
@@ -401,13 +394,12 @@ void CTreeCtrlCh::OnDeleteNode()
     request.Command = REQ_CASCADE_DELETE;
     request.TableName = DataListName;
     request.KeyField = KeyFields;
-    request.KeyValue = NodeKeyValueList(
-        [&] {
-            for (const Node &node : m_Nodes)
-                if (node.number == NodeNumber(item))
-                    return node.data;
-            return QString();
-        }());
+    request.KeyValue = NodeKeyValueList([&] {
+        for (const Node &node : m_Nodes)
+            if (node.number == NodeNumber(item))
+                return node.data;
+        return QList<DataReplyCell>();
+    }());
     request.Text6 = AutoIDField;
     request.Text7 = ParentIDField;
     if (IsEmptyKeyList(request.KeyValue)) {
@@ -445,15 +437,15 @@ void CTreeCtrlCh::OnEditNode()
             entry = &node;
             break;
         }
-    const QString data = entry ? entry->data : QString();
+    const QList<DataReplyCell> data = entry ? entry->data : QList<DataReplyCell>();
     const QString keys = NodeKeyValueList(data);
     if (IsEmptyKeyList(keys)) {
         refuse(QStringLiteral("节点没有主键值，不能编辑"));
         return;
     }
     QString record;
-    QList<DataReplyCell> values;
-    if (ReadChildValues(data, &values)) {
+    const QList<DataReplyCell> &values = data;
+    {
         QXmlStreamWriter writer(&record);
         writer.writeStartElement(QStringLiteral("Contents"));
         WriteXmlTextElement(writer, QStringLiteral("LIST"), DataListName);
@@ -506,7 +498,7 @@ void CTreeCtrlCh::OnEditNode()
     bool named = false;
     const QString text = rows.first().cell(NodeNameField, &named);
     QString unused;
-    const QString newData = nodeDataFromCells(rows.first().cells, &unused);
+    const QList<DataReplyCell> newData = nodeDataFromCells(rows.first().cells, &unused);
     if (named)
         item->setText(0, text);
     for (Node &node : m_Nodes)

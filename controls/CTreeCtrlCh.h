@@ -41,8 +41,8 @@ public:
     QString ChildCondition(QTreeWidgetItem *item) const;
     // The value of a field in the data of node number; empty when there is none.
     QString NodeFieldValue(int node, const QString &field) const;
-    // The key-value list of a node's data document (text values quoted, apostrophes doubled).
-    QString NodeKeyValueList(const QString &nodeData) const;
+    // The key-value list of a node's values (text values quoted, apostrophes doubled).
+    QString NodeKeyValueList(const QList<DataReplyCell> &nodeData) const;
     // Rebuilds the tree with condition as the first level's condition.
     void RebuildTree(const QString &condition);
     // The context menu commands; the selected node is the one they act on.
@@ -91,9 +91,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
+    // A loaded node: its number and its record's values, one per column of the column table.
     struct Node {
         int number;
-        QString data;
+        QList<DataReplyCell> data;
     };
 
     LRESULT onDataChange(int code, LPARAM lParam);
@@ -101,8 +102,8 @@ private:
     void onSelectionChanged(QTreeWidgetItem *current);
     void onExpanding(QTreeWidgetItem *item);
     QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text);
-    // The data document of a reply row's columns and its node text.
-    QString nodeDataFromCells(const QList<DataReplyCell> &cells, QString *text) const;
+    // A reply row's values of the column table's columns, and its node text.
+    QList<DataReplyCell> nodeDataFromCells(const QList<DataReplyCell> &cells, QString *text) const;
     int columnType(const QString &name) const;
     int selectedNode() const;
     void removeBranchNodes(QTreeWidgetItem *item);

@@ -37,10 +37,23 @@ bool ReadReplyRows(const QString &xml, QList<DataReplyColumn> *columns, QList<Re
             }
         } else if (reader.name() == QLatin1String("ROW")) {
             ReplyRow row;
-            row.attributes = reader.attributes();
+            row.childCount = reader.attributes().value(QLatin1String("CNT")).toInt();
+            row.cells.reserve(columns->size());
             while (reader.readNextStartElement()) {
                 DataReplyCell cell;
-                cell.name = reader.name().toString();
+                // The cells are named after the columns: their names are shared, not copied.
+                const QStringView name = reader.name();
+                const int at = int(row.cells.size());
+                if (at < columns->size() && columns->at(at).name == name) {
+                    cell.name = columns->at(at).name;
+                } else {
+                    cell.name = name.toString();
+                    for (const DataReplyColumn &column : std::as_const(*columns))
+                        if (column.name == name) {
+                            cell.name = column.name;
+                            break;
+                        }
+                }
                 cell.text = reader.readElementText(QXmlStreamReader::SkipChildElements);
                 row.cells.append(cell);
             }

@@ -1,14 +1,13 @@
 #pragma once
 // Every record of a record-set reply document (root DATA, FIELD with COL columns, ROW records):
-// the columns, and per ROW its attributes and its cells in document order.
+// the columns, and per ROW its child count (CNT) and its cells in document order.
 #include "controls/DataReplyDocument.h"
 
 #include <QList>
 #include <QString>
-#include <QXmlStreamAttributes>
 
 struct ReplyRow {
-    QXmlStreamAttributes attributes; // CNT of a keyed query, say
+    int childCount = 0; // the CNT attribute of a keyed query's rows
     QList<DataReplyCell> cells;
 
     // The text of the first cell named name; *found tells whether there was one.

@@ -139,8 +139,9 @@ private slots:
         head->setExpanded(true);
         QCOMPARE(g_levelRequests, 3);
         // Node keys: a text key quoted with its apostrophe doubled, a number bare.
-        QCOMPARE(tree->NodeKeyValueList(textKeys ? QStringLiteral("<DATA><ID>O'Brien</ID></DATA>")
-                                                 : QStringLiteral("<DATA><ID>2</ID></DATA>")),
+        QCOMPARE(tree->NodeKeyValueList({{QStringLiteral("NAME"), QStringLiteral("x")},
+                                         {QStringLiteral("ID"), textKeys ? QStringLiteral("O'Brien")
+                                                                         : QStringLiteral("2")}}),
                  textKeys ? QStringLiteral("'O''Brien'") : QStringLiteral("2"));
     }
 
