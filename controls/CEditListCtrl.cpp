@@ -1,5 +1,6 @@
 #include "controls/CEditListCtrl.h"
 
+#include "controls/ControlContract.h"
 #include "platform/Prompt.h"
 
 #include <QApplication>
@@ -31,6 +32,22 @@ bool isEditingControl(const QString &text)
     return c == 3 || c == 8 || c == 22 || c == 24;
 }
 
+// Enter, Esc, the arrows and the page keys end an edit in either editor: Esc cancels it, the
+// others but Enter are remembered as the ending key. True (the key taken) for those keys, which
+// are handled before the dialog sees them, so Enter and Esc never close it.
+bool takeEndingKey(QKeyEvent *e, bool *cancelled, int *endKey)
+{
+    const int key = e->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape && !isEndingKey(key))
+        return false;
+    if (key == Qt::Key_Escape)
+        *cancelled = true;
+    else if (isEndingKey(key))
+        *endKey = key;
+    e->accept();
+    return true;
+}
+
 } // namespace
 
 CCellEditBox::CCellEditBox(CEditListCtrl *list)
@@ -43,15 +60,7 @@ CCellEditBox::CCellEditBox(CEditListCtrl *list)
 
 void CCellEditBox::keyPressEvent(QKeyEvent *e)
 {
-    const int key = e->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape
-        || isEndingKey(key)) {
-        // Handled here, so that Enter and Esc never reach the dialog.
-        if (key == Qt::Key_Escape)
-            m_bCancelled = true;
-        else if (isEndingKey(key))
-            m_nEndKey = key;
-        e->accept();
+    if (takeEndingKey(e, &m_bCancelled, &m_nEndKey)) {
         m_pList->setFocus();
         Finish(); // also without a focus change (an inactive window)
         return;
@@ -99,14 +108,7 @@ void CCellComboBox::hidePopup()
 
 void CCellComboBox::keyPressEvent(QKeyEvent *e)
 {
-    const int key = e->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape
-        || isEndingKey(key)) {
-        if (key == Qt::Key_Escape)
-            m_bCancelled = true;
-        else if (isEndingKey(key))
-            m_nEndKey = key;
-        e->accept();
+    if (takeEndingKey(e, &m_bCancelled, &m_nEndKey)) {
         m_pList->setFocus();
         Finish();
         return;
@@ -136,11 +138,7 @@ void CCellComboBox::Finish()
 CEditListCtrl::CEditListCtrl(QWidget *parent)
     : QTableWidget(parent)
 {
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    verticalHeader()->hide();
-    setShowGrid(true);
+    SetUpReportList(this);
 }
 
 CEditListCtrl::~CEditListCtrl()

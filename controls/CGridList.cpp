@@ -1,8 +1,9 @@
 #include "controls/CGridList.h"
 
 #include "controls/ControlContract.h"
+#include "controls/FilterCondition.h"
 #include "controls/OptionSource.h"
-#include "controls/ReplyRows.h"
+#include "controls/RecordRows.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/RequestPath.h"
@@ -20,11 +21,7 @@
 CGridList::CGridList(QWidget *parent)
     : QTableWidget(parent)
 {
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    verticalHeader()->hide();
-    setShowGrid(true);
+    SetUpReportList(this);
     setStyleSheet(QStringLiteral("QTableWidget { background: rgb(247,247,255); color: rgb(0,0,255); }"));
     connect(this, &QTableWidget::itemChanged, this, &CGridList::onItemChanged);
 }
@@ -147,20 +144,9 @@ void CGridList::Reload()
 
 int CGridList::fuzzyFilter(const QString &value)
 {
-    QString condition = value;
-    QString names = ExtractParamNames(condition);
-    while (!names.isEmpty()) {
-        const QString name = PopToken(names, QStringLiteral(";"));
-        bool answered = false;
-        const QString answer = AskWindowValue(parentWidget(), name, &answered);
-        if (answered)
-            ReplaceWholeWordLiteral(condition, ParamMarker + name, answer, ParamLiteral::Sql);
-    }
-    if (condition.contains(QLatin1String("%%"))) {
-        platform::prompt().messageBox(this, QStringLiteral("模糊查询不能为空"),
-                                      QStringLiteral("警告"), platform::MB_OK);
+    QString condition;
+    if (!FuzzyFilterCondition(this, value, &condition))
         return 0;
-    }
     m_strFilter = condition;
     Reload();
     return 1;
@@ -168,18 +154,11 @@ int CGridList::fuzzyFilter(const QString &value)
 
 int CGridList::advancedFilter()
 {
-    QString fields;
-    QXmlStreamWriter writer(&fields);
-    writer.writeStartElement(QStringLiteral("Contents"));
-    for (const ShownColumn &column : std::as_const(m_Columns)) {
-        writer.writeStartElement(QStringLiteral("ITEM"));
-        writer.writeAttribute(QStringLiteral("TYPE"), QString::number(column.type));
-        WriteXmlText(writer, column.field);
-        writer.writeEndElement();
-    }
-    writer.writeEndElement();
+    QList<QPair<QString, int>> fields;
+    for (const ShownColumn &column : std::as_const(m_Columns))
+        fields.append({column.field, column.type});
     QString condition;
-    if (!RunAdvancedFilter || !RunAdvancedFilter(this, fields, &condition))
+    if (!RunAdvancedFilter || !RunAdvancedFilter(this, FilterFieldList(fields), &condition))
         return 0;
     m_strFilter = condition;
     Reload();
@@ -233,12 +212,12 @@ void CGridList::onSocketReturn(int tag, const CGetData *reply)
     if (tag != 1 || reply->Status != 1)
         return;
     QList<DataReplyColumn> columns;
-    QList<ReplyRow> rows;
-    if (!ReadReplyRows(reply->DataXml, &columns, &rows))
+    QList<RecordRow> rows;
+    if (!ReadRecordRows(reply->DataXml, &columns, &rows))
         return;
     m_bFilling = true;
     setRowCount(0);
-    for (const ReplyRow &record : std::as_const(rows)) {
+    for (const RecordRow &record : std::as_const(rows)) {
         const int row = rowCount();
         insertRow(row);
         auto *box = new QTableWidgetItem;

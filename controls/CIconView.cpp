@@ -2,7 +2,8 @@
 
 #include "controls/CImgButton.h"
 #include "controls/ControlContract.h"
-#include "controls/ReplyRows.h"
+#include "controls/FilterCondition.h"
+#include "controls/RecordRows.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/KeyValueList.h"
@@ -301,8 +302,8 @@ void CIconView::onSocketRet(int tag, const CGetData *reply)
         return;
     clearTiles();
     QList<DataReplyColumn> columns;
-    QList<ReplyRow> rows;
-    if (!ReadReplyRows(reply->DataXml, &columns, &rows))
+    QList<RecordRow> rows;
+    if (!ReadRecordRows(reply->DataXml, &columns, &rows))
         return;
     const int size = iconPixels(IconSize);
     verticalScrollBar()->setValue(0);
@@ -311,7 +312,7 @@ void CIconView::onSocketRet(int tag, const CGetData *reply)
     if (m_Columns.isEmpty())
         m_Columns = columns;
     const int viewWidth = width();
-    for (const ReplyRow &row : std::as_const(rows)) {
+    for (const RecordRow &row : std::as_const(rows)) {
         const QString iconFile = IconFileFor(row.cells);
         auto *tile = new CImgButton(this);
         m_Tiles.append(tile);
@@ -380,20 +381,9 @@ void CIconView::sendPageInfo(const CGetData &reply)
 
 int CIconView::fuzzyFilter(const QString &value)
 {
-    QString condition = value;
-    QString names = ExtractParamNames(condition);
-    while (!names.isEmpty()) {
-        const QString name = PopToken(names, QStringLiteral(";"));
-        bool answered = false;
-        const QString answer = AskWindowValue(parentWidget(), name, &answered);
-        if (answered)
-            ReplaceWholeWordLiteral(condition, ParamMarker + name, answer, ParamLiteral::Sql);
-    }
-    if (condition.contains(QLatin1String("%%"))) {
-        platform::prompt().messageBox(this, QStringLiteral("模糊查询不能为空"),
-                                      QStringLiteral("警告"), platform::MB_OK);
+    QString condition;
+    if (!FuzzyFilterCondition(this, value, &condition))
         return 0;
-    }
     m_strFilter = condition;
     RequestData();
     return 1;
@@ -401,18 +391,12 @@ int CIconView::fuzzyFilter(const QString &value)
 
 int CIconView::advancedFilter()
 {
-    QString fields;
-    QXmlStreamWriter writer(&fields);
-    writer.writeStartElement(QStringLiteral("Contents"));
-    for (int i = 1; i < m_Columns.size(); ++i) {
-        writer.writeStartElement(QStringLiteral("ITEM"));
-        writer.writeAttribute(QStringLiteral("TYPE"), QString::number(m_Columns.at(i).type));
-        WriteXmlText(writer, m_Columns.at(i).name);
-        writer.writeEndElement();
-    }
-    writer.writeEndElement();
+    // The first column is not offered.
+    QList<QPair<QString, int>> fields;
+    for (int i = 1; i < m_Columns.size(); ++i)
+        fields.append({m_Columns.at(i).name, m_Columns.at(i).type});
     QString condition;
-    if (!RunAdvancedFilter || !RunAdvancedFilter(this, fields, &condition))
+    if (!RunAdvancedFilter || !RunAdvancedFilter(this, FilterFieldList(fields), &condition))
         return 0;
     m_strFilter = condition;
     RequestData();

@@ -32,11 +32,7 @@ CListComboBox::CListComboBox(QWidget *parent)
 CSelfListCtrl::CSelfListCtrl(QWidget *parent)
     : QTableWidget(parent)
 {
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    verticalHeader()->hide();
-    setShowGrid(true);
+    SetUpReportList(this);
     setStyleSheet(QStringLiteral("QTableWidget { background: rgb(247,247,255); color: rgb(0,0,255); }"));
 }
 
@@ -274,7 +270,7 @@ bool CSelfListCtrl::event(QEvent *e)
 LRESULT CSelfListCtrl::onDataChange(int code, LPARAM lParam)
 {
     MessageArgs *args = CommandArgs(lParam);
-    if (HandleCommonCommand(this, code))
+    if (HandleCommonCommand(this, code) || HandleRightsCommand(code, &ROnly, &NoAdd, &NoDelete))
         return 1;
     switch (code) {
     case MT_ADD:
@@ -307,15 +303,6 @@ LRESULT CSelfListCtrl::onDataChange(int code, LPARAM lParam)
             else if (column >= 0)
                 args->Value = CellText(m_nCurRow, column);
         }
-        return 1;
-    case MT_SET_READONLY:
-        ROnly = 1;
-        return 1;
-    case MT_SET_NOADD:
-        NoAdd = 1;
-        return 1;
-    case MT_SET_NODELETE:
-        NoDelete = 1;
         return 1;
     case MT_SET_LIST_ROW:
         return setListRow(args ? args->Value : QString()) ? 1 : 0;

@@ -1,7 +1,7 @@
 #include "controls/CTreeCtrlCh.h"
 
 #include "controls/ControlContract.h"
-#include "controls/ReplyRows.h"
+#include "controls/RecordRows.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/KeyValueList.h"
@@ -37,6 +37,15 @@ int windowModelId(const QString &reference)
 {
     const qsizetype dash = reference.indexOf(u'-');
     return (dash < 0 ? reference : reference.mid(dash + 1)).trimmed().toInt();
+}
+
+// An ITEM of a Contents document: attribute KEY = the column, text = its value.
+void writeKeyItem(QXmlStreamWriter &writer, const QString &key, const QString &value)
+{
+    writer.writeStartElement(QStringLiteral("ITEM"));
+    writer.writeAttribute(QStringLiteral("KEY"), key);
+    WriteXmlText(writer, value);
+    writer.writeEndElement();
 }
 
 // The node picture (image 0) and the selected node's (image 1), made once per tree.
@@ -136,15 +145,15 @@ void CTreeCtrlCh::LoadChildNodes(QTreeWidgetItem *item, const QString &condition
     if (!SendRequest(reply, request) || reply.Status != 1)
         return;
     QList<DataReplyColumn> columns;
-    QList<ReplyRow> rows;
-    if (!ReadReplyRows(reply.DataXml, &columns, &rows))
+    QList<RecordRow> rows;
+    if (!ReadRecordRows(reply.DataXml, &columns, &rows))
         return;
     if (m_Columns.isEmpty())
         m_Columns = columns;
     // The nodes are made first and added to the item in one step.
     QList<QTreeWidgetItem *> nodes;
     nodes.reserve(rows.size());
-    for (const ReplyRow &row : std::as_const(rows)) {
+    for (const RecordRow &row : std::as_const(rows)) {
         const int count = row.childCount;
         QString text;
         QList<DataReplyCell> data = nodeDataFromCells(row.cells, &text);
@@ -315,53 +324,60 @@ void CTreeCtrlCh::OnAddChild()
     if (!parentItem || NodeNumber(parentItem) < 0 || !OpenWindow)
         return;
     QString result;
-    if (OpenWindow(this, windowModelId(AddDlgName), &result) != platform::IDOK)
+    QPointer<CTreeCtrlCh> self(this);
+    if (OpenWindow(this, windowModelId(AddDlgName), &result) != platform::IDOK || !self)
         return;
     QList<DataReplyCell> values;
     if (!ReadChildValues(result, &values))
         return;
-    QString contents;
-    QXmlStreamWriter writer(&contents);
-    writer.writeStartElement(QStringLiteral("CONTENTS"));
-    const auto writeItem = [&writer](const QString &key, const QString &value) {
-        writer.writeStartElement(QStringLiteral("ITEM"));
-        writer.writeAttribute(QStringLiteral("KEY"), key);
-        WriteXmlText(writer, value);
-        writer.writeEndElement();
-    };
-    writeItem(ParentIDField, NodeFieldValue(NodeNumber(parentItem), AutoIDField));
-    for (const DataReplyColumn &column : std::as_const(m_Columns)) {
-        if (column.name == ParentIDField)
-            continue;
-        for (const DataReplyCell &value : std::as_const(values))
-            if (value.name == column.name) {
-                writeItem(column.name, value.text);
-                break;
-            }
-    }
-    writer.writeEndElement();
-
+    const QString parentValue = NodeFieldValue(NodeNumber(parentItem), AutoIDField);
     CSendData request;
     request.Command = REQ_ADD_RECORD;
-    request.Contents = contents;
+    request.Contents = recordContents(values, &parentValue);
     request.TableName = DataListName;
     request.KeyField = KeyFields;
     request.CtrlName = Name;
     request.Param = WindowId;
     request.AutoField = AutoField;
     request.AutoRule = AutoFieldRegulation;
-    CGetData reply;
-    if (!SendRequest(reply, request) || reply.Status != 1)
-        return;
-    QList<DataReplyColumn> columns;
-    QList<ReplyRow> rows;
-    if (!ReadReplyRows(reply.DataXml, &columns, &rows))
+    QList<RecordRow> rows;
+    if (!sendRecordRequest(request, &rows))
         return;
     QString text;
     const QList<DataReplyCell> data =
         rows.isEmpty() ? QList<DataReplyCell>() : nodeDataFromCells(rows.first().cells, &text);
     QTreeWidgetItem *node = addNode(parentItem, text);
     m_Nodes.push_back({NodeNumber(node), data});
+}
+
+QString CTreeCtrlCh::recordContents(const QList<DataReplyCell> &values,
+                                    const QString *parentValue) const
+{
+    QString contents;
+    QXmlStreamWriter writer(&contents);
+    writer.writeStartElement(QStringLiteral("CONTENTS"));
+    if (parentValue)
+        writeKeyItem(writer, ParentIDField, *parentValue);
+    for (const DataReplyColumn &column : m_Columns) {
+        if (parentValue && column.name == ParentIDField)
+            continue;
+        for (const DataReplyCell &value : values)
+            if (value.name == column.name) {
+                writeKeyItem(writer, column.name, value.text);
+                break;
+            }
+    }
+    writer.writeEndElement();
+    return contents;
+}
+
+bool CTreeCtrlCh::sendRecordRequest(CSendData &request, QList<RecordRow> *rows)
+{
+    CGetData reply;
+    if (!SendRequest(reply, request) || reply.Status != 1)
+        return false;
+    QList<DataReplyColumn> columns;
+    return ReadRecordRows(reply.DataXml, &columns, rows);
 }
 
 void CTreeCtrlCh::removeBranchNodes(QTreeWidgetItem *item)
@@ -452,12 +468,8 @@ void CTreeCtrlCh::OnEditNode()
         WriteXmlTextElement(writer, QStringLiteral("KEY"), KeyFields);
         WriteXmlTextElement(writer, QStringLiteral("VALUE"), keys);
         for (const DataReplyCell &value : std::as_const(values)) {
-            if (columnType(value.name) == -1)
-                continue;
-            writer.writeStartElement(QStringLiteral("ITEM"));
-            writer.writeAttribute(QStringLiteral("KEY"), value.name);
-            WriteXmlText(writer, value.text);
-            writer.writeEndElement();
+            if (columnType(value.name) != -1)
+                writeKeyItem(writer, value.name, value.text);
         }
         writer.writeEndElement();
     }
@@ -467,33 +479,16 @@ void CTreeCtrlCh::OnEditNode()
     QList<DataReplyCell> result;
     if (!ReadChildValues(record, &result))
         return;
-    QString contents;
-    QXmlStreamWriter writer(&contents);
-    writer.writeStartElement(QStringLiteral("CONTENTS"));
-    for (const DataReplyColumn &column : std::as_const(m_Columns))
-        for (const DataReplyCell &value : std::as_const(result))
-            if (value.name == column.name) {
-                writer.writeStartElement(QStringLiteral("ITEM"));
-                writer.writeAttribute(QStringLiteral("KEY"), column.name);
-                WriteXmlText(writer, value.text);
-                writer.writeEndElement();
-                break;
-            }
-    writer.writeEndElement();
     CSendData request;
     request.Command = REQ_UPDATE_RECORD;
-    request.Contents = contents;
+    request.Contents = recordContents(result, nullptr);
     request.TableName = DataListName;
     request.KeyField = KeyFields;
     request.KeyValue = keys;
     request.Param = WindowId;
     request.CtrlName = Name;
-    CGetData reply;
-    if (!SendRequest(reply, request) || reply.Status != 1)
-        return;
-    QList<DataReplyColumn> columns;
-    QList<ReplyRow> rows;
-    if (!ReadReplyRows(reply.DataXml, &columns, &rows) || rows.isEmpty())
+    QList<RecordRow> rows;
+    if (!sendRecordRequest(request, &rows) || rows.isEmpty())
         return;
     bool named = false;
     const QString text = rows.first().cell(NodeNameField, &named);
@@ -524,18 +519,9 @@ bool CTreeCtrlCh::event(QEvent *e)
 LRESULT CTreeCtrlCh::onDataChange(int code, LPARAM lParam)
 {
     MessageArgs *args = CommandArgs(lParam);
-    if (HandleCommonCommand(this, code))
+    if (HandleCommonCommand(this, code) || HandleRightsCommand(code, &ROnly, &NoAdd, &NoDelete))
         return 1;
     switch (code) {
-    case MT_SET_READONLY:
-        ROnly = 1;
-        return 1;
-    case MT_SET_NOADD:
-        NoAdd = 1;
-        return 1;
-    case MT_SET_NODELETE:
-        NoDelete = 1;
-        return 1;
     case MT_REBUILD_TREE:
         RebuildTree(args ? args->Value : QString());
         return 0;

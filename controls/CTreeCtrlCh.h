@@ -15,6 +15,8 @@
 #include <vector>
 
 class CGetData;
+class CSendData;
+struct RecordRow;
 class QMenu;
 
 class CTreeCtrlCh : public QTreeWidget {
@@ -105,6 +107,12 @@ private:
     // A reply row's values of the column table's columns, and its node text.
     QList<DataReplyCell> nodeDataFromCells(const QList<DataReplyCell> &cells, QString *text) const;
     int columnType(const QString &name) const;
+    // The CONTENTS document of a record's values, one ITEM per column of the column table it
+    // has; with a parent value, first the parent-ID field's ITEM (the column itself is skipped).
+    QString recordContents(const QList<DataReplyCell> &values, const QString *parentValue) const;
+    // Sends an add or update and reads the stored record of the reply; false when the request
+    // failed, did not succeed or its document does not parse.
+    bool sendRecordRequest(CSendData &request, QList<RecordRow> *rows);
     int selectedNode() const;
     void removeBranchNodes(QTreeWidgetItem *item);
     void refuse(const QString &text);

@@ -11,6 +11,8 @@
 #include "foundation/WindowMessages.h"
 #include "foundation/ProcessFacts.h"
 
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QWidget>
 
 #include <cstdlib>
@@ -145,4 +147,25 @@ void ReplaceEveryLiteral(QString &text, const QString &word, const QString &valu
 bool TakesConditionParameter(int messageType)
 {
     return messageType == MT_FUZZY_FILTER || messageType == MT_REBUILD_TREE;
+}
+
+bool HandleRightsCommand(int code, int *readOnly, int *noAdd, int *noDelete)
+{
+    int *flag = code == MT_SET_READONLY ? readOnly
+        : code == MT_SET_NOADD          ? noAdd
+        : code == MT_SET_NODELETE       ? noDelete
+                                        : nullptr;
+    if (!flag)
+        return false;
+    *flag = 1;
+    return true;
+}
+
+void SetUpReportList(QTableWidget *list)
+{
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->verticalHeader()->hide();
+    list->setShowGrid(true);
 }

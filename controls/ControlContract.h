@@ -14,6 +14,7 @@
 class CGetData;
 class CSerialFont;
 class QObject;
+class QTableWidget;
 class QWidget;
 
 // The id a designed control gets at creation: rand() % 65000. Nothing addresses controls by it.
@@ -103,6 +104,14 @@ bool CreateShown(Control &control, int &hiddenFlag, QWidget *parent, const QRect
     hiddenFlag = hidden;
     return created;
 }
+
+// MT_SET_READONLY, MT_SET_NOADD and MT_SET_NODELETE: the matching flag becomes 1 (it is never
+// cleared). True when the code is one of the three.
+bool HandleRightsCommand(int code, int *readOnly, int *noAdd, int *noDelete);
+
+// The report-list form of the table controls: whole rows selected one at a time, no row header,
+// grid lines, and no editing by the table itself (the controls lay their own editors over cells).
+void SetUpReportList(QTableWidget *list);
 
 // Message types whose parameter the receiver runs as an SQL condition (the fuzzy filter, the
 // tree's rebuild): record values go into their parameters as SQL literals.

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-struct ReplyRow {
+struct RecordRow {
     int childCount = 0; // the CNT attribute of a keyed query's rows
     QList<DataReplyCell> cells;
 
@@ -15,7 +15,7 @@ struct ReplyRow {
 };
 
 // False when the text is not a well-formed document with a root element.
-bool ReadReplyRows(const QString &xml, QList<DataReplyColumn> *columns, QList<ReplyRow> *rows);
+bool ReadRecordRows(const QString &xml, QList<DataReplyColumn> *columns, QList<RecordRow> *rows);
 
 // The first-level child elements of a document's root as name and text pairs, in order (the
 // values document a collection window leaves in its result). False when it does not parse.

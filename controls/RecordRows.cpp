@@ -1,8 +1,8 @@
-#include "controls/ReplyRows.h"
+#include "controls/RecordRows.h"
 
 #include <QXmlStreamReader>
 
-QString ReplyRow::cell(const QString &name, bool *found) const
+QString RecordRow::cell(const QString &name, bool *found) const
 {
     for (const DataReplyCell &c : cells)
         if (c.name == name) {
@@ -15,7 +15,7 @@ QString ReplyRow::cell(const QString &name, bool *found) const
     return QString();
 }
 
-bool ReadReplyRows(const QString &xml, QList<DataReplyColumn> *columns, QList<ReplyRow> *rows)
+bool ReadRecordRows(const QString &xml, QList<DataReplyColumn> *columns, QList<RecordRow> *rows)
 {
     columns->clear();
     rows->clear();
@@ -36,7 +36,7 @@ bool ReadReplyRows(const QString &xml, QList<DataReplyColumn> *columns, QList<Re
                 columns->append(column);
             }
         } else if (reader.name() == QLatin1String("ROW")) {
-            ReplyRow row;
+            RecordRow row;
             row.childCount = reader.attributes().value(QLatin1String("CNT")).toInt();
             row.cells.reserve(columns->size());
             while (reader.readNextStartElement()) {
