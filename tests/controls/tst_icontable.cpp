@@ -275,6 +275,21 @@ private slots:
         QCOMPARE(view->Tiles().size(), 3);
     }
 
+    // Timer 156 reloads the tiles every designed number of seconds.
+    void refreshTimer()
+    {
+        fill(2);
+        auto root = iconWindow();
+        root->Children.front()->Int5 = 1;
+        HostedPanel panel(*db, HostedPanel::Popup, *root);
+        auto *view = loadedView(panel, 2);
+        QVERIFY(view);
+        QVERIFY(view->RefreshTimer().isActive());
+        QCOMPARE(view->RefreshTimer().interval(), 1000);
+        QVERIFY(db->execute(QStringLiteral("insert into Tile values(3,'T3','T3',9,'9','')")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->Tiles().size(), 3, 5000);
+    }
+
     void pressRunsTheMessageList()
     {
         fill(3);
