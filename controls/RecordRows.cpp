@@ -20,6 +20,7 @@ bool ReadRecordRows(const QString &xml, QList<DataReplyColumn> *columns, QList<R
     columns->clear();
     rows->clear();
     QXmlStreamReader reader(xml);
+    reader.setNamespaceProcessing(false);
     if (!reader.readNextStartElement())
         return false;
     while (reader.readNextStartElement()) {
