@@ -9,6 +9,8 @@
 #include "data/CDataGateway.h"
 #include "designer/CDebugDlg.h"
 #include "navigation/CLumoView.h"
+#include "navigation/CNavigateSet.h"
+#include "navigation/ViewBackground.h"
 #include "navigation/ModuleNodeOpener.h"
 #include "panel/CMyLog.h"
 #include "panel/CSheetFormView.h"
@@ -18,6 +20,7 @@
 #include "report/ReportWorker.h"
 #include "report/core/BuildReportRequest.h"
 #include "shell/CMainFrame.h"
+#include "shell/CSplitterTabWnd.h"
 #include "shell/FrameParts.h"
 
 #include <QPointer>
@@ -65,6 +68,19 @@ void InstallClientParts()
     parts.toggleView = [](QWidget *view) {
         if (auto *navigation = qobject_cast<CLumoView *>(view))
             navigation->ToggleView();
+    };
+    parts.viewBackground = [](CMainFrame *frame) {
+        if (!ReplaceViewBackground(frame))
+            return;
+        CSplitterTabWnd *tabs = frame->TabbedClient();
+        auto *navigation = tabs ? qobject_cast<CLumoView *>(tabs->NavigationView()) : nullptr;
+        if (navigation && !tabs->IsSheetViewActive())
+            navigation->ReloadBackground();
+    };
+    parts.panelDesign = [](CMainFrame *frame) {
+        CSplitterTabWnd *tabs = frame->TabbedClient();
+        CNavigateSet list(frame->DataGateway().Connection(), tabs ? tabs->NavigationView() : nullptr);
+        list.DoModal();
     };
     parts.connectionSettings = [](CMainFrame *frame) {
         CServerSet dialog(frame);

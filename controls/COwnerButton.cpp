@@ -248,7 +248,11 @@ void COwnerButton::takeBackground()
     QWidget *parent = parentWidget();
     if (!parent || !parent->rect().contains(geometry()))
         return;
-    const QPixmap shot = parent->grab(geometry());
+    // The parent alone, without its children: a grab with children would paint this button
+    // again, which would take its background again without end.
+    QPixmap shot(geometry().size());
+    shot.fill(Qt::transparent);
+    parent->render(&shot, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
     m_background = shot.toImage();
 }
 

@@ -44,6 +44,9 @@ public:
     void SetDefaultButton(bool on);
 
     QString TooltipText() const { return m_strTooltip; }
+    const CSerialFont &CaptionFont() const { return m_captionFont; }
+    // The normal-state icon; null when the button has none.
+    QImage NormalIcon() const { return m_activeIcon; }
     // The grey copy of an icon: every pixel that is not black becomes its grey level.
     static QImage GreyIcon(const QImage &icon);
     // The icon the button shows now.

@@ -1,11 +1,16 @@
 #include "navigation/CLumoView.h"
 
 #include "admin/CLogin.h"
+#include "data/CDataGateway.h"
+#include "data/CDlgFile1.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "navigation/CStaticBtn.h"
 #include "navigation/CTransStatic.h"
 #include "navigation/ModuleNodeOpener.h"
+#include "navigation/NavItemKind.h"
+#include "navigation/NavPanelItems.h"
+#include "navigation/NavigatePanelStore.h"
 #include "navigation/NodeIcons.h"
 #include "platform/Prompt.h"
 #include "shell/CMainFrame.h"
@@ -16,6 +21,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -132,6 +139,13 @@ LRESULT CLumoView::OnRefreshView(WPARAM, LPARAM)
 
 void CLumoView::ClearView()
 {
+    scrollTo(QPoint());
+    if (m_pHorz) {
+        const QSignalBlocker horz(m_pHorz);
+        const QSignalBlocker vert(m_pVert);
+        m_pHorz->setValue(0);
+        m_pVert->setValue(0);
+    }
     for (QWidget *item : std::as_const(PanelItems))
         delete item;
     PanelItems.clear();
@@ -148,11 +162,192 @@ void CLumoView::RemoveConnectors(bool all)
         delete Connectors.takeLast();
 }
 
+int CLumoView::navigatePage() const
+{
+    return m_pFrame ? m_pFrame->NavigationPage() : m_nOwnPage;
+}
+
+void CLumoView::setNavigatePage(int page)
+{
+    if (m_pFrame)
+        m_pFrame->NavigationPage() = page;
+    else
+        m_nOwnPage = page;
+}
+
+QPoint CLumoView::panelOffset(const CDlgFile1 &root) const
+{
+    return QPoint(std::max(0, (width() - root.Width) / 2), std::max(0, (height() - root.Height) / 2));
+}
+
+QRect CLumoView::itemRect(const CDlgFile1 &record, const QPoint &offset, QSize *extent) const
+{
+    const QRect r(offset.x() + record.Left, offset.y() + record.Top, record.Width, record.Height);
+    extent->setWidth(std::max(extent->width(), r.x() + r.width()));
+    extent->setHeight(std::max(extent->height(), r.y() + r.height()));
+    return r;
+}
+
+void CLumoView::applyPanelExtent(const QSize &extent)
+{
+    SetScrollSizes(QSize(extent.width() + 30, extent.height() + 30));
+    BackgroundRect = QRect(0, 0, std::max(extent.width() + 30, width()),
+                           std::max(extent.height() + 30, height()));
+}
+
 void CLumoView::LoadNavigatePanel()
 {
     ViewMode = 1;
     ClearView();
     update();
+    if (!m_pFrame)
+        return;
+    const StoredPanel panel = ReadPanelByName(m_pFrame->DataGateway().Connection(),
+                                              m_pFrame->NavigateName());
+    if (!panel.root)
+        return;
+    const CDlgFile1 &root = *panel.root;
+    const QPoint offset = panelOffset(root);
+    if (navigatePage() <= 0)
+        setNavigatePage(root.Int5);
+    const int page = navigatePage();
+    QSize extent(100, 100);
+    for (const auto &child : root.Children) {
+        const QRect r = itemRect(*child, offset, &extent);
+        const bool onPage = child->Int5 == page || child->Int5 < 0;
+        if (child->Kind == kNavButton || ((child->Kind == kNavText || child->Kind == kNavPicture) && onPage))
+            if (QWidget *item = CreateNavItem(*child, r, this, NavItemUse::RunTime))
+                PanelItems.append(item);
+    }
+    if (page >= 0) {
+        CurrentPage = page;
+        ShowPageItems();
+    }
+    applyPanelExtent(extent);
+    update();
+}
+
+void CLumoView::ShowPageItems()
+{
+    bool pageLoaded = false;
+    for (QWidget *item : std::as_const(PanelItems)) {
+        const int kind = GetNavItemKind(item);
+        if (kind != kNavText && kind != kNavPicture)
+            continue;
+        const int page = NavItemPage(item);
+        if (page == CurrentPage)
+            pageLoaded = true;
+        item->setVisible(page == CurrentPage || page < 0);
+        if (kind == kNavText)
+            update(item->geometry());
+    }
+    if (CurrentPage >= 0 && !pageLoaded)
+        LoadNavigatePage();
+}
+
+void CLumoView::LoadNavigatePage()
+{
+    if (!m_pFrame)
+        return;
+    const StoredPanel panel = ReadPanelByName(m_pFrame->DataGateway().Connection(),
+                                              m_pFrame->NavigateName());
+    if (!panel.root)
+        return;
+    // Placed as at load, relative to the scroll origin the items were made at.
+    const QPoint offset = panelOffset(*panel.root);
+    QSize extent(100, 100);
+    for (const auto &child : panel.root->Children) {
+        const QRect r = itemRect(*child, offset, &extent).translated(-ScrollPosition());
+        if ((child->Kind == kNavText || child->Kind == kNavPicture) && child->Int5 == CurrentPage)
+            if (QWidget *item = CreateNavItem(*child, r, this, NavItemUse::RunTime)) {
+                PanelItems.append(item);
+                update(item->geometry());
+            }
+    }
+    const QPoint position = ScrollPosition();
+    applyPanelExtent(extent);
+    BackgroundRect.translate(-position);
+}
+
+LRESULT CLumoView::OnRefreshTransparentWindow(WPARAM, LPARAM lParam)
+{
+    CurrentPage = int(lParam);
+    setNavigatePage(CurrentPage);
+    ShowPageItems();
+    return 0;
+}
+
+void CLumoView::ReloadBackground()
+{
+    const QImage picture(ProgramPath(QStringLiteral("\\Res\\background.jpg")));
+    Background = picture;
+    BackgroundLoaded = picture.isNull() ? 0 : 1;
+    update();
+}
+
+QPoint CLumoView::ScrollPosition() const
+{
+    return m_scrollPos;
+}
+
+void CLumoView::SetScrollSizes(const QSize &total)
+{
+    m_scrollSize = total;
+    updateScrollBars();
+}
+
+void CLumoView::updateScrollBars()
+{
+    if (!m_pHorz) {
+        m_pHorz = new QScrollBar(Qt::Horizontal, this);
+        m_pHorz->setObjectName(QStringLiteral("HorzScroll"));
+        m_pVert = new QScrollBar(Qt::Vertical, this);
+        m_pVert->setObjectName(QStringLiteral("VertScroll"));
+        connect(m_pHorz, &QScrollBar::valueChanged, this,
+                [this](int x) { scrollTo(QPoint(x, m_scrollPos.y())); });
+        connect(m_pVert, &QScrollBar::valueChanged, this,
+                [this](int y) { scrollTo(QPoint(m_scrollPos.x(), y)); });
+    }
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const bool horz = m_scrollSize.width() > width();
+    const bool vert = m_scrollSize.height() > height();
+    const int w = width() - (vert ? bar : 0);
+    const int h = height() - (horz ? bar : 0);
+    m_pHorz->setGeometry(0, height() - bar, w, bar);
+    m_pVert->setGeometry(width() - bar, 0, bar, h);
+    m_pHorz->setRange(0, std::max(0, m_scrollSize.width() - w));
+    m_pHorz->setPageStep(std::max(1, w));
+    m_pVert->setRange(0, std::max(0, m_scrollSize.height() - h));
+    m_pVert->setPageStep(std::max(1, h));
+    m_pHorz->setVisible(horz);
+    m_pVert->setVisible(vert);
+    m_pHorz->raise();
+    m_pVert->raise();
+    if (!horz || !vert)
+        scrollTo(QPoint(horz ? m_scrollPos.x() : 0, vert ? m_scrollPos.y() : 0));
+}
+
+void CLumoView::scrollTo(const QPoint &position)
+{
+    const QPoint delta = m_scrollPos - position;
+    if (delta.isNull())
+        return;
+    m_scrollPos = position;
+    for (QWidget *item : std::as_const(PanelItems))
+        item->move(item->pos() + delta);
+    for (CStaticBtn *button : std::as_const(NodeButtons))
+        button->move(button->pos() + delta);
+    for (CTransStatic *connector : std::as_const(Connectors))
+        connector->move(connector->pos() + delta);
+    BackgroundRect.translate(delta);
+    update();
+}
+
+void CLumoView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_pHorz)
+        updateScrollBars();
 }
 
 void CLumoView::ToggleView()
@@ -206,6 +401,7 @@ void CLumoView::LoadModuleTree()
     LayoutChildren(root);
     DrawConnectors(root);
 
+    SetScrollSizes(QSize(100, 100));
     BackgroundRect = rect();
     update();
 }
@@ -387,6 +583,10 @@ bool CLumoView::event(QEvent *event)
         }
         if (number == StartViewMessage()) {
             message->result = OnStartView(message->wParam, message->lParam);
+            return true;
+        }
+        if (number == WM_REFRESHTRANSPARENTWINDOW) {
+            message->result = OnRefreshTransparentWindow(message->wParam, message->lParam);
             return true;
         }
         if (number == WM_REFRESHVIEW) {

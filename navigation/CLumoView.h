@@ -14,8 +14,10 @@
 
 #include <functional>
 
+class CDlgFile1;
 class CMainFrame;
 class CStaticBtn;
+class QScrollBar;
 class CTransStatic;
 
 class CLumoView : public QWidget {
@@ -44,8 +46,22 @@ public:
 
     void ClearView();
     void LoadModuleTree();
-    // The department's navigation panel; until the panel items exist it only clears the view.
+    // The department's navigation panel (the frame's panel name, else the first panel), read
+    // through the program's database connection: the start page, the every-page items and the
+    // buttons; other pages are made when they are first shown.
     void LoadNavigatePanel();
+    // Shows the items of CurrentPage and the every-page items, hides the others; loads the page's
+    // items when none of them exists yet.
+    void ShowPageItems();
+    void LoadNavigatePage();
+    // A page button's click (lParam the page).
+    LRESULT OnRefreshTransparentWindow(WPARAM wParam, LPARAM lParam);
+    // Command 32778 after the picture was replaced: the background read again and repainted.
+    void ReloadBackground();
+    // The scrollable size (MM_TEXT); scroll bars appear where the view is smaller.
+    void SetScrollSizes(const QSize &total);
+    QSize ScrollSize() const { return m_scrollSize; }
+    QPoint ScrollPosition() const;
     // The view-switch command: the module tree when the panel is shown, else the panel.
     void ToggleView();
     void LayoutChildren(CStaticBtn *node);
@@ -84,6 +100,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void drawOwnConnector(CStaticBtn *node);
@@ -95,5 +112,21 @@ private:
     // LayoutChildren with the ids of the nodes above: a node is not laid out below itself.
     void layoutChildren(CStaticBtn *node, QSet<int> &path);
 
+    // The panel's offset that centres it in the view (0 where it is larger).
+    QPoint panelOffset(const CDlgFile1 &root) const;
+    // The rectangle of an item record in the view; grows the scroll extent.
+    QRect itemRect(const CDlgFile1 &record, const QPoint &offset, QSize *extent) const;
+    // Scroll sizes and background rectangle of a panel extent (the item edges, at least 100).
+    void applyPanelExtent(const QSize &extent);
+    int navigatePage() const;
+    void setNavigatePage(int page);
+    void updateScrollBars();
+    void scrollTo(const QPoint &position);
+
     CMainFrame *m_pFrame;
+    QSize m_scrollSize{100, 100};
+    QPoint m_scrollPos;
+    QScrollBar *m_pHorz = nullptr;
+    QScrollBar *m_pVert = nullptr;
+    int m_nOwnPage = 0; // the page kept when there is no frame
 };

@@ -411,6 +411,12 @@ bool CMainFrame::runOwnCommand(int commandId)
         if (InstalledFrameParts().toggleView)
             InstalledFrameParts().toggleView(m_pTabs->NavigationView());
         return true;
+    case ID_VIEW_BACKGROUND:
+        runPart(InstalledFrameParts().viewBackground);
+        return true;
+    case ID_PANEL_DESIGN:
+        runPart(InstalledFrameParts().panelDesign);
+        return true;
     case ID_SET_CONNECTION:
         if (InstalledFrameParts().connectionSettings)
             InstalledFrameParts().connectionSettings(this);

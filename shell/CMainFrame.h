@@ -33,6 +33,8 @@ public:
     static constexpr int ID_SET_CONNECTION = 32772;
     static constexpr int ID_COMPACT_DATABASE = 32773;
     static constexpr int ID_BACKUP_RESTORE = 32774;
+    static constexpr int ID_VIEW_BACKGROUND = 32778;
+    static constexpr int ID_PANEL_DESIGN = 32781;
     static constexpr int ID_SQL_WINDOW = 32782;
     static constexpr int ID_PROGRAM_DEBUG = 32783;
     static constexpr int ID_SYSTEM_SETTINGS = 32866;

@@ -19,6 +19,11 @@ struct FrameParts {
     std::function<bool(QWidget *navigationView)> initialUpdate;
     // 视图转换: the module tree or the department's navigation panel.
     std::function<void(QWidget *navigationView)> toggleView;
+    // 视图背景设置: a chosen picture replaces the navigation view's background (reloaded there
+    // when the navigation view is the one shown).
+    std::function<void(CMainFrame *frame)> viewBackground;
+    // 面板设计: the list of the navigation panels.
+    std::function<void(CMainFrame *frame)> panelDesign;
     // The connection settings, modal over the frame.
     std::function<void(CMainFrame *frame)> connectionSettings;
     // 备份恢复数据库: the backup and restore dialog over the frame's database connection.

@@ -32,6 +32,7 @@ const QHash<int, IconLook> &iconLooks()
         {421, {QChar(0x52A9), qRgb(0x01, 0x57, 0x9B)}}, // 助 help
         {417, {QChar(0x5173), qRgb(0x4E, 0x34, 0x2E)}}, // 关 about
         {314, {QChar(0x9000), qRgb(0xB7, 0x1C, 0x1C)}}, // 退 exit
+        {269, {QChar(0x5BFC), qRgb(0x00, 0x69, 0x5C)}}, // 导 navigation-panel button
         {370, {QChar(0x4EBA), qRgb(0x19, 0x76, 0xD2)}}, // 人 user pane
         {372, {QChar(0x53F8), qRgb(0xF5, 0x7C, 0x00)}}, // 司 company text
         {228, {QChar(0x9875), qRgb(0x1E, 0x88, 0xE5)}}, // 页 tab of the shown page

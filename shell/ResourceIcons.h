@@ -1,7 +1,7 @@
 #pragma once
 // The program's own icons, drawn in code and keyed by their resource numbers: the toolbar buttons
-// (314-316, 414-421, 430-448, 488, 499, 508), the status-pane icons 370 and 372 and the tab
-// strip's page icons 228 (shown page) and 229.
+// (314-316, 414-421, 430-448, 488, 499, 508), the navigation-panel button 269, the status-pane
+// icons 370 and 372 and the tab strip's page icons 228 (shown page) and 229.
 #include <QIcon>
 #include <QPixmap>
 

@@ -1,0 +1,12 @@
+#pragma once
+// The kinds of navigation-panel items, as the stored panel records them: 1 a text item (label),
+// 9 a picture item, 12 a page button; 255 any other window, -1 no window.
+class QWidget;
+
+inline constexpr int kNavText = 1;
+inline constexpr int kNavPicture = 9;
+inline constexpr int kNavButton = 12;
+
+int GetNavItemKind(const QWidget *window);
+// The page of a text or picture item (-1 every page); the page a button switches to; 0 for others.
+int NavItemPage(const QWidget *window);

@@ -1,0 +1,132 @@
+#include "navigation/NavigatePanelStore.h"
+
+#include "data/BoundStatement.h"
+#include "data/CDbConnection.h"
+#include "data/CDlgFile1.h"
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/ObjectArchive.h"
+#include "data/ReplyRows.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+
+#include <QDateTime>
+#include <QXmlStreamWriter>
+
+namespace {
+
+enum NavigateEdit { kDeletePanel = 0, kInsertPanel = 1, kUpdatePanel = 2 };
+
+std::unique_ptr<CDlgFile1> rootFromBytes(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return nullptr;
+    return ObjectAs<CDlgFile1>(BytesToObject(bytes));
+}
+
+bool sendNavigateEdit(CSendData &request, CGetData &reply)
+{
+    request.Command = REQ_EDIT_NAVIGATE;
+    return SendRequest(reply, request) == 1 && reply.Status == 1;
+}
+
+} // namespace
+
+StoredPanel ReadPanelByName(CDbConnection &db, const QString &name)
+{
+    StoredPanel panel;
+    adodb::QueryResult result;
+    const bool read = name.isEmpty()
+        ? QueryBound(db, QStringLiteral("select AutoID,NavigateName,Navigate from Navigate order by AutoID"),
+                     {}, result)
+        : QueryBound(db,
+                     QStringLiteral("select AutoID,NavigateName,Navigate from Navigate "
+                                    "where NavigateName=? order by AutoID"),
+                     {name}, result);
+    if (!read || result.rows.isEmpty())
+        return panel;
+    const adodb::Row &row = result.rows.first();
+    panel.found = true;
+    panel.autoId = row.value(0).toInt();
+    panel.name = row.value(1).toString();
+    panel.root = rootFromBytes(row.value(2).toByteArray());
+    return panel;
+}
+
+StoredPanel ReadPanelById(int autoId)
+{
+    StoredPanel panel;
+    CSendData request;
+    request.Command = REQ_QUERY;
+    request.BinaryAsBuffers = 1;
+    request.Sql = QStringLiteral("select AutoID,NavigateName,Navigate from Navigate where AutoID=%1")
+                      .arg(autoId);
+    CGetData reply;
+    QList<ReplyRow> rows;
+    if (SendRequest(reply, request) != 1 || reply.Status != 1
+        || !ReadReplyRows(reply.DataXml, &rows) || rows.isEmpty())
+        return panel;
+    const ReplyRow &row = rows.first();
+    panel.found = true;
+    panel.autoId = row.value(QStringLiteral("AUTOID")).text.toInt();
+    panel.name = row.value(QStringLiteral("NAVIGATENAME")).text;
+    if (const QByteArray *bytes = ReplyBufferBytes(reply, row.value(QStringLiteral("NAVIGATE")).bufIndex))
+        panel.root = rootFromBytes(*bytes);
+    return panel;
+}
+
+bool SavePanel(const CDlgFile1 &root, const QString &name, int *autoId)
+{
+    QString contents;
+    QXmlStreamWriter writer(&contents);
+    writer.writeStartElement(QStringLiteral("Contents"));
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    for (const auto &[key, text] : {std::pair{QStringLiteral("NAVIGATENAME"), name},
+                                    std::pair{QStringLiteral("NAVIGATE"), ObjectToBase64(root)},
+                                    std::pair{QStringLiteral("ModifyTime"), now}}) {
+        writer.writeStartElement(QStringLiteral("ITEM"));
+        writer.writeAttribute(QStringLiteral("KEY"), key);
+        writer.writeCharacters(text);
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+
+    CSendData request;
+    request.Param = *autoId < 0 ? kInsertPanel : kUpdatePanel;
+    if (*autoId >= 0)
+        request.KeyValue = QString::number(*autoId);
+    request.Contents = contents;
+    CGetData reply;
+    if (!sendNavigateEdit(request, reply))
+        return false;
+    bool ok = false;
+    const int newId = reply.FileName.toInt(&ok);
+    if (request.Param == kInsertPanel && ok)
+        *autoId = newId;
+    return true;
+}
+
+QStringList StoredPanelNames(int exceptAutoId)
+{
+    CSendData request;
+    request.Command = REQ_QUERY;
+    request.Sql = QStringLiteral("select AutoID,NavigateName from Navigate");
+    CGetData reply;
+    QList<ReplyRow> rows;
+    QStringList names;
+    if (SendRequest(reply, request) != 1 || reply.Status != 1 || !ReadReplyRows(reply.DataXml, &rows))
+        return names;
+    for (const ReplyRow &row : std::as_const(rows))
+        if (row.value(QStringLiteral("AUTOID")).text.toInt() != exceptAutoId)
+            names << row.value(QStringLiteral("NAVIGATENAME")).text;
+    return names;
+}
+
+bool DeletePanel(int autoId)
+{
+    CSendData request;
+    request.Param = kDeletePanel;
+    request.KeyValue = QString::number(autoId);
+    CGetData reply;
+    return sendNavigateEdit(request, reply);
+}

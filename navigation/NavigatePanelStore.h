@@ -1,0 +1,33 @@
+#pragma once
+// Reading and writing the stored navigation panels (table Navigate: AutoID, NavigateName, the
+// archived root record in Navigate, ModifyTime). A panel's root record holds the panel size and
+// start page; its children are the items in order.
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CDbConnection;
+class CDlgFile1;
+
+struct StoredPanel {
+    int autoId = -1;
+    QString name;
+    std::unique_ptr<CDlgFile1> root; // null when there was no row or the archive is damaged
+    bool found = false;              // a row was read
+};
+
+// Through the database connection: the first row (by AutoID) with the name, or the first row
+// of the table for an empty name. The name is bound, never put into the statement. A damaged
+// archive is reported through the error sink and gives no root.
+StoredPanel ReadPanelByName(CDbConnection &db, const QString &name);
+// Through the request road (REQ_QUERY with binary columns as reply buffers).
+StoredPanel ReadPanelById(int autoId);
+
+// Saves the root as the panel's row with REQ_EDIT_NAVIGATE: an insert for an autoId below 0, else
+// an update of that row. True only for a reply of status 1; a new row's AutoID goes to *autoId.
+bool SavePanel(const CDlgFile1 &root, const QString &name, int *autoId);
+// The names of the stored panels but the one with the AutoID, through the request road.
+QStringList StoredPanelNames(int exceptAutoId);
+// Deletes the row with REQ_EDIT_NAVIGATE; true for status 1.
+bool DeletePanel(int autoId);
