@@ -1,0 +1,257 @@
+// The navigation panels on the running client: the administrator opens the panel list from the
+// toolbar, designs a panel with a page button, a text and a picture that opens a window, names
+// and saves it; the department's panel then shows in the navigation view through 视图转换, its
+// picture opens the window, and 视图背景设置 shows a new background at once.
+#include "controls/COwnerButton.h"
+#include "controls/CStaticCh.h"
+#include "data/CADORecordset.h"
+#include "navigation/CLumoView.h"
+#include "navigation/CNavigateSet.h"
+#include "navigation/CTransFrm.h"
+#include "navigation/CTransView.h"
+#include "navigation/CTransparentStatic.h"
+#include "navigation/NavItemKind.h"
+#include "panel/CMyLog.h"
+#include "shell/CMainFrame.h"
+#include "shell/CSplitterTabWnd.h"
+#include "tests/app/ClientRoad.h"
+#include "tests/common/DesignBuilder.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
+
+void picture(QWidget *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        window->grab().save(folder + QLatin1Char('/') + name);
+}
+
+QByteArray pngBytes(const QColor &colour, int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(colour);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRect(4, 4, size - 8, size - 8));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Answers the next modal dialog by pressing "确定" after setting it up.
+void queueOk(ScriptedPrompt &prompt, std::function<void(QObject *)> setUp)
+{
+    prompt.dialogs.enqueue([setUp](QObject *dialog) {
+        setUp(dialog);
+        dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
+        return static_cast<QDialog *>(dialog)->result();
+    });
+}
+
+} // namespace
+
+class TestNavigationRoad : public QObject {
+    Q_OBJECT
+    TempHome home;
+    CClientApp app;
+    CMainFrame *frame = nullptr;
+    std::unique_ptr<ScriptedPrompt> prompt;
+    QList<int> opened;
+
+    CLumoView *navigation() const
+    {
+        return qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+    }
+
+    void pressToolbarButton(int command)
+    {
+        for (QAction *action : frame->ToolBar()->actions())
+            if (action->data().toInt() == command) {
+                action->trigger();
+                return;
+            }
+        QFAIL("no such toolbar button");
+    }
+
+    // A click on the designer's canvas at a point of the panel window.
+    static void clickCanvas(CTransView *view, const QPoint &at)
+    {
+        QTest::mouseClick(view->Canvas(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kConnection));
+        {
+            CDbConnection db;
+            QVERIFY(db.Open(kConnection));
+            QVERIFY(db.Execute(QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) "
+                                              "values(17,0,'客户-档案',2,1)")));
+            QVERIFY(clientroad::StoreDesign(db, 17, *design::Window(QStringLiteral("客户-档案"), 400, 300)));
+            QVERIFY(clientroad::GrantAdministrators(db, 17));
+            // The administrators' department shows the panel designed below.
+            QVERIFY(db.Execute(QStringLiteral("update UserOption set NavigateName='仓库面板' where GroupLevel='00'")));
+        }
+        prompt = std::make_unique<ScriptedPrompt>();
+        frame = clientroad::StartAsAdministrator(app, *prompt);
+        QVERIFY(frame);
+        CMainFrame::SetPopupRunner([this](QObject *, const SheetRecord &m) { opened << m.moduleId; });
+    }
+
+    void cleanupTestCase()
+    {
+        CMainFrame::SetPopupRunner(nullptr);
+    }
+
+    // 面板设计 → 增加: a panel designed on the canvas and saved under a new name.
+    void designAndSaveAPanel()
+    {
+        const QString pictureFile = home.file(QStringLiteral("goods.png"));
+        {
+            QFile file(pictureFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(pngBytes(QColor(0x1E, 0x88, 0xE5), 72));
+        }
+        QPointer<CTransFrm> designer;
+        QString listClass;
+        prompt->boxes.clear();
+        prompt->dialogs.enqueue([&](QObject *object) {
+            listClass = QString::fromLatin1(object->metaObject()->className());
+            auto *list = qobject_cast<CNavigateSet *>(object);
+            if (!list)
+                return 0;
+            list->findChild<QPushButton *>(QStringLiteral("1001"))->click();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *f = qobject_cast<CTransFrm *>(w); f && f->isVisible())
+                    designer = f;
+            return 0;
+        });
+        pressToolbarButton(CMainFrame::ID_PANEL_DESIGN);
+        QCOMPARE(listClass, QStringLiteral("CNavigateSet"));
+        QVERIFY(designer);
+        QVERIFY(QTest::qWaitForWindowExposed(designer));
+        QVERIFY(designer->isMaximized() || designer->windowState() & Qt::WindowMaximized);
+        QCOMPARE(designer->windowTitle(), QStringLiteral("面板窗口设计"));
+        CTransView *view = designer->View();
+
+        // Two page buttons, a title on every page and a picture on page 1. A new text item lies
+        // on page 0, so it is given its page right after it is placed.
+        QVERIFY(designer->TriggerCommand(CTransView::ID_BUTTON_TOOL));
+        clickCanvas(view, QPoint(20, 20));
+        QVERIFY(designer->TriggerCommand(CTransView::ID_BUTTON_TOOL));
+        clickCanvas(view, QPoint(20, 70));
+        QVERIFY(designer->TriggerCommand(CTransView::ID_TEXT_TOOL));
+        clickCanvas(view, QPoint(200, 20));
+        view->Items[2]->resize(220, 30);
+        clickCanvas(view, QPoint(210, 25));
+        queueOk(*prompt, [](QObject *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("1010"))->setText(QStringLiteral("欢迎使用仓库系统"));
+            d->findChild<QComboBox *>(QStringLiteral("1002"))->setCurrentIndex(0);
+        });
+        designer->TriggerCommand(CTransView::ID_PROPERTIES);
+        QCOMPARE(NavItemPage(view->Items[2]), -1);
+
+        clickCanvas(view, QPoint(30, 30));
+        queueOk(*prompt, [](QObject *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("1010"))->setText(QStringLiteral("客户"));
+        });
+        designer->TriggerCommand(CTransView::ID_PROPERTIES);
+        QCOMPARE(qobject_cast<QPushButton *>(view->Items[0])->text(), QStringLiteral("客户"));
+        clickCanvas(view, QPoint(30, 80));
+        queueOk(*prompt, [](QObject *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("1010"))->setText(QStringLiteral("库存"));
+        });
+        designer->TriggerCommand(CTransView::ID_PROPERTIES);
+        clickCanvas(view, QPoint(30, 30));
+
+        QVERIFY(designer->TriggerCommand(CTransView::ID_PICTURE_TOOL));
+        clickCanvas(view, QPoint(200, 80));
+        QCOMPARE(view->Items.size(), 4);
+        clickCanvas(view, QPoint(210, 90));
+        prompt->fileNames.enqueue(pictureFile);
+        queueOk(*prompt, [](QObject *d) {
+            d->findChild<QPushButton *>(QStringLiteral("1003"))->click();
+            d->findChild<QComboBox *>(QStringLiteral("1002"))->setCurrentIndex(1);
+            auto *nodes = d->findChild<QComboBox *>(QStringLiteral("1004"));
+            nodes->setCurrentIndex(nodes->findText(QStringLiteral("客户-档案-17")));
+        });
+        designer->TriggerCommand(CTransView::ID_PROPERTIES);
+        auto *item = qobject_cast<CTransparentStatic *>(view->Items[3]);
+        QCOMPARE(item->TargetNode, QStringLiteral("客户-档案-17"));
+        QCOMPARE(item->Page, 1);
+        QVERIFY(item->Player.IsLoaded());
+        picture(designer, QStringLiteral("panel-designer.png"));
+
+        queueOk(*prompt, [](QObject *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("1010"))->setText(QStringLiteral("仓库面板"));
+        });
+        designer->TriggerCommand(CTransView::ID_SAVE);
+        QCOMPARE(prompt->texts(), QStringList({"保存成功!"}));
+        designer->close();
+        QTRY_VERIFY(!designer);
+    }
+
+    // 视图转换 shows the department's panel on its start page; its picture opens the window.
+    void departmentPanelInTheNavigationView()
+    {
+        CLumoView *view = navigation();
+        QCOMPARE(view->ViewMode, 0);
+        pressToolbarButton(CMainFrame::ID_VIEW_SWITCH);
+        QCOMPARE(view->ViewMode, 1);
+        QCOMPARE(view->PanelItems.size(), 4);
+        QCOMPARE(view->CurrentPage, 1);
+        CTransparentStatic *item = nullptr;
+        for (QWidget *w : view->PanelItems)
+            if (auto *p = qobject_cast<CTransparentStatic *>(w))
+                item = p;
+        QVERIFY(item && !item->isHidden());
+        QTest::qWait(50);
+        picture(frame, QStringLiteral("navigation-panel.png"));
+        QTest::mouseClick(item, Qt::LeftButton);
+        QCOMPARE(opened, QList<int>{17});
+        // The second page has no picture; back on the tree and on the panel it stays.
+        for (QWidget *w : view->PanelItems)
+            if (auto *b = qobject_cast<COwnerButton *>(w); b && b->m_nTag == 2)
+                QTest::mouseClick(b, Qt::LeftButton);
+        QTRY_VERIFY(item->isHidden());
+        pressToolbarButton(CMainFrame::ID_VIEW_SWITCH);
+        pressToolbarButton(CMainFrame::ID_VIEW_SWITCH);
+        QCOMPARE(view->CurrentPage, 2);
+        QCOMPARE(view->PanelItems.size(), 3);
+    }
+
+    // 视图背景设置 shows the chosen picture in the navigation view at once.
+    void backgroundCommand()
+    {
+        const QString file = home.file(QStringLiteral("sky.png"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(pngBytes(Qt::cyan, 64));
+        }
+        prompt->fileNames.enqueue(file);
+        pressToolbarButton(CMainFrame::ID_VIEW_BACKGROUND);
+        QCOMPARE(navigation()->BackgroundLoaded, 1);
+        QCOMPARE(navigation()->Background.size(), QSize(64, 64));
+        QVERIFY(QImage(home.file(QStringLiteral("Res/background.jpg"))).size() == QSize(64, 64));
+    }
+};
+
+QTEST_MAIN(TestNavigationRoad)
+#include "tst_navigationroad.moc"
