@@ -338,8 +338,8 @@ private slots:
         auto odd = item(kNavButton, QRect(0, 80, 100, 30), 3, QStringLiteral("三页"));
         odd->Int7 = 3;
         root->Children.push_back(std::move(odd));
-        QVERIFY(store(*root, QStringLiteral("页面")) > 0);
-        frame->NavigateName() = QStringLiteral("页面");
+        QVERIFY(store(*root, QStringLiteral("仓'页面")) > 0);
+        frame->NavigateName() = QStringLiteral("仓'页面");
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
 
