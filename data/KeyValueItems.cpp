@@ -3,6 +3,7 @@
 #include "data/CADORecordset.h"
 
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 QList<QPair<QString, QString>> ReadKeyValueItems(const QString &document, bool anyElementName)
 {
@@ -37,4 +38,19 @@ bool WriteKeyValueItems(CADORecordset &recordset, const QList<QPair<QString, QSt
     for (const auto &[key, text] : items)
         ok = recordset.SetFieldText(text, key) && ok;
     return ok;
+}
+
+QString KeyValueDocument(const QList<QPair<QString, QString>> &items)
+{
+    QString document;
+    QXmlStreamWriter writer(&document);
+    writer.writeStartElement(QStringLiteral("Contents"));
+    for (const auto &[key, text] : items) {
+        writer.writeStartElement(QStringLiteral("ITEM"));
+        writer.writeAttribute(QStringLiteral("KEY"), key);
+        writer.writeCharacters(text);
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    return document;
 }

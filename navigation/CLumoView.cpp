@@ -180,14 +180,6 @@ QPoint CLumoView::panelOffset(const CDlgFile1 &root) const
     return QPoint(std::max(0, (width() - root.Width) / 2), std::max(0, (height() - root.Height) / 2));
 }
 
-QRect CLumoView::itemRect(const CDlgFile1 &record, const QPoint &offset, QSize *extent) const
-{
-    const QRect r(offset.x() + record.Left, offset.y() + record.Top, record.Width, record.Height);
-    extent->setWidth(std::max(extent->width(), r.x() + r.width()));
-    extent->setHeight(std::max(extent->height(), r.y() + r.height()));
-    return r;
-}
-
 void CLumoView::applyPanelExtent(const QSize &extent)
 {
     SetScrollSizes(QSize(extent.width() + 30, extent.height() + 30));
@@ -207,18 +199,14 @@ void CLumoView::LoadNavigatePanel()
     if (!panel.root)
         return;
     const CDlgFile1 &root = *panel.root;
-    const QPoint offset = panelOffset(root);
     if (navigatePage() <= 0)
         setNavigatePage(root.Int5);
     const int page = navigatePage();
-    QSize extent(100, 100);
-    for (const auto &child : root.Children) {
-        const QRect r = itemRect(*child, offset, &extent);
-        const bool onPage = child->Int5 == page || child->Int5 < 0;
-        if (child->Kind == kNavButton || ((child->Kind == kNavText || child->Kind == kNavPicture) && onPage))
-            if (QWidget *item = CreateNavItem(*child, r, this, NavItemUse::RunTime))
-                PanelItems.append(item);
-    }
+    // Buttons always; text and picture items of the page and of every page.
+    const QSize extent = createPanelItems(root, [page](const CDlgFile1 &child) {
+        return child.Kind == kNavButton
+            || ((child.Kind == kNavText || child.Kind == kNavPicture) && (child.Int5 == page || child.Int5 < 0));
+    });
     if (page >= 0) {
         CurrentPage = page;
         ShowPageItems();
@@ -253,20 +241,33 @@ void CLumoView::LoadNavigatePage()
                                               m_pFrame->NavigateName());
     if (!panel.root)
         return;
-    // Placed as at load, relative to the scroll origin the items were made at.
-    const QPoint offset = panelOffset(*panel.root);
-    QSize extent(100, 100);
-    for (const auto &child : panel.root->Children) {
-        const QRect r = itemRect(*child, offset, &extent).translated(-ScrollPosition());
-        if ((child->Kind == kNavText || child->Kind == kNavPicture) && child->Int5 == CurrentPage)
-            if (QWidget *item = CreateNavItem(*child, r, this, NavItemUse::RunTime)) {
-                PanelItems.append(item);
-                update(item->geometry());
-            }
-    }
+    const int page = CurrentPage;
+    const QSize extent = createPanelItems(*panel.root, [page](const CDlgFile1 &child) {
+        return (child.Kind == kNavText || child.Kind == kNavPicture) && child.Int5 == page;
+    });
     const QPoint position = ScrollPosition();
     applyPanelExtent(extent);
     BackgroundRect.translate(-position);
+}
+
+QSize CLumoView::createPanelItems(const CDlgFile1 &root,
+                                  const std::function<bool(const CDlgFile1 &)> &wanted)
+{
+    // Centred as at load, relative to the scroll origin the items were made at; the extent
+    // counts every item, made or not.
+    const QPoint offset = panelOffset(root);
+    QSize extent(100, 100);
+    for (const auto &child : root.Children) {
+        const QRect r(offset.x() + child->Left, offset.y() + child->Top, child->Width, child->Height);
+        extent = extent.expandedTo(QSize(r.x() + r.width(), r.y() + r.height()));
+        if (!wanted(*child))
+            continue;
+        if (QWidget *item = CreateNavItem(*child, r.translated(-ScrollPosition()), this, NavItemUse::RunTime)) {
+            PanelItems.append(item);
+            update(item->geometry());
+        }
+    }
+    return extent;
 }
 
 LRESULT CLumoView::OnRefreshTransparentWindow(WPARAM, LPARAM lParam)

@@ -114,8 +114,9 @@ private:
 
     // The panel's offset that centres it in the view (0 where it is larger).
     QPoint panelOffset(const CDlgFile1 &root) const;
-    // The rectangle of an item record in the view; grows the scroll extent.
-    QRect itemRect(const CDlgFile1 &record, const QPoint &offset, QSize *extent) const;
+    // Makes the wanted items of the panel; returns the extent of all its items in the view.
+    QSize createPanelItems(const CDlgFile1 &root,
+                           const std::function<bool(const CDlgFile1 &)> &wanted);
     // Scroll sizes and background rectangle of a panel extent (the item edges, at least 100).
     void applyPanelExtent(const QSize &extent);
     int navigatePage() const;

@@ -1,11 +1,6 @@
 #include "navigation/CNavigateSet.h"
 
 #include "controls/COwnerButton.h"
-#include "data/CGetData.h"
-#include "data/CSendData.h"
-#include "data/ReplyRows.h"
-#include "data/RequestCode.h"
-#include "data/RequestPath.h"
 #include "navigation/CTransFrm.h"
 #include "navigation/CTransView.h"
 #include "navigation/NavigatePanelStore.h"
@@ -80,12 +75,8 @@ void CNavigateSet::OnInitDialog()
     palette.setColor(QPalette::Base, QColor(247, 247, 255));
     palette.setColor(QPalette::Text, QColor(0, 0, 255));
     m_pList->setPalette(palette);
-    CSendData request;
-    request.Command = REQ_QUERY;
-    request.Sql = QStringLiteral("select AutoID,NavigateName,ModifyTime from Navigate");
-    CGetData reply;
     QList<ReplyRow> rows;
-    if (SendRequest(reply, request) != 1 || reply.Status != 1 || !ReadReplyRows(reply.DataXml, &rows))
+    if (!QueryRows(QStringLiteral("select AutoID,NavigateName,ModifyTime from Navigate"), &rows))
         return;
     for (const ReplyRow &row : std::as_const(rows))
         m_pList->addTopLevelItem(new QTreeWidgetItem(

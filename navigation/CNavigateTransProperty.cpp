@@ -1,13 +1,9 @@
 #include "navigation/CNavigateTransProperty.h"
 
-#include "data/CGetData.h"
-#include "data/CSendData.h"
-#include "data/ReplyRows.h"
-#include "data/RequestCode.h"
-#include "data/RequestPath.h"
 #include "navigation/CTransView.h"
 #include "navigation/CTransparentStatic.h"
 #include "navigation/NavItemDialogs.h"
+#include "navigation/NavigatePanelStore.h"
 #include "platform/Prompt.h"
 #include "shell/OkCancelRow.h"
 
@@ -25,13 +21,9 @@ namespace {
 // "name-id" of every window node (NodeType 2) with both values, sorted.
 QStringList windowNodeEntries()
 {
-    CSendData request;
-    request.Command = REQ_QUERY;
-    request.Sql = QStringLiteral("select ID,NodeName from Model where NodeType=2");
-    CGetData reply;
     QList<ReplyRow> rows;
     QStringList entries;
-    if (SendRequest(reply, request) != 1 || reply.Status != 1 || !ReadReplyRows(reply.DataXml, &rows))
+    if (!QueryRows(QStringLiteral("select ID,NodeName from Model where NodeType=2"), &rows))
         return entries;
     for (const ReplyRow &row : std::as_const(rows)) {
         const QString id = row.value(QStringLiteral("ID")).text;

@@ -5,13 +5,13 @@
 #include "data/CDlgFile1.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/KeyValueItems.h"
 #include "data/ObjectArchive.h"
 #include "data/ReplyRows.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 
 #include <QDateTime>
-#include <QXmlStreamWriter>
 
 namespace {
 
@@ -31,6 +31,17 @@ bool sendNavigateEdit(CSendData &request, CGetData &reply)
 }
 
 } // namespace
+
+bool QueryRows(const QString &sql, QList<ReplyRow> *rows, int binaryAsBuffers, CGetData *reply)
+{
+    CSendData request;
+    request.Command = REQ_QUERY;
+    request.BinaryAsBuffers = binaryAsBuffers;
+    request.Sql = sql;
+    CGetData own;
+    CGetData &answer = reply ? *reply : own;
+    return SendRequest(answer, request) == 1 && answer.Status == 1 && ReadReplyRows(answer.DataXml, rows);
+}
 
 StoredPanel ReadPanelByName(CDbConnection &db, const QString &name)
 {
@@ -56,15 +67,11 @@ StoredPanel ReadPanelByName(CDbConnection &db, const QString &name)
 StoredPanel ReadPanelById(int autoId)
 {
     StoredPanel panel;
-    CSendData request;
-    request.Command = REQ_QUERY;
-    request.BinaryAsBuffers = 1;
-    request.Sql = QStringLiteral("select AutoID,NavigateName,Navigate from Navigate where AutoID=%1")
-                      .arg(autoId);
     CGetData reply;
     QList<ReplyRow> rows;
-    if (SendRequest(reply, request) != 1 || reply.Status != 1
-        || !ReadReplyRows(reply.DataXml, &rows) || rows.isEmpty())
+    if (!QueryRows(QStringLiteral("select AutoID,NavigateName,Navigate from Navigate where AutoID=%1").arg(autoId),
+                   &rows, 1, &reply)
+        || rows.isEmpty())
         return panel;
     const ReplyRow &row = rows.first();
     panel.found = true;
@@ -77,19 +84,10 @@ StoredPanel ReadPanelById(int autoId)
 
 bool SavePanel(const CDlgFile1 &root, const QString &name, int *autoId)
 {
-    QString contents;
-    QXmlStreamWriter writer(&contents);
-    writer.writeStartElement(QStringLiteral("Contents"));
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    for (const auto &[key, text] : {std::pair{QStringLiteral("NAVIGATENAME"), name},
-                                    std::pair{QStringLiteral("NAVIGATE"), ObjectToBase64(root)},
-                                    std::pair{QStringLiteral("ModifyTime"), now}}) {
-        writer.writeStartElement(QStringLiteral("ITEM"));
-        writer.writeAttribute(QStringLiteral("KEY"), key);
-        writer.writeCharacters(text);
-        writer.writeEndElement();
-    }
-    writer.writeEndElement();
+    const QString contents = KeyValueDocument({{QStringLiteral("NAVIGATENAME"), name},
+                                               {QStringLiteral("NAVIGATE"), ObjectToBase64(root)},
+                                               {QStringLiteral("ModifyTime"), now}});
 
     CSendData request;
     request.Param = *autoId < 0 ? kInsertPanel : kUpdatePanel;
@@ -108,13 +106,9 @@ bool SavePanel(const CDlgFile1 &root, const QString &name, int *autoId)
 
 QStringList StoredPanelNames(int exceptAutoId)
 {
-    CSendData request;
-    request.Command = REQ_QUERY;
-    request.Sql = QStringLiteral("select AutoID,NavigateName from Navigate");
-    CGetData reply;
     QList<ReplyRow> rows;
     QStringList names;
-    if (SendRequest(reply, request) != 1 || reply.Status != 1 || !ReadReplyRows(reply.DataXml, &rows))
+    if (!QueryRows(QStringLiteral("select AutoID,NavigateName from Navigate"), &rows))
         return names;
     for (const ReplyRow &row : std::as_const(rows))
         if (row.value(QStringLiteral("AUTOID")).text.toInt() != exceptAutoId)

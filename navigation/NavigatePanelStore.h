@@ -2,6 +2,8 @@
 // Reading and writing the stored navigation panels (table Navigate: AutoID, NavigateName, the
 // archived root record in Navigate, ModifyTime). A panel's root record holds the panel size and
 // start page; its children are the items in order.
+#include "data/ReplyRows.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +11,12 @@
 
 class CDbConnection;
 class CDlgFile1;
+class CGetData;
+
+// A REQ_QUERY through the request road and its rows; false when it failed. reply (when given)
+// keeps the reply, whose buffers the rows may name.
+bool QueryRows(const QString &sql, QList<ReplyRow> *rows, int binaryAsBuffers = 0,
+               CGetData *reply = nullptr);
 
 struct StoredPanel {
     int autoId = -1;

@@ -4,6 +4,7 @@
 #include "data/CDlgFile1.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/KeyValueItems.h"
 #include "data/ObjectArchive.h"
 #include "data/ReplyRows.h"
 #include "data/RequestCode.h"
@@ -14,7 +15,6 @@
 #include "shell/CConDlg.h"
 
 #include <QStringList>
-#include <QXmlStreamWriter>
 
 #include <utility>
 
@@ -89,17 +89,8 @@ std::unique_ptr<CDlgFile1> fetchDesign(const QString &id)
 
 bool storePage(const QString &id, const QString &html, const QString &dataBound)
 {
-    QString contents;
-    QXmlStreamWriter writer(&contents);
-    writer.writeStartElement(QStringLiteral("Contents"));
-    for (const auto &[key, text] : {std::pair{QStringLiteral("SHOWOBJECTSTR"), html},
-                                    std::pair{QStringLiteral("INITCTRL"), dataBound}}) {
-        writer.writeStartElement(QStringLiteral("ITEM"));
-        writer.writeAttribute(QStringLiteral("KEY"), key);
-        writer.writeCharacters(text);
-        writer.writeEndElement();
-    }
-    writer.writeEndElement();
+    const QString contents = KeyValueDocument(
+        {{QStringLiteral("SHOWOBJECTSTR"), html}, {QStringLiteral("INITCTRL"), dataBound}});
     CSendData request;
     request.Command = REQ_EDIT_MODEL_NODE;
     request.Param = kUpdateNode;

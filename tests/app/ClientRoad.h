@@ -20,12 +20,15 @@
 #include "tests/common/TempHome.h"
 #include "foundation/ProcessFacts.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolBar>
 #include <QTest>
 
 #include <functional>
@@ -92,6 +95,35 @@ inline void QueueAdministratorLogin(ScriptedPrompt &prompt, QString *loginClass 
         ok->click();
         return static_cast<QDialog *>(dialog)->result();
     });
+}
+
+// Queues the answer to the login window: the user chosen by name with the password, once the
+// window's workers have listed the users.
+inline void QueueLogin(ScriptedPrompt &prompt, const QString &user, const QString &password)
+{
+    prompt.dialogs.enqueue([user, password](QObject *dialog) {
+        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("1"));
+        auto *users = dialog->findChild<QComboBox *>(QStringLiteral("1002"));
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("1003"));
+        if (!ok || !users || !edit
+            || !QTest::qWaitFor([ok, users] { return ok->isEnabled() && users->count() > 0; }, 30000))
+            return 0;
+        users->setEditText(user);
+        edit->setText(password);
+        ok->click();
+        return static_cast<QDialog *>(dialog)->result();
+    });
+}
+
+// Triggers the main toolbar's button of a command; false when the toolbar has none.
+inline bool PressToolbarButton(CMainFrame *frame, int command)
+{
+    for (QAction *action : frame->ToolBar()->actions())
+        if (action->data().toInt() == command) {
+            action->trigger();
+            return true;
+        }
+    return false;
 }
 
 // The label's text in a panel, by the label's designed name; empty when there is no such label.

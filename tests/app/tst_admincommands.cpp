@@ -53,12 +53,8 @@ class TestAdminCommands : public QObject {
 
     void pressToolbarButton(int command)
     {
-        for (QAction *action : frame->ToolBar()->actions())
-            if (action->data().toInt() == command) {
-                action->trigger();
-                return;
-            }
-        QFAIL("no such toolbar button");
+        if (!clientroad::PressToolbarButton(frame, command))
+            QFAIL("no such toolbar button");
     }
 
     QString goodsName()

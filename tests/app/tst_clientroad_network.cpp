@@ -107,18 +107,7 @@ private slots:
 
         InstallClientParts();
         prompt = std::make_unique<ScriptedPrompt>();
-        prompt->dialogs.enqueue([](QObject *dialog) {
-            auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("1"));
-            auto *user = dialog->findChild<QComboBox *>(QStringLiteral("1002"));
-            auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("1003"));
-            if (!ok || !user || !password
-                || !QTest::qWaitFor([ok, user] { return ok->isEnabled() && user->count() > 0; }, 30000))
-                return 0;
-            user->setEditText(QStringLiteral("clerk"));
-            password->setText(kClerkPassword);
-            ok->click();
-            return static_cast<QDialog *>(dialog)->result();
-        });
+        clientroad::QueueLogin(*prompt, QStringLiteral("clerk"), kClerkPassword);
         const bool started = app.InitInstance();
         QVERIFY2(started, qPrintable(prompt->texts().join(u'|')));
         frame = app.MainFrame();

@@ -80,12 +80,8 @@ class TestNavigationRoad : public QObject {
 
     void pressToolbarButton(int command)
     {
-        for (QAction *action : frame->ToolBar()->actions())
-            if (action->data().toInt() == command) {
-                action->trigger();
-                return;
-            }
-        QFAIL("no such toolbar button");
+        if (!clientroad::PressToolbarButton(frame, command))
+            QFAIL("no such toolbar button");
     }
 
     // A click on the designer's canvas at a point of the panel window.

@@ -15,6 +15,7 @@
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
+#include "tests/app/ClientRoad.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 #include "tests/net/NetClient.h"
@@ -122,18 +123,7 @@ private slots:
         WritePrivateProfileString(QStringLiteral("BaseSet"), QStringLiteral("Port"),
                                   QString::number(server.port()), ini);
         InstallClientParts();
-        prompt->dialogs.enqueue([](QObject *dialog) {
-            auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("1"));
-            auto *user = dialog->findChild<QComboBox *>(QStringLiteral("1002"));
-            auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("1003"));
-            if (!ok || !user || !password
-                || !QTest::qWaitFor([ok, user] { return ok->isEnabled() && user->count() > 0; }, 30000))
-                return 0;
-            user->setEditText(QStringLiteral("clerk"));
-            password->setText(kClerkPassword);
-            ok->click();
-            return static_cast<QDialog *>(dialog)->result();
-        });
+        clientroad::QueueLogin(*prompt, QStringLiteral("clerk"), kClerkPassword);
         QVERIFY2(app.InitInstance(), qPrintable(prompt->texts().join(u'|')));
         CMainFrame *frame = app.MainFrame();
         QVERIFY(QTest::qWaitForWindowExposed(frame));
