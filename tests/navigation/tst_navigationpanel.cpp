@@ -459,6 +459,40 @@ private slots:
         QVERIFY(v->Items[2]->isHidden());
     }
 
+    // Dragging inside a selected item moves it, its corner handle sizes it; the panel is sized
+    // from its bottom-right handle and the canvas follows.
+    void draggingMovesAndSizes()
+    {
+        QVERIFY(openSystem(QStringLiteral("sqlite")));
+        auto frm = designer();
+        CTransView *v = frm->View();
+        v->OnCommand(CTransView::ID_PICTURE_TOOL);
+        v->OnLButtonDown(QPoint(100, 100));
+        QWidget *picture = v->Items[0];
+        v->OnLButtonDown(QPoint(120, 120));
+        QCOMPARE(v->Selected.data(), picture);
+        v->OnLButtonDown(QPoint(130, 130));
+        v->OnMouseMove(QPoint(160, 170), true);
+        v->OnLButtonUp(QPoint(160, 170));
+        QCOMPARE(picture->geometry(), QRect(130, 140, 80, 80));
+        const QPoint corner = picture->geometry().bottomRight() + QPoint(3, 3);
+        QCOMPARE(v->Tracker.HitTest(corner), 2);
+        v->OnLButtonDown(corner);
+        v->OnMouseMove(corner + QPoint(20, -10), true);
+        v->OnLButtonUp(corner + QPoint(20, -10));
+        QCOMPARE(picture->geometry(), QRect(130, 140, 100, 70));
+
+        v->OnLButtonDown(QPoint(500, 350)); // the panel itself
+        QCOMPARE(v->Selected.data(), static_cast<QWidget *>(v->PanelWindow));
+        const QPoint handle(CNavigateDlg::kTemplateWidth + 3, CNavigateDlg::kTemplateHeight + 3);
+        v->OnLButtonDown(handle);
+        v->OnMouseMove(handle + QPoint(400, 300), true);
+        v->OnLButtonUp(handle + QPoint(400, 300));
+        QCOMPARE(v->PanelWindow->geometry(), QRect(0, 0, 1000, 700));
+        QVERIFY(v->Canvas()->width() >= 1050 && v->Canvas()->height() >= 750);
+        QCOMPARE(v->BuildRoot()->Width, 1000);
+    }
+
     // Even spacing keeps the first at the smallest edge and lays the others out nearest first.
     void evenSpacing_data()
     {
@@ -585,6 +619,26 @@ private slots:
         QCOMPARE(nodes, QStringList({"", "入库单-2", "出库单-3"}));
         QCOMPARE(preselected, 0);
         QCOMPARE(qobject_cast<CTransparentStatic *>(v->Items[3])->TargetNode, QStringLiteral("入库单-2"));
+
+        // A button's font and colour from the choosers go into its caption font at once.
+        QFont chosen(QStringLiteral("黑体"));
+        chosen.setPixelSize(20);
+        chosen.setWeight(QFont::Bold);
+        chosen.setUnderline(true);
+        prompt.fonts.enqueue(chosen);
+        prompt.colours.enqueue(QColor(255, 0, 0));
+        prompt.dialogs.enqueue([](QObject *d) {
+            d->findChild<QPushButton *>(QStringLiteral("1001"))->click();
+            return 0; // cancelled: the font stays
+        });
+        v->Selected = v->Items[0];
+        v->OnCommand(CTransView::ID_PROPERTIES);
+        const CSerialFont &font = qobject_cast<COwnerButton *>(v->Items[0])->CaptionFont();
+        QCOMPARE(font.GetLogFont().FaceName(), QStringLiteral("黑体"));
+        QCOMPARE(font.GetLogFont().lfHeight, -20);
+        QCOMPARE(font.GetLogFont().lfWeight, 700);
+        QCOMPARE(int(font.GetLogFont().lfUnderline), 1);
+        QCOMPARE(font.GetColor(), 0x0000FF);
     }
 
     // The panel list: the refusals without a selection, and a delete that asks first.
