@@ -187,18 +187,22 @@ void CLumoView::applyPanelExtent(const QSize &extent)
                            std::max(extent.height() + 30, height()));
 }
 
+std::unique_ptr<CDlgFile1> CLumoView::readPanel() const
+{
+    if (!m_pFrame)
+        return nullptr;
+    return ReadPanelByName(m_pFrame->DataGateway().Connection(), m_pFrame->NavigateName()).root;
+}
+
 void CLumoView::LoadNavigatePanel()
 {
     ViewMode = 1;
     ClearView();
     update();
-    if (!m_pFrame)
+    const std::unique_ptr<CDlgFile1> panel = readPanel();
+    if (!panel)
         return;
-    const StoredPanel panel = ReadPanelByName(m_pFrame->DataGateway().Connection(),
-                                              m_pFrame->NavigateName());
-    if (!panel.root)
-        return;
-    const CDlgFile1 &root = *panel.root;
+    const CDlgFile1 &root = *panel;
     if (navigatePage() <= 0)
         setNavigatePage(root.Int5);
     const int page = navigatePage();
@@ -235,14 +239,11 @@ void CLumoView::ShowPageItems()
 
 void CLumoView::LoadNavigatePage()
 {
-    if (!m_pFrame)
-        return;
-    const StoredPanel panel = ReadPanelByName(m_pFrame->DataGateway().Connection(),
-                                              m_pFrame->NavigateName());
-    if (!panel.root)
+    const std::unique_ptr<CDlgFile1> panel = readPanel();
+    if (!panel)
         return;
     const int page = CurrentPage;
-    const QSize extent = createPanelItems(*panel.root, [page](const CDlgFile1 &child) {
+    const QSize extent = createPanelItems(*panel, [page](const CDlgFile1 &child) {
         return (child.Kind == kNavText || child.Kind == kNavPicture) && child.Int5 == page;
     });
     const QPoint position = ScrollPosition();

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class CDlgFile1;
 class CMainFrame;
@@ -114,6 +115,8 @@ private:
 
     // The panel's offset that centres it in the view (0 where it is larger).
     QPoint panelOffset(const CDlgFile1 &root) const;
+    // The department's panel through the program's connection; null without one.
+    std::unique_ptr<CDlgFile1> readPanel() const;
     // Makes the wanted items of the panel; returns the extent of all its items in the view.
     QSize createPanelItems(const CDlgFile1 &root,
                            const std::function<bool(const CDlgFile1 &)> &wanted);

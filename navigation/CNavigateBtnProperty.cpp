@@ -17,12 +17,9 @@
 CNavigateBtnProperty::CNavigateBtnProperty(COwnerButton *item, CTransView *view, QWidget *parent)
     : QDialog(parent ? parent : view), m_pItem(item)
 {
-    setObjectName(QStringLiteral("274"));
-    setWindowTitle(QStringLiteral("面板导航控件属性设置"));
-    m_pCaption = new QLineEdit(this);
-    m_pCaption->setObjectName(QStringLiteral("1010"));
-    auto *font = new QPushButton(QStringLiteral("字体设置"), this);
-    font->setObjectName(QStringLiteral("1001"));
+    const NavDialogTop top = MakeNavDialogTop(this, QStringLiteral("274"), QStringLiteral("面板导航控件属性设置"));
+    m_pCaption = top.caption;
+    QPushButton *font = top.font;
     m_pLook = new QComboBox(this);
     m_pLook->setObjectName(QStringLiteral("1002"));
     m_pLook->addItems({QStringLiteral("标准"), QStringLiteral("平铺")});

@@ -15,12 +15,9 @@
 CNavigateStaticProperty::CNavigateStaticProperty(CStaticCh *item, CTransView *view, QWidget *parent)
     : QDialog(parent ? parent : view), m_pItem(item), m_pView(view)
 {
-    setObjectName(QStringLiteral("272"));
-    setWindowTitle(QStringLiteral("面板静态控件属性设置"));
-    m_pCaption = new QLineEdit(this);
-    m_pCaption->setObjectName(QStringLiteral("1010"));
-    auto *font = new QPushButton(QStringLiteral("字体设置"), this);
-    font->setObjectName(QStringLiteral("1001"));
+    const NavDialogTop top = MakeNavDialogTop(this, QStringLiteral("272"), QStringLiteral("面板静态控件属性设置"));
+    m_pCaption = top.caption;
+    QPushButton *font = top.font;
     m_pPages = new QComboBox(this);
     m_pPages->setObjectName(QStringLiteral("1002"));
     connect(font, &QPushButton::clicked, this, &CNavigateStaticProperty::OnFont);

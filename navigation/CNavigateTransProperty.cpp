@@ -41,12 +41,9 @@ CNavigateTransProperty::CNavigateTransProperty(CTransparentStatic *item, CTransV
                                                QWidget *parent)
     : QDialog(parent ? parent : view), m_pItem(item), m_pView(view)
 {
-    setObjectName(QStringLiteral("273"));
-    setWindowTitle(QStringLiteral("面板图片控件设置"));
-    m_pCaption = new QLineEdit(this);
-    m_pCaption->setObjectName(QStringLiteral("1010"));
-    auto *font = new QPushButton(QStringLiteral("字体设置"), this);
-    font->setObjectName(QStringLiteral("1001"));
+    const NavDialogTop top = MakeNavDialogTop(this, QStringLiteral("273"), QStringLiteral("面板图片控件设置"));
+    m_pCaption = top.caption;
+    QPushButton *font = top.font;
     m_pPages = new QComboBox(this);
     m_pPages->setObjectName(QStringLiteral("1002"));
     auto *picture = new QPushButton(QStringLiteral("图片设置"), this);

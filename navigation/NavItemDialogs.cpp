@@ -8,6 +8,9 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFont>
 #include <QFontInfo>
 
@@ -52,4 +55,16 @@ bool ChooseItemFont(QObject *owner, LOGFONTW *logFont, int *colour)
     lf.lfStrikeOut = font.strikeOut() ? 1 : 0;
     *logFont = lf;
     return true;
+}
+
+NavDialogTop MakeNavDialogTop(QDialog *dialog, const QString &templateId, const QString &title)
+{
+    dialog->setObjectName(templateId);
+    dialog->setWindowTitle(title);
+    NavDialogTop top;
+    top.caption = new QLineEdit(dialog);
+    top.caption->setObjectName(QStringLiteral("1010"));
+    top.font = new QPushButton(QStringLiteral("字体设置"), dialog);
+    top.font->setObjectName(QStringLiteral("1001"));
+    return top;
 }

@@ -5,11 +5,22 @@
 #include "data/LogFont.h"
 
 #include <QList>
+#include <QString>
 
 class QComboBox;
-class QFormLayout;
+class QDialog;
+class QLineEdit;
 class QObject;
+class QPushButton;
 class QWidget;
+
+// The caption edit (1010) and the font button (1001) every item dialog begins with; the dialog
+// gets its template number as object name and its caption.
+struct NavDialogTop {
+    QLineEdit *caption = nullptr;
+    QPushButton *font = nullptr;
+};
+NavDialogTop MakeNavDialogTop(QDialog *dialog, const QString &templateId, const QString &title);
 
 // Fills the list: "" with -1, then each button of items in order, its caption with its page.
 void FillPageList(QComboBox *list, const QList<QWidget *> &items);
