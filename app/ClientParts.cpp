@@ -19,6 +19,11 @@
 #include "report/CPrintPreviewDlg.h"
 #include "report/ReportWorker.h"
 #include "report/core/BuildReportRequest.h"
+#include "reminders/CAutoTransaction.h"
+#include "reminders/CSMSDialog.h"
+#include "reminders/ReminderWindows.h"
+#include "reminders/core/ReminderClock.h"
+#include "foundation/Session.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
 #include "shell/FrameParts.h"
@@ -108,6 +113,19 @@ void InstallClientParts()
     };
     parts.convertModel = [](CMainFrame *frame) { ConvertModelDesigns(frame); };
     parts.configureDataService = InstallReportHandlers;
+    parts.createReminders = [](CMainFrame *frame) -> std::unique_ptr<ReminderManager> {
+        static SystemReminderClock clock;
+        return std::make_unique<ReminderWindows>(frame, frame->DataGateway().Connection(), clock,
+                                                 g_nNetSign == 1);
+    };
+    parts.transactionDesign = [](CMainFrame *frame) {
+        CAutoTransaction dialog(frame);
+        dialog.DoModal();
+    };
+    parts.smsCentre = [](CMainFrame *frame) {
+        CSMSDialog dialog(frame);
+        dialog.DoModal();
+    };
     SetFrameParts(std::move(parts));
 
     ReportHandOff reports;

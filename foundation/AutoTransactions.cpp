@@ -13,10 +13,11 @@ QString autoIdCondition(const QString &value)
     return QStringLiteral("AutoID=") + literal;
 }
 
+// An empty text gives an invalid time: the reminder engine takes its own clock's now for it.
 QDateTime parseStartTime(const QString &text)
 {
     if (text.trimmed().isEmpty())
-        return QDateTime::currentDateTime();
+        return QDateTime();
     QDateTime value = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!value.isValid())
         value = QLocale().toDateTime(text.trimmed(), QLocale::ShortFormat);
@@ -89,8 +90,10 @@ QList<AutoRuntime> ParseAutoTransactionRows(const QString &dataXml)
                     row->RunCode = text;
                 else if (name == QLatin1String("POSTFILTER"))
                     row->PostFilter = text;
-                else if (name == QLatin1String("STARTTIME"))
+                else if (name == QLatin1String("STARTTIME")) {
                     row->StartTime = parseStartTime(text);
+                    row->StartTimeUnreadable = !text.trimmed().isEmpty() && !row->StartTime.isValid();
+                }
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (depth == 2)

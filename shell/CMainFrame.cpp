@@ -96,8 +96,6 @@ CMainFrame::PopupRunner &popupRunner()
 
 CMainFrame::CMainFrame(QWidget *parent)
     : QMainWindow(parent), m_pGateway(std::make_unique<CDataGateway>()),
-      m_pOwnReminders(std::make_unique<RecordingReminderManager>()),
-      m_pReminders(m_pOwnReminders.get()),
       m_lastLoginTime(QDateTime::fromString(QStringLiteral("1900-01-01 00:00:00"),
                                             QStringLiteral("yyyy-MM-dd HH:mm:ss")))
 {
@@ -108,6 +106,9 @@ CMainFrame::CMainFrame(QWidget *parent)
     OnCreateClient();
     if (const auto &create = InstalledFrameParts().createDebugWindow)
         m_pDebugPane = create(this);
+    if (const auto &create = InstalledFrameParts().createReminders)
+        m_pOwnReminders = create(this);
+    m_pReminders = m_pOwnReminders.get();
 }
 
 CMainFrame::~CMainFrame()
@@ -115,6 +116,8 @@ CMainFrame::~CMainFrame()
     // The automatic transactions stop before anything else goes.
     if (m_pReminders)
         m_pReminders->StopAllTimers();
+    m_pReminders = nullptr;
+    m_pOwnReminders.reset();
     // The request path must not reach a gateway that is gone.
     if (RequestGateway() == m_pGateway.get())
         SetRequestGateway(nullptr);
@@ -295,7 +298,7 @@ void CMainFrame::LoadAutoTransactions()
     request.Command = REQ_QUERY;
     request.Sql = AutoTransactionQuery(m_strAutoSet);
     CGetData reply;
-    if (!SendRequest(reply, request) || reply.Status != 1 || reply.RecordCount <= 0)
+    if (!m_pReminders || !SendRequest(reply, request) || reply.Status != 1 || reply.RecordCount <= 0)
         return;
     for (const AutoRuntime &row : ParseAutoTransactionRows(reply.DataXml))
         if (row.RunCircle > 0)
@@ -350,7 +353,7 @@ void CMainFrame::CreateStatusPanes()
         m_pAnimate->setObjectName(QStringLiteral("StatusAnimate"));
         m_pAnimate->setGeometry(left, pane.top(), 25, pane.height());
         m_pAnimate->show();
-        if (m_pReminders->RunningCount() > 0)
+        if (m_pReminders && m_pReminders->RunningCount() > 0)
             PostMessage(this, WM_ANIMATE, 1, 0);
     }
     if (!m_pProgress) {
@@ -444,6 +447,16 @@ bool CMainFrame::runOwnCommand(int commandId)
         return true;
     case ID_CONVERT_MODEL:
         runPart(InstalledFrameParts().convertModel);
+        return true;
+    case ID_AUTO_TRANSACTIONS:
+        if (m_pReminders)
+            m_pReminders->ShowManager();
+        return true;
+    case ID_SMS_CENTRE:
+        runPart(InstalledFrameParts().smsCentre);
+        return true;
+    case ID_TRANSACTION_DESIGN:
+        runPart(InstalledFrameParts().transactionDesign);
         return true;
     case ID_VISIT_WEBSITE: {
         const QString address = ReadSetting(kBaseSet, QStringLiteral("NetAddress"));
@@ -625,7 +638,8 @@ LRESULT CMainFrame::OnAnimate(WPARAM wParam, LPARAM)
 LRESULT CMainFrame::OnTransactionTip(WPARAM wParam, LPARAM lParam)
 {
     const QString text = lParam ? *reinterpret_cast<const QString *>(lParam) : QString();
-    m_pReminders->ShowTips(int(wParam), text);
+    if (m_pReminders)
+        m_pReminders->ShowTips(int(wParam), text);
     return 0;
 }
 

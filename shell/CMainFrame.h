@@ -38,6 +38,9 @@ public:
     static constexpr int ID_SQL_WINDOW = 32782;
     static constexpr int ID_PROGRAM_DEBUG = 32783;
     static constexpr int ID_SYSTEM_SETTINGS = 32866;
+    static constexpr int ID_AUTO_TRANSACTIONS = 32776;
+    static constexpr int ID_SMS_CENTRE = 32779;
+    static constexpr int ID_TRANSACTION_DESIGN = 32865;
     static constexpr int ID_NEW_SYSTEM_DATABASE = 32871;
     static constexpr int ID_CONVERT_MODEL = 32908;
     static constexpr int ID_APP_ABOUT = 57664;
@@ -57,8 +60,9 @@ public:
     ~CMainFrame() override;
 
     CDataGateway &DataGateway() { return *m_pGateway; }
-    ReminderManager &Reminders() { return *m_pReminders; }
-    // Replaces the reminder manager (not owned); null restores the recording stand-in.
+    // The reminder manager; null when the program installed none.
+    ReminderManager *Reminders() { return m_pReminders; }
+    // Replaces the reminder manager (not owned); null restores the frame's own.
     void SetReminderManager(ReminderManager *manager);
 
     UserFunctionTree &RightsTree() { return m_rightsTree; }

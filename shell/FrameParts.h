@@ -7,10 +7,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class CLocalDataService;
 class DebugPane;
 class CMainFrame;
+class ReminderManager;
 
 struct FrameParts {
     std::function<QWidget *(CMainFrame *frame)> createNavigationView;
@@ -44,6 +46,13 @@ struct FrameParts {
     // Installs the request handlers of libraries above the data layer (the report engine) in
     // the frame's in-process data service, right after the frame creates it.
     std::function<void(CLocalDataService &service)> configureDataService;
+    // The reminder manager and its balloon, made hidden with the frame as parent when the frame is
+    // made; their timers stop before the frame goes.
+    std::function<std::unique_ptr<ReminderManager>(CMainFrame *frame)> createReminders;
+    // 事务设计: the automatic transactions' list editor.
+    std::function<void(CMainFrame *frame)> transactionDesign;
+    // 短信平台: the text-message centre.
+    std::function<void(CMainFrame *frame)> smsCentre;
 };
 
 void SetFrameParts(FrameParts parts);

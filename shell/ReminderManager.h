@@ -1,11 +1,10 @@
 #pragma once
 // What the main frame needs of the reminder manager and its balloon: arming the loaded automatic
 // transactions, the count of running ones for the status animation, stopping every timer when the
-// frame goes, and showing a tip. Until the reminder windows exist the frame uses the recording
-// stand-in below.
+// frame goes, showing a tip in the balloon and showing the manager. The frame makes the real one
+// through its installed parts.
 #include "foundation/AutoRuntime.h"
 
-#include <QList>
 #include <QString>
 
 class ReminderManager {
@@ -17,24 +16,8 @@ public:
     virtual void ScheduleFirstRuns() = 0;
     virtual void StopAllTimers() = 0;
     virtual int RunningCount() const = 0;
-    // The balloon's tip (WM_TRANSACTIONTIP).
-    virtual void ShowTips(int kind, const QString &text) = 0;
-};
-
-// Records what it is handed; arms nothing.
-class RecordingReminderManager : public ReminderManager {
-public:
-    void ArmAutoTransaction(const AutoRuntime &transaction) override { armed.append(transaction); }
-    void FillList() override { ++listFills; }
-    void ScheduleFirstRuns() override { ++firstRunSchedules; }
-    void StopAllTimers() override { ++stops; }
-    int RunningCount() const override { return running; }
-    void ShowTips(int kind, const QString &text) override { tips.append({kind, text}); }
-
-    QList<AutoRuntime> armed;
-    int listFills = 0;
-    int firstRunSchedules = 0;
-    int stops = 0;
-    int running = 0;
-    QList<QPair<int, QString>> tips;
+    // The balloon's tip (WM_TRANSACTIONTIP): id an AutoID, or 0 for a notice document.
+    virtual void ShowTips(int id, const QString &text) = 0;
+    // 自动事务管理: the list's marks reset, the manager shown.
+    virtual void ShowManager() = 0;
 };

@@ -18,7 +18,7 @@
 #include "shell/CStatusCtrl.h"
 #include "shell/CStatusbarAnimate.h"
 #include "shell/CWndTab.h"
-#include "shell/ReminderManager.h"
+#include "tests/app/RecordingReminders.h"
 #include "foundation/AutoTransactions.h"
 #include "foundation/Session.h"
 #include "foundation/Settings.h"

@@ -1,0 +1,350 @@
+#include "reminders/core/ReminderEngine.h"
+
+#include "data/CADORecordset.h"
+#include "data/CDbConnection.h"
+#include "data/CSendData.h"
+#include "data/RequestCode.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/Session.h"
+#include "foundation/WholeWords.h"
+#include "foundation/XmlItems.h"
+#include "reminders/core/ParameterDocument.h"
+#include "reminders/core/ReminderClock.h"
+
+#include <QXmlStreamWriter>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// Every occurrence of word in text (plain search) as an SQL literal of value for its place.
+void replaceWithLiteral(QString &text, const QString &word, const QString &value)
+{
+    qsizetype from = 0;
+    while ((from = text.indexOf(word, from)) >= 0) {
+        const QString literal = LiteralAt(text, from, value, ParamLiteral::Sql);
+        text.replace(from, word.size(), literal);
+        from += literal.size();
+    }
+}
+
+// The text after the first "?" up to the parenthesis that closes the first "(" after it.
+QString firstFunctionCall(const QString &condition)
+{
+    const qsizetype mark = condition.indexOf(QLatin1Char('?'));
+    if (mark < 0)
+        return QString();
+    const qsizetype open = condition.indexOf(QLatin1Char('('), mark + 1);
+    if (open < 0)
+        return QString();
+    int depth = 0;
+    for (qsizetype i = open; i < condition.size(); ++i) {
+        if (condition[i] == u'(')
+            ++depth;
+        else if (condition[i] == u')' && --depth == 0)
+            return condition.mid(mark + 1, i - mark);
+    }
+    return QString();
+}
+
+QDateTime wholeSeconds(const QDateTime &time)
+{
+    return time.addMSecs(-time.time().msec());
+}
+
+} // namespace
+
+QString FillDeliveryCondition(const QString &postFilter, const QString &userName,
+                              const QString &groupName)
+{
+    QString condition = postFilter;
+    replaceWithLiteral(condition, QStringLiteral("'UserName()'"), userName);
+    replaceWithLiteral(condition, QStringLiteral("UserName()"), userName);
+    replaceWithLiteral(condition, QStringLiteral("'GroupName()'"), groupName);
+    replaceWithLiteral(condition, QStringLiteral("GroupName()"), groupName);
+    return condition;
+}
+
+QString EvaluateFilterFunction(CDbConnection &connection, const QString &condition)
+{
+    const QString call = firstFunctionCall(condition);
+    if (call.isEmpty())
+        return condition;
+    const QString sql = call.toLower().contains(QLatin1String("select"))
+        ? call
+        : QStringLiteral("Select ") + call;
+    CADORecordset records(&connection);
+    if (!records.OpenQuery(sql))
+        return condition;
+    QString value;
+    if (!records.IsEOF())
+        records.GetFieldStringAt(0, value);
+    QString out = condition;
+    out.replace(QLatin1Char('?') + call, value);
+    return out;
+}
+
+QString FillStoredParameters(const QString &sqlText, const QString &parameterDocument)
+{
+    QString sql = sqlText;
+    const ParameterValues values = ReadParameterDocument(parameterDocument);
+    for (const QString &name : QueryParameterNames(sqlText)) {
+        const QString value = StoredParameter(values, name);
+        if (!value.isNull())
+            ReplaceWholeWord(sql, QLatin1Char('?') + name, value, 0);
+    }
+    return sql;
+}
+
+ReminderEngine::ReminderEngine(CDbConnection &connection, ReminderClock &clock,
+                               ReminderEngineHost &host, bool network)
+    : m_connection(connection), m_clock(clock), m_host(host), m_network(network),
+      m_timers(clock.MakeTimers([this](int id) { RunTransaction(id); }))
+{
+}
+
+ReminderEngine::~ReminderEngine()
+{
+    StopAll();
+}
+
+QDateTime ReminderEngine::now() const
+{
+    return wholeSeconds(m_clock.Now());
+}
+
+bool ReminderEngine::isDue(const ArmedTransaction &transaction, const QDateTime &now)
+{
+    return transaction.StartTime.isValid() && transaction.StartTime <= now;
+}
+
+qint64 ReminderEngine::delaySeconds(const QDateTime &startTime, const QDateTime &now)
+{
+    const double seconds = double(now.msecsTo(startTime)) / 1000.0;
+    return std::max<qint64>(std::llround(seconds), 0);
+}
+
+void ReminderEngine::setTimer(ArmedTransaction &transaction, qint64 seconds)
+{
+    transaction.TimerSeconds = seconds;
+    if (!m_network)
+        m_timers->SetTimer(transaction.AutoID, seconds * 1000);
+}
+
+ArmedTransaction *ReminderEngine::find(int autoId)
+{
+    for (ArmedTransaction &transaction : m_armed)
+        if (transaction.AutoID == autoId)
+            return &transaction;
+    return nullptr;
+}
+
+const ArmedTransaction *ReminderEngine::Find(int autoId) const
+{
+    for (const ArmedTransaction &transaction : m_armed)
+        if (transaction.AutoID == autoId)
+            return &transaction;
+    return nullptr;
+}
+
+bool ReminderEngine::IsTimerRunning(int autoId) const
+{
+    return m_timers->IsRunning(autoId);
+}
+
+bool ReminderEngine::Arm(const AutoRuntime &row)
+{
+    if (row.RunCircle <= 0 || row.RunCircle > INT_MAX / 60)
+        return false;
+    ArmedTransaction transaction;
+    static_cast<AutoRuntime &>(transaction) = row;
+    transaction.PeriodSeconds = transaction.TimerSeconds = qint64(row.RunCircle) * 60;
+    if (!transaction.Parameter.isEmpty() && transaction.SQLText.contains(QLatin1Char('?')))
+        transaction.SQLText = FillStoredParameters(transaction.SQLText, transaction.Parameter);
+    if (transaction.SQLText.contains(QLatin1Char('?')))
+        return false;
+    const QDateTime current = now();
+    if (!transaction.StartTime.isValid()) {
+        // An empty start runs now; an unreadable one is taken as empty, and the write-back of
+        // the run repairs the row.
+        if (transaction.StartTimeUnreadable)
+            m_host.Note(QStringLiteral("自动事务%1的时间起点无法识别,按当前时间执行")
+                            .arg(transaction.AutoID));
+        transaction.StartTime = current;
+    }
+    transaction.StartTime = wholeSeconds(transaction.StartTime);
+    ++m_running;
+    if (isDue(transaction, current)) {
+        transaction.TimerSeconds = 0;
+        m_armed.append(transaction);
+        RunTransaction(transaction.AutoID);
+    } else {
+        m_armed.append(transaction);
+        setTimer(m_armed.last(), delaySeconds(transaction.StartTime, current));
+    }
+    return true;
+}
+
+void ReminderEngine::ScheduleFirstRuns()
+{
+    if (m_network)
+        return;
+    for (int i = 0; i < m_armed.size(); ++i) {
+        const QDateTime current = now();
+        ArmedTransaction &transaction = m_armed[i];
+        if (isDue(transaction, current)) {
+            transaction.TimerSeconds = 0;
+            RunTransaction(transaction.AutoID);
+        } else {
+            setTimer(transaction, delaySeconds(transaction.StartTime, current));
+        }
+    }
+}
+
+void ReminderEngine::RunTransaction(int autoId)
+{
+    if (m_network)
+        return;
+    ArmedTransaction *transaction = find(autoId);
+    if (!transaction)
+        return;
+    const QDateTime current = now();
+    if (!isDue(*transaction, current)) {
+        // A timer that fired early waits for the rest of the time, not for another period.
+        if (m_timers->IsRunning(autoId))
+            setTimer(*transaction, std::max<qint64>(delaySeconds(transaction->StartTime, current), 1));
+        return;
+    }
+    CADORecordset records(&m_connection);
+    const bool opened = records.OpenQuery(transaction->SQLText);
+    if (opened && transaction->TransactionType == AUTO_PROMPT)
+        deliver(*transaction, records);
+
+    // Re-arming: the first StartTime + k periods after now.
+    transaction = find(autoId);
+    if (!transaction)
+        return;
+    const qint64 period = std::max<qint64>(transaction->PeriodSeconds, 1);
+    const qint64 behind = transaction->StartTime.secsTo(current);
+    if (behind >= 0)
+        transaction->StartTime = transaction->StartTime.addSecs((behind / period + 1) * period);
+    if (transaction->TimerSeconds != transaction->PeriodSeconds || !m_timers->IsRunning(autoId))
+        setTimer(*transaction, delaySeconds(transaction->StartTime, current));
+
+    CSendData request;
+    request.Command = REQ_EDIT_AUTO;
+    request.Param = 2;
+    request.KeyValue = QString::number(autoId);
+    request.Contents = WriteKeyItems(
+        QStringLiteral("Contents"),
+        {{QStringLiteral("StartTime"), transaction->StartTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
+    m_host.PostWriteBack(request);
+    records.Close();
+}
+
+void ReminderEngine::deliver(ArmedTransaction &transaction, CADORecordset &records)
+{
+    const int autoId = transaction.AutoID;
+    if (records.IsEOF() && records.GetRecordCount() <= 0) {
+        m_host.ClearRowMark(autoId);
+        return;
+    }
+    bool delivers = true;
+    if (!transaction.PostFilter.isEmpty()) {
+        QString condition = FillDeliveryCondition(transaction.PostFilter, g_strUserName,
+                                                  g_strGroupName);
+        if (condition.contains(QLatin1Char('?')))
+            condition = EvaluateFilterFunction(m_connection, condition);
+        if (!condition.contains(QLatin1Char('?')) && records.SetFilter(condition)) {
+            if (records.GetRecordCount() <= 0)
+                delivers = false;
+        }
+    }
+    if (!delivers)
+        return;
+    m_host.MarkRowDue(autoId);
+    QString tip = transaction.TransactionTip;
+    if (tip.contains(QLatin1String("Count()"))) {
+        int count = records.GetRecordCount();
+        int field = 0;
+        if (count == 1 && records.FieldExists(QStringLiteral("Count"))
+            && records.GetFieldInt(QStringLiteral("Count"), field))
+            count = field;
+        if (count < 1)
+            return;
+        tip.replace(QLatin1String("Count()"), QString::number(count));
+    } else if (tip.contains(QLatin1Char('?'))) {
+        for (const QString &name : QueryParameterNames(tip)) {
+            QString value;
+            if (name == QLatin1String("Count")) {
+                int count = 0;
+                records.GetFieldInt(name, count);
+                if (count < 1) {
+                    tip.clear();
+                    break;
+                }
+                value = QString::number(count);
+            } else {
+                records.GetFieldString(name, value);
+            }
+            ReplaceWholeWord(tip, QLatin1Char('?') + name, value, 0);
+        }
+        if (tip.isEmpty())
+            return;
+    }
+    m_host.SendTip(autoId, tip);
+}
+
+bool ReminderEngine::Suspend(int autoId)
+{
+    if (m_network || !m_timers->KillTimer(autoId))
+        return false;
+    --m_running;
+    return true;
+}
+
+bool ReminderEngine::Resume(int autoId)
+{
+    if (m_network)
+        return false;
+    ArmedTransaction *transaction = find(autoId);
+    if (!transaction)
+        return false;
+    const bool wasRunning = m_timers->IsRunning(autoId);
+    if (!wasRunning)
+        ++m_running;
+    const QDateTime current = now();
+    if (isDue(*transaction, current)) {
+        transaction->TimerSeconds = 0;
+        RunTransaction(autoId);
+    } else {
+        setTimer(*transaction, delaySeconds(transaction->StartTime, current));
+    }
+    return !wasRunning;
+}
+
+void ReminderEngine::StopAll()
+{
+    if (!m_network)
+        m_timers->KillAll();
+    m_armed.clear();
+    m_running = 0;
+}
+
+QString ReminderEngine::GetRunCode(int autoId) const
+{
+    const ArmedTransaction *transaction = Find(autoId);
+    return transaction ? transaction->RunCode : QString();
+}
+
+QString ReminderEngine::GetParameterItems(int autoId) const
+{
+    const ArmedTransaction *transaction = Find(autoId);
+    if (!transaction || transaction->Parameter.isEmpty())
+        return QString();
+    const ParameterValues values = ReadParameterDocument(transaction->Parameter);
+    if (values.isEmpty())
+        return QString();
+    return WriteKeyItems(QStringLiteral("Contents"), values);
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The engine of the automatic transactions of the logged-in department: arms loaded rows of table
+// Auto on the timers of one clock (timer id = AutoID), runs a due transaction's query on the
+// program's first connection, decides delivery by its condition, turns its tip into a reminder
+// text, moves StartTime past now by whole periods and posts the new StartTime back to table Auto.
+// What a run shows (the manager's list marks, the balloon's tip) goes to its host. In the network
+// setting transactions are armed for the list only: nothing runs.
+#include "foundation/AutoRuntime.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class CDbConnection;
+class CSendData;
+class ReminderClock;
+class ReminderTimerSet;
+
+// One armed transaction: the row with its parameters filled in, its period and the interval its
+// timer was last set with (0 when it ran at once when armed).
+struct ArmedTransaction : AutoRuntime {
+    qint64 PeriodSeconds = 0;
+    qint64 TimerSeconds = 0;
+};
+
+class ReminderEngineHost {
+public:
+    virtual ~ReminderEngineHost() = default;
+    // The manager list's marks of a run: due (red) when rows were delivered, cleared when none.
+    virtual bool MarkRowDue(int autoId) = 0;
+    virtual void ClearRowMark(int autoId) = 0;
+    // A reminder text for the main window (WM_TRANSACTIONTIP, wParam autoId).
+    virtual void SendTip(int autoId, const QString &tip) = 0;
+    // The StartTime write-back (REQ_EDIT_AUTO); its reply is not awaited.
+    virtual void PostWriteBack(CSendData &request) = 0;
+    // A note for the debug window.
+    virtual void Note(const QString &text) = 0;
+};
+
+class ReminderEngine {
+public:
+    ReminderEngine(CDbConnection &connection, ReminderClock &clock, ReminderEngineHost &host,
+                   bool network);
+    ~ReminderEngine();
+
+    // Arms one row (RunCircle above 0): fills its ?name parameters from its parameter document
+    // and runs it when due or sets its timer. False when it is not armed (no period, or a
+    // parameter without a stored value).
+    bool Arm(const AutoRuntime &row);
+    // Runs every due armed transaction and sets the timers of the others.
+    void ScheduleFirstRuns();
+    // One run of a due transaction (a timer, arming, the first runs, resuming).
+    void RunTransaction(int autoId);
+    // Kills the transaction's timer; true when it was running (and the running count fell).
+    bool Suspend(int autoId);
+    // Runs the transaction when due or sets its timer; true when its timer had not been running
+    // (and the running count rose).
+    bool Resume(int autoId);
+    // Kills every timer and forgets the transactions.
+    void StopAll();
+
+    const QList<ArmedTransaction> &Transactions() const { return m_armed; }
+    const ArmedTransaction *Find(int autoId) const;
+    bool IsTimerRunning(int autoId) const;
+    int RunningCount() const { return m_running; }
+    bool IsNetwork() const { return m_network; }
+    // RunCode of the armed transaction; empty when there is none.
+    QString GetRunCode(int autoId) const;
+    // The parameter document as a key/value document (root Contents, ITEM KEY=name); empty when
+    // the transaction is not armed or has no parameter document.
+    QString GetParameterItems(int autoId) const;
+
+private:
+    QDateTime now() const;
+    static bool isDue(const ArmedTransaction &transaction, const QDateTime &now);
+    static qint64 delaySeconds(const QDateTime &startTime, const QDateTime &now);
+    void setTimer(ArmedTransaction &transaction, qint64 seconds);
+    void deliver(ArmedTransaction &transaction, class CADORecordset &records);
+    ArmedTransaction *find(int autoId);
+
+    CDbConnection &m_connection;
+    ReminderClock &m_clock;
+    ReminderEngineHost &m_host;
+    bool m_network;
+    std::unique_ptr<ReminderTimerSet> m_timers;
+    QList<ArmedTransaction> m_armed;
+    int m_running = 0;
+};
+
+// The delivery condition of a run: every "UserName()" and "GroupName()" becomes the user's or the
+// department's name as an SQL literal (quotes doubled inside a quoted text, a quoted text where it
+// stands bare).
+QString FillDeliveryCondition(const QString &postFilter, const QString &userName,
+                              const QString &groupName);
+// Replaces the condition's first ?function(arguments) call by the first column of its statement's
+// first record; the condition unchanged when there is no call or the statement does not open.
+QString EvaluateFilterFunction(CDbConnection &connection, const QString &condition);
+// The parameter names of text that the document holds, filled in as whole words.
+QString FillStoredParameters(const QString &sqlText, const QString &parameterDocument);

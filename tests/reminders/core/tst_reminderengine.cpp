@@ -1,0 +1,270 @@
+// The reminder engine on a manual clock over a real system database (SQLite and PostgreSQL): due
+// runs, tips, delivery conditions, periods longer than a platform timer and the StartTime
+// write-back into table Auto through the data service.
+#include "data/CSendData.h"
+#include "data/RequestCode.h"
+#include "foundation/AutoTransactions.h"
+#include "foundation/Session.h"
+#include "reminders/core/ReminderClock.h"
+#include "reminders/core/ReminderEngine.h"
+#include "tests/data/service/HandlersFixture.h"
+
+#include <QTest>
+
+using namespace handlers;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 2), QTime(9, 0, 0));
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// Records what the engine shows and runs its write-backs through the data service.
+class RecordingHost : public ReminderEngineHost {
+public:
+    explicit RecordingHost(CLocalDataService *service) : m_service(service) {}
+    bool MarkRowDue(int autoId) override { marked.append(autoId); return true; }
+    void ClearRowMark(int autoId) override { cleared.append(autoId); }
+    void SendTip(int autoId, const QString &tip) override { tips.append({autoId, tip}); }
+    void PostWriteBack(CSendData &request) override
+    {
+        std::unique_ptr<CGetData> reply = m_service->ExecuteRequest(&request, SessionContext());
+        writeBacks.append(reply ? reply->Status : -1);
+    }
+    void Note(const QString &text) override { notes.append(text); }
+
+    QList<int> marked, cleared, writeBacks;
+    QList<QPair<int, QString>> tips;
+    QStringList notes;
+
+private:
+    CLocalDataService *m_service;
+};
+
+// A row of table Auto as the loading step reads it.
+AutoRuntime row(int id, const QString &sql, const QString &tip, int period, const QString &start,
+                const QString &filter = QString(), const QString &parameter = QString())
+{
+    QString document;
+    QXmlStreamWriter writer(&document);
+    writer.writeStartElement(QStringLiteral("DATA"));
+    writer.writeStartElement(QStringLiteral("ROW"));
+    const QList<QPair<QString, QString>> cells = {
+        {QStringLiteral("AUTOID"), QString::number(id)}, {QStringLiteral("TRANSACTIONNAME"), QStringLiteral("到期")},
+        {QStringLiteral("TRANSACTIONTYPE"), QStringLiteral("0")}, {QStringLiteral("TRANSACTIONTIP"), tip},
+        {QStringLiteral("SQLTEXT"), sql}, {QStringLiteral("PARAMETER"), parameter},
+        {QStringLiteral("RUNCIRCLE"), QString::number(period)}, {QStringLiteral("RUNCODE"), QStringLiteral("12@x")},
+        {QStringLiteral("POSTFILTER"), filter}, {QStringLiteral("STARTTIME"), start}};
+    for (const auto &[name, value] : cells)
+        writer.writeTextElement(name, value);
+    writer.writeEndElement();
+    writer.writeEndElement();
+    return ParseAutoTransactionRows(document).value(0);
+}
+
+} // namespace
+
+class TestReminderEngine : public QObject {
+    Q_OBJECT
+    ServiceDb m_db;
+
+    // Seven rows to remind of, two of them O'Brien's; Auto rows 1 to 3.
+    bool prepare(CLocalDataService *svc)
+    {
+        CDbConnection &db = svc->Connection();
+        exec(db, QStringLiteral("drop table if exists Items"));
+        if (!exec(db, QStringLiteral("create table Items(ID int, Owner varchar(40), Qty int)")))
+            return false;
+        for (int i = 1; i <= 7; ++i)
+            exec(db, QStringLiteral("insert into Items(ID,Owner,Qty) values(%1,'%2',%3)")
+                         .arg(i).arg(i <= 2 ? QStringLiteral("O''Brien") : QStringLiteral("Li")).arg(i));
+        exec(db, QStringLiteral("delete from Auto"));
+        for (int id = 1; id <= 3; ++id)
+            exec(db, QStringLiteral("insert into Auto(AutoID,TransactionName,RunCircle) values(%1,'t',1)").arg(id));
+        return true;
+    }
+    QString storedStart(CLocalDataService *svc, int id)
+    {
+        return scalar(svc->Connection(), QStringLiteral("select StartTime from Auto where AutoID=%1").arg(id));
+    }
+
+private slots:
+    void initTestCase_data() { addEngineRows(); }
+
+    // One run of a due transaction: the tip sent, the row marked and StartTime moved past now by
+    // whole periods and written back.
+    void dueRunSendsTipAndWritesBack_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("sent"); // empty: no tip
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<QString>("next");
+        const QString all = QStringLiteral("select * from Items");
+        const QString count = QStringLiteral("有Count()条到期");
+        QTest::newRow("3.5 minutes behind, 7 rows")
+            << "2026-03-02 08:56:30" << 1 << all << count << "" << "有7条到期" << true << "2026-03-02 09:00:30";
+        QTest::newRow("empty start runs now")
+            << "" << 5 << all << count << "" << "有7条到期" << true << "2026-03-02 09:05:00";
+        QTest::newRow("unreadable start counts as empty")
+            << "不是日期" << 5 << all << count << "" << "有7条到期" << true << "2026-03-02 09:05:00";
+        QTest::newRow("many missed periods run once")
+            << "2026-03-01 09:00:00" << 60 << all << count << "" << "有7条到期" << true << "2026-03-02 10:00:00";
+        QTest::newRow("counting query of 0: marked, nothing sent")
+            << "2026-03-02 08:59:00" << 1 << "select 0 as Count from Items where ID=1" << count << ""
+            << "" << true << "2026-03-02 09:01:00";
+        QTest::newRow("?Count and ?field of the first row")
+            << "2026-03-02 08:59:00" << 1 << "select 3 as Count, Owner from Items where ID=3" << "?Owner, ?Count 条"
+            << "" << "Li, 3 条" << true << "2026-03-02 09:01:00";
+        QTest::newRow("no rows: cleared")
+            << "2026-03-02 08:59:00" << 1 << "select * from Items where ID=99" << count << "" << "" << false
+            << "2026-03-02 09:01:00";
+        QTest::newRow("user name as a safe literal")
+            << "2026-03-02 08:59:00" << 1 << all << count << "Owner='UserName()'" << "有2条到期" << true
+            << "2026-03-02 09:01:00";
+        QTest::newRow("bare user name becomes a literal")
+            << "2026-03-02 08:59:00" << 1 << all << count << "Owner=UserName()" << "有2条到期" << true
+            << "2026-03-02 09:01:00";
+        QTest::newRow("?function filters out every row")
+            << "2026-03-02 08:59:00" << 1 << all << count << "Qty>?abs(-100)" << "" << false
+            << "2026-03-02 09:01:00";
+        QTest::newRow("?function keeps some rows")
+            << "2026-03-02 08:59:00" << 1 << all << count << "Qty>?abs(-5)" << "有2条到期" << true
+            << "2026-03-02 09:01:00";
+    }
+    void dueRunSendsTipAndWritesBack()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(prepare(svc));
+        QFETCH(QString, start);
+        QFETCH(int, period);
+        QFETCH(QString, sql);
+        QFETCH(QString, tip);
+        QFETCH(QString, filter);
+        QFETCH(QString, sent);
+        QFETCH(bool, marked);
+        QFETCH(QString, next);
+        g_strUserName = QStringLiteral("O'Brien");
+        ManualReminderClock clock(kNow.addMSecs(400));
+        RecordingHost host(svc);
+        ReminderEngine reminders(svc->Connection(), clock, host, false);
+        QVERIFY(reminders.Arm(row(1, sql, tip, period, start, filter)));
+        reminders.ScheduleFirstRuns();
+        QCOMPARE(host.tips.size(), sent.isEmpty() ? 0 : 1);
+        if (!sent.isEmpty())
+            QCOMPARE(host.tips.first(), qMakePair(1, sent));
+        QCOMPARE(host.marked.contains(1), marked);
+        QCOMPARE(host.writeBacks, QList<int>{1});
+        QCOMPARE(reminders.Find(1)->StartTime.toString(kTimeFormat), next);
+        QVERIFY(storedStart(svc, 1).startsWith(next));
+        QCOMPARE(host.notes.size(), start == QStringLiteral("不是日期") ? 1 : 0);
+
+        // The next run comes one period after the next due time, not before.
+        const qint64 wait = kNow.secsTo(QDateTime::fromString(next, kTimeFormat));
+        clock.AdvanceSeconds(wait - 1);
+        QCOMPARE(host.writeBacks.size(), 1);
+        clock.AdvanceSeconds(1);
+        QCOMPARE(host.writeBacks.size(), 2);
+        QCOMPARE(reminders.RunningCount(), 1);
+    }
+
+    // Rows that are never armed: no period, or a parameter without a stored value.
+    void armsNothingWithoutPeriodOrParameters_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("parameter");
+        QTest::addColumn<bool>("armed");
+        QTest::newRow("period 0") << 0 << "select * from Items" << "" << false;
+        QTest::newRow("leftover ?") << 1 << "select * from Items where Qty>?min and ID<?max"
+                                    << "<Contents><min>2</min></Contents>" << false;
+        QTest::newRow("filled parameters") << 1 << "select * from Items where Qty>?min"
+                                           << "<Contents><min>5</min></Contents>" << true;
+    }
+    void armsNothingWithoutPeriodOrParameters()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(prepare(svc));
+        QFETCH(int, period);
+        QFETCH(QString, sql);
+        QFETCH(QString, parameter);
+        QFETCH(bool, armed);
+        ManualReminderClock clock(kNow);
+        RecordingHost host(svc);
+        ReminderEngine reminders(svc->Connection(), clock, host, false);
+        QCOMPARE(reminders.Arm(row(2, sql, QStringLiteral("有Count()条"), period, QStringLiteral("2026-03-02 09:30:00"),
+                                QString(), parameter)),
+                 armed);
+        QCOMPARE(reminders.Transactions().size(), armed ? 1 : 0);
+        QCOMPARE(clock.ArmedSteps(), armed ? 1 : 0);
+        if (armed) {
+            QCOMPARE(reminders.Find(2)->SQLText, QStringLiteral("select * from Items where Qty>5"));
+            clock.AdvanceSeconds(30 * 60);
+            QCOMPARE(host.tips, (QList<QPair<int, QString>>{{2, QStringLiteral("有2条")}}));
+        }
+    }
+
+    // A period longer than a platform timer's 2^31 ms is armed in steps and fires once, on time.
+    void longPeriodFiresOnceOnTime()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(prepare(svc));
+        ManualReminderClock clock(kNow);
+        RecordingHost host(svc);
+        ReminderEngine reminders(svc->Connection(), clock, host, false);
+        const QDateTime due = kNow.addSecs(40000LL * 60);
+        QVERIFY(reminders.Arm(row(3, QStringLiteral("select * from Items"), QStringLiteral("有Count()条"), 40000,
+                               due.toString(kTimeFormat))));
+        QCOMPARE(reminders.Find(3)->TimerSeconds, 40000LL * 60);
+        clock.AdvanceSeconds(40000LL * 60 - 1);
+        QVERIFY(host.tips.isEmpty());
+        clock.AdvanceSeconds(1);
+        QCOMPARE(host.tips.size(), 1);
+        QCOMPARE(reminders.Find(3)->StartTime, due.addSecs(40000LL * 60));
+        clock.AdvanceSeconds(40000LL * 60 - 1);
+        QCOMPARE(host.tips.size(), 1);
+        clock.AdvanceSeconds(1);
+        QCOMPARE(host.tips.size(), 2);
+    }
+
+    // Suspending kills the timer and lowers the count; resuming sets it again; the network
+    // setting lists but runs nothing.
+    void suspendResumeAndNetwork()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(prepare(svc));
+        ManualReminderClock clock(kNow);
+        RecordingHost host(svc);
+        ReminderEngine reminders(svc->Connection(), clock, host, false);
+        QVERIFY(reminders.Arm(row(1, QStringLiteral("select * from Items"), QStringLiteral("x"), 1,
+                               QStringLiteral("2026-03-02 09:01:00"))));
+        QVERIFY(reminders.Suspend(1));
+        QVERIFY(!reminders.Suspend(1));
+        QCOMPARE(reminders.RunningCount(), 0);
+        clock.AdvanceSeconds(600);
+        QVERIFY(host.tips.isEmpty());
+        QVERIFY(reminders.Resume(1)); // due by now: runs at once
+        QCOMPARE(host.tips.size(), 1);
+        QCOMPARE(reminders.RunningCount(), 1);
+        QVERIFY(!reminders.Resume(1)); // already running: only re-armed
+        QCOMPARE(reminders.RunningCount(), 1);
+
+        RecordingHost networkHost(svc);
+        ReminderEngine network(svc->Connection(), clock, networkHost, true);
+        QVERIFY(network.Arm(row(1, QStringLiteral("select * from Items"), QStringLiteral("x"), 1, QString())));
+        network.ScheduleFirstRuns();
+        network.RunTransaction(1);
+        QVERIFY(!network.Suspend(1));
+        clock.AdvanceSeconds(600);
+        QVERIFY(networkHost.tips.isEmpty());
+        QVERIFY(networkHost.writeBacks.isEmpty());
+        QCOMPARE(network.Transactions().size(), 1);
+        QCOMPARE(network.GetParameterItems(1), QString());
+        QCOMPARE(network.GetRunCode(1), QStringLiteral("12@x"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReminderEngine)
+#include "tst_reminderengine.moc"
