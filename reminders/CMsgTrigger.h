@@ -1,0 +1,38 @@
+#pragma once
+// 短信触发器: the text-message rules of one control of a designed window (table Msg). Add, edit and
+// delete are posted at once with REQ_EDIT_MSG; the list follows each reply.
+#include <QDialog>
+
+class CGetData;
+class QTreeWidget;
+
+class CMsgTrigger : public QDialog {
+    Q_OBJECT
+public:
+    enum ReplyTag { TagAdd = 3, TagEdit = 4, TagDelete = 5 };
+
+    CMsgTrigger(int windowId, const QString &controlName, const QString &tableName,
+                QWidget *parent = nullptr);
+    int DoModal();
+    QTreeWidget *List() const { return m_list; }
+    void OnAdd();
+    void OnEdit();
+    void OnDelete();
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void post(int tag, int operation, const QString &autoId, const QString &moment,
+              const QString &phoneField, const QString &content);
+    void onReply(int tag, const CGetData &reply);
+
+    int m_windowId;
+    QString m_controlName;
+    QString m_tableName;
+    QTreeWidget *m_list = nullptr;
+};
+
+// The one call of the window designer's property dialog and the grid's base settings page: the
+// rules of the window or grid named, saved into tableName.
+void EditMessageRules(QWidget *parent, int windowId, const QString &controlName, const QString &tableName);
