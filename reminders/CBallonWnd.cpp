@@ -65,7 +65,7 @@ CBallonWnd::CBallonWnd(QWidget *frame, ReminderClock &clock, Lookup lookup)
     bottom->addStretch();
     bottom->addWidget(new QLabel(QStringLiteral("点击打开查看详细"), this));
     layout->addLayout(bottom);
-    resize(360, 170);
+    resize(524, 170);
     hide();
 }
 

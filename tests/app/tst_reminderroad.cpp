@@ -1,0 +1,186 @@
+// The reminders and the text-message centre on the running client: a due transaction of the
+// department is armed after the login, its reminder slides up in the balloon with the program's
+// sound and its new StartTime is stored; the manager lists it and its last suspend stops the
+// status animation; a message typed in the text-message centre reaches a modem on a
+// pseudo-terminal through lumo-sms. Time runs on a manual clock.
+#include "data/CDataGateway.h"
+#include "data/SmsOutbox.h"
+#include "reminders/CBallonWnd.h"
+#include "reminders/CSMSDialog.h"
+#include "reminders/CTransactionTip.h"
+#include "reminders/ReminderWindows.h"
+#include "reminders/core/ReminderClock.h"
+#include "shell/CStatusbarAnimate.h"
+#include "shell/FrameParts.h"
+#include "shell/SoundPlayer.h"
+#include "sms/core/GsmModem.h"
+#include "tests/app/ClientRoad.h"
+#include "tests/sms/FakeModem.h"
+
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString screenshotPath(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+    return folder.isEmpty() ? QString() : folder + u'/' + name;
+}
+
+} // namespace
+
+class TestReminderRoad : public QObject {
+    Q_OBJECT
+    TempHome home;
+    // The clock outlives the program, whose reminder timers it holds.
+    QDateTime start = QDateTime::currentDateTime().addMSecs(-QTime::currentTime().msec());
+    ManualReminderClock clock{start};
+    SilentSoundPlayer sound;
+    CClientApp app;
+    CMainFrame *frame = nullptr;
+    std::unique_ptr<ScriptedPrompt> prompt;
+
+    CBallonWnd *balloon() const { return frame->findChild<CBallonWnd *>(); }
+    CTransactionTip *manager() const { return frame->findChild<CTransactionTip *>(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kConnection));
+        QVERIFY(QFile::copy(qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/res/files/tada.wav"),
+                            home.file(QStringLiteral("Res/tada.wav"))));
+        {
+            CDbConnection db;
+            QVERIFY(db.Open(kConnection));
+            QVERIFY(db.Execute(QStringLiteral("create table Stock(ID int primary key, Name varchar(50), Qty int)")));
+            for (int i = 1; i <= 7; ++i)
+                QVERIFY(db.Execute(QStringLiteral("insert into Stock(ID,Name,Qty) values(%1,'物料%1',%2)").arg(i).arg(i)));
+            QVERIFY(db.Execute(QStringLiteral(
+                "insert into Auto(AutoID,TransactionName,TransactionType,TransactionTip,SQLText,RunCircle,"
+                "StartTime,RunCode) values(1,'库存不足',0,'有Count()条到期','select * from Stock where Qty<10',1,'%1','12@x')")
+                                   .arg(start.addSecs(-210).toString(kTimeFormat))));
+        }
+        setSoundPlayer(&sound);
+        prompt = std::make_unique<ScriptedPrompt>();
+        // The program's parts, with the reminders on the test's clock.
+        InstallClientParts();
+        FrameParts parts = InstalledFrameParts();
+        parts.createReminders = [this](CMainFrame *owner) -> std::unique_ptr<ReminderManager> {
+            return std::make_unique<ReminderWindows>(owner, owner->DataGateway().Connection(), clock, false);
+        };
+        SetFrameParts(parts);
+        clientroad::QueueAdministratorLogin(*prompt);
+        QVERIFY(app.InitInstance());
+        frame = app.MainFrame();
+        QVERIFY(frame && QTest::qWaitForWindowExposed(frame));
+        frame->resize(1000, 640);
+    }
+    void cleanupTestCase() { setSoundPlayer(nullptr); }
+
+    // After the login the due transaction runs once: one balloon row with the count, the sound,
+    // and StartTime moved past now by whole periods (old + 4 minutes).
+    void dueReminderPopsUpInTheBalloon()
+    {
+        QTRY_VERIFY(balloon() && balloon()->List()->topLevelItemCount() == 1);
+        QCOMPARE(balloon()->List()->topLevelItem(0)->text(1), QStringLiteral("有7条到期"));
+        QCOMPARE(sound.played.size(), 1);
+        QVERIFY(sound.played.first().endsWith(QStringLiteral("Res/tada.wav")));
+        CADORecordset stored(&frame->DataGateway().Connection());
+        QVERIFY(stored.OpenQuery(QStringLiteral("select StartTime from Auto where AutoID=1")));
+        COleDateTime next;
+        QVERIFY(stored.GetFieldDate(QStringLiteral("StartTime"), next));
+        QCOMPARE(next.value().toString(kTimeFormat), start.addSecs(30).toString(kTimeFormat));
+
+        // The frame was resized after the pop-up: a double click on the caption brings the
+        // balloon up from the frame's new bottom edge.
+        QTest::mouseDClick(balloon()->Caption(), Qt::LeftButton);
+        QCOMPARE(sound.played.size(), 2);
+        clock.Advance(20LL * (balloon()->height() / CBallonWnd::kStep + 1));
+        QCOMPARE(balloon()->y() + balloon()->height(), frame->height());
+        QCOMPARE(balloon()->x(), 0);
+        if (const QString target = screenshotPath(QStringLiteral("reminder-balloon.png")); !target.isEmpty())
+            QVERIFY(frame->grab().save(target));
+
+        // Due again 30 seconds later: the same row, popped up again.
+        clock.Advance(30000);
+        QCOMPARE(balloon()->List()->topLevelItemCount(), 1);
+        QCOMPARE(sound.played.size(), 3);
+    }
+
+    // 自动事务管理 lists the transaction; suspending the only one stops the status animation.
+    void managerListsAndSuspends()
+    {
+        frame->OnCommand(CMainFrame::ID_AUTO_TRANSACTIONS);
+        CTransactionTip *tip = manager();
+        QVERIFY(tip && tip->isVisible());
+        QCOMPARE(tip->List()->topLevelItemCount(), 1);
+        QCOMPARE(tip->List()->topLevelItem(0)->text(1), QStringLiteral("库存不足"));
+        QCOMPARE(tip->RowStateOf(0), int(CTransactionTip::RowNormal));
+        QTRY_VERIFY(frame->Animation()->IsPlaying());
+        tip->List()->setCurrentItem(tip->List()->topLevelItem(0));
+        tip->findChild<QAbstractButton *>(QStringLiteral("1002"))->click();
+        QCOMPARE(tip->List()->topLevelItem(0)->text(2), QStringLiteral("已被挂起"));
+        QTRY_VERIFY(!frame->Animation()->IsPlaying());
+        tip->findChild<QAbstractButton *>(QStringLiteral("1006"))->click();
+        QVERIFY(!tip->isVisible());
+    }
+
+    // 短信平台: a typed message is queued and lumo-sms sends it to the modem.
+    void smsCentreReachesTheModem()
+    {
+        const QString program = qEnvironmentVariable("LUMO_BIN_DIR") + QStringLiteral("/lumo-sms");
+        const QString socatPath = QStandardPaths::findExecutable(QStringLiteral("socat"));
+        QVERIFY2(!socatPath.isEmpty(), "socat is installed by scripts/install-deps.sh");
+        QCOMPARE(QProcess::execute(program, {QStringLiteral("--home"), home.path(), QStringLiteral("--create-outbox")}), 0);
+        QProcess socat;
+        socat.start(socatPath, {QStringLiteral("pty,raw,echo=0,link=") + home.file(QStringLiteral("modem")),
+                                QStringLiteral("pty,raw,echo=0,link=") + home.file(QStringLiteral("app"))});
+        QVERIFY(socat.waitForStarted());
+        QTRY_VERIFY(QFileInfo::exists(home.file(QStringLiteral("modem"))) && QFileInfo::exists(home.file(QStringLiteral("app"))));
+        // The modem service is started by this test, not by the data service.
+        SetSmsServerControl({[](const QString &) { return true; }, {}, {}});
+
+        QString sent;
+        prompt->dialogs.enqueue([&sent](QObject *object) {
+            auto *centre = static_cast<CSMSDialog *>(object);
+            centre->resize(640, 460);
+            centre->findChild<QPlainTextEdit *>(QStringLiteral("1019"))->setPlainText(QStringLiteral("13800000001"));
+            centre->findChild<QPlainTextEdit *>(QStringLiteral("1020"))->setPlainText(QStringLiteral("库存不足,请补货"));
+            if (const QString target = screenshotPath(QStringLiteral("sms-centre.png")); !target.isEmpty()) {
+                centre->show();
+                QTest::qWaitForWindowExposed(centre);
+                centre->grab().save(target);
+            }
+            centre->findChild<QAbstractButton *>(QStringLiteral("1"))->click();
+            sent = QStringLiteral("clicked");
+            return int(QDialog::Accepted);
+        });
+        frame->OnCommand(CMainFrame::ID_SMS_CENTRE);
+        QCOMPARE(sent, QStringLiteral("clicked"));
+        QCOMPARE(prompt->texts().last(), QStringLiteral("短信已推送到短信猫发送队列"));
+
+        smstest::FakeModem modem;
+        QVERIFY(modem.open(home.file(QStringLiteral("modem"))));
+        QProcess sms;
+        sms.setProcessChannelMode(QProcess::ForwardedChannels);
+        sms.start(program, {QStringLiteral("--home"), home.path(), QStringLiteral("--port"), home.file(QStringLiteral("app")),
+                            QStringLiteral("--once")});
+        QVERIFY(sms.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&sms] { return sms.state() == QProcess::NotRunning; }, 30000));
+        QCOMPARE(sms.exitCode(), 0);
+        QCOMPARE(modem.messages.size(), 1);
+        QCOMPARE(modem.messages.first().body, GsmModem::Ucs2Hex(QStringLiteral("库存不足,请补货")));
+        SetSmsServerControl({});
+        socat.terminate();
+        socat.waitForFinished(5000);
+    }
+};
+
+QTEST_MAIN(TestReminderRoad)
+#include "tst_reminderroad.moc"
