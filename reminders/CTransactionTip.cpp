@@ -1,6 +1,6 @@
 #include "reminders/CTransactionTip.h"
 
-#include "admin/ReportList.h"
+#include "controls/CColorListCtrl.h"
 #include "controls/COwnerButton.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
@@ -14,13 +14,13 @@
 
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QTreeWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-const QColor kDueColour(255, 0, 0);
-const QColor kClearColour(0, 200, 0);
+constexpr int kDueColour = 255;     // RGB(255,0,0)
+constexpr int kClearColour = 51200; // RGB(0,200,0)
 const QString kRunning = QStringLiteral("正在运行...");
 const QString kSuspended = QStringLiteral("已被挂起");
 
@@ -50,9 +50,16 @@ CTransactionTip::CTransactionTip(QWidget *frame, CDbConnection &connection, Remi
     setWindowTitle(QStringLiteral("自动事务管理(定时或定量提醒功能的管理)"));
     setModal(false);
     auto *layout = new QVBoxLayout(this);
-    m_list = CreateReportList(this, QStringLiteral("1000"));
-    SetReportColumns(m_list, {QStringLiteral("事务编号"), QStringLiteral("事务名称"), QStringLiteral("运行状态")},
-                     {80, 150, 150});
+    m_list = new CColorListCtrl(this);
+    m_list->setObjectName(QStringLiteral("1000"));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setShowGrid(true);
+    m_list->setStyleSheet(QStringLiteral("QTableWidget { background: rgb(247,247,255); color: rgb(0,0,255); }"));
+    m_list->setColumnCount(3);
+    m_list->setHorizontalHeaderLabels({QStringLiteral("事务编号"), QStringLiteral("事务名称"), QStringLiteral("运行状态")});
+    m_list->setColumnWidth(0, 80);
+    m_list->setColumnWidth(1, 150);
+    m_list->setColumnWidth(2, 150);
     layout->addWidget(m_list);
     auto *buttons = new QGridLayout;
     int column = 0;
@@ -91,11 +98,12 @@ void CTransactionTip::FillList()
     for (const ArmedTransaction &transaction : m_engine.Transactions()) {
         if (transaction.TransactionType != AUTO_PROMPT)
             continue;
-        auto *item = new QTreeWidgetItem(m_list);
-        item->setText(0, QString::number(transaction.AutoID));
-        item->setText(1, transaction.TransactionName);
-        item->setText(2, kRunning);
-        item->setData(0, Qt::UserRole, RowNormal);
+        const int row = m_list->rowCount();
+        m_list->insertRow(row);
+        m_list->setItem(row, 0, new QTableWidgetItem(QString::number(transaction.AutoID)));
+        m_list->setItem(row, 1, new QTableWidgetItem(transaction.TransactionName));
+        m_list->setItem(row, 2, new QTableWidgetItem(kRunning));
+        setRowState(row, RowNormal);
     }
     if (m_engine.IsNetwork())
         for (int id = 1002; id <= 1005; ++id)
@@ -106,33 +114,41 @@ void CTransactionTip::FillList()
 void CTransactionTip::StopAllTimers()
 {
     m_engine.StopAll();
-    m_list->clear();
+    m_list->setRowCount(0);
 }
 
 int CTransactionTip::RowStateOf(int row) const
 {
-    QTreeWidgetItem *item = m_list->topLevelItem(row);
-    return item ? item->data(0, Qt::UserRole).toInt() : -1;
+    const QTableWidgetItem *item = m_list->item(row, 0);
+    return item ? item->data(Qt::UserRole).toInt() : -1;
 }
 
-void CTransactionTip::colourRow(QTreeWidgetItem *item, const QColor &colour)
+QString CTransactionTip::rowId(int row) const
+{
+    const QTableWidgetItem *item = m_list->item(row, 0);
+    return item ? item->text() : QString();
+}
+
+void CTransactionTip::colourRow(int row, int colour)
 {
     for (int column = 0; column < m_list->columnCount(); ++column)
-        item->setForeground(column, colour);
+        m_list->SetCellColor(row, column, colour);
 }
 
-void CTransactionTip::setRowState(QTreeWidgetItem *item, int state, const QString &text)
+void CTransactionTip::setRowState(int row, int state, const QString &text)
 {
-    item->setData(0, Qt::UserRole, state);
+    if (QTableWidgetItem *item = m_list->item(row, 0))
+        item->setData(Qt::UserRole, state);
     if (!text.isEmpty())
-        item->setText(2, text);
+        if (QTableWidgetItem *item = m_list->item(row, 2))
+            item->setText(text);
 }
 
 void CTransactionTip::ResetRowColors()
 {
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
-        colourRow(m_list->topLevelItem(row), kClearColour);
-        setRowState(m_list->topLevelItem(row), RowNormal);
+    for (int row = 0; row < m_list->rowCount(); ++row) {
+        colourRow(row, kClearColour);
+        setRowState(row, RowNormal);
     }
 }
 
@@ -140,13 +156,12 @@ bool CTransactionTip::MarkRowDue(int autoId)
 {
     bool marked = false;
     const QString id = QString::number(autoId);
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
-        QTreeWidgetItem *item = m_list->topLevelItem(row);
-        if (item->text(0) != id || item->data(0, Qt::UserRole).toInt() == RowSuspended)
+    for (int row = 0; row < m_list->rowCount(); ++row) {
+        if (rowId(row) != id || RowStateOf(row) == RowSuspended)
             continue;
-        colourRow(item, kDueColour);
-        m_list->setCurrentItem(item);
-        setRowState(item, RowDue);
+        colourRow(row, kDueColour);
+        m_list->selectRow(row);
+        setRowState(row, RowDue);
         marked = true;
     }
     return marked;
@@ -155,14 +170,12 @@ bool CTransactionTip::MarkRowDue(int autoId)
 void CTransactionTip::ClearRowMark(int autoId)
 {
     const QString id = QString::number(autoId);
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
-        QTreeWidgetItem *item = m_list->topLevelItem(row);
-        if (item->text(0) == id) {
-            colourRow(item, kClearColour);
-            setRowState(item, RowNormal);
+    for (int row = 0; row < m_list->rowCount(); ++row)
+        if (rowId(row) == id) {
+            colourRow(row, kClearColour);
+            setRowState(row, RowNormal);
             return;
         }
-    }
 }
 
 void CTransactionTip::SendTip(int autoId, const QString &tip)
@@ -182,22 +195,22 @@ void CTransactionTip::Note(const QString &text)
         SendMessage(mainWindow(), WM_SETDEBUGMESSAGE, 0, LPARAM(&text));
 }
 
-QTreeWidgetItem *CTransactionTip::selectedRow(bool warn)
+int CTransactionTip::selectedRow(bool warn)
 {
-    const QList<QTreeWidgetItem *> selected = m_list->selectedItems();
+    const QModelIndexList selected = m_list->selectionModel()->selectedRows();
     if (!selected.isEmpty())
-        return selected.first();
+        return selected.first().row();
     if (warn)
         platform::prompt().messageBox(this, QStringLiteral("请先选择目标事务"), QString(), platform::MB_OK);
-    return nullptr;
+    return -1;
 }
 
 void CTransactionTip::OnViewSelected()
 {
-    QTreeWidgetItem *item = selectedRow(true);
-    if (!item || item->data(0, Qt::UserRole).toInt() == RowSuspended)
+    const int row = selectedRow(true);
+    if (row < 0 || RowStateOf(row) == RowSuspended)
         return;
-    const int autoId = item->text(0).toInt();
+    const int autoId = rowId(row).toInt();
     const ArmedTransaction *transaction = m_engine.Find(autoId);
     if (!transaction || transaction->RunCode.isEmpty())
         return;
@@ -206,22 +219,22 @@ void CTransactionTip::OnViewSelected()
 
 void CTransactionTip::OnSuspendSelected()
 {
-    QTreeWidgetItem *item = selectedRow(true);
-    if (!item || m_engine.IsNetwork() || !m_engine.Suspend(item->text(0).toInt()))
+    const int row = selectedRow(true);
+    if (row < 0 || m_engine.IsNetwork() || !m_engine.Suspend(rowId(row).toInt()))
         return;
-    setRowState(item, RowSuspended, kSuspended);
+    setRowState(row, RowSuspended, kSuspended);
     if (m_engine.RunningCount() == 0)
         PostMessage(mainWindow(), WM_ANIMATE, 0, 0);
 }
 
 void CTransactionTip::OnResumeSelected()
 {
-    QTreeWidgetItem *item = selectedRow(true);
-    if (!item)
+    const int row = selectedRow(true);
+    if (row < 0)
         return;
     if (!m_engine.IsNetwork()) {
-        m_engine.Resume(item->text(0).toInt());
-        setRowState(item, RowNormal, kRunning);
+        m_engine.Resume(rowId(row).toInt());
+        setRowState(row, RowNormal, kRunning);
     }
     PostMessage(mainWindow(), WM_ANIMATE, 1, 0);
 }
@@ -230,11 +243,9 @@ void CTransactionTip::OnSuspendAll()
 {
     if (m_engine.IsNetwork())
         return;
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
-        QTreeWidgetItem *item = m_list->topLevelItem(row);
-        if (m_engine.Suspend(item->text(0).toInt()))
-            setRowState(item, RowSuspended, kSuspended);
-    }
+    for (int row = 0; row < m_list->rowCount(); ++row)
+        if (m_engine.Suspend(rowId(row).toInt()))
+            setRowState(row, RowSuspended, kSuspended);
     if (m_engine.RunningCount() <= 0)
         PostMessage(mainWindow(), WM_ANIMATE, 0, 0);
 }
@@ -250,9 +261,9 @@ void CTransactionTip::OnResumeAll()
     for (int autoId : ids) {
         m_engine.Resume(autoId);
         const QString id = QString::number(autoId);
-        for (int row = 0; row < m_list->topLevelItemCount(); ++row)
-            if (m_list->topLevelItem(row)->text(0) == id) {
-                setRowState(m_list->topLevelItem(row), RowNormal, kRunning);
+        for (int row = 0; row < m_list->rowCount(); ++row)
+            if (rowId(row) == id) {
+                setRowState(row, RowNormal, kRunning);
                 break;
             }
     }
@@ -262,13 +273,13 @@ void CTransactionTip::OnResumeAll()
 
 void CTransactionTip::OnParameters()
 {
-    QTreeWidgetItem *item = selectedRow(false);
-    if (!item) {
+    const int row = selectedRow(false);
+    if (row < 0) {
         platform::prompt().messageBox(this, QStringLiteral("请选择要设置参数的事务"), QStringLiteral("警告"),
                                       platform::MB_OK);
         return;
     }
-    const QString id = item->text(0);
+    const QString id = rowId(row);
     CSendData query;
     query.Command = REQ_QUERY;
     query.Sql = QStringLiteral("select SQLText,Parameter from Auto where AutoID=%1")

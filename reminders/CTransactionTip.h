@@ -9,8 +9,8 @@
 #include <QDialog>
 #include <QPointer>
 
-class QTreeWidget;
-class QTreeWidgetItem;
+class CColorListCtrl;
+class QTableWidgetItem;
 
 class CTransactionTip : public QDialog, private ReminderEngineHost {
     Q_OBJECT
@@ -31,7 +31,7 @@ public:
     void ClearRowMark(int autoId) override;
     QString GetRunCode(int autoId) const { return m_engine.GetRunCode(autoId); }
     QString GetParameterItems(int autoId) const { return m_engine.GetParameterItems(autoId); }
-    QTreeWidget *List() const { return m_list; }
+    CColorListCtrl *List() const { return m_list; }
     // A row's state; -1 for a row that is not there.
     int RowStateOf(int row) const;
 
@@ -46,12 +46,13 @@ private:
     void SendTip(int autoId, const QString &tip) override;
     void PostWriteBack(CSendData &request) override;
     void Note(const QString &text) override;
-    void colourRow(QTreeWidgetItem *item, const QColor &colour);
-    void setRowState(QTreeWidgetItem *item, int state, const QString &text = QString());
-    // The selected row; null (after "请先选择目标事务") when there is none.
-    QTreeWidgetItem *selectedRow(bool warn);
+    void colourRow(int row, int colour);
+    void setRowState(int row, int state, const QString &text = QString());
+    QString rowId(int row) const;
+    // The selected row; -1 (after "请先选择目标事务") when there is none.
+    int selectedRow(bool warn);
     QWidget *mainWindow() const { return parentWidget(); }
 
     ReminderEngine m_engine;
-    QTreeWidget *m_list = nullptr;
+    CColorListCtrl *m_list = nullptr;
 };

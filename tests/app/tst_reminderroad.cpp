@@ -7,6 +7,7 @@
 #include "data/SmsOutbox.h"
 #include "reminders/CBallonWnd.h"
 #include "reminders/CSMSDialog.h"
+#include "controls/CColorListCtrl.h"
 #include "reminders/CTransactionTip.h"
 #include "reminders/ReminderWindows.h"
 #include "reminders/core/ReminderClock.h"
@@ -119,13 +120,13 @@ private slots:
         frame->OnCommand(CMainFrame::ID_AUTO_TRANSACTIONS);
         CTransactionTip *tip = manager();
         QVERIFY(tip && tip->isVisible());
-        QCOMPARE(tip->List()->topLevelItemCount(), 1);
-        QCOMPARE(tip->List()->topLevelItem(0)->text(1), QStringLiteral("库存不足"));
+        QCOMPARE(tip->List()->rowCount(), 1);
+        QCOMPARE(tip->List()->item(0, 1)->text(), QStringLiteral("库存不足"));
         QCOMPARE(tip->RowStateOf(0), int(CTransactionTip::RowNormal));
         QTRY_VERIFY(frame->Animation()->IsPlaying());
-        tip->List()->setCurrentItem(tip->List()->topLevelItem(0));
+        tip->List()->selectRow(0);
         tip->findChild<QAbstractButton *>(QStringLiteral("1002"))->click();
-        QCOMPARE(tip->List()->topLevelItem(0)->text(2), QStringLiteral("已被挂起"));
+        QCOMPARE(tip->List()->item(0, 2)->text(), QStringLiteral("已被挂起"));
         QTRY_VERIFY(!frame->Animation()->IsPlaying());
         tip->findChild<QAbstractButton *>(QStringLiteral("1006"))->click();
         QVERIFY(!tip->isVisible());

@@ -1,6 +1,7 @@
 // The reminder balloon and the reminder manager on a manual clock: rows, pop-ups and slides, the
 // caption strip, opening a reminder's node, the sound, suspending, viewing and the network setting.
 #include "reminders/CBallonWnd.h"
+#include "controls/CColorListCtrl.h"
 #include "reminders/CTransactionTip.h"
 #include "reminders/core/ReminderClock.h"
 #include "shell/SoundPlayer.h"
@@ -186,19 +187,27 @@ private slots:
                                                        QStringLiteral("<Contents><days>3</days></Contents>"))));
         QVERIFY(manager.ArmAutoTransaction(transaction(2, QStringLiteral("2026-03-02 10:00:00"))));
         manager.FillList();
-        QCOMPARE(manager.List()->topLevelItemCount(), 2);
-        QCOMPARE(manager.List()->topLevelItem(0)->text(2), QStringLiteral("正在运行..."));
+        QCOMPARE(manager.List()->rowCount(), 2);
+        QCOMPARE(manager.List()->item(0, 2)->text(), QStringLiteral("正在运行..."));
 
-        manager.List()->setCurrentItem(manager.List()->topLevelItem(0));
+        // Due rows are red, a reset turns every row green and normal.
+        QVERIFY(manager.MarkRowDue(2));
+        QCOMPARE(manager.List()->CellColor(1, 2), 255);
+        QCOMPARE(manager.RowStateOf(1), int(CTransactionTip::RowDue));
+        manager.ResetRowColors();
+        QCOMPARE(manager.List()->CellColor(1, 2), 51200);
+        QCOMPARE(manager.RowStateOf(1), int(CTransactionTip::RowNormal));
+
+        manager.List()->selectRow(0);
         manager.OnViewSelected();
         QCOMPARE(frame.opened, (QList<QPair<int, QString>>{{12, QStringLiteral("<Contents><ITEM KEY=\"days\">3</ITEM></Contents>")}}));
 
         manager.OnSuspendSelected();
         QCOMPARE(manager.RowStateOf(0), int(CTransactionTip::RowSuspended));
-        QCOMPARE(manager.List()->topLevelItem(0)->text(2), QStringLiteral("已被挂起"));
+        QCOMPARE(manager.List()->item(0, 2)->text(), QStringLiteral("已被挂起"));
         QCoreApplication::processEvents();
         QVERIFY(frame.animations.isEmpty());
-        manager.List()->setCurrentItem(manager.List()->topLevelItem(1));
+        manager.List()->selectRow(1);
         manager.OnSuspendSelected();
         QCoreApplication::processEvents();
         QCOMPARE(frame.animations, QList<int>{0});
@@ -215,7 +224,7 @@ private slots:
         network.FillList();
         network.ScheduleFirstRuns();
         clock.AdvanceSeconds(3600);
-        QCOMPARE(network.List()->topLevelItemCount(), 1);
+        QCOMPARE(network.List()->rowCount(), 1);
         QVERIFY(frame.tips.isEmpty());
         for (int id = 1002; id <= 1005; ++id)
             QVERIFY(!network.findChild<QWidget *>(QString::number(id))->isEnabled());
