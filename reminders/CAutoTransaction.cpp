@@ -7,6 +7,7 @@
 #include "data/RequestPath.h"
 #include "platform/Prompt.h"
 #include "reminders/CTransactionSet.h"
+#include "reminders/DialogParts.h"
 #include "reminders/core/ParameterDocument.h"
 #include "shell/OkCancelRow.h"
 
@@ -46,10 +47,7 @@ CAutoTransaction::CAutoTransaction(QWidget *parent) : QDialog(parent)
     const QList<QPair<int, QString>> entries = {
         {1001, QStringLiteral("增加")}, {1002, QStringLiteral("编辑")}, {1003, QStringLiteral("删除")}};
     for (const auto &[id, caption] : entries) {
-        auto *button = new COwnerButton(this);
-        button->setObjectName(QString::number(id));
-        button->setText(caption);
-        button->SetFlat(false);
+        auto *button = MakeDialogButton(this, id, caption, QString());
         buttons->addWidget(button);
         connect(button, &QAbstractButton::clicked, this, [this, id = id] {
             if (id == 1001)

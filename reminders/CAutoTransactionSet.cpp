@@ -7,6 +7,7 @@
 #include "data/RequestPath.h"
 #include "foundation/XmlItems.h"
 #include "platform/Prompt.h"
+#include "reminders/DialogParts.h"
 #include "shell/OkCancelRow.h"
 
 #include <QGridLayout>
@@ -36,14 +37,10 @@ CAutoTransactionSet::CAutoTransactionSet(const QString &autoSet, QWidget *parent
     auto *grid = new QGridLayout;
     m_available = transactionList(this, QStringLiteral("1000"));
     m_assigned = transactionList(this, QStringLiteral("1001"));
-    auto *assign = new COwnerButton(this);
-    assign->setObjectName(QStringLiteral("1002"));
-    assign->setText(QStringLiteral(">>"));
-    assign->SetTooltipText(QStringLiteral("将左表中选中的自动提醒事务赋给当前用户组或部门,此部门中的所有成员将会接收到此事务的提醒"));
-    auto *remove = new COwnerButton(this);
-    remove->setObjectName(QStringLiteral("1003"));
-    remove->setText(QStringLiteral("<<"));
-    remove->SetTooltipText(QStringLiteral("将右表中选中的自动提醒事务从当前用户组或部门中移除,此部门中的所有成员将不会再接收到此事务的提醒"));
+    auto *assign = MakeDialogButton(this, 1002, QStringLiteral(">>"),
+                                    QStringLiteral("将左表中选中的自动提醒事务赋给当前用户组或部门,此部门中的所有成员将会接收到此事务的提醒"));
+    auto *remove = MakeDialogButton(this, 1003, QStringLiteral("<<"),
+                                    QStringLiteral("将右表中选中的自动提醒事务从当前用户组或部门中移除,此部门中的所有成员将不会再接收到此事务的提醒"));
     auto *middle = new QVBoxLayout;
     middle->addStretch();
     middle->addWidget(assign);

@@ -10,6 +10,7 @@
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
 #include "reminders/CMsgSet.h"
+#include "reminders/DialogParts.h"
 #include "reminders/core/ParameterDocument.h"
 
 #include <QHBoxLayout>
@@ -33,10 +34,7 @@ CMsgTrigger::CMsgTrigger(int windowId, const QString &controlName, const QString
                                                 {1003, QStringLiteral("删除")}, {1004, QStringLiteral("确定")},
                                                 {1005, QStringLiteral("取消")}};
     for (const auto &[id, caption] : entries) {
-        auto *button = new COwnerButton(this);
-        button->setObjectName(QString::number(id));
-        button->setText(caption);
-        button->SetFlat(false);
+        auto *button = MakeDialogButton(this, id, caption, QString());
         buttons->addWidget(button);
         connect(button, &QAbstractButton::clicked, this, [this, id = id] {
             switch (id) {
@@ -115,13 +113,8 @@ void CMsgTrigger::OnDelete()
 
 bool CMsgTrigger::event(QEvent *event)
 {
-    platform::WindowMessage *message = platform::asWindowMessage(event);
-    if (!message || message->message() != WM_SOCKETRET)
-        return QDialog::event(event);
-    if (const auto *reply = reinterpret_cast<const CGetData *>(message->lParam))
-        onReply(int(message->wParam), *reply);
-    message->result = 0;
-    return true;
+    return HandleSocketReply(event, [this](int tag, const CGetData &reply) { onReply(tag, reply); })
+        || QDialog::event(event);
 }
 
 void CMsgTrigger::onReply(int tag, const CGetData &reply)

@@ -10,6 +10,7 @@
 #include "foundation/WindowMessages.h"
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
+#include "reminders/DialogParts.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,16 +42,6 @@ QGroupBox *group(QWidget *parent, const QString &title, QWidget *content)
     return box;
 }
 
-COwnerButton *centreButton(QWidget *parent, int id, const QString &caption, const QString &tip)
-{
-    auto *button = new COwnerButton(parent);
-    button->setObjectName(QString::number(id));
-    button->setText(caption);
-    button->SetFlat(false);
-    button->SetTooltipText(tip);
-    return button;
-}
-
 } // namespace
 
 CSMSDialog::CSMSDialog(QWidget *parent) : QDialog(parent)
@@ -65,7 +56,7 @@ CSMSDialog::CSMSDialog(QWidget *parent) : QDialog(parent)
     m_text->setObjectName(QStringLiteral("1020"));
     top->addWidget(group(this, QStringLiteral("接收手机号码,多个用,号分开"), m_numbers));
     top->addWidget(group(this, QStringLiteral("短信内容"), m_text));
-    auto *send = centreButton(this, 1, QStringLiteral("开始发送"),
+    auto *send = MakeDialogButton(this, 1, QStringLiteral("开始发送"),
                               QStringLiteral("按手机号码逐个发送短信内容，手机号码以逗号分隔。发送失败的短信将会在发送失败列表中显示"));
     connect(send, &QAbstractButton::clicked, this, &CSMSDialog::OnSend);
     top->addWidget(send, 0, Qt::AlignBottom);
@@ -79,7 +70,7 @@ CSMSDialog::CSMSDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(group(this, QStringLiteral("发送失败列表"), m_list));
     auto *buttons = new QHBoxLayout;
     for (const CentreButton &entry : kCentreButtons) {
-        auto *button = centreButton(this, entry.id, QString::fromUtf16(entry.caption),
+        auto *button = MakeDialogButton(this, entry.id, QString::fromUtf16(entry.caption),
                                     QString::fromUtf16(entry.tip));
         buttons->addWidget(button);
         connect(button, &QAbstractButton::clicked, this, [this, id = entry.id] {
@@ -159,13 +150,8 @@ void CSMSDialog::OnStartService()
 
 bool CSMSDialog::event(QEvent *event)
 {
-    platform::WindowMessage *message = platform::asWindowMessage(event);
-    if (!message || message->message() != WM_SOCKETRET)
-        return QDialog::event(event);
-    if (const auto *reply = reinterpret_cast<const CGetData *>(message->lParam))
-        onReply(int(message->wParam), *reply);
-    message->result = 0;
-    return true;
+    return HandleSocketReply(event, [this](int tag, const CGetData &reply) { onReply(tag, reply); })
+        || QDialog::event(event);
 }
 
 void CSMSDialog::onReply(int tag, const CGetData &reply)

@@ -9,6 +9,7 @@
 #include "platform/Prompt.h"
 #include "reminders/CAutoParSet.h"
 #include "reminders/RunCodeNode.h"
+#include "reminders/DialogParts.h"
 #include "reminders/core/ParameterDocument.h"
 #include "data/ReplyRows.h"
 
@@ -64,11 +65,8 @@ CTransactionTip::CTransactionTip(QWidget *frame, CDbConnection &connection, Remi
     auto *buttons = new QGridLayout;
     int column = 0;
     for (const ManagerButton &entry : kManagerButtons) {
-        auto *button = new COwnerButton(this);
-        button->setObjectName(QString::number(entry.id));
-        button->setText(QString::fromUtf16(entry.caption));
-        button->SetFlat(false);
-        button->SetTooltipText(QString::fromUtf16(entry.tip));
+        auto *button = MakeDialogButton(this, entry.id, QString::fromUtf16(entry.caption),
+                                        QString::fromUtf16(entry.tip));
         buttons->addWidget(button, 0, column++);
         connect(button, &QAbstractButton::clicked, this, [this, id = entry.id] {
             switch (id) {

@@ -235,7 +235,13 @@ private slots:
         QCOMPARE(servicetest::rows(outbox, QStringLiteral("select Mbno,Msg,Report from OutBox order by ID"), 0),
                  (QStringList{"13900000001|到货了|0", "13900000002|到货了|0"}));
 
+        // A reply without status 1 leaves the row; status 1 removes it.
         centre.List()->setCurrentItem(centre.List()->topLevelItem(0));
+        const QString id = centre.List()->topLevelItem(0)->text(0);
+        centre.List()->topLevelItem(0)->setText(0, QStringLiteral("x"));
+        centre.OnDeleteSelected();
+        QCOMPARE(listRows(centre.List()).size(), 2);
+        centre.List()->topLevelItem(0)->setText(0, id);
         centre.OnDeleteSelected();
         QCOMPARE(listRows(centre.List()).size(), 1);
         QCOMPARE(servicetest::rows(outbox, QStringLiteral("select mbno from badoutbox"), 0), QStringList{"138"});
