@@ -13,6 +13,9 @@
 #include "navigation/CLumoView.h"
 #include "navigation/CStaticBtn.h"
 #include "panel/CMyLog.h"
+#include "controls/CColorListCtrl.h"
+#include "reminders/CBallonWnd.h"
+#include "reminders/CTransactionTip.h"
 #include "platform/ProfileFile.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
@@ -28,6 +31,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -92,6 +96,8 @@ private slots:
                      QStringLiteral("insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,"
                                     "NodeShow,ReadOnly,NoAdd,Nodelete) select '柜台','001',ID,ParentID,"
                                     "NodeName,NodeType,1,0,0,0 from model"),
+                     QStringLiteral("insert into Auto(TransactionName,TransactionType,TransactionTip,SQLText,"
+                                    "RunCircle) values('库存提醒',0,'有Count()条','select * from Goods',1)"),
                  })
                 QVERIFY2(db.Execute(sql), qPrintable(sql));
             QVERIFY(clientroad::StoreDesign(db, 2, *window));
@@ -120,6 +126,23 @@ private slots:
         QCOMPARE(g_strUserName, QStringLiteral("clerk"));
         QCOMPARE(g_nMayDesign, 0);
         QVERIFY(g_nSessionToken > 0);
+    }
+
+    // The department's reminders are listed in the network setting, but none runs: no reminder in
+    // the balloon, and the suspend and resume buttons are disabled.
+    void remindersListedButNotRun()
+    {
+        auto *manager = frame->findChild<CTransactionTip *>();
+        auto *balloon = frame->findChild<CBallonWnd *>();
+        QVERIFY(manager && balloon);
+        frame->OnCommand(CMainFrame::ID_AUTO_TRANSACTIONS);
+        QVERIFY(manager->isVisible());
+        QCOMPARE(manager->List()->rowCount(), 1);
+        QCOMPARE(manager->List()->item(0, 1)->text(), QStringLiteral("库存提醒"));
+        QCOMPARE(balloon->List()->topLevelItemCount(), 0);
+        for (int id = 1002; id <= 1005; ++id)
+            QVERIFY(!manager->findChild<QWidget *>(QString::number(id))->isEnabled());
+        manager->hide();
     }
 
     // The data window opens from the tree over the server: the business table is read, the
