@@ -35,6 +35,7 @@ public:
     QString m_strMessages;                              // Str5
     int ControlRole = 0;                                // Int7: 0 submit, 1 display only
     int m_nHidden = 0;                                  // Ext1
+    int SaveFirst = 0;                                  // Ext2, design only
     int m_nControlId = 0;
 
 protected:

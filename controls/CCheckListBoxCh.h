@@ -35,6 +35,7 @@ public:
     int m_nOrder = -1;     // Int5: kept, not used
     int ControlRole = 0;   // Int6: 0 submit, 1 display only
     int m_nHidden = 0;     // Ext1
+    int SaveFirst = 0;     // Ext2, design only
     int m_nControlId = 0;
 
 protected:

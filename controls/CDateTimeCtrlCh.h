@@ -38,6 +38,7 @@ public:
     QString m_strMessages;            // Str2
     int ControlRole = 0;              // Int7: 0 submit, 1 display only
     int m_nHidden = 0;                // Ext2
+    int SaveFirst = 0;                // Ext3, design only
     int m_nControlId = 0;
 
 protected:

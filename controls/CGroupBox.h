@@ -45,6 +45,7 @@ public:
     QString m_strCaption = QStringLiteral("Group框"); // Str2
     int m_nChoiceMode = NoValue;                      // Int5
     int m_nHidden = 0;                                // Ext1
+    int SaveFirst = 0;                                // Ext2, design only
     int m_nControlId = 0;
 
 protected:

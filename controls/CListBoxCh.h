@@ -51,6 +51,7 @@ public:
     int m_nMessageOnSet = 0;    // Ext2
     int ControlRole = 0;        // Int7: 0 submit, 1 display only
     int m_nHidden = 0;          // Ext3
+    int SaveFirst = 0;          // Ext4, design only
     int m_nControlId = 0;
 
 protected:

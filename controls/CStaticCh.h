@@ -45,6 +45,7 @@ public:
     int m_nEllipsis = 0;                    // Ext2: cut long text with an ellipsis
     int m_nVAlign = 0;                      // Ext3: 0 centred vertically, 1 top
     int m_nHidden = 0;                      // Ext4
+    int SaveFirst = 0;                      // Ext5, design only
     int m_nControlId = 0;
 
 protected:

@@ -70,7 +70,7 @@ bool CWBButton::CreateCtrl(const QRect &rect, QWidget *parent)
     setParent(parent);
     setGeometry(rect);
     setText(m_strCaption);
-    setFont(FontFromSerialFont(CSerialFont()));
+    setFont(FontFromSerialFont(m_Font));
     SetButtonCursor(kHoverCursor, true);
     setVisible(m_nHidden != 1);
     return true;

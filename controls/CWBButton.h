@@ -6,6 +6,9 @@
 #include "controls/COwnerButton.h"
 #include "platform/WinTypes.h"
 
+#include "data/CSerialFont.h"
+
+#include <QByteArray>
 #include <QString>
 
 class CGetData;
@@ -41,6 +44,9 @@ public:
     int m_nButtonType = 0;                      // Int7: 0 standard, 1 flat
     int m_nHotKey = -1;                         // Int8
     int m_nHidden = 0;                          // Ext1
+    CSerialFont m_Font;                         // caption font and colour
+    // Blob1: the icon as .ico file bytes, kept as loaded until the icon changes.
+    QByteArray m_IconBytes;
     int m_nControlId = 0;
 
 protected:

@@ -3,7 +3,6 @@
 // stores them, with their defaults.
 #include <QString>
 
-class CDlgFile1;
 
 struct GridSettings {
     QString Name; // control name: key of the window's control list, receiver name of messages
@@ -57,7 +56,3 @@ struct GridSettings {
     int HasTriggers = 0;
     int HasSqlCal = 0;
 };
-
-// The settings a panel loads from a grid's design record: Str1 to Str28, Str31 to Str35, Int5 to
-// Int12 and Ext1 to Ext7 in their slots (Str19, Str29 and Str30 are not read).
-void ReadGridSettings(const CDlgFile1 &record, GridSettings *settings);

@@ -1,14 +1,20 @@
 #include "panel/ControlBuilders.h"
 
+#include "controls/CChartView.h"
 #include "controls/CCheckButton.h"
-#include "controls/CCoolTabCtrl.h"
 #include "controls/CCheckListBoxCh.h"
+#include "controls/CCoolTabCtrl.h"
+#include "controls/CDTHtmlView.h"
 #include "controls/CDateTimeCtrlCh.h"
 #include "controls/CEditCh.h"
 #include "controls/CGridList.h"
-#include "controls/CIconView.h"
 #include "controls/CGroupBox.h"
+#include "controls/CIconView.h"
 #include "controls/CListBoxCh.h"
+#include "controls/CObjectHtml.h"
+#include "controls/COleContainer.h"
+#include "controls/CPictureCh.h"
+#include "controls/CProgress.h"
 #include "controls/CRadioBtn.h"
 #include "controls/CRichEditCh.h"
 #include "controls/CSelfListCtrl.h"
@@ -17,92 +23,44 @@
 #include "controls/CTreeCtrlCh.h"
 #include "controls/CWBButton.h"
 #include "data/CDlgFile1.h"
+#include "designer/records/DesignRecord.h"
+#include "foundation/ControlKinds.h"
+#include "foundation/MessageType.h"
+#include "foundation/WindowMessages.h"
 #include "grid/CAdvanceFilter.h"
 #include "grid/CGridCtrl.h"
 #include "panel/CMyLog.h"
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
 #include "shell/PictureUtils.h"
-#include "shell/TextStyle.h"
-#include "foundation/ControlKinds.h"
-#include "foundation/MessageType.h"
-#include "foundation/WindowMessages.h"
+#include "shell/ResourceIcons.h"
 
 #include <map>
 
 namespace {
 
-QWidget *buildLabel(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
+// The kinds that need nothing beyond their record: the control with its slots, its window in the
+// parent.
+template <class C>
+QWidget *buildPlain(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
                     QWidget *parent)
 {
-    auto *label = new CStaticCh;
-    label->m_nPage = r.Int5;
-    label->m_nAppearance = r.Int6;
-    label->ControlRole = r.Int7;
-    label->m_nAlign = r.Int8;
-    label->m_nMultiLine = r.Ext1;
-    label->m_nEllipsis = r.Ext2;
-    label->m_nVAlign = r.Ext3;
-    label->m_nHidden = r.Ext4;
-    label->m_strName = r.Str1;
-    label->m_strCaption = r.Str2;
-    label->m_strSql = r.Str3;
-    label->m_strMessages = r.Str5;
-    CopyTextStyle(r.Font, label->m_Font);
+    auto *control = new C;
+    LoadDesignSlots(r, control);
     // Without a parent window the object stays unparented; the panel's list owns it.
-    label->CreateCtrl(rect, parent);
-    return label;
+    control->CreateCtrl(rect, parent);
+    return control;
 }
 
-// The edit: its slots; it keeps its default font.
-QWidget *buildEdit(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
-                   QWidget *parent)
-{
-    auto *edit = new CEditCh;
-    edit->m_nEnterOrder = r.Int5;
-    edit->m_nDataType = r.Int6;
-    edit->m_nState = r.Int7;
-    edit->ControlRole = r.Int11;
-    edit->m_nRange = r.Int12;
-    edit->m_nReplaceMode = r.Ext1;
-    edit->m_nAllowEmpty = r.Ext2;
-    edit->m_nHidden = r.Ext3;
-    edit->m_strName = r.Str1;
-    edit->m_strDefault = r.Str2;
-    edit->m_strMessages = r.Str5;
-    edit->m_strLookupSql = r.Str6;
-    edit->m_strDisplayFields = r.Str7;
-    edit->m_strReplacements = r.Str8;
-    edit->m_strFieldFormats = r.Str9;
-    edit->m_strLookupCountSql = r.Str10;
-    edit->CreateCtrl(rect, parent);
-    return edit;
-}
-
-// The command button: its slots (not its font), then its icon and appearance once it exists.
+// The command button: its slots, then its icon and appearance once it exists.
 QWidget *buildButton(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
                      QWidget *parent)
 {
     auto *button = new CWBButton;
-    button->m_nReserved = r.Int5;
-    button->m_nIconPos = r.Int6;
-    button->m_nButtonType = r.Int7;
-    button->m_nHotKey = r.Int8;
-    button->m_nHidden = r.Ext1;
-    button->m_strName = r.Str1;
-    button->m_strCaption = r.Str2;
-    button->m_strSql = r.Str3;
-    button->m_strParamWindow = r.Str4;
-    button->m_strPreChecks = r.Str5;
-    button->m_strSuccessTip = r.Str6;
-    button->m_strFailureTip = r.Str7;
-    button->m_strMessages = r.Str8;
-    button->m_strHoverTip = r.Str9;
-    button->m_strAsync = r.Str10;
+    LoadDesignSlots(r, button);
     if (!button->CreateCtrl(rect, parent))
         return button;
-    if (!r.Blob1.isEmpty())
-        button->SetIcon(IconFromBytes(r.Blob1));
+    ApplyButtonIcon(button);
     button->ApplyAppearance();
     return button;
 }
@@ -114,7 +72,7 @@ QWidget *buildGrid(const CDlgFile1 &r, const ControlBuildContext &context, const
                    QWidget *parent)
 {
     auto *grid = new CGridCtrl(0, 0, 0, 0);
-    ReadGridSettings(r, grid);
+    LoadDesignSlots(r, grid);
     if (context.openReadOnly)
         grid->ROnly = 1;
     if (context.openNoAdd)
@@ -137,109 +95,10 @@ QWidget *buildGroupBox(const CDlgFile1 &r, const ControlBuildContext &context, c
                        QWidget *parent)
 {
     auto *frame = new CGroupBox;
-    frame->m_strName = r.Str1;
-    frame->m_strCaption = r.Str2;
-    frame->m_nChoiceMode = r.Int5;
-    frame->m_nHidden = r.Ext1;
-    CopyTextStyle(r.Font, frame->m_Font);
+    LoadDesignSlots(r, frame);
     if (frame->CreateCtrl(rect, parent) && context.buildChildren)
         context.buildChildren(r, frame->ChildParent(), &frame->ChildList());
     return frame;
-}
-
-// The multi-line text: its slots; it keeps its default font.
-QWidget *buildRichEdit(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
-                       QWidget *parent)
-{
-    auto *text = new CRichEditCh;
-    text->m_nEnterOrder = r.Int5;
-    text->ControlRole = r.Int6;
-    text->m_nAllowEmpty = r.Ext1;
-    text->m_nHidden = r.Ext2;
-    text->m_strName = r.Str1;
-    text->CreateCtrl(rect, parent);
-    return text;
-}
-
-QWidget *buildCheckBox(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
-                       QWidget *parent)
-{
-    auto *box = new CCheckButton;
-    box->m_nHidden = r.Ext1;
-    box->m_nOrder = r.Int5;
-    box->m_nDefaultState = r.Int6;
-    box->ControlRole = r.Int7;
-    box->m_strName = r.Str1;
-    box->m_strCaption = r.Str2;
-    box->m_strChecked = r.Str3;
-    box->m_strUnchecked = r.Str4;
-    box->m_strMessages = r.Str5;
-    CopyTextStyle(r.Font, box->m_Font);
-    box->CreateCtrl(rect, parent);
-    return box;
-}
-
-// The drop-down list; the panel gives it four times its designed height.
-QWidget *buildDropDown(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
-                       QWidget *parent)
-{
-    auto *list = new CListBoxCh;
-    list->m_nEnterOrder = r.Int5;
-    list->m_nStyle = r.Int6;
-    list->ControlRole = r.Int7;
-    list->m_nAllowEmpty = r.Ext1;
-    list->m_nMessageOnSet = r.Ext2;
-    list->m_nHidden = r.Ext3;
-    list->m_strName = r.Str1;
-    list->m_strSource = r.Str2;
-    list->m_strMessages = r.Str3;
-    list->m_strDefault = r.Str4;
-    CopyTextStyle(r.Font, list->m_Font);
-    list->CreateCtrl(rect, parent);
-    return list;
-}
-
-// The date/time picker: its slots; it keeps its default font.
-QWidget *buildDateTime(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
-                       QWidget *parent)
-{
-    auto *picker = new CDateTimeCtrlCh;
-    picker->m_nEnterOrder = r.Int5;
-    picker->m_nDisplayFormat = r.Int6;
-    picker->ControlRole = r.Int7;
-    picker->m_nAllowEmpty = r.Ext1;
-    picker->m_nHidden = r.Ext2;
-    picker->m_strName = r.Str1;
-    picker->m_strMessages = r.Str2;
-    picker->CreateCtrl(rect, parent);
-    return picker;
-}
-
-QWidget *buildRadio(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
-                    QWidget *parent)
-{
-    auto *radio = new CRadioBtn;
-    radio->m_nInitialCheck = r.Int5;
-    radio->m_strName = r.Str1;
-    radio->m_strCaption = r.Str2;
-    radio->m_strMessages = r.Str3;
-    CopyTextStyle(r.Font, radio->m_Font);
-    radio->CreateCtrl(rect, parent);
-    return radio;
-}
-
-// The checked list: its slots; it keeps its default font.
-QWidget *buildCheckList(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
-                        QWidget *parent)
-{
-    auto *list = new CCheckListBoxCh;
-    list->m_nOrder = r.Int5;
-    list->ControlRole = r.Int6;
-    list->m_nHidden = r.Ext1;
-    list->m_strName = r.Str1;
-    list->m_strSource = r.Str2;
-    list->CreateCtrl(rect, parent);
-    return list;
 }
 
 // The tab strip: its name; once its window exists, a page per page record with the page's
@@ -248,7 +107,7 @@ QWidget *buildTabStrip(const CDlgFile1 &r, const ControlBuildContext &context, c
                        QWidget *parent)
 {
     auto *strip = new CCoolTabCtrl;
-    strip->Name = r.Str1;
+    LoadDesignSlots(r, strip);
     if (!strip->Create(false, rect, parent))
         return strip;
     for (const auto &pageRecord : r.Children) {
@@ -272,22 +131,7 @@ QWidget *buildTree(const CDlgFile1 &r, const ControlBuildContext &context, const
                    QWidget *parent)
 {
     auto *tree = new CTreeCtrlCh;
-    tree->Hidden = r.Ext1;
-    tree->AutoIDFieldType = r.Int5;
-    tree->ParentIDFieldType = r.Int6;
-    tree->Name = r.Str1;
-    tree->DataCommand = r.Str2;
-    tree->DataListName = r.Str3;
-    tree->RootNodeName = r.Str4;
-    tree->AutoIDField = r.Str5;
-    tree->ParentIDField = r.Str6;
-    tree->NodeNameField = r.Str7;
-    tree->KeyFields = r.Str8;
-    tree->AddDlgName = r.Str9;
-    tree->EditDlgName = r.Str10;
-    tree->MessageQueue = r.Str11;
-    tree->AutoField = r.Str12;
-    tree->AutoFieldRegulation = r.Str13;
+    LoadDesignSlots(r, tree);
     tree->WindowId = context.modelId;
     if (context.openReadOnly)
         tree->ROnly = 1;
@@ -307,12 +151,7 @@ QWidget *buildCollectionGrid(const CDlgFile1 &r, const ControlBuildContext &, co
                              QWidget *parent)
 {
     auto *list = new CSelfListCtrl;
-    list->Name = r.Str1;
-    list->ColumnDoc = r.Str2;
-    list->MessageQueue = r.Str3;
-    list->ROnly = r.Ext1;
-    list->NoAdd = r.Ext2;
-    list->NoDelete = r.Ext3;
+    LoadDesignSlots(r, list);
     list->CreateCtrl(rect, parent);
     return list;
 }
@@ -333,10 +172,7 @@ QWidget *buildGridList(const CDlgFile1 &r, const ControlBuildContext &, const QR
                        QWidget *parent)
 {
     auto *list = new CGridList;
-    list->Name = r.Str1;
-    list->DataSql = r.Str2;
-    list->ValueField = r.Str3;
-    list->ShowFormat = r.Str4;
+    LoadDesignSlots(r, list);
     list->RunAdvancedFilter = runAdvancedFilter;
     list->CreateCtrl(rect, parent);
     return list;
@@ -350,33 +186,8 @@ QWidget *buildIconView(const CDlgFile1 &r, const ControlBuildContext &context, c
     CIconView *view = CIconView::CreateIconView(rect, parent);
     if (!view)
         return nullptr;
-    view->Layout = r.Ext1;
-    view->Hidden = r.Ext2;
+    LoadDesignSlots(r, view);
     view->ModelId = context.modelId;
-    view->RefreshSeconds = r.Int5;
-    view->TileWidth = r.Int6;
-    view->TileHeight = r.Int7;
-    view->SpaceX = r.Int8;
-    view->SpaceY = r.Int9;
-    view->ParamSource = r.Int10;
-    view->PageSize = r.Int11;
-    view->Name = r.Str1;
-    view->Sql = r.Str2;
-    view->IconRules = r.Str3;
-    view->MessageQueue = r.Str4;
-    view->MenuItems = r.Str5;
-    view->BackPicture = r.Str6;
-    view->InfoTip = r.Str7;
-    view->TitleField = r.Str8;
-    view->IconSize = r.Str9;
-    view->PositionField = r.Str10;
-    view->TableName = r.Str11;
-    view->KeyFields = r.Str12;
-    view->ParamWindow = r.Str13;
-    view->DefaultParams = r.Str14;
-    view->RecordCountCtrl = r.Str15;
-    view->PageCountCtrl = r.Str16;
-    view->PageIndexCtrl = r.Str17;
     if (view->Hidden)
         view->hide();
     view->OpenWindow = [](QWidget *owner, int modelId, QString *values) {
@@ -392,17 +203,23 @@ QWidget *buildIconView(const CDlgFile1 &r, const ControlBuildContext &context, c
 std::map<int, ControlBuilder> &builders()
 {
     static std::map<int, ControlBuilder> table{
-        {CK_STATIC, buildLabel},
-        {CK_EDIT, buildEdit},
+        {CK_STATIC, buildPlain<CStaticCh>},
+        {CK_EDIT, buildPlain<CEditCh>},
         {CK_BUTTON, buildButton},
         {CK_GRID, buildGrid},
         {CK_GROUP, buildGroupBox},
-        {CK_RICHEDIT, buildRichEdit},
-        {CK_CHECK, buildCheckBox},
-        {CK_LISTBOX, buildDropDown},
-        {CK_DATETIME, buildDateTime},
-        {CK_RADIO, buildRadio},
-        {CK_CHECKLISTBOX, buildCheckList},
+        {CK_RICHEDIT, buildPlain<CRichEditCh>},
+        {CK_CHECK, buildPlain<CCheckButton>},
+        {CK_LISTBOX, buildPlain<CListBoxCh>},
+        {CK_DATETIME, buildPlain<CDateTimeCtrlCh>},
+        {CK_PICTURE, buildPlain<CPictureCh>},
+        {CK_OLE, buildPlain<COleContainer>},
+        {CK_RADIO, buildPlain<CRadioBtn>},
+        {CK_CHART, buildPlain<CChartView>},
+        {CK_CHECKLISTBOX, buildPlain<CCheckListBoxCh>},
+        {CK_DITU, buildPlain<CDTHtmlView>},
+        {CK_OBJECTHTML, buildPlain<CObjectHtml>},
+        {CK_PROGRESS, buildPlain<CProgress>},
         {CK_TABCTRL, buildTabStrip},
         {CK_TREE, buildTree},
         {CK_LISTCTRL, buildCollectionGrid},
@@ -429,4 +246,12 @@ void SetControlBuilder(int kind, ControlBuilder builder)
         builders()[kind] = std::move(builder);
     else
         builders().erase(kind);
+}
+
+void ApplyButtonIcon(CWBButton *button)
+{
+    if (button->m_nButtonType == 2)
+        button->SetIcon(ResourcePixmap(421, 32).toImage());
+    else if (!button->m_IconBytes.isEmpty())
+        button->SetIcon(IconFromBytes(button->m_IconBytes));
 }

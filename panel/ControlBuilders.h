@@ -12,6 +12,7 @@
 #include <functional>
 
 class CDlgFile1;
+class CWBButton;
 class QWidget;
 
 // Builds the child records of a design record into a container control: each child's window
@@ -39,3 +40,7 @@ using ControlBuilder = std::function<QWidget *(const CDlgFile1 &record,
 ControlBuilder ControlBuilderFor(int kind);
 // Installs the builder of a kind (an empty builder makes the kind skipped again).
 void SetControlBuilder(int kind, ControlBuilder builder);
+
+// A created button's icon from its design: the program's icon for button type 2, else the icon
+// in its stored .ico bytes when there are any.
+void ApplyButtonIcon(CWBButton *button);

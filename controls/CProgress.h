@@ -1,0 +1,34 @@
+#pragma once
+// The progress bar of designed windows (control kind 28): its statements and the controls it
+// reports to, drawn as a plain bar.
+#include <QString>
+#include <QWidget>
+
+class CProgress : public QWidget {
+    Q_OBJECT
+public:
+    explicit CProgress(QWidget *parent = nullptr);
+
+    // Creates the window in parent at rect, visible unless hidden; false without a parent.
+    virtual bool CreateCtrl(const QRect &rect, QWidget *parent);
+
+    // Design values, loaded from the design record before CreateCtrl.
+    QString Name;              // Str1
+    QString RangeCtrl;         // Str2: control that shows the range
+    QString RangeSql;          // Str3: range query (column Count)
+    QString ProgressCtrl;      // Str4
+    QString TipSql;            // Str5
+    QString TipCtrl;           // Str6
+    QString PageSql;           // Str7
+    QString ItemSql;           // Str8: run per record
+    QString SuccessSql;        // Str9
+    QString FailureSql;        // Str10
+    QString FinishSql;         // Str11
+    QString PrepareSql;        // Str12
+    QString SuccessCountCtrl;  // Str13
+    QString FailureCountCtrl;  // Str14
+    int Hidden = 0;            // not stored
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
