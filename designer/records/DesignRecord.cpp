@@ -46,6 +46,7 @@ DesignSlot bindSlot(const char *slot, T CDlgFile1::*field, const char *property,
     s.save = [field, member](const QObject *control, CDlgFile1 &r) {
         r.*field = static_cast<const C *>(control)->*member;
     };
+    s.value = [field](const CDlgFile1 &r) { return QVariant::fromValue(r.*field); };
     return s;
 }
 

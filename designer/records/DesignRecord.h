@@ -20,6 +20,8 @@ struct DesignSlot {
     QVariant defaultValue;       // the member's value after construction
     std::function<void(const CDlgFile1 &, QObject *)> load;
     std::function<void(const QObject *, CDlgFile1 &)> save;
+    // The slot's value in a record.
+    std::function<QVariant(const CDlgFile1 &)> value;
 };
 
 struct DesignKind {

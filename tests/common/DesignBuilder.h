@@ -218,6 +218,351 @@ inline std::unique_ptr<CDlgFile1> PickList(const QString &name, const QString &s
     return r;
 }
 
+// Builders of every stored kind with a value other than the default in each slot the kind
+// stores (texts name their slot, numbers are distinct), as a designer would save them after
+// editing every property. Kinds with a font get a font that differs in face, height, weight and
+// colour.
+inline void FilledFont(CDlgFile1 &r)
+{
+    r.Font.SetFaceName(QStringLiteral("黑体"));
+    r.Font.SetHeight(-16);
+    r.Font.SetWeight(700);
+    r.Font.SetColor(0x0000FF);
+}
+
+inline std::unique_ptr<CDlgFile1> FilledLabel(const QString &name, const QRect &rect = QRect(10, 10, 80, 20))
+{
+    auto r = Control(1, name, rect);
+    r->Str2 = QStringLiteral("标签");
+    r->Str3 = QStringLiteral("select 1");
+    r->Str5 = QStringLiteral("<Contents/>");
+    r->Int5 = 3;
+    r->Int6 = 1;
+    r->Int7 = 1;
+    r->Int8 = 2;
+    r->Ext1 = r->Ext2 = r->Ext3 = r->Ext4 = 1;
+    r->Ext5 = 1;
+    FilledFont(*r);
+    return r;
+}
+
+inline std::unique_ptr<CDlgFile1> FilledGroupBox(const QString &name, const QRect &rect = QRect(10, 40, 200, 120))
+{
+    auto r = Control(2, name, rect);
+    r->Str2 = QStringLiteral("框");
+    r->Int5 = 2;
+    r->Ext1 = 1;
+    r->Ext2 = 1;
+    FilledFont(*r);
+    return r;
+}
+
+inline std::unique_ptr<CDlgFile1> FilledEdit(const QString &name, const QRect &rect = QRect(10, 10, 120, 22))
+{
+    auto r = Control(3, name, rect);
+    r->Str2 = QStringLiteral("default");
+    r->Str5 = QStringLiteral("messages");
+    r->Str6 = QStringLiteral("select a from t");
+    r->Str7 = QStringLiteral("a;b");
+    r->Str8 = QStringLiteral("E1=a");
+    r->Str9 = QStringLiteral("<ITEM/>");
+    r->Str10 = QStringLiteral("select count(*) as Count from t");
+    r->Int5 = 4;
+    r->Int6 = 1;
+    r->Int7 = 2;
+    r->Int11 = 1;
+    r->Int12 = 5;
+    r->Ext1 = 2;
+    r->Ext2 = 0;
+    r->Ext3 = 1;
+    r->Ext4 = 1;
+    return r;
+}
+
+inline std::unique_ptr<CDlgFile1> FilledRichEdit(const QString &name, const QRect &rect = QRect(10, 10, 200, 60))
+{
+    auto r = Control(4, name, rect);
+    r->Int5 = 6;
+    r->Int6 = 1;
+    r->Ext1 = 0;
+    r->Ext2 = 1;
+    return r;
+}
+
+inline std::unique_ptr<CDlgFile1> FilledCheckBox(const QString &name, const QRect &rect = QRect(10, 10, 80, 20))
+{
+    auto r = Control(5, name, rect);
+    r->Str2 = QStringLiteral("选择");
+    r->Str3 = QStringLiteral("Y");
+    r->Str4 = QStringLiteral("N");
+    r->Str5 = QStringLiteral("messages");
+    r->Int5 = 7;
+    r->Int6 = 1;
+    r->Int7 = 1;
+    r->Ext1 = 1;
+    r->Ext2 = 1;
+    FilledFont(*r);
+    return r;
+}
+
+inline std::unique_ptr<CDlgFile1> FilledDropDown(const QString &name, const QRect &rect = QRect(10, 10, 120, 20))
+{
+    auto r = Control(6, name, rect);
+    r->Str2 = QStringLiteral("a;b;c");
+    r->Str3 = QStringLiteral("messages");
+    r->Str4 = QStringLiteral("@1");
+    r->Int5 = 8;
+    r->Int6 = 1;
+    r->Int7 = 1;
+    r->Ext1 = 0;
+    r->Ext2 = 1;
+    r->Ext3 = 1;
+    r->Ext4 = 1;
+    FilledFont(*r);
+    return r;
+}
+
+inline std::unique_ptr<CDlgFile1> FilledDateTime(const QString &name, const QRect &rect = QRect(10, 10, 160, 22))
+{
+    auto r = Control(7, name, rect);
+    r->Str2 = QStringLiteral("messages");
+    r->Int5 = 9;
+    r->Int6 = 2;
+    r->Int7 = 1;
+    r->Ext1 = 1;
+    r->Ext2 = 1;
+    r->Ext3 = 1;
+    return r;
+}
+
+// Str19, Str29 and Str30 stay empty: the grid does not store them.
+inline std::unique_ptr<CDlgFile1> FilledGrid(const QString &name, const QRect &rect = QRect(10, 100, 300, 200))
+{
+    auto r = Control(8, name, rect);
+    QString *texts[] = {&r->Str2, &r->Str3, &r->Str4, &r->Str5, &r->Str6, &r->Str7, &r->Str8,
+                        &r->Str9, &r->Str10, &r->Str11, &r->Str12, &r->Str13, &r->Str14,
+                        &r->Str15, &r->Str16, &r->Str17, &r->Str18, &r->Str20, &r->Str21,
+                        &r->Str22, &r->Str23, &r->Str24, &r->Str25, &r->Str26, &r->Str27,
+                        &r->Str28, &r->Str31, &r->Str32, &r->Str33, &r->Str34, &r->Str35};
+    int n = 0;
+    for (QString *text : texts)
+        *text = QStringLiteral("grid text %1").arg(++n);
+    r->Int5 = 20;
+    r->Int6 = 1;
+    r->Int7 = 2;
+    r->Int8 = 1;
+    r->Int9 = 3;
+    r->Int10 = 1;
+    r->Int11 = 1;
+    r->Int12 = 1;
+    r->Ext1 = r->Ext2 = r->Ext3 = 1;
+    r->Ext4 = 0;
+    r->Ext5 = r->Ext6 = r->Ext7 = 1;
+    return r;
+}
+
+inline std::unique_ptr<CDlgFile1> FilledPicture(const QString &name, const QRect &rect = QRect(10, 10, 64, 64))
+{
+    auto r = Control(9, name, rect);
+    r->Int5 = 1;
+    r->Ext1 = 1;
+    r->Ext2 = 0;
+    return r;
+}
+
+inline std::unique_ptr<CDlgFile1> FilledOle(const QString &name, const QRect &rect = QRect(10, 10, 64, 64))
+{
+    auto r = Control(10, name, rect);
+    r->Int5 = 1;
+    r->Ext1 = 1;
+    return r;
+}
+
+inline std::unique_ptr<CDlgFile1> FilledRadio(const QString &name, const QRect &rect = QRect(10, 10, 60, 20))
+{
+    auto r = Control(11, name, rect);
+    r->Str2 = QStringLiteral("单选");
+    r->Str3 = QStringLiteral("messages");
+    r->Int5 = 1;
+    FilledFont(*r);
+    return r;
+}
+
+// With icon bytes (any non-empty block: the record keeps them as they are).
+inline std::unique_ptr<CDlgFile1> FilledButton(const QString &name, const QRect &rect = QRect(10, 10, 80, 26),
+                                               const QByteArray &icon = QByteArray("icon bytes"))
+{
+    auto r = Control(12, name, rect);
+    r->Str2 = QStringLiteral("确定");
+    r->Str3 = QStringLiteral("update t set a=1");
+    r->Str4 = QStringLiteral("参数-7");
+    r->Str5 = QStringLiteral("checks");
+    r->Str6 = QStringLiteral("ok tip");
+    r->Str7 = QStringLiteral("failure tip");
+    r->Str8 = QStringLiteral("messages");
+    r->Str9 = QStringLiteral("hover");
+    r->Str10 = QStringLiteral("是");
+    r->Int5 = 2;
+    r->Int6 = 1;
+    r->Int7 = 1;
+    r->Int8 = 0x70;
+    r->Ext1 = 1;
+    r->Blob1 = icon;
+    FilledFont(*r);
+    return r;
+}
+
+// Its pages are records of their own: add TabPage records to its Children.
+inline std::unique_ptr<CDlgFile1> FilledTabStrip(const QString &name, const QRect &rect = QRect(10, 10, 300, 200))
+{
+    return Control(13, name, rect);
+}
+
+inline std::unique_ptr<CDlgFile1> FilledChart(const QString &name, const QRect &rect = QRect(10, 10, 200, 150))
+{
+    auto r = Control(15, name, rect);
+    r->Str2 = QStringLiteral("G1");
+    r->Str3 = QStringLiteral("x");
+    r->Str4 = QStringLiteral("y-255");
+    r->Str5 = QStringLiteral("chart");
+    r->Str6 = QStringLiteral("X");
+    r->Str7 = QStringLiteral("Y");
+    r->Int5 = 3;
+    r->Int7 = 0;
+    r->Int8 = 45;
+    r->Int9 = 2;
+    r->Int11 = 1;
+    r->Ext1 = 1;
+    return r;
+}
+
+inline std::unique_ptr<CDlgFile1> FilledCheckList(const QString &name, const QRect &rect = QRect(10, 10, 120, 80))
+{
+    auto r = Control(20, name, rect);
+    r->Str2 = QStringLiteral("a;b");
+    r->Int5 = 2;
+    r->Int6 = 1;
+    r->Ext1 = 1;
+    r->Ext2 = 1;
+    return r;
+}
+
+inline std::unique_ptr<CDlgFile1> FilledTree(const QString &name, const QRect &rect = QRect(10, 10, 200, 300))
+{
+    auto r = Control(21, name, rect);
+    QString *texts[] = {&r->Str2, &r->Str3, &r->Str4, &r->Str5, &r->Str6, &r->Str7,
+                        &r->Str8, &r->Str9, &r->Str10, &r->Str11, &r->Str12, &r->Str13};
+    int n = 0;
+    for (QString *text : texts)
+        *text = QStringLiteral("tree text %1").arg(++n);
+    r->Int5 = 3;
+    r->Int6 = 3;
+    r->Ext1 = 1;
+    return r;
+}
+
+inline std::unique_ptr<CDlgFile1> FilledCollectionGrid(const QString &name, const QRect &rect = QRect(10, 10, 300, 150))
+{
+    auto r = Control(22, name, rect);
+    r->Str2 = QStringLiteral("<Data><COL FieldText=\"A\" FieldWidth=\"80\" ColType=\"1\" SelStr=\"\"/></Data>");
+    r->Str3 = QStringLiteral("messages");
+    r->Ext1 = r->Ext2 = r->Ext3 = 1;
+    return r;
+}
+
+// No statement: the view's first request finds nothing to show.
+inline std::unique_ptr<CDlgFile1> FilledIconView(const QString &name, const QRect &rect = QRect(10, 10, 300, 300))
+{
+    auto r = Control(25, name, rect);
+    QString *texts[] = {&r->Str3, &r->Str4, &r->Str5, &r->Str6, &r->Str7, &r->Str8,
+                        &r->Str10, &r->Str11, &r->Str12, &r->Str13, &r->Str14, &r->Str15,
+                        &r->Str16, &r->Str17};
+    int n = 0;
+    for (QString *text : texts)
+        *text = QStringLiteral("icon text %1").arg(++n);
+    r->Str2 = QStringLiteral("select 1 as A where 1=0");
+    r->Str9 = QStringLiteral("48*48");
+    r->Int5 = 600;
+    r->Int6 = 80;
+    r->Int7 = 90;
+    r->Int8 = 5;
+    r->Int9 = 6;
+    r->Int10 = 1;
+    r->Int11 = 20;
+    r->Ext1 = 1;
+    r->Ext2 = 1;
+    return r;
+}
+
+inline std::unique_ptr<CDlgFile1> FilledPickList(const QString &name, const QRect &rect = QRect(10, 10, 250, 200))
+{
+    auto r = Control(27, name, rect);
+    r->Str2 = QStringLiteral("select 1 as A where 1=0");
+    r->Str3 = QStringLiteral("A");
+    r->Str4 = QStringLiteral("<ITEM><ITEM WIDTH=\"80\">A</ITEM></ITEM>");
+    return r;
+}
+
+inline std::unique_ptr<CDlgFile1> FilledMap(const QString &name, const QRect &rect = QRect(10, 10, 200, 150))
+{
+    auto r = Control(24, name, rect);
+    r->Str2 = QStringLiteral("参数-7");
+    r->Str3 = QStringLiteral("select track");
+    r->Str4 = QStringLiteral("select markers");
+    r->Ext1 = 1;
+    return r;
+}
+
+inline std::unique_ptr<CDlgFile1> FilledHtml(const QString &name, const QRect &rect = QRect(10, 10, 200, 150))
+{
+    auto r = Control(26, name, rect);
+    r->Str2 = QStringLiteral("http://localhost/");
+    r->Str3 = QStringLiteral("messages");
+    r->Ext1 = 0;
+    return r;
+}
+
+inline std::unique_ptr<CDlgFile1> FilledProgress(const QString &name, const QRect &rect = QRect(10, 10, 200, 20))
+{
+    auto r = Control(28, name, rect);
+    QString *texts[] = {&r->Str2, &r->Str3, &r->Str4, &r->Str5, &r->Str6, &r->Str7, &r->Str8,
+                        &r->Str9, &r->Str10, &r->Str11, &r->Str12, &r->Str13, &r->Str14};
+    int n = 0;
+    for (QString *text : texts)
+        *text = QStringLiteral("progress text %1").arg(++n);
+    return r;
+}
+
+// The filled record of a kind; null for a kind without a builder.
+inline std::unique_ptr<CDlgFile1> Filled(int kind, const QString &name)
+{
+    switch (kind) {
+    case 1: return FilledLabel(name);
+    case 2: return FilledGroupBox(name);
+    case 3: return FilledEdit(name);
+    case 4: return FilledRichEdit(name);
+    case 5: return FilledCheckBox(name);
+    case 6: return FilledDropDown(name);
+    case 7: return FilledDateTime(name);
+    case 8: return FilledGrid(name);
+    case 9: return FilledPicture(name);
+    case 10: return FilledOle(name);
+    case 11: return FilledRadio(name);
+    case 12: return FilledButton(name);
+    case 13: return FilledTabStrip(name);
+    case 15: return FilledChart(name);
+    case 20: return FilledCheckList(name);
+    case 21: return FilledTree(name);
+    case 22: return FilledCollectionGrid(name);
+    case 24: return FilledMap(name);
+    case 25: return FilledIconView(name);
+    case 26: return FilledHtml(name);
+    case 27: return FilledPickList(name);
+    case 28: return FilledProgress(name);
+    default: return nullptr;
+    }
+}
+
 // A behaviour list: a Contents document of ITEM elements with the given attributes and text.
 struct ListItem {
     QList<QPair<QString, QString>> attributes;
