@@ -1,5 +1,7 @@
 #include "panel/CMyLog.h"
 
+#include "shell/DesignFrame.h"
+
 #include "panel/PanelKeys.h"
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
@@ -86,7 +88,8 @@ void CMyLog::EndDialog(int code)
 
 DesignScale CMyLog::PlaceDesign(int width, int height)
 {
-    resize(qMax(width, 1), qMax(height, 1));
+    // The design keeps the outer size; the window's own frame is around the client area.
+    resize(DesignClientSize(QSize(width, height)));
     return DesignScale();
 }
 

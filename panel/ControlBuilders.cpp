@@ -255,3 +255,8 @@ void ApplyButtonIcon(CWBButton *button)
     else if (!button->m_IconBytes.isEmpty())
         button->SetIcon(IconFromBytes(button->m_IconBytes));
 }
+
+int BuilderHeight(int kind, int designedHeight)
+{
+    return kind == CK_LISTBOX ? designedHeight * 4 : designedHeight;
+}

@@ -44,3 +44,7 @@ void SetControlBuilder(int kind, ControlBuilder builder);
 // A created button's icon from its design: the program's icon for button type 2, else the icon
 // in its stored .ico bytes when there are any.
 void ApplyButtonIcon(CWBButton *button);
+
+// The height a builder is given for a control of the designed height: a drop-down list gets
+// room below its field for the list (four times the height); other kinds keep it.
+int BuilderHeight(int kind, int designedHeight);

@@ -9,54 +9,12 @@
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "panel/ControlBuilders.h"
+#include "panel/StoredDesignRow.h"
+#include "panel/WindowRecord.h"
 #include "foundation/ControlKinds.h"
 #include "foundation/Session.h"
 #include "foundation/StartupText.h"
 #include "foundation/WindowMessages.h"
-
-#include <QXmlStreamReader>
-
-namespace {
-
-// What the design query's first ROW says about the node.
-struct DesignRow {
-    bool parsed = false;
-    bool hasRow = false;
-    int nodeType = 0;
-    bool hasShowObject = false; // a SHOWOBJECT element after NODETYPE
-    QString bufIndex;
-};
-
-DesignRow readDesignRow(const QString &xml)
-{
-    DesignRow row;
-    QXmlStreamReader reader(xml);
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != u"ROW")
-            continue;
-        row.hasRow = true;
-        bool afterNodeType = false;
-        while (reader.readNextStartElement()) {
-            if (reader.name() == u"NODETYPE") {
-                row.nodeType = reader.readElementText().trimmed().toInt();
-                afterNodeType = true;
-            } else if (reader.name() == u"SHOWOBJECT" && afterNodeType && !row.hasShowObject) {
-                row.hasShowObject = true;
-                row.bufIndex = reader.attributes().value(QLatin1String("BufIndex")).toString();
-                reader.skipCurrentElement();
-            } else {
-                reader.skipCurrentElement();
-            }
-        }
-        break;
-    }
-    while (!reader.atEnd())
-        reader.readNext();
-    row.parsed = !reader.hasError();
-    return row;
-}
-
-} // namespace
 
 bool PanelEngine::LoadDesign()
 {
@@ -72,7 +30,7 @@ bool PanelEngine::LoadDesign()
     if (!SendRequest(reply, request) || reply.Status != 1)
         return false;
 
-    const DesignRow row = readDesignRow(reply.DataXml);
+    const StoredDesignRow row = ReadStoredDesignRow(reply.DataXml);
     const bool sheet = m_host->IsSheet();
     const auto noDesign = [&]() {
         if (sheet)
@@ -108,30 +66,18 @@ bool PanelEngine::LoadDesign()
 
 void PanelEngine::copyWindowRecord(const CDlgFile1 &root)
 {
-    WindowName = root.Str1;
-    Caption = root.Str2;
+    const int enterOk = EnterOk;
+    LoadWindowRecord(root, *this);
     window()->setWindowTitle(Caption);
-    DataSql = root.Str3;
-    DataTable = root.Str4;
-    KeyFields = root.Str5;
-    ParamWindow = root.Str6;
-    AutoField = root.Str7;
-    AutoRule = root.Str8;
-    DetailBinding = root.Str9;
-    Str10Text = root.Str10;
-    FieldCalculations = root.Str11;
-    InitialMessages = root.Str13;
-    InitialCalculations = root.Str14;
-    WindowType = root.Int5;
-    MasterTarget = root.Int6;
-    ForcedReadOnly = OpenReadOnly ? 1 : root.Ext1;
-    ForcedNoAdd = OpenNoAdd ? 1 : root.Ext2;
-    ForcedNoDelete = OpenNoDelete ? 1 : root.Ext3;
-    Ext4Value = root.Ext4;
-    if (!m_host->IsSheet())
-        EnterOk = root.Ext5;
-    ViewLock = root.Ext6;
-    HasTriggers = root.Ext7;
+    // The opener's overrides force the window's rights; Enter confirms only pop-up windows.
+    if (OpenReadOnly)
+        ForcedReadOnly = 1;
+    if (OpenNoAdd)
+        ForcedNoAdd = 1;
+    if (OpenNoDelete)
+        ForcedNoDelete = 1;
+    if (m_host->IsSheet())
+        EnterOk = enterOk;
     // The tab page's engine shows one window after another: a filter typed into the last one
     // does not carry over.
     FilterText.clear();
@@ -165,10 +111,7 @@ QWidget *PanelEngine::buildOne(const CDlgFile1 &record, QWidget *parent, const D
     const int left = int((float(record.Left) + float(scale.dx)) * scale.fx);
     const int top = int((float(record.Top) + float(scale.dy)) * scale.fy);
     const int width = int(float(record.Width) * scale.fx);
-    int height = int(float(record.Height) * scale.fy);
-    // A drop-down list gets room below its edit field for the list.
-    if (record.Kind == CK_LISTBOX)
-        height *= 4;
+    const int height = BuilderHeight(record.Kind, int(float(record.Height) * scale.fy));
     ControlBuildContext context;
     // Inside a container the panel's factors apply without the offsets.
     const DesignScale inner{scale.fx, scale.fy, 0, 0};

@@ -40,6 +40,7 @@ public:
     QString Caption;
     int WindowType = 0;
     int MasterTarget = 0;
+    int ShowType = 0; // 0 as a tab, 1 as a dialog
     QString DataSql;
     QString DataTable;
     QString KeyFields;

@@ -4,6 +4,7 @@
 #include "panel/CSheetFormView.h"
 #include "panel/ControlBuilders.h"
 #include "grid/CGridCtrl.h"
+#include "shell/DesignFrame.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/panel/PanelFixture.h"
@@ -162,7 +163,7 @@ private slots:
         CMyLog dialog;
         dialog.Panel().ModelId = 7;
         QVERIFY(dialog.GenerateWindow());
-        QCOMPARE(dialog.size(), QSize(300, 200));
+        QCOMPARE(dialog.size(), DesignClientSize(QSize(300, 200)));
         QCOMPARE(controlNamed(dialog.Panel(), QStringLiteral("L1"))->geometry(), QRect(10, 20, 100, 30));
     }
 

@@ -1,0 +1,307 @@
+// The window designer's canvas on a real system database: loading a stored design as live
+// controls, saving them back, and the window types a node opens with.
+#include "controls/CStaticCh.h"
+#include "controls/CEditCh.h"
+#include "data/CADORecordset.h"
+#include "data/KeyValueItems.h"
+#include "data/ObjectArchive.h"
+#include "designer/CDlgView.h"
+#include "designer/records/DesignRecord.h"
+#include "foundation/ControlKinds.h"
+#include "panel/CMyLog.h"
+#include "panel/CSheetFormView.h"
+#include "shell/DesignFrame.h"
+#include "tests/common/DesignBuilder.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/panel/PanelFixture.h"
+
+#include <QTest>
+
+namespace {
+
+// Every node edit the service runs, recorded before the service's own handler runs it.
+struct NodeEdits {
+    static QList<CSendData *> &requests()
+    {
+        static QList<CSendData *> list;
+        return list;
+    }
+    static QStringList &contents()
+    {
+        static QStringList list;
+        return list;
+    }
+    static RequestHandler &original()
+    {
+        static RequestHandler handler = nullptr;
+        return handler;
+    }
+    static void logged(CLocalDataService &service, CSendData &request, CGetData &reply,
+                       const SessionContext &session)
+    {
+        contents().append(request.Contents);
+        original()(service, request, reply, session);
+    }
+    explicit NodeEdits(CLocalDataService &service) : m_service(service)
+    {
+        original() = service.Handler(REQ_EDIT_MODEL_NODE);
+        contents().clear();
+        service.SetHandler(REQ_EDIT_MODEL_NODE, &logged);
+    }
+    ~NodeEdits() { m_service.SetHandler(REQ_EDIT_MODEL_NODE, original()); }
+    CLocalDataService &m_service;
+};
+
+QStringList names(const QList<CtrlEntry> &list)
+{
+    QStringList out;
+    for (const CtrlEntry &entry : list)
+        out << entry.name;
+    return out;
+}
+
+QWidget *named(const QList<CtrlEntry> &list, const QString &name)
+{
+    for (const CtrlEntry &entry : list)
+        if (entry.name == name)
+            return entry.control;
+    return nullptr;
+}
+
+QByteArray storedObject(DesignDatabase &db, int id)
+{
+    CADORecordset rs(&db.db());
+    if (!rs.OpenQuery(QStringLiteral("select ShowObject from model where ID=%1").arg(id))
+        || rs.GetRecordCount() < 1)
+        return QByteArray();
+    auto object = rs.GetFieldObject(QStringLiteral("ShowObject"));
+    return object ? ObjectToBytes(*object) : QByteArray();
+}
+
+// The saved properties of a live control, as its record would hold them.
+QByteArray savedSlots(QWidget *control)
+{
+    CDlgFile1 r;
+    r.Kind = GetControlKind(control);
+    SaveDesignSlots(control, r);
+    return ObjectToBytes(r);
+}
+
+} // namespace
+
+class TestDesignCanvas : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DesignDatabase> db;
+    std::unique_ptr<MainWindowStandIn> mainWindow;
+    ScriptedPrompt prompt;
+
+    // A design with one control of every stored kind, a group box holding two controls and a
+    // button with icon bytes. SaveFirst records stand at the front, as a save leaves them.
+    static std::unique_ptr<CDlgFile1> everyKindDesign()
+    {
+        auto root = design::Window(QStringLiteral("全部"), 700, 600, 2);
+        root->Str3 = QStringLiteral("select * from T");
+        root->Int7 = 1;
+        root->Ext6 = 1;
+        std::vector<std::unique_ptr<CDlgFile1>> first, rest;
+        for (int kind : DesignKinds()) {
+            auto r = design::Filled(kind, QStringLiteral("K%1").arg(kind));
+            if (kind == CK_GROUP) {
+                r->Children.push_back(design::FilledEdit(QStringLiteral("G.E")));
+                r->Children.push_back(design::FilledRadio(QStringLiteral("G.R")));
+            }
+            (SaveFirstOf(*r) ? first : rest).push_back(std::move(r));
+        }
+        for (auto &r : first)
+            root->Children.push_back(std::move(r));
+        for (auto &r : rest)
+            root->Children.push_back(std::move(r));
+        return root;
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<DesignDatabase>();
+        QVERIFY(db->isValid());
+        mainWindow = std::make_unique<MainWindowStandIn>();
+        prompt.boxes.clear();
+    }
+    void cleanup()
+    {
+        mainWindow.reset();
+        db.reset();
+    }
+
+    // Every kind loads as a live, shown control, depth first, and a save right after the load
+    // stores the same bytes; a second save stores them again.
+    void everyKindLoadsAndSavesBack()
+    {
+        const auto root = everyKindDesign();
+        QVERIFY(db->storeDesign(7, *root));
+        const QByteArray stored = ObjectToBytes(*root);
+        NodeEdits edits(db->gateway().DataService());
+
+        CDlgView view;
+        view.LoadDesign(0, 0, 7, 2);
+        QVERIFY(view.DesignedWindow());
+        QStringList expected{QStringLiteral("Dlg0")};
+        for (const auto &r : root->Children) {
+            expected << r->Str1;
+            for (const auto &child : r->Children)
+                expected << child->Str1;
+        }
+        QCOMPARE(names(view.ControlList), expected);
+        QCOMPARE(view.DesignedWindow()->size(), DesignClientSize(QSize(700, 600)));
+        for (const CtrlEntry &entry : view.ControlList)
+            QVERIFY2(entry.control->isVisibleTo(view.DesignedWindow()) || entry.control == view.DesignedWindow(),
+                     qPrintable(entry.name));
+        QCOMPARE(view.Modified, 0);
+
+        view.OnSaveDesign();
+        QCOMPARE(prompt.texts().last(), QStringLiteral("保存成功!"));
+        QCOMPARE(storedObject(*db, 7), stored);
+        view.OnSaveDesign();
+        QCOMPARE(storedObject(*db, 7), stored);
+        QCOMPARE(NodeEdits::contents().size(), 2);
+    }
+
+    // What a save drops or resets: the root's type follows the row, kinds that are never stored
+    // vanish, and a grid's unstored texts come back empty.
+    void saveResetsWhatIsNotStored()
+    {
+        auto root = design::Window(QStringLiteral("W"), 400, 300, 5);
+        root->Children.push_back(design::Control(16, QStringLiteral("X16"), QRect(1, 1, 5, 5)));
+        root->Children.push_back(design::Control(14, QStringLiteral("P"), QRect(1, 1, 5, 5)));
+        auto grid = design::FilledGrid(QStringLiteral("G"));
+        grid->Str19 = QStringLiteral("kept nowhere");
+        root->Children.push_back(std::move(grid));
+        QVERIFY(db->storeDesign(8, *root, 2));
+
+        CDlgView view;
+        view.LoadDesign(0, 0, 8, 2);
+        QCOMPARE(names(view.ControlList), (QStringList{QStringLiteral("Dlg0"), QStringLiteral("G")}));
+        view.OnSaveDesign();
+
+        auto expected = design::Window(QStringLiteral("W"), 400, 300, 2);
+        expected->Children.push_back(design::FilledGrid(QStringLiteral("G")));
+        QCOMPARE(storedObject(*db, 8), ObjectToBytes(*expected));
+    }
+
+    // The window a node opens as.
+    void windowType_data()
+    {
+        QTest::addColumn<int>("storedType");
+        QTest::addColumn<int>("parentType");
+        QTest::addColumn<int>("rootType"); // -1: no design stored
+        QTest::addColumn<bool>("window");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("plain under a window") << 0 << 2 << -1 << true << 3;
+        QTest::newRow("plain under a plain node") << 0 << 0 << -1 << true << 2;
+        QTest::newRow("folder under a folder") << 1 << 1 << -1 << true << 2;
+        QTest::newRow("plain under a report") << 0 << 4 << -1 << true << 0;
+        QTest::newRow("root type disagrees") << 2 << 0 << 5 << true << 2;
+        QTest::newRow("collection window") << 3 << 2 << 3 << true << 3;
+        QTest::newRow("report opens nothing") << 4 << 0 << 4 << false << 0;
+        QTest::newRow("window without a design") << 2 << 0 << -1 << true << 0;
+    }
+    void windowType()
+    {
+        QFETCH(int, storedType);
+        QFETCH(int, parentType);
+        QFETCH(int, rootType);
+        QFETCH(bool, window);
+        QFETCH(int, expected);
+        const auto root = design::Window(QStringLiteral("W"), 300, 200, rootType);
+        QVERIFY(db->storeNode(9, storedType, rootType >= 0 ? root.get() : nullptr));
+        CDlgView view;
+        view.LoadDesign(1, parentType, 9, 0);
+        QCOMPARE(view.DesignedWindow() != nullptr, window);
+        if (window)
+            QCOMPARE(view.DesignedWindow()->Panel().WindowType, expected);
+    }
+
+    // Damaged stored bytes give an empty window at the new window's size.
+    void badBytesGiveAnEmptyWindow()
+    {
+        QVERIFY(db->storeNode(10, 2, nullptr));
+        QVERIFY(db->execute(QStringLiteral("update model set ShowObject=X'0102030405' where ID=10")));
+        CDlgView view;
+        view.LoadDesign(0, 0, 10, 2);
+        QVERIFY(view.DesignedWindow());
+        QCOMPARE(view.ControlList.size(), 1);
+    }
+
+    // The save's document, in order; the row takes the type, show type and time.
+    void saveDocument()
+    {
+        auto root = design::Window(QStringLiteral("W"), 300, 200, 3);
+        root->Int7 = 1;
+        QVERIFY(db->storeDesign(11, *root, 3));
+        NodeEdits edits(db->gateway().DataService());
+        CDlgView view;
+        view.LoadDesign(0, 2, 11, 3);
+        view.OnSaveDesign();
+        QCOMPARE(NodeEdits::contents().size(), 1);
+        const auto items = ReadKeyValueItems(NodeEdits::contents().first(), false);
+        QCOMPARE(items.size(), 4);
+        QCOMPARE(items[0], qMakePair(QStringLiteral("NodeType"), QStringLiteral("3")));
+        QCOMPARE(items[1], qMakePair(QStringLiteral("ShowType"), QStringLiteral("1")));
+        QCOMPARE(items[2].first, QStringLiteral("ModifyTime"));
+        QVERIFY(QDateTime::fromString(items[2].second, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+        QCOMPARE(items[3], qMakePair(QStringLiteral("SHOWOBJECT"), ObjectToBase64(*root)));
+        CADORecordset rs(&db->db());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select NodeType,ShowType from model where ID=11")));
+        QCOMPARE(rs.GetFieldText(QStringLiteral("ShowType"), 2, 0), QStringLiteral("1"));
+    }
+
+    void saveWithoutAWindow()
+    {
+        QVERIFY(db->storeNode(12, 4, nullptr));
+        NodeEdits edits(db->gateway().DataService());
+        CDlgView view;
+        view.LoadDesign(0, 0, 12, 4);
+        view.OnSaveDesign();
+        QCOMPARE(prompt.texts(), QStringList{QStringLiteral("当前对话框不是一个对象")});
+        QVERIFY(NodeEdits::contents().isEmpty());
+    }
+
+    // Properties changed on the live objects and saved open the same in both panel hosts.
+    void changedDesignOpensInBothHosts()
+    {
+        auto root = design::Window(QStringLiteral("W"), 500, 400, 2);
+        root->Children.push_back(design::FilledLabel(QStringLiteral("L")));
+        root->Children.push_back(design::FilledEdit(QStringLiteral("E")));
+        QVERIFY(db->storeDesign(13, *root));
+        CDlgView view;
+        view.LoadDesign(0, 0, 13, 2);
+        auto *label = qobject_cast<CStaticCh *>(named(view.ControlList, QStringLiteral("L")));
+        auto *edit = qobject_cast<CEditCh *>(named(view.ControlList, QStringLiteral("E")));
+        QVERIFY(label && edit);
+        label->m_strCaption = QStringLiteral("新标题");
+        label->m_Font.SetHeight(-20);
+        edit->m_strDefault = QStringLiteral("新默认");
+        edit->m_nRange = 2;
+        view.OnSaveDesign();
+
+        CMyLog popup;
+        popup.Panel().ModelId = 13;
+        QVERIFY(popup.GenerateWindow());
+        CSheetFormView sheet;
+        SheetRecord record;
+        record.moduleId = 13;
+        record.moduleName = QStringLiteral("M13");
+        SendMessage(&sheet, WM_REFRESHVIEW, 0, LPARAM(&record));
+        for (const QList<CtrlEntry> *list : {&popup.Panel().AllControls, &sheet.Panel().AllControls}) {
+            QCOMPARE(names(*list), (QStringList{QStringLiteral("L"), QStringLiteral("E")}));
+            for (const QString &name : {QStringLiteral("L"), QStringLiteral("E")})
+                QCOMPARE(savedSlots(named(*list, name)), savedSlots(named(view.ControlList, name)));
+        }
+        QCOMPARE(qobject_cast<CStaticCh *>(named(popup.Panel().AllControls, QStringLiteral("L")))->m_strCaption,
+                 QStringLiteral("新标题"));
+    }
+};
+
+QTEST_MAIN(TestDesignCanvas)
+#include "tst_designcanvas.moc"
