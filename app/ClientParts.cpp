@@ -8,10 +8,14 @@
 #include "admin/NewSystemDatabase.h"
 #include "data/CDataGateway.h"
 #include "designer/CDebugDlg.h"
+#include "designer/WindowDesigners.h"
 #include "navigation/CLumoView.h"
 #include "navigation/CNavigateSet.h"
 #include "navigation/ViewBackground.h"
+#include "navigation/CStaticBtn.h"
 #include "navigation/ModuleNodeOpener.h"
+#include "navigation/WindowDesignerOpener.h"
+#include "foundation/Session.h"
 #include "panel/CMyLog.h"
 #include "panel/CSheetFormView.h"
 #include "panel/ModelConversion.h"
@@ -140,6 +144,14 @@ void InstallClientParts()
     SetReportHandOff(std::move(reports));
 
     SetModulePopupRunner(runModulePopup);
+    // 窗口设计 of a node button; after a save the tree's button shows the node's new type.
+    SetWindowDesignerOpener([](const CStaticBtn &button) {
+        OpenDesignerFrame({button.ParentId, button.ParentNodeType, button.NodeId, button.NodeType},
+                          [](int nodeId, int windowType) {
+                              if (auto *frame = qobject_cast<CMainFrame *>(g_hMainWnd))
+                                  UpdateSavedNodeButton(frame->GetActiveView(), nodeId, windowType);
+                          });
+    });
     CMainFrame::SetPopupRunner([](QObject *parent, const SheetRecord &module) {
         runModulePopup(qobject_cast<QWidget *>(parent), module);
     });

@@ -12,6 +12,7 @@
 #include "navigation/NavPanelItems.h"
 #include "navigation/NavigatePanelStore.h"
 #include "navigation/NodeIcons.h"
+#include "navigation/TreeQueries.h"
 #include "platform/Prompt.h"
 #include "shell/CMainFrame.h"
 #include "foundation/Session.h"
@@ -28,45 +29,6 @@
 #include <algorithm>
 
 namespace {
-
-// The rows of a DATA document: upper-case element name -> text, one map per ROW.
-QList<QHash<QString, QString>> dataRows(const QString &xml)
-{
-    QList<QHash<QString, QString>> rows;
-    QXmlStreamReader reader(xml);
-    int depth = 0;
-    bool inRow = false;
-    while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (depth == 2) {
-                inRow = reader.name() == QLatin1String("ROW");
-                if (inRow)
-                    rows.append(QHash<QString, QString>());
-            } else if (depth == 3 && inRow) {
-                const QString name = reader.name().toString().toUpper();
-                rows.last().insert(name,
-                                   reader.readElementText(QXmlStreamReader::IncludeChildElements));
-                --depth;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        }
-    }
-    return rows;
-}
-
-// A synchronous REQ_QUERY on the module tree's route: in-process stand-alone, the server in the
-// network setting.
-bool query(const QString &sql, CGetData *reply)
-{
-    CSendData request;
-    request.Command = REQ_QUERY;
-    request.Sql = sql;
-    request.Route = g_nNetSign == 1 ? 0 : 1;
-    return SendRequest(*reply, request) != 0 && reply->Status == 1;
-}
 
 int ceilDiv(int a, int b)
 {
@@ -367,8 +329,8 @@ void CLumoView::LoadModuleTree()
 
     if (g_strMainCaption.isEmpty()) {
         CGetData reply;
-        if (query(QStringLiteral("select MainWndCaption from System"), &reply)) {
-            const auto rows = dataRows(reply.DataXml);
+        if (TreeQuery(QStringLiteral("select MainWndCaption from System"), &reply)) {
+            const auto rows = TreeDataRows(reply.DataXml);
             if (!rows.isEmpty())
                 g_strMainCaption = rows.first().value(QStringLiteral("MAINWNDCAPTION"));
         }
@@ -384,9 +346,9 @@ void CLumoView::LoadModuleTree()
     NodeButtons.append(root);
 
     CGetData reply;
-    if (query(QStringLiteral("select ID,ParentID,NodeType,NodeName from model"), &reply)) {
+    if (TreeQuery(QStringLiteral("select ID,ParentID,NodeType,NodeName from model"), &reply)) {
         int number = 0;
-        for (const auto &row : dataRows(reply.DataXml)) {
+        for (const auto &row : TreeDataRows(reply.DataXml)) {
             auto *button = new CStaticBtn;
             button->NodeId = row.value(QStringLiteral("ID")).toInt();
             button->Create(row.value(QStringLiteral("NODENAME")), kNodeStyle, QRect(), this,
@@ -594,6 +556,20 @@ bool CLumoView::event(QEvent *event)
         if (number == WM_REFRESHVIEW) {
             message->result = OnRefreshView(message->wParam, message->lParam);
             return true;
+        }
+        using Handler = LRESULT (CLumoView::*)(WPARAM, LPARAM);
+        static const QList<QPair<UINT, Handler>> editing{
+            {WM_INSERTNODE, &CLumoView::OnInsertNode},
+            {WM_DELETENODE, &CLumoView::OnDeleteNode},
+            {WM_COPYNODE, &CLumoView::OnCopyNode},
+            {WM_PASTENODE, &CLumoView::OnPasteNode},
+            {WM_GETPARENTNODETYPE, &CLumoView::OnGetParentNodeType},
+        };
+        for (const auto &[code, handler] : editing) {
+            if (number == code) {
+                message->result = (this->*handler)(message->wParam, message->lParam);
+                return true;
+            }
         }
     }
     return QWidget::event(event);

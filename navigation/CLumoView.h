@@ -76,6 +76,17 @@ public:
     // The node button of a model id (not the root), or null.
     CStaticBtn *FindNodeButton(int nodeId) const;
 
+    // Tree editing, posted by the node buttons' menu (wParam the button, lParam its NodeId).
+    LRESULT OnInsertNode(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDeleteNode(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCopyNode(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPasteNode(WPARAM wParam, LPARAM lParam);
+    // wParam a node id, lParam a QString * that takes the node's NodeType (root included).
+    LRESULT OnGetParentNodeType(WPARAM wParam, LPARAM lParam);
+    // The ids of the node's subtree, children's subtrees first and the node last, joined by
+    // ";"; every node of it is marked NodeType -2 (its type before goes to *previousTypes).
+    QString CollectSubtreeIds(CStaticBtn *node, QList<QPair<CStaticBtn *, int>> *previousTypes);
+
     int CtrlHeld = 0;
     int CtrlClickCount = 0;
     int ViewMode = 1;

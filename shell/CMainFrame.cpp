@@ -714,3 +714,10 @@ void CMainFrame::resizeEvent(QResizeEvent *event)
     QMainWindow::resizeEvent(event);
     CreateStatusPanes();
 }
+
+QWidget *CMainFrame::GetActiveView() const
+{
+    if (!m_pTabs)
+        return nullptr;
+    return m_pTabs->IsSheetViewActive() ? m_pTabs->SheetView() : m_pTabs->NavigationView();
+}

@@ -74,6 +74,9 @@ public:
     QPointer<QObject> &LoginWindow() { return m_hLoginWnd; }
     int &NavigationPage() { return m_nNavigationPage; }
     CSplitterTabWnd *TabbedClient() const { return m_pTabs; }
+    // The view the frame shows: the sheet view while a panel tab is active, else the navigation
+    // view; null before the client exists.
+    QWidget *GetActiveView() const;
     QToolBar *ToolBar() const { return m_pToolBar; }
     CMainProgressStatus *ProgressStatus() const { return m_pProgress; }
     CStatusbarAnimate *Animation() const { return m_pAnimate; }
