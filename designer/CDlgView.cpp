@@ -6,8 +6,9 @@
 #include "data/KeyValueItems.h"
 #include "data/ObjectArchive.h"
 #include "data/RequestCode.h"
+#include "data/ReplyRows.h"
 #include "data/RequestPath.h"
-#include "panel/StoredDesignRow.h"
+#include "data/StoredDesignRow.h"
 #include "designer/records/DesignRecord.h"
 #include "foundation/ControlKinds.h"
 #include "controls/CGroupBox.h"
@@ -127,11 +128,8 @@ void CDlgView::LoadDesign(int parentId, int parentNodeType, int nodeId, int node
     createWindow(kNewWindowSize);
 
     std::unique_ptr<CDlgFile1> root;
-    bool ok = false;
-    const int index = row.bufIndex.toInt(&ok);
-    if (!row.bufIndex.isEmpty() && ok && index >= 0 && index < int(reply.Buffers.size())
-        && reply.Buffers[size_t(index)] && reply.Buffers[size_t(index)]->Length() >= 1)
-        root = ObjectAs<CDlgFile1>(BytesToObject(reply.Buffers[size_t(index)]->Data));
+    if (const QByteArray *bytes = ReplyBufferBytes(reply, row.bufIndex))
+        root = ObjectAs<CDlgFile1>(BytesToObject(*bytes));
     if (!root)
         return;
 

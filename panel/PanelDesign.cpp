@@ -9,7 +9,7 @@
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "panel/ControlBuilders.h"
-#include "panel/StoredDesignRow.h"
+#include "data/StoredDesignRow.h"
 #include "panel/WindowRecord.h"
 #include "foundation/ControlKinds.h"
 #include "foundation/Session.h"

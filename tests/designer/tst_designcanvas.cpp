@@ -5,7 +5,10 @@
 #include "data/CADORecordset.h"
 #include "data/KeyValueItems.h"
 #include "data/ObjectArchive.h"
+#include "designer/CDlgFrame.h"
 #include "designer/CDlgView.h"
+#include "designer/WindowDesigners.h"
+#include "designer/records/NodeDesignReader.h"
 #include "designer/records/DesignRecord.h"
 #include "foundation/ControlKinds.h"
 #include "panel/CMyLog.h"
@@ -15,6 +18,7 @@
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/panel/PanelFixture.h"
 
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -265,6 +269,59 @@ private slots:
         view.OnSaveDesign();
         QCOMPARE(prompt.texts(), QStringList{QStringLiteral("当前对话框不是一个对象")});
         QVERIFY(NodeEdits::contents().isEmpty());
+    }
+
+    // The summary other dialogs read: window name and statement, grids at any depth.
+    void nodeDesignSummary()
+    {
+        auto root = design::Window(QStringLiteral("订单"), 500, 400, 2);
+        root->Str3 = QStringLiteral("select * from Orders");
+        auto top = design::Grid(QStringLiteral("G1"), 0);
+        top->Str2 = QStringLiteral("select * from A");
+        auto group = design::GroupBox(QStringLiteral("B"));
+        auto inner = design::GroupBox(QStringLiteral("B2"));
+        auto deep = design::Grid(QStringLiteral("G2"), 1);
+        deep->Str2 = QStringLiteral("select * from B");
+        inner->Children.push_back(std::move(deep));
+        group->Children.push_back(std::move(inner));
+        root->Children.push_back(std::move(top));
+        root->Children.push_back(std::move(group));
+        QVERIFY(db->storeDesign(14, *root));
+        QVERIFY(db->storeNode(15, 0, nullptr));
+
+        const NodeDesign read = ReadNodeDesign(14);
+        QVERIFY(read.loaded);
+        QCOMPARE(read.name, QStringLiteral("订单"));
+        QCOMPARE(read.sql, QStringLiteral("select * from Orders"));
+        QCOMPARE(read.grids.size(), 2);
+        QCOMPARE(read.grids[0].name, QStringLiteral("G1"));
+        QCOMPARE(read.grids[0].sql, QStringLiteral("select * from A"));
+        QCOMPARE(read.grids[0].role, 0);
+        QCOMPARE(read.grids[1].name, QStringLiteral("G2"));
+        QCOMPARE(read.grids[1].role, 1);
+        QVERIFY(!ReadNodeDesign(15).loaded);
+        QVERIFY(!ReadNodeDesign(99).loaded);
+    }
+
+    // 窗口设计 on a node whose designer is open raises that frame.
+    void openingTwiceRaisesTheOpenDesigner()
+    {
+        QVERIFY(db->storeDesign(16, *design::Window(QStringLiteral("W"))));
+        QVERIFY(db->storeNode(17, 0, nullptr));
+        QPointer<CDlgFrame> first = OpenDesignerFrame({0, 0, 16, 2}, {});
+        QVERIFY(first && first->View()->DesignedWindow());
+        QCOMPARE(first->windowTitle(), QStringLiteral("数据窗口设计"));
+        QCOMPARE(OpenDesignerFrame({0, 0, 16, 2}, {}), first.data());
+        QPointer<CDlgFrame> other = OpenDesignerFrame({0, 0, 17, 0}, {});
+        QVERIFY(other != first);
+        first->close();
+        other->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first && !other);
+        QPointer<CDlgFrame> again = OpenDesignerFrame({0, 0, 16, 2}, {});
+        QVERIFY(again);
+        again->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Properties changed on the live objects and saved open the same in both panel hosts.

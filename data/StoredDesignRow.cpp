@@ -1,4 +1,4 @@
-#include "panel/StoredDesignRow.h"
+#include "data/StoredDesignRow.h"
 
 #include <QXmlStreamReader>
 

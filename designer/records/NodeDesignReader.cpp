@@ -1,0 +1,51 @@
+#include "designer/records/NodeDesignReader.h"
+
+#include "data/CDlgFile1.h"
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/ObjectArchive.h"
+#include "data/ReplyRows.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "data/StoredDesignRow.h"
+#include "foundation/ControlKinds.h"
+
+namespace {
+
+void collectGrids(const std::vector<std::unique_ptr<CDlgFile1>> &children, QList<DesignGrid> *grids)
+{
+    for (const auto &record : children) {
+        if (!record)
+            continue;
+        if (record->Kind == CK_GRID)
+            grids->append({record->Str1, record->Str2, record->Int8});
+        collectGrids(record->Children, grids);
+    }
+}
+
+} // namespace
+
+NodeDesign DescribeDesign(const CDlgFile1 &root)
+{
+    NodeDesign design;
+    design.loaded = true;
+    design.name = root.Str1;
+    design.sql = root.Str3;
+    collectGrids(root.Children, &design.grids);
+    return design;
+}
+
+NodeDesign ReadNodeDesign(int nodeId)
+{
+    CSendData request;
+    request.Command = REQ_QUERY;
+    request.BinaryAsBuffers = 1;
+    request.Sql = QStringLiteral("select NodeType,ShowObject from model where id=%1").arg(nodeId);
+    CGetData reply;
+    if (!SendRequest(reply, request) || reply.Status != 1)
+        return NodeDesign();
+    const StoredDesignRow row = ReadStoredDesignRow(reply.DataXml);
+    const QByteArray *bytes = row.hasShowObject ? ReplyBufferBytes(reply, row.bufIndex) : nullptr;
+    const auto root = bytes ? ObjectAs<CDlgFile1>(ReadArchiveImage(*bytes)) : nullptr;
+    return root ? DescribeDesign(*root) : NodeDesign();
+}
