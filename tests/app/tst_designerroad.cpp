@@ -1,0 +1,139 @@
+// The window designer on the client's own road: the program starts and logs in as the
+// administrator, "窗口设计" from a node button's menu opens the designer on the node's stored
+// window, a label's caption is changed on the canvas and saved, and a click on the node opens
+// the window with the new caption.
+#include "app/ClientParts.h"
+#include "controls/CStaticCh.h"
+#include "data/CDbConnection.h"
+#include "designer/CDlgFrame.h"
+#include "designer/CDlgView.h"
+#include "foundation/Session.h"
+#include "navigation/CLumoView.h"
+#include "navigation/CStaticBtn.h"
+#include "panel/CMyLog.h"
+#include "shell/CClientApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/CSplitterTabWnd.h"
+#include "tests/app/ClientRoad.h"
+#include "tests/common/DesignBuilder.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/common/TempHome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+const QString kDesignerDb = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
+
+CDlgFrame *openDesigner()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *frame = qobject_cast<CDlgFrame *>(widget); frame && frame->isVisible())
+            return frame;
+    return nullptr;
+}
+
+} // namespace
+
+class TestDesignerRoad : public QObject {
+    Q_OBJECT
+    TempHome home;
+    CClientApp app;
+    CMainFrame *frame = nullptr;
+    std::unique_ptr<ScriptedPrompt> prompt;
+
+    CLumoView *navigation() const
+    {
+        return qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kDesignerDb));
+        {
+            CDbConnection db;
+            QVERIFY(db.Open(kDesignerDb));
+            for (const char *sql : {
+                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'仓库',0,0)",
+                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'库存查询',2,1)",
+                 })
+                QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
+            for (int id : {1, 2})
+                QVERIFY(clientroad::GrantAdministrators(db, id));
+            auto root = design::Window(QStringLiteral("库存查询"), 400, 300);
+            root->Int7 = 1;
+            root->Children.push_back(design::Label(QStringLiteral("L1"), QRect(20, 40, 160, 24),
+                                                   QStringLiteral("旧标题")));
+            QVERIFY(clientroad::StoreDesign(db, 2, *root));
+        }
+        prompt = std::make_unique<ScriptedPrompt>();
+        frame = clientroad::StartAsAdministrator(app, *prompt);
+        QVERIFY(frame);
+        QCOMPARE(g_nMayDesign, 1);
+    }
+
+    void captionChangedInTheDesignerShowsInTheWindow()
+    {
+        CLumoView *view = navigation();
+        QVERIFY(view);
+        QTRY_COMPARE(view->NodeButtons.size(), 3);
+        QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
+        CStaticBtn *node = view->FindNodeButton(2);
+        QVERIFY(node && node->isVisible());
+
+        prompt->menuChoices.enqueue(QStringLiteral("窗口设计"));
+        QTest::mouseClick(node, Qt::RightButton);
+        QCOMPARE(prompt->menus.last(),
+                 (QStringList{QStringLiteral("信息树管理"), QString(), QStringLiteral("窗口设计"),
+                              QStringLiteral("报表设计"), QString()}));
+        CDlgFrame *designer = openDesigner();
+        QVERIFY(designer);
+        QCOMPARE(designer->windowTitle(), QStringLiteral("数据窗口设计"));
+        CDlgView *canvas = designer->View();
+        QVERIFY(canvas->DesignedWindow());
+        CStaticCh *label = nullptr;
+        for (const CtrlEntry &entry : canvas->ControlList)
+            if (entry.name == QStringLiteral("L1"))
+                label = qobject_cast<CStaticCh *>(entry.control.data());
+        QVERIFY(label && label->isVisible());
+        QCOMPARE(label->text(), QStringLiteral("旧标题"));
+
+        label->m_strCaption = QStringLiteral("新标题");
+        label->setText(label->m_strCaption);
+        canvas->Modified = 1;
+        const QString picture = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+        if (!picture.isEmpty()) {
+            designer->showNormal();
+            designer->resize(640, 420);
+            QTest::qWait(50);
+            QVERIFY(designer->grab().save(picture + QStringLiteral("/window-designer.png")));
+        }
+        designer->SaveAction()->trigger();
+        QCOMPARE(prompt->texts().last(), QStringLiteral("保存成功!"));
+        QCOMPARE(canvas->Modified, 0);
+        QCOMPARE(node->NodeType, 2);
+        designer->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QString shown;
+        prompt->dialogs.enqueue([&shown](QObject *dialog) {
+            if (auto *window = qobject_cast<CMyLog *>(dialog))
+                shown = clientroad::LabelText(window->Panel(), QStringLiteral("L1"));
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(node, Qt::LeftButton);
+        QCOMPARE(shown, QStringLiteral("新标题"));
+    }
+
+    void cleanupTestCase()
+    {
+        if (frame)
+            frame->close();
+    }
+};
+
+QTEST_MAIN(TestDesignerRoad)
+#include "tst_designerroad.moc"
