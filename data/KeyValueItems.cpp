@@ -42,7 +42,12 @@ bool WriteKeyValueItems(CADORecordset &recordset, const QList<QPair<QString, QSt
 
 QString KeyValueDocument(const QList<QPair<QString, QString>> &items)
 {
+    // Room for the whole document up front: a design's text runs to megabytes.
+    qsizetype size = 32;
+    for (const auto &[key, text] : items)
+        size += key.size() + text.size() + 32;
     QString document;
+    document.reserve(size);
     QXmlStreamWriter writer(&document);
     writer.writeStartElement(QStringLiteral("Contents"));
     for (const auto &[key, text] : items) {

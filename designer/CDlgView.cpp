@@ -226,23 +226,28 @@ void CDlgView::OnSaveDesign()
                                       platform::MB_OK);
         return;
     }
-    const std::unique_ptr<CDlgFile1> root = BuildRootRecord();
-    const int windowType = root->Int5;
-    const int showType = root->Int7;
-    const QString object = ObjectToBase64(*root);
-
     CSendData request;
     request.Command = REQ_EDIT_MODEL_NODE;
     request.Param = 2;
     request.Sql = QString();
     request.KeyValue = QString::number(NodeId);
-    request.Contents = KeyValueDocument({
-        {QStringLiteral("NodeType"), QString::number(windowType)},
-        {QStringLiteral("ShowType"), QString::number(showType)},
-        {QStringLiteral("ModifyTime"),
-         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-        {QStringLiteral("SHOWOBJECT"), object},
-    });
+    int windowType = 0;
+    {
+        // The record and its text are freed before the request goes out: a large design's
+        // memory is then at hand for sending it.
+        std::unique_ptr<CDlgFile1> root = BuildRootRecord();
+        windowType = root->Int5;
+        const int showType = root->Int7;
+        QString object = ObjectToBase64(*root);
+        root.reset();
+        request.Contents = KeyValueDocument({
+            {QStringLiteral("NodeType"), QString::number(windowType)},
+            {QStringLiteral("ShowType"), QString::number(showType)},
+            {QStringLiteral("ModifyTime"),
+             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+            {QStringLiteral("SHOWOBJECT"), object},
+        });
+    }
     CGetData reply;
     QString message = QStringLiteral("保存新数据失败");
     if (SendRequest(reply, request) && reply.Status == 1) {
