@@ -11,7 +11,9 @@
 #include "data/StoredDesignRow.h"
 #include "designer/records/DesignRecord.h"
 #include "foundation/ControlKinds.h"
+#include "controls/CCoolTabCtrl.h"
 #include "controls/CGroupBox.h"
+#include "controls/CTabCtrlTemplate.h"
 #include "panel/CMyLog.h"
 #include "panel/ControlBuilders.h"
 #include "panel/WindowRecord.h"
@@ -212,6 +214,18 @@ void CDlgView::BuildDesignRecords(std::vector<std::unique_ptr<CDlgFile1>> &child
             SaveDesignSlots(control, *record);
         if (auto *group = qobject_cast<CGroupBox *>(control))
             BuildDesignRecords(record->Children, group->ChildParent(), group->ChildList());
+        if (auto *strip = qobject_cast<CCoolTabCtrl *>(control)) {
+            // One page record per page, in page order: title, tip and the page's controls.
+            for (int i = 0; i < strip->PageCount(); ++i) {
+                auto pageRecord = std::make_unique<CDlgFile1>();
+                pageRecord->Kind = CK_TABPAGE;
+                pageRecord->Str1 = strip->GetPageTitle(i);
+                pageRecord->Str2 = strip->GetPageTip(i);
+                if (auto *page = qobject_cast<CTabCtrlTemplate *>(strip->GetPage(i)))
+                    BuildDesignRecords(pageRecord->Children, page, page->ChildList());
+                record->Children.push_back(std::move(pageRecord));
+            }
+        }
         if (SaveFirstOf(*record))
             children.insert(children.begin() + qsizetype(firstCount++), std::move(record));
         else

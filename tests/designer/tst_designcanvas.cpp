@@ -1,5 +1,6 @@
 // The window designer's canvas on a real system database: loading a stored design as live
 // controls, saving them back, and the window types a node opens with.
+#include "controls/CCoolTabCtrl.h"
 #include "controls/CStaticCh.h"
 #include "controls/CEditCh.h"
 #include "data/CADORecordset.h"
@@ -100,8 +101,9 @@ class TestDesignCanvas : public QObject {
     std::unique_ptr<MainWindowStandIn> mainWindow;
     ScriptedPrompt prompt;
 
-    // A design with one control of every stored kind, a group box holding two controls and a
-    // button with icon bytes. SaveFirst records stand at the front, as a save leaves them.
+    // A design with one control of every stored kind, a group box holding two controls, a tab
+    // strip of two pages (the second holding an edit) and a button with icon bytes. SaveFirst
+    // records stand at the front, as a save leaves them.
     static std::unique_ptr<CDlgFile1> everyKindDesign()
     {
         auto root = design::Window(QStringLiteral("全部"), 700, 600, 2);
@@ -114,6 +116,12 @@ class TestDesignCanvas : public QObject {
             if (kind == CK_GROUP) {
                 r->Children.push_back(design::FilledEdit(QStringLiteral("G.E")));
                 r->Children.push_back(design::FilledRadio(QStringLiteral("G.R")));
+            }
+            if (kind == CK_TABCTRL) {
+                r->Children.push_back(design::TabPage(QStringLiteral("第一页"), QStringLiteral("tip 1")));
+                auto second = design::TabPage(QStringLiteral("第二页"));
+                second->Children.push_back(design::FilledEdit(QStringLiteral("P2.E")));
+                r->Children.push_back(std::move(second));
             }
             (SaveFirstOf(*r) ? first : rest).push_back(std::move(r));
         }
@@ -152,16 +160,27 @@ private slots:
         QVERIFY(view.DesignedWindow());
         QStringList expected{QStringLiteral("Dlg0")};
         for (const auto &r : root->Children) {
+            if (r->Kind == CK_TABCTRL) {
+                for (const auto &page : r->Children)
+                    for (const auto &child : page->Children)
+                        expected << child->Str1;
+                expected << r->Str1;
+                continue;
+            }
             expected << r->Str1;
             for (const auto &child : r->Children)
                 expected << child->Str1;
         }
         QCOMPARE(names(view.ControlList), expected);
         QCOMPARE(view.DesignedWindow()->size(), DesignClientSize(QSize(700, 600)));
+        // Hidden controls are shown (those on the second page show when their page does).
         for (const CtrlEntry &entry : view.ControlList)
-            QVERIFY2(entry.control->isVisibleTo(view.DesignedWindow()) || entry.control == view.DesignedWindow(),
-                     qPrintable(entry.name));
+            QVERIFY2(!entry.control->isHidden(), qPrintable(entry.name));
         QCOMPARE(view.Modified, 0);
+        auto *strip = qobject_cast<CCoolTabCtrl *>(named(view.ControlList, QStringLiteral("K13")));
+        QVERIFY(strip);
+        QCOMPARE(strip->PageCount(), 2);
+        QCOMPARE(strip->ActivePage, 0);
 
         view.OnSaveDesign();
         QCOMPARE(prompt.texts().last(), QStringLiteral("保存成功!"));
@@ -286,6 +305,13 @@ private slots:
         group->Children.push_back(std::move(inner));
         root->Children.push_back(std::move(top));
         root->Children.push_back(std::move(group));
+        auto strip = design::TabStrip(QStringLiteral("T"));
+        auto page = design::TabPage(QStringLiteral("页"));
+        auto onPage = design::Grid(QStringLiteral("G3"), 1);
+        onPage->Str2 = QStringLiteral("select * from C");
+        page->Children.push_back(std::move(onPage));
+        strip->Children.push_back(std::move(page));
+        root->Children.push_back(std::move(strip));
         QVERIFY(db->storeDesign(14, *root));
         QVERIFY(db->storeNode(15, 0, nullptr));
 
@@ -293,7 +319,9 @@ private slots:
         QVERIFY(read.loaded);
         QCOMPARE(read.name, QStringLiteral("订单"));
         QCOMPARE(read.sql, QStringLiteral("select * from Orders"));
-        QCOMPARE(read.grids.size(), 2);
+        QCOMPARE(read.grids.size(), 3);
+        QCOMPARE(read.grids[2].name, QStringLiteral("G3"));
+        QCOMPARE(read.grids[2].sql, QStringLiteral("select * from C"));
         QCOMPARE(read.grids[0].name, QStringLiteral("G1"));
         QCOMPARE(read.grids[0].sql, QStringLiteral("select * from A"));
         QCOMPARE(read.grids[0].role, 0);
