@@ -1,19 +1,17 @@
 #pragma once
 // The progress bar of designed windows (control kind 28): its statements and the controls it
 // reports to, drawn as a plain bar.
-#include <QString>
-#include <QWidget>
+#include "controls/PlainControl.h"
 
-class CProgress : public QWidget {
+#include <QString>
+
+class CProgress : public PlainControl {
     Q_OBJECT
 public:
     explicit CProgress(QWidget *parent = nullptr);
 
-    // Creates the window in parent at rect, visible unless hidden; false without a parent.
-    virtual bool CreateCtrl(const QRect &rect, QWidget *parent);
-
-    // Design values, loaded from the design record before CreateCtrl.
-    QString Name;              // Str1
+    // Design values besides Name (Str1), loaded from the design record before CreateCtrl; the
+    // hidden flag is not stored for this kind.
     QString RangeCtrl;         // Str2: control that shows the range
     QString RangeSql;          // Str3: range query (column Count)
     QString ProgressCtrl;      // Str4
@@ -27,8 +25,4 @@ public:
     QString PrepareSql;        // Str12
     QString SuccessCountCtrl;  // Str13
     QString FailureCountCtrl;  // Str14
-    int Hidden = 0;            // not stored
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 };

@@ -1,5 +1,10 @@
 #include "data/StoredDesignRow.h"
 
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+
 #include <QXmlStreamReader>
 
 StoredDesignRow ReadStoredDesignRow(const QString &xml)
@@ -28,4 +33,13 @@ StoredDesignRow ReadStoredDesignRow(const QString &xml)
         reader.readNext();
     row.parsed = !reader.hasError();
     return row;
+}
+
+bool QueryStoredDesign(int nodeId, CGetData *reply)
+{
+    CSendData request;
+    request.Command = REQ_QUERY;
+    request.BinaryAsBuffers = 1;
+    request.Sql = QStringLiteral("select NodeType,ShowObject from model where id=%1").arg(nodeId);
+    return SendRequest(*reply, request) && reply->Status == 1;
 }

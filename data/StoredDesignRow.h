@@ -3,6 +3,8 @@
 // the node's type and where its stored design is among the reply's buffers.
 #include <QString>
 
+class CGetData;
+
 struct StoredDesignRow {
     bool parsed = false;        // the document reads to its end
     bool hasRow = false;
@@ -13,3 +15,7 @@ struct StoredDesignRow {
 };
 
 StoredDesignRow ReadStoredDesignRow(const QString &xml);
+
+// Sends the node's design query (its NodeType and ShowObject, binary cells as reply buffers)
+// synchronously; true when the reply's Status is 1.
+bool QueryStoredDesign(int nodeId, CGetData *reply);

@@ -102,12 +102,8 @@ void CDlgView::LoadDesign(int parentId, int parentNodeType, int nodeId, int node
     ParentId = parentId;
     ParentNodeType = parentNodeType;
 
-    CSendData request;
-    request.Command = REQ_QUERY;
-    request.BinaryAsBuffers = 1;
-    request.Sql = QStringLiteral("select NodeType,ShowObject from model where id=%1").arg(nodeId);
     CGetData reply;
-    if (!SendRequest(reply, request) || reply.Status != 1)
+    if (!QueryStoredDesign(nodeId, &reply))
         return;
     const StoredDesignRow row = ReadStoredDesignRow(reply.DataXml);
     if (!row.hasNodeType)

@@ -2,11 +2,8 @@
 
 #include "data/CDlgFile1.h"
 #include "data/CGetData.h"
-#include "data/CSendData.h"
 #include "data/ObjectArchive.h"
 #include "data/ReplyRows.h"
-#include "data/RequestCode.h"
-#include "data/RequestPath.h"
 #include "data/StoredDesignRow.h"
 #include "foundation/ControlKinds.h"
 
@@ -37,12 +34,8 @@ NodeDesign DescribeDesign(const CDlgFile1 &root)
 
 NodeDesign ReadNodeDesign(int nodeId)
 {
-    CSendData request;
-    request.Command = REQ_QUERY;
-    request.BinaryAsBuffers = 1;
-    request.Sql = QStringLiteral("select NodeType,ShowObject from model where id=%1").arg(nodeId);
     CGetData reply;
-    if (!SendRequest(reply, request) || reply.Status != 1)
+    if (!QueryStoredDesign(nodeId, &reply))
         return NodeDesign();
     const StoredDesignRow row = ReadStoredDesignRow(reply.DataXml);
     const QByteArray *bytes = row.hasShowObject ? ReplyBufferBytes(reply, row.bufIndex) : nullptr;
