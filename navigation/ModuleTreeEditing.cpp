@@ -11,7 +11,6 @@
 #include "platform/Prompt.h"
 
 #include <QDateTime>
-#include <QPointer>
 
 namespace {
 

@@ -352,6 +352,36 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // Closing asks only after a change; Yes saves first, No keeps the stored design.
+    void closeAsksAfterAChange()
+    {
+        auto root = design::Window(QStringLiteral("W"), 300, 200, 2);
+        root->Children.push_back(design::Label(QStringLiteral("L"), QRect(5, 5, 80, 20), QStringLiteral("旧")));
+        QVERIFY(db->storeDesign(18, *root));
+        const QByteArray stored = storedObject(*db, 18);
+        for (int answer : {0, int(platform::IDNO), int(platform::IDYES)}) {
+            prompt.boxes.clear();
+            QPointer<CDlgFrame> frame = OpenDesignerFrame({0, 0, 18, 2}, {});
+            auto *label = qobject_cast<CStaticCh *>(named(frame->View()->ControlList, QStringLiteral("L")));
+            QVERIFY(label);
+            if (answer) {
+                label->m_strCaption = QStringLiteral("新");
+                frame->View()->Modified = 1;
+                prompt.answers.enqueue(answer);
+            }
+            frame->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!frame);
+            if (!answer) {
+                QVERIFY(prompt.boxes.isEmpty());
+                continue;
+            }
+            QCOMPARE(prompt.boxes.first().text, QStringLiteral("数据已更改,需要保存吗"));
+            QCOMPARE(prompt.boxes.first().caption, QStringLiteral("警告"));
+            QCOMPARE(storedObject(*db, 18) == stored, answer == platform::IDNO);
+        }
+    }
+
     // Properties changed on the live objects and saved open the same in both panel hosts.
     void changedDesignOpensInBothHosts()
     {
