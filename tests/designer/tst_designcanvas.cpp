@@ -113,6 +113,9 @@ class TestDesignCanvas : public QObject {
         std::vector<std::unique_ptr<CDlgFile1>> first, rest;
         for (int kind : DesignKinds()) {
             auto r = design::Filled(kind, QStringLiteral("K%1").arg(kind));
+            // A button showing the program's icon keeps its stored icon bytes.
+            if (kind == CK_BUTTON)
+                r->Int7 = 2;
             if (kind == CK_GROUP) {
                 r->Children.push_back(design::FilledEdit(QStringLiteral("G.E")));
                 r->Children.push_back(design::FilledRadio(QStringLiteral("G.R")));
