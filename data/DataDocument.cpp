@@ -3,46 +3,96 @@
 #include "data/CADORecordset.h"
 #include "data/CGetData.h"
 #include "data/ReplyDocuments.h"
-#include "foundation/XmlItems.h"
+#include "data/XmlEscape.h"
 
-DataDocument::DataDocument() : m_writer(&m_text)
+DataDocument::DataDocument()
 {
-    m_writer.writeStartElement(QStringLiteral("DATA"));
+    startElement(QStringLiteral("DATA"));
+}
+
+void DataDocument::startElement(const QString &name)
+{
+    closeStartTag();
+    m_text.append(u'<');
+    m_text.append(name);
+    m_open.append(name);
+    m_startTagOpen = true;
+}
+
+void DataDocument::attribute(QStringView name, QStringView value)
+{
+    m_text.append(u' ');
+    m_text.append(name);
+    m_text.append(QLatin1StringView("=\""));
+    AppendXmlEscaped(m_text, value, XmlEscaping::Attribute);
+    m_text.append(u'"');
+}
+
+void DataDocument::closeStartTag()
+{
+    if (!m_startTagOpen)
+        return;
+    m_text.append(u'>');
+    m_startTagOpen = false;
+}
+
+void DataDocument::endElement()
+{
+    if (m_open.isEmpty())
+        return;
+    if (m_startTagOpen) {
+        m_text.append(QLatin1StringView("/>"));
+        m_startTagOpen = false;
+    } else {
+        m_text.append(QLatin1StringView("</"));
+        m_text.append(m_open.constLast());
+        m_text.append(u'>');
+    }
+    m_open.removeLast();
 }
 
 void DataDocument::WriteFields(CADORecordset &recordset)
 {
     m_names.clear();
-    m_writer.writeStartElement(QStringLiteral("FIELD"));
+    startElement(QStringLiteral("FIELD"));
     const int count = recordset.IsOpen() ? recordset.GetFieldCount() : 0;
     for (int i = 0; i < count; ++i) {
         DbFieldInfo info{};
         recordset.GetFieldInfo(i, &info);
         const QString name = ReplyColumnName(recordset, i);
         m_names.append(name);
-        m_writer.writeStartElement(QStringLiteral("COL"));
-        m_writer.writeAttribute(QStringLiteral("TYPE"), QString::number(info.m_nType));
-        m_writer.writeAttribute(QStringLiteral("ATTR"), QString::number(info.m_lAttributes));
-        m_writer.writeCharacters(name);
-        m_writer.writeEndElement();
+        startElement(QStringLiteral("COL"));
+        attribute(u"TYPE", QString::number(info.m_nType));
+        attribute(u"ATTR", QString::number(info.m_lAttributes));
+        closeStartTag();
+        AppendXmlEscaped(m_text, name, XmlEscaping::Characters);
+        endElement();
     }
-    m_writer.writeEndElement();
+    endElement();
 }
 
 void DataDocument::BeginRow()
 {
-    m_writer.writeStartElement(QStringLiteral("ROW"));
+    startElement(QStringLiteral("ROW"));
 }
 
 void DataDocument::RowAttribute(const QString &name, const QString &value)
 {
-    m_writer.writeAttribute(name, value);
+    attribute(name, value);
 }
 
 void DataDocument::Cell(int column, const QString &text)
 {
     // Line breaks "\r\n" of stored texts travel unchanged.
-    WriteXmlTextElement(m_writer, m_names.at(column), text);
+    closeStartTag();
+    const QString &name = m_names.at(column);
+    m_text.append(u'<');
+    m_text.append(name);
+    m_text.append(u'>');
+    AppendXmlEscaped(m_text, text, XmlEscaping::StoredText);
+    m_text.append(QLatin1StringView("</"));
+    m_text.append(name);
+    m_text.append(u'>');
 }
 
 void DataDocument::BufferCell(int column, const QByteArray &bytes, CGetData &reply)
@@ -52,19 +102,21 @@ void DataDocument::BufferCell(int column, const QByteArray &bytes, CGetData &rep
         index = int(reply.Buffers.size());
         reply.Buffers.push_back(std::make_unique<CBuffer>(bytes));
     }
-    m_writer.writeStartElement(m_names.at(column));
-    m_writer.writeAttribute(QStringLiteral("BufIndex"), QString::number(index));
-    m_writer.writeEndElement();
+    startElement(m_names.at(column));
+    attribute(u"BufIndex", QString::number(index));
+    endElement();
 }
 
 void DataDocument::EndRow()
 {
-    m_writer.writeEndElement();
+    endElement();
 }
 
 QString DataDocument::Finish()
 {
-    return EndXmlDocument(m_writer, m_text);
+    while (!m_open.isEmpty())
+        endElement();
+    return m_text;
 }
 
 QString EndXmlDocument(QXmlStreamWriter &writer, QString &text)

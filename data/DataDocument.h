@@ -1,6 +1,8 @@
 #pragma once
 // Builds a record-set document element by element: root DATA, FIELD with the columns, then rows
-// of cells named by the columns' document names.
+// of cells named by the columns' document names. The text is written directly, character for
+// character as QXmlStreamWriter writes it, because a reply of thousands of rows spends most of its
+// time in the writer's per-element work.
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamWriter>
@@ -32,7 +34,16 @@ public:
     QString Finish();
 
 private:
+    // "<name", left open for attributes.
+    void startElement(const QString &name);
+    void attribute(QStringView name, QStringView value);
+    // ">" of an open start tag before content.
+    void closeStartTag();
+    // "/>" of an open start tag, or the end tag.
+    void endElement();
+
     QString m_text;
-    QXmlStreamWriter m_writer;
+    QStringList m_open; // the open elements, innermost last
+    bool m_startTagOpen = false;
     QStringList m_names;
 };

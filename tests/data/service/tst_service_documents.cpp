@@ -4,11 +4,13 @@
 #include "data/ObjectArchive.h"
 #include "data/RecordContents.h"
 #include "data/ReplyDocuments.h"
+#include "foundation/XmlItems.h"
 #include "tests/data/service/ServiceDb.h"
 
 #include <QRegularExpression>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace {
 
@@ -143,6 +145,47 @@ private slots:
         QCOMPARE(reply.Buffers.size(), size_t(2));
         QCOMPARE(reply.Buffers[0]->Data, QByteArray("abc"));
         QCOMPARE(reply.Buffers[1]->Data, QByteArray("defg"));
+    }
+
+    // Cell texts are escaped as QXmlStreamWriter escapes them, so peers read the same documents.
+    void escapedCells_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("markup") << QStringLiteral("a<b>&c\"d'e");
+        QTest::newRow("line breaks and tab") << QStringLiteral("one\r\ntwo\tthree\rfour\n");
+        QTest::newRow("control characters") << (QStringLiteral("x") + QChar(1) + QChar(0x0b) + QChar(0x1f) + u'y');
+        QTest::newRow("non-characters") << (QStringLiteral("x") + QChar(0xfffe) + QChar(0xffff) + u'y');
+        QTest::newRow("surrogate pair and Chinese") << QStringLiteral("全部 \U0001F600 >");
+        QTest::newRow("empty") << QString();
+    }
+    void escapedCells()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, text);
+        exec(svc, QStringLiteral("drop table if exists D6"));
+        exec(svc, QStringLiteral("create table D6 (ID int, T varchar(40))"));
+        insertBlob(svc, QStringLiteral("insert into D6 values (1, %1)"), {text});
+        CADORecordset rs(&svc->Connection());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select ID,T from D6")));
+        CSendData request;
+        CGetData reply;
+        const QString doc = SerializeRecordsetXml(request, rs, reply);
+        // The text as the engine keeps it (SQLite stores the non-characters as replacements).
+        QString stored;
+        rs.MoveFirst();
+        QVERIFY(rs.GetFieldString(QStringLiteral("T"), stored));
+        QString expected;
+        QXmlStreamWriter writer(&expected);
+        writer.writeStartElement(QStringLiteral("ROW"));
+        WriteXmlTextElement(writer, QStringLiteral("ID"), QStringLiteral("1"));
+        WriteXmlTextElement(writer, QStringLiteral("T"), stored);
+        writer.writeEndElement();
+        QVERIFY2(doc.endsWith(expected + QStringLiteral("</DATA>")), qPrintable(doc));
+        QXmlStreamReader reader(doc);
+        QVERIFY(reader.readNextStartElement());
+        while (!reader.atEnd())
+            reader.readNext();
+        QVERIFY(!reader.hasError());
     }
 
     void attachmentText()
