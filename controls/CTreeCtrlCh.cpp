@@ -133,6 +133,9 @@ void CTreeCtrlCh::LoadChildNodes(QTreeWidgetItem *item, const QString &condition
     if (!item)
         return;
     const QSignalBlocker quiet(this);
+    // The nodes below the item go, with their records.
+    for (int i = 0; i < item->childCount(); ++i)
+        removeBranchNodes(item->child(i));
     qDeleteAll(item->takeChildren());
     const QString levelCondition = condition.isEmpty() ? ChildCondition(item) : condition;
     CSendData request;
@@ -148,23 +151,24 @@ void CTreeCtrlCh::LoadChildNodes(QTreeWidgetItem *item, const QString &condition
     QList<RecordRow> rows;
     if (!ReadRecordRows(reply.DataXml, &columns, &rows))
         return;
+    reply.DataXml.clear();
     if (m_Columns.isEmpty())
         m_Columns = columns;
     // The nodes are made first and added to the item in one step.
     QList<QTreeWidgetItem *> nodes;
     nodes.reserve(rows.size());
-    for (const RecordRow &row : std::as_const(rows)) {
-        const int count = row.childCount;
+    m_Nodes.reserve(m_Nodes.size() + rows.size());
+    for (RecordRow &row : rows) {
         QString text;
-        QList<DataReplyCell> data = nodeDataFromCells(row.cells, &text);
+        QList<DataReplyCell> data = nodeDataFromCells(std::move(row.cells), &text);
         QTreeWidgetItem *node = addNode(nullptr, text);
-        if (count > 0) {
+        if (row.childCount > 0) {
             auto *placeholder = new QTreeWidgetItem(node);
             placeholder->setText(0, QStringLiteral("..."));
             placeholder->setIcon(0, m_NodeIcon);
             placeholder->setData(0, Qt::UserRole, -1);
         }
-        m_Nodes.push_back({NodeNumber(node), std::move(data)});
+        m_Nodes.insert(NodeNumber(node), std::move(data));
         nodes.append(node);
     }
     item->addChildren(nodes);
@@ -189,16 +193,31 @@ QList<DataReplyCell> CTreeCtrlCh::nodeDataFromCells(const QList<DataReplyCell> &
     return data;
 }
 
+QList<DataReplyCell> CTreeCtrlCh::nodeDataFromCells(QList<DataReplyCell> &&cells, QString *text) const
+{
+    // A level's rows have the column table's cells in its order: they are kept as they are.
+    bool same = cells.size() == m_Columns.size();
+    for (qsizetype i = 0; same && i < cells.size(); ++i)
+        same = cells.at(i).name == m_Columns.at(i).name;
+    if (!same)
+        return nodeDataFromCells(std::as_const(cells), text);
+    text->clear();
+    for (const DataReplyCell &cell : std::as_const(cells))
+        if (cell.name == NodeNameField) {
+            *text = cell.text;
+            break;
+        }
+    return std::move(cells);
+}
+
 QString CTreeCtrlCh::NodeFieldValue(int node, const QString &field) const
 {
-    for (const Node &entry : m_Nodes) {
-        if (entry.number != node)
-            continue;
-        for (const DataReplyCell &value : entry.data)
-            if (value.name == field)
-                return value.text;
+    const auto entry = m_Nodes.constFind(node);
+    if (entry == m_Nodes.cend())
         return QString();
-    }
+    for (const DataReplyCell &value : *entry)
+        if (value.name == field)
+            return value.text;
     return QString();
 }
 
@@ -347,7 +366,7 @@ void CTreeCtrlCh::OnAddChild()
     const QList<DataReplyCell> data =
         rows.isEmpty() ? QList<DataReplyCell>() : nodeDataFromCells(rows.first().cells, &text);
     QTreeWidgetItem *node = addNode(parentItem, text);
-    m_Nodes.push_back({NodeNumber(node), data});
+    m_Nodes.insert(NodeNumber(node), data);
 }
 
 QString CTreeCtrlCh::recordContents(const QList<DataReplyCell> &values,
@@ -382,8 +401,7 @@ bool CTreeCtrlCh::sendRecordRequest(CSendData &request, QList<RecordRow> *rows)
 
 void CTreeCtrlCh::removeBranchNodes(QTreeWidgetItem *item)
 {
-    const int number = NodeNumber(item);
-    std::erase_if(m_Nodes, [number](const Node &node) { return node.number == number; });
+    m_Nodes.remove(NodeNumber(item));
     for (int i = 0; i < item->childCount(); ++i)
         removeBranchNodes(item->child(i));
 }
@@ -410,12 +428,7 @@ void CTreeCtrlCh::OnDeleteNode()
     request.Command = REQ_CASCADE_DELETE;
     request.TableName = DataListName;
     request.KeyField = KeyFields;
-    request.KeyValue = NodeKeyValueList([&] {
-        for (const Node &node : m_Nodes)
-            if (node.number == NodeNumber(item))
-                return node.data;
-        return QList<DataReplyCell>();
-    }());
+    request.KeyValue = NodeKeyValueList(m_Nodes.value(NodeNumber(item)));
     request.Text6 = AutoIDField;
     request.Text7 = ParentIDField;
     if (IsEmptyKeyList(request.KeyValue)) {
@@ -447,13 +460,7 @@ void CTreeCtrlCh::OnEditNode()
         return;
     }
     const int number = NodeNumber(item);
-    Node *entry = nullptr;
-    for (Node &node : m_Nodes)
-        if (node.number == number) {
-            entry = &node;
-            break;
-        }
-    const QList<DataReplyCell> data = entry ? entry->data : QList<DataReplyCell>();
+    const QList<DataReplyCell> data = m_Nodes.value(number);
     const QString keys = NodeKeyValueList(data);
     if (IsEmptyKeyList(keys)) {
         refuse(QStringLiteral("节点没有主键值，不能编辑"));
@@ -496,11 +503,9 @@ void CTreeCtrlCh::OnEditNode()
     const QList<DataReplyCell> newData = nodeDataFromCells(rows.first().cells, &unused);
     if (named)
         item->setText(0, text);
-    for (Node &node : m_Nodes)
-        if (node.number == number) {
-            node.data = newData;
-            break;
-        }
+    const auto entry = m_Nodes.find(number);
+    if (entry != m_Nodes.end())
+        *entry = newData;
 }
 
 void CTreeCtrlCh::RebuildTree(const QString &condition)

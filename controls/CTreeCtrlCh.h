@@ -6,6 +6,7 @@
 #include "controls/DataReplyDocument.h"
 #include "platform/WinTypes.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -93,12 +94,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
-    // A loaded node: its number and its record's values, one per column of the column table.
-    struct Node {
-        int number;
-        QList<DataReplyCell> data;
-    };
-
     LRESULT onDataChange(int code, LPARAM lParam);
     void onSocketReturn(int tag, const CGetData *reply);
     void onSelectionChanged(QTreeWidgetItem *current);
@@ -106,6 +101,8 @@ private:
     QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text);
     // A reply row's values of the column table's columns, and its node text.
     QList<DataReplyCell> nodeDataFromCells(const QList<DataReplyCell> &cells, QString *text) const;
+    // The same, taking the row's cells when they are the column table's in its order.
+    QList<DataReplyCell> nodeDataFromCells(QList<DataReplyCell> &&cells, QString *text) const;
     int columnType(const QString &name) const;
     // The CONTENTS document of a record's values, one ITEM per column of the column table it
     // has; with a parent value, first the parent-ID field's ITEM (the column itself is skipped).
@@ -119,6 +116,7 @@ private:
 
     QIcon m_NodeIcon;
     QList<DataReplyColumn> m_Columns;
-    std::vector<Node> m_Nodes;
+    // The record values of each loaded node by node number, one per column of the column table.
+    QHash<int, QList<DataReplyCell>> m_Nodes;
     int m_nNodeCounter = 0;
 };

@@ -1,5 +1,7 @@
 #include "controls/RecordRows.h"
 
+#include "controls/PlainRecordRows.h"
+
 #include <QXmlStreamReader>
 
 QString RecordRow::cell(const QString &name, bool *found) const
@@ -17,6 +19,9 @@ QString RecordRow::cell(const QString &name, bool *found) const
 
 bool ReadRecordRows(const QString &xml, QList<DataReplyColumn> *columns, QList<RecordRow> *rows)
 {
+    // Documents as the data service writes them are read quickly; any other with the stream reader.
+    if (ReadPlainRecordRows(xml, columns, rows))
+        return true;
     columns->clear();
     rows->clear();
     QXmlStreamReader reader(xml);
@@ -34,7 +39,7 @@ bool ReadRecordRows(const QString &xml, QList<DataReplyColumn> *columns, QList<R
                 column.type = reader.attributes().value(QLatin1String("TYPE")).toInt();
                 column.attr = reader.attributes().value(QLatin1String("ATTR")).toInt();
                 column.name = reader.readElementText(QXmlStreamReader::SkipChildElements);
-                columns->append(column);
+                columns->append(std::move(column));
             }
         } else if (reader.name() == QLatin1String("ROW")) {
             RecordRow row;
@@ -56,9 +61,9 @@ bool ReadRecordRows(const QString &xml, QList<DataReplyColumn> *columns, QList<R
                         }
                 }
                 cell.text = reader.readElementText(QXmlStreamReader::SkipChildElements);
-                row.cells.append(cell);
+                row.cells.append(std::move(cell));
             }
-            rows->append(row);
+            rows->append(std::move(row));
         } else {
             reader.skipCurrentElement();
         }
