@@ -2,6 +2,7 @@
 
 #include "controls/ControlContract.h"
 #include "controls/RecordRows.h"
+#include "controls/TreeNodeItem.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/KeyValueList.h"
@@ -97,10 +98,9 @@ int CTreeCtrlCh::NodeNumber(const QTreeWidgetItem *item)
 QTreeWidgetItem *CTreeCtrlCh::addNode(QTreeWidgetItem *parent, const QString &text)
 {
     // Without a parent the item is made detached; its caller places it.
-    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem;
-    item->setText(0, text);
-    item->setIcon(0, m_NodeIcon);
-    item->setData(0, Qt::UserRole, m_nNodeCounter++);
+    auto *item = new TreeNodeItem(text, m_NodeIcon, m_nNodeCounter++);
+    if (parent)
+        parent->addChild(item);
     return item;
 }
 
@@ -163,10 +163,7 @@ void CTreeCtrlCh::LoadChildNodes(QTreeWidgetItem *item, const QString &condition
         QList<DataReplyCell> data = nodeDataFromCells(std::move(row.cells), &text);
         QTreeWidgetItem *node = addNode(nullptr, text);
         if (row.childCount > 0) {
-            auto *placeholder = new QTreeWidgetItem(node);
-            placeholder->setText(0, QStringLiteral("..."));
-            placeholder->setIcon(0, m_NodeIcon);
-            placeholder->setData(0, Qt::UserRole, -1);
+            node->addChild(new TreeNodeItem(QStringLiteral("..."), m_NodeIcon, -1));
         }
         m_Nodes.insert(NodeNumber(node), std::move(data));
         nodes.append(node);

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QVariant>
 #include <QList>
 #include <QString>
 #include <QTreeWidget>
@@ -114,7 +115,7 @@ private:
     void removeBranchNodes(QTreeWidgetItem *item);
     void refuse(const QString &text);
 
-    QIcon m_NodeIcon;
+    QVariant m_NodeIcon; // every node's picture
     QList<DataReplyColumn> m_Columns;
     // The record values of each loaded node by node number, one per column of the column table.
     QHash<int, QList<DataReplyCell>> m_Nodes;

@@ -226,11 +226,11 @@ void HandleQueryByKeys(CLocalDataService &service, CSendData &request, CGetData 
     const bool haveGrouped = keyColumn >= 0 && !request.Text6.isEmpty()
         && groupedChildCounts(service, request, session, &grouped);
     CADORecordset counter(&service.Connection());
+    QStringList cells(columns); // one row's texts, the list kept from row to row
     for (int p = 0; p < total; ++p) {
         recordset.MoveTo(p);
-        QStringList cells;
         for (int i = 0; i < columns; ++i)
-            cells.append(keyedCellText(recordset, i, request));
+            cells[i] = keyedCellText(recordset, i, request);
         int count = 0;
         if (haveGrouped) {
             const auto found = grouped.find(cells.at(keyColumn));
