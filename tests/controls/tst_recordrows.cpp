@@ -79,7 +79,8 @@ private slots:
         if (ok)
             QCOMPARE(reading(columns, rows), expected);
         // Documents in the written form take the quick road, with the same reading.
-        if (QByteArray(QTest::currentDataTag()) == "written rows" || QByteArray(QTest::currentDataTag()).startsWith("buffer")) {
+        const QByteArray tag(QTest::currentDataTag());
+        if (tag == "written rows" || tag == "buffer cell, other elements skipped" || tag == "surrogate pair") {
             QVERIFY(ReadPlainRecordRows(xml, &columns, &rows));
             QCOMPARE(reading(columns, rows), expected);
         }
