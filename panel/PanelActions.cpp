@@ -12,6 +12,7 @@
 #include "controls/CRichEditCh.h"
 #include "controls/CSelfListCtrl.h"
 #include "controls/CStaticCh.h"
+#include "controls/CWordShift.h"
 #include "controls/ChildRouting.h"
 #include "controls/ControlContract.h"
 #include "controls/EnterOrder.h"
@@ -156,10 +157,27 @@ LRESULT PanelEngine::OnAction(WPARAM code, LPARAM lParam)
         return args ? OpenLinkedWindow(args->Value) : 0;
     case MT_FUZZY_FILTER:
         return args ? ApplyFuzzyFilter(args->Value) : 0;
+    case MT_ASSIST_INPUT:
+        return ProvideLookupWindow(args);
     default:
-        // The lookup and Word commands answer 0 until their actions are built.
+        // The Word commands answer 0 until their actions are built.
         return 0;
     }
+}
+
+LRESULT PanelEngine::ProvideLookupWindow(MessageArgs *args)
+{
+    if (!args)
+        return 0;
+    // One lookup window per panel, made on the first request and shared by all its edits; the
+    // panel's window owns it.
+    if (!LookupWindow) {
+        auto *lookup = new CWordShift(window());
+        lookup->SetOwnerControl(window());
+        LookupWindow = lookup;
+    }
+    args->Sender = LookupWindow;
+    return 1;
 }
 
 LRESULT PanelEngine::FocusNextByEnterOrder(const QString &value)

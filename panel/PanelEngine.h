@@ -147,6 +147,8 @@ public:
     // like-pattern left empty, keeps the condition as the window's filter and refreshes.
     LRESULT ApplyFuzzyFilter(const QString &condition);
     LRESULT FocusNextByEnterOrder(const QString &value);
+    // MT_ASSIST_INPUT: the panel's lookup window (made on first use) in Sender; 1.
+    LRESULT ProvideLookupWindow(MessageArgs *args);
     LRESULT CollectControlValues(MessageArgs *args);
     LRESULT DescribeDetailGrid(MessageArgs *args);
     LRESULT MirrorValue(MessageArgs *args);
