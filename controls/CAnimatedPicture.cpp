@@ -1,16 +1,20 @@
 #include "controls/CAnimatedPicture.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QMovie>
 #include <QPainter>
 #include <QWidget>
 
-CAnimatedPicture::CAnimatedPicture() = default;
+CAnimatedPicture::CAnimatedPicture()
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &CAnimatedPicture::nextFrame);
+}
 
 CAnimatedPicture::~CAnimatedPicture()
 {
     Detach();
-    clearPicture();
 }
 
 bool CAnimatedPicture::Attach(QWidget *window, const QString &caption, const QFont &font)
@@ -18,55 +22,78 @@ bool CAnimatedPicture::Attach(QWidget *window, const QString &caption, const QFo
     if (m_window || !window)
         return false;
     m_window = window;
-    auto *label = new QLabel(caption, window);
-    label->setObjectName(QStringLiteral("PictureCaption"));
-    label->setFont(font);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setGeometry(window->rect());
-    label->hide(); // holds the caption; the item paints it
-    m_caption = label;
+    if (!caption.isEmpty()) {
+        delete m_caption.data();
+        auto *label = new QLabel(caption, window);
+        label->setObjectName(QStringLiteral("PictureCaption"));
+        label->setFont(font);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setGeometry(window->rect());
+        label->hide(); // holds the caption; the window paints it
+        m_caption = label;
+    }
     return true;
 }
 
-void CAnimatedPicture::Detach()
+QWidget *CAnimatedPicture::Detach()
 {
+    QWidget *window = m_window;
     delete m_caption.data();
     m_caption = nullptr;
     m_window = nullptr;
+    Unload();
+    return window;
 }
 
-void CAnimatedPicture::clearPicture()
+void CAnimatedPicture::DestroyAttached()
 {
+    if (m_window)
+        delete Detach();
+}
+
+void CAnimatedPicture::Unload()
+{
+    m_timer.stop();
     delete m_movie;
     m_movie = nullptr;
     m_buffer.reset();
     m_bytes.clear();
     m_frame = QImage();
+    m_nFrame = 0;
+    m_nFrameCount = 0;
+}
+
+bool CAnimatedPicture::LoadFromResource(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return LoadFromBuffer(file.readAll());
 }
 
 bool CAnimatedPicture::LoadFromBuffer(const QByteArray &bytes)
 {
-    clearPicture();
+    Unload();
     if (bytes.isEmpty())
         return false;
     m_bytes = bytes;
     m_buffer = std::make_unique<QBuffer>(&m_bytes);
     m_buffer->open(QIODevice::ReadOnly);
     auto *movie = new QMovie(m_buffer.get(), QByteArray(), this);
-    if (movie->isValid() && movie->frameCount() > 1) {
+    movie->setCacheMode(QMovie::CacheNone);
+    if (movie->isValid() && movie->frameCount() > 1 && movie->jumpToFrame(0)) {
         m_movie = movie;
-        connect(m_movie, &QMovie::frameChanged, this, [this] {
-            m_frame = m_movie->currentImage();
-            Invalidate();
-        });
-        m_movie->start();
-        m_frame = m_movie->currentImage();
-        if (!m_frame.isNull())
-            return true;
-        clearPicture();
-        return false;
+        m_nFrameCount = movie->frameCount();
+        m_frame = movie->currentImage();
+        if (m_frame.isNull()) {
+            Unload();
+            return false;
+        }
+        Invalidate();
+        scheduleFrame();
+        return true;
     }
     delete movie;
     m_buffer.reset();
@@ -75,20 +102,47 @@ bool CAnimatedPicture::LoadFromBuffer(const QByteArray &bytes)
         m_bytes.clear();
         return false;
     }
+    m_nFrameCount = 1;
+    Invalidate();
     return true;
+}
+
+void CAnimatedPicture::scheduleFrame()
+{
+    // The current frame's own delay; a frame without one still waits a moment.
+    const int delay = m_movie ? m_movie->nextFrameDelay() : 0;
+    m_timer.start(qMax(1, delay));
+}
+
+void CAnimatedPicture::nextFrame()
+{
+    if (!m_window || !m_movie || m_nFrame > kLastAnimatedFrame)
+        return;
+    // A hidden window keeps its frame.
+    if (m_window->isVisible()) {
+        m_nFrame = (m_nFrame + 1) % m_nFrameCount;
+        if (m_nFrame == 0 ? m_movie->jumpToFrame(0) : m_movie->jumpToNextFrame()) {
+            m_frame = m_movie->currentImage();
+            Invalidate();
+        }
+    }
+    if (m_nFrame <= kLastAnimatedFrame)
+        scheduleFrame();
 }
 
 QRect CAnimatedPicture::FrameRect(const QRect &area) const
 {
     if (m_frame.isNull())
         return QRect();
+    if (HorizontalAlign == AlignTile || VerticalAlign == AlignTile)
+        return area;
     auto place = [](int align, int start, int length, int size, int *pos, int *extent) {
         *extent = size;
         switch (align) {
+        case AlignCentre: *pos = start + (length - size) / 2; break;
         case AlignStart: *pos = start; break;
         case AlignEnd: *pos = start + length - size; break;
-        case AlignStretch: *pos = start; *extent = length; break;
-        default: *pos = start + (length - size) / 2; break;
+        default: *pos = start; *extent = length; break;
         }
     };
     int x, w, y, h;
@@ -101,11 +155,18 @@ void CAnimatedPicture::Draw(QPainter &painter, const QRect &area) const
 {
     if (m_frame.isNull())
         return;
-    if (!Transparent)
-        painter.fillRect(area, m_window ? m_window->palette().window() : QBrush(Qt::white));
+    if (DrawMode == DrawOverParent) {
+        const QWidget *parent = m_window ? m_window->parentWidget() : nullptr;
+        painter.fillRect(area, parent ? parent->palette().window() : QBrush(BackColor));
+    } else if (DrawMode != DrawDirect) {
+        painter.fillRect(area, BackColor);
+    }
     painter.save();
     painter.setClipRect(area);
-    painter.drawImage(FrameRect(area), m_frame);
+    if (HorizontalAlign == AlignTile || VerticalAlign == AlignTile)
+        painter.drawTiledPixmap(area, QPixmap::fromImage(m_frame));
+    else
+        painter.drawImage(FrameRect(area), m_frame);
     painter.restore();
 }
 

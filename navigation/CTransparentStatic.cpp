@@ -75,7 +75,7 @@ void CTransparentStatic::PreparePicture()
     Player.Detach();
     Player.Attach(this, m_strCaption, font());
     Player.LoadFromBuffer(PictureBytes);
-    Player.Transparent = 1;
+    Player.DrawMode = CAnimatedPicture::DrawDirect;
     Player.HorizontalAlign = CAnimatedPicture::AlignStart;
     Player.VerticalAlign = CAnimatedPicture::AlignStart;
     Player.Invalidate();
