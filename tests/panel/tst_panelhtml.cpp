@@ -90,6 +90,21 @@ private slots:
         QVERIFY(html.endsWith(QStringLiteral("AutoKeyVal=''></div>")));
     }
 
+    // The statements travel as Base64 of their GBK bytes and two zero bytes, as every stored
+    // Base64 text of the system does.
+    void statementsAreGbkBase64()
+    {
+        Record root = design::Window(QStringLiteral("W"), 400, 300);
+        root->Str3 = QStringLiteral("Orders");
+        root->Children.push_back(design::Label(QStringLiteral("L1"), QRect(0, 0, 50, 20),
+                                               QStringLiteral("<b>'x\""), QStringLiteral("人员")));
+        const QString html = page(std::move(root));
+        QCOMPARE(attribute(html, QStringLiteral("SQLText")),
+                 QStringLiteral("c2VsZWN0ICogZnJvbSBPcmRlcnMAAA=="));
+        QCOMPARE(attribute(html, QStringLiteral("DataSQL")), QStringLiteral("yMvUsQAA"));
+        QVERIFY(html.contains(QStringLiteral(">&lt;b&gt;&#39;x&quot;</span>")));
+    }
+
     // Which controls load data of their own.
     void dataBoundControls_data()
     {
