@@ -4,6 +4,8 @@
 #include "controls/CAnimatedPicture.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
@@ -112,6 +114,23 @@ private slots:
         QCOMPARE(player.Detach(), &window);
         QVERIFY(!player.IsRunning());
         QVERIFY(!player.IsLoaded());
+    }
+
+    // A picture of the program's files loads like its bytes; a missing one changes nothing.
+    void resourceFiles()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("wait.gif"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(gif(3)) > 0);
+        file.close();
+        QWidget window;
+        CAnimatedPicture player;
+        player.Attach(&window, QString(), window.font());
+        QVERIFY(player.LoadFromResource(path));
+        QCOMPARE(player.FrameCount(), 3);
+        QVERIFY(!player.LoadFromResource(dir.filePath(QStringLiteral("missing.gif"))));
+        QCOMPARE(player.FrameCount(), 3);
     }
 
     void backgrounds_data()
