@@ -1,0 +1,46 @@
+#pragma once
+// Reads .xlsx workbooks: sheet names, and per sheet the values as Excel stored them (numbers,
+// shared and inline strings, formulas by their last result, booleans, errors), dates told by the
+// cell's number format and the workbook's 1904 flag, a merged range as its top-left value.
+// A hostile file is refused with a clear text: a part past the zip caps, any DOCTYPE, a
+// dimension or reference past the sheet limits, malformed XML.
+#include "platform/office/SheetData.h"
+#include "platform/office/ZipReader.h"
+
+#include <QList>
+#include <QSet>
+
+class QXmlStreamReader;
+
+namespace office {
+
+class XlsxReader : public WorkbookReader {
+public:
+    bool open(const QString &path);
+    QStringList sheetNames() const override { return m_sheetNames; }
+    bool readSheet(int index, SheetData *sheet) override;
+    QString errorText() const override { return m_error; }
+    bool isDate1904() const { return m_date1904; }
+
+    // "B3" to row 2, column 1 (0-based); false for a malformed reference or one past the limits.
+    static bool ParseCellReference(QStringView ref, int *row, int *col);
+
+private:
+    bool readPart(const QString &name, QByteArray *data);
+    bool fail(const QString &text);
+    bool checkXml(QXmlStreamReader &xml, const QString &part);
+    bool readWorkbook();
+    bool readSharedStrings();
+    bool readStyles();
+
+    ZipReader m_zip;
+    QString m_error;
+    QStringList m_sheetNames;
+    QStringList m_sheetParts;
+    QStringList m_sharedStrings;
+    // Per cell style (xf) index: 0 no date, 1 date (and time), 2 time only.
+    QList<int> m_styleDateKinds;
+    bool m_date1904 = false;
+};
+
+} // namespace office

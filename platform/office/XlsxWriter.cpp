@@ -1,0 +1,110 @@
+#include "platform/office/XlsxWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+
+namespace office {
+
+QString SheetNameProblem(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("工作表名称不能为空");
+    if (name.size() > 31)
+        return QStringLiteral("工作表名称不能超过31个字符");
+    for (const QChar c : name)
+        if (QStringView(u"[]:*?/\\").contains(c))
+            return QStringLiteral("工作表名称不能含有 []:*?/\\ 这些字符");
+    return QString();
+}
+
+XlsxWriter::XlsxWriter(const QString &path) : m_path(path)
+{
+    // A unique name beside the target, so the rename stays on one file system.
+    QTemporaryFile part(QFileInfo(path).absolutePath() + QStringLiteral("/.xlsx-part-XXXXXX"));
+    part.setAutoRemove(false);
+    if (!part.open()) {
+        m_error = QStringLiteral("创建文件失败!");
+        return;
+    }
+    m_partPath = part.fileName();
+    part.close();
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    m_workbook = workbook_new_opt(QFile::encodeName(m_partPath).constData(), &options);
+    if (!m_workbook) {
+        m_error = QStringLiteral("创建文件失败!");
+        QFile::remove(m_partPath);
+        return;
+    }
+    m_textFormat = workbook_add_format(m_workbook);
+    format_set_num_format(m_textFormat, "@");
+}
+
+XlsxWriter::~XlsxWriter()
+{
+    if (m_workbook) {
+        // Unfinished: nothing reaches the target.
+        workbook_close(m_workbook);
+        QFile::remove(m_partPath);
+    }
+}
+
+bool XlsxWriter::fail(const QString &text)
+{
+    m_error = text;
+    return false;
+}
+
+bool XlsxWriter::addSheet(const QString &name)
+{
+    if (!m_workbook)
+        return false;
+    const QString problem = SheetNameProblem(name);
+    if (!problem.isEmpty())
+        return fail(problem);
+    const QByteArray utf8 = name.toUtf8();
+    if (workbook_validate_sheet_name(m_workbook, utf8.constData()) != LXW_NO_ERROR)
+        return fail(QStringLiteral("工作表名称无效或重复: %1").arg(name));
+    m_sheet = workbook_add_worksheet(m_workbook, utf8.constData());
+    if (!m_sheet)
+        return fail(QStringLiteral("无法增加工作表: %1").arg(name));
+    worksheet_set_column(m_sheet, 0, LXW_COL_MAX - 1, LXW_DEF_COL_WIDTH, m_textFormat);
+    return true;
+}
+
+bool XlsxWriter::writeText(int row, int col, const QString &text)
+{
+    if (!m_sheet)
+        return fail(QStringLiteral("没有工作表"));
+    const lxw_error error = worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col),
+                                                   text.toUtf8().constData(), m_textFormat);
+    if (error != LXW_NO_ERROR)
+        return fail(QStringLiteral("写入数据失败! %1").arg(QString::fromUtf8(lxw_strerror(error))));
+    return true;
+}
+
+bool XlsxWriter::close()
+{
+    if (!m_workbook)
+        return fail(m_error.isEmpty() ? QStringLiteral("创建文件失败!") : m_error);
+    const lxw_error error = workbook_close(m_workbook);
+    m_workbook = nullptr;
+    if (error != LXW_NO_ERROR) {
+        QFile::remove(m_partPath);
+        return fail(QStringLiteral("写入文件失败! %1").arg(QString::fromUtf8(lxw_strerror(error))));
+    }
+    if (std::rename(QFile::encodeName(m_partPath).constData(), QFile::encodeName(m_path).constData()) != 0) {
+        QFile::remove(m_partPath);
+        return fail(QStringLiteral("写入文件失败! %1").arg(m_path));
+    }
+    // The temporary file was made private; the workbook reads like any other file.
+    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return true;
+}
+
+} // namespace office

@@ -1,0 +1,242 @@
+#include "platform/office/ZipReader.h"
+
+#include <QtEndian>
+
+#include <zlib.h>
+
+namespace office {
+
+namespace {
+
+quint16 u16(const char *p) { return qFromLittleEndian<quint16>(p); }
+quint32 u32(const char *p) { return qFromLittleEndian<quint32>(p); }
+quint64 u64(const char *p) { return qFromLittleEndian<quint64>(p); }
+
+QByteArray le16(quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 2);
+}
+QByteArray le32(quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 4);
+}
+
+} // namespace
+
+bool ZipReader::fail(const QString &text)
+{
+    m_error = text;
+    return false;
+}
+
+void ZipReader::close()
+{
+    m_file.close();
+    m_names.clear();
+    m_entries.clear();
+}
+
+bool ZipReader::open(const QString &path)
+{
+    close();
+    m_file.setFileName(path);
+    const QString broken = QStringLiteral("文件不是有效的压缩包: %1").arg(path);
+    if (!m_file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("无法打开文件: %1").arg(path));
+    const qint64 fileSize = m_file.size();
+    // The end record sits in the last 22 bytes plus a comment of at most 65,535.
+    const qint64 tailSize = std::min<qint64>(fileSize, 22 + 65535);
+    m_file.seek(fileSize - tailSize);
+    const QByteArray tail = m_file.read(tailSize);
+    qint64 end = -1;
+    for (qint64 i = tail.size() - 22; i >= 0; --i)
+        if (u32(tail.constData() + i) == 0x06054b50) {
+            end = i;
+            break;
+        }
+    if (end < 0)
+        return fail(broken);
+    qint64 count = u16(tail.constData() + end + 10);
+    qint64 cdSize = u32(tail.constData() + end + 12);
+    qint64 cdOffset = u32(tail.constData() + end + 16);
+    // Zip64: the locator stands just before the end record.
+    if (end >= 20 && u32(tail.constData() + end - 20) == 0x07064b50) {
+        const qint64 record = qint64(u64(tail.constData() + end - 12));
+        m_file.seek(record);
+        const QByteArray z = m_file.read(56);
+        if (z.size() < 56 || u32(z.constData()) != 0x06064b50)
+            return fail(broken);
+        count = qint64(u64(z.constData() + 32));
+        cdSize = qint64(u64(z.constData() + 40));
+        cdOffset = qint64(u64(z.constData() + 48));
+    }
+    if (cdOffset < 0 || cdSize < 0 || cdOffset + cdSize > fileSize || count > cdSize / 46)
+        return fail(broken);
+    m_file.seek(cdOffset);
+    const QByteArray cd = m_file.read(cdSize);
+    qint64 p = 0;
+    for (qint64 i = 0; i < count; ++i) {
+        if (p + 46 > cd.size() || u32(cd.constData() + p) != 0x02014b50)
+            return fail(broken);
+        const char *h = cd.constData() + p;
+        Entry e;
+        e.method = u16(h + 10);
+        e.crc = u32(h + 16);
+        e.packed = u32(h + 20);
+        e.size = u32(h + 24);
+        const int nameLength = u16(h + 28), extraLength = u16(h + 30), commentLength = u16(h + 32);
+        e.offset = u32(h + 42);
+        if (p + 46 + nameLength + extraLength + commentLength > cd.size())
+            return fail(broken);
+        const QString name = QString::fromUtf8(h + 46, nameLength);
+        // Zip64 sizes and offset, each present only where the 32-bit field is full.
+        const char *x = h + 46 + nameLength;
+        for (int k = 0; k + 4 <= extraLength;) {
+            const int id = u16(x + k), length = u16(x + k + 2);
+            if (id == 1) {
+                int q = k + 4;
+                auto take = [&](qint64 *field) {
+                    if (*field == 0xFFFFFFFFLL && q + 8 <= k + 4 + length && q + 8 <= extraLength) {
+                        *field = qint64(u64(x + q));
+                        q += 8;
+                    }
+                };
+                take(&e.size);
+                take(&e.packed);
+                take(&e.offset);
+            }
+            k += 4 + length;
+        }
+        if (e.packed < 0 || e.size < 0 || e.offset < 0 || e.offset + e.packed > fileSize)
+            return fail(broken);
+        m_names.append(name);
+        m_entries.insert(name, e);
+        p += 46 + nameLength + extraLength + commentLength;
+    }
+    return true;
+}
+
+bool ZipReader::read(const QString &name, QByteArray *data)
+{
+    data->clear();
+    const auto it = m_entries.constFind(name);
+    if (it == m_entries.cend())
+        return fail(QStringLiteral("文件缺少部件: %1").arg(name));
+    const Entry e = it.value();
+    const QString tooLarge = QStringLiteral("文件部件解压后过大，拒绝读取: %1").arg(name);
+    const QString broken = QStringLiteral("文件部件已损坏: %1").arg(name);
+    auto overCap = [&](qint64 size) {
+        return size > kMaxPartBytes || (size > kRatioFloorBytes && size > e.packed * kMaxInflateRatio);
+    };
+    if (overCap(e.size))
+        return fail(tooLarge);
+    if (e.method != 0 && e.method != 8)
+        return fail(broken);
+    m_file.seek(e.offset);
+    const QByteArray local = m_file.read(30);
+    if (local.size() < 30 || u32(local.constData()) != 0x04034b50)
+        return fail(broken);
+    m_file.seek(e.offset + 30 + u16(local.constData() + 26) + u16(local.constData() + 28));
+    const QByteArray packed = m_file.read(e.packed);
+    if (packed.size() != e.packed)
+        return fail(broken);
+    if (e.method == 0) {
+        if (overCap(packed.size()))
+            return fail(tooLarge);
+        *data = packed;
+    } else {
+        // The declared size may lie: the caps are checked on what actually comes out.
+        z_stream z = {};
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+            return fail(broken);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
+        z.avail_in = uInt(packed.size());
+        char buffer[65536];
+        int status = Z_OK;
+        while (status != Z_STREAM_END) {
+            z.next_out = reinterpret_cast<Bytef *>(buffer);
+            z.avail_out = sizeof buffer;
+            status = inflate(&z, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END) {
+                inflateEnd(&z);
+                data->clear();
+                return fail(broken);
+            }
+            data->append(buffer, qsizetype(sizeof buffer - z.avail_out));
+            if (overCap(data->size())) {
+                inflateEnd(&z);
+                data->clear();
+                return fail(tooLarge);
+            }
+            if (status == Z_OK && z.avail_in == 0 && z.avail_out != 0) {
+                inflateEnd(&z);
+                data->clear();
+                return fail(broken);
+            }
+        }
+        inflateEnd(&z);
+    }
+    if (quint32(crc32(0, reinterpret_cast<const Bytef *>(data->constData()), uInt(data->size()))) != e.crc) {
+        data->clear();
+        return fail(broken);
+    }
+    return true;
+}
+
+ZipWriter::ZipWriter(const QString &path) : m_file(path)
+{
+    m_ok = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+bool ZipWriter::add(const QString &name, const QByteArray &data)
+{
+    if (!m_ok)
+        return false;
+    Written w;
+    w.name = name.toUtf8();
+    w.crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+    w.size = quint32(data.size());
+    w.offset = quint32(m_file.pos());
+    QByteArray packed(qsizetype(compressBound(uLong(data.size())) + 64), Qt::Uninitialized);
+    z_stream z = {};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef *>(packed.data());
+    z.avail_out = uInt(packed.size());
+    const int status = deflate(&z, Z_FINISH);
+    packed.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    if (status != Z_STREAM_END)
+        return m_ok = false;
+    w.packed = quint32(packed.size());
+    w.method = 8;
+    QByteArray header = le32(0x04034b50) + le16(20) + le16(0x0800) + le16(w.method) + le16(0) + le16(0x21)
+        + le32(w.crc) + le32(w.packed) + le32(w.size) + le16(quint16(w.name.size())) + le16(0) + w.name;
+    m_ok = m_file.write(header) == header.size() && m_file.write(packed) == packed.size();
+    m_written.append(w);
+    return m_ok;
+}
+
+bool ZipWriter::finish()
+{
+    if (!m_ok)
+        return false;
+    const quint32 cdOffset = quint32(m_file.pos());
+    QByteArray cd;
+    for (const Written &w : m_written)
+        cd += le32(0x02014b50) + le16(20) + le16(20) + le16(0x0800) + le16(w.method) + le16(0) + le16(0x21)
+            + le32(w.crc) + le32(w.packed) + le32(w.size) + le16(quint16(w.name.size())) + le16(0) + le16(0)
+            + le16(0) + le16(0) + le32(0) + le32(w.offset) + w.name;
+    cd += le32(0x06054b50) + le16(0) + le16(0) + le16(quint16(m_written.size())) + le16(quint16(m_written.size()))
+        + le32(quint32(cd.size())) + le32(cdOffset) + le16(0);
+    m_ok = m_file.write(cd) == cd.size();
+    m_file.close();
+    return m_ok && m_file.error() == QFileDevice::NoError;
+}
+
+} // namespace office
