@@ -21,6 +21,8 @@
 #include "panel/ModelConversion.h"
 #include "panel/ReportHandOff.h"
 #include "report/CPrintPreviewDlg.h"
+#include "report/ExcelExchange.h"
+#include "grid/CGridCtrl.h"
 #include "report/ReportWorker.h"
 #include "report/core/BuildReportRequest.h"
 #include "reminders/CAutoTransaction.h"
@@ -143,6 +145,7 @@ void InstallClientParts()
     };
     SetReportHandOff(std::move(reports));
 
+    CGridCtrl::SetExcelDialogRunner(RunExcelDialog);
     SetModulePopupRunner(runModulePopup);
     // 窗口设计 of a node button; after a save the tree's button shows the node's new type.
     SetWindowDesignerOpener([](const CStaticBtn &button) {

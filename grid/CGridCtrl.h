@@ -180,6 +180,9 @@ public:
     // exchange, filter dialog, message lists); the building panel sets them.
     GridServices &Services() { return m_Services; }
     void SetServices(GridServices services) { m_Services = std::move(services); }
+    // The program's spreadsheet dialogs, used by every grid whose services name none; the client
+    // installs them at start.
+    static void SetExcelDialogRunner(std::function<int(CGridCtrl *grid, int kind)> runner);
 
     int RequestPending = 1;
     QString WorkingSQL;

@@ -26,6 +26,13 @@
 
 namespace {
 
+// The program's spreadsheet dialogs (CGridCtrl::SetExcelDialogRunner).
+std::function<int(CGridCtrl *, int)> &excelDialogRunner()
+{
+    static std::function<int(CGridCtrl *, int)> runner;
+    return runner;
+}
+
 QString contentsDocument(const std::function<void(QXmlStreamWriter &)> &body)
 {
     QString text;
@@ -101,12 +108,13 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
     case MT_EXPORT_EXCEL:
     case MT_EXPORT_SELECTED: {
         const int kind = type == MT_IMPORT_EXCEL ? 0 : type == MT_EXPORT_EXCEL ? 1 : 2;
-        if (!m_Services.RunExcelDialog) {
+        const auto &run = m_Services.RunExcelDialog ? m_Services.RunExcelDialog : excelDialogRunner();
+        if (!run) {
             ShowBox(QStringLiteral("本版本尚未提供电子表格的导入和导出"), QStringLiteral("提示"));
             return 0;
         }
         QPointer<CGridCtrl> self(this);
-        if (m_Services.RunExcelDialog(this, kind) != 1 || !self)
+        if (run(this, kind) != 1 || !self)
             return 0;
         if (kind == 0) {
             RequestPending = 1;
@@ -372,4 +380,9 @@ LRESULT CGridCtrl::OnSumColumn(const QString &value)
     args.Value = text;
     SendToParent(MT_SET_VALUE, args);
     return 1;
+}
+
+void CGridCtrl::SetExcelDialogRunner(std::function<int(CGridCtrl *grid, int kind)> runner)
+{
+    excelDialogRunner() = std::move(runner);
 }

@@ -1,0 +1,181 @@
+#include "report/CExcelApp.h"
+
+#include "foundation/ProcessFacts.h"
+#include "platform/office/XlsxWriter.h"
+#include "report/ExcelText.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+CExcelApp::CExcelApp(std::function<bool(const QString &)> openFile) : m_openFile(std::move(openFile)) {}
+
+CExcelApp::~CExcelApp()
+{
+    if (!m_visible || m_sheets.empty())
+        return;
+    const QString path = NextTemporaryPath(m_sheets.back().name);
+    if (!SaveAs(path))
+        return;
+    if (m_openFile)
+        m_openFile(path);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QString CExcelApp::NextTemporaryPath(const QString &stem)
+{
+    QDir folder(g_process.ProgramDir + QStringLiteral("/Temporary"));
+    folder.mkpath(QStringLiteral("."));
+    for (int n = 1;; ++n) {
+        const QString path = folder.filePath(QStringLiteral("%1-%2.xlsx").arg(stem).arg(n));
+        if (!QFile::exists(path))
+            return path;
+    }
+}
+
+int CExcelApp::AddWorkbook(const QString &templatePath)
+{
+    m_sheets.clear();
+    m_reader.reset();
+    m_current = m_active = -1;
+    if (templatePath.isEmpty()) {
+        m_sheets.push_back({QStringLiteral("Sheet1"), true, {}});
+    } else {
+        m_reader = OpenWorkbookFile(templatePath, &m_error);
+        if (!m_reader)
+            return 0;
+        for (const QString &name : m_reader->sheetNames())
+            m_sheets.push_back({name, false, {}});
+    }
+    m_current = m_active = 0;
+    return 1;
+}
+
+QString CExcelApp::GetSheetName(int n) const
+{
+    return n >= 1 && n <= int(m_sheets.size()) ? m_sheets.at(n - 1).name : QString();
+}
+
+bool CExcelApp::SelectSheetByName(const QString &name)
+{
+    for (int i = 0; i < int(m_sheets.size()); ++i)
+        if (m_sheets.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return SelectSheetByIndex(i + 1);
+    m_error = QStringLiteral("工作簿中没有工作表: %1").arg(name);
+    return false;
+}
+
+bool CExcelApp::SelectSheetByIndex(int n)
+{
+    if (n < 1 || n > int(m_sheets.size())) {
+        m_error = QStringLiteral("工作簿中没有第%1个工作表").arg(n);
+        return false;
+    }
+    m_current = n - 1;
+    Sheet &sheet = m_sheets[m_current];
+    if (!sheet.loaded && m_reader) {
+        if (!m_reader->readSheet(m_current, &sheet.cells)) {
+            m_error = m_reader->errorText();
+            return false;
+        }
+        sheet.loaded = true;
+    }
+    return true;
+}
+
+CExcelApp::Sheet *CExcelApp::current()
+{
+    return m_current >= 0 && m_current < int(m_sheets.size()) && m_sheets[m_current].loaded ? &m_sheets[m_current]
+                                                                                            : nullptr;
+}
+
+int CExcelApp::SetCellText(int row, int column, const QString &text)
+{
+    Sheet *sheet = current();
+    if (!sheet || row < 1 || column < 1 || row > office::kMaxSheetRows || column > office::kMaxSheetColumns)
+        return 0;
+    office::SheetCell cell;
+    cell.text = text;
+    sheet->cells.set(row - 1, column - 1, cell);
+    return 1;
+}
+
+const office::SheetCell *CExcelApp::GetCell(int row, int column)
+{
+    Sheet *sheet = current();
+    return sheet ? sheet->cells.cell(row - 1, column - 1) : nullptr;
+}
+
+QString CExcelApp::GetCellText(int row, int column) { return ExcelCellText(GetCell(row, column)); }
+
+int CExcelApp::GetUsedRowCount()
+{
+    Sheet *sheet = current();
+    return sheet ? sheet->cells.rowCount : 0;
+}
+
+int CExcelApp::GetUsedColumnCount()
+{
+    Sheet *sheet = current();
+    return sheet ? sheet->cells.columnCount : 0;
+}
+
+int CExcelApp::CopySheetAfter(int n)
+{
+    Sheet *sheet = current();
+    if (!sheet || n < 1 || n > int(m_sheets.size()))
+        return 0;
+    Sheet copy = *sheet;
+    copy.name = sheet->name + QStringLiteral(" (2)");
+    m_sheets.insert(m_sheets.begin() + n, std::move(copy));
+    m_active = n;
+    return 1;
+}
+
+bool CExcelApp::SetSheetName(const QString &name)
+{
+    Sheet *sheet = current();
+    if (!sheet)
+        return false;
+    m_error = office::SheetNameProblem(name);
+    if (!m_error.isEmpty())
+        return false;
+    sheet->name = name;
+    return true;
+}
+
+bool CExcelApp::SaveAs(const QString &path)
+{
+    office::XlsxWriter writer(path);
+    for (int i = 0; i < int(m_sheets.size()); ++i) {
+        if (!SelectSheetByIndex(i + 1))
+            return false;
+        const Sheet &sheet = m_sheets.at(i);
+        if (!writer.addSheet(sheet.name)) {
+            m_error = writer.errorText();
+            return false;
+        }
+        for (int r = 0; r < sheet.cells.rowCount; ++r)
+            for (int c = 0; c < sheet.cells.columnCount; ++c)
+                if (const office::SheetCell *cell = sheet.cells.cell(r, c))
+                    if (!writer.writeText(r, c, ExcelCellText(cell))) {
+                        m_error = writer.errorText();
+                        return false;
+                    }
+    }
+    if (!writer.close()) {
+        m_error = writer.errorText();
+        return false;
+    }
+    return true;
+}
+
+void CExcelApp::Quit()
+{
+    m_visible = false;
+    m_sheets.clear();
+    m_reader.reset();
+    m_current = m_active = -1;
+}

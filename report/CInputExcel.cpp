@@ -1,0 +1,430 @@
+#include "report/CInputExcel.h"
+
+#include "controls/CEditListCtrl.h"
+#include "controls/COwnerButton.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "foundation/StartupText.h"
+#include "grid/CGridCtrl.h"
+#include "grid/CGridCellObject.h"
+#include "platform/Prompt.h"
+#include "report/CExcelApp.h"
+#include "report/ExcelText.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const QString kNotice = QStringLiteral("提示");
+
+// A wait cursor for the length of a block.
+struct ImportWaitCursor {
+    ImportWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~ImportWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// Auto-number columns: fixed length, neither updatable nor nullable.
+bool isAutoNumberAttribute(int attributes) { return attributes == 16 || attributes == 32784; }
+
+} // namespace
+
+bool ReadProviderTable(const QString &path, const QString &sheet, bool titled, ProviderTable *table,
+                       QString *error)
+{
+    *table = {};
+    QString name = sheet;
+    if (name.endsWith(u'$'))
+        name.chop(1);
+    CExcelApp app;
+    if (!app.AddWorkbook(path) || !app.SelectSheetByName(name)) {
+        *error = app.ErrorText();
+        return false;
+    }
+    const int columns = app.GetUsedColumnCount(), rows = app.GetUsedRowCount();
+    for (int c = 1; c <= columns; ++c) {
+        const QString title = titled ? app.GetCellText(1, c).trimmed() : QString();
+        table->fields.append(title.isEmpty() ? QStringLiteral("F%1").arg(c) : title);
+    }
+    for (int r = titled ? 2 : 1; r <= rows; ++r) {
+        QStringList values;
+        for (int c = 1; c <= columns; ++c)
+            values.append(DbCellText(app.GetCell(r, c)));
+        table->rows.append(values);
+    }
+    return true;
+}
+
+CInputExcel::CInputExcel(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("308"));
+    setWindowTitle(QStringLiteral("导入EXCEL"));
+    auto *layout = new QGridLayout(this);
+    m_pPath = new QLineEdit(this);
+    m_pPath->setObjectName(QStringLiteral("1010"));
+    auto *browse = new COwnerButton(this);
+    browse->setObjectName(QStringLiteral("1001"));
+    browse->setText(QStringLiteral("..."));
+    browse->SetTooltipText(QStringLiteral("点我选择Excel文件的路径"));
+    auto *sheetCaption = new COwnerButton(this);
+    sheetCaption->setObjectName(QStringLiteral("1003"));
+    sheetCaption->setText(QStringLiteral("Excel工作表"));
+    sheetCaption->SetTooltipText(QStringLiteral("点此选择选用Excel文件中的哪个Sheet表的内容导入"));
+    m_pSheets = new QComboBox(this);
+    m_pSheets->setObjectName(QStringLiteral("1002"));
+    m_pTitled = new QCheckBox(this);
+    m_pTitled->setObjectName(QStringLiteral("1016"));
+    auto *titledCaption = new COwnerButton(this);
+    titledCaption->setObjectName(QStringLiteral("1004"));
+    titledCaption->setText(QStringLiteral("首行为表头"));
+    titledCaption->SetTooltipText(QStringLiteral(
+        "确定选中的Sheet表中的内容中的第一行是列名还是需要导入的数据.勾选此选项,则将Sheet表中的第一行的内容作为列名显示在下表中的Excel列中。"));
+    m_pEngine = new QComboBox(this);
+    m_pEngine->setObjectName(QStringLiteral("1024"));
+    m_pEngine->addItems({QStringLiteral("数据库引擎"), QStringLiteral("Excel引擎")});
+    m_pList = new CEditListCtrl(this);
+    m_pList->setObjectName(QStringLiteral("1000"));
+    auto *ok = new COwnerButton(this);
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setText(QStringLiteral("确定"));
+    ok->SetTooltipText(QStringLiteral("点此开始导入数据"));
+    auto *cancel = new COwnerButton(this);
+    cancel->setObjectName(QStringLiteral("2"));
+    cancel->setText(QStringLiteral("取消"));
+    auto *help = new QLabel(QStringLiteral("数据库引擎会从.xls、.xlsx中直接提取数据导入到数据库中，电脑无须安装Excel。"
+                                           "Excel引擎需要电脑安装Excel软件才能导入。"),
+                            this);
+    help->setWordWrap(true);
+
+    layout->addWidget(m_pPath, 0, 0, 1, 3);
+    layout->addWidget(browse, 0, 3);
+    layout->addWidget(sheetCaption, 1, 0);
+    layout->addWidget(m_pSheets, 1, 1, 1, 3);
+    layout->addWidget(m_pTitled, 2, 0, Qt::AlignRight);
+    layout->addWidget(titledCaption, 2, 1);
+    layout->addWidget(m_pEngine, 2, 2, 1, 2);
+    layout->addWidget(m_pList, 3, 0, 1, 4);
+    layout->addWidget(help, 4, 0, 1, 4);
+    layout->addWidget(ok, 5, 2);
+    layout->addWidget(cancel, 5, 3);
+    resize(360, 420);
+
+    connect(browse, &QPushButton::clicked, this, &CInputExcel::OnBrowse);
+    connect(m_pSheets, &QComboBox::activated, this, [this] { OnSheetChanged(); });
+    connect(m_pTitled, &QCheckBox::clicked, this, &CInputExcel::OnHeaderToggled);
+    connect(titledCaption, &QPushButton::clicked, this, [this] {
+        m_pTitled->toggle();
+        OnHeaderToggled();
+    });
+    connect(m_pEngine, &QComboBox::activated, this, &CInputExcel::OnEngineChanged);
+    connect(ok, &QPushButton::clicked, this, &CInputExcel::OnOK);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+int CInputExcel::DoModal()
+{
+    OnInitDialog();
+    return platform::prompt().execDialog(this) == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
+}
+
+void CInputExcel::OnInitDialog()
+{
+    m_pTitled->setChecked(true);
+    m_pEngine->setCurrentIndex(0);
+    Engine = ENGINE_DATABASE;
+    m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pList->setShowGrid(true);
+    m_pList->setStyleSheet(QStringLiteral("QTableWidget { background: #F7F7FF; color: #0000FF; }"));
+    m_pList->m_bEditLabels = true;
+    m_pList->setColumnCount(2);
+    m_pList->m_nColumnCount = 2;
+    m_pList->setHorizontalHeaderLabels({QStringLiteral("表格字段"), QStringLiteral("Excel列")});
+    m_pList->setColumnWidth(0, 100);
+    m_pList->setColumnWidth(1, 80);
+    m_pList->verticalHeader()->hide();
+    m_pList->m_ReadOnlyColumns = {0};
+    m_pList->SetColumnComboItems(1, {});
+    m_pList->setRowCount(0);
+    if (!m_pGrid)
+        return;
+    for (int col = 1; col < m_pGrid->GetColumnCount(); ++col) {
+        const CGridCellObject *header = m_pGrid->GetCell(0, col);
+        if (header && isAutoNumberAttribute(header->fieldAttributes))
+            continue;
+        const int row = m_pList->rowCount();
+        m_pList->setRowCount(row + 1);
+        m_pList->SetCellText(m_pGrid->GetColumnName(col), row, 0);
+        m_pList->SetCellText(QString(), row, 1);
+    }
+}
+
+void CInputExcel::Box(const QString &text, const QString &caption)
+{
+    platform::prompt().messageBox(this, text, caption, platform::MB_OK);
+}
+
+void CInputExcel::EmptyMapping()
+{
+    for (int row = 0; row < m_pList->rowCount(); ++row)
+        m_pList->SetCellText(QString(), row, 1);
+}
+
+void CInputExcel::OnBrowse()
+{
+    const QString path = platform::prompt().openFileName(
+        this, QString(), QString(),
+        QStringLiteral("Excel Files (*.xlsx *.xls);;xlsx Files (*.xlsx);;xls Files (*.xls);;All Files (*)"));
+    if (path.isEmpty())
+        return;
+    m_pPath->setText(path);
+    m_pSheets->clear();
+    EmptyMapping();
+    ListSheets();
+}
+
+void CInputExcel::ListSheets()
+{
+    ImportWaitCursor wait;
+    CExcelApp app;
+    if (!app.AddWorkbook(m_pPath->text())) {
+        SendStartupText(app.ErrorText());
+        return;
+    }
+    // The database engine names a sheet as its provider does, with a closing "$".
+    for (int n = 1; n <= app.GetSheetCount(); ++n)
+        m_pSheets->addItem(app.GetSheetName(n) + (Engine == ENGINE_DATABASE ? QStringLiteral("$") : QString()));
+    app.Quit();
+    m_pSheets->setCurrentIndex(-1);
+}
+
+void CInputExcel::OnSheetChanged()
+{
+    EmptyMapping();
+    if (m_pPath->text().isEmpty())
+        return;
+    if (Engine == ENGINE_EXCEL)
+        ListColumnsExcel();
+    else
+        ListColumnsDb();
+}
+
+void CInputExcel::OnHeaderToggled()
+{
+    if (m_pPath->text().isEmpty()) {
+        Box(QStringLiteral("请先择文件路径"), QStringLiteral("提醒"));
+        return;
+    }
+    if (m_pSheets->currentIndex() < 0) {
+        Box(QStringLiteral("请选择工作表"), QStringLiteral("提醒"));
+        return;
+    }
+    OnSheetChanged();
+}
+
+void CInputExcel::OnEngineChanged(int index) { Engine = index == 0 ? ENGINE_DATABASE : ENGINE_EXCEL; }
+
+void CInputExcel::ListColumns(const QStringList &names)
+{
+    m_pList->SetColumnComboItems(1, QStringList{QString()} + names);
+    for (int row = 0; row < m_pList->rowCount() && row < names.size(); ++row)
+        m_pList->SetCellText(names.at(row), row, 1);
+}
+
+void CInputExcel::ListColumnsExcel()
+{
+    ImportWaitCursor wait;
+    CExcelApp app;
+    QString sheet = m_pSheets->currentText();
+    sheet.replace(u'$', u' ');
+    if (!app.AddWorkbook(m_pPath->text()) || !app.SelectSheetByName(sheet.trimmed())) {
+        SendStartupText(app.ErrorText());
+        return;
+    }
+    const int columns = app.GetUsedColumnCount();
+    QStringList names;
+    if (m_pTitled->isChecked()) {
+        for (int c = 1; c <= columns; ++c)
+            names.append(app.GetCellText(1, c).trimmed());
+    } else {
+        // One letter more than the used range has columns.
+        for (int c = 0; c <= columns; ++c)
+            names.append(ColumnLetters(c));
+    }
+    app.Quit();
+    ListColumns(names);
+}
+
+void CInputExcel::ListColumnsDb()
+{
+    ImportWaitCursor wait;
+    ProviderTable table;
+    QString error;
+    if (!ReadProviderTable(m_pPath->text(), m_pSheets->currentText(), m_pTitled->isChecked(), &table, &error)) {
+        SendStartupText(error);
+        return;
+    }
+    ListColumns(table.fields);
+}
+
+QList<QPair<QString, QString>> CInputExcel::ChosenColumns() const
+{
+    QList<QPair<QString, QString>> pairs;
+    for (int row = 0; row < m_pList->rowCount(); ++row) {
+        const QString chosen = m_pList->GetCellText(row, 1);
+        if (!chosen.isEmpty())
+            pairs.append({m_pList->GetCellText(row, 0), chosen});
+    }
+    return pairs;
+}
+
+void CInputExcel::OnOK()
+{
+    SendStartupText(QStringLiteral("正在检查数据..."));
+    if (m_pPath->text().isEmpty()) {
+        Box(QStringLiteral("请选择Excel文件的路径"), kNotice);
+        return;
+    }
+    if (m_pSheets->currentIndex() < 0) {
+        Box(QStringLiteral("请选择Excel中作为数据来源的工作表"), kNotice);
+        return;
+    }
+    if (Engine == ENGINE_EXCEL)
+        ImportExcel();
+    else
+        ImportDb();
+}
+
+bool CInputExcel::ImportExcel()
+{
+    ImportWaitCursor wait;
+    SendStartupText(QStringLiteral("正在启动Excel服务..."));
+    CExcelApp app;
+    QString sheet = m_pSheets->currentText();
+    sheet.replace(u'$', u' ');
+    if (!app.AddWorkbook(m_pPath->text()) || !app.SelectSheetByName(sheet.trimmed())) {
+        // A damaged or hostile file: nothing is sent.
+        SendStartupText(app.ErrorText());
+        Box(app.ErrorText(), kNotice);
+        return false;
+    }
+    const int columns = app.GetUsedColumnCount(), rows = app.GetUsedRowCount();
+    const bool titled = m_pTitled->isChecked();
+    if (rows < 1 || (rows < 2 && titled)) {
+        Box(QStringLiteral("当前Sheet没有数据行，无须导入"), kNotice);
+        return false;
+    }
+    SendStartupText(QStringLiteral("正在读取字段列表..."));
+    QStringList fields;
+    QList<int> sheetColumns;
+    const auto chosen = ChosenColumns();
+    if (titled) {
+        // A chosen title pairs with every column that carries it.
+        for (const auto &pair : chosen)
+            for (int c = 1; c <= columns; ++c)
+                if (app.GetCellText(1, c).trimmed() == pair.second && !pair.second.isEmpty()) {
+                    fields.append(pair.first);
+                    sheetColumns.append(c);
+                }
+    } else {
+        for (const auto &pair : chosen) {
+            const int c = ColumnNumberOfLetters(pair.second).toInt();
+            if (c > 0) {
+                fields.append(pair.first);
+                sheetColumns.append(c);
+            }
+        }
+    }
+    QList<QStringList> values;
+    for (int r = titled ? 2 : 1; r <= rows; ++r) {
+        SendStartupText(QStringLiteral("正在读取Excel第%1行").arg(values.size()));
+        QStringList row;
+        for (const int c : sheetColumns)
+            row.append(app.GetCellText(r, c));
+        values.append(row);
+    }
+    return Send(fields, values);
+}
+
+bool CInputExcel::ImportDb()
+{
+    ImportWaitCursor wait;
+    ProviderTable table;
+    QString error;
+    if (!ReadProviderTable(m_pPath->text(), m_pSheets->currentText(), m_pTitled->isChecked(), &table, &error)) {
+        SendStartupText(error);
+        Box(error, kNotice);
+        return false;
+    }
+    if (table.rows.isEmpty()) {
+        Box(QStringLiteral("当前Sheet表没有数据行，无须导入"), kNotice);
+        return false;
+    }
+    SendStartupText(QStringLiteral("正在读取字段列表..."));
+    QStringList fields;
+    QList<int> indexes;
+    for (const auto &pair : ChosenColumns()) {
+        const int i = table.fields.indexOf(pair.second);
+        if (i >= 0) {
+            fields.append(pair.first);
+            indexes.append(i);
+        }
+    }
+    if (fields.isEmpty()) {
+        Box(QStringLiteral("请选择EXCEL列名与数据库字段的对应关系"), kNotice);
+        return false;
+    }
+    QList<QStringList> values;
+    for (const QStringList &record : std::as_const(table.rows)) {
+        SendStartupText(QStringLiteral("正在读取Excel第%1行").arg(values.size()));
+        QStringList row;
+        for (const int i : indexes)
+            row.append(record.value(i));
+        values.append(row);
+    }
+    return Send(fields, values);
+}
+
+bool CInputExcel::Send(const QStringList &fields, const QList<QStringList> &rows)
+{
+    QString document;
+    QXmlStreamWriter w(&document);
+    w.writeStartElement(QStringLiteral("Contents"));
+    w.writeStartElement(QStringLiteral("FIELD"));
+    for (const QString &field : fields)
+        w.writeTextElement(QStringLiteral("COL"), field);
+    w.writeEndElement();
+    for (const QStringList &row : rows) {
+        w.writeStartElement(QStringLiteral("ROW"));
+        for (int i = 0; i < fields.size(); ++i)
+            w.writeTextElement(fields.at(i), row.value(i));
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    m_lastDocument = document;
+
+    SendStartupText(QStringLiteral("正在上传数据..."));
+    CSendData request;
+    request.Command = REQ_IMPORT_ROWS;
+    request.TableName = m_pGrid ? m_pGrid->DataList : QString();
+    request.KeyField = m_pGrid ? m_pGrid->DataKeyField : QString();
+    request.Contents = document;
+    CGetData reply;
+    const bool ok = !fields.isEmpty() && SendRequest(reply, request) && reply.Status == 1;
+    if (ok) {
+        Box(QStringLiteral("数据导入成功"), kNotice);
+        SendStartupText(QStringLiteral("导入成功"));
+        accept();
+    } else {
+        Box(QStringLiteral("数据导入失败"), kNotice);
+        SendStartupText(QStringLiteral("导入失败"));
+    }
+    return ok;
+}
+void CInputExcel::SetGrid(CGridCtrl *grid) { m_pGrid = grid; }

@@ -1,0 +1,343 @@
+#include "report/COutExcel.h"
+
+#include "controls/COwnerButton.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "foundation/BuiltIns.h"
+#include "foundation/NumberText.h"
+#include "foundation/ProcessFacts.h"
+#include "foundation/StartupText.h"
+#include "grid/CGridCellObject.h"
+#include "grid/CGridCtrl.h"
+#include "platform/Prompt.h"
+#include "platform/office/XlsxWriter.h"
+#include "report/CExcelApp.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QUrl>
+#include <QDomDocument>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QXmlStreamWriter>
+
+namespace {
+
+struct ExportWaitCursor {
+    ExportWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~ExportWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QDateTime readDateTime(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd", "yyyy/M/d H:mm:ss",
+                               "yyyy/M/d", "HH:mm:ss"}) {
+        const QDateTime value = QDateTime::fromString(t, QLatin1String(format));
+        if (value.isValid())
+            return value;
+    }
+    QDateTime value = QDateTime::fromString(t, Qt::ISODate);
+    if (!value.isValid())
+        value = QLocale().toDateTime(t, QLocale::ShortFormat);
+    return value;
+}
+
+} // namespace
+
+void ExportColumn::LookUp(const CGridCtrl *grid)
+{
+    if (lookedUp)
+        return;
+    lookedUp = true;
+    decimals = 0;
+    if (grid) {
+        const GridCellPos cell = grid->FindCellByText(0, name);
+        if (cell.col >= 0) {
+            if (const CGridCellObject *header = grid->GetCell(0, cell.col)) {
+                formatName = header->dateFormat;
+                decimals = header->columnPrecision;
+            }
+        }
+    }
+    if (decimals <= 0)
+        decimals = g_process.SoftPrecision;
+}
+
+QString ExportColumn::FormatValue(const QString &text) const
+{
+    switch (type) {
+    case 4:
+    case 5:
+    case 6:
+    case 131: {
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        return ok ? FormatDecimal(value, decimals) : text;
+    }
+    case 7:
+    case 133:
+    case 134:
+    case 135: {
+        const QDateTime value = readDateTime(text);
+        if (!value.isValid())
+            return text;
+        if (formatName == QStringLiteral("日期时间"))
+            return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (formatName == QStringLiteral("时间"))
+            return value.toString(QStringLiteral("HH:mm:ss"));
+        return value.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    default:
+        return text;
+    }
+}
+
+COutExcel::COutExcel(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("307"));
+    setWindowTitle(QStringLiteral("导出EXCE文件"));
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("工作表名称"), this), 0, 0);
+    m_pSheetName = new QLineEdit(QStringLiteral("新工作表"), this);
+    m_pSheetName->setObjectName(QStringLiteral("1010"));
+    layout->addWidget(m_pSheetName, 0, 1, 1, 2);
+    layout->addWidget(new QLabel(QStringLiteral("导出引擎"), this), 1, 0);
+    m_pEngine = new QComboBox(this);
+    m_pEngine->setObjectName(QStringLiteral("1002"));
+    m_pEngine->addItems({QStringLiteral("数据库引擎"), QStringLiteral("Excel引擎")});
+    m_pEngine->setCurrentIndex(1);
+    layout->addWidget(m_pEngine, 1, 1, 1, 2);
+    auto *help = new QLabel(QStringLiteral("1.数据库引擎会直接把导出数据保存成文件，Excel引擎会把数据导出到Excel程序中\n"
+                                           "2.数据库引擎导出比较快速，适合导出大量数据。Excel引擎导出稍慢，但会立即显示在Excel软件中供你操作。"),
+                            this);
+    help->setWordWrap(true);
+    layout->addWidget(help, 2, 0, 1, 3);
+    auto *ok = new COwnerButton(this);
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setText(QStringLiteral("确定"));
+    auto *cancel = new COwnerButton(this);
+    cancel->setObjectName(QStringLiteral("2"));
+    cancel->setText(QStringLiteral("取消"));
+    layout->addWidget(ok, 3, 1);
+    layout->addWidget(cancel, 3, 2);
+    resize(380, 200);
+    connect(m_pEngine, &QComboBox::activated, this,
+            [this](int index) { Engine = index == 0 ? ENGINE_DATABASE : ENGINE_EXCEL; });
+    connect(ok, &QPushButton::clicked, this, &COutExcel::OnOK);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+COutExcel::~COutExcel() = default;
+
+int COutExcel::DoModal()
+{
+    return platform::prompt().execDialog(this) == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
+}
+
+void COutExcel::OnOK()
+{
+    const QString sheet = m_pSheetName->text();
+    if (sheet.isEmpty()) {
+        platform::prompt().messageBox(this, QStringLiteral("请输入一个工作表名称"), QString(), platform::MB_OK);
+        return;
+    }
+    // A name a sheet cannot have is refused before anything is read or written.
+    const QString problem = office::SheetNameProblem(sheet);
+    if (!problem.isEmpty()) {
+        platform::prompt().messageBox(this, problem, QStringLiteral("提示"), platform::MB_OK);
+        return;
+    }
+    if (!m_pGrid) {
+        platform::prompt().messageBox(this, QStringLiteral("没有选定表格"), QString(), platform::MB_OK);
+        return;
+    }
+    {
+        ExportWaitCursor wait;
+        SendStartupText(QStringLiteral("正在导出数据..."));
+        m_failed = false;
+        m_pApp.reset();
+        m_columns.clear();
+        m_dbPath.clear();
+        m_writtenPath.clear();
+        m_dbRow = 0;
+        if (ExportSelectedOnly == 1)
+            ExportSelectedRows();
+        else
+            ExportAllPages();
+        const bool written = FinishOutput();
+        // A failed page or write is reported instead of the end.
+        SendStartupText(m_failed || !written ? QStringLiteral("导出失败") : QStringLiteral("导出结束"));
+    }
+    accept();
+}
+
+void COutExcel::ExportAllPages()
+{
+    const QString sql = m_pGrid->WorkingSQL;
+    if (sql.isEmpty())
+        return;
+    CSendData request;
+    request.Command = REQ_QUERY;
+    request.Sql = sql;
+    request.PageSize = 0;
+    request.BinaryAsBuffers = 0;
+    request.SortOrder = m_pGrid->SortText;
+    if (m_pGrid->GridType == 0 || m_pGrid->GridType == 1) {
+        if (sql.contains(QStringLiteral("Filter()")))
+            request.Sql = ExpandFilterMacros(request.Sql, m_pGrid->FilterText);
+        else
+            request.Filter = m_pGrid->FilterText;
+        if (m_pGrid->GridType == 1 && !m_pGrid->SQLText.contains(u'?'))
+            request.KeyConditions = m_pGrid->KeyConditionText;
+    }
+    if (request.Sql.indexOf(QStringLiteral("PageIndex()")) > 0) {
+        const int size = m_pGrid->PageRecordCount;
+        request.PageSize = size;
+        for (int page = 1; page <= m_pGrid->TotalPages; ++page) {
+            request.PageIndex = page;
+            CGetData reply;
+            if (SendRequest(reply, request) && reply.Status == 1) {
+                if (!WritePage(reply.DataXml, (page - 1) * size + 1))
+                    return;
+            } else {
+                m_failed = true;
+                SendStartupText(QStringLiteral("请求Excel数据失败"));
+            }
+        }
+        return;
+    }
+    CGetData reply;
+    if (SendRequest(reply, request) && reply.Status == 1) {
+        WritePage(reply.DataXml, 1);
+    } else {
+        m_failed = true;
+        SendStartupText(QStringLiteral("请求Excel数据失败"));
+    }
+}
+
+void COutExcel::ExportSelectedRows()
+{
+    const GridCellSpan range = m_pGrid->GetSelectedCellRange();
+    if (range.minRow < 1 || range.maxRow < range.minRow) {
+        platform::prompt().messageBox(this, QStringLiteral("请选择要导出的行"), QString(), platform::MB_OK);
+        m_failed = true;
+        return;
+    }
+    QString document;
+    QXmlStreamWriter w(&document);
+    w.writeStartElement(QStringLiteral("DATA"));
+    w.writeStartElement(QStringLiteral("FIELD"));
+    QStringList names;
+    for (int col = 1; col < m_pGrid->GetColumnCount(); ++col) {
+        names.append(m_pGrid->GetColumnName(col));
+        w.writeTextElement(QStringLiteral("COL"), names.last().toUpper());
+    }
+    w.writeEndElement();
+    for (int row = range.minRow; row <= range.maxRow; ++row) {
+        w.writeStartElement(QStringLiteral("ROW"));
+        for (const QString &name : std::as_const(names))
+            w.writeTextElement(name.toUpper(), m_pGrid->GetFieldText(name, row));
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    WritePage(document, 1);
+}
+
+bool COutExcel::OpenOutput(const QDomDocument &doc)
+{
+    for (QDomElement col = doc.documentElement().firstChildElement(QStringLiteral("FIELD")).firstChildElement(QStringLiteral("COL"));
+         !col.isNull(); col = col.nextSiblingElement(QStringLiteral("COL"))) {
+        ExportColumn column;
+        column.name = col.text();
+        column.type = col.attribute(QStringLiteral("TYPE")).toInt();
+        m_columns.append(column);
+    }
+    if (Engine == ENGINE_DATABASE) {
+        QString path = platform::prompt().saveFileName(this, QString(), QString(),
+                                                       QStringLiteral("xlsx Files (*.xlsx)"));
+        if (path.isEmpty())
+            return false;
+        if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+            path += QStringLiteral(".xlsx");
+        m_dbPath = path;
+    }
+    // Both engines fill [Sheet1, <name>]: the blank first sheet copied and named.
+    m_pApp = std::make_unique<CExcelApp>(OpenFile);
+    m_pApp->AddWorkbook(QString());
+    m_pApp->SelectSheetByIndex(1);
+    m_pApp->CopySheetAfter(1);
+    m_pApp->UseActiveSheet();
+    if (!m_pApp->SetSheetName(m_pSheetName->text()) || !m_pApp->SelectSheetByName(m_pSheetName->text()))
+        return false;
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_pApp->SetCellText(1, i + 1, m_columns.at(i).name);
+    return true;
+}
+
+bool COutExcel::WritePage(const QString &dataXml, int startRow)
+{
+    QDomDocument doc;
+    if (!doc.setContent(dataXml)) {
+        m_failed = true;
+        return false;
+    }
+    if (!m_pApp && !OpenOutput(doc)) {
+        m_failed = true;
+        m_pApp.reset();
+        return false;
+    }
+    int row = Engine == ENGINE_EXCEL ? startRow : m_dbRow + 1;
+    for (QDomElement r = doc.documentElement().firstChildElement(QStringLiteral("ROW")); !r.isNull();
+         r = r.nextSiblingElement(QStringLiteral("ROW"))) {
+        if (Engine == ENGINE_DATABASE)
+            SendStartupText(QStringLiteral("正在导出第%1行数据").arg(m_dbRow + 1));
+        for (int i = 0; i < m_columns.size(); ++i) {
+            ExportColumn &column = m_columns[i];
+            const QDomElement value = r.firstChildElement(column.name);
+            if (value.isNull())
+                continue;
+            column.LookUp(m_pGrid);
+            m_pApp->SetCellText(row + 1, i + 1, column.FormatValue(value.text()));
+        }
+        ++row;
+        ++m_dbRow;
+    }
+    return true;
+}
+
+bool COutExcel::FinishOutput()
+{
+    if (!m_pApp)
+        return false;
+    bool ok = true;
+    if (Engine == ENGINE_DATABASE) {
+        ok = m_pApp->SaveAs(m_dbPath);
+        if (ok)
+            m_writtenPath = m_dbPath;
+        else
+            platform::prompt().messageBox(this, QStringLiteral("写入数据失败!") + m_pApp->ErrorText(), QString(),
+                                          platform::MB_OK);
+        m_pApp.reset();
+    } else {
+        // The workbook is shown: written to Temporary/ and opened.
+        m_writtenPath = CExcelApp::NextTemporaryPath(m_pSheetName->text());
+        ok = m_pApp->SaveAs(m_writtenPath);
+        if (ok) {
+            if (OpenFile)
+                OpenFile(m_writtenPath);
+            else
+                QDesktopServices::openUrl(QUrl::fromLocalFile(m_writtenPath));
+        } else {
+            m_writtenPath.clear();
+        }
+        m_pApp->Quit();
+        m_pApp.reset();
+    }
+    return ok;
+}
+void COutExcel::SetGrid(CGridCtrl *grid) { m_pGrid = grid; }

@@ -1,0 +1,200 @@
+// The client's road to the spreadsheet exchange: the program starts on a seeded "Access" system
+// database, the administrator logs in and opens the customers window; its "导入EXCEL" button
+// opens the import dialog of the window's grid, which reads a workbook and stores its rows (the
+// grid shows them after), and "导出EXCEL" writes the grid's rows to a workbook the user names.
+#include "app/ClientParts.h"
+#include "controls/CEditListCtrl.h"
+#include "controls/CWBButton.h"
+#include "grid/CGridCtrl.h"
+#include "navigation/CLumoView.h"
+#include "navigation/CStaticBtn.h"
+#include "panel/CMyLog.h"
+#include "platform/office/XlsxReader.h"
+#include "report/COutExcel.h"
+#include "report/CInputExcel.h"
+#include "report/ExcelText.h"
+#include "shell/CClientApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/CSplitterTabWnd.h"
+#include "foundation/MessageType.h"
+#include "tests/app/ClientRoad.h"
+#include "tests/common/DesignBuilder.h"
+#include "tests/common/ZipFixture.h"
+
+#include <QComboBox>
+#include <QTest>
+
+namespace {
+
+const QString kConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
+
+std::unique_ptr<CDlgFile1> commandButton(const QString &caption, int command, int left)
+{
+    auto b = design::Control(12, caption, QRect(left, 10, 90, 26));
+    b->Str2 = caption;
+    design::ListItem message;
+    message.attributes = {{QStringLiteral("ACCEPT"), QStringLiteral("Grid0")},
+                          {QStringLiteral("SENDCON"), QStringLiteral("0")},
+                          {QStringLiteral("MESSAGETYPE"), QString::number(command)}};
+    b->Str8 = design::BehaviourList({message});
+    return b;
+}
+
+// "客户": a grid over the customers and the three exchange buttons.
+std::unique_ptr<CDlgFile1> customersWindow()
+{
+    auto root = design::Window(QStringLiteral("客户"), 640, 420);
+    auto grid = design::Grid(QStringLiteral("Grid0"), 0, QRect(10, 50, 600, 320));
+    grid->Str2 = QStringLiteral("select * from Customer order by Name");
+    grid->Str3 = QStringLiteral("Customer");
+    grid->Str4 = QStringLiteral("Name");
+    grid->Int5 = 100;
+    root->Children.push_back(std::move(grid));
+    root->Children.push_back(commandButton(QStringLiteral("导入EXCEL"), MT_IMPORT_EXCEL, 10));
+    root->Children.push_back(commandButton(QStringLiteral("导出EXCEL"), MT_EXPORT_EXCEL, 110));
+    root->Children.push_back(commandButton(QStringLiteral("导出选中行"), MT_EXPORT_SELECTED, 210));
+    return root;
+}
+
+template <typename T>
+T *control(PanelEngine &panel, const QString &name)
+{
+    for (const CtrlEntry &entry : panel.AllControls)
+        if (entry.name == name)
+            return qobject_cast<T *>(entry.control.data());
+    return nullptr;
+}
+
+QStringList gridNames(CGridCtrl *grid)
+{
+    QStringList names;
+    for (int row = 1; row < grid->GetRowCount(); ++row)
+        names.append(grid->GetFieldText(QStringLiteral("NAME"), row));
+    return names;
+}
+
+} // namespace
+
+class TestExcelRoad : public QObject {
+    Q_OBJECT
+    TempHome home;
+    CClientApp app;
+    CMainFrame *frame = nullptr;
+    std::unique_ptr<ScriptedPrompt> prompt;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kConnection));
+        {
+            CDbConnection db;
+            QVERIFY(db.Open(kConnection));
+            for (const char *sql : {
+                     "create table Customer(ID integer primary key autoincrement, Name varchar(40) unique, City varchar(20))",
+                     "insert into Customer(Name,City) values('甲','北京')",
+                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'客户',0,0)",
+                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'客户',2,1)",
+                 })
+                QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
+            for (int id : {1, 2})
+                QVERIFY(clientroad::GrantAdministrators(db, id));
+            QVERIFY(clientroad::StoreDesign(db, 2, *customersWindow()));
+        }
+        const QByteArray sheet = SheetXml(
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Name</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>City</t></is></c></row>"
+            "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>O'Brien</t></is></c><c r=\"B2\" t=\"inlineStr\"><is><t>Cork</t></is></c></row>"
+            "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>乙</t></is></c><c r=\"B3\" t=\"inlineStr\"><is><t>上海</t></is></c></row>",
+            "A1:B3");
+        QVERIFY(WriteZip(home.file(QStringLiteral("customers.xlsx")), XlsxParts({sheet}, QByteArray(), false, {QStringLiteral("客户")})));
+
+        prompt = std::make_unique<ScriptedPrompt>();
+        frame = clientroad::StartAsAdministrator(app, *prompt);
+        QVERIFY(frame);
+    }
+
+    // Import through the window's button, then export the grid to a named workbook.
+    void importAndExportThroughTheWindow()
+    {
+        auto *view = qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+        QVERIFY(view);
+        QTRY_VERIFY(view->FindNodeButton(2));
+        QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
+
+        QStringList mapping, afterImport, exported, sheets;
+        QString exportPath;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return 0;
+            window->show();
+            auto *grid = control<CGridCtrl>(window->Panel(), QStringLiteral("Grid0"));
+            auto *import = control<CWBButton>(window->Panel(), QStringLiteral("导入EXCEL"));
+            auto *exportAll = control<CWBButton>(window->Panel(), QStringLiteral("导出EXCEL"));
+            if (!grid || !import || !exportAll || !QTest::qWaitFor([grid] { return grid->GetRowCount() == 2; }, 30000))
+                return 0;
+
+            prompt->dialogs.enqueue([&](QObject *shown) {
+                auto *input = qobject_cast<CInputExcel *>(shown);
+                if (!input)
+                    return 0;
+                input->show();
+                prompt->fileNames.enqueue(home.file(QStringLiteral("customers.xlsx")));
+                QTest::mouseClick(input->findChild<QPushButton *>(QStringLiteral("1001")), Qt::LeftButton);
+                auto *sheetList = input->findChild<QComboBox *>(QStringLiteral("1002"));
+                sheetList->setCurrentIndex(0);
+                input->OnSheetChanged();
+                auto *list = input->findChild<CEditListCtrl *>(QStringLiteral("1000"));
+                for (int row = 0; row < list->rowCount(); ++row)
+                    mapping << list->GetCellText(row, 0) + u'=' + list->GetCellText(row, 1);
+                const QString dir = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+                if (!dir.isEmpty() && QTest::qWaitForWindowExposed(input))
+                    input->grab().save(dir + QStringLiteral("/excel-import.png"));
+                QTest::mouseClick(input->findChild<QPushButton *>(QStringLiteral("1")), Qt::LeftButton);
+                return input->result();
+            });
+            QTest::mouseClick(import, Qt::LeftButton);
+            QTest::qWaitFor([grid] { return grid->GetRowCount() == 4; }, 30000);
+            afterImport = gridNames(grid);
+
+            exportPath = home.file(QStringLiteral("导出"));
+            prompt->dialogs.enqueue([&](QObject *shown) {
+                auto *out = qobject_cast<COutExcel *>(shown);
+                if (!out)
+                    return 0;
+                out->findChild<QComboBox *>(QStringLiteral("1002"))->setCurrentIndex(0);
+                out->Engine = ENGINE_DATABASE;
+                prompt->fileNames.enqueue(exportPath);
+                QTest::mouseClick(out->findChild<QPushButton *>(QStringLiteral("1")), Qt::LeftButton);
+                return out->result();
+            });
+            QTest::mouseClick(exportAll, Qt::LeftButton);
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);
+
+        QCOMPARE(mapping, (QStringList{"NAME=Name", "CITY=City"})); // no row for the auto-number ID
+        QVERIFY2(prompt->texts().contains(QStringLiteral("数据导入成功")), qPrintable(prompt->texts().join(u'/')));
+        QCOMPARE(afterImport, (QStringList{"O'Brien", "乙", "甲"}));
+
+        office::XlsxReader reader;
+        QVERIFY2(reader.open(exportPath + QStringLiteral(".xlsx")), qPrintable(reader.errorText()));
+        QCOMPARE(reader.sheetNames(), (QStringList{QStringLiteral("Sheet1"), QStringLiteral("新工作表")}));
+        office::SheetData data;
+        QVERIFY(reader.readSheet(1, &data));
+        QCOMPARE(data.rowCount, 4);
+        for (int row = 0; row < data.rowCount; ++row)
+            exported << ExcelCellText(data.cell(row, 1)) + u'|' + ExcelCellText(data.cell(row, 2));
+        QCOMPARE(exported, (QStringList{"NAME|CITY", "O'Brien|Cork", "乙|上海", "甲|北京"}));
+    }
+
+    void exits()
+    {
+        prompt->answers.enqueue(platform::IDYES);
+        frame->close();
+        app.ExitInstance();
+        QVERIFY(!app.MainFrame());
+    }
+};
+
+QTEST_MAIN(TestExcelRoad)
+#include "tst_excelroad.moc"

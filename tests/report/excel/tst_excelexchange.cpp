@@ -1,0 +1,451 @@
+// The spreadsheet import and export of a data grid on a real data service of each engine: both
+// import engines, titled and untitled, the mapping list, all-or-nothing storing and hostile
+// files; the export of every page, of selected rows, and its refusals.
+#include "data/CDataGateway.h"
+#include "data/CDbConnection.h"
+#include "data/CADORecordset.h"
+#include "data/RequestPath.h"
+#include "foundation/ProcessFacts.h"
+#include "foundation/Session.h"
+#include "grid/CGridCellObject.h"
+#include "grid/CGridCtrl.h"
+#include "controls/CEditListCtrl.h"
+#include "platform/office/XlsxReader.h"
+#include "report/CInputExcel.h"
+#include "report/COutExcel.h"
+#include "report/ExcelText.h"
+#include "tests/common/DbTestEngines.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/common/TempHome.h"
+#include "tests/common/ZipFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <map>
+
+namespace {
+
+struct Database {
+    std::unique_ptr<DbTestEngine> engine;
+    std::unique_ptr<CDataGateway> gateway;
+    QString failure;
+};
+
+// The workbook the import reads: a title row, three used columns, a number, a date, a quote.
+QByteArray peopleSheet(const QByteArray &extraRows = QByteArray())
+{
+    return SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>NAME</t></is></c>"
+                    "<c r=\"B1\" t=\"inlineStr\"><is><t> QTY </t></is></c>"
+                    "<c r=\"C1\" t=\"inlineStr\"><is><t>MADE</t></is></c></row>"
+                    "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>O'Brien</t></is></c>"
+                    "<c r=\"B2\"><v>12</v></c><c r=\"C2\" s=\"1\"><v>45296</v></c></row>"
+                    "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>乙</t></is></c>"
+                    "<c r=\"B3\"><v>3.5</v></c></row>" + extraRows,
+                    "A1:C3");
+}
+
+// A grid shaped like the panel's: header row with the columns' names and ADO attributes.
+std::unique_ptr<CGridCtrl> peopleGrid(QWidget *parent)
+{
+    auto grid = std::make_unique<CGridCtrl>(1, 5, 1, 1);
+    grid->Create(QRect(0, 0, 600, 400), parent);
+    const QStringList names = {QString(), QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("QTY"),
+                               QStringLiteral("MADE")};
+    for (int col = 1; col < names.size(); ++col) {
+        grid->SetItemText(0, col, names.at(col));
+        grid->GetCell(0, col)->fieldAttributes = col == 1 ? 32784 : 104;
+    }
+    grid->DataList = QStringLiteral("people");
+    grid->DataKeyField = QStringLiteral("NAME");
+    return grid;
+}
+
+} // namespace
+
+class TestExcelExchange : public QObject {
+    Q_OBJECT
+
+private:
+    std::map<QString, Database> m_databases;
+    QString m_engine;
+    QTemporaryDir m_dir;
+
+    CDataGateway *open(const QString &engine, QString *reason);
+    QStringList stored();
+    // Runs the import dialog on a file; returns the import document ("" when none was built).
+    QString runImport(CGridCtrl *grid, const QString &path, int engine, bool titled, QStringList *offered,
+                      ScriptedPrompt &prompt);
+
+private slots:
+    void initTestCase_data();
+    void init();
+    void cleanup();
+
+    void columnLetters_data();
+    void columnLetters();
+    void importBothEngines_data();
+    void importBothEngines();
+    void importRefusals();
+    void exportAllPages();
+    void exportSelectedRows();
+    void exportRefusals();
+};
+
+#define DB_OR_SKIP()                                                                               \
+    QFETCH_GLOBAL(QString, engine);                                                                \
+    m_engine = engine;                                                                             \
+    QString skipReason;                                                                            \
+    if (!open(engine, &skipReason))                                                                \
+        QSKIP(qPrintable(skipReason));
+
+void TestExcelExchange::initTestCase_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgres") << QStringLiteral("postgres");
+}
+
+CDataGateway *TestExcelExchange::open(const QString &engine, QString *reason)
+{
+    Database &db = m_databases[engine];
+    if (!db.engine) {
+        db.engine = std::make_unique<DbTestEngine>(engine);
+        if (!db.engine->isValid()) {
+            db.failure = db.engine->reason();
+        } else {
+            db.gateway = std::make_unique<CDataGateway>();
+            CDbConnection &c = db.gateway->Connection();
+            const bool pg = db.engine->isPostgres();
+            const QStringList statements = {
+                pg ? QStringLiteral("create table people (ID serial, NAME varchar(40) primary key, QTY varchar(20), MADE varchar(30))")
+                   : QStringLiteral("create table people (ID integer, NAME varchar(40) primary key, QTY varchar(20), MADE varchar(30))"),
+                QStringLiteral("create table amounts (SEQ integer primary key, TITLE varchar(20), PRICE %1)")
+                    .arg(pg ? QStringLiteral("double precision") : QStringLiteral("double")),
+            };
+            if (!c.Open(db.engine->connectionString())) {
+                db.failure = c.GetLastError();
+            } else {
+                for (const QString &s : statements)
+                    if (!c.Execute(s)) {
+                        db.failure = s + QStringLiteral(": ") + c.GetLastError();
+                        break;
+                    }
+                for (int i = 1; i <= 25 && db.failure.isEmpty(); ++i)
+                    c.Execute(QStringLiteral("insert into amounts values (%1, 'T%1', %1.25)").arg(i));
+            }
+        }
+    }
+    if (!db.failure.isEmpty()) {
+        *reason = db.failure;
+        return nullptr;
+    }
+    g_process.DbKind = db.engine->isPostgres() ? 1 : 0;
+    SetRequestGateway(db.gateway.get());
+    return db.gateway.get();
+}
+
+void TestExcelExchange::init()
+{
+    g_nNetSign = 0;
+    g_process.SoftPrecision = 2;
+    g_process.ProgramDir = m_dir.path();
+}
+
+void TestExcelExchange::cleanup()
+{
+    if (m_databases.count(m_engine) && m_databases[m_engine].gateway)
+        m_databases[m_engine].gateway->Connection().Execute(QStringLiteral("delete from people"));
+    SetRequestGateway(nullptr);
+}
+
+QStringList TestExcelExchange::stored()
+{
+    CADORecordset rs(&m_databases[m_engine].gateway->Connection());
+    QStringList rows;
+    if (!rs.OpenQuery(QStringLiteral("select NAME, QTY, MADE from people order by NAME")))
+        return {QStringLiteral("<query failed>")};
+    for (; !rs.IsEOF(); rs.MoveNext())
+        rows.append(rs.GetFieldText(QStringLiteral("NAME"), 2, 0) + u'|' + rs.GetFieldText(QStringLiteral("QTY"), 2, 0) + u'|'
+                    + rs.GetFieldText(QStringLiteral("MADE"), 2, 0));
+    return rows;
+}
+
+void TestExcelExchange::columnLetters_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("0") << 0 << "A" << "1";
+    QTest::newRow("25") << 25 << "Z" << "26";
+    QTest::newRow("26") << 26 << "AA" << "27";
+    QTest::newRow("701") << 701 << "ZZ" << "702";
+    QTest::newRow("three letters") << -1 << "AAA" << "";
+    QTest::newRow("lower case") << -1 << "a" << "";
+    QTest::newRow("empty") << -1 << "" << "";
+}
+
+void TestExcelExchange::columnLetters()
+{
+    QFETCH(int, column);
+    QFETCH(QString, letters);
+    QFETCH(QString, number);
+    if (column >= 0)
+        QCOMPARE(ColumnLetters(column), letters);
+    QCOMPARE(ColumnNumberOfLetters(letters), number);
+}
+
+QString TestExcelExchange::runImport(CGridCtrl *grid, const QString &path, int engine, bool titled,
+                                     QStringList *offered, ScriptedPrompt &prompt)
+{
+    CInputExcel dialog;
+    dialog.SetGrid(grid);
+    dialog.OnInitDialog();
+    auto *engines = dialog.findChild<QComboBox *>(QStringLiteral("1024"));
+    engines->setCurrentIndex(engine);
+    dialog.OnEngineChanged(engine);
+    prompt.fileNames.enqueue(path);
+    dialog.OnBrowse();
+    auto *sheets = dialog.findChild<QComboBox *>(QStringLiteral("1002"));
+    if (sheets->count() < 1)
+        return QString();
+    sheets->setCurrentIndex(0);
+    dialog.findChild<QCheckBox *>(QStringLiteral("1016"))->setChecked(titled);
+    dialog.OnHeaderToggled();
+    auto *list = dialog.findChild<CEditListCtrl *>(QStringLiteral("1000"));
+    if (offered) {
+        offered->clear();
+        for (int row = 0; row < list->rowCount(); ++row)
+            offered->append(list->GetCellText(row, 0) + u'=' + list->GetCellText(row, 1));
+    }
+    dialog.OnOK();
+    return dialog.LastDocument();
+}
+
+void TestExcelExchange::importBothEngines_data()
+{
+    QTest::addColumn<int>("reader");
+    QTest::addColumn<bool>("titled");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QStringList>("rows");
+
+    // No row for the auto-number ID; choices pre-filled by position.
+    QTest::newRow("database engine, titles") << 0 << true
+        << QStringList{"NAME=NAME", "QTY=QTY", "MADE=MADE"}
+        << QStringList{"O'Brien|12.000000|2024-01-05 00:00:00", "乙|3.500000|"};
+    QTest::newRow("database engine, no titles") << 0 << false
+        << QStringList{"NAME=F1", "QTY=F2", "MADE=F3"}
+        << QStringList{"NAME|QTY|MADE", "O'Brien|12.000000|2024-01-05 00:00:00", "乙|3.500000|"};
+    QTest::newRow("Excel engine, titles") << 1 << true
+        << QStringList{"NAME=NAME", "QTY=QTY", "MADE=MADE"}
+        << QStringList{"O'Brien|12|2024-01-05", "乙|3.5|"};
+    // Three used columns offer A to D.
+    QTest::newRow("Excel engine, no titles") << 1 << false
+        << QStringList{"NAME=A", "QTY=B", "MADE=C"}
+        << QStringList{"NAME|QTY|MADE", "O'Brien|12|2024-01-05", "乙|3.5|"};
+}
+
+void TestExcelExchange::importBothEngines()
+{
+    DB_OR_SKIP();
+    QFETCH(int, reader);
+    QFETCH(bool, titled);
+    QFETCH(QStringList, offered);
+    QFETCH(QStringList, rows);
+
+    const QString path = m_dir.filePath(QStringLiteral("people.xlsx"));
+    QVERIFY(WriteZip(path, XlsxParts({peopleSheet()}, QByteArray(), false, {QStringLiteral("客户")})));
+    QWidget host;
+    auto grid = peopleGrid(&host);
+    ScriptedPrompt prompt;
+    QStringList shown;
+    const QString document = runImport(grid.get(), path, reader, titled, &shown, prompt);
+    QCOMPARE(shown, offered);
+    QVERIFY2(document.startsWith(QStringLiteral("<Contents><FIELD><COL>NAME</COL><COL>QTY</COL><COL>MADE</COL></FIELD><ROW>")),
+             qPrintable(document));
+    QCOMPARE(prompt.texts(), QStringList{QStringLiteral("数据导入成功")});
+    QStringList expected = rows;
+    expected.sort();
+    QCOMPARE(stored(), expected);
+
+    if (reader == 1 && !titled) {
+        CInputExcel dialog;
+        dialog.SetGrid(grid.get());
+        dialog.OnInitDialog();
+        auto *list = dialog.findChild<CEditListCtrl *>(QStringLiteral("1000"));
+        dialog.findChild<QComboBox *>(QStringLiteral("1024"))->setCurrentIndex(1);
+        dialog.OnEngineChanged(1);
+        prompt.fileNames.enqueue(path);
+        dialog.OnBrowse();
+        dialog.findChild<QComboBox *>(QStringLiteral("1002"))->setCurrentIndex(0);
+        dialog.findChild<QCheckBox *>(QStringLiteral("1016"))->setChecked(false);
+        dialog.OnHeaderToggled();
+        list->OpenCellEditor(0, 1);
+        QVERIFY(list->DropDownEditor());
+        QStringList choices;
+        for (int i = 0; i < list->DropDownEditor()->count(); ++i)
+            choices.append(list->DropDownEditor()->itemText(i));
+        QCOMPARE(choices, (QStringList{QString(), "A", "B", "C", "D"}));
+    }
+}
+
+// A bad row stores nothing; a hostile file sends nothing; nothing chosen sends nothing.
+void TestExcelExchange::importRefusals()
+{
+    DB_OR_SKIP();
+    QWidget host;
+    auto grid = peopleGrid(&host);
+    for (const int reader : {0, 1}) {
+        ScriptedPrompt prompt;
+        // The second O'Brien breaks the key: the whole import rolls back.
+        const QString duplicate = m_dir.filePath(QStringLiteral("duplicate.xlsx"));
+        QVERIFY(WriteZip(duplicate, XlsxParts({peopleSheet("<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>O'Brien</t></is></c></row>")})));
+        QVERIFY(!runImport(grid.get(), duplicate, reader, true, nullptr, prompt).isEmpty());
+        QVERIFY2(prompt.texts().contains(QStringLiteral("数据导入失败")), qPrintable(prompt.texts().join(u'/')));
+        QVERIFY(!prompt.texts().contains(QStringLiteral("数据导入成功")));
+        QCOMPARE(stored(), QStringList());
+
+        const QString hostile = m_dir.filePath(QStringLiteral("hostile.xlsx"));
+        QVERIFY(WriteZip(hostile, XlsxParts({SheetXml("", "A1:C1048577")})));
+        prompt.boxes.clear();
+        QCOMPARE(runImport(grid.get(), hostile, reader, true, nullptr, prompt), QString());
+        QCOMPARE(prompt.boxes.size(), 1);
+        QVERIFY2(prompt.boxes.first().text.contains(QStringLiteral("超出范围")), qPrintable(prompt.boxes.first().text));
+        QCOMPARE(stored(), QStringList());
+    }
+}
+
+void TestExcelExchange::exportAllPages()
+{
+    DB_OR_SKIP();
+    QWidget host;
+    CGridCtrl grid(1, 4, 1, 1);
+    grid.Create(QRect(0, 0, 600, 400), &host);
+    grid.SetItemText(0, 1, QStringLiteral("SEQ"));
+    grid.SetItemText(0, 2, QStringLiteral("TITLE"));
+    grid.SetItemText(0, 3, QStringLiteral("PRICE"));
+    grid.GetCell(0, 3)->columnPrecision = 0; // the settings' decimals then
+    grid.WorkingSQL = QStringLiteral("select * from amounts order by SEQ LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()");
+    grid.PageRecordCount = 10;
+    grid.TotalPages = 3;
+    g_process.SoftPrecision = 3;
+
+    ScriptedPrompt prompt;
+    COutExcel dialog;
+    dialog.SetGrid(&grid);
+    dialog.findChild<QLineEdit *>(QStringLiteral("1010"))->setText(QStringLiteral("金额"));
+    QString opened;
+    dialog.OpenFile = [&](const QString &path) {
+        opened = path;
+        return true;
+    };
+    dialog.OnOK();
+    QCOMPARE(opened, dialog.WrittenPath());
+    QVERIFY(opened.startsWith(m_dir.filePath(QStringLiteral("Temporary/金额-"))));
+
+    office::XlsxReader reader;
+    QVERIFY2(reader.open(opened), qPrintable(reader.errorText()));
+    QCOMPARE(reader.sheetNames(), (QStringList{QStringLiteral("Sheet1"), QStringLiteral("金额")}));
+    office::SheetData sheet;
+    QVERIFY(reader.readSheet(1, &sheet));
+    QCOMPARE(sheet.rowCount, 26);
+    QCOMPARE(ExcelCellText(sheet.cell(0, 0)).toUpper(), QStringLiteral("SEQ"));
+    // Page i from row (i-1) x 10 + 2.
+    for (const int seq : {1, 10, 11, 21, 25}) {
+        QCOMPARE(ExcelCellText(sheet.cell(seq, 0)), QString::number(seq));
+        QCOMPARE(ExcelCellText(sheet.cell(seq, 2)), QStringLiteral("%1.250").arg(seq));
+    }
+}
+
+void TestExcelExchange::exportSelectedRows()
+{
+    QWidget host;
+    host.resize(700, 500);
+    CGridCtrl grid(9, 3, 1, 1);
+    grid.Create(QRect(0, 0, 600, 400), &host);
+    host.show();
+    grid.SetItemText(0, 1, QStringLiteral("Name"));
+    grid.SetItemText(0, 2, QStringLiteral("Qty"));
+    for (int row = 1; row < 9; ++row) {
+        grid.SetItemText(row, 1, row == 5 ? QStringLiteral("O'Brien") : QStringLiteral("N%1").arg(row));
+        grid.SetItemText(row, 2, QString::number(row));
+    }
+    // Only rows 3 and 7 selected: the rows between are exported too.
+    QRect r3, r7;
+    grid.GetCellRect(3, 1, &r3);
+    grid.GetCellRect(7, 1, &r7);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, r3.center());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier, r7.center());
+    QVERIFY(!grid.IsCellSelected(5, 1));
+    QCOMPARE(grid.GetSelectedCellRange().minRow, 3);
+    QCOMPARE(grid.GetSelectedCellRange().maxRow, 7);
+
+    ScriptedPrompt prompt;
+    COutExcel dialog;
+    dialog.SetGrid(&grid);
+    dialog.ExportSelectedOnly = 1;
+    dialog.findChild<QComboBox *>(QStringLiteral("1002"))->setCurrentIndex(0);
+    dialog.Engine = ENGINE_DATABASE;
+    const QString path = m_dir.filePath(QStringLiteral("selected"));
+    prompt.fileNames.enqueue(path);
+    dialog.OnOK();
+    QCOMPARE(dialog.WrittenPath(), path + QStringLiteral(".xlsx"));
+
+    office::XlsxReader reader;
+    QVERIFY2(reader.open(dialog.WrittenPath()), qPrintable(reader.errorText()));
+    QCOMPARE(reader.sheetNames(), (QStringList{QStringLiteral("Sheet1"), QStringLiteral("新工作表")}));
+    office::SheetData sheet;
+    QVERIFY(reader.readSheet(1, &sheet));
+    QCOMPARE(sheet.rowCount, 6);
+    QCOMPARE(ExcelCellText(sheet.cell(0, 0)), QStringLiteral("NAME"));
+    QCOMPARE(ExcelCellText(sheet.cell(0, 1)), QStringLiteral("QTY"));
+    QStringList names;
+    for (int row = 1; row < 6; ++row)
+        names.append(ExcelCellText(sheet.cell(row, 0)));
+    QCOMPARE(names, (QStringList{"N3", "N4", "O'Brien", "N6", "N7"}));
+
+    // A name already ending with .xlsx keeps it.
+    prompt.fileNames.enqueue(m_dir.filePath(QStringLiteral("again.xlsx")));
+    COutExcel again;
+    again.SetGrid(&grid);
+    again.ExportSelectedOnly = 1;
+    again.Engine = ENGINE_DATABASE;
+    again.OnOK();
+    QCOMPARE(again.WrittenPath(), m_dir.filePath(QStringLiteral("again.xlsx")));
+}
+
+void TestExcelExchange::exportRefusals()
+{
+    QWidget host;
+    CGridCtrl grid(3, 2, 1, 1);
+    grid.Create(QRect(0, 0, 300, 200), &host);
+    grid.SetItemText(0, 1, QStringLiteral("A"));
+    for (const QString &name : {QString(32, u'x'), QStringLiteral("a:b"), QStringLiteral("a[1]")}) {
+        ScriptedPrompt prompt;
+        COutExcel dialog;
+        dialog.SetGrid(&grid);
+        dialog.ExportSelectedOnly = 1;
+        dialog.Engine = ENGINE_DATABASE;
+        dialog.findChild<QLineEdit *>(QStringLiteral("1010"))->setText(name);
+        prompt.fileNames.enqueue(m_dir.filePath(QStringLiteral("refused")));
+        dialog.OnOK();
+        QCOMPARE(prompt.boxes.size(), 1);
+        QVERIFY(prompt.boxes.first().text.contains(QStringLiteral("工作表名称")));
+        QCOMPARE(prompt.fileNames.size(), 1); // the save dialog never opened
+        QVERIFY(dialog.result() != QDialog::Accepted);
+    }
+    // Nothing selected: the text says so and nothing is written.
+    ScriptedPrompt prompt;
+    COutExcel dialog;
+    dialog.SetGrid(&grid);
+    dialog.ExportSelectedOnly = 1;
+    dialog.OnOK();
+    QCOMPARE(prompt.texts(), QStringList{QStringLiteral("请选择要导出的行")});
+    QCOMPARE(dialog.WrittenPath(), QString());
+}
+
+QTEST_MAIN(TestExcelExchange)
+#include "tst_excelexchange.moc"
