@@ -1,6 +1,7 @@
 #include "report/ExcelText.h"
 
 #include "foundation/NumberText.h"
+#include "platform/office/XlsReader.h"
 #include "platform/office/XlsxReader.h"
 
 #include <QFile>
@@ -66,6 +67,15 @@ std::unique_ptr<office::WorkbookReader> OpenWorkbookFile(const QString &path, QS
     file.close();
     if (magic.startsWith("PK")) {
         auto reader = std::make_unique<office::XlsxReader>();
+        if (!reader->open(path)) {
+            *error = reader->errorText();
+            return nullptr;
+        }
+        return reader;
+    }
+    // An OLE compound file: a BIFF workbook.
+    if (magic == QByteArray::fromHex("d0cf11e0")) {
+        auto reader = std::make_unique<office::XlsReader>();
         if (!reader->open(path)) {
             *error = reader->errorText();
             return nullptr;

@@ -261,15 +261,21 @@ void TestExcelExchange::importBothEngines()
     QWidget host;
     auto grid = peopleGrid(&host);
     ScriptedPrompt prompt;
-    QStringList shown;
-    const QString document = runImport(grid.get(), path, reader, titled, &shown, prompt);
-    QCOMPARE(shown, offered);
-    QVERIFY2(document.startsWith(QStringLiteral("<Contents><FIELD><COL>NAME</COL><COL>QTY</COL><COL>MADE</COL></FIELD><ROW>")),
-             qPrintable(document));
-    QCOMPARE(prompt.texts(), QStringList{QStringLiteral("数据导入成功")});
     QStringList expected = rows;
     expected.sort();
-    QCOMPARE(stored(), expected);
+    // The .xls twin (written once by another program) imports the same rows.
+    const QString twin = qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/tests/fixtures/people.xls");
+    for (const QString &file : {path, twin}) {
+        QStringList shown;
+        prompt.boxes.clear();
+        const QString document = runImport(grid.get(), file, reader, titled, &shown, prompt);
+        QCOMPARE(shown, offered);
+        QVERIFY2(document.startsWith(QStringLiteral("<Contents><FIELD><COL>NAME</COL><COL>QTY</COL><COL>MADE</COL></FIELD><ROW>")),
+                 qPrintable(document));
+        QCOMPARE(prompt.texts(), QStringList{QStringLiteral("数据导入成功")});
+        QCOMPARE(stored(), expected);
+        QVERIFY(m_databases[m_engine].gateway->Connection().Execute(QStringLiteral("delete from people")));
+    }
 
     if (reader == 1 && !titled) {
         CInputExcel dialog;
@@ -314,6 +320,16 @@ void TestExcelExchange::importRefusals()
         QCOMPARE(runImport(grid.get(), hostile, reader, true, nullptr, prompt), QString());
         QCOMPARE(prompt.boxes.size(), 1);
         QVERIFY2(prompt.boxes.first().text.contains(QStringLiteral("超出范围")), qPrintable(prompt.boxes.first().text));
+        QCOMPARE(stored(), QStringList());
+
+        // A damaged compound file is no workbook: no sheet is offered, nothing is sent.
+        const QString damaged = m_dir.filePath(QStringLiteral("damaged.xls"));
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(600, '\x7f'));
+        file.close();
+        prompt.boxes.clear();
+        QCOMPARE(runImport(grid.get(), damaged, reader, true, nullptr, prompt), QString());
         QCOMPARE(stored(), QStringList());
     }
 }
