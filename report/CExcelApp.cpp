@@ -41,13 +41,21 @@ int CExcelApp::AddWorkbook(const QString &templatePath)
     m_reader.reset();
     m_current = m_active = -1;
     if (templatePath.isEmpty()) {
-        m_sheets.push_back({QStringLiteral("Sheet1"), true, {}});
+        Sheet blank;
+        blank.name = QStringLiteral("Sheet1");
+        blank.written = true;
+        m_sheets.push_back(std::move(blank));
     } else {
         m_reader = OpenWorkbookFile(templatePath, &m_error);
         if (!m_reader)
             return 0;
         for (const QString &name : m_reader->sheetNames())
-            m_sheets.push_back({name, false, {}});
+        {
+            Sheet sheet;
+            sheet.name = name;
+            sheet.loaded = false;
+            m_sheets.push_back(std::move(sheet));
+        }
     }
     m_current = m_active = 0;
     return 1;
@@ -96,6 +104,28 @@ int CExcelApp::SetCellText(int row, int column, const QString &text)
     Sheet *sheet = current();
     if (!sheet || row < 1 || column < 1 || row > office::kMaxSheetRows || column > office::kMaxSheetColumns)
         return 0;
+    if (m_stream) {
+        if (row < m_streamRow) {
+            m_error = QStringLiteral("写入数据失败! 第%1行已经写出").arg(row);
+            return 0;
+        }
+        m_streamRow = row;
+        if (!m_stream->writeText(row - 1, column - 1, text)) {
+            m_error = m_stream->errorText();
+            return 0;
+        }
+        return 1;
+    }
+    if (sheet->written) {
+        if (int(sheet->texts.size()) < row)
+            sheet->texts.resize(row);
+        std::vector<QString> &line = sheet->texts[row - 1];
+        if (int(line.size()) < column)
+            line.resize(column);
+        line[column - 1] = text;
+        sheet->columns = std::max(sheet->columns, column);
+        return 1;
+    }
     office::SheetCell cell;
     cell.text = text;
     sheet->cells.set(row - 1, column - 1, cell);
@@ -105,21 +135,30 @@ int CExcelApp::SetCellText(int row, int column, const QString &text)
 const office::SheetCell *CExcelApp::GetCell(int row, int column)
 {
     Sheet *sheet = current();
-    return sheet ? sheet->cells.cell(row - 1, column - 1) : nullptr;
+    return sheet && !sheet->written ? sheet->cells.cell(row - 1, column - 1) : nullptr;
 }
 
-QString CExcelApp::GetCellText(int row, int column) { return ExcelCellText(GetCell(row, column)); }
+QString CExcelApp::GetCellText(int row, int column)
+{
+    Sheet *sheet = current();
+    if (sheet && sheet->written)
+        return row >= 1 && row <= int(sheet->texts.size()) && column >= 1
+                && column <= int(sheet->texts[row - 1].size())
+            ? sheet->texts[row - 1][column - 1]
+            : QString();
+    return ExcelCellText(GetCell(row, column));
+}
 
 int CExcelApp::GetUsedRowCount()
 {
     Sheet *sheet = current();
-    return sheet ? sheet->cells.rowCount : 0;
+    return !sheet ? 0 : sheet->written ? int(sheet->texts.size()) : sheet->cells.rowCount;
 }
 
 int CExcelApp::GetUsedColumnCount()
 {
     Sheet *sheet = current();
-    return sheet ? sheet->cells.columnCount : 0;
+    return !sheet ? 0 : sheet->written ? sheet->columns : sheet->cells.columnCount;
 }
 
 int CExcelApp::CopySheetAfter(int n)
@@ -146,30 +185,78 @@ bool CExcelApp::SetSheetName(const QString &name)
     return true;
 }
 
+bool CExcelApp::writeSheet(office::XlsxWriter &writer, int index)
+{
+    if (!SelectSheetByIndex(index + 1))
+        return false;
+    const Sheet &sheet = m_sheets.at(index);
+    if (!writer.addSheet(sheet.name)) {
+        m_error = writer.errorText();
+        return false;
+    }
+    bool ok = true;
+    if (sheet.written) {
+        for (int r = 0; ok && r < int(sheet.texts.size()); ++r)
+            for (int c = 0; ok && c < int(sheet.texts[r].size()); ++c)
+                if (!sheet.texts[r][c].isNull())
+                    ok = writer.writeText(r, c, sheet.texts[r][c]);
+    } else {
+        for (int r = 0; ok && r < sheet.cells.rowCount; ++r)
+            for (int c = 0; ok && c < sheet.cells.columnCount; ++c)
+                if (const office::SheetCell *cell = sheet.cells.cell(r, c))
+                    ok = writer.writeText(r, c, ExcelCellText(cell));
+    }
+    if (!ok)
+        m_error = writer.errorText();
+    return ok;
+}
+
 bool CExcelApp::SaveAs(const QString &path)
 {
+    const int selected = m_current;
     office::XlsxWriter writer(path);
-    for (int i = 0; i < int(m_sheets.size()); ++i) {
-        if (!SelectSheetByIndex(i + 1))
+    for (int i = 0; i < int(m_sheets.size()); ++i)
+        if (!writeSheet(writer, i))
             return false;
-        const Sheet &sheet = m_sheets.at(i);
-        if (!writer.addSheet(sheet.name)) {
-            m_error = writer.errorText();
-            return false;
-        }
-        for (int r = 0; r < sheet.cells.rowCount; ++r)
-            for (int c = 0; c < sheet.cells.columnCount; ++c)
-                if (const office::SheetCell *cell = sheet.cells.cell(r, c))
-                    if (!writer.writeText(r, c, ExcelCellText(cell))) {
-                        m_error = writer.errorText();
-                        return false;
-                    }
-    }
+    m_current = selected;
     if (!writer.close()) {
         m_error = writer.errorText();
         return false;
     }
     return true;
+}
+
+bool CExcelApp::StreamTo(const QString &path)
+{
+    const int selected = m_current;
+    if (selected < 0)
+        return false;
+    m_stream = std::make_unique<office::XlsxWriter>(path);
+    for (int i = 0; i <= selected; ++i)
+        if (!writeSheet(*m_stream, i)) {
+            m_stream.reset();
+            return false;
+        }
+    m_current = selected;
+    m_streamRow = GetUsedRowCount();
+    return true;
+}
+
+bool CExcelApp::EndStream()
+{
+    if (!m_stream)
+        return false;
+    // Sheets after the streamed one follow it.
+    const int streamed = m_current;
+    bool ok = true;
+    for (int i = streamed + 1; ok && i < int(m_sheets.size()); ++i)
+        ok = writeSheet(*m_stream, i);
+    if (ok && !m_stream->close()) {
+        m_error = m_stream->errorText();
+        ok = false;
+    }
+    m_stream.reset();
+    return ok;
 }
 
 void CExcelApp::Quit()

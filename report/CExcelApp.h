@@ -11,6 +11,10 @@
 #include <memory>
 #include <vector>
 
+namespace office {
+class XlsxWriter;
+}
+
 class CExcelApp {
 public:
     // openFile shows a written workbook to the user; empty: the desktop's program.
@@ -45,6 +49,10 @@ public:
     void SetVisible(bool visible) { m_visible = visible; }
     // Writes the workbook as .xlsx.
     bool SaveAs(const QString &path);
+    // Starts writing the workbook to path now: the sheets so far, then the current sheet, whose
+    // later cells go straight to the file (rows ascending). EndStream completes the file.
+    bool StreamTo(const QString &path);
+    bool EndStream();
     // Closes the workbook without writing it.
     void Quit();
     QString ErrorText() const { return m_error; }
@@ -53,14 +61,23 @@ public:
     static QString NextTemporaryPath(const QString &stem);
 
 private:
+    // A sheet read from the file keeps its cells as read; a sheet of a new workbook keeps the
+    // texts written into it row by row (exports write densely, and fast).
     struct Sheet {
         QString name;
         bool loaded = true;
         office::SheetData cells;
+        bool written = false;
+        std::vector<std::vector<QString>> texts;
+        int columns = 0;
     };
     Sheet *current();
 
+    bool writeSheet(office::XlsxWriter &writer, int index);
+
     std::function<bool(const QString &)> m_openFile;
+    std::unique_ptr<office::XlsxWriter> m_stream;
+    int m_streamRow = 0;
     std::unique_ptr<office::WorkbookReader> m_reader;
     std::vector<Sheet> m_sheets;
     int m_current = -1;

@@ -276,6 +276,14 @@ bool COutExcel::OpenOutput(const QDomDocument &doc)
         return false;
     for (int i = 0; i < m_columns.size(); ++i)
         m_pApp->SetCellText(1, i + 1, m_columns.at(i).name);
+    // The rows stream to the file as they come: the Excel engine's goes to Temporary/ to be shown.
+    m_writtenPath = Engine == ENGINE_DATABASE ? m_dbPath : CExcelApp::NextTemporaryPath(m_pSheetName->text());
+    if (!m_pApp->StreamTo(m_writtenPath)) {
+        platform::prompt().messageBox(this, QStringLiteral("创建文件失败!") + m_pApp->ErrorText(), QString(),
+                                      platform::MB_OK);
+        m_writtenPath.clear();
+        return false;
+    }
     return true;
 }
 
@@ -302,7 +310,10 @@ bool COutExcel::WritePage(const QString &dataXml, int startRow)
             if (value.isNull())
                 continue;
             column.LookUp(m_pGrid);
-            m_pApp->SetCellText(row + 1, i + 1, column.FormatValue(value.text()));
+            if (!m_pApp->SetCellText(row + 1, i + 1, column.FormatValue(value.text()))) {
+                m_failed = true;
+                return false;
+            }
         }
         ++row;
         ++m_dbRow;
@@ -314,30 +325,23 @@ bool COutExcel::FinishOutput()
 {
     if (!m_pApp)
         return false;
-    bool ok = true;
-    if (Engine == ENGINE_DATABASE) {
-        ok = m_pApp->SaveAs(m_dbPath);
-        if (ok)
-            m_writtenPath = m_dbPath;
-        else
+    // A failed page or write leaves no file behind.
+    const bool ok = !m_failed && m_pApp->EndStream();
+    if (!ok) {
+        if (!m_failed)
             platform::prompt().messageBox(this, QStringLiteral("写入数据失败!") + m_pApp->ErrorText(), QString(),
                                           platform::MB_OK);
-        m_pApp.reset();
-    } else {
-        // The workbook is shown: written to Temporary/ and opened.
-        m_writtenPath = CExcelApp::NextTemporaryPath(m_pSheetName->text());
-        ok = m_pApp->SaveAs(m_writtenPath);
-        if (ok) {
-            if (OpenFile)
-                OpenFile(m_writtenPath);
-            else
-                QDesktopServices::openUrl(QUrl::fromLocalFile(m_writtenPath));
-        } else {
-            m_writtenPath.clear();
-        }
-        m_pApp->Quit();
-        m_pApp.reset();
+        m_writtenPath.clear();
+    } else if (Engine == ENGINE_EXCEL) {
+        // The workbook is shown with the desktop's program.
+        if (OpenFile)
+            OpenFile(m_writtenPath);
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(m_writtenPath));
     }
+    m_pApp->Quit();
+    m_pApp.reset();
     return ok;
 }
+
 void COutExcel::SetGrid(CGridCtrl *grid) { m_pGrid = grid; }
