@@ -1,0 +1,39 @@
+#pragma once
+// Fills .docx and .dotx templates at their bookmarks: a bookmark's text, a table cell split into
+// rows below a bookmark's cell, the body of another filled document appended; the result is
+// saved as a .docx. The document part is refused when it carries a DOCTYPE or is malformed.
+#include "platform/office/ZipReader.h"
+
+#include <QDomDocument>
+#include <QString>
+
+namespace office {
+
+class DocxFiller {
+public:
+    bool open(const QString &templatePath);
+    // The bookmark's content becomes the text; false when the document has no such bookmark.
+    bool setBookmarkText(const QString &bookmark, const QString &text);
+    // Splits the table row of the bookmark's cell into rows rows: the row is repeated below, the
+    // bookmark's cell of each copy emptied, the row's other cells merged downwards.
+    bool splitBookmarkCell(const QString &bookmark, int rows);
+    // The text of the cell offset rows below the bookmark's cell, in its column.
+    bool setCellTextBelow(const QString &bookmark, int offset, const QString &text);
+    // Appends the body of another filled document at the end of this one.
+    void appendBody(const DocxFiller &other);
+    // Saves as a .docx (written beside and renamed when complete).
+    bool save(const QString &path);
+    QString documentXml() const { return m_document.toString(-1); }
+    QString errorText() const { return m_error; }
+
+private:
+    QDomElement bookmarkStart(const QString &bookmark);
+    QDomElement bookmarkCell(const QString &bookmark);
+    bool fail(const QString &text);
+
+    QString m_templatePath;
+    QDomDocument m_document;
+    QString m_error;
+};
+
+} // namespace office
