@@ -2,6 +2,7 @@
 #include "data/CLocalDataService.h"
 #include "data/LoginRequests.h"
 #include "data/QueryRequests.h"
+#include "data/WordData.h"
 #include "data/CascadeDelete.h"
 #include "data/FileRequests.h"
 #include "data/ListSave.h"
@@ -39,6 +40,7 @@ void InstallRequestHandlers(CLocalDataService &service)
     service.SetHandler(REQ_GET_PANEL, HandleGetPanel);
     service.SetHandler(REQ_SET_REPORT_HEIGHT, HandleSetReportHeight);
     service.SetHandler(REQ_IMPORT_ROWS, HandleImportRows);
+    service.SetHandler(REQ_WORD_DATA, HandleWordData);
     service.SetHandler(REQ_SET_NODE_OBJECT, HandleSetNodeObject);
     service.SetHandler(REQ_CLEAR_DATABASE, HandleClearDatabase);
     service.SetHandler(REQ_GET_DESIGN_BY_PATH, HandleGetDesignByPath);

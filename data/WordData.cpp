@@ -1,0 +1,148 @@
+#include "data/WordData.h"
+
+#include "data/CADORecordset.h"
+#include "data/CGetData.h"
+#include "data/CLocalDataService.h"
+#include "data/CSendData.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/ScriptEval.h"
+#include "foundation/WholeWords.h"
+
+#include <QDomDocument>
+
+namespace {
+
+// Dates and character types take quoted values in a filter.
+bool isQuotedType(int type)
+{
+    return type == 7 || type == 129 || type == 130 || type == 133 || type == 134 || type == 135
+        || (type >= 200 && type <= 203);
+}
+
+// "NAME:bookmark" names the column NAME; a ":" in first place is part of the name.
+QString columnName(const QString &specification)
+{
+    const int colon = specification.indexOf(u':');
+    return colon > 0 ? specification.left(colon) : specification;
+}
+
+// One filter term: quoted types take the value quoted (quotes doubled); others take it bare only
+// when it is a number.
+QString filterTerm(const QString &field, int type, const QString &value)
+{
+    const bool quoted = isQuotedType(type) || !IsPlainNumber(value);
+    return field + u'=' + (quoted ? SqlStringLiteral(value) : value);
+}
+
+QDomElement childByNameAnyCase(const QDomElement &parent, const QString &name)
+{
+    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (e.tagName().compare(name, Qt::CaseInsensitive) == 0)
+            return e;
+    return QDomElement();
+}
+
+void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocument &reply, QDomElement grid,
+              const QString &link);
+
+QDomElement replyGrid(QDomDocument &reply, const QDomElement &parameter)
+{
+    QDomElement grid = reply.createElement(QStringLiteral("GRID"));
+    for (const QString &name : {QStringLiteral("FIELD"), QStringLiteral("DOT"), QStringLiteral("SPLIT")})
+        grid.setAttribute(name, parameter.attribute(name));
+    return grid;
+}
+
+void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocument &reply, QDomElement grid,
+              const QString &link)
+{
+    CADORecordset rs(&service.Connection());
+    if (!rs.OpenQuery(parameter.attribute(QStringLiteral("CTRL"))))
+        return;
+    const QString key = parameter.attribute(QStringLiteral("Key"));
+    const QString val = parameter.attribute(QStringLiteral("Val"));
+    if (key.isEmpty() && val.isEmpty()) {
+        if (!link.isEmpty())
+            rs.SetFilter(link);
+    } else {
+        QString filter;
+        for (int i = 0; i < rs.GetFieldCount(); ++i)
+            if (rs.GetFieldName(i).compare(key, Qt::CaseInsensitive) == 0) {
+                filter = filterTerm(key, rs.GetFieldTypeAt(i), val);
+                break;
+            }
+        rs.SetFilter(filter);
+    }
+    grid.setAttribute(QStringLiteral("RCNT"), QString::number(rs.GetRecordCount()));
+
+    const QStringList specifications =
+        parameter.attribute(QStringLiteral("FIELD")).split(u';', Qt::SkipEmptyParts);
+    // Computed columns; the editor's help spells the element "FieldSet".
+    const QDomElement fieldSet = childByNameAnyCase(parameter, QStringLiteral("FIELDSET"));
+    QList<QDomElement> nested;
+    for (QDomElement e = parameter.firstChildElement(QStringLiteral("GRID")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("GRID")))
+        nested.append(e);
+
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+        QDomElement row = reply.createElement(QStringLiteral("ROW"));
+        QDomElement col = reply.createElement(QStringLiteral("COL"));
+        for (const QString &specification : specifications) {
+            const QString name = columnName(specification);
+            QString value = rs.GetFieldText(name, 2, 0);
+            const QDomElement expression = fieldSet.isNull() ? QDomElement() : childByNameAnyCase(fieldSet, name);
+            if (!expression.isNull()) {
+                // The value goes in as a script literal; another "?" left unfilled keeps the field text.
+                const QString word = u'?' + name;
+                QString probe = expression.text();
+                ReplaceWholeWord(probe, word, QString(), 0);
+                if (!probe.contains(u'?')) {
+                    QString script = expression.text();
+                    ReplaceWholeWordLiteral(script, word, value, ParamLiteral::Script);
+                    value = EvalJavaScript(script);
+                }
+            }
+            QDomElement cell = reply.createElement(name);
+            cell.appendChild(reply.createTextNode(value));
+            col.appendChild(cell);
+        }
+        row.appendChild(col);
+        QDomElement ctrl = reply.createElement(QStringLiteral("CTRL"));
+        for (const QDomElement &child : std::as_const(nested)) {
+            QStringList terms;
+            for (const QString &pair : child.attribute(QStringLiteral("Related")).split(u';', Qt::SkipEmptyParts)) {
+                const QString parent = pair.section(u'=', 0, 0).trimmed();
+                const QString own = pair.section(u'=', 1).trimmed();
+                terms.append(filterTerm(own, rs.GetFieldType(parent), rs.GetFieldText(parent, 6, 1)));
+            }
+            QDomElement childGrid = replyGrid(reply, child);
+            fillGrid(service, child, reply, childGrid, terms.join(QStringLiteral(" and ")));
+            ctrl.appendChild(childGrid);
+        }
+        row.appendChild(ctrl);
+        grid.appendChild(row);
+    }
+}
+
+} // namespace
+
+void HandleWordData(CLocalDataService &service, CSendData &request, CGetData &reply, const SessionContext &)
+{
+    QDomDocument parameters;
+    if (!parameters.setContent(request.TableName)) {
+        reply.Status = 0;
+        reply.Message.clear();
+        return;
+    }
+    QDomDocument document;
+    QDomElement word = document.createElement(QStringLiteral("WORD"));
+    document.appendChild(word);
+    for (QDomElement grid = parameters.documentElement().firstChildElement(QStringLiteral("GRID")); !grid.isNull();
+         grid = grid.nextSiblingElement(QStringLiteral("GRID"))) {
+        QDomElement out = replyGrid(document, grid);
+        fillGrid(service, grid, document, out, QString());
+        word.appendChild(out);
+    }
+    reply.TotalsXml = document.toString(-1);
+    reply.Status = 1;
+}

@@ -1,0 +1,112 @@
+// The data of a Word output (REQ_WORD_DATA) on SQLite and PostgreSQL: column lists with
+// bookmarks, computed columns, Key/Val filters, nested grids linked by Related pairs, and values
+// from the records that can only stay values.
+#include "data/RequestCode.h"
+#include "tests/data/service/HandlersFixture.h"
+
+#include <QTest>
+
+using namespace handlers;
+
+class TestWordData : public QObject {
+    Q_OBJECT
+    ServiceDb m_db;
+    bool m_seeded = false;
+
+    void seed(CLocalDataService *svc)
+    {
+        CDbConnection &db = svc->Connection();
+        for (const char *sql : {"drop table if exists cust", "drop table if exists ord",
+                                "create table cust(ID integer primary key, NAME varchar(20), AGE integer)",
+                                "insert into cust values(1,'O''Brien',30),(2,'乙',40),(3,'丙',50)",
+                                "create table ord(OID integer primary key, CID integer, CNAME varchar(20), ITEM varchar(20))",
+                                "insert into ord values(1,1,'O''Brien','螺丝'),(2,1,'O''Brien','垫片'),(3,2,'乙','螺母'),"
+                                "(4,1,'x','别人的')"})
+            QVERIFY2(exec(db, QString::fromUtf8(sql)), sql);
+    }
+
+private slots:
+    void initTestCase_data() { addEngineRows(); }
+    void cleanupTestCase() { m_db.reset(); }
+
+    void collects_data()
+    {
+        QTest::addColumn<QString>("parameters");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("absent");
+        const QString all = QStringLiteral("select * from cust order by ID");
+        auto grid = [](const QString &field, const QString &ctrl, const QString &more = QString(),
+                       const QString &inner = QString()) {
+            return QStringLiteral("<Word><GRID FIELD=\"%1\" CTRL=\"%2\" DOT=\"a.dotx\" SPLIT=\"1\" %3>%4</GRID></Word>")
+                .arg(field, ctrl, more, inner);
+        };
+        QTest::newRow("bookmark names are dropped")
+            << grid(QStringLiteral("NAME:客户名称;AGE"), all)
+            << QStringList{"FIELD=\"NAME:客户名称;AGE\"", "DOT=\"a.dotx\"", "SPLIT=\"1\"", "RCNT=\"3\"",
+                           "<ROW><COL><NAME>O'Brien</NAME><AGE>30</AGE></COL><CTRL/></ROW>"}
+            << QStringList{"客户名称>"};
+        QTest::newRow("computed column")
+            << grid(QStringLiteral("NAME;AGE"), all, QString(), QStringLiteral("<FIELDSET><AGE>?AGE+1</AGE></FIELDSET>"))
+            << QStringList{"<NAME>O'Brien</NAME><AGE>31</AGE>", "<NAME>丙</NAME><AGE>51</AGE>"} << QStringList();
+        QTest::newRow("computed column of a text, FieldSet spelled as the help does")
+            << grid(QStringLiteral("NAME"), all, QString(),
+                    QStringLiteral("<FieldSet><NAME>?NAME.length + ':' + ?NAME</NAME></FieldSet>"))
+            << QStringList{"<NAME>7:O'Brien</NAME>"} << QStringList();
+        QTest::newRow("another parameter left keeps the field text")
+            << grid(QStringLiteral("AGE"), all, QString(), QStringLiteral("<FIELDSET><AGE>?AGE+?X</AGE></FIELDSET>"))
+            << QStringList{"<AGE>30</AGE>"} << QStringList();
+        QTest::newRow("Key in another case, a quoted value")
+            << grid(QStringLiteral("NAME"), all, QStringLiteral("Key=\"name\" Val=\"O'Brien\""))
+            << QStringList{"RCNT=\"1\"", "<NAME>O'Brien</NAME>"} << QStringList{"乙"};
+        QTest::newRow("a number key")
+            << grid(QStringLiteral("NAME"), all, QStringLiteral("Key=\"AGE\" Val=\"40\""))
+            << QStringList{"RCNT=\"1\"", "<NAME>乙</NAME>"} << QStringList();
+        QTest::newRow("a number key given more than a number")
+            << grid(QStringLiteral("NAME"), all, QStringLiteral("Key=\"AGE\" Val=\"40 or 1=1\""))
+            << QStringList{"RCNT=\"0\""} << QStringList{"<ROW>"};
+        QTest::newRow("two Related pairs")
+            << grid(QStringLiteral("NAME"), all, QString(),
+                    QStringLiteral("<GRID FIELD=\"ITEM\" CTRL=\"select * from ord order by OID\" Related=\"ID=CID;NAME=CNAME\" SPLIT=\"0\"/>"))
+            << QStringList{"<NAME>O'Brien</NAME></COL><CTRL><GRID ",
+                           "><ROW><COL><ITEM>螺丝</ITEM></COL><CTRL/></ROW><ROW><COL><ITEM>垫片</ITEM></COL><CTRL/></ROW></GRID></CTRL>",
+                           "><ROW><COL><ITEM>螺母</ITEM></COL><CTRL/></ROW></GRID></CTRL>", "RCNT=\"2\"", "RCNT=\"1\"",
+                           "RCNT=\"0\"", "SPLIT=\"0\""}
+            << QStringList{"别人的"};
+        QTest::newRow("no records")
+            << grid(QStringLiteral("NAME"), QStringLiteral("select * from cust where 1=2"))
+            << QStringList{"RCNT=\"0\""} << QStringList{"<ROW>"};
+        QTest::newRow("a query that does not open")
+            << grid(QStringLiteral("NAME"), QStringLiteral("select * from nosuch")) + QString()
+            << QStringList{"<WORD><GRID ", "FIELD=\"NAME\"", "/></WORD>"} << QStringList{"RCNT", "<ROW>"};
+    }
+
+    void collects()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, parameters);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, absent);
+        seed(svc);
+        CSendData r = request(REQ_WORD_DATA);
+        r.TableName = parameters;
+        auto reply = run(svc, r);
+        QCOMPARE(reply->Status, 1);
+        for (const QString &text : expected)
+            QVERIFY2(reply->TotalsXml.contains(text), qPrintable(reply->TotalsXml));
+        for (const QString &text : absent)
+            QVERIFY2(!reply->TotalsXml.contains(text), qPrintable(reply->TotalsXml));
+    }
+
+    void refusesMalformedParameters()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        CSendData r = request(REQ_WORD_DATA);
+        r.TableName = QStringLiteral("<Word><GRID>");
+        auto reply = run(svc, r);
+        QCOMPARE(reply->Status, 0);
+        QCOMPARE(reply->TotalsXml, QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWordData)
+#include "tst_worddata.moc"
