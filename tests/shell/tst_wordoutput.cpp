@@ -1,0 +1,138 @@
+// Word output from the reply of a Word data request: bookmarks, the fill and split modes, nested
+// grids with their own templates, .dot names and a missing bookmark, checked in the written
+// document.xml.
+#include "platform/office/ZipReader.h"
+#include "shell/WordOutput.h"
+#include "tests/common/ZipFixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QByteArray kNs = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+
+// 客户名称 over a paragraph, QTY in the second cell of a table row.
+QByteArray documentXml(const QByteArray &extra = QByteArray())
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document " + kNs + "><w:body>"
+           "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"客户名称\"/><w:r><w:t>旧</w:t></w:r><w:bookmarkEnd w:id=\"0\"/></w:p>"
+           "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>数量</w:t></w:r></w:p></w:tc>"
+           "<w:tc><w:p><w:bookmarkStart w:id=\"1\" w:name=\"QTY\"/><w:bookmarkEnd w:id=\"1\"/></w:p></w:tc></w:tr></w:tbl>"
+           + extra + "<w:sectPr/></w:body></w:document>";
+}
+
+bool writeTemplate(const QString &path, const QByteArray &xml = documentXml())
+{
+    return WriteZip(path, {{QStringLiteral("[Content_Types].xml"), "<Types/>"}, {QStringLiteral("word/document.xml"), xml}});
+}
+
+QString rows(const QStringList &records)
+{
+    QString out;
+    for (const QString &record : records)
+        out += record;
+    return out;
+}
+
+QString row(const QString &name, const QString &qty, const QString &ctrl = QString())
+{
+    return QStringLiteral("<ROW><COL><NAME>%1</NAME><QTY>%2</QTY></COL><CTRL>%3</CTRL></ROW>").arg(name, qty, ctrl);
+}
+
+} // namespace
+
+class TestWordOutput : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(writeTemplate(m_dir.filePath(QStringLiteral("单据.dotx"))));
+        QVERIFY(writeTemplate(m_dir.filePath(QStringLiteral("明细.dotx")),
+                              "<w:document " + kNs + "><w:body><w:p><w:bookmarkStart w:id=\"5\" w:name=\"ITEM\"/>"
+                              "<w:bookmarkEnd w:id=\"5\"/></w:p><w:sectPr/></w:body></w:document>"));
+    }
+
+    void fills_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("absent");
+        QTest::addColumn<int>("tableRows");
+        const QString three = rows({row("O'Brien", "3"), row("乙", "4"), row("丙", "5")});
+        auto grid = [](const QString &field, const QString &dot, int split, int count, const QString &body) {
+            return QStringLiteral("<WORD><GRID FIELD=\"%1\" DOT=\"%2\" SPLIT=\"%3\" RCNT=\"%4\">%5</GRID></WORD>")
+                .arg(field, dot).arg(split).arg(count).arg(body);
+        };
+        QTest::newRow("bookmark named after a colon, first record only")
+            << grid("NAME:客户名称", "单据.dotx", 0, 3, three) << QStringList{">O'Brien</w:t>"}
+            << QStringList{"旧", "乙", "丙"} << 1;
+        QTest::newRow("split, three records") << grid("QTY", "单据.dotx", 1, 3, three)
+            << QStringList{">3</w:t>", ">4</w:t>", ">5</w:t>", "<w:vMerge w:val=\"restart\"/>"} << QStringList() << 3;
+        QTest::newRow("split, one record") << grid("QTY", "单据.dotx", 1, 1, row("甲", "9"))
+            << QStringList{">9</w:t>"} << QStringList{"vMerge"} << 1;
+        QTest::newRow("split, no record") << grid("QTY", "单据.dotx", 1, 0, QString())
+            << QStringList{"数量"} << QStringList{"vMerge"} << 1;
+        QTest::newRow("split 2 changes nothing") << grid("NAME:客户名称;QTY", "单据.dotx", 2, 3, three)
+            << QStringList{"旧"} << QStringList{"O'Brien"} << 1;
+        // The nested grid has its own template: each of its two records appends a filled copy.
+        const QString nested = QStringLiteral("<GRID FIELD=\"ITEM\" DOT=\"明细.dotx\" SPLIT=\"0\" RCNT=\"2\">"
+                                              "<ROW><COL><ITEM>螺丝</ITEM></COL><CTRL/></ROW>"
+                                              "<ROW><COL><ITEM>垫片</ITEM></COL><CTRL/></ROW></GRID>");
+        QTest::newRow("nested template appended per record")
+            << grid("NAME:客户名称", "单据.dotx", 0, 1, row("O'Brien", "3", nested))
+            << QStringList{">O'Brien</w:t>", ">螺丝</w:t></w:r><w:bookmarkEnd w:id=\"5\"/></w:p><w:p>"
+                                             "<w:bookmarkStart w:id=\"5\" w:name=\"ITEM\"/><w:r><w:t xml:space=\"preserve\">垫片"}
+            << QStringList() << 1;
+        QTest::newRow("a .dot name takes the .dotx beside it")
+            << grid("NAME:客户名称", "单据.dot", 0, 1, row("甲", "1")) << QStringList{">甲</w:t>"} << QStringList() << 1;
+    }
+
+    void fills()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, absent);
+        QFETCH(int, tableRows);
+        WordOutputContext context;
+        context.programDir = m_dir.path();
+        QString opened;
+        context.openFile = [&](const QString &path) {
+            opened = path;
+            return true;
+        };
+        QVERIFY2(ExportWordReply(reply, context), qPrintable(context.errorText));
+        QCOMPARE(opened, context.writtenPath);
+        QVERIFY(opened.startsWith(m_dir.filePath(QStringLiteral("Temporary/单据-"))));
+        QVERIFY(opened.endsWith(QStringLiteral(".docx")));
+        office::ZipReader zip;
+        QByteArray data;
+        QVERIFY(zip.open(opened) && zip.read(QStringLiteral("word/document.xml"), &data));
+        const QString xml = QString::fromUtf8(data);
+        for (const QString &text : expected)
+            QVERIFY2(xml.contains(text), qPrintable(xml));
+        for (const QString &text : absent)
+            QVERIFY2(!xml.contains(text), qPrintable(xml));
+        QCOMPARE(xml.count(QStringLiteral("<w:tr>")), tableRows);
+    }
+
+    void missingBookmarkStops()
+    {
+        WordOutputContext context;
+        context.programDir = m_dir.path();
+        context.openFile = [](const QString &) { return true; };
+        const int before = QDir(m_dir.filePath(QStringLiteral("Temporary"))).entryList(QDir::Files).size();
+        QVERIFY(!ExportWordReply(QStringLiteral("<WORD><GRID FIELD=\"NAME:没有\" DOT=\"单据.dotx\" SPLIT=\"0\" RCNT=\"1\">%1</GRID></WORD>")
+                                     .arg(row("甲", "1")),
+                                 context));
+        QVERIFY(context.errorText.contains(QStringLiteral("没有")));
+        QCOMPARE(QDir(m_dir.filePath(QStringLiteral("Temporary"))).entryList(QDir::Files).size(), before);
+        QVERIFY(!ExportWordReply(QStringLiteral("<WORD><GRID FIELD=\"A\" DOT=\"无此模板.dotx\" SPLIT=\"0\"/></WORD>"), context));
+    }
+};
+
+QTEST_MAIN(TestWordOutput)
+#include "tst_wordoutput.moc"
