@@ -159,8 +159,9 @@ LRESULT PanelEngine::OnAction(WPARAM code, LPARAM lParam)
         return args ? ApplyFuzzyFilter(args->Value) : 0;
     case MT_ASSIST_INPUT:
         return ProvideLookupWindow(args);
+    case MT_EXPORT_WORD:
+        return args ? StartWordOutput(args->Value) : 0;
     default:
-        // The Word commands answer 0 until their actions are built.
         return 0;
     }
 }

@@ -11,12 +11,14 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class CDlgFile1;
 class CGetData;
 class CSendData;
+class QDomDocument;
 class QMenu;
 class QKeyEvent;
 class QObject;
@@ -71,6 +73,9 @@ public:
     int OpenNoAdd = 0;
     int OpenNoDelete = 0;
     QString OpenParams;
+    // Shows a written Word document; empty: the desktop's program. The last one written.
+    std::function<bool(const QString &path)> WordFileOpener;
+    QString LastWordDocument;
     QString FilterText;
     QString ParamValues;
     // A data source statement that pages itself, as it was before its filter macros were
@@ -155,6 +160,11 @@ public:
     LRESULT AnswerKeyInfo(MessageArgs *args);
     LRESULT SendShortMessage(const QString &value);
     LRESULT AnswerSource(MessageArgs *args);
+    // Word output: completes the parameter document (templates present, control sources, key of
+    // the focus row, "?name" values as SQL literals); false stops the output.
+    bool PrepareWordOutput(QDomDocument &document);
+    LRESULT StartWordOutput(const QString &parameter);
+    void FillWordTemplates(const CGetData &reply);
     LRESULT InitialiseData();
     LRESULT StoreGridLayout(MessageArgs *args);
 

@@ -132,8 +132,10 @@ LRESULT PanelEngine::OnWindowDataResult(WPARAM tag, LPARAM lParam)
         if (reply->Status == 1)
             notice(window(), QStringLiteral("短信已经推送到发送平台"));
         break;
+    case RT_WORD:
+        FillWordTemplates(*reply);
+        break;
     default:
-        // RT_WORD replies are filled into Word templates by the Word output.
         break;
     }
     return 0;

@@ -1,7 +1,8 @@
-// The client's road to the spreadsheet exchange: the program starts on a seeded "Access" system
+// The client's road to the office exchange: the program starts on a seeded "Access" system
 // database, the administrator logs in and opens the customers window; its "导入EXCEL" button
 // opens the import dialog of the window's grid, which reads a workbook and stores its rows (the
-// grid shows them after), and "导出EXCEL" writes the grid's rows to a workbook the user names.
+// grid shows them after), "导出EXCEL" writes the grid's rows to a workbook the user names, and
+// "导出Word" fills a template's bookmark with the focus row of the grid.
 #include "app/ClientParts.h"
 #include "controls/CEditListCtrl.h"
 #include "controls/CWBButton.h"
@@ -47,12 +48,23 @@ std::unique_ptr<CDlgFile1> customersWindow()
     auto grid = design::Grid(QStringLiteral("Grid0"), 0, QRect(10, 50, 600, 320));
     grid->Str2 = QStringLiteral("select * from Customer order by Name");
     grid->Str3 = QStringLiteral("Customer");
-    grid->Str4 = QStringLiteral("Name");
+    grid->Str4 = QStringLiteral("NAME");
     grid->Int5 = 100;
     root->Children.push_back(std::move(grid));
     root->Children.push_back(commandButton(QStringLiteral("导入EXCEL"), MT_IMPORT_EXCEL, 10));
     root->Children.push_back(commandButton(QStringLiteral("导出EXCEL"), MT_EXPORT_EXCEL, 110));
     root->Children.push_back(commandButton(QStringLiteral("导出选中行"), MT_EXPORT_SELECTED, 210));
+    // The Word output goes to the window with its parameter document.
+    auto word = design::Control(12, QStringLiteral("导出Word"), QRect(310, 10, 90, 26));
+    word->Str2 = QStringLiteral("导出Word");
+    design::ListItem message;
+    message.attributes = {{QStringLiteral("ACCEPT"), QStringLiteral("客户")},
+                          {QStringLiteral("SENDCON"), QStringLiteral("0")},
+                          {QStringLiteral("MESSAGETYPE"), QString::number(MT_EXPORT_WORD)}};
+    message.text = QStringLiteral("<Word><GRID FIELD=\"NAME:客户名称;CITY\" CTRL=\"Grid0\" DOT=\"单据.dot\" "
+                                       "Related=\"\" SPLIT=\"0\" Focus=\"1\"/></Word>");
+    word->Str8 = design::BehaviourList({message});
+    root->Children.push_back(std::move(word));
     return root;
 }
 
@@ -107,6 +119,15 @@ private slots:
             "A1:B3");
         QVERIFY(WriteZip(home.file(QStringLiteral("customers.xlsx")), XlsxParts({sheet}, QByteArray(), false, {QStringLiteral("客户")})));
 
+        // The Word template: a .dot name finds the .dotx beside it.
+        QVERIFY(WriteZip(home.file(QStringLiteral("单据.dotx")),
+                         {{QStringLiteral("[Content_Types].xml"), "<Types/>"},
+                          {QStringLiteral("word/document.xml"),
+                           "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+                           "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"客户名称\"/><w:bookmarkEnd w:id=\"0\"/>"
+                           "<w:bookmarkStart w:id=\"1\" w:name=\"CITY\"/><w:bookmarkEnd w:id=\"1\"/></w:p>"
+                           "</w:body></w:document>"}}));
+
         prompt = std::make_unique<ScriptedPrompt>();
         frame = clientroad::StartAsAdministrator(app, *prompt);
         QVERIFY(frame);
@@ -121,7 +142,7 @@ private slots:
         QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
 
         QStringList mapping, afterImport, exported, sheets;
-        QString exportPath;
+        QString exportPath, wordDocument;
         prompt->dialogs.enqueue([&](QObject *dialog) {
             auto *window = qobject_cast<CMyLog *>(dialog);
             if (!window)
@@ -168,6 +189,21 @@ private slots:
                 return out->result();
             });
             QTest::mouseClick(exportAll, Qt::LeftButton);
+
+            // The Word output: the focus row's customer fills the template's bookmarks.
+            auto *word = control<CWBButton>(window->Panel(), QStringLiteral("导出Word"));
+            if (!word)
+                return 0;
+            // The focus row: O'Brien, first by name.
+            QRect first;
+            grid->GetCellRect(1, 1, &first);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first.center());
+            window->Panel().WordFileOpener = [&](const QString &path) {
+                wordDocument = path;
+                return true;
+            };
+            QTest::mouseClick(word, Qt::LeftButton);
+            QTest::qWaitFor([&] { return !wordDocument.isEmpty(); }, 30000);
             return int(QDialog::Rejected);
         });
         QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);
@@ -185,6 +221,13 @@ private slots:
         for (int row = 0; row < data.rowCount; ++row)
             exported << ExcelCellText(data.cell(row, 1)) + u'|' + ExcelCellText(data.cell(row, 2));
         QCOMPARE(exported, (QStringList{"NAME|CITY", "O'Brien|Cork", "乙|上海", "甲|北京"}));
+
+        QVERIFY(wordDocument.startsWith(home.file(QStringLiteral("Temporary/单据-"))));
+        office::ZipReader word;
+        QByteArray document;
+        QVERIFY(word.open(wordDocument) && word.read(QStringLiteral("word/document.xml"), &document));
+        QVERIFY2(QString::fromUtf8(document).contains(QStringLiteral(">O'Brien</w:t>")), document.constData());
+        QVERIFY2(QString::fromUtf8(document).contains(QStringLiteral(">Cork</w:t>")), document.constData());
     }
 
     void exits()

@@ -1,0 +1,119 @@
+// The Word output of a panel (MT_EXPORT_WORD): the parameter document completed with what the
+// live window knows, sent as REQ_WORD_DATA; the reply (RT_WORD) fills the templates.
+#include "panel/PanelEngine.h"
+
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/KeyValueList.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "foundation/MessageType.h"
+#include "foundation/ProcessFacts.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/Session.h"
+#include "foundation/WholeWords.h"
+#include "foundation/WindowMessages.h"
+#include "platform/Messages.h"
+#include "platform/Prompt.h"
+#include "shell/WordOutput.h"
+
+#include <QDomDocument>
+#include <QFile>
+
+namespace {
+
+bool templateFileExists(const QString &path)
+{
+    QFile file(path);
+    return !path.isEmpty() && file.open(QIODevice::ReadOnly);
+}
+
+} // namespace
+
+bool PanelEngine::PrepareWordOutput(QDomDocument &document)
+{
+    QWidget *owner = window();
+    for (QDomElement grid = document.documentElement().firstChildElement(QStringLiteral("GRID")); !grid.isNull();
+         grid = grid.nextSiblingElement(QStringLiteral("GRID"))) {
+        QString ctrl = grid.attribute(QStringLiteral("CTRL"));
+        // The editor writes "Focus"; older documents carry "FOCUS".
+        const QString focus = grid.hasAttribute(QStringLiteral("Focus")) ? grid.attribute(QStringLiteral("Focus"))
+                                                                          : grid.attribute(QStringLiteral("FOCUS"));
+        const QString dot = grid.attribute(QStringLiteral("DOT"));
+        if (!dot.isEmpty()) {
+            const QString local = WordTemplatePath(g_process.ProgramDir, dot);
+            if (!templateFileExists(local)) {
+                if (g_nNetSign == 0) {
+                    platform::prompt().messageBox(owner, QStringLiteral("模板文件:%1 不存在!").arg(dot),
+                                                  QStringLiteral("警告"), platform::MB_OK);
+                    return false;
+                }
+                CSendData download;
+                download.Command = REQ_DOWNLOAD_FILE;
+                const int slash = dot.lastIndexOf(u'\\');
+                download.CtrlName = slash >= 0 ? dot.mid(slash + 1) : dot;
+                download.KeyField = slash >= 0 ? dot.left(slash) : QString();
+                download.KeyValue = local;
+                CGetData reply;
+                if (!SendRequest(reply, download) || reply.Status == 0) {
+                    platform::prompt().messageBox(owner, QStringLiteral("下载模板文件:%1 失败!").arg(dot),
+                                                  QStringLiteral("警告"), platform::MB_OK);
+                    return false;
+                }
+            }
+        }
+        if (!ctrl.trimmed().contains(u' ')) {
+            MessageArgs args;
+            args.Target = ctrl;
+            args.Param = focus;
+            SendMessage(owner, WM_SENDTOWND, MT_GET_SOURCE, LPARAM(&args));
+            ctrl = args.Target;
+            if (args.Delivered == 1) {
+                // The focus row's key comes as a key list of literals; the data service quotes the
+                // plain value itself.
+                const QList<KeyListValue> values = ReadKeyValueList(args.Value);
+                grid.setAttribute(QStringLiteral("Key"), args.Param);
+                grid.setAttribute(QStringLiteral("Val"), values.isEmpty() ? QString() : values.first().text);
+            } else if (args.Delivered == 2) {
+                grid.setAttribute(QStringLiteral("Related"), args.Value);
+            }
+        } else if (ctrl.contains(u'?')) {
+            // Each "?name" becomes the control's value as a safe SQL literal; an empty value
+            // stops the output without a word.
+            QString names = ExtractParamNames(ctrl);
+            for (QString name = PopToken(names, QStringLiteral(";")); !name.isEmpty();
+                 name = PopToken(names, QStringLiteral(";"))) {
+                const QString value = GetControlValue(name);
+                if (value.isEmpty())
+                    return false;
+                ReplaceWholeWordLiteral(ctrl, u'?' + name, value, ParamLiteral::Sql);
+            }
+        }
+        grid.setAttribute(QStringLiteral("CTRL"), ctrl);
+    }
+    return true;
+}
+
+LRESULT PanelEngine::StartWordOutput(const QString &parameter)
+{
+    QDomDocument document;
+    if (!document.setContent(parameter) || !PrepareWordOutput(document))
+        return 0;
+    CSendData request;
+    request.Command = REQ_WORD_DATA;
+    request.TableName = document.toString(-1);
+    PostRequest(RT_WORD, request, window());
+    return 1;
+}
+
+void PanelEngine::FillWordTemplates(const CGetData &reply)
+{
+    if (reply.Status != 1)
+        return;
+    WordOutputContext context;
+    context.programDir = g_process.ProgramDir;
+    context.openFile = WordFileOpener;
+    if (!ExportWordReply(reply.TotalsXml, context))
+        platform::prompt().messageBox(window(), context.errorText, QStringLiteral("警告"), platform::MB_OK);
+    LastWordDocument = context.writtenPath;
+}
