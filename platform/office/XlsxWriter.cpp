@@ -73,7 +73,7 @@ bool XlsxWriter::addSheet(const QString &name)
     m_sheet = workbook_add_worksheet(m_workbook, utf8.constData());
     if (!m_sheet)
         return fail(QStringLiteral("无法增加工作表: %1").arg(name));
-    worksheet_set_column(m_sheet, 0, LXW_COL_MAX - 1, LXW_DEF_COL_WIDTH, m_textFormat);
+    m_sheets.push_back(m_sheet);
     return true;
 }
 
@@ -92,6 +92,10 @@ bool XlsxWriter::close()
 {
     if (!m_workbook)
         return fail(m_error.isEmpty() ? QStringLiteral("创建文件失败!") : m_error);
+    // Empty cells take the text format too. Set last: a column format present while the rows are
+    // written slows every cell write down by half.
+    for (lxw_worksheet *sheet : m_sheets)
+        worksheet_set_column(sheet, 0, LXW_COL_MAX - 1, LXW_DEF_COL_WIDTH, m_textFormat);
     const lxw_error error = workbook_close(m_workbook);
     m_workbook = nullptr;
     if (error != LXW_NO_ERROR) {

@@ -4,6 +4,8 @@
 // temporary file beside the target and renamed over it only when complete.
 #include <QString>
 
+#include <vector>
+
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
@@ -36,6 +38,7 @@ private:
     lxw_workbook *m_workbook = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_textFormat = nullptr;
+    std::vector<lxw_worksheet *> m_sheets;
     QString m_error;
 };
 
