@@ -20,10 +20,10 @@ bool isQuotedType(int type)
 }
 
 // "NAME:bookmark" names the column NAME; a ":" in first place is part of the name.
-QString columnName(const QString &specification)
+QString columnName(const QString &columnEntry)
 {
-    const int colon = specification.indexOf(u':');
-    return colon > 0 ? specification.left(colon) : specification;
+    const int colon = columnEntry.indexOf(u':');
+    return colon > 0 ? columnEntry.left(colon) : columnEntry;
 }
 
 // One filter term: quoted types take the value quoted (quotes doubled); others take it bare only
@@ -75,7 +75,7 @@ void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocu
     }
     grid.setAttribute(QStringLiteral("RCNT"), QString::number(rs.GetRecordCount()));
 
-    const QStringList specifications =
+    const QStringList columnEntries =
         parameter.attribute(QStringLiteral("FIELD")).split(u';', Qt::SkipEmptyParts);
     // Computed columns; the editor's help spells the element "FieldSet".
     const QDomElement fieldSet = childByNameAnyCase(parameter, QStringLiteral("FIELDSET"));
@@ -87,8 +87,8 @@ void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocu
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
         QDomElement row = reply.createElement(QStringLiteral("ROW"));
         QDomElement col = reply.createElement(QStringLiteral("COL"));
-        for (const QString &specification : specifications) {
-            const QString name = columnName(specification);
+        for (const QString &columnEntry : columnEntries) {
+            const QString name = columnName(columnEntry);
             QString value = rs.GetFieldText(name, 2, 0);
             const QDomElement expression = fieldSet.isNull() ? QDomElement() : childByNameAnyCase(fieldSet, name);
             if (!expression.isNull()) {

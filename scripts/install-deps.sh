@@ -14,7 +14,7 @@ packages=(
   # databases
   libsqlite3-dev sqlite3 libpq-dev postgresql postgresql-client
   # office exchange
-  libquazip1-qt6-dev libxlsxwriter-dev libfreexl-dev zlib1g-dev
+  libxlsxwriter-dev libfreexl-dev zlib1g-dev
   # hosted pages
   libjs-chart.js libjs-leaflet
   # fonts, tools used by tests
