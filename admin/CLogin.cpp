@@ -7,6 +7,7 @@
 #include "admin/core/CMd5Digest.h"
 #include "data/CDataGateway.h"
 #include "data/ConnectUdl.h"
+#include "data/ReplyRows.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "platform/InterfaceThread.h"
@@ -29,7 +30,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QXmlStreamReader>
 
 // What the worker works with: the windows, which are read on the interface thread only (every
 // widget action of the worker runs there), the frame and the gateway.
@@ -320,23 +320,10 @@ QString CLogin::Password() const
 
 void CLogin::FillUserList(const QString &dataXml)
 {
-    QXmlStreamReader reader(dataXml);
-    int depth = 0;
-    bool inRow = false;
-    while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (depth == 2)
-                inRow = reader.name() == QLatin1String("ROW");
-            else if (depth == 3 && inRow && reader.name() == QLatin1String("USERNAME")) {
-                m_pUserCombo->addItem(
-                    reader.readElementText(QXmlStreamReader::IncludeChildElements));
-                --depth;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        }
+    for (const auto &row : ReplyTextRows(dataXml)) {
+        const auto name = row.constFind(QStringLiteral("USERNAME"));
+        if (name != row.constEnd())
+            m_pUserCombo->addItem(*name);
     }
     if (m_pUserCombo->count() > 0)
         m_pUserCombo->setCurrentIndex(0);

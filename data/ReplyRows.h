@@ -24,3 +24,7 @@ bool ReadReplyRows(const QString &xml, QList<ReplyRow> *rows);
 // The bytes of the reply buffer a BufIndex text names; null when the text is empty or no number,
 // names no buffer of the reply, or the buffer holds no bytes.
 const QByteArray *ReplyBufferBytes(const CGetData &reply, const QString &bufIndex);
+
+// The rows of a DATA document as texts only: upper-case element name -> text, one map per ROW
+// (rows read up to a malformed part are kept).
+QList<QHash<QString, QString>> ReplyTextRows(const QString &xml);

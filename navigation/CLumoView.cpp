@@ -1,6 +1,7 @@
 #include "navigation/CLumoView.h"
 
 #include "admin/CLogin.h"
+#include "data/ReplyRows.h"
 #include "data/CDataGateway.h"
 #include "data/CDlgFile1.h"
 #include "data/RequestCode.h"
@@ -330,7 +331,7 @@ void CLumoView::LoadModuleTree()
     if (g_strMainCaption.isEmpty()) {
         CGetData reply;
         if (TreeQuery(QStringLiteral("select MainWndCaption from System"), &reply)) {
-            const auto rows = TreeDataRows(reply.DataXml);
+            const auto rows = ReplyTextRows(reply.DataXml);
             if (!rows.isEmpty())
                 g_strMainCaption = rows.first().value(QStringLiteral("MAINWNDCAPTION"));
         }
@@ -348,7 +349,7 @@ void CLumoView::LoadModuleTree()
     CGetData reply;
     if (TreeQuery(QStringLiteral("select ID,ParentID,NodeType,NodeName from model"), &reply)) {
         int number = 0;
-        for (const auto &row : TreeDataRows(reply.DataXml)) {
+        for (const auto &row : ReplyTextRows(reply.DataXml)) {
             auto *button = new CStaticBtn;
             button->NodeId = row.value(QStringLiteral("ID")).toInt();
             button->Create(row.value(QStringLiteral("NODENAME")), kNodeStyle, QRect(), this,

@@ -2,6 +2,7 @@
 // view then adjusts its buttons without reloading the tree.
 #include "navigation/CLumoView.h"
 
+#include "data/ReplyRows.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/KeyValueItems.h"
@@ -36,7 +37,7 @@ LRESULT CLumoView::OnInsertNode(WPARAM wParam, LPARAM lParam)
     CGetData idReply;
     if (!TreeQuery(QStringLiteral("select Max(ID) as ID from model"), &idReply))
         return 0;
-    const auto rows = TreeDataRows(idReply.DataXml);
+    const auto rows = ReplyTextRows(idReply.DataXml);
     // An empty table has no largest id: its first node gets id 1.
     const int last = rows.isEmpty() ? -1 : rows.first().value(QStringLiteral("ID")).toInt();
     if (last < 0)

@@ -6,35 +6,6 @@
 #include "data/RequestPath.h"
 #include "foundation/Session.h"
 
-#include <QXmlStreamReader>
-
-QList<QHash<QString, QString>> TreeDataRows(const QString &xml)
-{
-    QList<QHash<QString, QString>> rows;
-    QXmlStreamReader reader(xml);
-    int depth = 0;
-    bool inRow = false;
-    while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (depth == 2) {
-                inRow = reader.name() == QLatin1String("ROW");
-                if (inRow)
-                    rows.append(QHash<QString, QString>());
-            } else if (depth == 3 && inRow) {
-                const QString name = reader.name().toString().toUpper();
-                rows.last().insert(name,
-                                   reader.readElementText(QXmlStreamReader::IncludeChildElements));
-                --depth;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        }
-    }
-    return rows;
-}
-
 bool TreeQuery(const QString &sql, CGetData *reply)
 {
     CSendData request;
