@@ -174,7 +174,7 @@ private slots:
                 return input->result();
             });
             QTest::mouseClick(import, Qt::LeftButton);
-            QTest::qWaitFor([grid] { return grid->GetRowCount() == 4; }, 30000);
+            (void)QTest::qWaitFor([grid] { return grid->GetRowCount() == 4; }, 30000);
             afterImport = gridNames(grid);
 
             exportPath = home.file(QStringLiteral("导出"));
@@ -203,7 +203,7 @@ private slots:
                 return true;
             };
             QTest::mouseClick(word, Qt::LeftButton);
-            QTest::qWaitFor([&] { return !wordDocument.isEmpty(); }, 30000);
+            (void)QTest::qWaitFor([&] { return !wordDocument.isEmpty(); }, 30000);
             return int(QDialog::Rejected);
         });
         QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);

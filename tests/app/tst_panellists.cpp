@@ -166,7 +166,7 @@ private slots:
             if (!tree || !icons || !pick || !grid || !add)
                 return 0;
             // The tiles and the pick list's rows arrive after the window's own data.
-            QTest::qWaitFor([&] { return icons->Tiles().size() == 7 && pick->rowCount() == 4; }, 10000);
+            (void)QTest::qWaitFor([&] { return icons->Tiles().size() == 7 && pick->rowCount() == 4; }, 10000);
             for (int i = 0; i < tree->RootItem()->childCount(); ++i)
                 roots << tree->RootItem()->child(i)->text(0);
             QTreeWidgetItem *head = tree->RootItem()->child(0);

@@ -155,7 +155,7 @@ private slots:
             centre->findChild<QPlainTextEdit *>(QStringLiteral("1020"))->setPlainText(QStringLiteral("库存不足,请补货"));
             if (const QString target = screenshotPath(QStringLiteral("sms-centre.png")); !target.isEmpty()) {
                 centre->show();
-                QTest::qWaitForWindowExposed(centre);
+                (void)QTest::qWaitForWindowExposed(centre);
                 centre->grab().save(target);
             }
             centre->findChild<QAbstractButton *>(QStringLiteral("1"))->click();
