@@ -4,6 +4,7 @@
 #include "controls/ControlContract.h"
 #include "controls/LookupRequest.h"
 #include "data/CSerialFont.h"
+#include "data/KeyValueItems.h"
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
 #include "platform/TextConvert.h"
@@ -18,7 +19,6 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
-#include <QXmlStreamWriter>
 
 
 namespace {
@@ -195,9 +195,7 @@ void CEditCh::readIdCard()
         return;
     }
     QPointer<QWidget> parent = parentWidget();
-    QString document;
-    QXmlStreamWriter writer(&document);
-    writer.writeStartElement(QStringLiteral("Contents"));
+    QList<QPair<QString, QString>> items;
     QString pairs = m_strReplacements;
     while (!pairs.isEmpty()) {
         const QString pair = PopToken(pairs, QStringLiteral(";"));
@@ -211,15 +209,11 @@ void CEditCh::readIdCard()
             args.Value = photoPath;
             SendMessage(parent, WM_SENDTOWND, MT_FILE_TRANSFER, LPARAM(&args));
         } else if (fields.contains(field)) {
-            writer.writeStartElement(QStringLiteral("ITEM"));
-            writer.writeAttribute(QStringLiteral("KEY"), control);
-            writer.writeCharacters(fields.value(field));
-            writer.writeEndElement();
+            items.append({control, fields.value(field)});
         }
     }
-    writer.writeEndElement();
     MessageArgs args;
-    args.Value = document;
+    args.Value = KeyValueDocument(items);
     SendMessage(parent, WM_DATACHANGE, MT_SET_VALUE, LPARAM(&args));
 }
 
