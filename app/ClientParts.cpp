@@ -22,6 +22,7 @@
 #include "panel/ReportHandOff.h"
 #include "report/CPrintPreviewDlg.h"
 #include "report/ExcelExchange.h"
+#include "report/ReportDesigners.h"
 #include "grid/CGridCtrl.h"
 #include "report/ReportWorker.h"
 #include "report/core/BuildReportRequest.h"
@@ -154,6 +155,13 @@ void InstallClientParts()
                               if (auto *frame = qobject_cast<CMainFrame *>(g_hMainWnd))
                                   UpdateSavedNodeButton(frame->GetActiveView(), nodeId, windowType);
                           });
+    });
+    // 报表设计 of a node button; after a save the tree's button shows a report node.
+    SetReportDesignerOpener([](const CStaticBtn &button) {
+        OpenReportDesignFrame(button.ParentId, button.NodeId, [](int nodeId) {
+            if (auto *frame = qobject_cast<CMainFrame *>(g_hMainWnd))
+                UpdateSavedNodeButton(frame->GetActiveView(), nodeId, 4);
+        });
     });
     CMainFrame::SetPopupRunner([](QObject *parent, const SheetRecord &module) {
         runModulePopup(qobject_cast<QWidget *>(parent), module);

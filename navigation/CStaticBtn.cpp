@@ -221,6 +221,10 @@ void CStaticBtn::OnDesignWindow()
 
 void CStaticBtn::OnDesignReport()
 {
-    platform::prompt().messageBox(this, QStringLiteral("报表设计器尚未提供"), QString(),
-                                  platform::MB_OK);
+    if (!g_nMayDesign) {
+        platform::prompt().messageBox(this, QStringLiteral("您没有管理员权限,不能进行该操作!"),
+                                      QString(), platform::MB_OK);
+        return;
+    }
+    OpenReportDesigner(*this);
 }

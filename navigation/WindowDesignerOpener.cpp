@@ -11,7 +11,24 @@ WindowDesignerOpenerFn &designerOpener()
     return opener;
 }
 
+ReportDesignerOpenerFn &reportOpener()
+{
+    static ReportDesignerOpenerFn opener;
+    return opener;
+}
+
 } // namespace
+
+void SetReportDesignerOpener(ReportDesignerOpenerFn opener)
+{
+    reportOpener() = std::move(opener);
+}
+
+void OpenReportDesigner(const CStaticBtn &button)
+{
+    if (reportOpener())
+        reportOpener()(button);
+}
 
 void SetWindowDesignerOpener(WindowDesignerOpenerFn opener)
 {

@@ -45,6 +45,8 @@ public:
     int CurrentPage() const { return m_nCurPage; }
     int PaperWidth() const { return m_nPageWidth; }
     int PaperHeight() const { return m_nPageHeight; }
+    // The paper height after the report height was set (mm).
+    void SetPaperHeight(int heightMm) { m_nPageHeight = heightMm; }
     int FitMode() const { return m_nFitMode; }
     // The text shown in place of the page's cells: waiting or failure; empty once ready.
     QString StateText() const { return m_stateText; }

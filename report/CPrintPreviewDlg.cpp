@@ -2,6 +2,7 @@
 
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
+#include "report/CPageHeightDlg.h"
 #include "report/CPreviewCanvas.h"
 #include "report/CPrintProgress.h"
 #include "foundation/Session.h"
@@ -161,11 +162,22 @@ void CPrintPreviewDlg::printHeldPages()
     platform::prompt().execDialog(&progress);
 }
 
-// The report height is the designers' setting; its dialog belongs to the report designer.
+// The report height is the designers' setting: after it is set the preview closes, since its
+// pages were broken at the old height.
 void CPrintPreviewDlg::setReportHeight()
 {
-    if (!g_nMayDesign)
+    if (!g_nMayDesign) {
         platform::prompt().messageBox(
             this, QStringLiteral("您不具有管理员权限，不能修改报表高度。只有管理员才可修改报表高度"),
             QStringLiteral("提示"), platform::MB_OK | platform::MB_ICONINFORMATION);
+        return;
+    }
+    CPageHeightDlg dialog(this);
+    dialog.ReportNodeId = Request().Param;
+    dialog.CurrentHeight = m_canvas->PaperHeight();
+    dialog.NewHeight = m_canvas->PaperHeight();
+    if (dialog.DoModal() != 1)
+        return;
+    m_canvas->SetPaperHeight(dialog.NewHeight);
+    done(0);
 }

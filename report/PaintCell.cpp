@@ -73,15 +73,16 @@ void paintText(QPainter &painter, const PageMapping &m, const CReportCell &cell,
     }
 }
 
-// The picture at the largest size of its aspect within the cell's whole millimetres, centred.
-void paintPicture(QPainter &painter, const PageMapping &m, const CReportCell &cell)
+} // namespace
+
+// The picture at the largest size of its aspect within the rectangle's whole millimetres, centred.
+void PaintCellPicture(QPainter &painter, const PageMapping &m, const RECT &r, const QString &base64)
 {
-    if (cell.Picture.isEmpty())
+    if (base64.isEmpty())
         return;
-    const QImage picture = LoadBitmapFromMemory(DecodeBase64(cell.Picture));
+    const QImage picture = LoadBitmapFromMemory(DecodeBase64(base64));
     if (picture.width() <= 0 || picture.height() <= 0)
         return;
-    const RECT &r = cell.Rect;
     const QRect millimetres(0, 0, std::abs(r.right - r.left) / 100, std::abs(r.top - r.bottom) / 100);
     const QRect fitted = FitRectToAspect(millimetres, true, picture.width(), picture.height());
     const int width = fitted.width() * 100;
@@ -91,8 +92,6 @@ void paintPicture(QPainter &painter, const PageMapping &m, const CReportCell &ce
     const RECT target = {left, top, left + width + kPictureOverlap, top - height - kPictureOverlap};
     painter.drawImage(m.mapRect(target), picture);
 }
-
-} // namespace
 
 void PaintCell(QPainter &painter, const PageMapping &mapping, const CReportCell &cell)
 {
@@ -104,7 +103,7 @@ void PaintCell(QPainter &painter, const PageMapping &mapping, const CReportCell 
     const QRectF inner = rect.adjusted(mapping.sx, mapping.sy, -mapping.sx, -mapping.sy);
     switch (cell.Type) {
     case CELL_IMAGE:
-        paintPicture(painter, mapping, cell);
+        PaintCellPicture(painter, mapping, cell.Rect, cell.Picture);
         break;
     case CELL_BARCODE: {
         CEan13Painter barcode;

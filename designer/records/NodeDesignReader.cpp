@@ -9,14 +9,16 @@
 
 namespace {
 
-void collectGrids(const std::vector<std::unique_ptr<CDlgFile1>> &children, QList<DesignGrid> *grids)
+void collectGrids(const std::vector<std::unique_ptr<CDlgFile1>> &children, QList<DesignGrid> *grids,
+                  bool inOtherContainer)
 {
     for (const auto &record : children) {
         if (!record)
             continue;
         if (record->Kind == CK_GRID)
-            grids->append({record->Str1, record->Str2, record->Int8});
-        collectGrids(record->Children, grids);
+            grids->append({record->Str1, record->Str2, record->Int8, inOtherContainer});
+        const bool tabs = record->Kind == CK_TABCTRL || record->Kind == CK_TABPAGE;
+        collectGrids(record->Children, grids, inOtherContainer || !tabs);
     }
 }
 
@@ -28,7 +30,7 @@ NodeDesign DescribeDesign(const CDlgFile1 &root)
     design.loaded = true;
     design.name = root.Str1;
     design.sql = root.Str3;
-    collectGrids(root.Children, &design.grids);
+    collectGrids(root.Children, &design.grids, false);
     return design;
 }
 
@@ -40,5 +42,9 @@ NodeDesign ReadNodeDesign(int nodeId)
     const StoredDesignRow row = ReadStoredDesignRow(reply.DataXml);
     const QByteArray *bytes = row.hasShowObject ? ReplyBufferBytes(reply, row.bufIndex) : nullptr;
     const auto root = bytes ? ObjectAs<CDlgFile1>(ReadArchiveImage(*bytes)) : nullptr;
-    return root ? DescribeDesign(*root) : NodeDesign();
+    if (!root)
+        return NodeDesign();
+    NodeDesign design = DescribeDesign(*root);
+    design.nodeType = row.hasNodeType ? row.nodeType : -1;
+    return design;
 }

@@ -11,10 +11,12 @@ struct DesignGrid {
     QString name;  // Str1
     QString sql;   // Str2
     int role = 0;  // Int8: 0 master, 1 detail
+    bool inOtherContainer = false; // reached through a container other than tab strips and pages
 };
 
 struct NodeDesign {
     bool loaded = false; // the node has a readable design
+    int nodeType = -1;   // the node's NodeType, when the design was read through the request path
     QString name;        // the window's Str1
     QString sql;         // the window's Str3
     QList<DesignGrid> grids;
