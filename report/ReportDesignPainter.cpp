@@ -29,7 +29,7 @@ QPen designPen(const PageMapping &m, const QColor &colour, int width, Qt::PenSty
     return pen;
 }
 
-void line(QPainter &p, const PageMapping &m, int x0, int y0, int x1, int y1)
+void drawSegment(QPainter &p, const PageMapping &m, int x0, int y0, int x1, int y1)
 {
     p.drawLine(m.map(x0, y0), m.map(x1, y1));
 }
@@ -43,14 +43,14 @@ void paintMarginMarks(QPainter &p, const PageMapping &m, const CReportPage &page
     const int y0 = -page.TopMargin * 100;
     const int x1 = (page.PageWidth - page.RightMargin) * 100;
     const int y1 = -(page.PageHeight - page.BottomMargin) * 100;
-    line(p, m, x0 - 1000, y0, x0, y0);
-    line(p, m, x0, y0, x0, y0 + 1000);
-    line(p, m, x1 + 1000, y0, x1, y0);
-    line(p, m, x1, y0, x1, y0 + 1000);
-    line(p, m, x0 - 1000, y1, x0, y1);
-    line(p, m, x0, y1, x0, y1 - 1000);
-    line(p, m, x1 + 1000, y1, x1, y1);
-    line(p, m, x1, y1, x1, y1 - 1000);
+    drawSegment(p, m, x0 - 1000, y0, x0, y0);
+    drawSegment(p, m, x0, y0, x0, y0 + 1000);
+    drawSegment(p, m, x1 + 1000, y0, x1, y0);
+    drawSegment(p, m, x1, y0, x1, y0 + 1000);
+    drawSegment(p, m, x0 - 1000, y1, x0, y1);
+    drawSegment(p, m, x0, y1, x0, y1 - 1000);
+    drawSegment(p, m, x1 + 1000, y1, x1, y1);
+    drawSegment(p, m, x1, y1, x1, y1 - 1000);
 }
 
 // The design-time text of a cell; its query sample and picture are its Picture.
@@ -127,26 +127,26 @@ void paintCell(QPainter &p, const PageMapping &m, const CReportBand &band, const
     p.setPen(designPen(m, border.colour, border.width, Qt::SolidLine));
     // A border on the band's own edge is left to the band's outline.
     if (cell.RightLine == 1 && right != b.right)
-        line(p, m, right, bottom, right, top);
+        drawSegment(p, m, right, bottom, right, top);
     if (cell.TopLine == 1 && top != b.top)
-        line(p, m, right, top, left, top);
+        drawSegment(p, m, right, top, left, top);
     if (cell.LeftLine == 1 && left != b.left)
-        line(p, m, left, top, left, bottom);
+        drawSegment(p, m, left, top, left, bottom);
     if (cell.BottomLine == 1 && bottom != b.bottom)
-        line(p, m, left, bottom, right, bottom);
+        drawSegment(p, m, left, bottom, right, bottom);
 
     if (cell.Selected)
         p.setPen(designPen(m, Qt::red, 5, Qt::SolidLine));
     else
         p.setPen(designPen(m, kLabelGrey, 1, Qt::SolidLine));
     if (cell.RightLine == 0)
-        line(p, m, right, bottom, right, top);
+        drawSegment(p, m, right, bottom, right, top);
     if (cell.TopLine == 0)
-        line(p, m, right, top, left, top);
+        drawSegment(p, m, right, top, left, top);
     if (cell.LeftLine == 0)
-        line(p, m, left, top, left, bottom);
+        drawSegment(p, m, left, top, left, bottom);
     if (cell.BottomLine == 0)
-        line(p, m, left, bottom, right, bottom);
+        drawSegment(p, m, left, bottom, right, bottom);
 
     if (cell.Type == CELL_IMAGE)
         PaintCellPicture(p, m, r, cell.Picture);

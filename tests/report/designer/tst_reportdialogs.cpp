@@ -28,6 +28,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QFile>
+#include <QImage>
 #include <QTest>
 
 using namespace reportfixture;
@@ -178,6 +181,19 @@ private slots:
         QCOMPARE(rows, 2);
         QCOMPARE(page.TopMargin, 25);
         QCOMPARE(view->IsModified, 0);
+    }
+
+    void aNodeThatIsNoWindowOffersNoGrids()
+    {
+        CReportPropertyDlg dialog;
+        dialog.ParentNodeId = kStoredReport;
+        dialog.MasterName = QStringLiteral("G1");
+        dialog.OnInitDialog();
+        QCOMPARE(itemTexts(dialog.MasterList()), QStringList{QString()});
+        QCOMPARE(dialog.DetailList()->count(), 0);
+        // The stored name is kept unless another item is chosen.
+        dialog.OnOK();
+        QCOMPARE(dialog.MasterName, QStringLiteral("G1"));
     }
 
     void reportHeight()
@@ -473,6 +489,41 @@ private slots:
         QCOMPARE(b.BackColor, 0xFF0000);
         QCOMPARE(b.Font.GetLogFont().lfHeight, -394);
         QCOMPARE(b.Font.GetLogFont().lfItalic, 0);
+    }
+
+    void picturesAreTakenAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("p.bmp"));
+        const QString empty = dir.filePath(QStringLiteral("e.jpg"));
+        QImage image(4, 2, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QVERIFY(image.save(picture));
+        QFile file(empty);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        CReportPage page;
+        CReportBand band;
+        band.Kind = 3;
+        CReportCell cell;
+        CCellPropertyDlg dialog(&page, &band, &cell, -1);
+        dialog.OnInitDialog();
+        prompt->fileNames.enqueue(picture);
+        dialog.findChild<QPushButton *>(QStringLiteral("1006"))->click();
+        QCOMPARE(cell.Type, int(CELL_IMAGE));
+        QCOMPARE(dialog.TypeList()->currentText(), QStringLiteral("图像"));
+        QVERIFY(!cell.Picture.isEmpty());
+        QCOMPARE(dialog.ChangedAtOnce, 1);
+
+        CAllCellProperty common;
+        prompt->fileNames.enqueue(empty);
+        common.findChild<QPushButton *>(QStringLiteral("1006"))->click();
+        QCOMPARE(common.PictureChosen, 1);
+        common.OnOK();
+        common.ApplyTo(cell);
+        QVERIFY(cell.Picture.isEmpty());
+        QCOMPARE(cell.Type, int(CELL_IMAGE));
     }
 
     void importingFieldsWithTitles()
