@@ -37,6 +37,8 @@ const QHash<int, IconLook> &iconLooks()
         {372, {QChar(0x53F8), qRgb(0xF5, 0x7C, 0x00)}}, // 司 company text
         {228, {QChar(0x9875), qRgb(0x1E, 0x88, 0xE5)}}, // 页 tab of the shown page
         {229, {QChar(0x9875), qRgb(0x90, 0xA4, 0xAE)}}, // 页 tab of a hidden page
+        {280, {QChar(0x8868), qRgb(0x3F, 0x51, 0xB5)}}, // 表 Word output grid
+        {281, {QChar(0x8868), qRgb(0xF5, 0x7F, 0x17)}}, // 表 Word output grid, selected
     };
     return looks;
 }
