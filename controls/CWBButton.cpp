@@ -191,7 +191,9 @@ void CWBButton::RunMessageList(bool success)
         const int condition = item.intAttribute(QStringLiteral("SENDCON"));
         const int type = item.intAttribute(QStringLiteral("MESSAGETYPE"));
         QString parameter = item.text;
-        QString names = ExtractParamNames(parameter);
+        // The Word output's parameter is a document whose SQL the window fills itself, with
+        // literals; values put in here as written could break the document or the SQL.
+        QString names = type == MT_EXPORT_WORD ? QString() : ExtractParamNames(parameter);
         while (!names.isEmpty()) {
             const QString name = PopToken(names, QStringLiteral(";"));
             bool answered = false;

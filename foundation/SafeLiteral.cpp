@@ -155,6 +155,33 @@ bool ReplaceWholeWordLiteral(QString &text, const QString &word, const QString &
     });
 }
 
+QString ReplaceReferencesLiteral(const QString &text, QChar marker, const QHash<QString, QString> &values,
+                                 ParamLiteral kind)
+{
+    QString out;
+    qsizetype copied = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype g = text.indexOf(marker, from);
+        if (g < 0)
+            break;
+        qsizetype e = g + 1;
+        while (e < text.size() && !IsWordDelimiter(text.at(e)))
+            ++e;
+        from = g + 1;
+        if (g > 0 && !IsWordDelimiter(text.at(g - 1)))
+            continue;
+        const auto value = values.constFind(text.mid(g + 1, e - g - 1));
+        if (e == g + 1 || value == values.constEnd())
+            continue;
+        out += QStringView(text).mid(copied, g - copied);
+        out += LiteralAt(text, g, *value, kind);
+        copied = from = e;
+    }
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
 WholeWordLiteralTemplate::WholeWordLiteralTemplate(const QString &text, const QString &word,
                                                    ParamLiteral kind)
     : m_kind(kind)

@@ -1,6 +1,7 @@
 #pragma once
 // Puts values from outside (control values, request values, session texts) into SQL or script
 // text that a designer wrote, so that the value can only ever be a value there.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,12 @@ QString LiteralAt(const QString &text, qsizetype pos, const QString &value, Para
 // the given kind for the place it stands in.
 bool ReplaceWholeWordLiteral(QString &text, const QString &word, const QString &value,
                              ParamLiteral kind);
+
+// Replaces, in one pass over text, each whole-word reference marker + name whose name is in values
+// by the literal of its value for the place it stands in. Text put in is never searched again, so
+// a value that looks like another reference stays as typed.
+QString ReplaceReferencesLiteral(const QString &text, QChar marker, const QHash<QString, QString> &values,
+                                 ParamLiteral kind);
 
 // A text with whole-word occurrences of one word that are replaced by literals again and again
 // (a report cell's display rule, filled once per record): the text is searched and the place of

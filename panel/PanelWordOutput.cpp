@@ -17,8 +17,10 @@
 #include "platform/Prompt.h"
 #include "shell/WordOutput.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QHash>
 
 namespace {
 
@@ -26,6 +28,32 @@ bool templateFileExists(const QString &path)
 {
     QFile file(path);
     return !path.isEmpty() && file.open(QIODevice::ReadOnly);
+}
+
+// Fetches a template the program folder lacks from the server's folder into the program folder.
+// The server keeps templates as this program reads them, so a .dot name is asked for as the .dotx
+// and the .docx beside it before the .dot itself.
+bool DownloadWordTemplate(const QString &dot)
+{
+    QStringList names{dot};
+    if (dot.endsWith(QStringLiteral(".dot"), Qt::CaseInsensitive)) {
+        const QString stem = dot.left(dot.size() - 4);
+        names = QStringList{stem + QStringLiteral(".dotx"), stem + QStringLiteral(".docx"), dot};
+    }
+    for (const QString &name : std::as_const(names)) {
+        QString local = name;
+        local.replace(u'\\', u'/');
+        CSendData download;
+        download.Command = REQ_DOWNLOAD_FILE;
+        const int slash = name.lastIndexOf(u'\\');
+        download.CtrlName = slash >= 0 ? name.mid(slash + 1) : name;
+        download.KeyField = slash >= 0 ? name.left(slash) : QString();
+        download.KeyValue = QDir(g_process.ProgramDir).filePath(local);
+        CGetData reply;
+        if (SendRequest(reply, download) && reply.Status == 1 && templateFileExists(download.KeyValue))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -48,14 +76,7 @@ bool PanelEngine::PrepareWordOutput(QDomDocument &document)
                                                   QStringLiteral("警告"), platform::MB_OK);
                     return false;
                 }
-                CSendData download;
-                download.Command = REQ_DOWNLOAD_FILE;
-                const int slash = dot.lastIndexOf(u'\\');
-                download.CtrlName = slash >= 0 ? dot.mid(slash + 1) : dot;
-                download.KeyField = slash >= 0 ? dot.left(slash) : QString();
-                download.KeyValue = local;
-                CGetData reply;
-                if (!SendRequest(reply, download) || reply.Status == 0) {
+                if (!DownloadWordTemplate(dot)) {
                     platform::prompt().messageBox(owner, QStringLiteral("下载模板文件:%1 失败!").arg(dot),
                                                   QStringLiteral("警告"), platform::MB_OK);
                     return false;
@@ -78,16 +99,19 @@ bool PanelEngine::PrepareWordOutput(QDomDocument &document)
                 grid.setAttribute(QStringLiteral("Related"), args.Value);
             }
         } else if (ctrl.contains(u'?')) {
-            // Each "?name" becomes the control's value as a safe SQL literal; an empty value
-            // stops the output without a word.
+            // Each "?name" becomes the control's value as a safe SQL literal, all in one pass so
+            // that a value is never searched for further names; an empty value stops the output
+            // without a word.
+            QHash<QString, QString> values;
             QString names = ExtractParamNames(ctrl);
             for (QString name = PopToken(names, QStringLiteral(";")); !name.isEmpty();
                  name = PopToken(names, QStringLiteral(";"))) {
                 const QString value = GetControlValue(name);
                 if (value.isEmpty())
                     return false;
-                ReplaceWholeWordLiteral(ctrl, u'?' + name, value, ParamLiteral::Sql);
+                values.insert(name, value);
             }
+            ctrl = ReplaceReferencesLiteral(ctrl, ParamMarker, values, ParamLiteral::Sql);
         }
         grid.setAttribute(QStringLiteral("CTRL"), ctrl);
     }

@@ -117,6 +117,26 @@ private slots:
         QCOMPARE(IsPlainNumber(value), number);
     }
 
+    // One pass over the text: whole words only, each value a literal for its place, and a value
+    // never searched again.
+    void referencesInOnePass_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("filled");
+        QTest::newRow("bare and quoted") << "a=?a and b='?a'" << "a='x''y' and b='x''y'";
+        QTest::newRow("whole words") << "?a ?ab x?a ?a:b" << "'x''y' 7 x?a ?a:b";
+        QTest::newRow("a value that looks like a reference") << "?c=?ab" << "'?ab'=7";
+        QTest::newRow("unknown name stays") << "?z and ?a" << "?z and 'x''y'";
+        QTest::newRow("marker alone and doubled") << "? ??a" << "? ?'x''y'";
+    }
+    void referencesInOnePass()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, filled);
+        const QHash<QString, QString> values{{"a", "x'y"}, {"ab", "7"}, {"c", "?ab"}};
+        QCOMPARE(ReplaceReferencesLiteral(text, u'?', values, ParamLiteral::Sql), filled);
+    }
+
     void substituteFromData()
     {
         QString text = "id=?ID and n=?N";

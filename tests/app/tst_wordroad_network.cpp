@@ -1,0 +1,258 @@
+// The Word output of a window in the network setting, against a real lumo-server: the
+// administrator opens "客户单" as a tab; its button's parameter document names a template that
+// only the server has, which is downloaded into the program folder before the data request, and
+// SQL whose "?name" parameters come from the window's edits as literals (quotes, whole words,
+// numbers, values that look like parameters). A template the server lacks stops the output with
+// the download failure text.
+#include "app/ClientParts.h"
+#include "controls/CEditCh.h"
+#include "controls/CWBButton.h"
+#include "data/CDbConnection.h"
+#include "data/TcpTransport.h"
+#include "foundation/MessageType.h"
+#include "foundation/ProcessFacts.h"
+#include "foundation/Session.h"
+#include "foundation/Settings.h"
+#include "foundation/WindowMessages.h"
+#include "panel/CSheetFormView.h"
+#include "platform/Messages.h"
+#include "platform/office/ZipReader.h"
+#include "shell/CClientApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/CSplitterTabWnd.h"
+#include "tests/app/ClientRoad.h"
+#include "tests/common/DesignBuilder.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/common/TempHome.h"
+#include "tests/common/ZipFixture.h"
+#include "tests/net/ServerProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+const QString kServerDb = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=srv.dvi");
+
+// The parameter document of one top-level grid over an SQL text.
+QString wordParameter(const QString &sql, const QString &dot = QStringLiteral("单据.dotx"))
+{
+    return QStringLiteral("<Word><GRID FIELD=\"NAME:客户名称;CITY\" CTRL=\"%1\" DOT=\"%2\" Related=\"\" SPLIT=\"0\" "
+                          "Focus=\"0\"/></Word>")
+        .arg(sql.toHtmlEscaped(), dot);
+}
+
+// "客户单": the edits Name and NameCity and the button "导出Word".
+std::unique_ptr<CDlgFile1> customerWindow()
+{
+    auto root = design::Window(QStringLiteral("客户单"), 500, 200);
+    root->Children.push_back(design::Control(3, QStringLiteral("Name"), QRect(10, 10, 160, 22)));
+    root->Children.push_back(design::Control(3, QStringLiteral("NameCity"), QRect(10, 40, 160, 22)));
+    auto button = design::Control(12, QStringLiteral("导出Word"), QRect(200, 10, 90, 26));
+    button->Str2 = QStringLiteral("导出Word");
+    design::ListItem message;
+    message.attributes = {{QStringLiteral("ACCEPT"), QStringLiteral("客户单")},
+                          {QStringLiteral("SENDCON"), QStringLiteral("0")},
+                          {QStringLiteral("MESSAGETYPE"), QString::number(MT_EXPORT_WORD)}};
+    message.text = wordParameter(
+        QStringLiteral("select NAME,CITY from Customer where NAME=?Name and CITY='?NameCity'"));
+    button->Str8 = design::BehaviourList({message});
+    root->Children.push_back(std::move(button));
+    return root;
+}
+
+// A template with the bookmarks 客户名称 and CITY in one paragraph.
+bool writeTemplate(const QString &path)
+{
+    return WriteZip(path, {{QStringLiteral("[Content_Types].xml"), "<Types/>"},
+                           {QStringLiteral("word/document.xml"),
+                            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+                            "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"客户名称\"/><w:bookmarkEnd w:id=\"0\"/>"
+                            "<w:bookmarkStart w:id=\"1\" w:name=\"CITY\"/><w:bookmarkEnd w:id=\"1\"/></w:p>"
+                            "</w:body></w:document>"}});
+}
+
+// The texts of a written document, joined by "|".
+QString documentTexts(const QString &path)
+{
+    office::ZipReader zip;
+    QByteArray xml;
+    if (!zip.open(path) || !zip.read(QStringLiteral("word/document.xml"), &xml))
+        return QStringLiteral("(unreadable)");
+    static const QRegularExpression text(QStringLiteral("<w:t(?: [^>]*)?>([^<]*)</w:t>"));
+    QStringList texts;
+    for (const QRegularExpressionMatch &m : text.globalMatch(QString::fromUtf8(xml)))
+        texts << m.captured(1).replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+    return texts.join(u'|');
+}
+
+} // namespace
+
+class TestWordRoadNetwork : public QObject {
+    Q_OBJECT
+    TempHome serverHome;
+    TempHome clientHome;
+    ServerProcess server;
+    CClientApp app;
+    CMainFrame *frame = nullptr;
+    std::unique_ptr<ScriptedPrompt> prompt;
+    QString written;
+
+    CSheetFormView *sheet() const { return qobject_cast<CSheetFormView *>(frame->TabbedClient()->SheetView()); }
+    template <class Control>
+    Control *control(const QString &name) const
+    {
+        for (const CtrlEntry &entry : sheet()->Panel().AllControls)
+            if (entry.name == name)
+                return qobject_cast<Control *>(entry.control.data());
+        return nullptr;
+    }
+    // The window's Word output of a parameter document, as a button sends it; the texts of the
+    // written document, or "(none)" when the output stopped.
+    QString output(const QString &parameter, int *started = nullptr)
+    {
+        written.clear();
+        MessageArgs args;
+        args.Target = QStringLiteral("客户单");
+        args.Value = parameter;
+        const int result = int(SendMessage(sheet(), WM_SENDTOWND, MT_EXPORT_WORD, LPARAM(&args)));
+        if (started)
+            *started = result;
+        if (!result)
+            return QStringLiteral("(none)");
+        if (!QTest::qWaitFor([this] { return !written.isEmpty(); }, 30000))
+            return QStringLiteral("(no reply)");
+        return documentTexts(written);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString out;
+        QVERIFY2(ServerProcess::init(kServerDb, serverHome.path(), &out), qPrintable(out));
+        {
+            CDbConnection db;
+            QVERIFY(db.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+                            + serverHome.file(QStringLiteral("srv.dvi"))));
+            for (const char *sql : {
+                     "create table Customer(ID integer primary key, NAME varchar(40), CITY varchar(20))",
+                     "insert into Customer values(1,'O''Brien','Cork')",
+                     "insert into Customer values(2,'甲','北京')",
+                     "insert into Customer values(3,'?NameCity','某地')",
+                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,0,'客户单',2,0)",
+                 })
+                QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
+            QVERIFY(clientroad::StoreDesign(db, 2, *customerWindow()));
+            QVERIFY(clientroad::GrantAdministrators(db, 2));
+        }
+        // The templates are the server's alone.
+        QVERIFY(QDir(serverHome.path()).mkpath(QStringLiteral("UserData")));
+        QVERIFY(writeTemplate(serverHome.file(QStringLiteral("UserData/单据.dotx"))));
+        QVERIFY(writeTemplate(serverHome.file(QStringLiteral("UserData/名单.dotx"))));
+        QVERIFY2(server.start(kServerDb, serverHome.path()), qPrintable(server.failure()));
+
+        g_process.ProgramDir = clientHome.path();
+        WriteSetting(kBaseSet, QStringLiteral("NetSign"), QStringLiteral("1"));
+        WriteSetting(kBaseSet, QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+        WriteSetting(kBaseSet, QStringLiteral("Port"), QString::number(server.port()));
+        prompt = std::make_unique<ScriptedPrompt>();
+        frame = clientroad::StartAsAdministrator(app, *prompt);
+        QVERIFY2(frame, qPrintable(prompt->texts().join(u'|')));
+        QCOMPARE(g_nNetSign, 1);
+
+        frame->OnCommand(2);
+        QTRY_VERIFY(sheet() && control<CWBButton>(QStringLiteral("导出Word")));
+        sheet()->Panel().WordFileOpener = [this](const QString &path) {
+            written = path;
+            return true;
+        };
+    }
+
+    void init() { prompt->boxes.clear(); }
+
+    // The button: the template comes from the server, the edits' values fill the statement.
+    void buttonDownloadsTheTemplate()
+    {
+        QVERIFY(!QFile::exists(clientHome.file(QStringLiteral("单据.dotx"))));
+        control<CEditCh>(QStringLiteral("Name"))->setText(QStringLiteral("O'Brien"));
+        control<CEditCh>(QStringLiteral("NameCity"))->setText(QStringLiteral("Cork"));
+        QTest::mouseClick(control<CWBButton>(QStringLiteral("导出Word")), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([this] { return !written.isEmpty(); }, 30000));
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+        QVERIFY(QFile::exists(clientHome.file(QStringLiteral("单据.dotx"))));
+        QVERIFY(written.startsWith(clientHome.file(QStringLiteral("Temporary/单据-"))));
+        QCOMPARE(documentTexts(written), QStringLiteral("O'Brien|Cork"));
+    }
+
+    // "?name" becomes the edit's value as a literal for its place.
+    void parametersAreLiterals_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("nameCity");
+        QTest::addColumn<QString>("texts");
+        const QString select = QStringLiteral("select NAME,CITY from Customer where ");
+        QTest::newRow("a quote, bare") << select + "NAME=?Name" << "O'Brien" << "" << "O'Brien|Cork";
+        QTest::newRow("a quote, inside quotes") << select + "NAME='?Name'" << "O'Brien" << "" << "O'Brien|Cork";
+        QTest::newRow("a quote cannot end the string")
+            << select + "NAME='?Name'" << "x' or '1'='1" << "" << "";
+        QTest::newRow("a bare value cannot become SQL") << select + "ID=?Name" << "1 or 1=1" << "" << "";
+        QTest::newRow("a number stays a number") << select + "ID=?Name" << "2" << "" << "甲|北京";
+        QTest::newRow("whole words: ?Name is not the start of ?NameCity")
+            << select + "NAME=?Name and CITY=?NameCity" << "O'Brien" << "Cork" << "O'Brien|Cork";
+        QTest::newRow("a value that looks like a parameter stays as typed")
+            << select + "NAME=?Name and CITY<>?NameCity" << "?NameCity" << "Cork" << "?NameCity|某地";
+    }
+    void parametersAreLiterals()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, name);
+        QFETCH(QString, nameCity);
+        QFETCH(QString, texts);
+        control<CEditCh>(QStringLiteral("Name"))->setText(name);
+        control<CEditCh>(QStringLiteral("NameCity"))->setText(nameCity);
+        QCOMPARE(output(wordParameter(sql)), texts);
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
+    // An empty value stops the output without a word; a template the server lacks stops it with
+    // the failure text; a .dot name is served by the .dotx beside it.
+    void stops_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("dot");
+        QTest::addColumn<QString>("texts");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("an empty value") << "" << "单据.dotx" << "(none)" << QStringList{};
+        QTest::newRow("a template the server lacks")
+            << "甲" << "缺少.dotx" << "(none)" << QStringList{"下载模板文件:缺少.dotx 失败!"};
+        QTest::newRow("a .dot name") << "甲" << "名单.dot" << "甲|北京" << QStringList{};
+    }
+    void stops()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, dot);
+        QFETCH(QString, texts);
+        QFETCH(QStringList, boxes);
+        control<CEditCh>(QStringLiteral("Name"))->setText(name);
+        QCOMPARE(output(wordParameter(QStringLiteral("select NAME,CITY from Customer where NAME=?Name"), dot)), texts);
+        QCOMPARE(prompt->texts(), boxes);
+        for (const ScriptedPrompt::Box &box : std::as_const(prompt->boxes))
+            QCOMPARE(box.caption, QStringLiteral("警告"));
+        QVERIFY(!QFile::exists(clientHome.file(QStringLiteral("缺少.dotx"))));
+    }
+
+    void cleanupTestCase()
+    {
+        prompt->answers.enqueue(platform::IDYES);
+        frame->close();
+        app.ExitInstance();
+        StopReconnecting();
+        QCOMPARE(server.stop(), 0);
+    }
+};
+
+QTEST_MAIN(TestWordRoadNetwork)
+#include "tst_wordroad_network.moc"
