@@ -95,10 +95,11 @@ int CTreeCtrlCh::NodeNumber(const QTreeWidgetItem *item)
     return item ? item->data(0, Qt::UserRole).toInt() : -1;
 }
 
-QTreeWidgetItem *CTreeCtrlCh::addNode(QTreeWidgetItem *parent, const QString &text)
+QTreeWidgetItem *CTreeCtrlCh::addNode(QTreeWidgetItem *parent, const QString &text,
+                                      QList<DataReplyCell> &&record)
 {
     // Without a parent the item is made detached; its caller places it.
-    auto *item = new TreeNodeItem(text, m_NodeIcon, m_nNodeCounter++);
+    auto *item = new TreeNodeItem(text, m_NodeIcon, m_nNodeCounter++, std::move(record));
     if (parent)
         parent->addChild(item);
     return item;
@@ -108,7 +109,6 @@ QTreeWidgetItem *CTreeCtrlCh::InsertRootNode()
 {
     const QSignalBlocker quiet(this);
     clear();
-    m_Nodes.clear();
     m_Columns.clear();
     QTreeWidgetItem *root = addNode(nullptr, RootNodeName);
     addTopLevelItem(root);
@@ -117,7 +117,7 @@ QTreeWidgetItem *CTreeCtrlCh::InsertRootNode()
 
 QString CTreeCtrlCh::ChildCondition(QTreeWidgetItem *item) const
 {
-    QString value = NodeFieldValue(NodeNumber(item), AutoIDField);
+    QString value = NodeFieldValue(item, AutoIDField);
     if (value.isEmpty())
         value = isTextType(ParentIDFieldType) ? QString() : QStringLiteral("0");
     // The value goes in as a literal: a text type quoted with its apostrophes doubled, a number
@@ -134,8 +134,6 @@ void CTreeCtrlCh::LoadChildNodes(QTreeWidgetItem *item, const QString &condition
         return;
     const QSignalBlocker quiet(this);
     // The nodes below the item go, with their records.
-    for (int i = 0; i < item->childCount(); ++i)
-        removeBranchNodes(item->child(i));
     qDeleteAll(item->takeChildren());
     const QString levelCondition = condition.isEmpty() ? ChildCondition(item) : condition;
     CSendData request;
@@ -157,15 +155,13 @@ void CTreeCtrlCh::LoadChildNodes(QTreeWidgetItem *item, const QString &condition
     // The nodes are made first and added to the item in one step.
     QList<QTreeWidgetItem *> nodes;
     nodes.reserve(rows.size());
-    m_Nodes.reserve(m_Nodes.size() + rows.size());
     for (RecordRow &row : rows) {
         QString text;
         QList<DataReplyCell> data = nodeDataFromCells(std::move(row.cells), &text);
-        QTreeWidgetItem *node = addNode(nullptr, text);
+        QTreeWidgetItem *node = addNode(nullptr, text, std::move(data));
         if (row.childCount > 0) {
             node->addChild(new TreeNodeItem(QStringLiteral("..."), m_NodeIcon, -1));
         }
-        m_Nodes.insert(NodeNumber(node), std::move(data));
         nodes.append(node);
     }
     item->addChildren(nodes);
@@ -207,10 +203,22 @@ QList<DataReplyCell> CTreeCtrlCh::nodeDataFromCells(QList<DataReplyCell> &&cells
     return std::move(cells);
 }
 
-QString CTreeCtrlCh::NodeFieldValue(int node, const QString &field) const
+QList<DataReplyCell> *CTreeCtrlCh::nodeRecord(QTreeWidgetItem *item)
 {
-    const auto entry = m_Nodes.constFind(node);
-    if (entry == m_Nodes.cend())
+    auto *node = dynamic_cast<TreeNodeItem *>(item);
+    return node ? &node->Record : nullptr;
+}
+
+const QList<DataReplyCell> *CTreeCtrlCh::nodeRecord(const QTreeWidgetItem *item)
+{
+    const auto *node = dynamic_cast<const TreeNodeItem *>(item);
+    return node ? &node->Record : nullptr;
+}
+
+QString CTreeCtrlCh::NodeFieldValue(const QTreeWidgetItem *item, const QString &field) const
+{
+    const QList<DataReplyCell> *entry = nodeRecord(item);
+    if (!entry)
         return QString();
     for (const DataReplyCell &value : *entry)
         if (value.name == field)
@@ -268,7 +276,7 @@ void CTreeCtrlCh::onSelectionChanged(QTreeWidgetItem *current)
             while (!names.isEmpty()) {
                 const QString name = PopToken(names, QStringLiteral(";"));
                 if (!name.isEmpty())
-                    ReplaceEveryLiteral(parameter, ParamMarker + name, NodeFieldValue(node, name),
+                    ReplaceEveryLiteral(parameter, ParamMarker + name, NodeFieldValue(current, name),
                                         TakesConditionParameter(type) ? ParamLiteral::Sql
                                                                  : ParamLiteral::AsWritten);
             }
@@ -346,7 +354,7 @@ void CTreeCtrlCh::OnAddChild()
     QList<DataReplyCell> values;
     if (!ReadChildValues(result, &values))
         return;
-    const QString parentValue = NodeFieldValue(NodeNumber(parentItem), AutoIDField);
+    const QString parentValue = NodeFieldValue(parentItem, AutoIDField);
     CSendData request;
     request.Command = REQ_ADD_RECORD;
     request.Contents = recordContents(values, &parentValue);
@@ -360,10 +368,9 @@ void CTreeCtrlCh::OnAddChild()
     if (!sendRecordRequest(request, &rows))
         return;
     QString text;
-    const QList<DataReplyCell> data =
+    QList<DataReplyCell> data =
         rows.isEmpty() ? QList<DataReplyCell>() : nodeDataFromCells(rows.first().cells, &text);
-    QTreeWidgetItem *node = addNode(parentItem, text);
-    m_Nodes.insert(NodeNumber(node), data);
+    addNode(parentItem, text, std::move(data));
 }
 
 QString CTreeCtrlCh::recordContents(const QList<DataReplyCell> &values,
@@ -396,13 +403,6 @@ bool CTreeCtrlCh::sendRecordRequest(CSendData &request, QList<RecordRow> *rows)
     return ReadRecordRows(reply.DataXml, &columns, rows);
 }
 
-void CTreeCtrlCh::removeBranchNodes(QTreeWidgetItem *item)
-{
-    m_Nodes.remove(NodeNumber(item));
-    for (int i = 0; i < item->childCount(); ++i)
-        removeBranchNodes(item->child(i));
-}
-
 void CTreeCtrlCh::OnDeleteNode()
 {
     if (NoDelete) {
@@ -425,7 +425,8 @@ void CTreeCtrlCh::OnDeleteNode()
     request.Command = REQ_CASCADE_DELETE;
     request.TableName = DataListName;
     request.KeyField = KeyFields;
-    request.KeyValue = NodeKeyValueList(m_Nodes.value(NodeNumber(item)));
+    const QList<DataReplyCell> *record = nodeRecord(item);
+    request.KeyValue = NodeKeyValueList(record ? *record : QList<DataReplyCell>());
     request.Text6 = AutoIDField;
     request.Text7 = ParentIDField;
     if (IsEmptyKeyList(request.KeyValue)) {
@@ -435,7 +436,6 @@ void CTreeCtrlCh::OnDeleteNode()
     CGetData reply;
     if (!SendRequest(reply, request) || reply.Status != 1)
         return;
-    removeBranchNodes(item);
     delete item;
 }
 
@@ -456,8 +456,8 @@ void CTreeCtrlCh::OnEditNode()
         refuse(QStringLiteral("根节点不对应任何记录，不能编辑"));
         return;
     }
-    const int number = NodeNumber(item);
-    const QList<DataReplyCell> data = m_Nodes.value(number);
+    const QList<DataReplyCell> *kept = nodeRecord(item);
+    const QList<DataReplyCell> data = kept ? *kept : QList<DataReplyCell>();
     const QString keys = NodeKeyValueList(data);
     if (IsEmptyKeyList(keys)) {
         refuse(QStringLiteral("节点没有主键值，不能编辑"));
@@ -500,9 +500,8 @@ void CTreeCtrlCh::OnEditNode()
     const QList<DataReplyCell> newData = nodeDataFromCells(rows.first().cells, &unused);
     if (named)
         item->setText(0, text);
-    const auto entry = m_Nodes.find(number);
-    if (entry != m_Nodes.end())
-        *entry = newData;
+    if (QList<DataReplyCell> *record = nodeRecord(item))
+        *record = newData;
 }
 
 void CTreeCtrlCh::RebuildTree(const QString &condition)

@@ -6,7 +6,6 @@
 #include "controls/DataReplyDocument.h"
 #include "platform/WinTypes.h"
 
-#include <QHash>
 #include <QIcon>
 #include <QVariant>
 #include <QList>
@@ -14,7 +13,6 @@
 #include <QTreeWidget>
 
 #include <functional>
-#include <vector>
 
 class CGetData;
 class CSendData;
@@ -43,8 +41,8 @@ public:
     // The level condition of an item's children: parent-ID field = the item's ID value, the value
     // an SQL literal (the root: '' for a text parent-ID field, else 0).
     QString ChildCondition(QTreeWidgetItem *item) const;
-    // The value of a field in the data of node number; empty when there is none.
-    QString NodeFieldValue(int node, const QString &field) const;
+    // The value of a field in the record of a node; empty when there is none.
+    QString NodeFieldValue(const QTreeWidgetItem *item, const QString &field) const;
     // The key-value list of a node's values (text values quoted, apostrophes doubled).
     QString NodeKeyValueList(const QList<DataReplyCell> &nodeData) const;
     // Rebuilds the tree with condition as the first level's condition.
@@ -99,7 +97,8 @@ private:
     void onSocketReturn(int tag, const CGetData *reply);
     void onSelectionChanged(QTreeWidgetItem *current);
     void onExpanding(QTreeWidgetItem *item);
-    QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text);
+    QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text,
+                             QList<DataReplyCell> &&record = {});
     // A reply row's values of the column table's columns, and its node text.
     QList<DataReplyCell> nodeDataFromCells(const QList<DataReplyCell> &cells, QString *text) const;
     // The same, taking the row's cells when they are the column table's in its order.
@@ -112,12 +111,12 @@ private:
     // failed, did not succeed or its document does not parse.
     bool sendRecordRequest(CSendData &request, QList<RecordRow> *rows);
     int selectedNode() const;
-    void removeBranchNodes(QTreeWidgetItem *item);
+    // The record a node carries; null for an item that is not a node of this tree.
+    static QList<DataReplyCell> *nodeRecord(QTreeWidgetItem *item);
+    static const QList<DataReplyCell> *nodeRecord(const QTreeWidgetItem *item);
     void refuse(const QString &text);
 
     QVariant m_NodeIcon; // every node's picture
     QList<DataReplyColumn> m_Columns;
-    // The record values of each loaded node by node number, one per column of the column table.
-    QHash<int, QList<DataReplyCell>> m_Nodes;
     int m_nNodeCounter = 0;
 };

@@ -1,7 +1,7 @@
 // The data-bound tree in real panels of both hosts over a real SQLite system database: levels
 // loaded one request at a time, parent conditions on number and text keys (O'Brien among them),
-// adding through a designed collection window, deleting a branch, the root refused, rights, the
-// selection messages and the rebuild command.
+// adding and editing through a designed collection window, deleting a branch, the root refused,
+// rights, the selection messages and the rebuild command.
 #include "controls/CEditCh.h"
 #include "controls/CTreeCtrlCh.h"
 #include "data/CDataGateway.h"
@@ -12,6 +12,8 @@
 
 #include <QMenu>
 #include <QTest>
+
+#include <functional>
 
 Q_DECLARE_METATYPE(HostedPanel::Host)
 
@@ -49,6 +51,23 @@ std::unique_ptr<CDlgFile1> treeWindow(bool textKeys, const QString &messages = Q
     root->Children.push_back(std::move(tree));
     root->Children.push_back(design::Control(3, QStringLiteral("Picked"), QRect(300, 10, 120, 22)));
     return root;
+}
+
+// The collection window's answer: the named controls take the values and the window is confirmed.
+std::function<int(QObject *)> confirmWith(const QList<std::pair<QString, QString>> &values)
+{
+    return [values](QObject *d) {
+        auto *w = static_cast<CMyLog *>(d);
+        for (const auto &[name, value] : values) {
+            MessageArgs args;
+            args.Target = name;
+            args.Value = value;
+            SendMessage(w, WM_SENDTOWND, MT_SET_VALUE, LPARAM(&args));
+        }
+        MessageArgs ok;
+        SendMessage(w, WM_DATACHANGE, MT_OK, LPARAM(&ok));
+        return w->result();
+    };
 }
 
 QStringList childTexts(const QTreeWidgetItem *item)
@@ -145,7 +164,7 @@ private slots:
                  textKeys ? QStringLiteral("'O''Brien'") : QStringLiteral("2"));
     }
 
-    void addDeleteAndTheRoot()
+    void addEditDeleteAndTheRoot()
     {
         HostedPanel panel(*db, HostedPanel::Sheet, *treeWindow(true));
         auto *tree = panel.control<CTreeCtrlCh>(QStringLiteral("Tree"));
@@ -157,18 +176,8 @@ private slots:
 
         // Add under O'Brien: the collection window gives the name, the record gets PID O'Brien.
         tree->setCurrentItem(brien);
-        prompt->dialogs.enqueue([](QObject *d) {
-            auto *w = static_cast<CMyLog *>(d);
-            for (const auto &[name, value] : {std::pair{"ID", "F"}, std::pair{"NAME", "三组"}}) {
-                MessageArgs args;
-                args.Target = QString::fromUtf8(name);
-                args.Value = QString::fromUtf8(value);
-                SendMessage(w, WM_SENDTOWND, MT_SET_VALUE, LPARAM(&args));
-            }
-            MessageArgs ok;
-            SendMessage(w, WM_DATACHANGE, MT_OK, LPARAM(&ok));
-            return w->result();
-        });
+        prompt->dialogs.enqueue(confirmWith({{QStringLiteral("ID"), QStringLiteral("F")},
+                                             {QStringLiteral("NAME"), QStringLiteral("三组")}}));
         tree->OnAddChild();
         QVERIFY(prompt->dialogs.isEmpty());
         CADORecordset rs(&db->db());
@@ -176,6 +185,16 @@ private slots:
         QCOMPARE(rs.GetRecordCount(), 1);
         QCOMPARE(rs.GetFieldTextAt(0, 2, 0), QStringLiteral("O'Brien"));
         QCOMPARE(brien->childCount(), 3);
+
+        // Edit O'Brien: the row is updated, the node shows the stored record and keeps it.
+        prompt->dialogs.enqueue(confirmWith({{QStringLiteral("NAME"), QStringLiteral("奥布莱恩")}}));
+        tree->OnEditNode();
+        QVERIFY(prompt->dialogs.isEmpty());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select NAME from DeptT where ID='O''Brien'")));
+        QCOMPARE(rs.GetFieldTextAt(0, 2, 0), QStringLiteral("奥布莱恩"));
+        QCOMPARE(brien->text(0), QStringLiteral("奥布莱恩"));
+        QCOMPARE(tree->NodeFieldValue(brien, QStringLiteral("NAME")), QStringLiteral("奥布莱恩"));
+        QCOMPARE(tree->NodeFieldValue(brien, QStringLiteral("ID")), QStringLiteral("O'Brien"));
 
         // The root: delete and edit are refused with a clear text; nothing is sent or emptied.
         tree->setCurrentItem(tree->RootItem());
