@@ -3,11 +3,15 @@
 // number are kept in the item itself rather than in the per-column value lists of a plain item,
 // so that a level of thousands of nodes is made with a few allocations a node; they read and
 // change through data() and setData() as a plain item's do. The node's record goes with the
-// item: a removed branch takes its records along.
+// item: a removed branch takes its records along. The memory of removed nodes is kept for the
+// next ones (up to a bound), so a reloaded level does not hand it back to the system and fault it
+// in again.
 #include "controls/DataReplyDocument.h"
 
 #include <QList>
 #include <QTreeWidgetItem>
+
+#include <cstddef>
 
 class TreeNodeItem : public QTreeWidgetItem {
 public:
@@ -17,6 +21,9 @@ public:
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant &value) override;
     QTreeWidgetItem *clone() const override;
+
+    static void *operator new(std::size_t size);
+    static void operator delete(void *block, std::size_t size) noexcept;
 
     // The node's record values, one per column of the tree's column table; empty for the root
     // and the "..." placeholder.
