@@ -19,12 +19,11 @@
 #include "foundation/BuiltIns.h"
 #include "foundation/SafeLiteral.h"
 
+#include <QHash>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-
-#include <map>
 
 namespace {
 
@@ -39,7 +38,7 @@ QString rowKeyCondition(const QString &field, int type, const QString &value)
 // per value of the parent field (Text6), keyed by the value's text as a reply cell gives it.
 // False when the grouped statement does not run.
 bool groupedChildCounts(CLocalDataService &service, const CSendData &request,
-                        const SessionContext &session, std::map<QString, int> *counts)
+                        const SessionContext &session, QHash<QString, int> *counts)
 {
     QString statement = ExpandFilterMacros(request.KeyValue, QString()).trimmed();
     ReplaceSessionMacros(statement, session);
@@ -55,6 +54,7 @@ bool groupedChildCounts(CLocalDataService &service, const CSendData &request,
         return false;
     }
     const int rows = grouped.GetRecordCount();
+    counts->reserve(rows);
     for (int r = 0; r < rows; ++r) {
         grouped.MoveTo(r);
         (*counts)[grouped.GetFieldTextAt(0, kDecimals, kDateAndTime)] =
@@ -222,7 +222,7 @@ void HandleQueryByKeys(CLocalDataService &service, CSendData &request, CGetData 
         }
     // The child counts of every row of the level in one grouped count over the designed
     // statement; where that statement cannot be wrapped (a procedure call, say), one count per row.
-    std::map<QString, int> grouped;
+    QHash<QString, int> grouped;
     const bool haveGrouped = keyColumn >= 0 && !request.Text6.isEmpty()
         && groupedChildCounts(service, request, session, &grouped);
     CADORecordset counter(&service.Connection());
@@ -233,8 +233,7 @@ void HandleQueryByKeys(CLocalDataService &service, CSendData &request, CGetData 
             cells[i] = keyedCellText(recordset, i, request);
         int count = 0;
         if (haveGrouped) {
-            const auto found = grouped.find(cells.at(keyColumn));
-            count = found == grouped.end() ? 0 : found->second;
+            count = grouped.value(cells.at(keyColumn), 0);
         } else {
             const QString condition = keyColumn < 0
                 ? QString()
