@@ -1,6 +1,8 @@
 #include "app/ClientParts.h"
 
 #include "admin/CBackupDlg.h"
+#include "admin/CPassWordModify.h"
+#include "admin/CPowerManage.h"
 #include "admin/CDownLoadSQL.h"
 #include "admin/CServerSet.h"
 #include "admin/CSqlWindow.h"
@@ -27,6 +29,7 @@
 #include "report/ReportWorker.h"
 #include "report/core/BuildReportRequest.h"
 #include "reminders/CAutoTransaction.h"
+#include "reminders/CAutoTransactionSet.h"
 #include "reminders/CSMSDialog.h"
 #include "reminders/ReminderWindows.h"
 #include "reminders/core/ReminderClock.h"
@@ -129,6 +132,13 @@ void InstallClientParts()
         CAutoTransaction dialog(frame);
         dialog.DoModal();
     };
+    parts.rightsManager = [](CMainFrame *frame) {
+        CPowerManage::Editors editors;
+        editors.autoTransactions = EditDepartmentTransactions;
+        CPowerManage dialog(std::move(editors), frame);
+        dialog.DoModal();
+    };
+    parts.ownPassword = [](CMainFrame *frame) { ChangeOwnPassword(frame); };
     parts.smsCentre = [](CMainFrame *frame) {
         CSMSDialog dialog(frame);
         dialog.DoModal();

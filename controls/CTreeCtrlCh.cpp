@@ -81,7 +81,9 @@ bool CTreeCtrlCh::CreateCtrl(const QRect &rect, QWidget *parent)
         return false;
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setVisible(Hidden == 0);
-    LoadChildNodes(InsertRootNode());
+    QTreeWidgetItem *root = InsertRootNode();
+    if (LoadOnCreate)
+        LoadChildNodes(root);
     return true;
 }
 

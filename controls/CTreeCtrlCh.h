@@ -31,6 +31,8 @@ public:
     // Creates the tree in parent at rect, inserts the root and loads the first level (also when
     // loading fails). False only when there is no parent.
     virtual bool CreateCtrl(const QRect &rect, QWidget *parent);
+    // 0: the window is created without loading its first level (a design shown without data).
+    int LoadOnCreate = 1;
     // Designer only: creates the window shown even when the hidden flag is set.
     bool CreateVisible(QWidget *parent, const QRect &rect);
 

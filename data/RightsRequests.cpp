@@ -10,9 +10,37 @@
 #include "data/EditTransaction.h"
 #include "data/KeyValueItems.h"
 #include "data/ReplyValueForm.h"
+#include "data/SessionContext.h"
 #include "platform/TextConvert.h"
 
 namespace {
+
+const QString kNameInUse = QStringLiteral("已有同名用户,请为新用户更改一个名称!");
+
+// Whether a user other than the row exceptAutoId (-1: none) has the name; names compare exactly.
+bool userNameInUse(CDbConnection &db, const QString &name, int exceptAutoId, bool *inUse)
+{
+    adodb::QueryResult found;
+    if (!QueryBound(db, QStringLiteral("select count(*) from UserList where UserName=? and AutoID<>?"),
+                    {name, exceptAutoId}, found)
+        || found.rows.isEmpty())
+        return false;
+    *inUse = found.rows.first().value(0).toInt() > 0;
+    return true;
+}
+
+// The named columns of the row of table whose AutoID is autoId; false when there is none.
+bool columnsOfRow(CDbConnection &db, const QString &columns, const QString &table, int autoId,
+                  QVariantList *values)
+{
+    adodb::QueryResult result;
+    if (!QueryBound(db, QStringLiteral("select %1 from %2 where AutoID=?").arg(columns, table),
+                    {autoId}, result)
+        || result.rows.isEmpty())
+        return false;
+    *values = result.rows.first();
+    return true;
+}
 
 
 QString newAutoId(CADORecordset &recordset)
@@ -54,11 +82,21 @@ QString NextGroupCode(const QString &parent, const QString &maxLevel)
 }
 
 void HandleDeleteGroup(CLocalDataService &service, CSendData &request, CGetData &reply,
-                       const SessionContext &)
+                       const SessionContext &session)
 {
     if (!IsDepartmentCode(request.KeyValue) || request.KeyValue.size() <= 2) {
         reply.Message = QStringLiteral("部门编码\"%1\"不是可以删除的部门").arg(request.KeyValue);
         return;
+    }
+    if (!session.UserLevel.isEmpty()) {
+        if (session.UserLevel.startsWith(request.KeyValue)) {
+            reply.Message = QStringLiteral("您不能删除自己所在的部门");
+            return;
+        }
+        if (!request.KeyValue.startsWith(session.UserLevel)) {
+            reply.Message = QStringLiteral("您只能删除本部门之下的部门");
+            return;
+        }
     }
     CDbConnection &db = service.Connection();
     RunEditTransaction(db, reply, [&] {
@@ -74,6 +112,13 @@ void HandleAddUser(CLocalDataService &service, CSendData &request, CGetData &rep
 {
     CDbConnection &db = service.Connection();
     RunEditTransaction(db, reply, [&] {
+        bool inUse = false;
+        if (!userNameInUse(db, request.KeyField, -1, &inUse))
+            return;
+        if (inUse) {
+            reply.Message = kNameInUse;
+            return;
+        }
         CADORecordset users(&db);
         if (!users.OpenQuery(QStringLiteral("select * from UserList where 1=2")) || !users.AddNew())
             return;
@@ -94,28 +139,53 @@ void HandleRenameUser(CLocalDataService &service, CSendData &request, CGetData &
 {
     CDbConnection &db = service.Connection();
     RunEditTransaction(db, reply, [&] {
-        if (IsDecimalInteger(request.KeyValue)
-            && ExecuteBound(db, QStringLiteral("update UserList set UserName=? where AutoID=?"),
-                            {request.KeyField, request.KeyValue.toInt()}))
+        bool inUse = false;
+        if (!IsDecimalInteger(request.KeyValue)
+            || !userNameInUse(db, request.KeyField, request.KeyValue.toInt(), &inUse))
+            return;
+        if (inUse) {
+            reply.Message = kNameInUse;
+            return;
+        }
+        if (ExecuteBound(db, QStringLiteral("update UserList set UserName=? where AutoID=?"),
+                         {request.KeyField, request.KeyValue.toInt()}))
             reply.Status = 1;
     });
 }
 
 void HandleDeleteUser(CLocalDataService &service, CSendData &request, CGetData &reply,
-                      const SessionContext &)
+                      const SessionContext &session)
 {
-    if (ExecuteBound(service.Connection(), QStringLiteral("delete from UserList where AutoID=?"),
-                     {LeadingInt(request.KeyValue)}))
+    CDbConnection &db = service.Connection();
+    const int autoId = LeadingInt(request.KeyValue);
+    QVariantList row;
+    if (!session.UserName.isEmpty()
+        && columnsOfRow(db, QStringLiteral("UserName"), QStringLiteral("UserList"), autoId, &row)
+        && row.value(0).toString() == session.UserName) {
+        reply.Message = QStringLiteral("您不能删除您自己的帐户信息!");
+        return;
+    }
+    if (ExecuteBound(db, QStringLiteral("delete from UserList where AutoID=?"), {autoId}))
         reply.Status = 1;
 }
 
 void HandleSetGroupOptions(CLocalDataService &service, CSendData &request, CGetData &reply,
-                           const SessionContext &)
+                           const SessionContext &session)
 {
     CDbConnection &db = service.Connection();
     RunEditTransaction(db, reply, [&] {
         if (!IsDecimalInteger(request.KeyValue))
             return;
+        // Nobody changes the design right of his own department.
+        QVariantList row;
+        if (!session.UserLevel.isEmpty()
+            && columnsOfRow(db, QStringLiteral("GroupLevel,MayDesign"), QStringLiteral("UserOption"),
+                            request.KeyValue.toInt(), &row)
+            && row.value(0).toString() == session.UserLevel
+            && (row.value(1).toInt() != 0) != (request.StampGroupLevel != 0)) {
+            reply.Message = QStringLiteral("您不能更改自己所在部门的管理员级权限");
+            return;
+        }
         CADORecordset group(&db);
         if (!group.OpenQuery(QStringLiteral("select * from UserOption where AutoID=%1")
                                  .arg(request.KeyValue.toInt()))

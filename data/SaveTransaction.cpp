@@ -44,7 +44,9 @@ bool SaveTransaction::Finish(CGetData &reply)
         return false;
     }
     m_connection.RollbackTrans();
-    reply.Message = m_connection.GetLastError();
+    // A refusal the steps explained keeps its message.
+    if (reply.Message.isEmpty())
+        reply.Message = m_connection.GetLastError();
     m_files.Rollback();
     return false;
 }

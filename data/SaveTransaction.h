@@ -28,8 +28,8 @@ public:
 
     // Begins the transaction. False (Status 0, Message = the error text) when it cannot.
     bool Begin(CGetData &reply);
-    // Commits when reply.Status is 1, else rolls back and sets Message to the last database
-    // error text. A refused commit turns the reply into Status 0 with its error text. The file
+    // Commits when reply.Status is 1, else rolls back and, unless the steps left a message of
+    // their own, sets Message to the last database error text. A refused commit turns the reply into Status 0 with its error text. The file
     // changes are committed only with the transaction. True when the transaction committed.
     bool Finish(CGetData &reply);
 

@@ -142,6 +142,7 @@ QWidget *buildTree(const CDlgFile1 &r, const ControlBuildContext &context, const
     tree->OpenWindow = [](QWidget *owner, int modelId, QString *record) {
         return CMyLog::RunModal(owner->window(), modelId, QString(), record);
     };
+    tree->LoadOnCreate = context.designOnly ? 0 : 1;
     tree->CreateCtrl(rect, parent);
     return tree;
 }

@@ -28,6 +28,8 @@ struct ControlBuildContext {
     int openReadOnly = 0;
     int openNoAdd = 0;
     int openNoDelete = 0;
+    // A design shown without data (the control rights editor): no control requests data.
+    bool designOnly = false;
     // For containers (the group frame): how their children are built.
     ChildControlBuilder buildChildren;
 };

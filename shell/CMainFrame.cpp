@@ -452,6 +452,9 @@ bool CMainFrame::runOwnCommand(int commandId)
         if (m_pReminders)
             m_pReminders->ShowManager();
         return true;
+    case ID_USER_RIGHTS:
+        runPart(g_nMayDesign ? InstalledFrameParts().rightsManager : InstalledFrameParts().ownPassword);
+        return true;
     case ID_SMS_CENTRE:
         runPart(InstalledFrameParts().smsCentre);
         return true;

@@ -33,6 +33,7 @@ public:
     static constexpr int ID_SET_CONNECTION = 32772;
     static constexpr int ID_COMPACT_DATABASE = 32773;
     static constexpr int ID_BACKUP_RESTORE = 32774;
+    static constexpr int ID_USER_RIGHTS = 32775;
     static constexpr int ID_VIEW_BACKGROUND = 32778;
     static constexpr int ID_PANEL_DESIGN = 32781;
     static constexpr int ID_SQL_WINDOW = 32782;

@@ -51,6 +51,10 @@ struct FrameParts {
     std::function<std::unique_ptr<ReminderManager>(CMainFrame *frame)> createReminders;
     // 事务设计: the automatic transactions' list editor.
     std::function<void(CMainFrame *frame)> transactionDesign;
+    // 权限管理 with the design right: the rights manager.
+    std::function<void(CMainFrame *frame)> rightsManager;
+    // 权限管理 without it: the user's own password.
+    std::function<void(CMainFrame *frame)> ownPassword;
     // 短信平台: the text-message centre.
     std::function<void(CMainFrame *frame)> smsCentre;
 };

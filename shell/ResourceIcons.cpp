@@ -33,12 +33,16 @@ const QHash<int, IconLook> &iconLooks()
         {417, {QChar(0x5173), qRgb(0x4E, 0x34, 0x2E)}}, // 关 about
         {314, {QChar(0x9000), qRgb(0xB7, 0x1C, 0x1C)}}, // 退 exit
         {269, {QChar(0x5BFC), qRgb(0x00, 0x69, 0x5C)}}, // 导 navigation-panel button
-        {370, {QChar(0x4EBA), qRgb(0x19, 0x76, 0xD2)}}, // 人 user pane
+        {370, {QChar(0x4EBA), qRgb(0x19, 0x76, 0xD2)}}, // 人 user pane; departments
+        {295, {QChar(0x7A97), qRgb(0x30, 0x3F, 0x9F)}}, // 窗 data window module
+        {282, {QChar(0x8868), qRgb(0x00, 0x79, 0x6B)}}, // 表 module of type 3
+        {293, {QChar(0x62A5), qRgb(0x6D, 0x4C, 0x41)}}, // 报 module of type 4
+        {434, {QChar(0x6807), qRgb(0x39, 0x49, 0xAB)}}, // 标 heading of a dialog area
         {372, {QChar(0x53F8), qRgb(0xF5, 0x7C, 0x00)}}, // 司 company text
         {228, {QChar(0x9875), qRgb(0x1E, 0x88, 0xE5)}}, // 页 tab of the shown page
         {229, {QChar(0x9875), qRgb(0x90, 0xA4, 0xAE)}}, // 页 tab of a hidden page
-        {280, {QChar(0x8868), qRgb(0x3F, 0x51, 0xB5)}}, // 表 Word output grid
-        {281, {QChar(0x8868), qRgb(0xF5, 0x7F, 0x17)}}, // 表 Word output grid, selected
+        {280, {QChar(0x8868), qRgb(0x3F, 0x51, 0xB5)}}, // 表 Word output grid; folder modules, rights trees
+        {281, {QChar(0x8868), qRgb(0xF5, 0x7F, 0x17)}}, // 表 the same, selected
     };
     return looks;
 }

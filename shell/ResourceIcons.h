@@ -1,8 +1,9 @@
 #pragma once
 // The program's own icons, drawn in code and keyed by their resource numbers: the toolbar buttons
 // (314-316, 414-421, 430-448, 488, 499, 508), the navigation-panel button 269, the status-pane
-// icons 370 and 372, the tab strip's page icons 228 (shown page) and 229, and the Word output
-// editor's grid items 280 and 281 (selected).
+// icons 370 and 372, the tab strip's page icons 228 (shown page) and 229, the tree item icons 280
+// and 281 (selected) of the Word output editor and the rights windows, the rights manager's module
+// icons 282, 293 and 295 and its heading icon 434.
 #include <QIcon>
 #include <QPixmap>
 

@@ -616,6 +616,43 @@ private slots:
         QCOMPARE(adminValue(QStringLiteral("select count(*) from UserList")), users);
     }
 
+    // An administrator of a sub-department keeps his own department: he can neither delete it nor
+    // take its design right away, nor delete his own account, though a department below his own
+    // goes; a user name in use is refused however the request was made.
+    void subDepartmentAdministratorLimits()
+    {
+        const int chief = newUser(QStringLiteral("chief"), QStringLiteral("00C"), 1);
+        QVERIFY(chief > 0);
+        QVERIFY(asAdmin({QStringLiteral("delete from UserOption where GroupLevel='00C0'"),
+                         QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel) "
+                                        "values('below','00C0','00C')")})
+                > 0);
+        const auto refused = [&](CSendData send, const QString &message) {
+            const auto reply = sendAs(chief, send);
+            return reply && reply->Status == REPLY_FAILED && reply->Message == message;
+        };
+        CSendData remove = request(REQ_DELETE_GROUP);
+        remove.KeyValue = QStringLiteral("00C");
+        QVERIFY(refused(remove, QStringLiteral("您不能删除自己所在的部门")));
+        CSendData options = request(REQ_SET_GROUP_OPTIONS);
+        options.KeyValue = adminValue(QStringLiteral("select AutoID from UserOption where GroupLevel='00C'"));
+        options.StampGroupLevel = 0;
+        QVERIFY(refused(options, QStringLiteral("您不能更改自己所在部门的管理员级权限")));
+        CSendData self = request(REQ_DELETE_USER);
+        self.KeyValue = adminValue(QStringLiteral("select AutoID from UserList where UserName='chief'"));
+        QVERIFY(refused(self, QStringLiteral("您不能删除您自己的帐户信息!")));
+        CSendData add = request(REQ_ADD_USER);
+        add.KeyField = QStringLiteral("chief");
+        add.KeyValue = QStringLiteral("00C0");
+        QVERIFY(refused(add, QStringLiteral("已有同名用户,请为新用户更改一个名称!")));
+        QVERIFY(adminValue(QStringLiteral("select MayDesign from UserOption where GroupLevel='00C'")).toInt() != 0);
+        remove.KeyValue = QStringLiteral("00C0");
+        QCOMPARE(sendAs(chief, remove)->Status, int(REPLY_OK));
+        QCOMPARE(adminValue(QStringLiteral("select count(*) from UserOption where GroupLevel='00C0'")),
+                 QStringLiteral("0"));
+        QCOMPARE(sendAs(chief, request(REQ_KEEP_ALIVE))->Status, int(REPLY_OK));
+    }
+
     // One slow query holds up no other client: quick requests are answered while it runs.
     void slowRequestHoldsUpNoOther()
     {

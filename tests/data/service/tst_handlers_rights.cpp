@@ -4,6 +4,7 @@
 #include "admin/digest/CMd5Digest.h"
 #include "admin/digest/DefaultPassword.h"
 #include "data/RightsRequests.h"
+#include "data/SessionContext.h"
 #include "platform/ProfileFile.h"
 #include "tests/common/TempHome.h"
 #include "tests/data/service/HandlersFixture.h"
@@ -299,6 +300,93 @@ private slots:
         save.KeyValue = QStringLiteral("424242");
         auto missing = run(svc, save);
         QCOMPARE(missing->Status, 0);
+    }
+
+    // Crafted requests the windows never send are refused by the service itself: a user name in
+    // use (in any department), one's own account, one's own or a higher department, a department
+    // outside one's subtree, the design right of one's own department. A key "user:NAME" or
+    // "group:CODE" stands for that row's AutoID.
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("session"); // user|department, empty: no session
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("keyField");
+        QTest::addColumn<QString>("keyValue");
+        QTest::addColumn<int>("mayDesign");
+        QTest::addColumn<QString>("message"); // empty: the request succeeds
+        const QString inUse = QStringLiteral("已有同名用户,请为新用户更改一个名称!");
+        QTest::newRow("add a name used elsewhere")
+            << QString() << int(REQ_ADD_USER) << "bob" << "000" << 0 << inUse;
+        QTest::newRow("add a quoted name")
+            << QString() << int(REQ_ADD_USER) << "o'brien" << "000" << 0 << inUse;
+        QTest::newRow("add a name differing in case")
+            << QString() << int(REQ_ADD_USER) << "Bob" << "000" << 0 << QString();
+        QTest::newRow("rename to a name in use")
+            << QString() << int(REQ_RENAME_USER) << "bob" << "user:alice" << 0 << inUse;
+        QTest::newRow("rename to one's own name")
+            << QString() << int(REQ_RENAME_USER) << "alice" << "user:alice" << 0 << QString();
+        QTest::newRow("delete one's own account") << "alice|000" << int(REQ_DELETE_USER) << ""
+            << "user:alice" << 0 << QStringLiteral("您不能删除您自己的帐户信息!");
+        QTest::newRow("delete another's account")
+            << "alice|000" << int(REQ_DELETE_USER) << "" << "user:bob" << 0 << QString();
+        QTest::newRow("delete one's own department") << "bob|0001" << int(REQ_DELETE_GROUP) << ""
+            << "0001" << 0 << QStringLiteral("您不能删除自己所在的部门");
+        QTest::newRow("delete a higher department") << "bob|0001" << int(REQ_DELETE_GROUP) << ""
+            << "000" << 0 << QStringLiteral("您不能删除自己所在的部门");
+        QTest::newRow("delete outside the subtree") << "bob|0001" << int(REQ_DELETE_GROUP) << ""
+            << "001" << 0 << QStringLiteral("您只能删除本部门之下的部门");
+        QTest::newRow("delete below") << "bob|0001" << int(REQ_DELETE_GROUP) << "" << "00010" << 0
+                                      << QString();
+        QTest::newRow("own design right off") << "alice|000" << int(REQ_SET_GROUP_OPTIONS) << ""
+            << "group:000" << 0 << QStringLiteral("您不能更改自己所在部门的管理员级权限");
+        QTest::newRow("own design right kept")
+            << "alice|000" << int(REQ_SET_GROUP_OPTIONS) << "" << "group:000" << 1 << QString();
+        QTest::newRow("design right of a lower department")
+            << "alice|000" << int(REQ_SET_GROUP_OPTIONS) << "" << "group:0001" << 0 << QString();
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, session);
+        QFETCH(int, command);
+        QFETCH(QString, keyField);
+        QFETCH(QString, keyValue);
+        QFETCH(int, mayDesign);
+        QFETCH(QString, message);
+        SERVICE_OR_SKIP(m_db, svc);
+        seed(svc);
+        CDbConnection &db = svc->Connection();
+        QVERIFY(exec(db, QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "
+                                        "values('甲','000','00',1),('乙','0001','000',1),"
+                                        "('丙','00010','0001',0),('丁','001','00',0)")));
+        QVERIFY(exec(db, QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values"
+                                        "('alice','000',''),('bob','0001',''),('o''brien','001','')")));
+        if (keyValue.startsWith(QLatin1String("user:")))
+            keyValue = scalar(db, QStringLiteral("select AutoID from UserList where UserName='%1'")
+                                      .arg(keyValue.mid(5)));
+        else if (keyValue.startsWith(QLatin1String("group:")))
+            keyValue = scalar(db, QStringLiteral("select AutoID from UserOption where GroupLevel='%1'")
+                                      .arg(keyValue.mid(6)));
+        SessionContext context;
+        if (!session.isEmpty()) {
+            context.UserName = session.section(u'|', 0, 0);
+            context.UserLevel = session.section(u'|', 1, 1);
+            context.MayDesign = 1;
+        }
+        const QString state = QStringLiteral(
+            "select 'u',UserName||GroupLevel from UserList union all "
+            "select 'g',GroupLevel||cast(MayDesign as varchar(4)) from UserOption order by 1,2");
+        const QStringList before = rows(db, state);
+        CSendData r = request(command);
+        r.KeyField = keyField;
+        r.KeyValue = keyValue;
+        r.StampGroupLevel = mayDesign;
+        const auto reply = svc->ExecuteRequest(&r, context);
+        QCOMPARE(reply->Status, message.isEmpty() ? 1 : 0);
+        if (!message.isEmpty()) {
+            QCOMPARE(reply->Message, message);
+            QCOMPARE(rows(db, state), before);
+        }
     }
 };
 

@@ -1,0 +1,332 @@
+// The users and rights windows on the running client: the administrator opens 权限管理 from the
+// toolbar, adds two departments under his own, adds a user (a name in use is refused), ticks
+// "模块可见" of a window module and saves it on leaving the department, changes it again (the
+// stored row is updated), sets the new user's password without the old one and cannot delete his
+// own account. Without the design right the same command changes only one's own password, after
+// the old one is typed, and the login digest follows.
+#include "admin/CAdvancedPowerFrm.h"
+#include "admin/CAdvancedPowerView.h"
+#include "admin/CPassWordModify.h"
+#include "admin/CPowerManage.h"
+#include "admin/CUserModify.h"
+#include "admin/digest/CMd5Digest.h"
+#include "controls/CTreeCtr.h"
+#include "panel/CMyLog.h"
+#include "tests/app/ClientRoad.h"
+#include "tests/common/DesignBuilder.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
+
+QString screenshotPath(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+    return folder.isEmpty() ? QString() : folder + u'/' + name;
+}
+
+QTreeWidgetItem *findItem(QTreeWidget *tree, const QString &text, int column = 0)
+{
+    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive, column);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+} // namespace
+
+class TestRightsRoad : public QObject {
+    Q_OBJECT
+    TempHome home;
+    CClientApp app;
+    CMainFrame *frame = nullptr;
+    std::unique_ptr<ScriptedPrompt> prompt;
+
+    QStringList query(const QString &sql)
+    {
+        CADORecordset rs(&frame->DataGateway().Connection());
+        QStringList rows;
+        if (!rs.OpenQuery(sql))
+            return {QStringLiteral("<failed>")};
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs.GetFieldCount(); ++i)
+                cells << rs.GetFieldTextAt(i, 0, 0);
+            rows << cells.join(u'|');
+        }
+        return rows;
+    }
+
+    // Queues the user-name dialog's answer: the name typed and OK pressed.
+    void queueUserName(const QString &name, int *mode = nullptr)
+    {
+        prompt->dialogs.enqueue([name, mode](QObject *object) {
+            auto *dialog = qobject_cast<CUserModify *>(object);
+            if (!dialog)
+                return 0;
+            if (mode)
+                *mode = dialog->Mode;
+            dialog->findChild<QLineEdit *>(QStringLiteral("1010"))->setText(name);
+            dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
+            if (dialog->result() != QDialog::Accepted) // refused: the user gives up
+                dialog->reject();
+            return dialog->result();
+        });
+    }
+
+    static void rightClick(QTreeWidget *tree)
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), tree->viewport()->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(tree->viewport(), &event);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kConnection));
+        {
+            CDbConnection db;
+            QVERIFY(db.Open(kConnection));
+            QVERIFY(db.Execute(QStringLiteral(
+                "insert into model(ID,ParentID,NodeName,NodeType) values(1,0,'业务',0),"
+                "(70000,1,'销售单',2),(4464,1,'库存',2),(5,1,'报表',3)")));
+            QVERIFY(db.Execute(QStringLiteral("insert into Navigate(NavigateName) values('主面板'),('副面板')")));
+            // The window of 销售单: a label, a group frame with an edit inside, a grid.
+            auto window = design::Window(QStringLiteral("销售窗口"), 600, 400);
+            window->Children.push_back(design::Label(QStringLiteral("Label1"), QRect(10, 10, 80, 20), QStringLiteral("客户")));
+            auto group = design::GroupBox(QStringLiteral("Group1"), 0, QRect(10, 50, 200, 120));
+            group->Children.push_back(design::Control(3, QStringLiteral("Edit1"), QRect(20, 30, 80, 22)));
+            window->Children.push_back(std::move(group));
+            window->Children.push_back(design::Grid(QStringLiteral("Grid1"), 0, QRect(240, 50, 300, 200)));
+            QVERIFY(clientroad::StoreDesign(db, 70000, *window));
+        }
+        prompt = std::make_unique<ScriptedPrompt>();
+        frame = clientroad::StartAsAdministrator(app, *prompt);
+        QVERIFY(frame);
+    }
+
+    void rightsManagerFromTheToolbar()
+    {
+        prompt->boxes.clear();
+        QString failure = QStringLiteral("the rights manager did not open");
+        QStringList users00, rootChildren, moduleItems;
+        bool ownDesignBoxEnabled = true, boxesOffWithoutDepartment = false;
+        int renameMode = -1;
+        QStringList editorControls, picks;
+        QRect groupTracker;
+        bool labelReadOnlyEnabled = true, gridReadOnlyEnabled = false;
+        QString selCtrlSet;
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *dialog = qobject_cast<CPowerManage *>(object);
+            if (!dialog)
+                return 0;
+            failure.clear();
+            CTreeCtr *groups = dialog->GroupTree();
+            CTreeCtr *modules = dialog->ModuleTree();
+            QTreeWidget *userList = dialog->UserList();
+            auto *visible = dialog->findChild<QCheckBox *>(QStringLiteral("1017"));
+            auto *readOnly = dialog->findChild<QCheckBox *>(QStringLiteral("1018"));
+            boxesOffWithoutDepartment = !visible->isEnabled() && !modules->isEnabled();
+            QTreeWidgetItem *root = groups->topLevelItem(0);
+            for (int i = 0; root && i < root->childCount(); ++i)
+                rootChildren << root->child(i)->text(0);
+            for (QTreeWidgetItemIterator it(modules); *it; ++it)
+                moduleItems << (*it)->text(0);
+
+            QTreeWidgetItem *admins = findItem(groups, QStringLiteral("管理员部门"));
+            if (!admins)
+                return failure = QStringLiteral("no 管理员部门"), 0;
+            groups->setCurrentItem(admins);
+            for (int i = 0; i < userList->topLevelItemCount(); ++i)
+                users00 << userList->topLevelItem(i)->text(1);
+            ownDesignBoxEnabled = dialog->findChild<QCheckBox *>(QStringLiteral("1016"))->isEnabled();
+
+            // Own account: refused before any question.
+            userList->topLevelItem(0)->setSelected(true);
+            dialog->findChild<QPushButton *>(QStringLiteral("1004"))->click();
+
+            // Two departments from the tree's menu.
+            for (int i = 0; i < 2; ++i) {
+                groups->setCurrentItem(admins);
+                prompt->menuChoices.enqueue(QStringLiteral("增加下级部门"));
+                rightClick(groups);
+            }
+            QTreeWidgetItem *first = findItem(groups, QStringLiteral("新部门1"));
+            QTreeWidgetItem *second = findItem(groups, QStringLiteral("新部门2"));
+            if (!first || !second)
+                return failure = QStringLiteral("departments not added"), 0;
+            groups->setCurrentItem(first);
+
+            // A user; a name in use is refused by the name dialog.
+            queueUserName(QStringLiteral("管理员"));
+            dialog->findChild<QPushButton *>(QStringLiteral("1001"))->click();
+            queueUserName(QStringLiteral("张三"));
+            dialog->findChild<QPushButton *>(QStringLiteral("1001"))->click();
+
+            // The module 销售单 made visible, saved on leaving the department.
+            QTreeWidgetItem *sales = findItem(modules, QStringLiteral("销售单"));
+            if (!sales)
+                return failure = QStringLiteral("no module 销售单"), 0;
+            modules->setCurrentItem(sales);
+            dialog->findChild<QPushButton *>(QStringLiteral("1013"))->click(); // label of 1017
+            if (QString path = screenshotPath(QStringLiteral("rights-manager.png")); !path.isEmpty()) {
+                dialog->show();
+                if (QTest::qWaitForWindowExposed(dialog))
+                    dialog->grab().save(path);
+            }
+            prompt->answers.enqueue(platform::IDYES);
+            groups->setCurrentItem(second);
+
+            // Back: the box shows the stored right; a second change updates the same row.
+            groups->setCurrentItem(first);
+            modules->setCurrentItem(findItem(modules, QStringLiteral("库存")));
+            modules->setCurrentItem(findItem(modules, QStringLiteral("销售单")));
+            if (!visible->isChecked())
+                return failure = QStringLiteral("stored right not shown"), 0;
+            readOnly->click();
+
+            // The control rights of 销售单 in the editor, a window of the rights manager.
+            dialog->findChild<QPushButton *>(QStringLiteral("1007"))->click();
+            auto *editor = dialog->findChild<CAdvancedPowerFrm *>();
+            if (!editor || !editor->isVisible())
+                return failure = QStringLiteral("no control rights editor"), 0;
+            CAdvancedPowerView *view = editor->View();
+            if (!view->DesignWindow() || view->DesignWindow()->isEnabled())
+                return failure = QStringLiteral("no disabled design window"), 0;
+            for (const auto &entry : view->Controls())
+                editorControls << entry.name;
+            const auto pick = [&](QPoint point) {
+                view->PickControl(point);
+                return view->PickedName();
+            };
+            picks << pick(QPoint(110, 150)) << pick(QPoint(12, 100)) << pick(QPoint(35, 85))
+                  << pick(QPoint(20, 15));
+            groupTracker = (pick(QPoint(12, 100)), view->TrackerRect());
+            pick(QPoint(20, 15));
+            auto *hide = editor->findChild<QCheckBox *>(QStringLiteral("1020"));
+            auto *editorReadOnly = editor->findChild<QCheckBox *>(QStringLiteral("1016"));
+            labelReadOnlyEnabled = editorReadOnly->isEnabled();
+            hide->click(); // Label1 hidden, then shown again: no entry is written for it
+            hide->click();
+            pick(QPoint(300, 100));
+            gridReadOnlyEnabled = editorReadOnly->isEnabled();
+            hide->click();
+            if (QString path = screenshotPath(QStringLiteral("control-rights.png")); !path.isEmpty()) {
+                editor->showNormal();
+                editor->resize(820, 480);
+                if (QTest::qWaitForWindowExposed(editor))
+                    editor->grab().save(path);
+            }
+            prompt->answers.enqueue(platform::IDYES);
+            editor->close();
+            selCtrlSet = dialog->SelCtrlSet;
+
+            // The new user's password, set without the old one.
+            QTreeWidgetItem *zhang = findItem(userList, QStringLiteral("张三"), 1);
+            if (!zhang)
+                return failure = QStringLiteral("user not listed"), 0;
+            zhang->setSelected(true);
+            prompt->dialogs.enqueue([](QObject *object) {
+                auto *password = qobject_cast<CPassWordModify *>(object);
+                if (!password || password->findChild<QLineEdit *>(QStringLiteral("1012"))->isEnabled())
+                    return 0;
+                password->findChild<QLineEdit *>(QStringLiteral("1011"))->setText(QStringLiteral("abc"));
+                password->findChild<QLineEdit *>(QStringLiteral("1010"))->setText(QStringLiteral("abc"));
+                password->findChild<QPushButton *>(QStringLiteral("1"))->click();
+                return password->result();
+            });
+            dialog->findChild<QPushButton *>(QStringLiteral("1005"))->click();
+
+            queueUserName(QStringLiteral("张三"), &renameMode);
+            dialog->findChild<QPushButton *>(QStringLiteral("1006"))->click();
+
+            prompt->answers.enqueue(platform::IDYES);
+            dialog->findChild<QPushButton *>(QStringLiteral("2"))->click();
+            return dialog->result();
+        });
+        QVERIFY(clientroad::PressToolbarButton(frame, CMainFrame::ID_USER_RIGHTS));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure + u' ' + prompt->texts().join(u'/')));
+        QVERIFY(boxesOffWithoutDepartment);
+        QCOMPARE(rootChildren, QStringList{QStringLiteral("管理员部门")});
+        QCOMPARE(moduleItems, QStringList({QStringLiteral("业务"), QStringLiteral("销售单"), QStringLiteral("库存")}));
+        QCOMPARE(users00, QStringList{QStringLiteral("管理员")});
+        QVERIFY(!ownDesignBoxEnabled);
+        QCOMPARE(renameMode, 1);
+        QCOMPARE(prompt->texts(),
+                 QStringList({QStringLiteral("您不能删除您自己的帐户信息!"), QStringLiteral("创建新部门成功!"),
+                              QStringLiteral("创建新部门成功!"), QStringLiteral("已有同名用户,请为新用户更改一个名称!"),
+                              QStringLiteral("新用户创建成功,密码为619"),
+                              QStringLiteral("当前用户权限数据已修改,是否保存?"), QStringLiteral("数据已更改,需要保存吗"),
+                              QStringLiteral("密码修改成功!"),
+                              QStringLiteral("新用户名与原用户名相同"), QStringLiteral("当前用户权限数据已修改,是否保存?")}));
+        QCOMPARE(query(QStringLiteral("select GroupName,GroupLevel,ParentLevel from UserOption order by GroupLevel")),
+                 QStringList({QStringLiteral("管理员部门|00|0"), QStringLiteral("新部门1|000|00"),
+                              QStringLiteral("新部门2|001|00")}));
+        QCOMPARE(query(QStringLiteral("select UserName,GroupLevel,TheOption from UserList where GroupLevel='000'")),
+                 QStringList{QStringLiteral("张三|000|") + CMd5Digest().HexDigest(QStringLiteral("abc"))});
+        // Yes/No columns of the "Access" database read as -1 for yes.
+        const QString ctrlSet = QStringLiteral("<Data><CTRL Name=\"Grid1\" ReadOnly=\"0\" NoAdd=\"0\" "
+                                               "NoDelete=\"0\" Disabled=\"0\" Hide=\"1\"></CTRL></Data>");
+        QCOMPARE(query(QStringLiteral("select GroupName,ID,ParentID,NodeName,NodeType,NodeShow,ReadOnly,NoAdd,"
+                                      "Nodelete,CtrlSet from UserFuction where GroupLevel='000'")),
+                 QStringList{QStringLiteral("新部门1|70000|1|销售单|2|-1|-1|0|0|") + ctrlSet});
+        // The editor: the window first, then the controls in creation order, a container before
+        // its children; the group frame is picked only near its border, its tracker 5 pixels lower.
+        QCOMPARE(editorControls, QStringList({QString(), QStringLiteral("Label1"), QStringLiteral("Group1"),
+                                              QStringLiteral("Edit1"), QStringLiteral("Grid1")}));
+        QCOMPARE(picks, QStringList({QStringLiteral("销售窗口"), QStringLiteral("Group1"), QStringLiteral("Edit1"),
+                                     QStringLiteral("Label1")}));
+        QCOMPARE(groupTracker, QRect(10, 50, 200, 125));
+        QVERIFY(!labelReadOnlyEnabled);
+        QVERIFY(gridReadOnlyEnabled);
+        QCOMPARE(selCtrlSet, ctrlSet);
+    }
+
+    // Without the design right: the old password must be right and the new one typed twice alike;
+    // the login digest becomes the new one.
+    void ownPasswordWithoutTheDesignRight()
+    {
+        prompt->boxes.clear();
+        const int mayDesign = g_nMayDesign;
+        g_nMayDesign = 0;
+        const QString newDigest = CMd5Digest().HexDigest(QStringLiteral("xyz"));
+        bool oldBoxEnabled = false;
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *dialog = qobject_cast<CPassWordModify *>(object);
+            if (!dialog)
+                return 0;
+            oldBoxEnabled = dialog->findChild<QLineEdit *>(QStringLiteral("1012"))->isEnabled();
+            const auto attempt = [dialog](const char *old, const char *fresh, const char *repeat) {
+                dialog->findChild<QLineEdit *>(QStringLiteral("1012"))->setText(QString::fromUtf8(old));
+                dialog->findChild<QLineEdit *>(QStringLiteral("1011"))->setText(QString::fromUtf8(fresh));
+                dialog->findChild<QLineEdit *>(QStringLiteral("1010"))->setText(QString::fromUtf8(repeat));
+                dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
+            };
+            attempt("618", "xyz", "xyz");
+            attempt("619", "xyz", "xy");
+            attempt("619", "xyz", "xyz");
+            return dialog->result();
+        });
+        QVERIFY(clientroad::PressToolbarButton(frame, CMainFrame::ID_USER_RIGHTS));
+        g_nMayDesign = mayDesign;
+        QVERIFY(oldBoxEnabled);
+        QCOMPARE(prompt->texts(), QStringList({QStringLiteral("源密码不正确!"), QStringLiteral("两次输入密码不一致!"),
+                                               QStringLiteral("密码修改成功!")}));
+        QCOMPARE(GetStoredLogin().PasswordDigest, newDigest);
+        QCOMPARE(query(QStringLiteral("select TheOption from UserList where UserName='管理员'")),
+                 QStringList{newDigest});
+    }
+
+    void cleanupTestCase()
+    {
+        prompt->answers.enqueue(platform::IDYES);
+        frame->close();
+        app.ExitInstance();
+    }
+};
+
+QTEST_MAIN(TestRightsRoad)
+#include "tst_rightsroad.moc"
