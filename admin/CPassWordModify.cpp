@@ -94,23 +94,32 @@ void CPassWordModify::OnOkButton()
     accept();
 }
 
+bool SetUserPassword(QWidget *parent, const QString &userName, const QString &groupLevel,
+                     const QString &password)
+{
+    CSendData request;
+    request.Command = REQ_SET_PASSWORD;
+    request.KeyField = CMd5Digest().HexDigest(password);
+    request.KeyValue = userName;
+    request.TableName = groupLevel;
+    CGetData reply;
+    if (!AdminRequest(request, &reply))
+        return false;
+    // One's own new password is the one the next re-login sends.
+    const StoredLogin login = GetStoredLogin();
+    if (userName == login.UserName && groupLevel == g_strUserLevel)
+        SetStoredLogin(login.UserName, request.KeyField);
+    platform::prompt().messageBox(parent, QStringLiteral("密码修改成功!"), QStringLiteral("提示"),
+                                  platform::MB_OK);
+    return true;
+}
+
 void ChangeOwnPassword(QWidget *parent)
 {
     const StoredLogin login = GetStoredLogin();
     CPassWordModify dialog(parent);
     dialog.UserName = login.UserName;
     dialog.StoredDigest = login.PasswordDigest;
-    if (!dialog.DoModal())
-        return;
-    CSendData request;
-    request.Command = REQ_SET_PASSWORD;
-    request.KeyField = CMd5Digest().HexDigest(dialog.NewPassword);
-    request.KeyValue = login.UserName;
-    request.TableName = g_strUserLevel;
-    CGetData reply;
-    if (!AdminRequest(request, &reply))
-        return;
-    SetStoredLogin(login.UserName, request.KeyField);
-    platform::prompt().messageBox(parent, QStringLiteral("密码修改成功!"), QStringLiteral("提示"),
-                                  platform::MB_OK);
+    if (dialog.DoModal())
+        SetUserPassword(parent, login.UserName, g_strUserLevel, dialog.NewPassword);
 }

@@ -28,6 +28,12 @@ private:
     QLineEdit *m_pRepeat;
 };
 
+// REQ_SET_PASSWORD with the password's digest for the user of that department, then "密码修改成功!".
+// When the user is the one logged in, the login digest becomes the new one, so that a re-login
+// still works. False when the request failed (the request path has said why).
+bool SetUserPassword(QWidget *parent, const QString &userName, const QString &groupLevel,
+                     const QString &password);
+
 // Command 32775 for a user without the design right: his own password, checked against the login
-// digest; on success the login digest becomes the new one, so that a re-login still works.
+// digest.
 void ChangeOwnPassword(QWidget *parent);

@@ -5,7 +5,6 @@
 #include "admin/CGroupConvert.h"
 #include "admin/CPassWordModify.h"
 #include "admin/CUserModify.h"
-#include "admin/digest/CMd5Digest.h"
 #include "controls/COwnerButton.h"
 #include "controls/CTreeCtr.h"
 #include "data/CGetData.h"
@@ -547,20 +546,8 @@ void CPowerManage::OnSetPassword()
         return;
     CPassWordModify dialog(this);
     dialog.UserName = user->text(1);
-    if (!dialog.DoModal())
-        return;
-    CSendData request;
-    request.Command = REQ_SET_PASSWORD;
-    request.KeyField = CMd5Digest().HexDigest(dialog.NewPassword);
-    request.KeyValue = dialog.UserName;
-    request.TableName = CurGroupLevel;
-    CGetData reply;
-    if (!AdminRequest(request, &reply))
-        return;
-    // One's own new password is the one the next re-login sends.
-    if (dialog.UserName == g_strUserName && CurGroupLevel == g_strUserLevel)
-        SetStoredLogin(g_strUserName, request.KeyField);
-    notifyUser(this, QStringLiteral("密码修改成功!"), QStringLiteral("提示"));
+    if (dialog.DoModal())
+        SetUserPassword(this, dialog.UserName, CurGroupLevel, dialog.NewPassword);
 }
 
 void CPowerManage::OnRenameUser()

@@ -1,8 +1,12 @@
 // The main frame's administration commands for the administrator in the network setting, on the
 // client's own road against a real lumo-server: the login brings the local cache up to the
 // server's modules and design-change time, compaction does nothing, backup belongs to the
-// server's machine, and the hidden module conversion stores the page text on the server.
+// server's machine, the hidden module conversion stores the page text on the server, and the
+// rights manager's departments, users and module rights are stored there.
+#include "admin/CPowerManage.h"
+#include "admin/CUserModify.h"
 #include "app/ClientParts.h"
+#include "controls/CTreeCtr.h"
 #include "data/CADORecordset.h"
 #include "data/CDataGateway.h"
 #include "data/CDbConnection.h"
@@ -20,6 +24,9 @@
 #include "tests/common/TempHome.h"
 #include "tests/net/ServerProcess.h"
 
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -120,6 +127,55 @@ private slots:
         QVERIFY(serverValue(QStringLiteral("select ShowObjectStr from model where ID=2"))
                     .startsWith(QStringLiteral("<div ID='订单'")));
         QCOMPARE(serverValue(QStringLiteral("select InitCtrl from model where ID=2")), QStringLiteral("订单"));
+    }
+
+    void rightsManagerOnTheServer()
+    {
+        prompt->boxes.clear();
+        QString failure = QStringLiteral("the rights manager did not open");
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *dialog = qobject_cast<CPowerManage *>(object);
+            if (!dialog)
+                return 0;
+            CTreeCtr *groups = dialog->GroupTree();
+            const auto admins = groups->findItems(QStringLiteral("管理员部门"), Qt::MatchExactly | Qt::MatchRecursive);
+            const auto orders = dialog->ModuleTree()->findItems(QStringLiteral("订单"), Qt::MatchExactly);
+            if (admins.isEmpty() || orders.isEmpty())
+                return failure = QStringLiteral("departments or modules missing"), 0;
+            groups->setCurrentItem(admins.first());
+            prompt->menuChoices.enqueue(QStringLiteral("增加下级部门"));
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), groups->viewport()->mapToGlobal(QPoint(5, 5)));
+            QCoreApplication::sendEvent(groups->viewport(), &event);
+            const auto added = groups->findItems(QStringLiteral("新部门1"), Qt::MatchExactly | Qt::MatchRecursive);
+            if (added.isEmpty())
+                return failure = QStringLiteral("no department added"), 0;
+            groups->setCurrentItem(added.first());
+            prompt->dialogs.enqueue([](QObject *name) {
+                auto *modify = qobject_cast<CUserModify *>(name);
+                if (!modify)
+                    return 0;
+                modify->findChild<QLineEdit *>(QStringLiteral("1010"))->setText(QStringLiteral("李四"));
+                modify->findChild<QPushButton *>(QStringLiteral("1"))->click();
+                return modify->result();
+            });
+            dialog->findChild<QPushButton *>(QStringLiteral("1001"))->click();
+            dialog->ModuleTree()->setCurrentItem(orders.first());
+            dialog->findChild<QCheckBox *>(QStringLiteral("1017"))->click();
+            prompt->answers.enqueue(platform::IDYES);
+            dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
+            failure.clear();
+            return dialog->result();
+        });
+        QVERIFY(clientroad::PressToolbarButton(frame, CMainFrame::ID_USER_RIGHTS));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(prompt->texts(), QStringList({QStringLiteral("创建新部门成功!"), QStringLiteral("新用户创建成功,密码为619"),
+                                               QStringLiteral("当前用户权限数据已修改,是否保存?")}));
+        QCOMPARE(serverValue(QStringLiteral("select GroupName,ParentLevel from UserOption where GroupLevel='000'")),
+                 QStringLiteral("新部门1,00"));
+        QCOMPARE(serverValue(QStringLiteral("select GroupLevel from UserList where UserName='李四'")),
+                 QStringLiteral("000"));
+        QCOMPARE(serverValue(QStringLiteral("select ID,NodeName from UserFuction where GroupLevel='000'")),
+                 QStringLiteral("2,订单"));
     }
 
     void cleanupTestCase()

@@ -285,6 +285,41 @@ private slots:
         QCOMPARE(selCtrlSet, ctrlSet);
     }
 
+    // A user of a sub-department sees his department and those below it only, cannot reset the
+    // rights, change his own department's design right or delete it.
+    void subDepartmentSeesItsSubtree()
+    {
+        prompt->boxes.clear();
+        const QString level = g_strUserLevel, parent = g_strParentLevel;
+        g_strUserLevel = QStringLiteral("000");
+        g_strParentLevel = QStringLiteral("00");
+        QStringList shown;
+        bool resetShown = true, designBoxEnabled = true;
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *dialog = qobject_cast<CPowerManage *>(object);
+            if (!dialog)
+                return 0;
+            for (QTreeWidgetItemIterator it(dialog->GroupTree()); *it; ++it)
+                shown << (*it)->text(0);
+            resetShown = dialog->findChild<QPushButton *>(QStringLiteral("3"))->isVisibleTo(dialog);
+            dialog->GroupTree()->setCurrentItem(findItem(dialog->GroupTree(), QStringLiteral("新部门1")));
+            designBoxEnabled = dialog->findChild<QCheckBox *>(QStringLiteral("1016"))->isEnabled();
+            prompt->menuChoices.enqueue(QStringLiteral("删除选中部门"));
+            rightClick(dialog->GroupTree());
+            dialog->findChild<QPushButton *>(QStringLiteral("2"))->click();
+            return dialog->result();
+        });
+        QVERIFY(clientroad::PressToolbarButton(frame, CMainFrame::ID_USER_RIGHTS));
+        g_strUserLevel = level;
+        g_strParentLevel = parent;
+        QCOMPARE(shown, QStringList({g_strMainCaption, QStringLiteral("新部门1")}));
+        QVERIFY(!resetShown);
+        QVERIFY(!designBoxEnabled);
+        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("您不能删除自己所在的部门")});
+        QCOMPARE(query(QStringLiteral("select count(*) from UserOption where GroupLevel='000'")),
+                 QStringList{QStringLiteral("1")});
+    }
+
     // Without the design right: the old password must be right and the new one typed twice alike;
     // the login digest becomes the new one.
     void ownPasswordWithoutTheDesignRight()
