@@ -35,7 +35,7 @@ const QHash<int, IconLook> &iconLooks()
         {269, {QChar(0x5BFC), qRgb(0x00, 0x69, 0x5C)}}, // 导 navigation-panel button
         {370, {QChar(0x4EBA), qRgb(0x19, 0x76, 0xD2)}}, // 人 user pane; departments
         {295, {QChar(0x7A97), qRgb(0x30, 0x3F, 0x9F)}}, // 窗 data window module
-        {282, {QChar(0x8868), qRgb(0x00, 0x79, 0x6B)}}, // 表 module of type 3
+        {282, {QChar(0x96C6), qRgb(0x00, 0x79, 0x6B)}}, // 集 module of type 3
         {293, {QChar(0x62A5), qRgb(0x6D, 0x4C, 0x41)}}, // 报 module of type 4
         {434, {QChar(0x6807), qRgb(0x39, 0x49, 0xAB)}}, // 标 heading of a dialog area
         {372, {QChar(0x53F8), qRgb(0xF5, 0x7C, 0x00)}}, // 司 company text
