@@ -143,11 +143,11 @@ CPowerManage::CPowerManage(Editors editors, QWidget *parent)
     auto *label = new QLabel(QStringLiteral("当前部门名称:"), this);
     label->setGeometry(DialogUnits(196, 23, 59, 8));
 
-    for (const ManagerButton &spec : kManagerButtons) {
-        COwnerButton *button = addButton(spec.id, QString::fromUtf16(spec.text),
-                                         DialogUnits(spec.x, spec.y, spec.w, spec.h), spec.action);
-        button->SetTooltipText(QString::fromUtf16(spec.tip));
-        if (spec.id == 1009 || spec.id == 1023 || spec.id == 1011 || spec.id == 1012)
+    for (const ManagerButton &entry : kManagerButtons) {
+        COwnerButton *button = addButton(entry.id, QString::fromUtf16(entry.text),
+                                         DialogUnits(entry.x, entry.y, entry.w, entry.h), entry.action);
+        button->SetTooltipText(QString::fromUtf16(entry.tip));
+        if (entry.id == 1009 || entry.id == 1023 || entry.id == 1011 || entry.id == 1012)
             button->SetIcon(ResourcePixmap(434, 16).toImage());
     }
     const auto clicked = [this](int id, auto handler) {
