@@ -164,6 +164,11 @@ void InstallClientParts()
                           [](int nodeId, int windowType) {
                               if (auto *frame = qobject_cast<CMainFrame *>(g_hMainWnd))
                                   UpdateSavedNodeButton(frame->GetActiveView(), nodeId, windowType);
+                          },
+                          [] {
+                              auto *frame = qobject_cast<CMainFrame *>(g_hMainWnd);
+                              QWidget *view = frame ? frame->GetActiveView() : nullptr;
+                              return view ? view->size() : QSize();
                           });
     });
     // 报表设计 of a node button; after a save the tree's button shows a report node.

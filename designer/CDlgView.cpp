@@ -1,27 +1,36 @@
 #include "designer/CDlgView.h"
 
+#include "controls/CCoolTabCtrl.h"
+#include "controls/CGroupBox.h"
+#include "controls/CTabCtrlTemplate.h"
 #include "data/CDlgFile1.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/KeyValueItems.h"
 #include "data/ObjectArchive.h"
-#include "data/RequestCode.h"
 #include "data/ReplyRows.h"
+#include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "data/StoredDesignRow.h"
+#include "designer/CConvertCtrl.h"
+#include "designer/DesignOverlay.h"
+#include "designer/DesignerCommands.h"
+#include "designer/LayoutCommands.h"
+#include "designer/PropertyDialogs.h"
+#include "designer/ToolDialogs.h"
 #include "designer/records/DesignRecord.h"
 #include "foundation/ControlKinds.h"
-#include "controls/CCoolTabCtrl.h"
-#include "controls/CGroupBox.h"
-#include "controls/CTabCtrlTemplate.h"
 #include "panel/CMyLog.h"
 #include "panel/ControlBuilders.h"
 #include "panel/WindowRecord.h"
 #include "platform/Prompt.h"
 #include "shell/DesignFrame.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 
 namespace {
 
@@ -37,7 +46,7 @@ protected:
         if (!window)
             return;
         QPainter painter(this);
-        const QRect outer(QPoint(0, 0), DesignOuterSize(window->size()));
+        const QRect outer = m_view->WindowRect();
         painter.fillRect(outer, QColor(212, 208, 200));
         painter.setPen(QColor(64, 64, 64));
         painter.drawRect(outer.adjusted(0, 0, -1, -1));
@@ -62,13 +71,59 @@ bool isStoredKind(int kind)
         && kind != CK_SHEETVIEW;
 }
 
+// Kinds that are never picked or placed alone.
+bool isUnpickableKind(int kind)
+{
+    return kind == CK_TABPAGE || (kind >= 16 && kind <= 19) || kind == CK_SHEETVIEW;
+}
+
+// The kinds whose tab index the tab order sets.
+bool hasEnterOrder(int kind)
+{
+    return kind == CK_EDIT || kind == CK_RICHEDIT || kind == CK_LISTBOX || kind == CK_DATETIME;
+}
+
+// Changes design slots of a live control through its record: the record is taken from the
+// control, changed and loaded back.
+void changeSlots(QWidget *control, const std::function<void(CDlgFile1 &)> &change)
+{
+    CDlgFile1 record;
+    record.Kind = GetControlKind(control);
+    if (!SaveDesignSlots(control, record))
+        return;
+    change(record);
+    LoadDesignSlots(record, control);
+}
+
+// The name a control is saved with.
+QString savedName(const QWidget *control)
+{
+    CDlgFile1 record;
+    record.Kind = GetControlKind(control);
+    SaveDesignSlots(control, record);
+    return record.Str1;
+}
+
+void collectNames(const CDlgFile1 &record, QSet<QString> *names)
+{
+    for (const auto &child : record.Children) {
+        if (!child)
+            continue;
+        if (child->Kind != CK_TABPAGE)
+            names->insert(child->Str1);
+        collectNames(*child, names);
+    }
+}
+
 } // namespace
 
-CDlgView::CDlgView(QWidget *parent) : QScrollArea(parent), m_surface(new DesignSurface(this))
+CDlgView::CDlgView(QWidget *parent)
+    : QScrollArea(parent), m_surface(new DesignSurface(this)), m_overlay(nullptr)
 {
     setObjectName(QStringLiteral("CDlgView"));
     m_surface->resize(750, 750);
     setWidget(m_surface);
+    m_overlay = new DesignOverlay(this, m_surface);
 }
 
 CDlgView::~CDlgView()
@@ -76,15 +131,21 @@ CDlgView::~CDlgView()
     delete m_pDlg;
 }
 
+QWidget *CDlgView::Overlay() const
+{
+    return m_overlay;
+}
+
 void CDlgView::createWindow(const QSize &outer)
 {
     m_pDlg = new CMyLog(m_surface);
-    // A child of the canvas, not a dialog of its own; disabled so the mouse reaches the canvas.
+    // A child of the canvas, not a dialog of its own. It stays enabled (so controls look as
+    // they will); the overlay above it takes the input.
     m_pDlg->setWindowFlags(Qt::Widget);
     m_pDlg->Panel().WindowName = QStringLiteral("Dlg0");
-    m_pDlg->setEnabled(false);
     placeWindow(outer);
     m_pDlg->show();
+    m_overlay->raise();
     ControlList.append({QStringLiteral("Dlg0"), m_pDlg, QString()});
 }
 
@@ -93,6 +154,42 @@ void CDlgView::placeWindow(const QSize &outer)
     const QMargins frame = DesignFrameMargins();
     m_pDlg->setGeometry(QRect(QPoint(frame.left(), frame.top()), DesignClientSize(outer)));
     m_surface->update();
+}
+
+QRect CDlgView::CanvasRect(const QWidget *widget) const
+{
+    if (!widget)
+        return QRect();
+    if (widget == m_surface)
+        return m_surface->rect();
+    return QRect(widget->mapTo(m_surface, QPoint(0, 0)), widget->size());
+}
+
+QRect CDlgView::WindowRect() const
+{
+    if (!m_pDlg)
+        return QRect();
+    return QRect(QPoint(0, 0), DesignOuterSize(m_pDlg->size()));
+}
+
+QList<CtrlEntry> *CDlgView::ContainerList(QWidget *container)
+{
+    if (!container)
+        return nullptr;
+    if (container == m_pDlg)
+        return &m_pDlg->Panel().ControlList;
+    if (auto *page = qobject_cast<CTabCtrlTemplate *>(container))
+        return &page->ChildList();
+    for (const CtrlEntry &entry : ControlList)
+        if (auto *group = qobject_cast<CGroupBox *>(entry.control.data()))
+            if (group->ChildParent() == container)
+                return &group->ChildList();
+    return nullptr;
+}
+
+QList<CtrlEntry> *CDlgView::ContainerListOf(const QWidget *control)
+{
+    return control ? ContainerList(control->parentWidget()) : nullptr;
 }
 
 void CDlgView::LoadDesign(int parentId, int parentNodeType, int nodeId, int nodeType)
@@ -140,32 +237,44 @@ void CDlgView::LoadDesign(int parentId, int parentNodeType, int nodeId, int node
     CreateDesignControls(root->Children, m_pDlg, &m_pDlg->Panel().ControlList);
 }
 
+QWidget *CDlgView::buildControl(CDlgFile1 &record, QWidget *container)
+{
+    const ControlBuilder builder = ControlBuilderFor(record.Kind);
+    if (!builder)
+        return nullptr;
+    ControlBuildContext context;
+    // A grid's owning window is the node on the canvas.
+    context.modelId = NodeId;
+    context.buildChildren = [this](const CDlgFile1 &inner, QWidget *parent,
+                                   QList<CtrlEntry> *innerList) {
+        CreateDesignControls(inner.Children, parent, innerList);
+    };
+    const QRect rect(record.Left, record.Top, record.Width,
+                     BuilderHeight(record.Kind, record.Height));
+    QWidget *control = builder(record, context, rect, container);
+    if (!control)
+        return nullptr;
+    if (!control->parentWidget()) {
+        // The window could not be created: the object goes, nothing is listed.
+        delete control;
+        return nullptr;
+    }
+    // Hidden controls are shown in the designer.
+    control->setVisible(true);
+    return control;
+}
+
 void CDlgView::CreateDesignControls(const std::vector<std::unique_ptr<CDlgFile1>> &children,
                                     QWidget *container, QList<CtrlEntry> *list)
 {
     for (const auto &record : children) {
         if (!record)
             continue;
-        const ControlBuilder builder = ControlBuilderFor(record->Kind);
-        if (!builder)
-            continue;
-        ControlBuildContext context;
-        // A grid's owning window is the node on the canvas.
-        context.modelId = NodeId;
-        context.buildChildren = [this](const CDlgFile1 &inner, QWidget *parent,
-                                       QList<CtrlEntry> *innerList) {
-            CreateDesignControls(inner.Children, parent, innerList);
-        };
         // A container's entry stands before its children's; a tab strip's after its pages'.
         const qsizetype at = ControlList.size();
-        const QRect rect(record->Left, record->Top, record->Width,
-                         BuilderHeight(record->Kind, record->Height));
-        QWidget *control = builder(*record, context, rect, container);
+        QWidget *control = buildControl(*record, container);
         if (!control)
             continue;
-        // Hidden controls are shown in the designer.
-        if (control->parentWidget())
-            control->setVisible(true);
         const CtrlEntry entry{record->Str1, control, QString()};
         if (record->Kind == CK_TABCTRL)
             ControlList.append(entry);
@@ -229,12 +338,12 @@ void CDlgView::BuildDesignRecords(std::vector<std::unique_ptr<CDlgFile1>> &child
     }
 }
 
-void CDlgView::OnSaveDesign()
+bool CDlgView::OnSaveDesign()
 {
     if (!m_pDlg || NodeId < 0) {
         platform::prompt().messageBox(this, QStringLiteral("当前对话框不是一个对象"), QString(),
                                       platform::MB_OK);
-        return;
+        return false;
     }
     CSendData request;
     request.Command = REQ_EDIT_MODEL_NODE;
@@ -242,12 +351,14 @@ void CDlgView::OnSaveDesign()
     request.Sql = QString();
     request.KeyValue = QString::number(NodeId);
     int windowType = 0;
+    QSet<QString> savedNames;
     {
         // The record and its text are freed before the request goes out: a large design's
         // memory is then at hand for sending it.
         std::unique_ptr<CDlgFile1> root = BuildRootRecord();
         windowType = root->Int5;
         const int showType = root->Int7;
+        collectNames(*root, &savedNames);
         QString object = ObjectToBase64(*root);
         root.reset();
         request.Contents = KeyValueDocument({
@@ -260,11 +371,651 @@ void CDlgView::OnSaveDesign()
     }
     CGetData reply;
     QString message = QStringLiteral("保存新数据失败");
-    if (SendRequest(reply, request) && reply.Status == 1) {
+    const bool saved = SendRequest(reply, request) && reply.Status == 1;
+    if (saved) {
+        // Only now, with the design stored without them, do removed grids lose their rules;
+        // a name a saved control still carries keeps its rules.
+        for (const QString &name : std::as_const(RemovedGrids)) {
+            if (savedNames.contains(name))
+                continue;
+            CSendData rules;
+            rules.Command = REQ_DELETE_CONTROL_RULES;
+            rules.Param = NodeId;
+            rules.CtrlName = name;
+            CGetData ignored;
+            SendRequest(ignored, rules);
+        }
+        RemovedGrids.clear();
         if (DesignSaved)
             DesignSaved(NodeId, windowType);
         Modified = 0;
         message = QStringLiteral("保存成功!");
     }
     platform::prompt().messageBox(this, message, QString(), platform::MB_OK);
+    return saved;
+}
+
+// ---- commands and input ----
+
+void CDlgView::OnCommand(int id)
+{
+    if (LayoutMinimumEntries(id)) {
+        OnLayoutCommand(id);
+        return;
+    }
+    switch (id) {
+    case ID_CONVERT_CONTROL: OnConvertControl(); return;
+    case ID_TAB_ORDER: OnTabOrder(); return;
+    case ID_DELETE_SELECTED: OnDeleteSelected(); return;
+    case ID_DELETE_ALL: OnDeleteAll(); return;
+    case ID_CONTROL_PROPERTIES: OnControlProperties(); return;
+    case ID_SAVE_DESIGN: OnSaveDesign(); return;
+    default: break;
+    }
+    if (const DesignerCommand *command = DesignerCommandFor(id); command && command->tool != TOOL_NONE)
+        ArmedTool = command->tool;
+}
+
+bool CDlgView::isWindowSelected() const
+{
+    return m_pDlg && SelectedControl == m_pDlg;
+}
+
+void CDlgView::OnPress(const QPoint &point, Qt::KeyboardModifiers modifiers)
+{
+    LastPoint = point;
+    m_dragHit = -1;
+    // Every press carries its own Ctrl state, so a release of Ctrl elsewhere cannot leave
+    // multi-select on.
+    MultiSelect = (modifiers & Qt::ControlModifier) ? 1 : 0;
+    if (ArmedTool != TOOL_NONE) {
+        PlaceArmedTool(point);
+        ArmedTool = TOOL_NONE;
+        return;
+    }
+    auto startDrag = [this, &point](int hit) {
+        if (hit < 0 || !SelectedControl)
+            return false;
+        // The designed window is only resized, from its right, bottom and bottom-right handles.
+        if (isWindowSelected() && hit != DesignTracker::HitBottomRight
+            && hit != DesignTracker::HitRight && hit != DesignTracker::HitBottom)
+            return false;
+        m_dragHit = hit;
+        m_dragStart = point;
+        m_dragRect = Tracker.Rect;
+        return true;
+    };
+    if (startDrag(Tracker.HitTest(point))) {
+        // With Ctrl a press on the picked control also lists it.
+        if (MultiSelect && !isWindowSelected()) {
+            bool listed = false;
+            for (const SelectionPair &pair : std::as_const(SelectionList))
+                listed = listed || pair.control == SelectedControl;
+            if (!listed)
+                SelectionList.append({SelectedControl, DesignTracker(CanvasRect(SelectedControl),
+                                                                     DesignTracker::Hatched)});
+        }
+        return;
+    }
+    if (SelectAtPoint(point))
+        startDrag(Tracker.HitTest(point));
+}
+
+void CDlgView::OnMove(const QPoint &point, Qt::MouseButtons)
+{
+    if (m_dragHit >= 0) {
+        Tracker.Rect = DesignTracker::Tracked(m_dragRect, m_dragHit, point - m_dragStart);
+        m_overlay->update();
+        return;
+    }
+    LastPoint = point;
+    const int hit = SelectedControl ? Tracker.HitTest(point) : -1;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    const bool window = isWindowSelected();
+    switch (hit) {
+    case DesignTracker::HitTopLeft:
+    case DesignTracker::HitBottomRight:
+        if (!window || hit == DesignTracker::HitBottomRight)
+            shape = Qt::SizeFDiagCursor;
+        break;
+    case DesignTracker::HitTopRight:
+    case DesignTracker::HitBottomLeft:
+        if (!window)
+            shape = Qt::SizeBDiagCursor;
+        break;
+    case DesignTracker::HitTop:
+    case DesignTracker::HitBottom:
+        if (!window || hit == DesignTracker::HitBottom)
+            shape = Qt::SizeVerCursor;
+        break;
+    case DesignTracker::HitRight:
+    case DesignTracker::HitLeft:
+        if (!window || hit == DesignTracker::HitRight)
+            shape = Qt::SizeHorCursor;
+        break;
+    case DesignTracker::HitMiddle:
+        if (!window)
+            shape = Qt::SizeAllCursor;
+        break;
+    default:
+        break;
+    }
+    m_overlay->setCursor(shape);
+}
+
+void CDlgView::OnRelease(const QPoint &point)
+{
+    if (m_dragHit >= 0)
+        finishDrag(point);
+    m_dragHit = -1;
+    m_overlay->update();
+}
+
+void CDlgView::moveControlTo(QWidget *control, const QRect &canvasRect)
+{
+    QWidget *parent = control ? control->parentWidget() : nullptr;
+    if (!parent)
+        return;
+    control->setGeometry(canvasRect.translated(-CanvasRect(parent).topLeft()));
+    control->update();
+}
+
+void CDlgView::finishDrag(const QPoint &point)
+{
+    const QRect tracked = DesignTracker::Tracked(m_dragRect, m_dragHit, point - m_dragStart);
+    if (!SelectedControl) {
+        Tracker.Rect = QRect();
+        return;
+    }
+    if (isWindowSelected()) {
+        const QSize outer = tracked.size();
+        if (outer != WindowRect().size()) {
+            placeWindow(outer);
+            m_surface->resize(outer.width() + 50, outer.height() + 50);
+            Modified = 1;
+        }
+        Tracker.Rect = WindowRect();
+        return;
+    }
+    QWidget *control = SelectedControl;
+    const int kind = GetControlKind(control);
+    const bool framed = kind == CK_GROUP || kind == CK_TABCTRL;
+    const QRect current = CanvasRect(control);
+    if (SelectionList.size() < 2) {
+        // A group box or tab strip is picked with a tracker 5 px taller than itself: a drag that
+        // keeps that extra height leaves the control where it is.
+        const QRect target = framed && tracked.height() == current.height() + 5 ? current : tracked;
+        if (target != current) {
+            moveControlTo(control, target);
+            Modified = 1;
+        }
+        Tracker.Rect = framed ? CanvasRect(control) : target;
+        return;
+    }
+    // Several picked: the offset moves every picked control, each keeping its size.
+    const QPoint offset = tracked.topLeft() - current.topLeft();
+    if (!offset.isNull()) {
+        for (SelectionPair &pair : SelectionList) {
+            if (!pair.control)
+                continue;
+            const QRect moved = CanvasRect(pair.control).translated(offset);
+            moveControlTo(pair.control, moved);
+            pair.tracker.Rect = moved;
+        }
+        Modified = 1;
+    }
+    Tracker.Rect = CanvasRect(control);
+}
+
+bool CDlgView::SelectAtPoint(const QPoint &point)
+{
+    QWidget *hit = nullptr;
+    QRect hitRect;
+    for (const CtrlEntry &entry : std::as_const(ControlList)) {
+        QWidget *control = entry.control;
+        if (!control || control == m_pDlg || !control->isVisibleTo(m_surface))
+            continue;
+        const int kind = GetControlKind(control);
+        if (kind < 1 || kind > 28 || isUnpickableKind(kind))
+            continue;
+        const QRect r = CanvasRect(control);
+        if (kind == CK_GROUP || kind == CK_TABCTRL) {
+            // Frames are picked on bands around their edges, so a press inside reaches what
+            // they hold.
+            const int L = r.left(), T = r.top(), R = r.left() + r.width(), B = r.top() + r.height();
+            const QRect bands[] = {QRect(QPoint(L - 5, T - 5), QPoint(L + 5, B + 10)),
+                                   QRect(QPoint(R - 5, T - 5), QPoint(R + 5, B + 10)),
+                                   QRect(QPoint(L - 5, T - 5), QPoint(R + 5, T + 5)),
+                                   QRect(QPoint(L - 5, B), QPoint(R + 5, B + 10))};
+            for (const QRect &band : bands)
+                if (band.contains(point)) {
+                    hit = control;
+                    hitRect = r.adjusted(0, 0, 0, 5);
+                    break;
+                }
+            if (kind == CK_TABCTRL && QRect(L, T, r.width(), 20).contains(point)) {
+                // A click on a tab title switches the page on the canvas too.
+                const QPointF local = point - r.topLeft();
+                QCoreApplication::postEvent(
+                    control, new QMouseEvent(QEvent::MouseButtonPress, local,
+                                             control->mapToGlobal(local), Qt::LeftButton,
+                                             Qt::LeftButton, Qt::NoModifier));
+            }
+            continue;
+        }
+        if (r.contains(point)) {
+            hit = control;
+            hitRect = r;
+        }
+    }
+    if (hit) {
+        SelectedControl = hit;
+        Tracker.Rect = hitRect;
+        if (MultiSelect) {
+            bool listed = false;
+            for (const SelectionPair &pair : std::as_const(SelectionList))
+                listed = listed || pair.control == hit;
+            if (!listed)
+                SelectionList.append({hit, DesignTracker(CanvasRect(hit), DesignTracker::Hatched)});
+        }
+        m_overlay->update();
+        return true;
+    }
+    if (MultiSelect)
+        return false;
+    const bool inWindow = m_pDlg && WindowRect().contains(point);
+    if (inWindow) {
+        SelectedControl = m_pDlg;
+        Tracker.Rect = WindowRect();
+        clearSelectionList();
+    } else {
+        SelectedControl = nullptr;
+        Tracker.Rect = QRect();
+    }
+    m_overlay->update();
+    return inWindow;
+}
+
+// ---- placing ----
+
+QString CDlgView::MakeDefaultControlName(int kind) const
+{
+    const QString word = DefaultNameWord(kind);
+    QSet<QString> taken;
+    for (const CtrlEntry &entry : ControlList)
+        if (entry.control && GetControlKind(entry.control) == kind)
+            taken.insert(savedName(entry.control));
+    for (int number = 0;; ++number) {
+        const QString candidate = word + QString::number(number);
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+}
+
+void CDlgView::enterControl(const QString &name, QWidget *control, QWidget *container)
+{
+    QList<CtrlEntry> *list = ContainerList(container);
+    const CtrlEntry entry{name, control, QString()};
+    ControlList.append(entry);
+    if (list)
+        list->append(entry);
+}
+
+QList<QWidget *> CDlgView::PlaceControls(const QList<PlannedControl> &plan, QWidget *container)
+{
+    QList<QWidget *> created;
+    for (const PlannedControl &planned : plan) {
+        const DesignKind *table = DesignKindFor(planned.kind);
+        if (!table || !table->make)
+            continue;
+        // The record of a new object of the kind: every slot at its constructor's value.
+        CDlgFile1 record;
+        record.Kind = planned.kind;
+        {
+            std::unique_ptr<QWidget> fresh(table->make());
+            SaveDesignSlots(fresh.get(), record);
+        }
+        record.Left = planned.rect.x();
+        record.Top = planned.rect.y();
+        record.Width = planned.rect.width();
+        record.Height = planned.rect.height();
+        record.Str1 = planned.name.isEmpty() ? MakeDefaultControlName(planned.kind) : planned.name;
+        if (planned.fill)
+            planned.fill(record);
+        if (QWidget *control = buildControl(record, container)) {
+            enterControl(record.Str1, control, container);
+            created.append(control);
+        }
+    }
+    m_overlay->raise();
+    return created;
+}
+
+QWidget *CDlgView::CreateControlOfKind(int kind, QWidget *container, const QPoint &at)
+{
+    if (isUnpickableKind(kind) || DefaultNameWord(kind).isEmpty() || kind == CK_DIALOG)
+        return nullptr;
+    const QList<QWidget *> created =
+        PlaceControls({PlannedControl{kind, QRect(at, DefaultControlSize(kind)), QString(), {}}},
+                      container);
+    return created.isEmpty() ? nullptr : created.first();
+}
+
+void CDlgView::BindGridNames(const GridRecordNames &names)
+{
+    for (const CtrlEntry &entry : std::as_const(ControlList)) {
+        if (entry.name != names.grid || !entry.control)
+            continue;
+        const int kind = GetControlKind(entry.control);
+        if (kind == CK_GRID)
+            changeSlots(entry.control, [&names](CDlgFile1 &r) {
+                r.Str12 = names.recordCount;
+                r.Str13 = names.pageCount;
+                r.Str14 = names.currentPage;
+            });
+        else if (kind == CK_ICONVIEW)
+            changeSlots(entry.control, [&names](CDlgFile1 &r) {
+                r.Str15 = names.recordCount;
+                r.Str16 = names.pageCount;
+                r.Str17 = names.currentPage;
+            });
+        return;
+    }
+}
+
+bool CDlgView::PlaceArmedTool(const QPoint &point)
+{
+    if (!m_pDlg)
+        return false;
+    // The container: the last group box or shown tab page in the list that holds the point,
+    // else the window.
+    QWidget *container = nullptr;
+    for (const CtrlEntry &entry : std::as_const(ControlList)) {
+        QWidget *control = entry.control;
+        if (!control || control == m_pDlg || !control->isVisibleTo(m_surface)
+            || !CanvasRect(control).contains(point))
+            continue;
+        if (auto *group = qobject_cast<CGroupBox *>(control))
+            container = group->ChildParent();
+        else if (auto *strip = qobject_cast<CCoolTabCtrl *>(control);
+                 strip && strip->ActivePage >= 0 && strip->ActivePage < strip->PageCount())
+            container = strip->GetPage(strip->ActivePage);
+    }
+    if (!container) {
+        if (!WindowRect().contains(point))
+            return false;
+        container = m_pDlg;
+    }
+    const QPoint at = point - CanvasRect(container).topLeft();
+    switch (ArmedTool) {
+    case TOOL_OK_CANCEL:
+        if (container != m_pDlg) {
+            platform::prompt().messageBox(
+                this, QStringLiteral("确定取消组合按钮只能放在对话框窗口下,不能放在子窗口中"),
+                QStringLiteral("警告"), platform::MB_OK);
+            return true;
+        }
+        PlaceControls(OkCancelPlan(at, m_pDlg->Panel().WindowName), container);
+        break;
+    case TOOL_RECORD_COUNT:
+    case TOOL_PAGE_BUTTONS:
+        if (const auto names = AskGridRecordNames(this)) {
+            PlaceControls(ArmedTool == TOOL_RECORD_COUNT ? RecordCountPlan(at, *names)
+                                                         : PageButtonPlan(at, *names),
+                          container);
+            BindGridNames(*names);
+        }
+        break;
+    case TOOL_SUM_AVERAGE:
+        if (const auto lists = AskSumAverageLists(this))
+            PlaceControls(SumAveragePlan(at, *lists), container);
+        break;
+    case TOOL_AUTO_IMPORT:
+        AskFieldImport(this, NodeId, ParentId);
+        break;
+    default:
+        CreateControlOfKind(ArmedTool, container, at);
+        break;
+    }
+    Modified = 1;
+    m_overlay->update();
+    return true;
+}
+
+// ---- deleting, converting, tab order ----
+
+void CDlgView::noteRemovedGrids(QWidget *control)
+{
+    for (const CtrlEntry &entry : std::as_const(ControlList)) {
+        QWidget *c = entry.control;
+        if (c && (c == control || control->isAncestorOf(c)) && GetControlKind(c) == CK_GRID) {
+            const QString name = savedName(c);
+            if (!RemovedGrids.contains(name))
+                RemovedGrids.append(name);
+        }
+    }
+}
+
+void CDlgView::OnDeleteSelected()
+{
+    if (!SelectedControl || isWindowSelected())
+        return;
+    if (platform::prompt().messageBox(this, QStringLiteral("真的要删除所选控件吗?"),
+                                      QStringLiteral("警告"), platform::MB_YESNO)
+        != platform::IDYES)
+        return;
+    QList<QPointer<QWidget>> doomed;
+    if (SelectionList.isEmpty())
+        doomed.append(SelectedControl);
+    for (const SelectionPair &pair : std::as_const(SelectionList))
+        doomed.append(pair.control);
+    for (const QPointer<QWidget> &control : doomed) {
+        if (!control)
+            continue; // gone with a container deleted before it
+        if (QList<CtrlEntry> *list = ContainerListOf(control))
+            list->removeIf([&control](const CtrlEntry &e) { return e.control == control; });
+        noteRemovedGrids(control);
+        delete control.data();
+    }
+    clearSelectionList();
+    SelectedControl = nullptr;
+    Tracker.Rect = QRect();
+    Modified = 1;
+    RebuildControlList();
+    m_overlay->update();
+}
+
+void CDlgView::OnDeleteAll()
+{
+    if (!m_pDlg)
+        return;
+    if (platform::prompt().messageBox(this, QStringLiteral("真的要删除所有控件吗?"),
+                                      QStringLiteral("警告"), platform::MB_YESNO)
+        != platform::IDYES)
+        return;
+    QList<CtrlEntry> &top = m_pDlg->Panel().ControlList;
+    const QList<CtrlEntry> doomed = top;
+    for (const CtrlEntry &entry : doomed)
+        if (entry.control)
+            noteRemovedGrids(entry.control);
+    top.clear();
+    for (const CtrlEntry &entry : doomed)
+        delete entry.control.data();
+    clearSelectionList();
+    SelectedControl = nullptr;
+    Tracker.Rect = QRect();
+    RebuildControlList();
+    Modified = 1;
+    m_overlay->update();
+}
+
+void CDlgView::OnConvertControl()
+{
+    if (SelectionList.isEmpty()) {
+        platform::prompt().messageBox(this, QStringLiteral("请选择要改变类型的控件"),
+                                      QStringLiteral("提示"), platform::MB_OK);
+        return;
+    }
+    CConvertCtrl dialog(this);
+    if (!dialog.DoModal() || dialog.ResultKind <= 0)
+        return;
+    const int kind = dialog.ResultKind;
+    const QList<SelectionPair> picked = SelectionList;
+    for (const SelectionPair &pair : picked) {
+        QWidget *old = pair.control;
+        if (!old)
+            continue;
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < ControlList.size() && at < 0; ++i)
+            if (ControlList[i].control == old)
+                at = i;
+        QList<CtrlEntry> *list = ContainerListOf(old);
+        if (at < 0 || !list)
+            continue;
+        const QString name = ControlList[at].name;
+        QWidget *parent = old->parentWidget();
+        const QRect rect = old->geometry();
+        // The new control of the chosen kind takes the name and rectangle; a label shows no
+        // caption. Every other property starts from the kind's constructor values.
+        CDlgFile1 record;
+        record.Kind = kind;
+        if (const DesignKind *table = DesignKindFor(kind); table && table->make) {
+            std::unique_ptr<QWidget> fresh(table->make());
+            SaveDesignSlots(fresh.get(), record);
+        }
+        record.Left = rect.x();
+        record.Top = rect.y();
+        record.Width = rect.width();
+        record.Height = rect.height();
+        record.Str1 = name;
+        if (kind == CK_STATIC)
+            record.Str2.clear();
+        QWidget *made = buildControl(record, parent);
+        if (!made)
+            continue; // the old control stays when the new one cannot be made
+        for (CtrlEntry &entry : *list)
+            if (entry.control == old)
+                entry = {name, made, QString()};
+        noteRemovedGrids(old);
+        delete old;
+    }
+    m_overlay->raise();
+    clearSelectionList();
+    SelectedControl = nullptr;
+    Tracker.Rect = QRect();
+    // Controls a converted container held leave every list with it.
+    RebuildControlList();
+    Modified = 1;
+    m_overlay->update();
+}
+
+void CDlgView::OnTabOrder()
+{
+    if (SelectionList.isEmpty() || !SelectionList.first().control) {
+        platform::prompt().messageBox(this, QStringLiteral("请按住Ctrl键选择键序"),
+                                      QStringLiteral("警告"), platform::MB_OK);
+        return;
+    }
+    auto setOrder = [](QWidget *control, int order) {
+        changeSlots(control, [order](CDlgFile1 &r) { r.Int5 = order; });
+    };
+    if (QList<CtrlEntry> *list = ContainerListOf(SelectionList.first().control))
+        for (const CtrlEntry &entry : std::as_const(*list))
+            if (entry.control && hasEnterOrder(GetControlKind(entry.control)))
+                setOrder(entry.control, -1);
+    int order = 0;
+    for (const SelectionPair &pair : std::as_const(SelectionList))
+        if (pair.control && hasEnterOrder(GetControlKind(pair.control)))
+            setOrder(pair.control, order++);
+    Modified = 1;
+}
+
+void CDlgView::OnControlProperties()
+{
+    QWidget *control = SelectedControl;
+    if (!control)
+        return;
+    const int kind = GetControlKind(control);
+    if (!KindHasPropertyDialog(kind))
+        return;
+    const PropertyDialog dialog = PropertyDialogFor(kind);
+    if (!dialog) {
+        platform::prompt().messageBox(this, QStringLiteral("该控件的属性设置对话框尚未完成"),
+                                      QStringLiteral("提示"), platform::MB_OK);
+        return;
+    }
+    if (dialog(control, this))
+        Modified = 1;
+    m_overlay->update();
+}
+
+void CDlgView::OnLayoutCommand(int command)
+{
+    SelectionList.removeIf([](const SelectionPair &pair) { return !pair.control; });
+    const int minimum = LayoutMinimumEntries(command);
+    if (minimum == 0 || SelectionList.size() < minimum) {
+        m_overlay->update();
+        return;
+    }
+    QList<QRect> rects;
+    for (const SelectionPair &pair : std::as_const(SelectionList))
+        rects.append(CanvasRect(pair.control));
+    // The reference is the control picked last, at its own size.
+    const QRect reference =
+        SelectedControl && !isWindowSelected() ? CanvasRect(SelectedControl) : Tracker.Rect;
+    const QList<QRect> placed = ApplyLayoutCommand(command, rects, reference);
+    for (qsizetype i = 0; i < placed.size(); ++i)
+        if (placed[i] != rects[i])
+            moveControlTo(SelectionList[i].control, placed[i]);
+    clearSelectionList();
+    if (SelectedControl && !isWindowSelected())
+        Tracker.Rect = CanvasRect(SelectedControl);
+    Modified = 1;
+    m_overlay->update();
+}
+
+void CDlgView::RebuildControlList()
+{
+    ControlList.clear();
+    if (!m_pDlg)
+        return;
+    ControlList.append({QStringLiteral("Dlg0"), m_pDlg, QString()});
+    std::function<void(QList<CtrlEntry> &)> walk = [&](QList<CtrlEntry> &list) {
+        list.removeIf([](const CtrlEntry &e) { return !e.control; });
+        for (CtrlEntry &entry : list) {
+            ControlList.append(entry);
+            if (auto *group = qobject_cast<CGroupBox *>(entry.control.data()))
+                walk(group->ChildList());
+            if (auto *strip = qobject_cast<CCoolTabCtrl *>(entry.control.data()))
+                for (int i = 0; i < strip->PageCount(); ++i)
+                    if (auto *page = qobject_cast<CTabCtrlTemplate *>(strip->GetPage(i)))
+                        walk(page->ChildList());
+        }
+    };
+    walk(m_pDlg->Panel().ControlList);
+}
+
+// ---- painting ----
+
+QList<QLine> CDlgView::ReferenceLines() const
+{
+    const QSize size = ReferenceSize ? ReferenceSize() : QSize();
+    if (!size.isValid())
+        return {};
+    const int W = size.width();
+    const int H = size.height();
+    return {QLine(W, 0, W, H + 25), QLine(W, H + 25, 0, H + 25)};
+}
+
+void CDlgView::PaintOverlay(QPainter &painter)
+{
+    painter.setPen(QPen(QColor(255, 0, 0), 1, Qt::DashDotLine));
+    for (const QLine &line : ReferenceLines())
+        painter.drawLine(line);
+    if (SelectedControl || m_dragHit >= 0)
+        Tracker.Draw(painter);
+    if (MultiSelect && SelectionList.size() >= 2)
+        for (qsizetype i = 0; i + 1 < SelectionList.size(); ++i)
+            if (SelectionList[i].control)
+                SelectionList[i].tracker.Draw(painter);
 }

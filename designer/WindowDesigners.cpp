@@ -17,7 +17,8 @@ QHash<int, QPointer<CDlgFrame>> &openDesigners()
 } // namespace
 
 CDlgFrame *OpenDesignerFrame(const DesignerTarget &target,
-                             std::function<void(int nodeId, int windowType)> saved)
+                             std::function<void(int nodeId, int windowType)> saved,
+                             std::function<QSize()> referenceSize)
 {
     QPointer<CDlgFrame> &open = openDesigners()[target.nodeId];
     if (open) {
@@ -29,6 +30,7 @@ CDlgFrame *OpenDesignerFrame(const DesignerTarget &target,
     auto *frame = new CDlgFrame;
     open = frame;
     frame->View()->DesignSaved = std::move(saved);
+    frame->View()->ReferenceSize = std::move(referenceSize);
     frame->showMaximized();
     frame->View()->LoadDesign(target.parentId, target.parentNodeType, target.nodeId,
                               target.nodeType);

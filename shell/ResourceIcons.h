@@ -3,7 +3,8 @@
 // (314-316, 414-421, 430-448, 488, 499, 508), the navigation-panel button 269, the status-pane
 // icons 370 and 372, the tab strip's page icons 228 (shown page) and 229, the tree item icons 280
 // and 281 (selected) of the Word output editor and the rights windows, the rights manager's module
-// icons 282, 293 and 295 and its heading icon 434.
+// icons 282, 293 and 295 and its heading icon 434, the window designer's toolbar buttons (by their
+// command ids) and its page-button icons 418, 419, 422 and 423.
 #include <QIcon>
 #include <QPixmap>
 

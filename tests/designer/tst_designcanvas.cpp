@@ -8,6 +8,8 @@
 #include "data/ObjectArchive.h"
 #include "designer/CDlgFrame.h"
 #include "designer/CDlgView.h"
+#include "designer/DesignerCommands.h"
+#include "designer/PropertyDialogs.h"
 #include "designer/WindowDesigners.h"
 #include "designer/records/NodeDesignReader.h"
 #include "designer/records/DesignRecord.h"
@@ -19,7 +21,9 @@
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/panel/PanelFixture.h"
 
+#include <QAction>
 #include <QPointer>
+#include <QToolBar>
 #include <QTest>
 
 namespace {
@@ -383,6 +387,100 @@ private slots:
             QCOMPARE(prompt.boxes.first().caption, QStringLiteral("警告"));
             QCOMPARE(storedObject(*db, 18) == stored, answer == platform::IDNO);
         }
+    }
+
+    // The two toolbars carry their commands in order, each with its tooltip and icon.
+    void toolbars_data()
+    {
+        QTest::addColumn<QString>("bar");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<QStringList>("tips"); // first, last
+        QTest::newRow("palette") << "177" << PaletteButtons()
+                                 << QStringList{"静态控件", "进度条控件"};
+        QTest::newRow("action bar") << "190" << ActionBarButtons()
+                                    << QStringList{"左对齐", "保存当前设置"};
+    }
+    void toolbars()
+    {
+        QFETCH(QString, bar);
+        QFETCH(QList<int>, ids);
+        QFETCH(QStringList, tips);
+        CDlgFrame frame;
+        auto *toolbar = frame.findChild<QToolBar *>(bar);
+        QVERIFY(toolbar);
+        QList<int> shown;
+        for (QAction *action : toolbar->actions()) {
+            shown << (action->isSeparator() ? 0 : action->data().toInt());
+            if (!action->isSeparator()) {
+                QCOMPARE(action->objectName(), QString::number(action->data().toInt()));
+                QVERIFY2(!action->toolTip().isEmpty() && !action->icon().isNull(),
+                         qPrintable(action->objectName()));
+            }
+        }
+        QCOMPARE(shown, ids);
+        QCOMPARE(frame.CommandAction(ids.first())->toolTip(), tips.first());
+        QCOMPARE(frame.CommandAction(ids.last())->toolTip(), tips.last());
+        QCOMPARE(frame.CommandAction(32873)->toolTip(),
+                 QStringLiteral("导入表格记录数控件组合,适用于是表格及图标表格"));
+        QCOMPARE(frame.SaveAction(), frame.CommandAction(CDlgView::ID_SAVE_DESIGN));
+    }
+
+    // The red lines follow the main window's view: down at its width to 25 px below its height,
+    // then left to the canvas's edge.
+    void referenceLines()
+    {
+        CDlgView view;
+        QVERIFY(view.ReferenceLines().isEmpty());
+        QSize size(640, 480);
+        view.ReferenceSize = [&size] { return size; };
+        QCOMPARE(view.ReferenceLines(),
+                 (QList<QLine>{QLine(640, 0, 640, 505), QLine(640, 505, 0, 505)}));
+        size = QSize(300, 200);
+        QCOMPARE(view.ReferenceLines().last(), QLine(300, 225, 0, 225));
+    }
+
+    // A save that fails on close keeps the designer open with its changes.
+    void failedSaveKeepsTheDesignerOpen()
+    {
+        QVERIFY(db->storeDesign(19, *design::Window(QStringLiteral("W"))));
+        QPointer<CDlgFrame> frame = OpenDesignerFrame({0, 0, 19, 2}, {});
+        frame->View()->Modified = 1;
+        CLocalDataService &service = db->gateway().DataService();
+        const RequestHandler original = service.Handler(REQ_EDIT_MODEL_NODE);
+        service.SetHandler(REQ_EDIT_MODEL_NODE, [](CLocalDataService &, CSendData &, CGetData &reply,
+                                                   const SessionContext &) { reply.Status = 0; });
+        prompt.answers.enqueue(platform::IDYES);
+        frame->close();
+        service.SetHandler(REQ_EDIT_MODEL_NODE, original);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(frame && frame->isVisible());
+        QCOMPARE(prompt.texts().last(), QStringLiteral("保存新数据失败"));
+        QCOMPARE(frame->View()->Modified, 1);
+        frame->View()->Modified = 0;
+        frame->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frame);
+    }
+
+    // 属性设置: nothing picked does nothing; a kind whose dialog is still to come says so; a
+    // kind that never has one stays silent.
+    void propertyCommand()
+    {
+        auto root = design::Window(QStringLiteral("W"), 300, 200, 2);
+        root->Children.push_back(design::Label(QStringLiteral("L"), QRect(5, 5, 80, 20)));
+        QVERIFY(db->storeDesign(20, *root));
+        CDlgView view;
+        view.LoadDesign(0, 0, 20, 2);
+        view.OnCommand(ID_CONTROL_PROPERTIES);
+        QVERIFY(prompt.boxes.isEmpty());
+        view.SelectedControl = named(view.ControlList, QStringLiteral("L"));
+        view.OnCommand(ID_CONTROL_PROPERTIES);
+        if (!PropertyDialogFor(CK_STATIC))
+            QCOMPARE(prompt.texts(), QStringList{QStringLiteral("该控件的属性设置对话框尚未完成")});
+        QVERIFY(KindHasPropertyDialog(CK_DIALOG));
+        for (int kind : {14, 16, 17, 18, 19, 23})
+            QVERIFY(!KindHasPropertyDialog(kind));
+        QCOMPARE(view.Modified, 0);
     }
 
     // Properties changed on the live objects and saved open the same in both panel hosts.
