@@ -1,12 +1,15 @@
 // The window designer on the client's own road: the program starts and logs in as the
 // administrator, "窗口设计" from a node button's menu opens the designer on the node's stored
 // window, a label's caption is changed on the canvas and saved, and a click on the node opens
-// the window with the new caption.
+// the window with the new caption. On a second node controls are placed from the palette with
+// the mouse, lined up and saved, and the node's pop-up shows them where they were placed.
 #include "app/ClientParts.h"
 #include "controls/CStaticCh.h"
 #include "data/CDbConnection.h"
 #include "designer/CDlgFrame.h"
 #include "designer/CDlgView.h"
+#include "designer/LayoutCommands.h"
+#include "foundation/ControlKinds.h"
 #include "foundation/Session.h"
 #include "navigation/CLumoView.h"
 #include "navigation/CStaticBtn.h"
@@ -35,6 +38,39 @@ CDlgFrame *openDesigner()
     return nullptr;
 }
 
+QWidget *findControl(const QList<CtrlEntry> &list, const char *name)
+{
+    for (const CtrlEntry &entry : list)
+        if (entry.name == QLatin1String(name))
+            return entry.control;
+    return nullptr;
+}
+
+// A window with a group box holding an edit and a tab strip of two pages.
+std::unique_ptr<CDlgFile1> orderDesign()
+{
+    auto root = design::Window(QStringLiteral("订单录入"), 600, 450);
+    root->Int7 = 1;
+    auto group = design::GroupBox(QStringLiteral("G"));
+    group->Left = 10;
+    group->Top = 10;
+    group->Width = 200;
+    group->Height = 120;
+    group->Children.push_back(design::Control(CK_EDIT, QStringLiteral("GE"), QRect(20, 40, 120, 22)));
+    root->Children.push_back(std::move(group));
+    auto strip = design::TabStrip(QStringLiteral("T"));
+    strip->Left = 230;
+    strip->Top = 10;
+    strip->Width = 340;
+    strip->Height = 200;
+    strip->Children.push_back(design::TabPage(QStringLiteral("基本信息")));
+    strip->Children.push_back(design::TabPage(QStringLiteral("明细")));
+    strip->Children.front()->Children.push_back(
+        design::Label(QStringLiteral("PL"), QRect(10, 10, 100, 20), QStringLiteral("页上标签")));
+    root->Children.push_back(std::move(strip));
+    return root;
+}
+
 } // namespace
 
 class TestDesignerRoad : public QObject {
@@ -59,15 +95,17 @@ private slots:
             for (const char *sql : {
                      "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'仓库',0,0)",
                      "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'库存查询',2,1)",
+                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'订单录入',2,1)",
                  })
                 QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
-            for (int id : {1, 2})
+            for (int id : {1, 2, 3})
                 QVERIFY(clientroad::GrantAdministrators(db, id));
             auto root = design::Window(QStringLiteral("库存查询"), 400, 300);
             root->Int7 = 1;
             root->Children.push_back(design::Label(QStringLiteral("L1"), QRect(20, 40, 160, 24),
                                                    QStringLiteral("旧标题")));
             QVERIFY(clientroad::StoreDesign(db, 2, *root));
+            QVERIFY(clientroad::StoreDesign(db, 3, *orderDesign()));
         }
         prompt = std::make_unique<ScriptedPrompt>();
         frame = clientroad::StartAsAdministrator(app, *prompt);
@@ -79,7 +117,7 @@ private slots:
     {
         CLumoView *view = navigation();
         QVERIFY(view);
-        QTRY_COMPARE(view->NodeButtons.size(), 3);
+        QTRY_COMPARE(view->NodeButtons.size(), 4);
         QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
         CStaticBtn *node = view->FindNodeButton(2);
         QVERIFY(node && node->isVisible());
@@ -126,6 +164,71 @@ private slots:
         });
         QTest::mouseClick(node, Qt::LeftButton);
         QCOMPARE(shown, QStringLiteral("新标题"));
+    }
+
+    // Palette tools placed with the mouse, three of them lined up with Ctrl picks and 左对齐,
+    // saved: the node's pop-up shows every control at its place on the canvas.
+    void placedControlsOpenWhereTheyWerePlaced()
+    {
+        CLumoView *view = navigation();
+        CStaticBtn *node = view->FindNodeButton(3);
+        QVERIFY(node && node->isVisible());
+        prompt->menuChoices.enqueue(QStringLiteral("窗口设计"));
+        QTest::mouseClick(node, Qt::RightButton);
+        CDlgFrame *designer = openDesigner();
+        QVERIFY(designer);
+        CDlgView *canvas = designer->View();
+        QVERIFY(canvas->DesignedWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(designer));
+        const QPoint client = canvas->CanvasRect(canvas->DesignedWindow()).topLeft();
+        struct Tool {
+            int command;
+            QPoint at;
+            const char *name;
+        };
+        const Tool tools[] = {{32786, {20, 160}, "Static0"},
+                              {32787, {40, 200}, "Edit0"},
+                              {32795, {60, 240}, "Button0"},
+                              {32792, {230, 230}, "Grid0"}};
+        for (const Tool &tool : tools) {
+            designer->CommandAction(tool.command)->trigger();
+            QTest::mouseClick(canvas->Overlay(), Qt::LeftButton, {}, client + tool.at);
+            QVERIFY2(findControl(canvas->ControlList, tool.name), tool.name);
+        }
+        for (const char *name : {"Static0", "Edit0", "Button0"})
+            QTest::mouseClick(canvas->Overlay(), Qt::LeftButton, Qt::ControlModifier,
+                              canvas->CanvasRect(findControl(canvas->ControlList, name)).center());
+        QCOMPARE(canvas->SelectionList.size(), 3);
+        const QString picture = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+        if (!picture.isEmpty()) {
+            designer->showNormal();
+            designer->resize(900, 640);
+            QTest::qWait(50);
+            QVERIFY(designer->grab().save(picture + QStringLiteral("/designer.png")));
+        }
+        designer->CommandAction(ID_ALIGN_LEFT)->trigger();
+        for (const char *name : {"Static0", "Edit0", "Button0"})
+            QCOMPARE(findControl(canvas->ControlList, name)->x(), 60);
+
+        QMap<QString, QRect> placed;
+        for (const CtrlEntry &entry : canvas->ControlList)
+            if (entry.control != canvas->DesignedWindow())
+                placed[entry.name] = entry.control->geometry();
+        QCOMPARE(placed.size(), 8);
+        designer->SaveAction()->trigger();
+        QCOMPARE(prompt->texts().last(), QStringLiteral("保存成功!"));
+        designer->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QMap<QString, QRect> shown;
+        prompt->dialogs.enqueue([&shown](QObject *dialog) {
+            if (auto *window = qobject_cast<CMyLog *>(dialog))
+                for (const CtrlEntry &entry : window->Panel().AllControls)
+                    shown[entry.name] = entry.control->geometry();
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(node, Qt::LeftButton);
+        QCOMPARE(shown, placed);
     }
 
     void cleanupTestCase()
