@@ -105,7 +105,9 @@ void InstallClientParts()
         CBackupDlg dialog(frame->DataGateway().Connection());
         dialog.DoModal();
     };
-    parts.createDebugWindow = [](CMainFrame *frame) -> DebugPane * { return new CDebugDlg(frame); };
+    parts.createDebugWindow = [](CMainFrame *frame) -> DebugPane * {
+        return new CDebugDlg(frame, [frame] { return &frame->DataGateway().Connection(); });
+    };
     parts.engineDownload = [](QObject *) {
         CDownLoadSQL dialog;
         dialog.DoModal();

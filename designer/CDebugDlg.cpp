@@ -1,5 +1,7 @@
 #include "designer/CDebugDlg.h"
 
+#include "data/CDbConnection.h"
+#include "designer/DesignChecker.h"
 #include "platform/Prompt.h"
 #include "platform/TextConvert.h"
 #include "foundation/Session.h"
@@ -12,7 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CDebugDlg::CDebugDlg(QWidget *parent) : QDialog(parent)
+CDebugDlg::CDebugDlg(QWidget *parent, std::function<CDbConnection *()> connection)
+    : QDialog(parent), m_connection(std::move(connection))
 {
     setObjectName(QStringLiteral("319"));
     setWindowTitle(QStringLiteral("程序调试"));
@@ -27,9 +30,8 @@ CDebugDlg::CDebugDlg(QWidget *parent) : QDialog(parent)
     };
     QPushButton *clear = button("1001", QStringLiteral("清空数据"));
     QPushButton *save = button("1002", QStringLiteral("保存信息"));
-    // The design checker is not part of the program yet.
     QPushButton *check = button("1003", QStringLiteral("系统监测"));
-    check->hide();
+    connect(check, &QPushButton::clicked, this, &CDebugDlg::OnCheck);
     connect(clear, &QPushButton::clicked, this, &CDebugDlg::OnClear);
     connect(save, &QPushButton::clicked, this, &CDebugDlg::OnSave);
     auto *buttons = new QHBoxLayout;
@@ -81,6 +83,18 @@ void CDebugDlg::OnSave()
         return;
     }
     file.write(toGbk(m_strText));
+}
+
+void CDebugDlg::OnCheck()
+{
+    CDbConnection *connection = m_connection ? m_connection() : nullptr;
+    if (connection) {
+        DesignChecker(*connection, this).Run();
+        return;
+    }
+    // Without a connection of its own the program has no local database to check.
+    CDbConnection closed;
+    DesignChecker(closed, this).Run();
 }
 
 void CDebugDlg::closeEvent(QCloseEvent *event)

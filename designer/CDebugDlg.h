@@ -1,10 +1,15 @@
 #pragma once
 // 程序调试: collects the debug texts sent while debug output is on, clears them and saves them
-// to a text file in the Chinese code page. Closing it empties the collection and turns debug
-// output off; the window is only hidden.
+// to a text file in the Chinese code page, and runs the design checker "系统监测" on the
+// connection it is given. Closing it empties the collection and turns debug output off; the
+// window is only hidden.
 #include "shell/DebugPane.h"
 
 #include <QDialog>
+
+#include <functional>
+
+class CDbConnection;
 
 class QPlainTextEdit;
 class QPushButton;
@@ -12,7 +17,8 @@ class QPushButton;
 class CDebugDlg : public QDialog, public DebugPane {
     Q_OBJECT
 public:
-    explicit CDebugDlg(QWidget *parent = nullptr);
+    // connection gives the program's own database connection for the design checker.
+    explicit CDebugDlg(QWidget *parent = nullptr, std::function<CDbConnection *()> connection = {});
 
     void AppendMessage(const QString &text) override;
     void ShowPane() override;
@@ -20,6 +26,8 @@ public:
 
     void OnClear();
     void OnSave();
+    // 系统监测: the design checker; says so when there is no connection to check.
+    void OnCheck();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -29,5 +37,6 @@ private:
     void refresh();
 
     QString m_strText;
+    std::function<CDbConnection *()> m_connection;
     QPlainTextEdit *m_pPane;
 };

@@ -1,0 +1,57 @@
+#pragma once
+// 系统监测: test-runs everything an administrator stored that holds a statement or an expression
+// (automatic transactions, SQL calculations, triggers, every window design) against the
+// program's own database connection, inside one transaction that is rolled back at the end.
+// Each statement runs in a savepoint rolled back at once, so one failure does not abort the
+// rest of the walk on engines that stop a transaction at its first error. Every failure is shown
+// with its place and the question whether to skip it; No ends the walk.
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CADORecordset;
+class CDbConnection;
+class CDlgFile1;
+class QWidget;
+
+class DesignChecker {
+public:
+    DesignChecker(CDbConnection &connection, QWidget *owner);
+
+    // The whole walk, from the first question to "核查完毕".
+    void Run();
+
+    // One stored design of model row id; false when the walk was stopped.
+    bool CheckWindowDesign(const CDlgFile1 &root, int id, const QString &nodeName);
+    bool CheckControlRecords(const std::vector<std::unique_ptr<CDlgFile1>> &records);
+
+    // The tests. Each gives true when it passes; *error gets the failure's text.
+    bool TestStatement(const QString &text, QString *error); // parameters filled first
+    bool RunStatement(const QString &sql, QString *error);   // as it stands
+    bool TestExpression(const QString &text);
+    bool TestMessageList(const QString &list);
+
+private:
+    bool walkTable(const QString &table, const QString &column,
+                   const std::function<bool(CADORecordset &, QString *)> &fill,
+                   const std::function<QString(CADORecordset &)> &place);
+    // Asks whether to skip the failure; false (and the walk stopped) on No.
+    bool skip(const QString &text);
+    bool designFailure(const QString &error, const QString &control, const QString &source);
+    bool statementSlot(const QString &text, const QString &control, const QString &source,
+                       bool fixedListAllowed = false);
+    bool messageSlot(const QString &text, const QString &control, const QString &source);
+    bool checkListSlot(const QString &text, const QString &control, const QString &source,
+                       bool statementsOnly = false);
+    bool gridRules(const QString &table, const QString &column, const QString &control,
+                   const QString &source);
+    bool gridRowOperations(const QString &text, const QString &control);
+
+    CDbConnection &m_db;
+    QWidget *m_owner;
+    bool m_stopped = false;
+    int m_id = 0;
+    QString m_nodeName;
+};

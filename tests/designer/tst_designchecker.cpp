@@ -1,0 +1,212 @@
+// 系统监测 on a real system database of both engines: the stored statements of automatic
+// transactions, calculations and triggers and every window design are test-run in one
+// transaction that is rolled back, each statement in a savepoint; each failure asks whether to
+// skip it, No ends the walk, and "核查完毕" ends it either way.
+#include "admin/core/SystemDatabase.h"
+#include "data/CADORecordset.h"
+#include "data/CDbConnection.h"
+#include "designer/CDebugDlg.h"
+#include "designer/DesignChecker.h"
+#include "foundation/ControlKinds.h"
+#include "foundation/ProcessFacts.h"
+#include "tests/common/DbTestEngines.h"
+#include "tests/common/DesignBuilder.h"
+#include "tests/common/ScriptedPrompt.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString kConfirm = QStringLiteral("系统监测只监测当前系统连接的本地数据库,您确认要监测本地数据库吗?");
+const QString kDone = QStringLiteral("核查完毕");
+
+QString designQuestion(const QString &error, const QString &control, const QString &source)
+{
+    return QStringLiteral("%1\r\nID:3\r\n节点名称:订单\r\n控件:%2\r\n错误来源:%3\r\n是否跳过?")
+        .arg(error, control, source);
+}
+
+} // namespace
+
+class TestDesignChecker : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString pgDatabase;
+    std::unique_ptr<CDbConnection> db;
+    ScriptedPrompt prompt;
+
+    // A new system database of the engine with the table Probe, whose checks pass only for the
+    // neutral parameter values.
+    void open(const QString &engine)
+    {
+        QString connection;
+        QString reason;
+        if (engine == QLatin1String("sqlite")) {
+            const QString path = dir.filePath(DbTestEngine::uniqueName(QStringLiteral("sys")) + ".dvi");
+            QVERIFY2(CreateAccessDatabase(path, &reason), qPrintable(reason));
+            connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
+            g_process.DbKind = 0;
+        } else {
+            const QString server = DbTestEngine::serverConnectionString();
+            if (server.isEmpty())
+                QSKIP("the PostgreSQL fixture is not running");
+            pgDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_check"));
+            QVERIFY2(CreateSqlServerDatabase(pgDatabase, server, &reason), qPrintable(reason));
+            connection = DbTestEngine::withCatalog(server, pgDatabase);
+            g_process.DbKind = 1;
+        }
+        db = std::make_unique<CDbConnection>();
+        QVERIFY(db->Open(connection));
+        QVERIFY(db->Execute(QStringLiteral(
+            "create table Probe(V int check (V = 0), D varchar(20) check (D = '1900-01-01'))")));
+        prompt.boxes.clear();
+        prompt.answers.clear();
+    }
+
+    void run(QList<int> answers)
+    {
+        prompt.answers.enqueue(platform::IDYES);
+        for (int answer : answers)
+            prompt.answers.enqueue(answer);
+        DesignChecker(*db, nullptr).Run();
+    }
+
+    int probeRows()
+    {
+        CADORecordset rs(db.get());
+        int count = -1;
+        if (rs.OpenQuery(QStringLiteral("select count(*) as N from Probe")))
+            rs.GetFieldInt(QStringLiteral("N"), count);
+        return count;
+    }
+
+    void store(int id, int type, const CDlgFile1 &root, const QString &name)
+    {
+        QVERIFY(db->Execute(QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType) values(%1,0,'%2',%3)")
+                                .arg(id).arg(name).arg(type)));
+        CADORecordset rs(db.get());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select ID,ShowObject from model where ID=%1").arg(id)));
+        rs.Edit();
+        QVERIFY(rs.SetFieldObject(&root, QStringLiteral("ShowObject")) && rs.Update());
+    }
+
+private slots:
+    void cleanup()
+    {
+        db.reset();
+        if (!pgDatabase.isEmpty())
+            DbTestEngine::dropDatabase(pgDatabase);
+        pgDatabase.clear();
+        g_process.DbKind = 0;
+    }
+
+    void systemTables_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("postgres") << QStringLiteral("postgres");
+    }
+    // "?" is run as 0 or '1900-01-01'; a calculation with only "~" parameters runs unfilled, a
+    // trigger's are filled; a broken trigger is reported with its place; the inserts the walk ran
+    // leave Probe empty; the connection is usable afterwards.
+    void systemTables()
+    {
+        QFETCH(QString, engine);
+        open(engine);
+        for (const char *sql : {
+                 "insert into Auto(TransactionName,SQLText) values('a','insert into Probe(V,D) values(?v,''?d'')')",
+                 "insert into SQLCal(ID,CtrlName,STime,Command) values(7,'G',6,'insert into Probe(V,D) values(~v,''x'')')",
+                 "insert into TheTrigger(ID,CtrlName,Name,STime,SQLText) values(7,'G','t',4,'insert into Probe(V,D) values(~v,''1900-01-01'')')",
+                 "insert into TheTrigger(ID,CtrlName,Name,STime,SQLText) values(7,'G','u',5,'select * from NoSuchTable')",
+             })
+            QVERIFY2(db->Execute(QString::fromUtf8(sql)), sql);
+        run({platform::IDYES, platform::IDYES});
+        const QStringList texts = prompt.texts();
+        QCOMPARE(texts.size(), 4);
+        QCOMPARE(texts.first(), kConfirm);
+        QVERIFY2(texts[1].endsWith(QStringLiteral("\r\n表:SQLCal\r\nID:7;CtrlName:G;STime:6\r\n是否跳过?")),
+                 qPrintable(texts[1]));
+        QVERIFY2(texts[2].endsWith(QStringLiteral("\r\n表:TheTrigger\r\nID:7;CtrlName:G;STime:5\r\n是否跳过?")),
+                 qPrintable(texts[2]));
+        QVERIFY(!texts[2].startsWith(QStringLiteral("\r\n")));
+        QCOMPARE(prompt.boxes[2].caption, QStringLiteral("提示"));
+        QCOMPARE(texts.last(), kDone);
+        QCOMPARE(probeRows(), 0);
+        QVERIFY(db->Execute(QStringLiteral("insert into Probe(V,D) values(0,'1900-01-01')")));
+        QCOMPARE(probeRows(), 1);
+    }
+
+    void designs_data() { systemTables_data(); }
+    // Every slot is tested in order: two broken statements and an infinite expression ask three
+    // questions; SENDCON 0 is never evaluated, "A;B" is no statement, group boxes are walked,
+    // a report's design is passed over. No in the middle ends the walk with "核查完毕".
+    void designs()
+    {
+        QFETCH(QString, engine);
+        open(engine);
+        auto root = design::Window(QStringLiteral("W"), 400, 300);
+        root->Str3 = QStringLiteral("select * from NoSuchTable");
+        auto label = design::Label(QStringLiteral("L"));
+        label->Str5 = design::BehaviourList({{{{"SENDCON", "0"}}, QStringLiteral("1/0")},
+                                             {{{"SENDCON", "2"}}, QStringLiteral("?a==?b")}});
+        root->Children.push_back(std::move(label));
+        auto list = design::Control(CK_LISTBOX, QStringLiteral("D"), QRect(5, 5, 50, 20));
+        list->Str2 = QStringLiteral("A;B");
+        root->Children.push_back(std::move(list));
+        auto group = design::GroupBox(QStringLiteral("G"));
+        auto edit = design::Control(CK_EDIT, QStringLiteral("E"), QRect(5, 5, 50, 20));
+        edit->Str4 = QStringLiteral("?a/(?b-1)");
+        group->Children.push_back(std::move(edit));
+        root->Children.push_back(std::move(group));
+        auto button = design::Control(CK_BUTTON, QStringLiteral("B"), QRect(5, 5, 50, 20));
+        button->Str3 = QStringLiteral("select * from model where ID=?id");
+        root->Children.push_back(std::move(button));
+        auto grid = design::Grid(QStringLiteral("GR"));
+        grid->Str2 = QStringLiteral("select Missing from model");
+        root->Children.push_back(std::move(grid));
+        store(3, 2, *root, QStringLiteral("订单"));
+        store(4, 4, *root, QStringLiteral("报表"));
+
+        run({platform::IDYES, platform::IDYES, platform::IDYES});
+        QStringList texts = prompt.texts();
+        QCOMPARE(texts.size(), 5);
+        QVERIFY2(texts[1].endsWith(designQuestion(QString(), QStringLiteral("W"), QStringLiteral("对话框数据源"))),
+                 qPrintable(texts[1]));
+        QVERIFY(texts[1].size() > designQuestion(QString(), "W", "对话框数据源").size());
+        QCOMPARE(texts[2], designQuestion(QStringLiteral("表达式无计算结果"), QStringLiteral("E"),
+                                          QStringLiteral("验证规则")));
+        QVERIFY2(texts[3].endsWith(designQuestion(QString(), QStringLiteral("GR"), QStringLiteral("表格数据源"))),
+                 qPrintable(texts[3]));
+        QCOMPARE(texts.last(), kDone);
+
+        prompt.boxes.clear();
+        run({platform::IDYES, platform::IDNO});
+        texts = prompt.texts();
+        QCOMPARE(texts.size(), 4);
+        QCOMPARE(texts[2], designQuestion(QStringLiteral("表达式无计算结果"), QStringLiteral("E"),
+                                          QStringLiteral("验证规则")));
+        QCOMPARE(texts.last(), kDone);
+    }
+
+    // No to the first question asks nothing more; a closed connection is reported and nothing
+    // is opened.
+    void refusedOrClosed()
+    {
+        open(QStringLiteral("sqlite"));
+        prompt.answers.enqueue(platform::IDNO);
+        DesignChecker(*db, nullptr).Run();
+        QCOMPARE(prompt.texts(), QStringList{kConfirm});
+
+        prompt.boxes.clear();
+        CDbConnection closed;
+        prompt.answers.enqueue(platform::IDYES);
+        CDebugDlg dialog(nullptr, [&closed] { return &closed; });
+        dialog.findChild<QPushButton *>(QStringLiteral("1003"))->click();
+        QCOMPARE(prompt.texts(), (QStringList{kConfirm, QStringLiteral("本地数据库未正确连接,请连接好本地数据库")}));
+    }
+};
+
+QTEST_MAIN(TestDesignChecker)
+#include "tst_designchecker.moc"
