@@ -152,6 +152,12 @@ private slots:
         SendMessage(frame, WM_SETDEBUGMESSAGE, 0, LPARAM(&first));
         SendMessage(frame, WM_SETDEBUGMESSAGE, 0, LPARAM(&second));
         QCOMPARE(frame->DebugText(), QStringLiteral("\r\n\r\nA\r\n\r\nB"));
+        // 系统监测 walks the program's own database.
+        prompt->boxes.clear();
+        prompt->answers.enqueue(platform::IDYES);
+        window->findChild<QPushButton *>(QStringLiteral("1003"))->click();
+        QCOMPARE(prompt->texts().size(), 2);
+        QCOMPARE(prompt->texts().last(), QStringLiteral("核查完毕"));
         window->close();
         QCOMPARE(g_bDebugMessages, 0);
         SendMessage(frame, WM_SETDEBUGMESSAGE, 0, LPARAM(&first));
