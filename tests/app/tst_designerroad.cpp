@@ -14,6 +14,7 @@
 #include "navigation/CLumoView.h"
 #include "navigation/CStaticBtn.h"
 #include "panel/CMyLog.h"
+#include "panel/CSheetFormView.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
@@ -96,9 +97,10 @@ private slots:
                      "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'仓库',0,0)",
                      "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'库存查询',2,1)",
                      "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'订单录入',2,1)",
+                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(4,1,'订单列表',2,0)",
                  })
                 QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
-            for (int id : {1, 2, 3})
+            for (int id : {1, 2, 3, 4})
                 QVERIFY(clientroad::GrantAdministrators(db, id));
             auto root = design::Window(QStringLiteral("库存查询"), 400, 300);
             root->Int7 = 1;
@@ -106,6 +108,9 @@ private slots:
                                                    QStringLiteral("旧标题")));
             QVERIFY(clientroad::StoreDesign(db, 2, *root));
             QVERIFY(clientroad::StoreDesign(db, 3, *orderDesign()));
+            auto list = design::Window(QStringLiteral("订单列表"), 500, 400);
+            list->Int7 = 0;
+            QVERIFY(clientroad::StoreDesign(db, 4, *list));
         }
         prompt = std::make_unique<ScriptedPrompt>();
         frame = clientroad::StartAsAdministrator(app, *prompt);
@@ -117,7 +122,7 @@ private slots:
     {
         CLumoView *view = navigation();
         QVERIFY(view);
-        QTRY_COMPARE(view->NodeButtons.size(), 4);
+        QTRY_COMPARE(view->NodeButtons.size(), 5);
         QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
         CStaticBtn *node = view->FindNodeButton(2);
         QVERIFY(node && node->isVisible());
@@ -229,6 +234,52 @@ private slots:
         });
         QTest::mouseClick(node, Qt::LeftButton);
         QCOMPARE(shown, placed);
+    }
+
+    // Placed on a node that opens as a tab from the user's menu: the tab shows each control at
+    // its place scaled to the tab's client area.
+    void placedControlsOpenScaledInTheTab()
+    {
+        CLumoView *view = navigation();
+        CStaticBtn *node = view->FindNodeButton(4);
+        QVERIFY(node && node->isVisible());
+        prompt->menuChoices.enqueue(QStringLiteral("窗口设计"));
+        QTest::mouseClick(node, Qt::RightButton);
+        CDlgFrame *designer = openDesigner();
+        QVERIFY(designer && designer->View()->DesignedWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(designer));
+        CDlgView *canvas = designer->View();
+        const QPoint client = canvas->CanvasRect(canvas->DesignedWindow()).topLeft();
+        for (const auto &[command, at] : {std::pair{32786, QPoint(30, 50)}, std::pair{32787, QPoint(120, 50)},
+                                          std::pair{32792, QPoint(30, 100)}}) {
+            designer->CommandAction(command)->trigger();
+            QTest::mouseClick(canvas->Overlay(), Qt::LeftButton, {}, client + at);
+        }
+        QMap<QString, QRect> placed;
+        for (const CtrlEntry &entry : canvas->ControlList)
+            if (entry.control != canvas->DesignedWindow())
+                placed[entry.name] = entry.control->geometry();
+        QCOMPARE(placed.keys(), (QStringList{"Edit0", "Grid0", "Static0"}));
+        designer->SaveAction()->trigger();
+        QCOMPARE(prompt->texts().last(), QStringLiteral("保存成功!"));
+        designer->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // The module tree opens nodes as pop-ups; the user's menu opens this one as a tab.
+        frame->OnCommand(4);
+        auto shownSheet = [this]() -> CSheetFormView * {
+            auto *sheet = qobject_cast<CSheetFormView *>(frame->TabbedClient()->SheetView());
+            return sheet && sheet->Panel().AllControls.size() == 3 ? sheet : nullptr;
+        };
+        QTRY_VERIFY(shownSheet());
+        CSheetFormView *sheet = shownSheet();
+        const DesignScale scale = sheet->PlaceDesign(500, 400);
+        for (const CtrlEntry &entry : sheet->Panel().AllControls) {
+            const QRect r = placed.value(entry.name);
+            const QRect expected(int((r.x() + scale.dx) * scale.fx), int((r.y() + scale.dy) * scale.fy),
+                                 int(r.width() * scale.fx), int(r.height() * scale.fy));
+            QCOMPARE(entry.control->geometry(), expected);
+        }
     }
 
     void cleanupTestCase()
