@@ -95,6 +95,24 @@ void changeSlots(QWidget *control, const std::function<void(CDlgFile1 &)> &chang
     LoadDesignSlots(record, control);
 }
 
+// The record of a new control of the kind at rect named name: every other slot holds the
+// value the kind's constructor gives it.
+std::unique_ptr<CDlgFile1> freshRecord(int kind, const QRect &rect, const QString &name)
+{
+    auto record = std::make_unique<CDlgFile1>();
+    record->Kind = kind;
+    if (const DesignKind *table = DesignKindFor(kind); table && table->make) {
+        std::unique_ptr<QWidget> fresh(table->make());
+        SaveDesignSlots(fresh.get(), *record);
+    }
+    record->Left = rect.x();
+    record->Top = rect.y();
+    record->Width = rect.width();
+    record->Height = rect.height();
+    record->Str1 = name;
+    return record;
+}
+
 // The name a control is saved with.
 QString savedName(const QWidget *control)
 {
@@ -447,14 +465,8 @@ void CDlgView::OnPress(const QPoint &point, Qt::KeyboardModifiers modifiers)
     };
     if (startDrag(Tracker.HitTest(point))) {
         // With Ctrl a press on the picked control also lists it.
-        if (MultiSelect && !isWindowSelected()) {
-            bool listed = false;
-            for (const SelectionPair &pair : std::as_const(SelectionList))
-                listed = listed || pair.control == SelectedControl;
-            if (!listed)
-                SelectionList.append({SelectedControl, DesignTracker(CanvasRect(SelectedControl),
-                                                                     DesignTracker::Hatched)});
-        }
+        if (MultiSelect && !isWindowSelected())
+            addToSelection(SelectedControl);
         return;
     }
     if (SelectAtPoint(point))
@@ -567,6 +579,15 @@ void CDlgView::finishDrag(const QPoint &point)
     Tracker.Rect = CanvasRect(control);
 }
 
+void CDlgView::addToSelection(QWidget *control)
+{
+    for (const SelectionPair &pair : std::as_const(SelectionList))
+        if (pair.control == control)
+            return;
+    // Its own tracker frames the control itself (a frame's canvas tracker is 5 px taller).
+    SelectionList.append({control, DesignTracker(CanvasRect(control), DesignTracker::Hatched)});
+}
+
 bool CDlgView::SelectAtPoint(const QPoint &point)
 {
     QWidget *hit = nullptr;
@@ -611,13 +632,8 @@ bool CDlgView::SelectAtPoint(const QPoint &point)
     if (hit) {
         SelectedControl = hit;
         Tracker.Rect = hitRect;
-        if (MultiSelect) {
-            bool listed = false;
-            for (const SelectionPair &pair : std::as_const(SelectionList))
-                listed = listed || pair.control == hit;
-            if (!listed)
-                SelectionList.append({hit, DesignTracker(CanvasRect(hit), DesignTracker::Hatched)});
-        }
+        if (MultiSelect)
+            addToSelection(hit);
         m_overlay->update();
         return true;
     }
@@ -665,25 +681,15 @@ QList<QWidget *> CDlgView::PlaceControls(const QList<PlannedControl> &plan, QWid
 {
     QList<QWidget *> created;
     for (const PlannedControl &planned : plan) {
-        const DesignKind *table = DesignKindFor(planned.kind);
-        if (!table || !table->make)
+        if (!ControlBuilderFor(planned.kind))
             continue;
-        // The record of a new object of the kind: every slot at its constructor's value.
-        CDlgFile1 record;
-        record.Kind = planned.kind;
-        {
-            std::unique_ptr<QWidget> fresh(table->make());
-            SaveDesignSlots(fresh.get(), record);
-        }
-        record.Left = planned.rect.x();
-        record.Top = planned.rect.y();
-        record.Width = planned.rect.width();
-        record.Height = planned.rect.height();
-        record.Str1 = planned.name.isEmpty() ? MakeDefaultControlName(planned.kind) : planned.name;
+        const auto record = freshRecord(
+            planned.kind, planned.rect,
+            planned.name.isEmpty() ? MakeDefaultControlName(planned.kind) : planned.name);
         if (planned.fill)
-            planned.fill(record);
-        if (QWidget *control = buildControl(record, container)) {
-            enterControl(record.Str1, control, container);
+            planned.fill(*record);
+        if (QWidget *control = buildControl(*record, container)) {
+            enterControl(record->Str1, control, container);
             created.append(control);
         }
     }
@@ -771,7 +777,8 @@ bool CDlgView::PlaceArmedTool(const QPoint &point)
             PlaceControls(SumAveragePlan(at, *lists), container);
         break;
     case TOOL_AUTO_IMPORT:
-        AskFieldImport(this, NodeId, ParentId);
+        if (const auto import = AskFieldImport(this, NodeId, ParentId))
+            PlaceControls(FieldImportPlan(at, *import), container);
         break;
     default:
         CreateControlOfKind(ArmedTool, container, at);
@@ -877,20 +884,10 @@ void CDlgView::OnConvertControl()
         const QRect rect = old->geometry();
         // The new control of the chosen kind takes the name and rectangle; a label shows no
         // caption. Every other property starts from the kind's constructor values.
-        CDlgFile1 record;
-        record.Kind = kind;
-        if (const DesignKind *table = DesignKindFor(kind); table && table->make) {
-            std::unique_ptr<QWidget> fresh(table->make());
-            SaveDesignSlots(fresh.get(), record);
-        }
-        record.Left = rect.x();
-        record.Top = rect.y();
-        record.Width = rect.width();
-        record.Height = rect.height();
-        record.Str1 = name;
+        const auto record = freshRecord(kind, rect, name);
         if (kind == CK_STATIC)
-            record.Str2.clear();
-        QWidget *made = buildControl(record, parent);
+            record->Str2.clear();
+        QWidget *made = buildControl(*record, parent);
         if (!made)
             continue; // the old control stays when the new one cannot be made
         for (CtrlEntry &entry : *list)

@@ -140,6 +140,8 @@ private:
     void moveControlTo(QWidget *control, const QRect &canvasRect);
     void noteRemovedGrids(QWidget *control);
     void clearSelectionList() { SelectionList.clear(); }
+    // Appends the control with its hatched tracker unless it is listed already.
+    void addToSelection(QWidget *control);
     bool isWindowSelected() const;
     void deleteRulesOfRemovedGrids(const CDlgFile1 &saved);
 

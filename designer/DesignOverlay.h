@@ -19,6 +19,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    // Tab keeps the focus here, so no live control below takes typed keys.
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     CDlgView *m_view;

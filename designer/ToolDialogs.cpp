@@ -28,8 +28,8 @@ std::optional<SumAverageLists> AskSumAverageLists(QWidget *owner)
     return std::nullopt;
 }
 
-bool AskFieldImport(QWidget *owner, int, int)
+std::optional<FieldImport> AskFieldImport(QWidget *owner, int, int)
 {
     sayNotBuilt(owner);
-    return false;
+    return std::nullopt;
 }

@@ -11,8 +11,8 @@ class QWidget;
 
 std::optional<GridRecordNames> AskGridRecordNames(QWidget *owner);
 std::optional<SumAverageLists> AskSumAverageLists(QWidget *owner);
-// True when the field import ran (its controls are placed by the dialog's own step).
-bool AskFieldImport(QWidget *owner, int nodeId, int parentId);
+// The field import of the node's data source (its parent's for a child window).
+std::optional<FieldImport> AskFieldImport(QWidget *owner, int nodeId, int parentId);
 
 // The text a command shows while its dialog is not part of the program yet.
 QString NotBuiltYetText();

@@ -145,3 +145,56 @@ QList<PlannedControl> SumAveragePlan(const QPoint &at, const SumAverageLists &li
         }
     return plan;
 }
+
+int FieldControlKind(int adoType)
+{
+    if ((adoType >= 2 && adoType <= 6) || (adoType >= 16 && adoType <= 21)
+        || (adoType >= 129 && adoType <= 131) || (adoType >= 200 && adoType <= 203))
+        return CK_EDIT;
+    if (adoType == 7 || (adoType >= 133 && adoType <= 135))
+        return CK_DATETIME;
+    if (adoType == 11)
+        return CK_CHECK;
+    if (adoType == 128 || adoType == 204 || adoType == 205)
+        return CK_PICTURE;
+    return adoType;
+}
+
+QList<PlannedControl> FieldImportPlan(const QPoint &at, const FieldImport &import)
+{
+    QList<PlannedControl> plan;
+    const int columns = qMax(import.columns, 1);
+    const int rowStep = import.controlSize.height() + import.verticalGap;
+    // One cell: an optional caption label, then the control; returns the next cell's left.
+    auto cell = [&](int x, int y, const QString &caption, int kind, const QString &name) {
+        if (import.captions) {
+            plan << label(QRect(QPoint(x, y), import.captionSize), caption);
+            x += import.captionSize.width() + import.horizontalGap;
+        }
+        const QRect rect(QPoint(x, y), import.controlSize);
+        if (kind == CK_STATIC)
+            plan << label(rect, name);
+        else if (kind == CK_EDIT || kind == CK_CHECK || kind == CK_DATETIME)
+            plan << PlannedControl{kind, rect, name, {}};
+        return x + import.controlSize.width() + import.horizontalGap;
+    };
+    if (import.lead == 0 || import.lead == 1) {
+        int x = at.x();
+        int y = at.y();
+        for (qsizetype i = 0; i < import.fields.size(); ++i) {
+            if (i > 0 && i % columns == 0) {
+                x = at.x();
+                y += rowStep;
+            }
+            const FieldImport::Field &field = import.fields[i];
+            x = cell(x, y, field.name, FieldControlKind(field.type), field.name);
+        }
+    } else if (import.lead == 2) {
+        for (int row = 0; row < import.rows; ++row) {
+            int x = at.x();
+            for (int column = 0; column < columns; ++column)
+                x = cell(x, at.y() + row * rowStep, QStringLiteral("静态框"), CK_EDIT, QString());
+        }
+    }
+    return plan;
+}

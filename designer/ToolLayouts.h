@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -33,6 +34,23 @@ struct SumAverageLists {
     QString averages;
 };
 
+// The answer of the field import dialog: what to lay out and how.
+struct FieldImport {
+    struct Field {
+        QString name;
+        int type = 0; // the ADO type number
+    };
+    int lead = 0;   // 0 and 1: one control per field; 2: a blank grid of edits
+    int rows = 0;   // the blank grid's rows
+    int columns = 1;
+    bool captions = true;
+    QSize captionSize;
+    QSize controlSize;
+    int horizontalGap = 0;
+    int verticalGap = 0;
+    QList<Field> fields;
+};
+
 // One message list item: ACCEPT, SENDCON 0, MESSAGETYPE and MESSAGEPAR, as a list document.
 QString SingleMessageList(const QString &accept, int messageType, const QString &parameter = QString());
 
@@ -43,5 +61,12 @@ QList<PlannedControl> OkCancelPlan(const QPoint &at, const QString &windowName);
 QList<PlannedControl> RecordCountPlan(const QPoint &at, const GridRecordNames &names);
 // The four page buttons with the page list between the second and third.
 QList<PlannedControl> PageButtonPlan(const QPoint &at, const GridRecordNames &names);
+// The control kind a field of that ADO type gets: edits for numbers and texts, date-time
+// pickers for dates, check boxes for booleans, the picture kind for binary data; any other
+// number stands for the kind itself.
+int FieldControlKind(int adoType);
+// The imported fields or the blank grid, in rows of columns from the press point; only labels,
+// edits, check boxes and date-time pickers are made.
+QList<PlannedControl> FieldImportPlan(const QPoint &at, const FieldImport &import);
 // A caption label and a sunken value label per named item, sums first, on one row.
 QList<PlannedControl> SumAveragePlan(const QPoint &at, const SumAverageLists &lists);

@@ -281,6 +281,68 @@ private slots:
         QCOMPARE(plan[3].name, QStringLiteral("均价"));
     }
 
+    // The field import: kinds by ADO type, rows of columns, captions before the controls, no
+    // control for binary fields; the blank grid of captioned edits.
+    void fieldImportLayout()
+    {
+        FieldImport import;
+        import.lead = 0;
+        import.columns = 2;
+        import.captionSize = QSize(60, 20);
+        import.controlSize = QSize(100, 22);
+        import.horizontalGap = 5;
+        import.verticalGap = 8;
+        import.fields = {{QStringLiteral("Name"), 202}, {QStringLiteral("Born"), 135},
+                         {QStringLiteral("Photo"), 205}, {QStringLiteral("Ok"), 11}};
+        QList<PlannedControl> plan = FieldImportPlan(QPoint(10, 10), import);
+        QList<int> kinds;
+        QList<QRect> rects;
+        QStringList names;
+        for (const PlannedControl &p : plan) {
+            kinds << p.kind;
+            rects << p.rect;
+            names << p.name;
+        }
+        QCOMPARE(kinds, (QList<int>{1, 3, 1, 7, 1, 1, 5}));
+        QCOMPARE(rects, (QList<QRect>{QRect(10, 10, 60, 20), QRect(75, 10, 100, 22),
+                                      QRect(180, 10, 60, 20), QRect(245, 10, 100, 22),
+                                      QRect(10, 40, 60, 20), QRect(180, 40, 60, 20),
+                                      QRect(245, 40, 100, 22)}));
+        QCOMPARE(names, (QStringList{"", "Name", "", "Born", "", "", "Ok"}));
+
+        import.captions = false;
+        import.columns = 3;
+        import.fields.removeAt(2);
+        plan = FieldImportPlan(QPoint(10, 10), import);
+        QCOMPARE(plan.size(), 3);
+        QCOMPARE(plan[1].rect.topLeft(), QPoint(115, 10));
+        QCOMPARE(plan[2].rect.topLeft(), QPoint(220, 10));
+
+        import.lead = 2;
+        import.rows = 2;
+        import.columns = 2;
+        import.captions = true;
+        plan = FieldImportPlan(QPoint(0, 0), import);
+        QCOMPARE(plan.size(), 8);
+        QCOMPARE(plan[6].rect, QRect(170, 30, 60, 20));
+        QCOMPARE(plan[7].kind, int(CK_EDIT));
+        QVERIFY(plan[7].name.isEmpty());
+        import.lead = 3;
+        QVERIFY(FieldImportPlan(QPoint(0, 0), import).isEmpty());
+
+        // Placed, the captions carry the field names.
+        openEmpty();
+        import.lead = 0;
+        import.columns = 1;
+        const QList<QWidget *> placed = f->view->PlaceControls(FieldImportPlan(QPoint(5, 5), import),
+                                                               f->view->DesignedWindow());
+        QCOMPARE(placed.size(), 6);
+        QCOMPARE(qobject_cast<CStaticCh *>(placed[0])->m_strCaption, QStringLiteral("Name"));
+        QCOMPARE(slotsOf(placed[0])->Str1, QStringLiteral("Static0"));
+        QCOMPARE(slotsOf(placed[1])->Str1, QStringLiteral("Name"));
+        QCOMPARE(slotsOf(placed[2])->Str1, QStringLiteral("Static1"));
+    }
+
     // The composite tools whose dialogs are still to come say so and place nothing.
     void compositeToolsWithoutTheirDialogs_data()
     {
