@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <QToolBar>
 
 CDlgFrame::CDlgFrame(QWidget *parent) : QMainWindow(parent), m_pView(new CDlgView(this))
@@ -15,6 +16,8 @@ CDlgFrame::CDlgFrame(QWidget *parent) : QMainWindow(parent), m_pView(new CDlgVie
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("数据窗口设计"));
     setCentralWidget(m_pView);
+    // The frame's menu holds one item that does nothing.
+    menuBar()->addAction(QStringLiteral("菜单"));
     m_pPalette = makeToolBar(QStringLiteral("177"), PaletteButtons(), 31);
     addToolBarBreak();
     m_pActionBar = makeToolBar(QStringLiteral("190"), ActionBarButtons(), 32);
