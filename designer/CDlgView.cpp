@@ -803,6 +803,18 @@ void CDlgView::noteRemovedGrids(QWidget *control)
     }
 }
 
+void CDlgView::controlsRemoved()
+{
+    // Nothing removed stays picked or listed; controls a removed or converted container held
+    // leave every list with it.
+    clearSelectionList();
+    SelectedControl = nullptr;
+    Tracker.Rect = QRect();
+    RebuildControlList();
+    Modified = 1;
+    m_overlay->update();
+}
+
 void CDlgView::OnDeleteSelected()
 {
     if (!SelectedControl || isWindowSelected())
@@ -824,12 +836,7 @@ void CDlgView::OnDeleteSelected()
         noteRemovedGrids(control);
         delete control.data();
     }
-    clearSelectionList();
-    SelectedControl = nullptr;
-    Tracker.Rect = QRect();
-    Modified = 1;
-    RebuildControlList();
-    m_overlay->update();
+    controlsRemoved();
 }
 
 void CDlgView::OnDeleteAll()
@@ -848,12 +855,7 @@ void CDlgView::OnDeleteAll()
     top.clear();
     for (const CtrlEntry &entry : doomed)
         delete entry.control.data();
-    clearSelectionList();
-    SelectedControl = nullptr;
-    Tracker.Rect = QRect();
-    RebuildControlList();
-    Modified = 1;
-    m_overlay->update();
+    controlsRemoved();
 }
 
 void CDlgView::OnConvertControl()
@@ -897,13 +899,7 @@ void CDlgView::OnConvertControl()
         delete old;
     }
     m_overlay->raise();
-    clearSelectionList();
-    SelectedControl = nullptr;
-    Tracker.Rect = QRect();
-    // Controls a converted container held leave every list with it.
-    RebuildControlList();
-    Modified = 1;
-    m_overlay->update();
+    controlsRemoved();
 }
 
 void CDlgView::OnTabOrder()

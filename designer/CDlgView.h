@@ -139,6 +139,9 @@ private:
     void finishDrag(const QPoint &point);
     void moveControlTo(QWidget *control, const QRect &canvasRect);
     void noteRemovedGrids(QWidget *control);
+    // After a deletion or conversion: the selection empties, the canvas list is rebuilt and the
+    // design is marked changed.
+    void controlsRemoved();
     void clearSelectionList() { SelectionList.clear(); }
     // Appends the control with its hatched tracker unless it is listed already.
     void addToSelection(QWidget *control);

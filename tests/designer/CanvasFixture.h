@@ -34,6 +34,16 @@ inline QStringList Names(const QList<CtrlEntry> &list)
     return out;
 }
 
+// The record placed at rect.
+inline std::unique_ptr<CDlgFile1> At(std::unique_ptr<CDlgFile1> r, const QRect &rect)
+{
+    r->Left = rect.x();
+    r->Top = rect.y();
+    r->Width = rect.width();
+    r->Height = rect.height();
+    return r;
+}
+
 inline void Click(CDlgView &view, const QPoint &at, Qt::KeyboardModifiers modifiers = {})
 {
     QTest::mouseClick(view.Overlay(), Qt::LeftButton, modifiers, at);

@@ -133,17 +133,9 @@ private slots:
     void groupBoxOnATabPage()
     {
         auto root = design::Window(QStringLiteral("W"), 700, 500);
-        auto strip = design::TabStrip(QStringLiteral("T"));
-        strip->Left = 10;
-        strip->Top = 10;
-        strip->Width = 400;
-        strip->Height = 300;
+        auto strip = At(design::TabStrip(QStringLiteral("T")), QRect(10, 10, 400, 300));
         auto page = design::TabPage(QStringLiteral("页"));
-        auto group = design::GroupBox(QStringLiteral("G"));
-        group->Left = 20;
-        group->Top = 40;
-        group->Width = 200;
-        group->Height = 150;
+        auto group = At(design::GroupBox(QStringLiteral("G")), QRect(20, 40, 200, 150));
         page->Children.push_back(std::move(group));
         strip->Children.push_back(std::move(page));
         root->Children.push_back(std::move(strip));
@@ -176,12 +168,7 @@ private slots:
     void okAndCancelPair()
     {
         auto root = design::Window(QStringLiteral("订单"), 700, 500);
-        auto group = design::GroupBox(QStringLiteral("G"));
-        group->Left = 300;
-        group->Top = 200;
-        group->Width = 200;
-        group->Height = 150;
-        root->Children.push_back(std::move(group));
+        root->Children.push_back(At(design::GroupBox(QStringLiteral("G")), QRect(300, 200, 200, 150)));
         openEmpty(std::move(root));
         CDlgView &view = *f->view;
         view.OnCommand(32875);

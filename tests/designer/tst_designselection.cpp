@@ -28,15 +28,6 @@ int enterOrder(QWidget *control)
     return r.Int5;
 }
 
-std::unique_ptr<CDlgFile1> at(std::unique_ptr<CDlgFile1> r, const QRect &rect)
-{
-    r->Left = rect.x();
-    r->Top = rect.y();
-    r->Width = rect.width();
-    r->Height = rect.height();
-    return r;
-}
-
 } // namespace
 
 class TestDesignSelection : public QObject {
@@ -53,7 +44,7 @@ class TestDesignSelection : public QObject {
             root->Children.push_back(design::Control(CK_EDIT, QString::fromLatin1(name), QRect(x, 10, 60, 22)));
             x += 100;
         }
-        auto group = at(design::GroupBox(QStringLiteral("G")), QRect(10, 100, 200, 150));
+        auto group = At(design::GroupBox(QStringLiteral("G")), QRect(10, 100, 200, 150));
         group->Children.push_back(design::Control(CK_EDIT, QStringLiteral("GE"), QRect(20, 30, 80, 22)));
         root->Children.push_back(std::move(group));
         root->Children.push_back(design::Label(QStringLiteral("L"), QRect(300, 100, 80, 20)));
@@ -173,14 +164,14 @@ private slots:
     void deletingTakesGridRulesOnlyAfterASave()
     {
         auto root = design::Window(QStringLiteral("W"), 700, 500);
-        root->Children.push_back(at(design::Grid(QStringLiteral("Top")), QRect(10, 10, 150, 100)));
-        auto group = at(design::GroupBox(QStringLiteral("G")), QRect(200, 10, 250, 200));
-        group->Children.push_back(at(design::Grid(QStringLiteral("Deep")), QRect(10, 20, 100, 80)));
+        root->Children.push_back(At(design::Grid(QStringLiteral("Top")), QRect(10, 10, 150, 100)));
+        auto group = At(design::GroupBox(QStringLiteral("G")), QRect(200, 10, 250, 200));
+        group->Children.push_back(At(design::Grid(QStringLiteral("Deep")), QRect(10, 20, 100, 80)));
         group->Children.push_back(design::Control(CK_EDIT, QStringLiteral("E"), QRect(10, 120, 80, 22)));
         root->Children.push_back(std::move(group));
-        auto strip = at(design::TabStrip(QStringLiteral("T")), QRect(10, 250, 300, 150));
+        auto strip = At(design::TabStrip(QStringLiteral("T")), QRect(10, 250, 300, 150));
         auto page = design::TabPage(QStringLiteral("页"));
-        page->Children.push_back(at(design::Grid(QStringLiteral("OnPage")), QRect(5, 5, 100, 80)));
+        page->Children.push_back(At(design::Grid(QStringLiteral("OnPage")), QRect(5, 5, 100, 80)));
         strip->Children.push_back(std::move(page));
         root->Children.push_back(std::move(strip));
         f = std::make_unique<Fixture>();
