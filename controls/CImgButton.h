@@ -4,6 +4,7 @@
 // conditions; in the table's design mode it is dragged to a new place with the mouse.
 #include "controls/COwnerButton.h"
 #include "data/CSerialFont.h"
+#include "platform/WinTypes.h"
 
 #include <QPoint>
 #include <QString>

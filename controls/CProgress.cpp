@@ -1,3 +1,322 @@
 #include "controls/CProgress.h"
 
-CProgress::CProgress(QWidget *parent) : PlainControl(QStringLiteral("进度条: "), parent) {}
+#include "controls/ControlContract.h"
+#include "controls/DataReplyDocument.h"
+#include "data/ReplyRows.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "foundation/ParamFilling.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/WholeWords.h"
+#include "platform/db/AdoTypes.h"
+#include "platform/InterfaceThread.h"
+#include "platform/Messages.h"
+#include "platform/Prompt.h"
+#include "res/Strings.h"
+
+namespace {
+
+constexpr int kBarRange = 1000;
+
+// The key of a record: its key columns' values, or every value when the query names no key.
+QString progressRowKey(const QList<DataReplyColumn> &columns, const ReplyRow &row)
+{
+    QStringList keyed;
+    QStringList all;
+    for (const DataReplyColumn &column : columns) {
+        const QString value = row.value(column.name).text;
+        all << value;
+        if (column.attr & adodb::adFldKeyColumn)
+            keyed << value;
+    }
+    return (keyed.isEmpty() ? all : keyed).join(QChar(0x1f));
+}
+
+} // namespace
+
+CProgress::CProgress(QWidget *parent) : QProgressBar(parent)
+{
+    setRange(0, kBarRange);
+    setValue(0);
+    setTextVisible(false);
+}
+
+CProgress::~CProgress()
+{
+    // Reports still on their way find no window and are dropped; the wait answers the calls the
+    // worker makes to the interface thread meanwhile, so it cannot hang on one.
+    m_bRunning = false;
+    m_bWindowAlive = false;
+    m_workers.Join();
+}
+
+bool CProgress::CreateCtrl(const QRect &rect, QWidget *parent)
+{
+    int id = 0;
+    if (!PlaceControl(this, parent, rect, &id))
+        return false;
+    setRange(0, kBarRange);
+    setVisible(Hidden != 1);
+    return true;
+}
+
+bool CProgress::IsRunning() const
+{
+    return m_bRunning || m_workers.Running() > 0;
+}
+
+bool CProgress::event(QEvent *e)
+{
+    return DispatchControlMessage(this, e, &CProgress::onDataChange) || QProgressBar::event(e);
+}
+
+LRESULT CProgress::onDataChange(int code, LPARAM)
+{
+    if (HandleCommonCommand(this, code))
+        return 1;
+    switch (code) {
+    case MT_RUN_NEW:
+        return start(true);
+    case MT_CONTINUE:
+        return start(false);
+    case MT_STOP:
+        m_bRunning = false;
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+LRESULT CProgress::start(bool fromBeginning)
+{
+    // A stopped job whose worker is still ending counts as running, so two never overlap.
+    if (IsRunning()) {
+        platform::prompt().messageBox(this, QStringLiteral("进度正在进行中"), res::AFX_IDS_APP_TITLE,
+                                      platform::MB_OK);
+        return 0;
+    }
+    m_bRunning = true;
+    m_workers.Start([this, fromBeginning] { runJob(fromBeginning); });
+    return 1;
+}
+
+void CProgress::runJob(bool fromBeginning)
+{
+    if (fromBeginning) {
+        m_nTotal = m_nPageCount = m_nProcessed = m_nSuccess = m_nFailure = 0;
+        m_nCurPage = 1;
+        m_DoneRows.clear();
+        if (!prepareRange()) {
+            m_bRunning = false;
+            return;
+        }
+    }
+    runPages();
+}
+
+bool CProgress::prepareRange()
+{
+    if (m_bWindowAlive && !PrepareSql.isEmpty()) {
+        report(TipCtrl, QStringLiteral("正在进行数据准备......"));
+        execute(fillFromWindow(PrepareSql));
+    }
+    if (m_bWindowAlive)
+        report(TipCtrl, QStringLiteral("正在查询计算范围......"));
+    if (RangeSql.isEmpty())
+        return false;
+    const QString sql = fillFromWindow(RangeSql);
+    if (sql.contains(QLatin1Char('?'))) {
+        onInterface([this] {
+            platform::prompt().messageBox(this, QStringLiteral("参数替换不全,命令执行退出"),
+                                          QStringLiteral("警告"), platform::MB_OK);
+        });
+        return false;
+    }
+    CSendData request;
+    request.Command = REQ_QUERY;
+    request.CtrlName = Name;
+    request.Sql = sql;
+    request.PageSize = 1;
+    request.PageIndex = 1;
+    CGetData reply;
+    if (!SendRequest(reply, request)) {
+        report(TipCtrl, QStringLiteral("访问服务失败"));
+        return false;
+    }
+    if (reply.Status != 1) {
+        report(TipCtrl, QStringLiteral("请求数据失败"));
+        return false;
+    }
+    DataReplyDocument document;
+    if (!ReadDataReply(reply.DataXml, &document) || !document.hasRow)
+        return false;
+    // The count column is found whatever the case the engine gives its name.
+    QString count;
+    bool found = false;
+    for (const DataReplyCell &cell : std::as_const(document.firstRow)) {
+        if (cell.name.compare(QLatin1String("COUNT"), Qt::CaseInsensitive) == 0) {
+            count = cell.text;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return false;
+    const int total = qMax(0, count.trimmed().toInt());
+    m_nTotal = total;
+    m_nPageCount = total / PageSize + (total % PageSize ? 1 : 0);
+    report(RangeCtrl, QString::number(total));
+    return true;
+}
+
+void CProgress::runPages()
+{
+    for (; m_nCurPage <= m_nPageCount; ++m_nCurPage, m_DoneRows.clear()) {
+        const int page = m_nCurPage;
+        CSendData request;
+        request.Command = REQ_QUERY;
+        request.CtrlName = Name;
+        request.Sql = fillFromWindow(PageSql);
+        request.PageSize = PageSize;
+        request.PageIndex = page;
+        CGetData reply;
+        if (SendRequest(reply, request)) {
+            if (reply.Status != 1) {
+                report(TipCtrl, QStringLiteral("在执行第%1页查询时返回错误,进度中断").arg(page));
+                break;
+            }
+            runRecords(reply.DataXml);
+        }
+        if (!m_bRunning) {
+            report(TipCtrl, QStringLiteral("进度终止"));
+            return;
+        }
+        if (!m_bWindowAlive) {
+            m_bRunning = false;
+            return;
+        }
+    }
+    finish();
+}
+
+bool CProgress::runRecords(const QString &pageXml)
+{
+    DataReplyDocument document;
+    QList<ReplyRow> rows;
+    if (!ReadDataReply(pageXml, &document) || !ReadReplyRows(pageXml, &rows))
+        return true;
+    for (const ReplyRow &row : std::as_const(rows)) {
+        const QString key = progressRowKey(document.columns, row);
+        if (m_DoneRows.contains(key))
+            continue;
+        QString tip = TipSql;
+        QString item = ItemSql;
+        QString success = SuccessSql;
+        QString failure = FailureSql;
+        for (const DataReplyColumn &column : std::as_const(document.columns)) {
+            const QString word = QLatin1Char('?') + column.name;
+            const QString value = row.value(column.name).text;
+            ReplaceWholeWordLiteral(tip, word, value, ParamLiteral::AsWritten);
+            ReplaceWholeWordLiteral(item, word, value, ParamLiteral::Sql);
+            ReplaceWholeWordLiteral(success, word, value, ParamLiteral::Sql);
+            ReplaceWholeWordLiteral(failure, word, value, ParamLiteral::Sql);
+        }
+        if (!TipCtrl.isEmpty() && !TipSql.isEmpty() && m_bWindowAlive)
+            report(TipCtrl, tip);
+        m_DoneRows.insert(key);
+        if (execute(item) == 1) {
+            ++m_nSuccess;
+            if (m_bWindowAlive) {
+                const int processed = ++m_nProcessed;
+                const int total = m_nTotal;
+                // A total of 0 (a continued job whose count failed) leaves the bar where it is.
+                if (total > 0) {
+                    const int position = int(qMin<qint64>(qint64(processed) * kBarRange / total,
+                                                          kBarRange));
+                    onInterface([this, position] { setValue(position); });
+                }
+                report(ProgressCtrl, QString::number(processed));
+                report(SuccessCountCtrl, QString::number(m_nSuccess));
+            }
+            execute(success);
+        } else {
+            ++m_nFailure;
+            execute(failure);
+            report(FailureCountCtrl, QString::number(m_nFailure));
+        }
+        if (!m_bRunning) {
+            if (m_bWindowAlive)
+                report(TipCtrl, QStringLiteral("进度终止"));
+            return false;
+        }
+        if (!m_bWindowAlive)
+            return false;
+    }
+    return true;
+}
+
+void CProgress::finish()
+{
+    if (m_bWindowAlive) {
+        QString text = QStringLiteral("进度全部完成");
+        if (!FinishSql.isEmpty()) {
+            report(TipCtrl, QStringLiteral("正在进行最后处理......"));
+            const int result = execute(fillFromWindow(FinishSql));
+            if (result == 0)
+                text = QStringLiteral("最后处理失败");
+            else if (result < 0)
+                text = QStringLiteral("最后请求服务失败");
+        }
+        report(TipCtrl, text);
+    }
+    m_bRunning = false;
+}
+
+bool CProgress::onInterface(const std::function<void()> &fn)
+{
+    bool ran = false;
+    platform::CallOnInterfaceThread([&] {
+        // Read on the interface thread, where the destructor clears it: the window cannot go
+        // while fn runs.
+        if (!m_bWindowAlive)
+            return;
+        fn();
+        ran = true;
+    });
+    return ran;
+}
+
+void CProgress::report(const QString &control, const QString &text)
+{
+    if (control.isEmpty())
+        return;
+    onInterface([&] {
+        MessageArgs args;
+        args.Target = control;
+        args.Value = text;
+        SendMessage(parentWidget(), WM_SENDTOWND, MT_SET_VALUE, LPARAM(&args));
+    });
+}
+
+QString CProgress::fillFromWindow(const QString &text)
+{
+    QString filled = text;
+    if (ExtractParamNames(text).isEmpty())
+        return filled;
+    onInterface([&] { filled = SubstituteParamsFromWindow(text, parentWidget()); });
+    return filled;
+}
+
+int CProgress::execute(const QString &sql)
+{
+    if (sql.isEmpty())
+        return -1;
+    CSendData request;
+    request.Command = REQ_EXECUTE_SQL;
+    request.CtrlName = Name;
+    request.Sql = sql;
+    CGetData reply;
+    if (!SendRequest(reply, request))
+        return -1;
+    return reply.Status == 1 ? 1 : 0;
+}

@@ -1,17 +1,33 @@
 #pragma once
-// The progress bar of designed windows (control kind 28): its statements and the controls it
-// reports to, drawn as a plain bar.
-#include "controls/PlainControl.h"
+// The batch-progress bar of designed windows (control kind 28): runs a job over the records of a
+// page query in a worker thread (preparation, count, pages of records with a statement per
+// record, a final statement) and reports to named controls of its window.
+#include "foundation/MessageType.h"
+#include "platform/WinTypes.h"
+#include "platform/WorkerThreads.h"
 
+#include <QProgressBar>
+#include <QRect>
+#include <QSet>
 #include <QString>
 
-class CProgress : public PlainControl {
+#include <atomic>
+#include <functional>
+
+class CProgress : public QProgressBar {
     Q_OBJECT
 public:
     explicit CProgress(QWidget *parent = nullptr);
+    // Stops a running job and waits for its worker; the worker's pending reports are dropped.
+    ~CProgress() override;
 
-    // Design values besides Name (Str1), loaded from the design record before CreateCtrl; the
-    // hidden flag is not stored for this kind.
+    // Creates the bar in parent at rect (range 0 to 1000), visible unless hidden; false without
+    // a parent.
+    virtual bool CreateCtrl(const QRect &rect, QWidget *parent);
+
+    // Design values, loaded from the design record before CreateCtrl; the hidden flag is not
+    // stored for this kind.
+    QString Name;              // Str1
     QString RangeCtrl;         // Str2: control that shows the range
     QString RangeSql;          // Str3: range query (column Count)
     QString ProgressCtrl;      // Str4
@@ -25,4 +41,50 @@ public:
     QString PrepareSql;        // Str12
     QString SuccessCountCtrl;  // Str13
     QString FailureCountCtrl;  // Str14
+    int Hidden = 0;
+    int PageSize = 100;
+
+    // True while a job runs or its worker is still ending.
+    bool IsRunning() const;
+    int Total() const { return m_nTotal; }
+    int PageCount() const { return m_nPageCount; }
+    int CurrentPage() const { return m_nCurPage; }
+    int Processed() const { return m_nProcessed; }
+    int SuccessCount() const { return m_nSuccess; }
+    int FailureCount() const { return m_nFailure; }
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    LRESULT onDataChange(int code, LPARAM lParam);
+    // MT_RUN_NEW (whole job) or MT_CONTINUE (page loop on): refused while a job runs.
+    LRESULT start(bool fromBeginning);
+
+    // Worker side.
+    void runJob(bool fromBeginning);
+    bool prepareRange();
+    void runPages();
+    // False when the job ends with the page (stopped, window gone).
+    bool runRecords(const QString &pageXml);
+    void finish();
+    // Runs fn on the interface thread while the window exists; false when it did not run.
+    bool onInterface(const std::function<void()> &fn);
+    void report(const QString &control, const QString &text);
+    QString fillFromWindow(const QString &text);
+    // REQ_EXECUTE_SQL; 1 done, 0 reply status not 1, -1 not sent (an empty statement included).
+    int execute(const QString &sql);
+
+    std::atomic<bool> m_bRunning{false};
+    std::atomic<bool> m_bWindowAlive{true};
+    std::atomic<int> m_nTotal{0};
+    std::atomic<int> m_nPageCount{0};
+    std::atomic<int> m_nCurPage{1};
+    std::atomic<int> m_nProcessed{0};
+    std::atomic<int> m_nSuccess{0};
+    std::atomic<int> m_nFailure{0};
+    // The rows of the current page whose statement already ran, by their key: a continued job
+    // re-queries that page and runs only the rest.
+    QSet<QString> m_DoneRows;
+    platform::WorkerThreads m_workers;
 };

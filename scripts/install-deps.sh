@@ -17,6 +17,8 @@ packages=(
   libxlsxwriter-dev libfreexl-dev zlib1g-dev
   # hosted pages
   libjs-chart.js libjs-leaflet
+  # scanner
+  libsane-dev
   # fonts, tools used by tests
   fonts-wqy-microhei socat poppler-utils xauth xvfb
 )

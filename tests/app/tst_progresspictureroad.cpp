@@ -1,0 +1,212 @@
+// The client's road to a batch job and a record's picture and attached document: the program
+// starts on a seeded "Access" system database, the administrator logs in, and a node of the
+// module tree opens a data window whose record names a stored photo and document; the photo is
+// downloaded and shown, and the window's button runs the batch-progress bar over 250 records to
+// its end.
+#include "app/ClientParts.h"
+#include "controls/COleContainer.h"
+#include "controls/CPictureCh.h"
+#include "controls/CProgress.h"
+#include "controls/CWBButton.h"
+#include "navigation/CLumoView.h"
+#include "navigation/CStaticBtn.h"
+#include "panel/CMyLog.h"
+#include "shell/CClientApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/CSplitterTabWnd.h"
+#include "tests/app/ClientRoad.h"
+#include "tests/common/DesignBuilder.h"
+
+#include <QDir>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTest>
+
+#include <utility>
+
+namespace {
+
+const QString kConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
+
+// The job window: the record of Card 1 gives PHOTO and DOC; the bar P runs over Job, its button
+// starts it, its labels show the range, the count and the state.
+std::unique_ptr<CDlgFile1> jobWindow()
+{
+    auto root = design::Window(QStringLiteral("Cards"), 520, 300, 2);
+    root->Str2 = QStringLiteral("批量处理");
+    root->Str3 = QStringLiteral("select * from Card where ID=1");
+    root->Str4 = QStringLiteral("Card");
+    root->Str5 = QStringLiteral("ID");
+    root->Children.push_back(design::Control(9, QStringLiteral("PHOTO"), QRect(10, 10, 200, 150)));
+    root->Children.push_back(design::Control(10, QStringLiteral("DOC"), QRect(10, 170, 200, 30)));
+    auto bar = design::Control(28, QStringLiteral("P"), QRect(230, 10, 270, 22));
+    bar->Str2 = QStringLiteral("Range");
+    bar->Str3 = QStringLiteral("select count(*) as Count from Job");
+    bar->Str4 = QStringLiteral("Prog");
+    bar->Str5 = QStringLiteral("正在处理 ?NAME");
+    bar->Str6 = QStringLiteral("Tip");
+    bar->Str7 = QStringLiteral("select ID,NAME from Job order by ID");
+    bar->Str8 = QStringLiteral("update Job set Done=Done+1 where ID=?ID");
+    bar->Str11 = QStringLiteral("update Card set Runs=Runs+1 where ID=1");
+    root->Children.push_back(std::move(bar));
+    int y = 45;
+    for (const auto &[name, caption] : {std::pair{"Range", "记录数"}, std::pair{"Prog", "已处理"},
+                                        std::pair{"Tip", "状态"}}) {
+        root->Children.push_back(design::Label(QStringLiteral("Caption") + QString::fromLatin1(name),
+                                               QRect(230, y, 60, 22), QString::fromUtf8(caption)));
+        root->Children.push_back(design::Label(QString::fromLatin1(name), QRect(300, y, 200, 22)));
+        y += 30;
+    }
+    auto start = design::Control(12, QStringLiteral("Start"), QRect(230, 140, 90, 26));
+    start->Str2 = QStringLiteral("开始处理");
+    start->Str8 = design::BehaviourList(
+        {{{{QStringLiteral("ACCEPT"), QStringLiteral("P")}, {QStringLiteral("SENDCON"), QStringLiteral("0")},
+           {QStringLiteral("MESSAGETYPE"), QString::number(MT_RUN_NEW)}},
+          QString()}});
+    start->Int8 = -1;
+    root->Children.push_back(std::move(start));
+    return root;
+}
+
+// Our own picture for the stored photo: a gradient with a frame.
+bool writePhoto(const QString &path)
+{
+    QImage image(320, 240, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 320, 240);
+    gradient.setColorAt(0, QColor(40, 90, 160));
+    gradient.setColorAt(1, QColor(230, 180, 60));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(QPen(Qt::white, 6));
+    painter.drawEllipse(QPoint(160, 120), 70, 70);
+    painter.end();
+    return image.save(path, "PNG");
+}
+
+template <class Control>
+Control *findControl(CMyLog *window, const QString &name)
+{
+    for (const CtrlEntry &entry : window->Panel().AllControls)
+        if (entry.name == name)
+            return qobject_cast<Control *>(entry.control.data());
+    return nullptr;
+}
+
+} // namespace
+
+class TestProgressPictureRoad : public QObject {
+    Q_OBJECT
+    TempHome home;
+    CClientApp app;
+    CMainFrame *frame = nullptr;
+    std::unique_ptr<ScriptedPrompt> prompt;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kConnection));
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("UserData")));
+        QVERIFY(writePhoto(home.file(QStringLiteral("UserData/2026121401.png"))));
+        QFile document(home.file(QStringLiteral("UserData/2026121402.txt")));
+        QVERIFY(document.open(QIODevice::WriteOnly));
+        document.write("合同正文");
+        document.close();
+        {
+            CDbConnection db;
+            QVERIFY(db.Open(kConnection));
+            for (const char *sql : {
+                     "create table Card(ID int primary key, Photo varchar(60), Doc varchar(60), Runs int)",
+                     "insert into Card values(1,'门店.png:2026121401.png','合同.txt:2026121402.txt',0)",
+                     "create table Job(ID integer primary key, NAME varchar(20), Done integer default 0)",
+                     "with recursive n(i) as (select 1 union all select i+1 from n where i<250) "
+                     "insert into Job(ID,NAME) select i, '任务'||i from n",
+                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'门店',0,0)",
+                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'批量处理',2,0)",
+                 })
+                QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
+            for (int id : {1, 2})
+                QVERIFY(clientroad::GrantAdministrators(db, id));
+            QVERIFY(clientroad::StoreDesign(db, 2, *jobWindow()));
+        }
+        prompt = std::make_unique<ScriptedPrompt>();
+        frame = clientroad::StartAsAdministrator(app, *prompt);
+        QVERIFY(frame);
+    }
+
+    void windowShowsThePhotoAndRunsTheJobToItsEnd()
+    {
+        auto *view = qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+        QVERIFY(view);
+        QTRY_VERIFY(view->FindNodeButton(2));
+        QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
+
+        bool shown = false;
+        int photoWidth = 0;
+        QString photo, doc, docText, range, count, tip;
+        int barValue = -1;
+        bool ended = false;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return 0;
+            window->show();
+            shown = QTest::qWaitForWindowExposed(window);
+            auto *picture = findControl<CPictureCh>(window, QStringLiteral("PHOTO"));
+            auto *attached = findControl<COleContainer>(window, QStringLiteral("DOC"));
+            auto *bar = findControl<CProgress>(window, QStringLiteral("P"));
+            auto *start = findControl<CWBButton>(window, QStringLiteral("Start"));
+            if (!picture || !attached || !bar || !start)
+                return 0;
+            QTest::qWaitFor([&] { return !picture->Picture().IsEmpty(); }, 10000);
+            photoWidth = picture->Picture().Width();
+            photo = window->Panel().GetControlValue(QStringLiteral("PHOTO"));
+            doc = window->Panel().GetControlValue(QStringLiteral("DOC"));
+            docText = attached->text();
+
+            QTest::mouseClick(start, Qt::LeftButton);
+            ended = QTest::qWaitFor([&] { return !bar->IsRunning(); }, 60000);
+            range = window->Panel().GetControlValue(QStringLiteral("Range"));
+            count = window->Panel().GetControlValue(QStringLiteral("Prog"));
+            tip = window->Panel().GetControlValue(QStringLiteral("Tip"));
+            barValue = bar->value();
+            const QString dir = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+            if (!dir.isEmpty()) {
+                QTest::qWait(50);
+                window->grab().save(dir + QStringLiteral("/panel-progress-picture.png"));
+            }
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);
+        QVERIFY(shown);
+        QCOMPARE(photoWidth, 320);
+        QCOMPARE(photo, QStringLiteral("门店.png:2026121401.png"));
+        QCOMPARE(doc, QStringLiteral("合同.txt:2026121402.txt"));
+        QCOMPARE(docText, QStringLiteral("合同.txt"));
+        QVERIFY(ended);
+        QCOMPARE(range, QStringLiteral("250"));
+        QCOMPARE(count, QStringLiteral("250"));
+        QCOMPARE(tip, QStringLiteral("进度全部完成"));
+        QCOMPARE(barValue, 1000);
+        // The downloaded copy of the photo is gone once shown.
+        QCOMPARE(QDir(home.file(QStringLiteral("Temporary"))).entryList(QDir::Files), QStringList());
+        CDbConnection db;
+        QVERIFY(db.Open(kConnection));
+        CADORecordset rs(&db);
+        QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) as N, (select Runs from Card) as R "
+                                            "from Job where Done=1")));
+        QCOMPARE(rs.GetFieldTextAt(0, 0, 0), QStringLiteral("250"));
+        QCOMPARE(rs.GetFieldTextAt(1, 0, 0), QStringLiteral("1"));
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
+    void exits()
+    {
+        prompt->answers.enqueue(platform::IDYES);
+        frame->close();
+        app.ExitInstance();
+        QVERIFY(!app.MainFrame());
+    }
+};
+
+QTEST_MAIN(TestProgressPictureRoad)
+#include "tst_progresspictureroad.moc"

@@ -1,0 +1,277 @@
+// The batch-progress bar in a real panel over a real SQLite system database: a job over 250
+// records in pages of 100 with its reports to the window's labels, the ends a job can take, a
+// second start while one runs, stop and continue without running a record twice, and a window
+// closed while its job runs.
+#include "controls/CProgress.h"
+#include "data/CLocalDataService.h"
+#include "data/QueryRequests.h"
+#include "data/RequestCode.h"
+#include "tests/common/DesignBuilder.h"
+#include "tests/panel/HostedPanel.h"
+
+#include <QTest>
+
+#include <atomic>
+
+namespace {
+
+// The page queries the service answered (a query of the job's page size).
+std::atomic<int> pageQueries{0};
+
+void countingQuery(CLocalDataService &service, CSendData &request, CGetData &reply,
+                   const SessionContext &session)
+{
+    if (request.PageSize == 100)
+        ++pageQueries;
+    HandleQuery(service, request, reply, session);
+}
+
+struct JobDesign {
+    QString countSql = QStringLiteral("select count(*) as Count from Job");
+    QString itemSql = QStringLiteral("update Job set Done=Done+1 where ID=?ID");
+    QString finishSql;
+};
+
+// Window W: the bar P over table Job, reporting to the labels Range, Prog, Tip, Ok and Bad; the
+// label Limit is a window parameter.
+std::unique_ptr<CDlgFile1> progressWindow(const JobDesign &job)
+{
+    auto root = design::Window(QStringLiteral("W"));
+    auto bar = design::Control(28, QStringLiteral("P"), QRect(10, 10, 300, 20));
+    bar->Str2 = QStringLiteral("Range");
+    bar->Str3 = job.countSql;
+    bar->Str4 = QStringLiteral("Prog");
+    bar->Str5 = QStringLiteral("正在处理 ?NAME");
+    bar->Str6 = QStringLiteral("Tip");
+    bar->Str7 = QStringLiteral("select ID,NAME from Job where ID<=?Limit order by ID");
+    bar->Str8 = job.itemSql;
+    bar->Str9 = QStringLiteral("insert into JobLog(ID,Kind) values(?ID,'ok')");
+    bar->Str10 = QStringLiteral("insert into JobLog(ID,Kind) values(?ID,'fail')");
+    bar->Str11 = job.finishSql;
+    bar->Str13 = QStringLiteral("Ok");
+    bar->Str14 = QStringLiteral("Bad");
+    root->Children.push_back(std::move(bar));
+    int y = 40;
+    for (const char *name : {"Range", "Prog", "Tip", "Ok", "Bad"}) {
+        root->Children.push_back(design::Label(QString::fromLatin1(name), QRect(10, y, 200, 20)));
+        y += 25;
+    }
+    root->Children.push_back(
+        design::Label(QStringLiteral("Limit"), QRect(10, y, 80, 20), QStringLiteral("1000")));
+    return root;
+}
+
+// Stops the bar from the interface thread when the progress label is given a chosen count.
+class StopAt : public QObject {
+public:
+    StopAt(int count) : m_count(QString::number(count)) {}
+    QPointer<CProgress> bar;
+
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        auto *m = platform::asWindowMessage(e);
+        if (m && m->message() == WM_SENDTOWND && m->wParam == MT_SET_VALUE && bar) {
+            const auto *args = reinterpret_cast<const MessageArgs *>(m->lParam);
+            if (args->Target == u"Prog" && args->Value == m_count)
+                SendMessage(bar, WM_DATACHANGE, MT_STOP, 0);
+        }
+        return false;
+    }
+
+private:
+    QString m_count;
+};
+
+} // namespace
+
+class TestProgress : public QObject, public PanelCase {
+    Q_OBJECT
+
+    int scalar(const QString &sql)
+    {
+        CADORecordset rs(&db->db());
+        if (!rs.OpenQuery(sql) || rs.GetRecordCount() < 1)
+            return -1;
+        return rs.GetFieldTextAt(0, 0, 0).toInt();
+    }
+
+    bool finished(CProgress *bar) { return QTest::qWaitFor([bar] { return !bar->IsRunning(); }, 60000); }
+
+private slots:
+    void init()
+    {
+        QVERIFY(startCase());
+        for (const char *sql : {
+                 "create table Job(ID integer primary key, NAME varchar(20), Done integer default 0)",
+                 "create table JobLog(ID integer, Kind varchar(10))",
+                 "with recursive n(i) as (select 1 union all select i+1 from n where i<250) "
+                 "insert into Job(ID,NAME) select i, 'Job '||i from n",
+             })
+            QVERIFY2(db->execute(QString::fromLatin1(sql)), sql);
+        db->gateway().DataService().SetHandler(REQ_QUERY, countingQuery);
+        pageQueries = 0;
+    }
+    void cleanup() { finishCase(); }
+
+    void jobEnds_data()
+    {
+        QTest::addColumn<QString>("countSql");
+        QTest::addColumn<QString>("itemSql");
+        QTest::addColumn<QString>("finishSql");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("ok");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<QString>("box");
+
+        const JobDesign plain;
+        QTest::newRow("250 records, 3 pages") << plain.countSql << plain.itemSql << QString()
+                                              << "1000" << 3 << 250 << 0 << "进度全部完成" << "";
+        QTest::newRow("window parameter") << "select count(*) as Count from Job where ID<=?Limit"
+                                          << plain.itemSql << QString() << "150" << 2 << 150 << 0
+                                          << "进度全部完成" << "";
+        QTest::newRow("count 0: no page") << "select count(*) as Count from Job where ID<0"
+                                          << plain.itemSql << "insert into JobLog(ID,Kind) values(0,'end')"
+                                          << "1000" << 0 << 0 << 0 << "进度全部完成" << "";
+        QTest::newRow("no record statement") << plain.countSql << QString() << QString() << "1000"
+                                             << 3 << 0 << 250 << "进度全部完成" << "";
+        QTest::newRow("final statement fails") << plain.countSql << plain.itemSql
+                                               << "insert into Missing values(1)" << "1000" << 3
+                                               << 250 << 0 << "最后处理失败" << "";
+        QTest::newRow("count without its column") << "select 1 as N" << plain.itemSql << QString()
+                                                  << "1000" << 0 << 0 << 0
+                                                  << "正在查询计算范围......" << "";
+        QTest::newRow("unfilled count parameter")
+            << "select count(*) as Count from Job where ID<?Nobody" << plain.itemSql << QString()
+            << "1000" << 0 << 0 << 0 << "正在查询计算范围......" << "参数替换不全,命令执行退出";
+    }
+
+    void jobEnds()
+    {
+        QFETCH(QString, countSql);
+        QFETCH(QString, itemSql);
+        QFETCH(QString, finishSql);
+        QFETCH(QString, limit);
+        QFETCH(int, pages);
+        QFETCH(int, ok);
+        QFETCH(int, failed);
+        QFETCH(QString, tip);
+        QFETCH(QString, box);
+
+        JobDesign job;
+        job.countSql = countSql;
+        job.itemSql = itemSql;
+        job.finishSql = finishSql;
+        HostedPanel panel(*db, HostedPanel::Sheet, *progressWindow(job));
+        QVERIFY(panel.isValid());
+        panel.setValue(QStringLiteral("Limit"), limit);
+        auto *bar = panel.control<CProgress>(QStringLiteral("P"));
+        QVERIFY(bar);
+        QCOMPARE(panel.send(MT_RUN_NEW, QStringLiteral("P")), 1);
+        QVERIFY(finished(bar));
+
+        QCOMPARE(int(pageQueries), pages);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from Job where Done=1")), ok);
+        QCOMPARE(scalar(QStringLiteral("select max(Done) from Job")), ok > 0 ? 1 : 0);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from JobLog where Kind='ok'")), ok);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from JobLog where Kind='fail'")), failed);
+        QCOMPARE(panel.value(QStringLiteral("Tip")), tip);
+        QCOMPARE(bar->SuccessCount(), ok);
+        QCOMPARE(bar->FailureCount(), failed);
+        if (ok > 0) {
+            QCOMPARE(panel.value(QStringLiteral("Prog")), QString::number(ok));
+            QCOMPARE(panel.value(QStringLiteral("Ok")), QString::number(ok));
+            QCOMPARE(bar->value(), ok * 1000 / bar->Total());
+        }
+        if (failed > 0)
+            QCOMPARE(panel.value(QStringLiteral("Bad")), QString::number(failed));
+        if (pages > 0)
+            QCOMPARE(panel.value(QStringLiteral("Range")), QString::number(bar->Total()));
+        if (!finishSql.isEmpty() && pages == 0)
+            QCOMPARE(scalar(QStringLiteral("select count(*) from JobLog where Kind='end'")), 1);
+        QCOMPARE(prompt->texts(), box.isEmpty() ? QStringList() : QStringList{box});
+    }
+
+    void secondStartIsRefused()
+    {
+        HostedPanel panel(*db, HostedPanel::Sheet, *progressWindow(JobDesign()));
+        auto *bar = panel.control<CProgress>(QStringLiteral("P"));
+        QVERIFY(bar);
+        QCOMPARE(panel.send(MT_RUN_NEW, QStringLiteral("P")), 1);
+        // The worker waits for its first report until this thread turns its event loop.
+        QCOMPARE(panel.send(MT_RUN_NEW, QStringLiteral("P")), 0);
+        QCOMPARE(panel.send(MT_CONTINUE, QStringLiteral("P")), 0);
+        QCOMPARE(prompt->texts(), (QStringList{"进度正在进行中", "进度正在进行中"}));
+        QVERIFY(finished(bar));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from Job where Done=1")), 250);
+        QCOMPARE(scalar(QStringLiteral("select max(Done) from Job")), 1);
+    }
+
+    // Stopped after the 130th record (inside the second page), continued: the second page is
+    // queried again and only its records not yet done run.
+    void stopAndContinueRunEachRecordOnce()
+    {
+        StopAt stopper(130);
+        HostedPanel panel(*db, HostedPanel::Sheet, *progressWindow(JobDesign()), 7, &stopper);
+        auto *bar = panel.control<CProgress>(QStringLiteral("P"));
+        QVERIFY(bar);
+        stopper.bar = bar;
+        QCOMPARE(panel.send(MT_RUN_NEW, QStringLiteral("P")), 1);
+        QVERIFY(finished(bar));
+        QCOMPARE(panel.value(QStringLiteral("Tip")), QStringLiteral("进度终止"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from Job where Done=1")), 130);
+        QCOMPARE(bar->CurrentPage(), 2);
+        QCOMPARE(int(pageQueries), 2);
+
+        stopper.bar = nullptr;
+        QCOMPARE(panel.send(MT_CONTINUE, QStringLiteral("P")), 1);
+        QVERIFY(finished(bar));
+        QCOMPARE(int(pageQueries), 4);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from Job where Done=1")), 250);
+        QCOMPARE(scalar(QStringLiteral("select max(Done) from Job")), 1);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from JobLog where Kind='ok'")), 250);
+        QCOMPARE(panel.value(QStringLiteral("Prog")), QStringLiteral("250"));
+        QCOMPARE(panel.value(QStringLiteral("Tip")), QStringLiteral("进度全部完成"));
+        QCOMPARE(bar->value(), 1000);
+        QVERIFY(prompt->boxes.isEmpty());
+    }
+
+    // A continue on a bar that never ran has no pages: only the final step.
+    void continueWithoutRunOnlyFinishes()
+    {
+        JobDesign job;
+        job.finishSql = QStringLiteral("insert into JobLog(ID,Kind) values(0,'end')");
+        HostedPanel panel(*db, HostedPanel::Sheet, *progressWindow(job));
+        auto *bar = panel.control<CProgress>(QStringLiteral("P"));
+        QVERIFY(bar);
+        QCOMPARE(panel.send(MT_CONTINUE, QStringLiteral("P")), 1);
+        QVERIFY(finished(bar));
+        QCOMPARE(int(pageQueries), 0);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from JobLog where Kind='end'")), 1);
+        QCOMPARE(panel.value(QStringLiteral("Tip")), QStringLiteral("进度全部完成"));
+        QCOMPARE(bar->value(), 0);
+    }
+
+    // The window goes while its job runs: the bar's destructor ends the worker, which was waiting
+    // on a report, and nothing more runs.
+    void closingMidJobIsClean()
+    {
+        int done = 0;
+        {
+            HostedPanel panel(*db, HostedPanel::Sheet, *progressWindow(JobDesign()));
+            auto *bar = panel.control<CProgress>(QStringLiteral("P"));
+            QVERIFY(bar);
+            QCOMPARE(panel.send(MT_RUN_NEW, QStringLiteral("P")), 1);
+            QTRY_VERIFY(panel.value(QStringLiteral("Prog")).toInt() >= 20);
+        }
+        done = scalar(QStringLiteral("select count(*) from Job where Done=1"));
+        QVERIFY2(done >= 20 && done < 250, qPrintable(QString::number(done)));
+        QTest::qWait(50);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from Job where Done=1")), done);
+        QCOMPARE(scalar(QStringLiteral("select max(Done) from Job")), 1);
+    }
+};
+
+QTEST_MAIN(TestProgress)
+#include "tst_progress.moc"
