@@ -16,6 +16,7 @@
 #include "shell/CSplitterTabWnd.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
+#include "tests/common/EventLoopWait.h"
 
 #include <QDir>
 #include <QLinearGradient>
@@ -164,7 +165,7 @@ private slots:
             docText = attached->text();
 
             QTest::mouseClick(start, Qt::LeftButton);
-            ended = QTest::qWaitFor([&] { return !bar->IsRunning(); }, 60000);
+            ended = WaitInEventLoop([&] { return !bar->IsRunning(); }, 60000);
             range = window->Panel().GetControlValue(QStringLiteral("Range"));
             count = window->Panel().GetControlValue(QStringLiteral("Prog"));
             tip = window->Panel().GetControlValue(QStringLiteral("Tip"));

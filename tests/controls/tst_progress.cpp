@@ -7,11 +7,16 @@
 #include "data/QueryRequests.h"
 #include "data/RequestCode.h"
 #include "tests/common/DesignBuilder.h"
+#include "tests/common/EventLoopWait.h"
 #include "tests/panel/HostedPanel.h"
 
 #include <QTest>
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -61,25 +66,29 @@ std::unique_ptr<CDlgFile1> progressWindow(const JobDesign &job)
     return root;
 }
 
-// Stops the bar from the interface thread when the progress label is given a chosen count.
-class StopAt : public QObject {
+// Runs an action on the interface thread when the progress label is given a chosen count.
+class AtCount : public QObject {
 public:
-    StopAt(int count) : m_count(QString::number(count)) {}
-    QPointer<CProgress> bar;
+    AtCount(int count, std::function<void()> action)
+        : m_count(QString::number(count)), m_action(std::move(action))
+    {
+    }
+    bool armed = true;
 
     bool eventFilter(QObject *, QEvent *e) override
     {
         auto *m = platform::asWindowMessage(e);
-        if (m && m->message() == WM_SENDTOWND && m->wParam == MT_SET_VALUE && bar) {
+        if (armed && m && m->message() == WM_SENDTOWND && m->wParam == MT_SET_VALUE) {
             const auto *args = reinterpret_cast<const MessageArgs *>(m->lParam);
             if (args->Target == u"Prog" && args->Value == m_count)
-                SendMessage(bar, WM_DATACHANGE, MT_STOP, 0);
+                m_action();
         }
         return false;
     }
 
 private:
     QString m_count;
+    std::function<void()> m_action;
 };
 
 } // namespace
@@ -95,13 +104,16 @@ class TestProgress : public QObject, public PanelCase {
         return rs.GetFieldTextAt(0, 0, 0).toInt();
     }
 
-    bool finished(CProgress *bar) { return QTest::qWaitFor([bar] { return !bar->IsRunning(); }, 60000); }
+    bool finished(CProgress *bar) { return WaitInEventLoop([bar] { return !bar->IsRunning(); }, 60000); }
 
 private slots:
     void init()
     {
         QVERIFY(startCase());
+        // Every record's statements commit on their own: without waiting for the disk at each
+        // commit the suite takes seconds, not minutes, on a busy machine.
         for (const char *sql : {
+                 "PRAGMA synchronous=OFF",
                  "create table Job(ID integer primary key, NAME varchar(20), Done integer default 0)",
                  "create table JobLog(ID integer, Kind varchar(10))",
                  "with recursive n(i) as (select 1 union all select i+1 from n where i<250) "
@@ -212,11 +224,11 @@ private slots:
     // queried again and only its records not yet done run.
     void stopAndContinueRunEachRecordOnce()
     {
-        StopAt stopper(130);
+        QPointer<CProgress> bar;
+        AtCount stopper(130, [&] { SendMessage(bar, WM_DATACHANGE, MT_STOP, 0); });
         HostedPanel panel(*db, HostedPanel::Sheet, *progressWindow(JobDesign()), 7, &stopper);
-        auto *bar = panel.control<CProgress>(QStringLiteral("P"));
+        bar = panel.control<CProgress>(QStringLiteral("P"));
         QVERIFY(bar);
-        stopper.bar = bar;
         QCOMPARE(panel.send(MT_RUN_NEW, QStringLiteral("P")), 1);
         QVERIFY(finished(bar));
         QCOMPARE(panel.value(QStringLiteral("Tip")), QStringLiteral("进度终止"));
@@ -224,7 +236,7 @@ private slots:
         QCOMPARE(bar->CurrentPage(), 2);
         QCOMPARE(int(pageQueries), 2);
 
-        stopper.bar = nullptr;
+        stopper.armed = false;
         QCOMPARE(panel.send(MT_CONTINUE, QStringLiteral("P")), 1);
         QVERIFY(finished(bar));
         QCOMPARE(int(pageQueries), 4);
@@ -257,16 +269,18 @@ private slots:
     // on a report, and nothing more runs.
     void closingMidJobIsClean()
     {
-        int done = 0;
         {
-            HostedPanel panel(*db, HostedPanel::Sheet, *progressWindow(JobDesign()));
-            auto *bar = panel.control<CProgress>(QStringLiteral("P"));
-            QVERIFY(bar);
+            QEventLoop loop;
+            AtCount watch(20, [&] { loop.quit(); });
+            HostedPanel panel(*db, HostedPanel::Sheet, *progressWindow(JobDesign()), 7, &watch);
+            QVERIFY(panel.control<CProgress>(QStringLiteral("P")));
             QCOMPARE(panel.send(MT_RUN_NEW, QStringLiteral("P")), 1);
-            QTRY_VERIFY(panel.value(QStringLiteral("Prog")).toInt() >= 20);
+            QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+            loop.exec();
+            // The worker now waits on its next report: the window goes from under it.
         }
-        done = scalar(QStringLiteral("select count(*) from Job where Done=1"));
-        QVERIFY2(done >= 20 && done < 250, qPrintable(QString::number(done)));
+        const int done = scalar(QStringLiteral("select count(*) from Job where Done=1"));
+        QVERIFY2(done >= 20 && done <= 21, qPrintable(QString::number(done)));
         QTest::qWait(50);
         QCOMPARE(scalar(QStringLiteral("select count(*) from Job where Done=1")), done);
         QCOMPARE(scalar(QStringLiteral("select max(Done) from Job")), 1);
