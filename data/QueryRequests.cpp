@@ -266,6 +266,9 @@ void HandleExecuteSql(CLocalDataService &service, CSendData &request, CGetData &
         return;
     }
     if (!RunsAsOneTransaction(request.Sql)) {
+        // Under the service's lock, so the statement never runs inside another request's
+        // transaction on the shared connection (and is never rolled back with it).
+        QMutexLocker lock(&service.Mutex());
         if (service.Connection().Execute(request.Sql))
             reply.Status = 1;
         return;

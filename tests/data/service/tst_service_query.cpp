@@ -503,13 +503,17 @@ private slots:
         QVERIFY(!reply->Message.isEmpty());
     }
 
-    // REQ_QUERY waits for the service's mutex while it opens its query; REQ_LIST_USERS takes none.
+    // REQ_QUERY waits for the service's mutex while it opens its query, and a single statement of
+    // REQ_EXECUTE_SQL while it runs (else it would run inside another request's transaction on
+    // the shared connection); REQ_LIST_USERS takes none.
     void mutexAroundQueries()
     {
         SERVICE_OR_SKIP(m_db, svc);
         if (m_db.isPostgres(engine))
             QSKIP("engine-independent");
-        std::atomic<int> listed{0}, queried{0};
+        exec(svc, QStringLiteral("drop table if exists MX"));
+        exec(svc, QStringLiteral("create table MX (N int)"));
+        std::atomic<int> listed{0}, queried{0}, executed{0};
         svc->Mutex().lock();
         std::thread lister([&] {
             CSendData request;
@@ -525,11 +529,28 @@ private slots:
             request.PageSize = 10;
             queried = svc->ExecuteRequest(&request, {})->Status + 1;
         });
+        std::thread executor([&] {
+            CSendData request;
+            request.Command = REQ_EXECUTE_SQL;
+            request.Sql = QStringLiteral("insert into MX values (1)");
+            executed = svc->ExecuteRequest(&request, {})->Status + 1;
+        });
+        // Another request's transaction, rolled back while both wait.
+        QVERIFY(svc->Connection().BeginTrans() > 0);
+        exec(svc, QStringLiteral("insert into MX values (2)"));
         QTest::qWait(200);
         QCOMPARE(queried.load(), 0);
+        QCOMPARE(executed.load(), 0);
+        svc->Connection().RollbackTrans();
         svc->Mutex().unlock();
         querier.join();
+        executor.join();
         QCOMPARE(queried.load(), 2);
+        QCOMPARE(executed.load(), 2);
+        CADORecordset rows(&svc->Connection());
+        QVERIFY(rows.OpenQuery(QStringLiteral("select N from MX")));
+        QCOMPARE(rows.GetRecordCount(), 1);
+        QCOMPARE(rows.GetFieldTextAt(0, 0, 0), QStringLiteral("1"));
     }
 
     void executeStatements()
