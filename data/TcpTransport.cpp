@@ -374,9 +374,13 @@ bool SaveDownloadedFile(const CGetData *reply, const CSendData &request)
     if (!reply || request.Command != REQ_DOWNLOAD_FILE || reply->Buffers.empty()
         || !reply->Buffers.front() || reply->Buffers.front()->Length() <= 0)
         return true;
-    // Written beside the target and renamed over it only when whole: a full disk or a folder
-    // that cannot be written fails the download instead of leaving a cut file.
-    QSaveFile file(reply->FileName);
+    // Written only to the file this client asked for (the reply's FileName echoes it; a peer
+    // naming another path writes nothing), beside the target and renamed over it only when
+    // whole: a full disk or a folder that cannot be written fails the download instead of
+    // leaving a cut file.
+    if (request.KeyValue.isEmpty() || reply->FileName != request.KeyValue)
+        return false;
+    QSaveFile file(request.KeyValue);
     return file.open(QIODevice::WriteOnly) && file.write(reply->Buffers.front()->Data)
                == reply->Buffers.front()->Data.size()
         && file.commit();

@@ -71,7 +71,8 @@ bool WaitWritable(int socket);
 bool WaitReadable(int socket);
 // REQ_UPLOAD_FILE: reads the local file named by CtrlName into the blob and sets Compress.
 void AttachUploadFile(CSendData &request);
-// REQ_DOWNLOAD_FILE: writes the first buffer of the reply to the file named by its FileName.
+// REQ_DOWNLOAD_FILE: writes the first buffer of the reply to the file the request named (KeyValue),
+// which the reply's FileName must echo.
 // False when the file could not be written whole (the old file, if any, stays).
 bool SaveDownloadedFile(const CGetData *reply, const CSendData &request);
 // Shows the text of the code; 0 also marks the connection lost and starts a reconnect thread,

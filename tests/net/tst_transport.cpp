@@ -256,8 +256,8 @@ private slots:
         CloseSocket(listener);
     }
 
-    // A downloaded file that cannot be written fails the download; a file that can is written
-    // whole.
+    // A downloaded file that cannot be written fails the download; a reply naming another file
+    // than the one asked for writes nothing; a file that can is written whole.
     void downloadWriteErrors()
     {
         QTemporaryDir dir;
@@ -265,9 +265,14 @@ private slots:
         request.Command = REQ_DOWNLOAD_FILE;
         CGetData reply;
         reply.Buffers.push_back(std::make_unique<CBuffer>(QByteArray("bytes")));
-        reply.FileName = dir.filePath(QStringLiteral("missing/copy.bin"));
+        request.KeyValue = reply.FileName = dir.filePath(QStringLiteral("missing/copy.bin"));
         QVERIFY(!SaveDownloadedFile(&reply, request));
-        reply.FileName = dir.filePath(QStringLiteral("copy.bin"));
+        request.KeyValue = dir.filePath(QStringLiteral("copy.bin"));
+        reply.FileName = dir.filePath(QStringLiteral("elsewhere.bin"));
+        QVERIFY(!SaveDownloadedFile(&reply, request));
+        QVERIFY(!QFile::exists(reply.FileName));
+        QVERIFY(!QFile::exists(request.KeyValue));
+        reply.FileName = request.KeyValue;
         QVERIFY(SaveDownloadedFile(&reply, request));
         QFile copy(reply.FileName);
         QVERIFY(copy.open(QIODevice::ReadOnly));
