@@ -1,3 +1,197 @@
 #include "controls/CDTHtmlView.h"
 
-CDTHtmlView::CDTHtmlView(QWidget *parent) : PlainControl(QStringLiteral("地图: "), parent) {}
+#include "controls/ControlContract.h"
+#include "controls/OptionSource.h"
+#include "controls/RecordRows.h"
+#include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/RequestPath.h"
+#include "foundation/MessageType.h"
+#include "foundation/ParamFilling.h"
+#include "foundation/Settings.h"
+#include "foundation/WholeWords.h"
+#include "platform/Prompt.h"
+#include "res/Strings.h"
+
+#include <QPointer>
+#include <QUrlQuery>
+
+const QString CDTHtmlView::MarkerTemplate = QStringLiteral(
+    "{title:\"?Title\",content:\"?Content\",point:\"?XY\",isOpen:0,icon:{w:23,h:25,l:46,t:21,x:9,lb:12}}");
+const QString CDTHtmlView::PolylineTemplate = QStringLiteral(
+    "[{style:\"solid\",weight:4,color:\"#f00\",opacity:0.6,points:[%s]}]");
+
+namespace {
+
+// Reply tags of the map's own queries.
+constexpr int kTrackTag = 1;
+constexpr int kMarkerTag = 2;
+
+// The marker template with the three values put in as escaped script strings.
+QString filledMarker(const QString &title, const QString &content, const QString &point)
+{
+    QString text = CDTHtmlView::MarkerTemplate;
+    ReplaceEveryLiteral(text, QStringLiteral("?Title"), title, ParamLiteral::Script);
+    ReplaceEveryLiteral(text, QStringLiteral("?Content"), content, ParamLiteral::Script);
+    ReplaceEveryLiteral(text, QStringLiteral("?XY"), point, ParamLiteral::Script);
+    return text;
+}
+
+} // namespace
+
+void FillValuePairs(QString &text, const QString &pairs, ParamLiteral literal)
+{
+    QString rest = pairs;
+    while (!rest.isEmpty()) {
+        QString pair = PopToken(rest, QStringLiteral("&"));
+        const QString key = PopToken(pair, QStringLiteral("="));
+        if (!key.isEmpty())
+            ReplaceEveryLiteral(text, QString(ParamMarker) + key, pair, literal);
+    }
+}
+
+CDTHtmlView::CDTHtmlView(QWidget *parent)
+    : HostedPageView(parent)
+{
+}
+
+bool CDTHtmlView::CreateCtrl(const QRect &rect, QWidget *parent)
+{
+    const QString tiles = ReadSetting(QStringLiteral("Gps"), QStringLiteral("TileUrl")).trimmed();
+    HostedPageOptions options;
+    options.remoteResources = !tiles.isEmpty();
+    if (!CreatePageWindow(rect, parent, options, Hidden != 1))
+        return false;
+    QUrl address = ProgramFileUrl(QStringLiteral("\\Assist\\Gps\\Ditu.html"));
+    if (!tiles.isEmpty()) {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("tiles"), QString::fromUtf8(QUrl::toPercentEncoding(tiles)));
+        address.setQuery(query);
+    }
+    NavigateTo(address);
+    return true;
+}
+
+bool CDTHtmlView::CreateVisible(QWidget *parent, const QRect &rect)
+{
+    return CreateShown(*this, Hidden, parent, rect);
+}
+
+bool CDTHtmlView::event(QEvent *e)
+{
+    return DispatchControlMessage(this, e, &CDTHtmlView::onDataChange, &CDTHtmlView::onSocketReturn)
+        || HostedPageView::event(e);
+}
+
+LRESULT CDTHtmlView::onDataChange(int code, LPARAM lParam)
+{
+    MessageArgs *args = CommandArgs(lParam);
+    if (HandleCommonCommand(this, code))
+        return 1;
+    const QString value = args ? args->Value : QString();
+    switch (code) {
+    case MT_MAP_LINE:
+        return trackQuery(value);
+    case MT_MAP_MARK:
+        return markFromValues(value);
+    case MT_MAP_CLEAR_LINES:
+        CallScriptFunction(QStringLiteral("RemovePolyline"), QString());
+        return 1;
+    case MT_MAP_CLEAR_MARKS:
+        CallScriptFunction(QStringLiteral("RemoveMarker"), QString());
+        return 1;
+    case MT_MAP_SQL_MARK:
+        return markerQuery(value);
+    default:
+        return 0;
+    }
+}
+
+LRESULT CDTHtmlView::trackQuery(const QString &pairs)
+{
+    if (TrackSql.isEmpty())
+        return 1;
+    // The values stay in the stored statement: later line commands send it unchanged.
+    FillValuePairs(TrackSql, pairs, ParamLiteral::Sql);
+    if (TrackSql.contains(ParamMarker) && !ParWndID.isEmpty() && OpenWindow) {
+        const qsizetype dash = ParWndID.indexOf(u'-');
+        const int modelId = dash < 0 ? -1 : ParWndID.mid(dash + 1).toInt();
+        QString result;
+        QPointer<CDTHtmlView> self(this);
+        const int answer = OpenWindow(nullptr, modelId, &result);
+        if (!self)
+            return 1;
+        if (answer == platform::IDOK)
+            SubstituteParamsFromData(TrackSql, result);
+    }
+    if (TrackSql.contains(ParamMarker))
+        return 1;
+    CSendData request = OptionQuery(TrackSql);
+    PostRequest(kTrackTag, request, this);
+    return 1;
+}
+
+LRESULT CDTHtmlView::markFromValues(const QString &pairs)
+{
+    QString text = MarkerTemplate;
+    FillValuePairs(text, pairs, ParamLiteral::Script);
+    if (text.contains(ParamMarker))
+        return 0;
+    CallScriptFunction(QStringLiteral("CreateSingleMarker"), text);
+    return 1;
+}
+
+LRESULT CDTHtmlView::markerQuery(const QString &pairs)
+{
+    if (MarkerSql.isEmpty())
+        return 0;
+    QString sql = MarkerSql;
+    FillValuePairs(sql, pairs, ParamLiteral::Sql);
+    if (sql.contains(ParamMarker))
+        return 0;
+    CSendData request = OptionQuery(sql);
+    PostRequest(kMarkerTag, request, this);
+    return 1;
+}
+
+void CDTHtmlView::onSocketReturn(int tag, const CGetData *reply)
+{
+    if (!reply)
+        return;
+    if (reply->Status == 0 && !reply->Message.isEmpty())
+        platform::prompt().messageBox(this, reply->Message, res::AFX_IDS_APP_TITLE,
+                                      platform::MB_OK);
+    if (reply->Status != 1 || (tag != kTrackTag && tag != kMarkerTag))
+        return;
+    QList<DataReplyColumn> columns;
+    QList<RecordRow> rows;
+    if (!ReadRecordRows(reply->DataXml, &columns, &rows) || columns.isEmpty())
+        return;
+    if (tag == kTrackTag) {
+        QStringList points;
+        for (const RecordRow &row : std::as_const(rows)) {
+            bool found = false;
+            const QString point = row.cell(columns.first().name, &found);
+            if (found)
+                points.append(u'"' + LiteralAt(QStringLiteral("\""), 1, point, ParamLiteral::Script) + u'"');
+        }
+        if (points.isEmpty())
+            return;
+        QString text = PolylineTemplate;
+        text.replace(QStringLiteral("%s"), points.join(u','));
+        CallScriptFunction(QStringLiteral("addPolyline"), text);
+        return;
+    }
+    if (columns.size() < 3 || rows.isEmpty())
+        return;
+    const RecordRow &first = rows.first();
+    bool hasTitle = false, hasContent = false, hasPoint = false;
+    const QString title = first.cell(columns.at(0).name, &hasTitle);
+    const QString content = first.cell(columns.at(1).name, &hasContent);
+    const QString point = first.cell(columns.at(2).name, &hasPoint);
+    if (!hasTitle || !hasContent || !hasPoint)
+        return;
+    const QString text = filledMarker(title, content, point);
+    if (!text.contains(ParamMarker))
+        CallScriptFunction(QStringLiteral("CreateSingleMarker"), text);
+}

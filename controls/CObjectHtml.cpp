@@ -1,3 +1,172 @@
 #include "controls/CObjectHtml.h"
 
-CObjectHtml::CObjectHtml(QWidget *parent) : PlainControl(QStringLiteral("HTML: "), parent) {}
+#include "controls/ControlContract.h"
+#include "foundation/MessageType.h"
+#include "foundation/SafeLiteral.h"
+#include "foundation/ScriptEval.h"
+#include "foundation/WholeWords.h"
+#include "foundation/XmlItems.h"
+#include "platform/Messages.h"
+#include "platform/ProgramDir.h"
+#include "platform/Prompt.h"
+
+#include <QPointer>
+
+namespace {
+
+// The value of the first "name=value" pair of a ";" list whose name is name; empty for none.
+QString pairValue(const QString &list, const QString &name)
+{
+    for (const QString &pair : list.split(u';')) {
+        const qsizetype equals = pair.indexOf(u'=');
+        if ((equals < 0 ? pair : pair.left(equals)) == name)
+            return equals < 0 ? QString() : pair.mid(equals + 1);
+    }
+    return QString();
+}
+
+// Replaces each "?name" of text by its value from the pair list, as a literal of the kind.
+QString fillFromPairs(const QString &text, const QString &pairs, ParamLiteral literal)
+{
+    QString filled = text;
+    const QString names = ExtractParamNames(text);
+    for (const QString &name : names.split(u';', Qt::SkipEmptyParts))
+        ReplaceWholeWordLiteral(filled, QString(ParamMarker) + name, pairValue(pairs, name), literal);
+    return filled;
+}
+
+} // namespace
+
+CObjectHtml::CObjectHtml(QWidget *parent)
+    : HostedPageView(parent)
+{
+}
+
+bool CObjectHtml::CreateCtrl(const QRect &rect, QWidget *parent)
+{
+    HostedPageOptions options;
+    options.scrollBars = ScrollBars != 0;
+    options.withExec = true;
+    if (!CreatePageWindow(rect, parent, options, true))
+        return false;
+    if (HostedPage *page = Page()) {
+        QPointer<CObjectHtml> self(this);
+        page->Exec = [self](const QString &text) { return self ? self->Exec(text) : false; };
+    }
+    if (!HtmlFile.isEmpty())
+        NavigatePage(HtmlFile);
+    return true;
+}
+
+QUrl CObjectHtml::PageAddress(const QString &page)
+{
+    if (page.left(4).toLower() == QLatin1String("http"))
+        return QUrl(page);
+    // A drive path, and here also a path from the root ("/"), is absolute.
+    if (page.indexOf(QStringLiteral(":\\")) > 0 || page.startsWith(u'/'))
+        return QUrl::fromLocalFile(page);
+    return QUrl::fromLocalFile(GetProgramDir() + NativePath(page));
+}
+
+void CObjectHtml::NavigatePage(const QString &page)
+{
+    NavigateTo(PageAddress(page));
+}
+
+bool CObjectHtml::event(QEvent *e)
+{
+    return DispatchControlMessage(this, e, &CObjectHtml::onDataChange) || HostedPageView::event(e);
+}
+
+LRESULT CObjectHtml::onDataChange(int code, LPARAM lParam)
+{
+    MessageArgs *args = CommandArgs(lParam);
+    if (HandleCommonCommand(this, code))
+        return 1;
+    switch (code) {
+    case MT_RUN_HTML_FUNCTION:
+        runHtmlFunction(args);
+        return 1;
+    case MT_UPDATE_URL:
+        if (!args || args->Value.isEmpty())
+            return 0;
+        NavigatePage(args->Value);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void CObjectHtml::runHtmlFunction(MessageArgs *args)
+{
+    if (!args)
+        return;
+    const QString value = args->Value;
+    const qsizetype open = value.indexOf(u'(');
+    if (open < 1 || !value.endsWith(u')'))
+        return;
+    const QString name = value.left(open);
+    // Only a plain function name is called; the value cannot become script of its own.
+    if (!IsScriptIdentifier(name)) {
+        args->Value.clear();
+        return;
+    }
+    const QString argument = value.mid(open + 1, value.size() - open - 2);
+    args->Value = CallScriptFunction(name, argument, true);
+}
+
+bool CObjectHtml::Exec(const QString &text)
+{
+    int entry = -1;
+    QString pairs = text;
+    const qsizetype at = text.indexOf(u'@');
+    if (at >= 0) {
+        entry = text.left(at).toInt();
+        pairs = text.mid(at + 1);
+    }
+    QList<XmlItem> items;
+    if (MessageQueue.isEmpty() || !ReadXmlItems(MessageQueue, &items))
+        return true;
+    QPointer<CObjectHtml> self(this);
+    for (int i = 0; i < items.size(); ++i) {
+        if (entry >= 0 && i + 1 != entry)
+            continue;
+        const XmlItem &item = items.at(i);
+        const int sendCondition = item.intAttribute(QStringLiteral("SENDCON"));
+        const int messageType = item.intAttribute(QStringLiteral("MESSAGETYPE"));
+        MessageArgs command;
+        command.Target = item.attribute(QStringLiteral("ACCEPT"));
+        command.Value = fillFromPairs(item.attribute(QStringLiteral("MESSAGEPAR")), pairs,
+                                      TakesConditionParameter(messageType) ? ParamLiteral::Sql
+                                                                           : ParamLiteral::AsWritten);
+        // The page's values enter the condition as script literals.
+        const QString condition = fillFromPairs(item.text, pairs, ParamLiteral::Script);
+        if (condition.contains(ParamMarker)) {
+            platform::prompt().messageBox(
+                this,
+                QStringLiteral("参数不全,JS命令无法执行.\r\nJS语句:\r\n%1").arg(condition),
+                QStringLiteral("警告"), platform::MB_OK);
+            return false;
+        }
+        bool send = sendCondition == 0;
+        if (sendCondition == 1 || sendCondition == 2)
+            send = (EvalJavaScript(condition) == QLatin1String("0")) == (sendCondition == 2);
+        if (send)
+            SendMessage(parentWidget(), WM_SENDTOWND, WPARAM(messageType), LPARAM(&command));
+        if (!self)
+            return true;
+        if (entry >= 0)
+            break;
+    }
+    return true;
+}
+
+bool IsScriptIdentifier(const QString &name)
+{
+    if (name.isEmpty() || name.at(0).isDigit())
+        return false;
+    for (const QChar c : name)
+        if (!c.isLetterOrNumber() && c != u'_' && c != u'$')
+            return false;
+    return true;
+}

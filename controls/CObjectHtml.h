@@ -1,14 +1,31 @@
 #pragma once
-// The HTML view of designed windows (control kind 26): its page and message list, drawn as a
-// plain placeholder that names the page (no web engine).
-#include "controls/PlainControl.h"
+// The HTML page control of designed windows (control kind 26): a web address or a local page
+// shown in a hosted page. Other controls call one script function of the page (MT_RUN_HTML_FUNCTION)
+// and read its answer; the page runs the control's message list through window.external.Exec.
+#include "controls/HostedPageView.h"
 
 #include <QString>
 
-class CObjectHtml : public PlainControl {
+struct MessageArgs;
+
+class CObjectHtml : public HostedPageView {
     Q_OBJECT
 public:
     explicit CObjectHtml(QWidget *parent = nullptr);
+
+    // Creates the window in parent at rect, always shown, and navigates to the page address when
+    // there is one. False without a parent.
+    virtual bool CreateCtrl(const QRect &rect, QWidget *parent);
+
+    // The address the page loads for a page text: a web address ("http" first, any case) as
+    // given, a path with ":\" after its first character or starting with "/" as given, anything
+    // else (such as "\Assist\a.htm") under the program folder.
+    static QUrl PageAddress(const QString &page);
+    void NavigatePage(const QString &page);
+
+    // window.external.Exec of the page: runs entry n of "n@name=value;..." (every entry without
+    // "@" or with a negative n) with the named values; false after a condition left unfilled.
+    bool Exec(const QString &text);
 
     // Design values besides Name (Str1), loaded from the design record before CreateCtrl; the
     // hidden flag is not stored for this kind.
@@ -17,5 +34,13 @@ public:
     int ScrollBars = 1;    // Ext1
 
 protected:
-    QString Note() const override { return HtmlFile; }
+    bool event(QEvent *e) override;
+
+private:
+    LRESULT onDataChange(int code, LPARAM lParam);
+    void runHtmlFunction(MessageArgs *args);
 };
+
+// Whether name is a script identifier (letters, digits, "_" and "$", not starting with a digit):
+// the only function names the page is called with.
+bool IsScriptIdentifier(const QString &name);

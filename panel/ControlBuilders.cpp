@@ -1,17 +1,14 @@
 #include "panel/ControlBuilders.h"
 
-#include "controls/CChartView.h"
 #include "controls/CCheckButton.h"
 #include "controls/CCheckListBoxCh.h"
 #include "controls/CCoolTabCtrl.h"
-#include "controls/CDTHtmlView.h"
 #include "controls/CDateTimeCtrlCh.h"
 #include "controls/CEditCh.h"
 #include "controls/CGridList.h"
 #include "controls/CGroupBox.h"
 #include "controls/CIconView.h"
 #include "controls/CListBoxCh.h"
-#include "controls/CObjectHtml.h"
 #include "controls/COleContainer.h"
 #include "controls/CPictureCh.h"
 #include "controls/CProgress.h"
@@ -30,6 +27,7 @@
 #include "grid/CAdvanceFilter.h"
 #include "grid/CGridCtrl.h"
 #include "panel/CMyLog.h"
+#include "panel/HostedPageBuilder.h"
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
 #include "shell/PictureUtils.h"
@@ -216,10 +214,10 @@ std::map<int, ControlBuilder> &builders()
         {CK_PICTURE, buildPlain<CPictureCh>},
         {CK_OLE, buildPlain<COleContainer>},
         {CK_RADIO, buildPlain<CRadioBtn>},
-        {CK_CHART, buildPlain<CChartView>},
+        {CK_CHART, HostedPageBuilder(CK_CHART, CreateWebEnginePage)},
         {CK_CHECKLISTBOX, buildPlain<CCheckListBoxCh>},
-        {CK_DITU, buildPlain<CDTHtmlView>},
-        {CK_OBJECTHTML, buildPlain<CObjectHtml>},
+        {CK_DITU, HostedPageBuilder(CK_DITU, CreateWebEnginePage)},
+        {CK_OBJECTHTML, HostedPageBuilder(CK_OBJECTHTML, CreateWebEnginePage)},
         {CK_PROGRESS, buildPlain<CProgress>},
         {CK_TABCTRL, buildTabStrip},
         {CK_TREE, buildTree},
