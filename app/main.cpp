@@ -1,5 +1,6 @@
 // lumo: the client, designer and run-time in one program.
 #include "app/ClientParts.h"
+#include "controls/WebEnginePage.h"
 #include "platform/gui/WidgetPrompt.h"
 #include "res/Strings.h"
 #include "shell/CClientApp.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char *argv[])
 {
+    PrepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(res::AFX_IDS_APP_TITLE);
 

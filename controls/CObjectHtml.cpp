@@ -7,6 +7,7 @@
 #include "foundation/WholeWords.h"
 #include "foundation/XmlItems.h"
 #include "platform/Messages.h"
+#include "foundation/ProcessFacts.h"
 #include "platform/ProgramDir.h"
 #include "platform/Prompt.h"
 
@@ -47,6 +48,8 @@ bool CObjectHtml::CreateCtrl(const QRect &rect, QWidget *parent)
     HostedPageOptions options;
     options.scrollBars = ScrollBars != 0;
     options.withExec = true;
+    // A designer's local page may use scripts and pictures from web servers.
+    options.remoteResources = true;
     if (!CreatePageWindow(rect, parent, options, true))
         return false;
     if (HostedPage *page = Page()) {
@@ -65,7 +68,7 @@ QUrl CObjectHtml::PageAddress(const QString &page)
     // A drive path, and here also a path from the root ("/"), is absolute.
     if (page.indexOf(QStringLiteral(":\\")) > 0 || page.startsWith(u'/'))
         return QUrl::fromLocalFile(page);
-    return QUrl::fromLocalFile(GetProgramDir() + NativePath(page));
+    return QUrl::fromLocalFile(g_process.ProgramDir + NativePath(page));
 }
 
 void CObjectHtml::NavigatePage(const QString &page)

@@ -45,7 +45,7 @@ QString plainColumn(const ChartGrid &grid, int column)
     return items.join(u',');
 }
 
-QString head(const ChartSettings &s)
+QString documentHead(const ChartSettings &s)
 {
     return QStringLiteral("{\"ChartType\":\"%1\",\"ChartCaption\":%2,\"XCaption\":%3,"
                           "\"YCaption\":%4,\"XAngle\":\"%5\",")
@@ -88,7 +88,7 @@ QString seriesDocument(const ChartSettings &s, const ChartGrid &grid)
     } else {
         return QString();
     }
-    return head(s) + QStringLiteral("\"xAxis\":[%1],\"Series\":[%2]}")
+    return documentHead(s) + QStringLiteral("\"xAxis\":[%1],\"Series\":[%2]}")
                          .arg(axis.join(u','), series.join(u','));
 }
 
@@ -121,7 +121,7 @@ QString singleSeriesDocument(const ChartSettings &s, const ChartGrid &grid)
     } else {
         return QString();
     }
-    return head(s) + QStringLiteral("\"SignField\":%1,\"xAxis\":[%2],\"Series\":[%3]}")
+    return documentHead(s) + QStringLiteral("\"SignField\":%1,\"xAxis\":[%2],\"Series\":[%3]}")
                          .arg(JsonStringLiteral(seriesName), axis.join(u','), values.join(u','));
 }
 

@@ -1,6 +1,7 @@
 #include "controls/HostedPageView.h"
 
 #include "controls/ControlContract.h"
+#include "foundation/ProcessFacts.h"
 #include "platform/ProgramDir.h"
 
 #include <QResizeEvent>
@@ -59,5 +60,5 @@ void HostedPageView::resizeEvent(QResizeEvent *event)
 
 QUrl ProgramFileUrl(const QString &windowsPath)
 {
-    return QUrl::fromLocalFile(GetProgramDir() + NativePath(windowsPath));
+    return QUrl::fromLocalFile(g_process.ProgramDir + NativePath(windowsPath));
 }

@@ -1,5 +1,6 @@
 #include "controls/WebEnginePage.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -12,6 +13,8 @@
 #include <QWebEngineView>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -176,4 +179,11 @@ QString WebEnginePage::CallFunction(const QString &name, const QString &argument
 std::unique_ptr<HostedPage> CreateWebEnginePage(QWidget *owner, const HostedPageOptions &options)
 {
     return std::make_unique<WebEnginePage>(owner, options);
+}
+
+void PrepareWebEngine()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }

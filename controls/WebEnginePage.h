@@ -58,3 +58,8 @@ private:
     PageExternal *m_external = nullptr;
     QWebChannel *m_channel = nullptr;
 };
+
+// What the program does before it creates its application object so that hosted pages can run:
+// the web engine shares its graphics contexts, and as root (where the engine refuses to start
+// inside its sandbox) QTWEBENGINE_DISABLE_SANDBOX=1 is set unless the environment sets it.
+void PrepareWebEngine();

@@ -11,6 +11,9 @@ public:
     // path() + "/" + relative
     QString file(const QString &relative) const;
     bool isValid() const { return m_dir.isValid(); }
+    // Copies the built program folder's Assist/ (LUMO_BIN_DIR) into this folder: the pages and
+    // libraries of the hosted page controls. False when a file could not be copied.
+    bool copyAssist() const;
 
 private:
     QTemporaryDir m_dir;

@@ -1,7 +1,12 @@
 #pragma once
-// A hosted page that runs no web engine: it records the addresses loaded and the functions
-// called, answers calls from a table of functions, and finishes a load when the test says so.
+// What the hosted page suites share: a hosted page that runs no web engine (it records the
+// addresses loaded and the functions called, answers calls from a table of functions, and
+// finishes a load when the test says so), and a window that records the commands its controls
+// send it.
 #include "controls/HostedPage.h"
+#include "foundation/MessageType.h"
+#include "foundation/WindowMessages.h"
+#include "platform/Messages.h"
 
 #include <QHash>
 #include <QList>
@@ -73,5 +78,27 @@ struct FakePages {
             last = page.get();
             return std::unique_ptr<HostedPage>(std::move(page));
         };
+    }
+};
+
+// The window of a directly created control: it records the commands that reach it.
+class RecordingWindow : public QWidget {
+public:
+    struct Command {
+        int code;
+        QString target;
+        QString value;
+    };
+    QList<Command> commands;
+
+    bool event(QEvent *e) override
+    {
+        platform::WindowMessage *m = platform::asWindowMessage(e);
+        if (!m || m->message() != WM_SENDTOWND)
+            return QWidget::event(e);
+        const auto *args = reinterpret_cast<const MessageArgs *>(m->lParam);
+        commands.append({int(m->wParam), args ? args->Target : QString(), args ? args->Value : QString()});
+        m->result = 1;
+        return true;
     }
 };

@@ -7,7 +7,7 @@
 #include "foundation/ControlKinds.h"
 #include "grid/CGridCtrl.h"
 #include "panel/HostedPageBuilder.h"
-#include "platform/ProgramDir.h"
+#include "foundation/ProcessFacts.h"
 #include "tests/controls/FakeHostedPage.h"
 #include "tests/panel/HostedPanel.h"
 
@@ -43,28 +43,6 @@ std::unique_ptr<CDlgFile1> chartWindow(int valueDirection)
     root->Children.push_back(std::move(chart));
     return root;
 }
-
-// The window of a directly created control: it records the commands that reach it.
-class RecordingWindow : public QWidget {
-public:
-    struct Command {
-        int code;
-        QString target;
-        QString value;
-    };
-    QList<Command> commands;
-
-    bool event(QEvent *e) override
-    {
-        platform::WindowMessage *m = platform::asWindowMessage(e);
-        if (!m || m->message() != WM_SENDTOWND)
-            return QWidget::event(e);
-        const auto *args = reinterpret_cast<const MessageArgs *>(m->lParam);
-        commands.append({int(m->wParam), args ? args->Target : QString(), args ? args->Value : QString()});
-        m->result = 1;
-        return true;
-    }
-};
 
 int sendCommand(QWidget *control, int code, const QString &value = QString(),
                 QString *answer = nullptr, QObject *sender = nullptr)
@@ -126,7 +104,7 @@ private slots:
         QVERIFY(chart && grid && chart->Page());
         FakeHostedPage *page = static_cast<FakeHostedPage *>(chart->Page());
         QCOMPARE(page->addresses,
-                 QList<QUrl>{QUrl::fromLocalFile(GetProgramDir() + QStringLiteral("/Assist/Chart/Chart.html"))});
+                 QList<QUrl>{QUrl::fromLocalFile(g_process.ProgramDir + QStringLiteral("/Assist/Chart/Chart.html"))});
         QTRY_COMPARE(grid->GetRowCount(), 3);
         QTRY_COMPARE(chart->PendingDocument(), kSeriesDocument);
 
@@ -231,7 +209,7 @@ private slots:
         QVERIFY(map->CreateCtrl(QRect(0, 0, 300, 200), &window));
         FakeHostedPage *page = pages.last;
         QCOMPARE(page->addresses,
-                 QList<QUrl>{QUrl::fromLocalFile(GetProgramDir() + QStringLiteral("/Assist/Gps/Ditu.html"))});
+                 QList<QUrl>{QUrl::fromLocalFile(g_process.ProgramDir + QStringLiteral("/Assist/Gps/Ditu.html"))});
         page->finishLoad();
 
         QCOMPARE(sendCommand(map, MT_MAP_MARK, QStringLiteral("Title=Car 7&Content=Moving&XY=116.40,39.91")), 1);
@@ -313,7 +291,7 @@ private slots:
         QTest::newRow("drive") << QStringLiteral("C:\\pages\\a.htm") << QUrl::fromLocalFile(QStringLiteral("C:\\pages\\a.htm"));
         QTest::newRow("root") << QStringLiteral("/srv/a.htm") << QUrl::fromLocalFile(QStringLiteral("/srv/a.htm"));
         QTest::newRow("program") << QStringLiteral("\\Assist\\a.htm")
-                                 << QUrl::fromLocalFile(GetProgramDir() + QStringLiteral("/Assist/a.htm"));
+                                 << QUrl::fromLocalFile(g_process.ProgramDir + QStringLiteral("/Assist/a.htm"));
     }
     void pageAddress()
     {
