@@ -6,6 +6,8 @@
 #include "controls/CDTHtmlView.h"
 #include "controls/CWBButton.h"
 #include "controls/WebEnginePage.h"
+#include "foundation/ControlKinds.h"
+#include "foundation/MessageType.h"
 #include "grid/CGridCtrl.h"
 #include "panel/CSheetFormView.h"
 #include "tests/app/ClientRoad.h"
@@ -21,15 +23,15 @@ namespace {
 const QString kConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
 constexpr int kPageWait = 30000;
 
+// A button's message list: each command to the map with its parameter as the item's text.
 QString messages(const QList<QPair<int, QString>> &commands)
 {
     QList<design::ListItem> items;
     for (const auto &[type, value] : commands)
         items.append({{{QStringLiteral("ACCEPT"), QStringLiteral("Map1")},
                        {QStringLiteral("SENDCON"), QStringLiteral("0")},
-                       {QStringLiteral("MESSAGETYPE"), QString::number(type)},
-                       {QStringLiteral("MESSAGEPAR"), value}},
-                      QString()});
+                       {QStringLiteral("MESSAGETYPE"), QString::number(type)}},
+                      value});
     return design::BehaviourList(items);
 }
 
@@ -52,10 +54,10 @@ std::unique_ptr<CDlgFile1> salesWindow()
     chart->Str7 = QStringLiteral("金额");
     chart->Int5 = 1;
     root->Children.push_back(std::move(chart));
-    auto map = design::Control(CK_DITU, QStringLiteral("Map1"), QRect(10, 250, 870, 260));
+    auto map = design::Control(CK_DITU, QStringLiteral("Map1"), QRect(10, 284, 870, 236));
     map->Str3 = QStringLiteral("select Pos from Track where Car=?car order by N");
     root->Children.push_back(std::move(map));
-    auto button = design::Control(CK_BUTTON, QStringLiteral("定位"), QRect(10, 520, 90, 26));
+    auto button = design::Control(CK_BUTTON, QStringLiteral("定位"), QRect(10, 250, 90, 26));
     button->Str2 = QStringLiteral("定位");
     button->Str8 = messages({{MT_MAP_MARK, QStringLiteral("Title=Car 7&Content=Moving&XY=116.40,39.91")},
                              {MT_MAP_LINE, QStringLiteral("car=7")}});
@@ -116,7 +118,7 @@ private slots:
     void chartAndMapInTheRunningClient()
     {
         frame->showNormal();
-        frame->resize(1180, 760);
+        frame->resize(1180, 800);
         frame->OnCommand(2);
         QCoreApplication::processEvents();
         auto *sheet = qobject_cast<CSheetFormView *>(frame->TabbedClient()->SheetView());

@@ -33,7 +33,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 QJsonObject summary(HostedPageView *view, const QString &function)
 {
     QString text;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         text = view->CallScriptFunction(function, QString(), true);
         return !text.isEmpty();
     }, kPageWait);
