@@ -342,7 +342,7 @@ DesignKind chartKind()
         DESIGN_SLOT(Str5, ChartCaption, kNoText),
         DESIGN_SLOT(Str6, XCaption, kNoText),
         DESIGN_SLOT(Str7, YCaption, kNoText),
-        DESIGN_SLOT(Int5, ChartType, 0),
+        DESIGN_SLOT(Int5, ChartType, 1),
         DESIGN_SLOT(Int7, LegendMode, 1),
         DESIGN_SLOT(Int8, XAngle, 0),
         DESIGN_SLOT(Int9, Coordinate, 1),

@@ -66,6 +66,7 @@ private slots:
         row(12, "Str2", QStringLiteral("按钮"));
         row(12, "Str10", QStringLiteral("否"));
         row(12, "Int8", -1);
+        row(15, "Int5", 1);
         row(15, "Int7", 1);
         row(15, "Int9", 1);
         row(25, "Str9", QStringLiteral("32*32"));
