@@ -1,7 +1,8 @@
 #pragma once
 // What the client-road suites share: a program folder with the client's pictures and a new
-// "Access" system database named in connect.udl, designs stored in it, and the administrator's
-// login through the real login window, and what a panel of the running client shows.
+// "Access" system database named in connect.udl, seeded with tables, rights and designs, and the
+// administrator's login through the real login window; the client's navigation view, what a
+// panel of the running client shows, and the documentation's pictures.
 #include "admin/core/SystemDatabase.h"
 #include "app/ClientParts.h"
 #include "controls/CStaticCh.h"
@@ -10,12 +11,14 @@
 #include "data/CDlgFile1.h"
 #include "data/ConnectUdl.h"
 #include "navigation/CLumoView.h"
+#include "navigation/CStaticBtn.h"
 #include "panel/PanelEngine.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/Session.h"
+#include "foundation/Settings.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 #include "foundation/ProcessFacts.h"
@@ -32,6 +35,8 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace clientroad {
 
@@ -78,6 +83,50 @@ inline bool GrantAdministrators(CDbConnection &db, int id, const QString &ctrlSe
             .arg(withControls ? QStringLiteral(",CtrlSet") : QString(),
                  withControls ? u',' + SqlStringLiteral(ctrlSet) : QString())
             .arg(id));
+}
+
+// The connection string of the system database file at path.
+inline QString JetConnection(const QString &path)
+{
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
+}
+
+// The client's settings for the network setting: it works through the server on this machine
+// at port.
+inline void UseLocalServer(quint16 port)
+{
+    WriteSetting(kBaseSet, QStringLiteral("NetSign"), QStringLiteral("1"));
+    WriteSetting(kBaseSet, QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+    WriteSetting(kBaseSet, QStringLiteral("Port"), QString::number(port));
+}
+
+// What a road puts in its new system database: statements run in order, the model nodes the
+// administrators get the rights of (with the control settings ctrlSet when given), and the
+// designs stored in their nodes.
+struct Seed {
+    QStringList statements = {};
+    QList<int> granted = {};
+    QString ctrlSet = {};
+    QList<std::pair<int, std::shared_ptr<CDlgFile1>>> designs = {};
+};
+
+// Puts the seed in the system database at connection; empty when all went in, else the first
+// step that failed, for the caller's failure message.
+inline QString SeedDatabase(const QString &connection, const Seed &seed)
+{
+    CDbConnection db;
+    if (!db.Open(connection))
+        return QStringLiteral("cannot open ") + connection + QStringLiteral(": ") + db.GetLastError();
+    for (const QString &sql : seed.statements)
+        if (!db.Execute(sql))
+            return sql + QStringLiteral(": ") + db.GetLastError();
+    for (int id : seed.granted)
+        if (!GrantAdministrators(db, id, seed.ctrlSet))
+            return QStringLiteral("no rights on node %1: ").arg(id) + db.GetLastError();
+    for (const auto &[id, root] : seed.designs)
+        if (!StoreDesign(db, id, *root))
+            return QStringLiteral("design of node %1 not stored: ").arg(id) + db.GetLastError();
+    return QString();
 }
 
 // Queues the answer to the login window: 管理员 with the default password, once the window's
@@ -148,12 +197,62 @@ inline CMainFrame *StartAsAdministrator(CClientApp &app, ScriptedPrompt &prompt,
     return app.MainFrame();
 }
 
+// The same with a new scripted prompt, kept in prompt for the suite's later answers.
+inline CMainFrame *StartAsAdministrator(CClientApp &app, std::unique_ptr<ScriptedPrompt> &prompt,
+                                        QString *loginClass = nullptr)
+{
+    prompt = std::make_unique<ScriptedPrompt>();
+    return StartAsAdministrator(app, *prompt, loginClass);
+}
+
+// The running client's navigation view; null when the tabbed client shows none.
+inline CLumoView *NavigationView(CMainFrame *frame)
+{
+    return qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+}
+
+// The navigation view with a folder unfolded: waits (as long as QTRY_VERIFY does) until the
+// view has the button of node shown, then clicks the button of node folder. Null when the view
+// or either button is missing.
+inline CLumoView *OpenFolderNode(CMainFrame *frame, int folder, int shown)
+{
+    CLumoView *view = NavigationView(frame);
+    if (!view
+        || !QTest::qWaitFor([view, shown] { return view->FindNodeButton(shown) != nullptr; }, 5000))
+        return nullptr;
+    CStaticBtn *button = view->FindNodeButton(folder);
+    if (!button)
+        return nullptr;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return view;
+}
+
+// Where the documentation's picture of that name goes: in LUMO_SCREENSHOT_DIR; empty when no
+// pictures are asked for.
+inline QString ScreenshotPath(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+    return folder.isEmpty() ? QString() : folder + u'/' + name;
+}
+
+// Saves the documentation's picture of widget, as docs/ names it, when pictures are asked for,
+// after settleMs of painting; true when none is asked for or the picture was saved.
+inline bool SaveScreenshot(QWidget *widget, const QString &name, int settleMs = 0)
+{
+    const QString target = ScreenshotPath(name);
+    if (target.isEmpty())
+        return true;
+    if (settleMs > 0)
+        QTest::qWait(settleMs);
+    return widget->grab().save(target);
+}
+
 // The hidden module conversion's road: Ctrl held on the navigation view while the left button
 // is released there for the twentieth time. The frame runs the command on the next turn of the
 // event loop. False when there is no navigation view.
 inline bool PressModuleConversion(CMainFrame *frame)
 {
-    auto *view = qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+    CLumoView *view = NavigationView(frame);
     if (!view)
         return false;
     QTest::keyPress(view, Qt::Key_Control);

@@ -77,8 +77,7 @@ private slots:
             QVERIFY(db.Execute(QStringLiteral("insert into Goods(ID,Name) values(1,'螺丝')")));
             QVERIFY(db.Execute(QStringLiteral("insert into Goods(ID,Name) values(2,'螺母')")));
         }
-        prompt = std::make_unique<ScriptedPrompt>();
-        frame = clientroad::StartAsAdministrator(app, *prompt);
+        frame = clientroad::StartAsAdministrator(app, prompt);
         QVERIFY(frame);
         QCOMPARE(g_nMayDesign, 1);
     }

@@ -60,9 +60,7 @@ class TestAdminCommandsNetwork : public QObject {
 
     QString serverValue(const QString &sql)
     {
-        return value(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
-                         + serverHome.file(QStringLiteral("srv.dvi")),
-                     sql);
+        return value(clientroad::JetConnection(serverHome.file(QStringLiteral("srv.dvi"))), sql);
     }
 
 private slots:
@@ -70,27 +68,24 @@ private slots:
     {
         QString output;
         QVERIFY2(ServerProcess::init(kServerDb, serverHome.path(), &output), qPrintable(output));
-        {
-            CDbConnection db;
-            QVERIFY(db.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
-                            + serverHome.file(QStringLiteral("srv.dvi"))));
-            QVERIFY(db.Execute(QStringLiteral(
-                "insert into model(ID,ParentID,NodeName,NodeType,ShowType,ModifyTime) "
-                "values(2,0,'订单',2,0,'2024-03-05 09:00:00')")));
-            QVERIFY(db.Execute(QStringLiteral("update System set LastTime='2024-03-05 10:00:00'")));
-            auto window = design::Window(QStringLiteral("订单"), 300, 200);
-            window->Str3 = QStringLiteral("Orders");
-            QVERIFY(clientroad::StoreDesign(db, 2, *window));
-            QVERIFY(clientroad::GrantAdministrators(db, 2));
-        }
+        auto window = design::Window(QStringLiteral("订单"), 300, 200);
+        window->Str3 = QStringLiteral("Orders");
+        const QString seeded =
+            clientroad::SeedDatabase(clientroad::JetConnection(serverHome.file(QStringLiteral("srv.dvi"))), {
+                .statements = {
+                    "insert into model(ID,ParentID,NodeName,NodeType,ShowType,ModifyTime) "
+                    "values(2,0,'订单',2,0,'2024-03-05 09:00:00')",
+                    "update System set LastTime='2024-03-05 10:00:00'",
+                },
+                .granted = {2},
+                .designs = {{2, std::move(window)}},
+            });
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         QVERIFY2(server.start(kServerDb, serverHome.path()), qPrintable(server.failure()));
 
         g_process.ProgramDir = clientHome.path();
-        WriteSetting(kBaseSet, QStringLiteral("NetSign"), QStringLiteral("1"));
-        WriteSetting(kBaseSet, QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
-        WriteSetting(kBaseSet, QStringLiteral("Port"), QString::number(server.port()));
-        prompt = std::make_unique<ScriptedPrompt>();
-        frame = clientroad::StartAsAdministrator(app, *prompt);
+        clientroad::UseLocalServer(server.port());
+        frame = clientroad::StartAsAdministrator(app, prompt);
         QVERIFY2(frame, qPrintable(prompt->texts().join(u'|')));
         QCOMPARE(g_nNetSign, 1);
         QCOMPARE(g_nMayDesign, 1);

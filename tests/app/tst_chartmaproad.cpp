@@ -94,24 +94,20 @@ private slots:
     {
         QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kConnection));
         QVERIFY(home.copyAssist());
-        {
-            CDbConnection db;
-            QVERIFY(db.Open(kConnection));
-            for (const char *sql : {
-                     "create table Sums(N integer, Month varchar(10), Sales integer, Cost integer)",
-                     "insert into Sums values(1,'一月',10,4),(2,'二月',12,5),(3,'三月',9,6),(4,'四月',15,7)",
-                     "create table Track(Car integer, N integer, Pos varchar(40))",
-                     "insert into Track values(7,1,'116.20,39.80'),(7,2,'116.30,39.86'),(7,3,'116.40,39.91')",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'销售图表',2,0)",
-                 })
-                QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
-            for (int id : {1, 2})
-                QVERIFY(clientroad::GrantAdministrators(db, id));
-            QVERIFY(clientroad::StoreDesign(db, 2, *salesWindow()));
-        }
-        prompt = std::make_unique<ScriptedPrompt>();
-        frame = clientroad::StartAsAdministrator(app, *prompt);
+        const QString seeded = clientroad::SeedDatabase(kConnection, {
+            .statements = {
+                "create table Sums(N integer, Month varchar(10), Sales integer, Cost integer)",
+                "insert into Sums values(1,'一月',10,4),(2,'二月',12,5),(3,'三月',9,6),(4,'四月',15,7)",
+                "create table Track(Car integer, N integer, Pos varchar(40))",
+                "insert into Track values(7,1,'116.20,39.80'),(7,2,'116.30,39.86'),(7,3,'116.40,39.91')",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'销售图表',2,0)",
+            },
+            .granted = {1, 2},
+            .designs = {{2, salesWindow()}},
+        });
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
+        frame = clientroad::StartAsAdministrator(app, prompt);
         QVERIFY(frame);
     }
 
@@ -151,11 +147,7 @@ private slots:
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
 
         // The picture of the running program for the documentation, when asked for.
-        const QString dir = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
-        if (!dir.isEmpty()) {
-            QTest::qWait(800);
-            QVERIFY(frame->grab().save(dir + QStringLiteral("/panel-chart-map.png")));
-        }
+        QVERIFY(clientroad::SaveScreenshot(frame, QStringLiteral("panel-chart-map.png"), 800));
     }
 
     void cleanupTestCase()

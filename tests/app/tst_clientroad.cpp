@@ -56,34 +56,29 @@ class TestClientRoad : public QObject {
 
     CLumoView *navigation() const
     {
-        return qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+        return clientroad::NavigationView(frame);
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kConnection));
-        {
-            CDbConnection db;
-            QVERIFY(db.Open(kConnection));
-            for (const char *sql : {
-                     "create table Goods(ID int primary key, Name varchar(50))",
-                     "insert into Goods(ID,Name) values(1,'螺丝')",
-                     "insert into Goods(ID,Name) values(2,'螺母')",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'仓库',0,0)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'库存查询',2,1)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'库存台账',2,0)",
-                 })
-                QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
-            for (int id : {1, 2, 3})
-                QVERIFY(clientroad::GrantAdministrators(db, id));
-            QVERIFY(clientroad::StoreDesign(db, 2, *goodsWindow(1)));
-            QVERIFY(clientroad::StoreDesign(db, 3, *goodsWindow(2)));
-        }
+        const QString seeded = clientroad::SeedDatabase(kConnection, {
+            .statements = {
+                "create table Goods(ID int primary key, Name varchar(50))",
+                "insert into Goods(ID,Name) values(1,'螺丝')",
+                "insert into Goods(ID,Name) values(2,'螺母')",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'仓库',0,0)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'库存查询',2,1)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'库存台账',2,0)",
+            },
+            .granted = {1, 2, 3},
+            .designs = {{2, goodsWindow(1)}, {3, goodsWindow(2)}},
+        });
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
 
-        prompt = std::make_unique<ScriptedPrompt>();
         QString loginClass;
-        frame = clientroad::StartAsAdministrator(app, *prompt, &loginClass);
+        frame = clientroad::StartAsAdministrator(app, prompt, &loginClass);
         QCOMPARE(loginClass, QStringLiteral("CLogin"));
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(QLatin1Char('|'))));
         QVERIFY(frame);

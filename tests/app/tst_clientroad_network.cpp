@@ -57,8 +57,7 @@ class TestClientRoadNetwork : public QObject {
     {
         CDbConnection db;
         CADORecordset rs(&db);
-        if (!db.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
-                     + serverHome.file(QStringLiteral("srv.dvi")))
+        if (!db.Open(clientroad::JetConnection(serverHome.file(QStringLiteral("srv.dvi"))))
             || !rs.OpenQuery(sql) || rs.GetRecordCount() < 1)
             return {};
         return rs.GetFieldTextAt(0, 0, 0);
@@ -72,36 +71,34 @@ private slots:
                                      QStringLiteral("--home"), serverHome.path()},
                                     &output),
                  0);
-        {
-            CDbConnection db;
-            QVERIFY(db.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
-                            + serverHome.file(QStringLiteral("srv.dvi"))));
-            auto window = design::Window(QStringLiteral("库存"), 400, 300);
-            window->Children.push_back(design::Label(QStringLiteral("L1"), QRect(20, 40, 120, 24),
-                                                     QStringLiteral("名称"),
-                                                     QStringLiteral("select Name from Goods where ID=1")));
-            window->Children.push_back(design::Label(
-                QStringLiteral("L2"), QRect(20, 80, 120, 24), QStringLiteral("密码"),
-                QStringLiteral("select TheOption from UserList where UserName='管理员'")));
-            const QString digest = CMd5Digest().HexDigest(kClerkPassword);
-            for (const QString &sql : {
-                     QStringLiteral("create table Goods(ID int primary key, Name varchar(50))"),
-                     QStringLiteral("insert into Goods(ID,Name) values(1,'螺丝')"),
-                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'仓库',0,0)"),
-                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'库存查询',2,1)"),
-                     QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "
-                                    "values('柜台','001','00',0)"),
-                     QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('clerk','001','%1')")
-                         .arg(digest),
-                     QStringLiteral("insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,"
-                                    "NodeShow,ReadOnly,NoAdd,Nodelete) select '柜台','001',ID,ParentID,"
-                                    "NodeName,NodeType,1,0,0,0 from model"),
-                     QStringLiteral("insert into Auto(TransactionName,TransactionType,TransactionTip,SQLText,"
-                                    "RunCircle) values('库存提醒',0,'有Count()条','select * from Goods',1)"),
-                 })
-                QVERIFY2(db.Execute(sql), qPrintable(sql));
-            QVERIFY(clientroad::StoreDesign(db, 2, *window));
-        }
+        auto window = design::Window(QStringLiteral("库存"), 400, 300);
+        window->Children.push_back(design::Label(QStringLiteral("L1"), QRect(20, 40, 120, 24),
+                                                 QStringLiteral("名称"),
+                                                 QStringLiteral("select Name from Goods where ID=1")));
+        window->Children.push_back(design::Label(
+            QStringLiteral("L2"), QRect(20, 80, 120, 24), QStringLiteral("密码"),
+            QStringLiteral("select TheOption from UserList where UserName='管理员'")));
+        const QString digest = CMd5Digest().HexDigest(kClerkPassword);
+        const QString seeded =
+            clientroad::SeedDatabase(clientroad::JetConnection(serverHome.file(QStringLiteral("srv.dvi"))), {
+                .statements = {
+                    QStringLiteral("create table Goods(ID int primary key, Name varchar(50))"),
+                    QStringLiteral("insert into Goods(ID,Name) values(1,'螺丝')"),
+                    QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'仓库',0,0)"),
+                    QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'库存查询',2,1)"),
+                    QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "
+                                   "values('柜台','001','00',0)"),
+                    QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('clerk','001','%1')")
+                        .arg(digest),
+                    QStringLiteral("insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,"
+                                   "NodeShow,ReadOnly,NoAdd,Nodelete) select '柜台','001',ID,ParentID,"
+                                   "NodeName,NodeType,1,0,0,0 from model"),
+                    QStringLiteral("insert into Auto(TransactionName,TransactionType,TransactionTip,SQLText,"
+                                   "RunCircle) values('库存提醒',0,'有Count()条','select * from Goods',1)"),
+                },
+                .designs = {{2, std::move(window)}},
+            });
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         QVERIFY2(server.start(kServerDb, serverHome.path()), qPrintable(server.failure()));
 
         g_process.ProgramDir = clientHome.path();
@@ -149,7 +146,7 @@ private slots:
     // digests are not.
     void dataWindowReadsOnlyWhatTheClerkMay()
     {
-        auto *view = qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+        CLumoView *view = clientroad::NavigationView(frame);
         QVERIFY(view);
         QTRY_COMPARE(view->NodeButtons.size(), 3);
         QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);

@@ -83,37 +83,31 @@ class TestDesignerRoad : public QObject {
 
     CLumoView *navigation() const
     {
-        return qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+        return clientroad::NavigationView(frame);
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kDesignerDb));
-        {
-            CDbConnection db;
-            QVERIFY(db.Open(kDesignerDb));
-            for (const char *sql : {
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'仓库',0,0)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'库存查询',2,1)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'订单录入',2,1)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(4,1,'订单列表',2,0)",
-                 })
-                QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
-            for (int id : {1, 2, 3, 4})
-                QVERIFY(clientroad::GrantAdministrators(db, id));
-            auto root = design::Window(QStringLiteral("库存查询"), 400, 300);
-            root->Int7 = 1;
-            root->Children.push_back(design::Label(QStringLiteral("L1"), QRect(20, 40, 160, 24),
-                                                   QStringLiteral("旧标题")));
-            QVERIFY(clientroad::StoreDesign(db, 2, *root));
-            QVERIFY(clientroad::StoreDesign(db, 3, *orderDesign()));
-            auto list = design::Window(QStringLiteral("订单列表"), 500, 400);
-            list->Int7 = 0;
-            QVERIFY(clientroad::StoreDesign(db, 4, *list));
-        }
-        prompt = std::make_unique<ScriptedPrompt>();
-        frame = clientroad::StartAsAdministrator(app, *prompt);
+        auto root = design::Window(QStringLiteral("库存查询"), 400, 300);
+        root->Int7 = 1;
+        root->Children.push_back(design::Label(QStringLiteral("L1"), QRect(20, 40, 160, 24),
+                                               QStringLiteral("旧标题")));
+        auto list = design::Window(QStringLiteral("订单列表"), 500, 400);
+        list->Int7 = 0;
+        const QString seeded = clientroad::SeedDatabase(kDesignerDb, {
+            .statements = {
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'仓库',0,0)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'库存查询',2,1)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'订单录入',2,1)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(4,1,'订单列表',2,0)",
+            },
+            .granted = {1, 2, 3, 4},
+            .designs = {{2, std::move(root)}, {3, orderDesign()}, {4, std::move(list)}},
+        });
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
+        frame = clientroad::StartAsAdministrator(app, prompt);
         QVERIFY(frame);
         QCOMPARE(g_nMayDesign, 1);
     }

@@ -98,20 +98,17 @@ private slots:
     void initTestCase()
     {
         QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kConnection));
-        {
-            CDbConnection db;
-            QVERIFY(db.Open(kConnection));
-            for (const char *sql : {
-                     "create table Customer(ID integer primary key autoincrement, Name varchar(40) unique, City varchar(20))",
-                     "insert into Customer(Name,City) values('甲','北京')",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'客户',0,0)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'客户',2,1)",
-                 })
-                QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
-            for (int id : {1, 2})
-                QVERIFY(clientroad::GrantAdministrators(db, id));
-            QVERIFY(clientroad::StoreDesign(db, 2, *customersWindow()));
-        }
+        const QString seeded = clientroad::SeedDatabase(kConnection, {
+            .statements = {
+                "create table Customer(ID integer primary key autoincrement, Name varchar(40) unique, City varchar(20))",
+                "insert into Customer(Name,City) values('甲','北京')",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'客户',0,0)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'客户',2,1)",
+            },
+            .granted = {1, 2},
+            .designs = {{2, customersWindow()}},
+        });
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         const QByteArray sheet = SheetXml(
             "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Name</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>City</t></is></c></row>"
             "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>O'Brien</t></is></c><c r=\"B2\" t=\"inlineStr\"><is><t>Cork</t></is></c></row>"
@@ -128,18 +125,15 @@ private slots:
                            "<w:bookmarkStart w:id=\"1\" w:name=\"CITY\"/><w:bookmarkEnd w:id=\"1\"/></w:p>"
                            "</w:body></w:document>"}}));
 
-        prompt = std::make_unique<ScriptedPrompt>();
-        frame = clientroad::StartAsAdministrator(app, *prompt);
+        frame = clientroad::StartAsAdministrator(app, prompt);
         QVERIFY(frame);
     }
 
     // Import through the window's button, then export the grid to a named workbook.
     void importAndExportThroughTheWindow()
     {
-        auto *view = qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+        CLumoView *view = clientroad::OpenFolderNode(frame, 1, 2);
         QVERIFY(view);
-        QTRY_VERIFY(view->FindNodeButton(2));
-        QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
 
         QStringList mapping, afterImport, exported, sheets;
         QString exportPath, wordDocument;

@@ -346,8 +346,6 @@ void TestGridRoad::createDatabase(const QString &engine, QString *connection)
 void TestGridRoad::seed(const QString &connection)
 {
     WriteConnectUdl(connection);
-    CDbConnection db;
-    QVERIFY(db.Open(connection));
     const QString date = postgres ? QStringLiteral("timestamp") : QStringLiteral("datetime");
     const QString real = postgres ? QStringLiteral("double precision") : QStringLiteral("double");
     QStringList statements = {
@@ -380,15 +378,12 @@ void TestGridRoad::seed(const QString &connection)
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,2,'编辑',3,1)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(4,1,'订单',2,1)"),
     };
-    for (const QString &sql : statements)
-        QVERIFY2(db.Execute(sql), qPrintable(sql + QStringLiteral(": ") + db.GetLastError()));
-    for (int id : {1, 2, 4})
-        QVERIFY(clientroad::GrantAdministrators(db, id));
-    const std::pair<int, std::unique_ptr<CDlgFile1>> designs[] = {
-        {2, peopleWindow()}, {3, editWindow()}, {4, ordersWindow()}};
-    for (const auto &[id, root] : designs) {
-        QVERIFY(clientroad::StoreDesign(db, id, *root));
-    }
+    const QString seeded = clientroad::SeedDatabase(connection, {
+        .statements = statements,
+        .granted = {1, 2, 4},
+        .designs = {{2, peopleWindow()}, {3, editWindow()}, {4, ordersWindow()}},
+    });
+    QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
 }
 
 void TestGridRoad::startClient()

@@ -49,32 +49,26 @@ private slots:
     void initTestCase()
     {
         QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kConnection));
-        {
-            CDbConnection db;
-            QVERIFY(db.Open(kConnection));
-            for (const char *sql : {
-                     "create table Staff(CODE varchar(10), NAME varchar(20), DEPT varchar(20))",
-                     "insert into Staff values('S01','张三','销售部'),('S02','李四','财务部'),"
-                     "('S12','王五','O''Brien 工作室'),('T01','赵六','仓库')",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'人事',0,0)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'人员',2,0)",
-                 })
-                QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
-            for (int id : {1, 2})
-                QVERIFY(clientroad::GrantAdministrators(db, id));
-            QVERIFY(clientroad::StoreDesign(db, 2, *staffWindow()));
-        }
-        prompt = std::make_unique<ScriptedPrompt>();
-        frame = clientroad::StartAsAdministrator(app, *prompt);
+        const QString seeded = clientroad::SeedDatabase(kConnection, {
+            .statements = {
+                "create table Staff(CODE varchar(10), NAME varchar(20), DEPT varchar(20))",
+                "insert into Staff values('S01','张三','销售部'),('S02','李四','财务部'),"
+                "('S12','王五','O''Brien 工作室'),('T01','赵六','仓库')",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'人事',0,0)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'人员',2,0)",
+            },
+            .granted = {1, 2},
+            .designs = {{2, staffWindow()}},
+        });
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
+        frame = clientroad::StartAsAdministrator(app, prompt);
         QVERIFY(frame);
     }
 
     void enterOpensTheLookupAndTheChosenRowFillsTheWindow()
     {
-        auto *view = qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+        CLumoView *view = clientroad::OpenFolderNode(frame, 1, 2);
         QVERIFY(view);
-        QTRY_VERIFY(view->FindNodeButton(2));
-        QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
 
         bool shown = false;
         bool lookupShown = false;

@@ -29,13 +29,6 @@ namespace {
 
 const QString kConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
 
-void picture(QWidget *window, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        window->grab().save(folder + QLatin1Char('/') + name);
-}
-
 QByteArray pngBytes(const QColor &colour, int size)
 {
     QImage image(size, size, QImage::Format_ARGB32);
@@ -75,7 +68,7 @@ class TestNavigationRoad : public QObject {
 
     CLumoView *navigation() const
     {
-        return qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+        return clientroad::NavigationView(frame);
     }
 
     void pressToolbarButton(int command)
@@ -104,8 +97,7 @@ private slots:
             // The administrators' department shows the panel designed below.
             QVERIFY(db.Execute(QStringLiteral("update UserOption set NavigateName='仓库面板' where GroupLevel='00'")));
         }
-        prompt = std::make_unique<ScriptedPrompt>();
-        frame = clientroad::StartAsAdministrator(app, *prompt);
+        frame = clientroad::StartAsAdministrator(app, prompt);
         QVERIFY(frame);
         CMainFrame::SetPopupRunner([this](QObject *, const SheetRecord &m) { opened << m.moduleId; });
     }
@@ -192,7 +184,7 @@ private slots:
         QCOMPARE(item->TargetNode, QStringLiteral("客户-档案-17"));
         QCOMPARE(item->Page, 1);
         QVERIFY(item->Player.IsLoaded());
-        picture(designer, QStringLiteral("panel-designer.png"));
+        clientroad::SaveScreenshot(designer, QStringLiteral("panel-designer.png"));
 
         queueOk(*prompt, [](QObject *d) {
             d->findChild<QLineEdit *>(QStringLiteral("1010"))->setText(QStringLiteral("仓库面板"));
@@ -218,7 +210,7 @@ private slots:
                 item = p;
         QVERIFY(item && !item->isHidden());
         QTest::qWait(50);
-        picture(frame, QStringLiteral("navigation-panel.png"));
+        clientroad::SaveScreenshot(frame, QStringLiteral("navigation-panel.png"));
         QTest::mouseClick(item, Qt::LeftButton);
         QCOMPARE(opened, QList<int>{17});
         // The second page has no picture; back on the tree and on the panel it stays.

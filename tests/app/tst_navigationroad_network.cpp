@@ -48,19 +48,17 @@ private slots:
     {
         QString output;
         QVERIFY2(ServerProcess::init(kServerDb, serverHome.path(), &output), qPrintable(output));
-        {
-            CDbConnection db;
-            QVERIFY(db.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
-                            + serverHome.file(QStringLiteral("srv.dvi"))));
-            const QString digest = CMd5Digest().HexDigest(kClerkPassword);
-            for (const QString &sql : {
-                     QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign,NavigateName) "
-                                    "values('柜台','001','00',0,'柜台面板')"),
-                     QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('clerk','001','%1')")
-                         .arg(digest),
-                 })
-                QVERIFY2(db.Execute(sql), qPrintable(sql));
-        }
+        const QString digest = CMd5Digest().HexDigest(kClerkPassword);
+        const QString seeded =
+            clientroad::SeedDatabase(clientroad::JetConnection(serverHome.file(QStringLiteral("srv.dvi"))), {
+                .statements = {
+                    QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign,NavigateName) "
+                                   "values('柜台','001','00',0,'柜台面板')"),
+                    QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('clerk','001','%1')")
+                        .arg(digest),
+                },
+            });
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         QVERIFY2(server.start(kServerDb, serverHome.path()), qPrintable(server.failure()));
         g_process.ProgramDir = clientHome.path();
         prompt = std::make_unique<ScriptedPrompt>();
@@ -129,7 +127,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(frame));
         QCOMPARE(frame->NavigateName(), QStringLiteral("柜台面板"));
         frame->OnCommand(CMainFrame::ID_VIEW_SWITCH);
-        auto *view = qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+        CLumoView *view = clientroad::NavigationView(frame);
         QCOMPARE(view->ViewMode, 1);
         QStringList shown;
         for (QWidget *item : std::as_const(view->PanelItems))

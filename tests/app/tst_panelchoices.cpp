@@ -86,38 +86,32 @@ private slots:
     void initTestCase()
     {
         QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kConnection));
-        {
-            CDbConnection db;
-            QVERIFY(db.Open(kConnection));
-            for (const char *sql : {
-                     "create table City(ID int primary key, Name varchar(20))",
-                     "insert into City values(1,'北京'),(2,'上海'),(3,'广州')",
-                     "create table Customer(ID int primary key, City varchar(20), Born date, "
-                     "Married varchar(4), Sex varchar(4), Hobby varchar(40), Skills varchar(40), "
-                     "Memo text, Secret varchar(20))",
-                     "insert into Customer values(1,'上海','1985-06-01','是','女','读书;运动',"
-                     "'Word;Excel','常客，' || char(13) || char(10) || '每月到店两次。','保密')",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'客户',0,0)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'客户资料',2,0)",
-                 })
-                QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
-            for (int id : {1, 2})
-                QVERIFY(clientroad::GrantAdministrators(
-                    db, id, QStringLiteral("<Data><CTRL Name=\"SECRET\" Hide=\"1\"/></Data>")));
-            QVERIFY(clientroad::StoreDesign(db, 2, *customerWindow()));
-        }
+        const QString seeded = clientroad::SeedDatabase(kConnection, {
+            .statements = {
+                "create table City(ID int primary key, Name varchar(20))",
+                "insert into City values(1,'北京'),(2,'上海'),(3,'广州')",
+                "create table Customer(ID int primary key, City varchar(20), Born date, "
+                "Married varchar(4), Sex varchar(4), Hobby varchar(40), Skills varchar(40), "
+                "Memo text, Secret varchar(20))",
+                "insert into Customer values(1,'上海','1985-06-01','是','女','读书;运动',"
+                "'Word;Excel','常客，' || char(13) || char(10) || '每月到店两次。','保密')",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'客户',0,0)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'客户资料',2,0)",
+            },
+            .granted = {1, 2},
+            .ctrlSet = QStringLiteral("<Data><CTRL Name=\"SECRET\" Hide=\"1\"/></Data>"),
+            .designs = {{2, customerWindow()}},
+        });
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
 
-        prompt = std::make_unique<ScriptedPrompt>();
-        frame = clientroad::StartAsAdministrator(app, *prompt);
+        frame = clientroad::StartAsAdministrator(app, prompt);
         QVERIFY(frame);
     }
 
     void treeNodeOpensTheChoicesWindow()
     {
-        auto *view = qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+        CLumoView *view = clientroad::OpenFolderNode(frame, 1, 2);
         QVERIFY(view);
-        QTRY_VERIFY(view->FindNodeButton(2));
-        QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
 
         QStringList classes;
         QMap<QString, QString> values;
@@ -141,9 +135,7 @@ private slots:
             }
             window->show();
             shown = QTest::qWaitForWindowExposed(window);
-            const QString dir = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
-            if (!dir.isEmpty())
-                window->grab().save(dir + QStringLiteral("/panel-choices.png"));
+            clientroad::SaveScreenshot(window, QStringLiteral("panel-choices.png"));
             return int(QDialog::Rejected);
         });
         QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);

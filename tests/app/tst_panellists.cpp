@@ -108,40 +108,34 @@ private slots:
         QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kConnection));
         QVERIFY(QFile::copy(home.file(QStringLiteral("Res/MainIcon.ico")),
                             home.file(QStringLiteral("Res/product.ico"))));
-        {
-            CDbConnection db;
-            QVERIFY(db.Open(kConnection));
-            for (const char *sql : {
-                     "create table Dept(ID int primary key, PID int, NAME varchar(20))",
-                     "insert into Dept values(1,0,'总公司'),(2,1,'销售部'),(3,1,'O''Brien 工作室'),"
-                     "(4,2,'华东区'),(5,0,'分公司')",
-                     "create table Product(ID int primary key, NAME varchar(20))",
-                     "insert into Product values(1,'螺丝'),(2,'垫片'),(3,'螺母'),(4,'弹簧'),(5,'轴承'),"
-                     "(6,'齿轮'),(7,'皮带')",
-                     "create table Item(CODE varchar(10), NAME varchar(20))",
-                     "insert into Item values('12','螺丝'),('1','垫片'),('3','螺母'),('4','弹簧')",
-                     "create table Orders(ID int primary key, Pick varchar(40), Lines text)",
-                     "insert into Orders values(1,'12;3','1 螺丝 √ 个 10' || char(13) || char(10) || "
-                     "'2 垫片 × 箱 5')",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'订单',0,0)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'订单明细',2,0)",
-                 })
-                QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
-            for (int id : {1, 2})
-                QVERIFY(clientroad::GrantAdministrators(db, id));
-            QVERIFY(clientroad::StoreDesign(db, 2, *ordersWindow()));
-        }
-        prompt = std::make_unique<ScriptedPrompt>();
-        frame = clientroad::StartAsAdministrator(app, *prompt);
+        const QString seeded = clientroad::SeedDatabase(kConnection, {
+            .statements = {
+                "create table Dept(ID int primary key, PID int, NAME varchar(20))",
+                "insert into Dept values(1,0,'总公司'),(2,1,'销售部'),(3,1,'O''Brien 工作室'),"
+                "(4,2,'华东区'),(5,0,'分公司')",
+                "create table Product(ID int primary key, NAME varchar(20))",
+                "insert into Product values(1,'螺丝'),(2,'垫片'),(3,'螺母'),(4,'弹簧'),(5,'轴承'),"
+                "(6,'齿轮'),(7,'皮带')",
+                "create table Item(CODE varchar(10), NAME varchar(20))",
+                "insert into Item values('12','螺丝'),('1','垫片'),('3','螺母'),('4','弹簧')",
+                "create table Orders(ID int primary key, Pick varchar(40), Lines text)",
+                "insert into Orders values(1,'12;3','1 螺丝 √ 个 10' || char(13) || char(10) || "
+                "'2 垫片 × 箱 5')",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'订单',0,0)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'订单明细',2,0)",
+            },
+            .granted = {1, 2},
+            .designs = {{2, ordersWindow()}},
+        });
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
+        frame = clientroad::StartAsAdministrator(app, prompt);
         QVERIFY(frame);
     }
 
     void treeNodeOpensTheListsWindow()
     {
-        auto *view = qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+        CLumoView *view = clientroad::OpenFolderNode(frame, 1, 2);
         QVERIFY(view);
-        QTRY_VERIFY(view->FindNodeButton(2));
-        QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
 
         QStringList roots;
         QStringList children;
@@ -186,9 +180,7 @@ private slots:
             lines = grid->GetValue();
             dept = window->Panel().GetControlValue(QStringLiteral("DEPT"));
             product = window->Panel().GetControlValue(QStringLiteral("PRODUCT"));
-            const QString dir = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
-            if (!dir.isEmpty())
-                window->grab().save(dir + QStringLiteral("/panel-lists.png"));
+            clientroad::SaveScreenshot(window, QStringLiteral("panel-lists.png"));
             return int(QDialog::Rejected);
         });
         QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);

@@ -178,32 +178,25 @@ private slots:
     void initTestCase()
     {
         QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kConnection));
-        {
-            CDbConnection db;
-            QVERIFY(db.Open(kConnection));
-            for (const char *sql : {
-                     "create table Person(ID int primary key, NAME varchar(20), CITY varchar(20), "
-                     "NOTE varchar(40))",
-                     "insert into Person values(1,'张三','北京','组长'),(2,'李四','上海','新员工'),"
-                     "(3,'王五','广州','')",
-                     "create table Reward(ID int primary key, PID int, TITLE varchar(40))",
-                     "insert into Reward values(1,1,'年度优秀员工')",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'人事',0,0)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'人员档案',2,0)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(16,1,'备注',2,1)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(18,1,'人员明细',2,0)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(99,1,'工资',2,1)",
-                 })
-                QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
-            for (int id : {1, 2, 16, 18})
-                QVERIFY(clientroad::GrantAdministrators(db, id));
-            QVERIFY(clientroad::StoreDesign(db, 2, *staffWindow()));
-            QVERIFY(clientroad::StoreDesign(db, 16, *noteWindow()));
-            QVERIFY(clientroad::StoreDesign(db, 18, *detailWindow()));
-            QVERIFY(clientroad::StoreDesign(db, 99, *noteWindow()));
-        }
-        prompt = std::make_unique<ScriptedPrompt>();
-        frame = clientroad::StartAsAdministrator(app, *prompt);
+        const QString seeded = clientroad::SeedDatabase(kConnection, {
+            .statements = {
+                "create table Person(ID int primary key, NAME varchar(20), CITY varchar(20), "
+                "NOTE varchar(40))",
+                "insert into Person values(1,'张三','北京','组长'),(2,'李四','上海','新员工'),"
+                "(3,'王五','广州','')",
+                "create table Reward(ID int primary key, PID int, TITLE varchar(40))",
+                "insert into Reward values(1,1,'年度优秀员工')",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'人事',0,0)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'人员档案',2,0)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(16,1,'备注',2,1)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(18,1,'人员明细',2,0)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(99,1,'工资',2,1)",
+            },
+            .granted = {1, 2, 16, 18},
+            .designs = {{2, staffWindow()}, {16, noteWindow()}, {18, detailWindow()}, {99, noteWindow()}},
+        });
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
+        frame = clientroad::StartAsAdministrator(app, prompt);
         QVERIFY(frame);
     }
 
@@ -265,9 +258,7 @@ private slots:
         control<CEditCh>(QStringLiteral("PE"))->setText(QStringLiteral("第二行为焦点行"));
         auto *grid = control<CGridCtrl>(QStringLiteral("Grid0"));
         grid->SetFocusCell(2, 1);
-        const QString dir = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(frame->grab().save(dir + QStringLiteral("/panel-tabs.png")));
+        QVERIFY(clientroad::SaveScreenshot(frame, QStringLiteral("panel-tabs.png")));
     }
 
     void linkedWindowsOpen_data()

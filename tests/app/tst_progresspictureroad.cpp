@@ -112,34 +112,28 @@ private slots:
         QVERIFY(document.open(QIODevice::WriteOnly));
         document.write("合同正文");
         document.close();
-        {
-            CDbConnection db;
-            QVERIFY(db.Open(kConnection));
-            for (const char *sql : {
-                     "create table Card(ID int primary key, Photo varchar(60), Doc varchar(60), Runs int)",
-                     "insert into Card values(1,'门店.png:2026121401.png','合同.txt:2026121402.txt',0)",
-                     "create table Job(ID integer primary key, NAME varchar(20), Done integer default 0)",
-                     "with recursive n(i) as (select 1 union all select i+1 from n where i<250) "
-                     "insert into Job(ID,NAME) select i, '任务'||i from n",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'门店',0,0)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'批量处理',2,0)",
-                 })
-                QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
-            for (int id : {1, 2})
-                QVERIFY(clientroad::GrantAdministrators(db, id));
-            QVERIFY(clientroad::StoreDesign(db, 2, *jobWindow()));
-        }
-        prompt = std::make_unique<ScriptedPrompt>();
-        frame = clientroad::StartAsAdministrator(app, *prompt);
+        const QString seeded = clientroad::SeedDatabase(kConnection, {
+            .statements = {
+                "create table Card(ID int primary key, Photo varchar(60), Doc varchar(60), Runs int)",
+                "insert into Card values(1,'门店.png:2026121401.png','合同.txt:2026121402.txt',0)",
+                "create table Job(ID integer primary key, NAME varchar(20), Done integer default 0)",
+                "with recursive n(i) as (select 1 union all select i+1 from n where i<250) "
+                "insert into Job(ID,NAME) select i, '任务'||i from n",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'门店',0,0)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'批量处理',2,0)",
+            },
+            .granted = {1, 2},
+            .designs = {{2, jobWindow()}},
+        });
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
+        frame = clientroad::StartAsAdministrator(app, prompt);
         QVERIFY(frame);
     }
 
     void windowShowsThePhotoAndRunsTheJobToItsEnd()
     {
-        auto *view = qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+        CLumoView *view = clientroad::OpenFolderNode(frame, 1, 2);
         QVERIFY(view);
-        QTRY_VERIFY(view->FindNodeButton(2));
-        QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
 
         bool shown = false;
         int photoWidth = 0;
@@ -170,11 +164,7 @@ private slots:
             count = window->Panel().GetControlValue(QStringLiteral("Prog"));
             tip = window->Panel().GetControlValue(QStringLiteral("Tip"));
             barValue = bar->value();
-            const QString dir = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
-            if (!dir.isEmpty()) {
-                QTest::qWait(50);
-                window->grab().save(dir + QStringLiteral("/panel-progress-picture.png"));
-            }
+            clientroad::SaveScreenshot(window, QStringLiteral("panel-progress-picture.png"), 50);
             return int(QDialog::Rejected);
         });
         QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);

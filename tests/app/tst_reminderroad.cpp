@@ -28,12 +28,6 @@ namespace {
 const QString kConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-QString screenshotPath(const QString &name)
-{
-    const QString folder = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
-    return folder.isEmpty() ? QString() : folder + u'/' + name;
-}
-
 } // namespace
 
 class TestReminderRoad : public QObject {
@@ -105,7 +99,7 @@ private slots:
         clock.Advance(20LL * (balloon()->height() / CBallonWnd::kStep + 1));
         QCOMPARE(balloon()->y() + balloon()->height(), frame->height());
         QCOMPARE(balloon()->x(), 0);
-        if (const QString target = screenshotPath(QStringLiteral("reminder-balloon.png")); !target.isEmpty())
+        if (const QString target = clientroad::ScreenshotPath(QStringLiteral("reminder-balloon.png")); !target.isEmpty())
             QVERIFY(frame->grab().save(target));
 
         // Due again 30 seconds later: the same row, popped up again.
@@ -153,7 +147,7 @@ private slots:
             centre->resize(640, 460);
             centre->findChild<QPlainTextEdit *>(QStringLiteral("1019"))->setPlainText(QStringLiteral("13800000001"));
             centre->findChild<QPlainTextEdit *>(QStringLiteral("1020"))->setPlainText(QStringLiteral("库存不足,请补货"));
-            if (const QString target = screenshotPath(QStringLiteral("sms-centre.png")); !target.isEmpty()) {
+            if (const QString target = clientroad::ScreenshotPath(QStringLiteral("sms-centre.png")); !target.isEmpty()) {
                 centre->show();
                 (void)QTest::qWaitForWindowExposed(centre);
                 centre->grab().save(target);

@@ -62,7 +62,7 @@ class TestReportDesignerRoad : public QObject {
 
     CLumoView *navigation() const
     {
-        return qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+        return clientroad::NavigationView(frame);
     }
 
     CReportFrm *designReport(CStaticBtn *node)
@@ -76,23 +76,19 @@ private slots:
     void initTestCase()
     {
         QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kReportDb));
-        {
-            CDbConnection db;
-            QVERIFY(db.Open(kReportDb));
-            for (const char *sql : {
-                     "create table Orders(ID int, Name varchar(20), Made datetime, Amount float)",
-                     "insert into Orders values(1,'螺丝','2024-01-02 03:04:05',2.5)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'订单',2,1)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,2,'订单报表',0,0)",
-                 })
-                QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
-            for (int id : {1, 2, 3})
-                QVERIFY(clientroad::GrantAdministrators(db, id));
-            QVERIFY(clientroad::StoreDesign(db, 2, *reportfixture::OrderWindow()));
-        }
-        prompt = std::make_unique<ScriptedPrompt>();
-        frame = clientroad::StartAsAdministrator(app, *prompt);
+        const QString seeded = clientroad::SeedDatabase(kReportDb, {
+            .statements = {
+                "create table Orders(ID int, Name varchar(20), Made datetime, Amount float)",
+                "insert into Orders values(1,'螺丝','2024-01-02 03:04:05',2.5)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'订单',2,1)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,2,'订单报表',0,0)",
+            },
+            .granted = {1, 2, 3},
+            .designs = {{2, reportfixture::OrderWindow()}},
+        });
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
+        frame = clientroad::StartAsAdministrator(app, prompt);
         QVERIFY(frame);
         QCOMPARE(g_nMayDesign, 1);
     }

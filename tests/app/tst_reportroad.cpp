@@ -123,27 +123,22 @@ private slots:
     void initTestCase()
     {
         QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kConnection));
-        {
-            CDbConnection db;
-            QVERIFY(db.Open(kConnection));
-            for (const char *sql : {
-                     "create table SaleOrder(No varchar(20) primary key, Customer varchar(50))",
-                     "insert into SaleOrder values('A1','甲'),('O''Brien','乙')",
-                     "create table SaleLine(ID int primary key, OrderNo varchar(20), Item varchar(50), Qty int)",
-                     "insert into SaleLine values(1,'O''Brien','螺丝',3),(2,'A1','螺母',4),(3,'O''Brien','垫片',5)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'销售单',2,1)",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,2,'销售单打印',4,0)",
-                 })
-                QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
-            for (int id : {1, 2})
-                QVERIFY(clientroad::GrantAdministrators(db, id));
-            QVERIFY(clientroad::StoreDesign(db, 2, *salesWindow()));
-            QVERIFY(clientroad::StoreDesign(db, 3, *orderReport()));
-        }
+        const QString seeded = clientroad::SeedDatabase(kConnection, {
+            .statements = {
+                "create table SaleOrder(No varchar(20) primary key, Customer varchar(50))",
+                "insert into SaleOrder values('A1','甲'),('O''Brien','乙')",
+                "create table SaleLine(ID int primary key, OrderNo varchar(20), Item varchar(50), Qty int)",
+                "insert into SaleLine values(1,'O''Brien','螺丝',3),(2,'A1','螺母',4),(3,'O''Brien','垫片',5)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'销售单',2,1)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,2,'销售单打印',4,0)",
+            },
+            .granted = {1, 2},
+            .designs = {{2, salesWindow()}, {3, orderReport()}},
+        });
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
 
-        prompt = std::make_unique<ScriptedPrompt>();
-        frame = clientroad::StartAsAdministrator(app, *prompt);
+        frame = clientroad::StartAsAdministrator(app, prompt);
         QVERIFY(frame);
     }
 
@@ -151,10 +146,8 @@ private slots:
     // the window's record (a key with a quote) and the lines of its grid.
     void windowButtonsRunItsReport()
     {
-        auto *view = qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+        CLumoView *view = clientroad::OpenFolderNode(frame, 1, 2);
         QVERIFY(view);
-        QTRY_VERIFY(view->FindNodeButton(2));
-        QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
 
         int previewPages = -1;
         QStringList firstPage;
@@ -185,9 +178,7 @@ private slots:
                     for (const auto &cell : page->Cells)
                         firstPage << cell->Picture;
                 pages->Command(ID_FIT_HEIGHT)->trigger(); // the whole page in the picture
-                const QString dir = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
-                if (!dir.isEmpty())
-                    pages->grab().save(dir + QStringLiteral("/report-preview.png"));
+                clientroad::SaveScreenshot(pages, QStringLiteral("report-preview.png"));
                 return int(QDialog::Rejected);
             });
             QTest::mouseClick(preview, Qt::LeftButton);

@@ -24,12 +24,6 @@ namespace {
 
 const QString kConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
 
-QString screenshotPath(const QString &name)
-{
-    const QString folder = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
-    return folder.isEmpty() ? QString() : folder + u'/' + name;
-}
-
 QTreeWidgetItem *findItem(QTreeWidget *tree, const QString &text, int column = 0)
 {
     const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive, column);
@@ -103,8 +97,7 @@ private slots:
             window->Children.push_back(design::Grid(QStringLiteral("Grid1"), 0, QRect(240, 50, 300, 200)));
             QVERIFY(clientroad::StoreDesign(db, 70000, *window));
         }
-        prompt = std::make_unique<ScriptedPrompt>();
-        frame = clientroad::StartAsAdministrator(app, *prompt);
+        frame = clientroad::StartAsAdministrator(app, prompt);
         QVERIFY(frame);
     }
 
@@ -172,7 +165,7 @@ private slots:
                 return failure = QStringLiteral("no module 销售单"), 0;
             modules->setCurrentItem(sales);
             dialog->findChild<QPushButton *>(QStringLiteral("1013"))->click(); // label of 1017
-            if (QString path = screenshotPath(QStringLiteral("rights-manager.png")); !path.isEmpty()) {
+            if (QString path = clientroad::ScreenshotPath(QStringLiteral("rights-manager.png")); !path.isEmpty()) {
                 dialog->show();
                 if (QTest::qWaitForWindowExposed(dialog))
                     dialog->grab().save(path);
@@ -214,7 +207,7 @@ private slots:
             pick(QPoint(300, 100));
             gridReadOnlyEnabled = editorReadOnly->isEnabled();
             hide->click();
-            if (QString path = screenshotPath(QStringLiteral("control-rights.png")); !path.isEmpty()) {
+            if (QString path = clientroad::ScreenshotPath(QStringLiteral("control-rights.png")); !path.isEmpty()) {
                 editor->showNormal();
                 editor->resize(820, 480);
                 if (QTest::qWaitForWindowExposed(editor))

@@ -41,9 +41,7 @@ private slots:
         QDir(home.path()).mkpath(QStringLiteral("Res"));
         QVERIFY(QFile::copy(qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/res/files/background.jpg"),
                             home.file(QStringLiteral("Res/background.jpg"))));
-        WriteSetting(kBaseSet, QStringLiteral("NetSign"), QStringLiteral("1"));
-        WriteSetting(kBaseSet, QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
-        WriteSetting(kBaseSet, QStringLiteral("Port"), QString::number(server.port()));
+        clientroad::UseLocalServer(server.port());
 
         InstallClientParts();
         ScriptedPrompt prompt;

@@ -132,21 +132,19 @@ private slots:
     {
         QString out;
         QVERIFY2(ServerProcess::init(kServerDb, serverHome.path(), &out), qPrintable(out));
-        {
-            CDbConnection db;
-            QVERIFY(db.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
-                            + serverHome.file(QStringLiteral("srv.dvi"))));
-            for (const char *sql : {
-                     "create table Customer(ID integer primary key, NAME varchar(40), CITY varchar(20))",
-                     "insert into Customer values(1,'O''Brien','Cork')",
-                     "insert into Customer values(2,'甲','北京')",
-                     "insert into Customer values(3,'?NameCity','某地')",
-                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,0,'客户单',2,0)",
-                 })
-                QVERIFY2(db.Execute(QString::fromUtf8(sql)), sql);
-            QVERIFY(clientroad::StoreDesign(db, 2, *customerWindow()));
-            QVERIFY(clientroad::GrantAdministrators(db, 2));
-        }
+        const QString seeded =
+            clientroad::SeedDatabase(clientroad::JetConnection(serverHome.file(QStringLiteral("srv.dvi"))), {
+                .statements = {
+                    "create table Customer(ID integer primary key, NAME varchar(40), CITY varchar(20))",
+                    "insert into Customer values(1,'O''Brien','Cork')",
+                    "insert into Customer values(2,'甲','北京')",
+                    "insert into Customer values(3,'?NameCity','某地')",
+                    "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,0,'客户单',2,0)",
+                },
+                .granted = {2},
+                .designs = {{2, customerWindow()}},
+            });
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         // The templates are the server's alone.
         QVERIFY(QDir(serverHome.path()).mkpath(QStringLiteral("UserData")));
         QVERIFY(writeTemplate(serverHome.file(QStringLiteral("UserData/单据.dotx"))));
@@ -154,11 +152,8 @@ private slots:
         QVERIFY2(server.start(kServerDb, serverHome.path()), qPrintable(server.failure()));
 
         g_process.ProgramDir = clientHome.path();
-        WriteSetting(kBaseSet, QStringLiteral("NetSign"), QStringLiteral("1"));
-        WriteSetting(kBaseSet, QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
-        WriteSetting(kBaseSet, QStringLiteral("Port"), QString::number(server.port()));
-        prompt = std::make_unique<ScriptedPrompt>();
-        frame = clientroad::StartAsAdministrator(app, *prompt);
+        clientroad::UseLocalServer(server.port());
+        frame = clientroad::StartAsAdministrator(app, prompt);
         QVERIFY2(frame, qPrintable(prompt->texts().join(u'|')));
         QCOMPARE(g_nNetSign, 1);
 
