@@ -33,6 +33,9 @@ int CModifyPar::DoModal()
 void CModifyPar::OnInitDialog()
 {
     m_pEntry->setText(EnteredText);
+    m_pEntry->selectAll();
+    m_pEntry->setFocus();
+    // The label takes the caller's prompt even when it is empty.
     m_pPrompt->setText(Prompt);
     if (!Caption.isEmpty())
         setWindowTitle(Caption);
