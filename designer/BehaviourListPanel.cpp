@@ -2,6 +2,7 @@
 
 #include "controls/CEditListCtrl.h"
 #include "foundation/XmlItems.h"
+#include "platform/TextConvert.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -50,18 +51,6 @@ QList<BehaviourColumn> columnsOf(BehaviourKind kind)
                 {"计算公式", 160, "", false}};
     }
     return {};
-}
-
-// The number at the start of a text ("12ab" gives 12); 0 when there is none.
-int leadingInteger(const QString &text)
-{
-    const QString t = text.trimmed();
-    int end = 0;
-    if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
-        ++end;
-    while (end < t.size() && t[end].isDigit() && t[end].unicode() < 128)
-        ++end;
-    return t.left(end).toInt();
 }
 
 } // namespace
@@ -220,7 +209,7 @@ void BehaviourListPanel::OnEdit()
     QStringList cells = Row(row);
     for (int i = 0; i < columns.size(); ++i) {
         if (columns[i].code)
-            cells[i] = QString::number(leadingInteger(cells[i]));
+            cells[i] = QString::number(LeadingInt(cells[i]));
     }
     if (m_Editor(&cells))
         setRow(row, cells);
