@@ -2,6 +2,8 @@
 
 #include "platform/Prompt.h"
 
+#include <QWidget>
+
 namespace {
 
 void sayNotBuilt(QWidget *owner)
