@@ -1,6 +1,7 @@
 #include "designer/BehaviourListPanel.h"
 
 #include "controls/CEditListCtrl.h"
+#include "designer/PropertyHelpers.h"
 #include "foundation/XmlItems.h"
 #include "platform/TextConvert.h"
 
@@ -71,15 +72,7 @@ BehaviourListPanel::BehaviourListPanel(BehaviourKind kind, const QString &listId
 {
     m_pList = new CEditListCtrl(this);
     m_pList->setObjectName(listId);
-    m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pList->setShowGrid(true);
-    m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pList->verticalHeader()->hide();
-    QPalette palette = m_pList->palette();
-    palette.setColor(QPalette::Base, QColor(247, 247, 255));
-    palette.setColor(QPalette::Text, QColor(0, 0, 255));
-    m_pList->setPalette(palette);
+    StyleReportList(m_pList);
     const QList<BehaviourColumn> columns = columnsOf(kind);
     m_pList->setColumnCount(int(columns.size()));
     m_pList->m_nColumnCount = int(columns.size());

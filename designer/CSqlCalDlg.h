@@ -35,6 +35,9 @@ public:
     void FillReplacedFields(const QString &resultCtrl);
     void FillReplacementChoices();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool m_bStatementChanged = false;
     QLineEdit *m_pName;

@@ -6,7 +6,11 @@
 #include "data/RequestPath.h"
 #include "foundation/ParamFilling.h"
 
+#include <QColor>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QPalette>
+#include <QTableWidget>
 
 int SelectComboText(QComboBox *combo, const QString &text)
 {
@@ -46,4 +50,18 @@ bool QueryStatementColumnNames(const QString &statement, QStringList *names, int
     for (const DataReplyColumn &column : std::as_const(columns))
         names->append(column.name);
     return true;
+}
+
+void StyleReportList(QTableWidget *list, bool textBackground)
+{
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setShowGrid(true);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->verticalHeader()->hide();
+    QPalette palette = list->palette();
+    if (textBackground)
+        palette.setColor(QPalette::Base, QColor(247, 247, 255));
+    palette.setColor(QPalette::Text, QColor(0, 0, 255));
+    list->setPalette(palette);
 }

@@ -21,3 +21,9 @@ bool QueryStatementColumns(const QString &statement, QList<DataReplyColumn> *col
                            int pageSize = 1);
 // The column names alone.
 bool QueryStatementColumnNames(const QString &statement, QStringList *names, int pageSize = 1);
+
+class QTableWidget;
+// The report-list look of the dialogs' lists: full-row single selection, grid lines, no row
+// numbers, background RGB(247, 247, 255) and text RGB(0, 0, 255); without textBackground the
+// background keeps the list's own colour.
+void StyleReportList(QTableWidget *list, bool textBackground = true);
