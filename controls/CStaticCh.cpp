@@ -75,6 +75,20 @@ void CStaticCh::applyStyle()
     setPalette(p);
 }
 
+void CStaticCh::ApplyDesignStyle()
+{
+    setFrameStyle(m_nAppearance == 1 ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
+    const Qt::Alignment vertical = alignment() & Qt::AlignVertical_Mask;
+    if (m_nAlign == 0)
+        setAlignment(Qt::AlignLeft | vertical);
+    else if (m_nAlign == 1)
+        setAlignment(Qt::AlignHCenter | vertical);
+    else if (m_nAlign == 2)
+        setAlignment(Qt::AlignRight | vertical);
+    // The ellipsis is drawn by paintEvent from the member.
+    update();
+}
+
 void CStaticCh::SetCaptionFont(const CSerialFont &font, int colour)
 {
     m_Font.SetLogFont(font.GetLogFont());

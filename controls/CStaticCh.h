@@ -29,6 +29,10 @@ public:
     void SetValueText(const QString &value);
 
     void SetCaptionFont(const CSerialFont &font, int colour);
+    // Shows the frame, horizontal alignment and end ellipsis of the members at once (the property
+    // dialog's 应用): a horizontal alignment other than 0, 1 or 2 leaves the shown one, and the
+    // vertical alignment stays as the label was created.
+    void ApplyDesignStyle();
     void SetCaptionLogFont(const LOGFONTW &logFont, int colour);
 
     // Design values, loaded by the window builder before CreateCtrl.

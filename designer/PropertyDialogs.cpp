@@ -1,5 +1,16 @@
 #include "designer/PropertyDialogs.h"
 
+#include "designer/CCheckListBoxProperty.h"
+#include "designer/CCheckProperty.h"
+#include "designer/CDateTimeProperty.h"
+#include "designer/CDituProperty.h"
+#include "designer/CGroupProperty.h"
+#include "designer/COleProperty.h"
+#include "designer/CPictureProperty.h"
+#include "designer/CRadioProperty.h"
+#include "designer/CRichEditProperty.h"
+#include "designer/CSelectProperty.h"
+#include "designer/CStaticPropertyDlg.h"
 #include "foundation/ControlKinds.h"
 
 #include <QHash>
@@ -11,24 +22,24 @@ const QHash<int, PropertyDialog> &dialogTable()
 {
     static const QHash<int, PropertyDialog> table = {
         {CK_DIALOG, nullptr},     // CDlgProperty
-        {CK_STATIC, nullptr},     // CStaticPropertyDlg
-        {CK_GROUP, nullptr},      // CGroupProperty
+        {CK_STATIC, &CStaticPropertyDlg::Run},
+        {CK_GROUP, &CGroupProperty::Run},
         {CK_EDIT, nullptr},       // CEditProperty
-        {CK_RICHEDIT, nullptr},   // CRichEditProperty
-        {CK_CHECK, nullptr},      // CCheckProperty
-        {CK_LISTBOX, nullptr},    // CSelectProperty
-        {CK_DATETIME, nullptr},   // CDateTimeProperty
+        {CK_RICHEDIT, &CRichEditProperty::Run},
+        {CK_CHECK, &CCheckProperty::Run},
+        {CK_LISTBOX, &CSelectProperty::Run},
+        {CK_DATETIME, &CDateTimeProperty::Run},
         {CK_GRID, nullptr},       // CGridPropertySet
-        {CK_PICTURE, nullptr},    // CPictureProperty
-        {CK_OLE, nullptr},        // COleProperty
-        {CK_RADIO, nullptr},      // CRadioProperty
+        {CK_PICTURE, &CPictureProperty::Run},
+        {CK_OLE, &COleProperty::Run},
+        {CK_RADIO, &CRadioProperty::Run},
         {CK_BUTTON, nullptr},     // CButtonProperty
         {CK_TABCTRL, nullptr},    // CTabCtrlProperty
         {CK_CHART, nullptr},      // CChartProperty
-        {CK_CHECKLISTBOX, nullptr}, // CCheckListBoxProperty
+        {CK_CHECKLISTBOX, &CCheckListBoxProperty::Run},
         {CK_TREE, nullptr},       // CTreeProperty
         {CK_LISTCTRL, nullptr},   // CListCtrlProperty
-        {CK_DITU, nullptr},       // CDituProperty
+        {CK_DITU, &CDituProperty::Run},
         {CK_ICONVIEW, nullptr},   // CIconGridProperty
         {CK_OBJECTHTML, nullptr}, // CHtmlProperty
         {CK_GRIDLIST, nullptr},   // CGridListProperty

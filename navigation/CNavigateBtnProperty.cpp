@@ -63,7 +63,7 @@ void CNavigateBtnProperty::OnFont()
 {
     LOGFONTW lf = m_pItem->CaptionFont().GetLogFont();
     int colour = m_pItem->CaptionFont().GetColor();
-    if (ChooseItemFont(this, &lf, &colour))
+    if (ChooseFontAndColour(this, &lf, &colour))
         m_pItem->SetCaptionLogFont(lf, colour);
 }
 

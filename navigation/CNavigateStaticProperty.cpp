@@ -49,7 +49,7 @@ void CNavigateStaticProperty::OnFont()
 {
     LOGFONTW lf = m_pItem->m_Font.GetLogFont();
     int colour = m_pItem->m_Font.GetColor();
-    if (ChooseItemFont(this, &lf, &colour))
+    if (ChooseFontAndColour(this, &lf, &colour))
         m_pItem->SetCaptionLogFont(lf, colour);
 }
 

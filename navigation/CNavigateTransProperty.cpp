@@ -89,7 +89,7 @@ void CNavigateTransProperty::OnFont()
 {
     LOGFONTW lf = m_pItem->TextFont.GetLogFont();
     int colour = m_pItem->TextFont.GetColor();
-    if (ChooseItemFont(this, &lf, &colour))
+    if (ChooseFontAndColour(this, &lf, &colour))
         m_pItem->SetTextFont(lf, colour);
 }
 

@@ -1,18 +1,11 @@
 #include "navigation/NavItemDialogs.h"
 
 #include "controls/COwnerButton.h"
-#include "controls/ControlContract.h"
-#include "data/CSerialFont.h"
-#include "platform/Prompt.h"
-#include "shell/TextStyle.h"
 
-#include <QColor>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QFont>
-#include <QFontInfo>
 
 void FillPageList(QComboBox *list, const QList<QWidget *> &items)
 {
@@ -33,28 +26,6 @@ int SelectPageEntry(QComboBox *list, const QString &text)
         }
     list->setCurrentIndex(index);
     return index;
-}
-
-bool ChooseItemFont(QObject *owner, LOGFONTW *logFont, int *colour)
-{
-    CSerialFont current;
-    current.SetLogFont(*logFont);
-    QFont font = FontFromSerialFont(current);
-    if (!platform::prompt().chooseFont(owner, &font))
-        return false;
-    QColor chosen = ColorFromColorRef(*colour);
-    if (platform::prompt().chooseColor(owner, &chosen))
-        *colour = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
-    LOGFONTW lf = *logFont;
-    lf.SetFaceName(font.family());
-    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-    lf.lfHeight = -pixels;
-    lf.lfWeight = font.weight();
-    lf.lfItalic = font.italic() ? 1 : 0;
-    lf.lfUnderline = font.underline() ? 1 : 0;
-    lf.lfStrikeOut = font.strikeOut() ? 1 : 0;
-    *logFont = lf;
-    return true;
 }
 
 NavDialogTop MakeNavDialogTop(QDialog *dialog, const QString &templateId, const QString &title)

@@ -1,8 +1,8 @@
 #pragma once
 // What the three item property dialogs share: the page list (an empty entry for every page, then
 // one entry per page button, its caption with its page), the font chooser over an item's stored
-// font, and the entry row of a labelled control.
-#include "data/LogFont.h"
+// font (controls/FontChoice.h), and the entry row of a labelled control.
+#include "controls/FontChoice.h"
 
 #include <QList>
 #include <QString>
@@ -27,6 +27,3 @@ void FillPageList(QComboBox *list, const QList<QWidget *> &items);
 // Selects the first entry with exactly the text; the empty entry for an empty text; none when no
 // entry has it. Returns the index selected, -1 for none.
 int SelectPageEntry(QComboBox *list, const QString &text);
-// The font and colour choosers of the prompt, started from the stored font; false when the font
-// chooser was cancelled (a cancelled colour chooser keeps the colour).
-bool ChooseItemFont(QObject *owner, LOGFONTW *logFont, int *colour);
