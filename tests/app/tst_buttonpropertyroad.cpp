@@ -1,7 +1,8 @@
 // The button's property dialog on the client's own road: the program starts and logs in as the
 // administrator, "窗口设计" from a node button's menu opens the designer on the node's stored
 // window, a click picks the button, "属性设置" opens its dialog, a new caption is typed and
-// applied, "保存当前设置" stores the window, and the node's model row holds the new caption.
+// applied; an edit box gets a default value through its dialog the same way; "保存当前设置"
+// stores the window, and the node's model row holds the new caption and default value.
 #include "controls/CWBButton.h"
 #include "data/CADORecordset.h"
 #include "data/CDbConnection.h"
@@ -10,6 +11,7 @@
 #include "designer/BehaviourListPanel.h"
 #include "designer/CButtonProperty.h"
 #include "designer/CDlgFrame.h"
+#include "designer/CEditProperty.h"
 #include "designer/CDlgView.h"
 #include "designer/DesignerCommands.h"
 #include "foundation/ControlKinds.h"
@@ -42,8 +44,9 @@ CDlgFrame *shownDesigner()
     return nullptr;
 }
 
-// The caption of the button named name in the design stored in node id's model row.
-QString storedCaption(int id, const QString &name)
+// Str2 of the control named name in the design stored in node id's model row: a button's
+// caption, an edit box's default value.
+QString storedText(int id, const QString &name)
 {
     CDbConnection db;
     if (!db.Open(kRoadDb))
@@ -56,9 +59,9 @@ QString storedCaption(int id, const QString &name)
     if (!root)
         return QStringLiteral("<no design>");
     for (const auto &child : root->Children)
-        if (child->Kind == CK_BUTTON && child->Str1 == name)
+        if (child->Str1 == name)
             return child->Str2;
-    return QStringLiteral("<no button>");
+    return QStringLiteral("<no control>");
 }
 
 } // namespace
@@ -155,9 +158,27 @@ private slots:
         QCOMPARE(button->text(), QStringLiteral("确认入库"));
         QCOMPARE(canvas->Modified, 1);
 
+        // The edit box's dialog on the same road: a default value applied.
+        QWidget *quantity = nullptr;
+        for (const CtrlEntry &entry : canvas->ControlList)
+            if (entry.name == QStringLiteral("数量"))
+                quantity = entry.control;
+        QVERIFY(quantity);
+        QTest::mouseClick(canvas->Overlay(), Qt::LeftButton, {}, canvas->CanvasRect(quantity).center());
+        QCOMPARE(canvas->SelectedControl.data(), quantity);
+        prompt->dialogs.enqueue([](QObject *dialog) {
+            if (!qobject_cast<CEditProperty *>(dialog))
+                return int(QDialog::Rejected);
+            dialog->findChild<QLineEdit *>(QStringLiteral("1011"))->setText(QStringLiteral("1"));
+            dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
+            return static_cast<QDialog *>(dialog)->result();
+        });
+        designer->CommandAction(ID_CONTROL_PROPERTIES)->trigger();
+
         designer->CommandAction(CDlgView::ID_SAVE_DESIGN)->trigger();
         QCOMPARE(prompt->texts().last(), QStringLiteral("保存成功!"));
-        QCOMPARE(storedCaption(2, QStringLiteral("B1")), QStringLiteral("确认入库"));
+        QCOMPARE(storedText(2, QStringLiteral("B1")), QStringLiteral("确认入库"));
+        QCOMPARE(storedText(2, QStringLiteral("数量")), QStringLiteral("1"));
         designer->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

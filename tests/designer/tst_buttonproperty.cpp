@@ -12,6 +12,7 @@
 #include "shell/PictureUtils.h"
 #include "shell/RequestRoad.h"
 #include "tests/designer/CanvasFixture.h"
+#include "tests/designer/PropertyCommandRun.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,9 @@
 #include <QTest>
 
 using canvas::Fixture;
+using propertydialog::Field;
+using propertydialog::Press;
+using propertydialog::RunPropertyCommand;
 
 namespace {
 
@@ -60,17 +64,6 @@ const CDlgFile1 *childNamed(const CDlgFile1 &root, const QString &name)
     return nullptr;
 }
 
-template <typename T>
-T *field(QObject *dialog, const char *id)
-{
-    return dialog->findChild<T *>(QLatin1String(id));
-}
-
-void press(QObject *dialog, const char *id)
-{
-    field<QPushButton>(dialog, id)->click();
-}
-
 } // namespace
 
 class TestButtonProperty : public QObject {
@@ -88,18 +81,7 @@ class TestButtonProperty : public QObject {
     // Runs the property command on the picked button; the script acts in the open dialog.
     bool runCommand(const std::function<void(CButtonProperty *)> &script)
     {
-        f->view->SelectedControl = button();
-        bool ran = false;
-        f->prompt.dialogs.enqueue([&](QObject *object) {
-            auto *dialog = qobject_cast<CButtonProperty *>(object);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            ran = true;
-            script(dialog);
-            return dialog->result();
-        });
-        f->view->OnControlProperties();
-        return ran;
+        return RunPropertyCommand<CButtonProperty>(*f, button(), script);
     }
 
     QString writeFile(const QString &name, const QByteArray &bytes)
@@ -143,25 +125,25 @@ private slots:
         QStringList windows;
         QVERIFY(runCommand([&](CButtonProperty *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Button属性设置"));
-            auto *paramWindow = field<QComboBox>(d, "1024");
+            auto *paramWindow = Field<QComboBox>(d, "1024");
             for (int i = 0; i < paramWindow->count(); ++i)
                 windows << paramWindow->itemText(i);
-            field<QLineEdit>(d, "1011")->setText(QStringLiteral("保存按钮"));
-            field<QLineEdit>(d, "1010")->setText(QStringLiteral("保存"));
-            field<QPlainTextEdit>(d, "1021")->setPlainText(QStringLiteral("update t set a='?E1'"));
-            field<QLineEdit>(d, "1028")->setText(QStringLiteral("已保存"));
-            field<QLineEdit>(d, "1029")->setText(QStringLiteral("保存失败"));
-            field<QPlainTextEdit>(d, "1016")->setPlainText(QStringLiteral("保存当前记录"));
-            field<QComboBox>(d, "1005")->setCurrentIndex(2);
-            field<QComboBox>(d, "1009")->setCurrentIndex(0);
-            field<QComboBox>(d, "1013")->setCurrentText(QStringLiteral("2"));
-            field<QCheckBox>(d, "1039")->setChecked(false);
+            Field<QLineEdit>(d, "1011")->setText(QStringLiteral("保存按钮"));
+            Field<QLineEdit>(d, "1010")->setText(QStringLiteral("保存"));
+            Field<QPlainTextEdit>(d, "1021")->setPlainText(QStringLiteral("update t set a='?E1'"));
+            Field<QLineEdit>(d, "1028")->setText(QStringLiteral("已保存"));
+            Field<QLineEdit>(d, "1029")->setText(QStringLiteral("保存失败"));
+            Field<QPlainTextEdit>(d, "1016")->setPlainText(QStringLiteral("保存当前记录"));
+            Field<QComboBox>(d, "1005")->setCurrentIndex(2);
+            Field<QComboBox>(d, "1009")->setCurrentIndex(0);
+            Field<QComboBox>(d, "1013")->setCurrentText(QStringLiteral("2"));
+            Field<QCheckBox>(d, "1039")->setChecked(false);
             paramWindow->setCurrentIndex(1);
-            field<QComboBox>(d, "1025")->setCurrentText(QStringLiteral("否"));
+            Field<QComboBox>(d, "1025")->setCurrentText(QStringLiteral("否"));
             d->VerifyPanel()->AppendRow({"新检查", "select count(*) from t", "1", "2", "无记录", "1"});
             d->MessagePanel()->AppendRow({"G2", "0", "3", "?E1"});
-            press(d, "1001");
-            press(d, "1");
+            Press(d, "1001");
+            Press(d, "1");
         }));
         QCOMPARE(windows, (QStringList{"", "库存-5-1", "库存-5"}));
         QCOMPARE(f->view->Modified, 1);
@@ -210,15 +192,15 @@ private slots:
         const QByteArray before = ObjectToBytes(*root());
         f->prompt.fileNames.enqueue(writeFile(QStringLiteral("c.ico"), IconToBytes(squareIcon(0xff00ff00))));
         QVERIFY(runCommand([](CButtonProperty *d) {
-            field<QLineEdit>(d, "1011")->setText(QStringLiteral("X"));
-            field<QLineEdit>(d, "1010")->setText(QStringLiteral("X"));
-            field<QComboBox>(d, "1013")->setCurrentText(QStringLiteral("Esc"));
-            field<QComboBox>(d, "1024")->setCurrentIndex(0);
+            Field<QLineEdit>(d, "1011")->setText(QStringLiteral("X"));
+            Field<QLineEdit>(d, "1010")->setText(QStringLiteral("X"));
+            Field<QComboBox>(d, "1013")->setCurrentText(QStringLiteral("Esc"));
+            Field<QComboBox>(d, "1024")->setCurrentIndex(0);
             d->VerifyPanel()->List()->setCurrentCell(0, 0);
-            press(d, "1008");
+            Press(d, "1008");
             d->MessagePanel()->AppendRow({"G3", "0", "1", ""});
-            press(d, "1001");
-            press(d, "2");
+            Press(d, "1001");
+            Press(d, "2");
         }));
         QCOMPARE(f->view->Modified, 0);
         QCOMPARE(ObjectToBytes(*root()), before);
@@ -249,15 +231,15 @@ private slots:
         button()->m_nHotKey = stored;
         QString seen;
         QVERIFY(runCommand([&](CButtonProperty *d) {
-            seen = field<QComboBox>(d, "1013")->currentText();
-            press(d, "1");
+            seen = Field<QComboBox>(d, "1013")->currentText();
+            Press(d, "1");
         }));
         QCOMPARE(seen, shown);
         QCOMPARE(childNamed(*root(), QStringLiteral("B1"))->Int8, written);
         // Reopened, the written code shows the same text.
         QVERIFY(runCommand([&](CButtonProperty *d) {
-            seen = field<QComboBox>(d, "1013")->currentText();
-            press(d, "2");
+            seen = Field<QComboBox>(d, "1013")->currentText();
+            Press(d, "2");
         }));
         QCOMPARE(seen, shown);
     }
@@ -280,16 +262,16 @@ private slots:
         button()->m_strAsync.clear();
         QString window, async;
         QVERIFY(runCommand([&](CButtonProperty *d) {
-            window = field<QComboBox>(d, "1024")->currentText();
-            async = field<QComboBox>(d, "1025")->currentText();
-            press(d, "2");
+            window = Field<QComboBox>(d, "1024")->currentText();
+            async = Field<QComboBox>(d, "1025")->currentText();
+            Press(d, "2");
         }));
         QCOMPARE(window, QStringLiteral("库存-5"));
         QCOMPARE(async, QStringLiteral("否"));
         QCOMPARE(button()->m_strAsync, QStringLiteral("否"));
         QCOMPARE(f->view->Modified, 0);
 
-        QVERIFY(runCommand([](CButtonProperty *d) { press(d, "1"); }));
+        QVERIFY(runCommand([](CButtonProperty *d) { Press(d, "1"); }));
         auto saved = root();
         const CDlgFile1 *r = childNamed(*saved, QStringLiteral("B1"));
         QCOMPARE(r->Str4, QStringLiteral("库存-5"));
@@ -304,8 +286,8 @@ private slots:
                 panel->List()->setCurrentCell(0, 0);
                 panel->OnDelete();
             }
-            field<QComboBox>(d, "1024")->setEditText(QStringLiteral("库存"));
-            press(d, "1");
+            Field<QComboBox>(d, "1024")->setEditText(QStringLiteral("库存"));
+            Press(d, "1");
         }));
         saved = root();
         r = childNamed(*saved, QStringLiteral("B1"));
@@ -342,8 +324,8 @@ private slots:
         const int boxesBefore = int(f->prompt.boxes.size());
         QVERIFY(runCommand([&](CButtonProperty *d) {
             for (int i = 0; i < choices.size(); ++i)
-                press(d, "1001");
-            press(d, "1");
+                Press(d, "1001");
+            Press(d, "1");
         }));
         QCOMPARE(int(f->prompt.boxes.size()) - boxesBefore, boxes);
         if (boxes)

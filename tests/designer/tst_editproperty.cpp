@@ -11,6 +11,7 @@
 #include "designer/CEditProperty.h"
 #include "foundation/XmlItems.h"
 #include "tests/designer/CanvasFixture.h"
+#include "tests/designer/PropertyCommandRun.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,9 @@
 #include <QTest>
 
 using canvas::Fixture;
+using propertydialog::Field;
+using propertydialog::Press;
+using propertydialog::RunPropertyCommand;
 
 namespace {
 
@@ -72,17 +76,6 @@ const CDlgFile1 *findRecord(const CDlgFile1 &record, const QString &name)
             return inner;
     }
     return nullptr;
-}
-
-template <typename T>
-T *field(QObject *dialog, const char *id)
-{
-    return dialog->findChild<T *>(QLatin1String(id));
-}
-
-void press(QObject *dialog, const char *id)
-{
-    field<QPushButton>(dialog, id)->click();
 }
 
 QStringList column(const CEditListCtrl *list, int c)
@@ -139,18 +132,7 @@ class TestEditProperty : public QObject {
     bool runCommand(const std::function<void(CEditProperty *)> &script,
                     const QString &name = QStringLiteral("E1"))
     {
-        f->view->SelectedControl = edit(name);
-        bool ran = false;
-        f->prompt.dialogs.enqueue([&](QObject *object) {
-            auto *dialog = qobject_cast<CEditProperty *>(object);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            ran = true;
-            script(dialog);
-            return dialog->result();
-        });
-        f->view->OnControlProperties();
-        return ran;
+        return RunPropertyCommand<CEditProperty>(*f, edit(name), script);
     }
 
 private slots:
@@ -175,9 +157,9 @@ private slots:
         QString query;
         QVERIFY(runCommand([&](CEditProperty *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("EDIT属性设置"));
-            auto *fields = field<QListWidget>(d, "1001");
-            auto *replacements = field<CEditListCtrl>(d, "1063");
-            auto *formats = field<CEditListCtrl>(d, "1022");
+            auto *fields = Field<QListWidget>(d, "1001");
+            auto *replacements = Field<CEditListCtrl>(d, "1063");
+            auto *formats = Field<CEditListCtrl>(d, "1022");
             shown = items(fields);
             checked = items(fields, true);
             formatFields = column(formats, 0);
@@ -185,25 +167,25 @@ private slots:
             replaced = column(replacements, 0);
             pairs = column(replacements, 1);
             sources = dropDownItems(replacements, 0, 1);
-            query = field<QPlainTextEdit>(d, "1012")->toPlainText();
+            query = Field<QPlainTextEdit>(d, "1012")->toPlainText();
 
-            field<QLineEdit>(d, "1010")->setText(QStringLiteral("E2"));
-            field<QLineEdit>(d, "1011")->setText(QStringLiteral("9"));
-            field<QComboBox>(d, "1028")->setCurrentIndex(2);
-            field<QComboBox>(d, "1026")->setCurrentIndex(1);
-            field<QComboBox>(d, "1013")->setCurrentIndex(1);
-            field<QComboBox>(d, "1027")->setCurrentIndex(3);
-            field<QCheckBox>(d, "1039")->setChecked(true);
-            field<QCheckBox>(d, "1040")->setChecked(true);
-            field<QCheckBox>(d, "1017")->setChecked(false);
-            field<QComboBox>(d, "1024")->setCurrentIndex(1);
-            field<QPlainTextEdit>(d, "1014")->setPlainText(QStringLiteral("select 5"));
+            Field<QLineEdit>(d, "1010")->setText(QStringLiteral("E2"));
+            Field<QLineEdit>(d, "1011")->setText(QStringLiteral("9"));
+            Field<QComboBox>(d, "1028")->setCurrentIndex(2);
+            Field<QComboBox>(d, "1026")->setCurrentIndex(1);
+            Field<QComboBox>(d, "1013")->setCurrentIndex(1);
+            Field<QComboBox>(d, "1027")->setCurrentIndex(3);
+            Field<QCheckBox>(d, "1039")->setChecked(true);
+            Field<QCheckBox>(d, "1040")->setChecked(true);
+            Field<QCheckBox>(d, "1017")->setChecked(false);
+            Field<QComboBox>(d, "1024")->setCurrentIndex(1);
+            Field<QPlainTextEdit>(d, "1014")->setPlainText(QStringLiteral("select 5"));
             fields->item(1)->setCheckState(Qt::Checked);
             replacements->SetCellText(QStringLiteral("A"), rowOf(replacements, "name"), 1);
             formats->SetCellText(QStringLiteral("80"), 1, 1);
             formats->SetCellText(QStringLiteral("日期"), 1, 3);
             d->MessagePanel()->AppendRow({"L1", "1", "22", "?E2", "?E2>0"});
-            press(d, "1");
+            Press(d, "1");
         }));
         QCOMPARE(shown, (QStringList{"A", "AB"}));
         QCOMPARE(checked, (QStringList{"A"}));
@@ -261,14 +243,14 @@ private slots:
         const QByteArray before = ObjectToBytes(*root());
         bool stayedOpen = false;
         QVERIFY(runCommand([&](CEditProperty *d) {
-            field<QLineEdit>(d, "1011")->setText(QStringLiteral("new"));
-            field<QComboBox>(d, "1024")->setCurrentIndex(2);
-            field<QCheckBox>(d, "1017")->setChecked(false);
+            Field<QLineEdit>(d, "1011")->setText(QStringLiteral("new"));
+            Field<QComboBox>(d, "1024")->setCurrentIndex(2);
+            Field<QCheckBox>(d, "1017")->setChecked(false);
             d->MessagePanel()->AppendRow({"L1", "0", "22", "", ""});
-            field<QLineEdit>(d, "1010")->clear();
-            press(d, "1");
+            Field<QLineEdit>(d, "1010")->clear();
+            Press(d, "1");
             stayedOpen = d->result() != QDialog::Accepted;
-            press(d, "2");
+            Press(d, "2");
         }));
         QVERIFY(stayedOpen);
         QCOMPARE(f->prompt.texts(), QStringList{"控件名称不能为空"});
@@ -285,13 +267,13 @@ private slots:
         QStringList shown;
         QString countBox;
         QVERIFY(runCommand([&](CEditProperty *d) {
-            field<QPlainTextEdit>(d, "1012")->setPlainText(QStringLiteral("select idno from fx"));
-            field<QPlainTextEdit>(d, "1014")->setPlainText(QStringLiteral("select 1"));
-            field<QLineEdit>(d, "1010")->setText(QStringLiteral("other"));
-            press(d, "1006");
-            shown = items(field<QListWidget>(d, "1001"));
-            countBox = field<QPlainTextEdit>(d, "1014")->toPlainText();
-            press(d, "2");
+            Field<QPlainTextEdit>(d, "1012")->setPlainText(QStringLiteral("select idno from fx"));
+            Field<QPlainTextEdit>(d, "1014")->setPlainText(QStringLiteral("select 1"));
+            Field<QLineEdit>(d, "1010")->setText(QStringLiteral("other"));
+            Press(d, "1006");
+            shown = items(Field<QListWidget>(d, "1001"));
+            countBox = Field<QPlainTextEdit>(d, "1014")->toPlainText();
+            Press(d, "2");
         }));
         QCOMPARE(shown, QStringList{"IDNO"});
         QCOMPARE(countBox, QStringLiteral("select 1"));
@@ -312,14 +294,14 @@ private slots:
         QStringList sources, shown;
         QString query;
         QVERIFY(runCommand([&](CEditProperty *d) {
-            auto *replacements = field<CEditListCtrl>(d, "1063");
-            field<QComboBox>(d, "1024")->setCurrentIndex(2);
+            auto *replacements = Field<CEditListCtrl>(d, "1063");
+            Field<QComboBox>(d, "1024")->setCurrentIndex(2);
             sources = dropDownItems(replacements, 0, 1);
-            shown = items(field<QListWidget>(d, "1001"));
-            query = field<QPlainTextEdit>(d, "1012")->toPlainText();
+            shown = items(Field<QListWidget>(d, "1001"));
+            query = Field<QPlainTextEdit>(d, "1012")->toPlainText();
             replacements->SetCellText(QStringLiteral("身份证号码"), rowOf(replacements, "idno"), 1);
             replacements->SetCellText(QStringLiteral("姓名"), rowOf(replacements, "name"), 1);
-            press(d, "1");
+            Press(d, "1");
         }));
         QCOMPARE(sources, QStringList{QString()} + IdCardFieldNames());
         QCOMPARE(sources.size(), 11);
@@ -340,10 +322,10 @@ private slots:
         QStringList shown;
         const int boxesBefore = int(f->prompt.boxes.size());
         QVERIFY(runCommand([&](CEditProperty *d) {
-            field<QPlainTextEdit>(d, "1012")->setPlainText(QStringLiteral("select nosuch from nowhere"));
-            press(d, "1006");
-            shown = items(field<QListWidget>(d, "1001"));
-            press(d, "1");
+            Field<QPlainTextEdit>(d, "1012")->setPlainText(QStringLiteral("select nosuch from nowhere"));
+            Press(d, "1006");
+            shown = items(Field<QListWidget>(d, "1001"));
+            Press(d, "1");
         }));
         QVERIFY(shown.isEmpty());
         // Only the request path tells of the failure.
@@ -366,14 +348,14 @@ private slots:
     {
         bool enabledForText = true, enabledForNumbers = false;
         QVERIFY(runCommand([&](CEditProperty *d) {
-            auto *range = field<QComboBox>(d, "1027");
-            auto *type = field<QComboBox>(d, "1026");
+            auto *range = Field<QComboBox>(d, "1027");
+            auto *type = Field<QComboBox>(d, "1026");
             enabledForText = range->isEnabled();
             type->setCurrentIndex(1);
             enabledForNumbers = range->isEnabled();
             range->setCurrentIndex(4);
             type->setCurrentIndex(0);
-            press(d, "1");
+            Press(d, "1");
         }));
         QVERIFY(!enabledForText);
         QVERIFY(enabledForNumbers);
@@ -399,8 +381,8 @@ private slots:
         QFETCH(QStringList, rows);
         QStringList seen;
         QVERIFY(runCommand([&](CEditProperty *d) {
-            seen = column(field<CEditListCtrl>(d, "1063"), 0);
-            press(d, "2");
+            seen = column(Field<CEditListCtrl>(d, "1063"), 0);
+            Press(d, "2");
         }, edit));
         QCOMPARE(seen, rows);
     }
