@@ -15,13 +15,10 @@
 #include "platform/Prompt.h"
 
 #include <QCheckBox>
-#include <QColor>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QXmlStreamWriter>
@@ -59,15 +56,7 @@ CEditListCtrl *editFormatList(const QString &id, const QStringList &titles, cons
 {
     auto *list = new CEditListCtrl(parent);
     list->setObjectName(id);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setShowGrid(true);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->verticalHeader()->hide();
-    QPalette palette = list->palette();
-    palette.setColor(QPalette::Base, QColor(247, 247, 255));
-    palette.setColor(QPalette::Text, QColor(0, 0, 255));
-    list->setPalette(palette);
+    StyleReportList(list);
     list->setColumnCount(int(titles.size()));
     list->m_nColumnCount = int(titles.size());
     list->setHorizontalHeaderLabels(titles);

@@ -145,9 +145,9 @@ private slots:
             dialog->MessagePanel()->AppendRow(
                 {QStringLiteral("数量"), QStringLiteral("1"), QStringLiteral("22"), QStringLiteral("0")});
             dialog->show();
-            QTest::qWaitForWindowExposed(dialog);
             caption->deselect();
-            if (!clientroad::SaveScreenshot(dialog, QStringLiteral("designer-button-properties.png"), 50))
+            if (!QTest::qWaitForWindowExposed(dialog)
+                || !clientroad::SaveScreenshot(dialog, QStringLiteral("designer-button-properties.png"), 50))
                 return int(QDialog::Rejected);
             dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
             return dialog->result();
