@@ -4,7 +4,7 @@
 #include "designer/BehaviourEditors.h"
 #include "designer/BehaviourListPanel.h"
 #include "designer/CDlgView.h"
-#include "designer/IdWidgets.h"
+#include "designer/PropertyFields.h"
 #include "designer/PropertyHelpers.h"
 #include "platform/Prompt.h"
 #include "shell/ChildWindowCombo.h"
@@ -85,30 +85,28 @@ CButtonProperty::CButtonProperty(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("213"));
     setWindowTitle(QStringLiteral("Button属性设置"));
 
-    m_pName = IdLineEdit(QStringLiteral("1011"), this);
-    m_pCaption = IdLineEdit(QStringLiteral("1010"), this);
+    m_pName = NamedLineEdit(this, QStringLiteral("1011"));
+    m_pCaption = NamedLineEdit(this, QStringLiteral("1010"));
     auto *chooseIcon = new QPushButton(QStringLiteral("选择图标..."), this);
     chooseIcon->setObjectName(QStringLiteral("1001"));
     chooseIcon->setAutoDefault(false);
     connect(chooseIcon, &QPushButton::clicked, this, &CButtonProperty::OnChooseIcon);
-    m_pIconPos = IdComboBox(QStringLiteral("1005"),
-                          {QStringLiteral("图标在左"), QStringLiteral("图标在上"),
-                           QStringLiteral("图标在右")}, this);
-    m_pButtonType = IdComboBox(QStringLiteral("1009"), {QStringLiteral("标准"), QStringLiteral("平铺")},
-                             this);
-    m_pHotKey = IdComboBox(QStringLiteral("1013"), HotKeyTexts(), this);
+    m_pIconPos = NamedDropList(this, QStringLiteral("1005"), {QStringLiteral("图标在左"), QStringLiteral("图标在上"),
+                           QStringLiteral("图标在右")});
+    m_pButtonType = NamedDropList(this, QStringLiteral("1009"), {QStringLiteral("标准"), QStringLiteral("平铺")});
+    m_pHotKey = NamedDropList(this, QStringLiteral("1013"), HotKeyTexts());
     m_pHidden = new QCheckBox(QStringLiteral("控件隐藏"), this);
     m_pHidden->setObjectName(QStringLiteral("1039"));
-    m_pSql = IdTextBox(QStringLiteral("1021"), this);
+    m_pSql = NamedTextEdit(this, QStringLiteral("1021"));
     m_pParamWindow = new QComboBox(this);
     m_pParamWindow->setObjectName(QStringLiteral("1024"));
     m_pParamWindow->setEditable(true);
     // A typed text never becomes an item: only the listed windows can be chosen.
     m_pParamWindow->setInsertPolicy(QComboBox::NoInsert);
-    m_pAsync = IdComboBox(QStringLiteral("1025"), {QStringLiteral("是"), QStringLiteral("否")}, this);
-    m_pSuccessTip = IdLineEdit(QStringLiteral("1028"), this);
-    m_pFailureTip = IdLineEdit(QStringLiteral("1029"), this);
-    m_pHoverTip = IdTextBox(QStringLiteral("1016"), this);
+    m_pAsync = NamedDropList(this, QStringLiteral("1025"), {QStringLiteral("是"), QStringLiteral("否")});
+    m_pSuccessTip = NamedLineEdit(this, QStringLiteral("1028"));
+    m_pFailureTip = NamedLineEdit(this, QStringLiteral("1029"));
+    m_pHoverTip = NamedTextEdit(this, QStringLiteral("1016"));
 
     m_pVerify = new BehaviourListPanel(BehaviourKind::VerifyList, QStringLiteral("1063"),
                                        {QStringLiteral("1006"), QStringLiteral("新增")},
@@ -144,8 +142,8 @@ CButtonProperty::CButtonProperty(QWidget *parent) : QDialog(parent)
     m_pSql->setFixedHeight(70);
     m_pHoverTip->setFixedHeight(70);
     auto *texts = new QHBoxLayout;
-    texts->addWidget(TitledGroup(QStringLiteral("点击按钮时执行的SQL命令"), m_pSql, this), 2);
-    texts->addWidget(TitledGroup(QStringLiteral("鼠标覆盖时的提示信息"), m_pHoverTip, this), 1);
+    texts->addWidget(TitledGroup(this, QStringLiteral("点击按钮时执行的SQL命令"), m_pSql), 2);
+    texts->addWidget(TitledGroup(this, QStringLiteral("鼠标覆盖时的提示信息"), m_pHoverTip), 1);
 
     auto *ok = new QPushButton(QStringLiteral("应用"), this);
     ok->setObjectName(QStringLiteral("1"));
@@ -163,8 +161,8 @@ CButtonProperty::CButtonProperty(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(settings);
     layout->addLayout(texts);
-    layout->addWidget(TitledGroup(QStringLiteral("功能执行前必须的验证"), m_pVerify, this));
-    layout->addWidget(TitledGroup(QStringLiteral("功能成功完成后发送消息"), m_pMessages, this));
+    layout->addWidget(TitledGroup(this, QStringLiteral("功能执行前必须的验证"), m_pVerify));
+    layout->addWidget(TitledGroup(this, QStringLiteral("功能成功完成后发送消息"), m_pMessages));
     layout->addLayout(buttons);
     resize(620, 640);
 }

@@ -7,7 +7,7 @@
 #include "designer/BehaviourEditors.h"
 #include "designer/BehaviourListPanel.h"
 #include "designer/CDlgView.h"
-#include "designer/IdWidgets.h"
+#include "designer/PropertyFields.h"
 #include "designer/PropertyHelpers.h"
 #include "foundation/ControlKinds.h"
 #include "foundation/XmlItems.h"
@@ -15,10 +15,14 @@
 #include "platform/Prompt.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QXmlStreamWriter>
@@ -104,31 +108,26 @@ CEditProperty::CEditProperty(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("197"));
     setWindowTitle(QStringLiteral("EDIT属性设置"));
 
-    m_pName = IdLineEdit(QStringLiteral("1010"), this);
-    m_pStartState = IdComboBox(QStringLiteral("1028"),
-                               {QStringLiteral("有效"), QStringLiteral("无效"), QStringLiteral("只读"),
-                                QStringLiteral("密码")}, this);
+    m_pName = NamedLineEdit(this, QStringLiteral("1010"));
+    m_pStartState = NamedDropList(this, QStringLiteral("1028"), {QStringLiteral("有效"), QStringLiteral("无效"), QStringLiteral("只读"),
+                                QStringLiteral("密码")});
     m_pHidden = new QCheckBox(QStringLiteral("控件隐藏"), this);
     m_pHidden->setObjectName(QStringLiteral("1039"));
-    m_pDataType = IdComboBox(QStringLiteral("1026"), {QStringLiteral("文本"), QStringLiteral("数字")},
-                             this);
-    m_pRole = IdComboBox(QStringLiteral("1013"), {QStringLiteral("提交"), QStringLiteral("仅显示")},
-                         this);
+    m_pDataType = NamedDropList(this, QStringLiteral("1026"), {QStringLiteral("文本"), QStringLiteral("数字")});
+    m_pRole = NamedDropList(this, QStringLiteral("1013"), {QStringLiteral("提交"), QStringLiteral("仅显示")});
     m_pSaveFirst = new QCheckBox(QStringLiteral("前排保存"), this);
     m_pSaveFirst->setObjectName(QStringLiteral("1040"));
-    m_pRange = IdComboBox(QStringLiteral("1027"),
-                          {QStringLiteral("不约束"), QStringLiteral(">0"), QStringLiteral(">=0"),
-                           QStringLiteral("<>0"), QStringLiteral("<0"), QStringLiteral("<=0")},
-                          this);
-    m_pDefault = IdLineEdit(QStringLiteral("1011"), this);
+    m_pRange = NamedDropList(this, QStringLiteral("1027"), {QStringLiteral("不约束"), QStringLiteral(">0"), QStringLiteral(">=0"),
+                           QStringLiteral("<>0"), QStringLiteral("<0"), QStringLiteral("<=0")});
+    m_pDefault = NamedLineEdit(this, QStringLiteral("1011"));
     m_pAllowNull = new QCheckBox(QStringLiteral("允许为空"), this);
     m_pAllowNull->setObjectName(QStringLiteral("1017"));
     m_pMessages = new BehaviourListPanel(BehaviourKind::MsgQueue, QStringLiteral("1000"),
                                          {QStringLiteral("1002"), QStringLiteral("增加")},
                                          {QStringLiteral("1003"), QStringLiteral("编辑")},
                                          {QStringLiteral("1004"), QStringLiteral("删除")}, this);
-    m_pQuery = IdTextBox(QStringLiteral("1012"), this);
-    m_pCountQuery = IdTextBox(QStringLiteral("1014"), this);
+    m_pQuery = NamedTextEdit(this, QStringLiteral("1012"));
+    m_pCountQuery = NamedTextEdit(this, QStringLiteral("1014"));
     auto *test = new QPushButton(QStringLiteral("执行测试"), this);
     test->setObjectName(QStringLiteral("1006"));
     test->setAutoDefault(false);
@@ -138,8 +137,7 @@ CEditProperty::CEditProperty(QWidget *parent) : QDialog(parent)
     m_pReplacements = editFormatList(QStringLiteral("1063"),
                                    {QStringLiteral("被替字段"), QStringLiteral("替换字段")}, {62, 62},
                                    this);
-    m_pMode = IdComboBox(QStringLiteral("1024"),
-                         {QString(), QStringLiteral("唯一自动替换"), QStringLiteral("读取身份证")}, this);
+    m_pMode = NamedDropList(this, QStringLiteral("1024"), {QString(), QStringLiteral("唯一自动替换"), QStringLiteral("读取身份证")});
     m_pFormats = editFormatList(QStringLiteral("1022"),
                               {QStringLiteral("字段"), QStringLiteral("列宽度"), QStringLiteral("列精度"),
                                QStringLiteral("日期格式")},
@@ -204,7 +202,7 @@ CEditProperty::CEditProperty(QWidget *parent) : QDialog(parent)
 
     auto *left = new QVBoxLayout;
     left->addLayout(basics);
-    left->addWidget(TitledGroup(QStringLiteral("当文本改变时,发送如下消息:"), m_pMessages, this));
+    left->addWidget(TitledGroup(this, QStringLiteral("当文本改变时,发送如下消息:"), m_pMessages));
     auto *columns = new QHBoxLayout;
     columns->addLayout(left, 1);
     columns->addWidget(assist, 1);
@@ -399,8 +397,7 @@ void CEditProperty::OnOK()
 {
     const QString name = m_pName->text();
     if (name.isEmpty()) {
-        platform::prompt().messageBox(this, QStringLiteral("控件名称不能为空"), QString(),
-                                      platform::MB_OK);
+        RefuseInput(this, QStringLiteral("控件名称不能为空"));
         return;
     }
     if (!m_pEdit) {
