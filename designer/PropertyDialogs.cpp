@@ -1,9 +1,11 @@
 #include "designer/PropertyDialogs.h"
 
+#include "designer/CButtonProperty.h"
 #include "designer/CCheckListBoxProperty.h"
 #include "designer/CCheckProperty.h"
 #include "designer/CDateTimeProperty.h"
 #include "designer/CDituProperty.h"
+#include "designer/CEditProperty.h"
 #include "designer/CGroupProperty.h"
 #include "designer/COleProperty.h"
 #include "designer/CPictureProperty.h"
@@ -24,7 +26,7 @@ const QHash<int, PropertyDialog> &dialogTable()
         {CK_DIALOG, nullptr},     // CDlgProperty
         {CK_STATIC, &CStaticPropertyDlg::Run},
         {CK_GROUP, &CGroupProperty::Run},
-        {CK_EDIT, nullptr},       // CEditProperty
+        {CK_EDIT, EditEditProperties},
         {CK_RICHEDIT, &CRichEditProperty::Run},
         {CK_CHECK, &CCheckProperty::Run},
         {CK_LISTBOX, &CSelectProperty::Run},
@@ -33,7 +35,7 @@ const QHash<int, PropertyDialog> &dialogTable()
         {CK_PICTURE, &CPictureProperty::Run},
         {CK_OLE, &COleProperty::Run},
         {CK_RADIO, &CRadioProperty::Run},
-        {CK_BUTTON, nullptr},     // CButtonProperty
+        {CK_BUTTON, EditButtonProperties},
         {CK_TABCTRL, nullptr},    // CTabCtrlProperty
         {CK_CHART, nullptr},      // CChartProperty
         {CK_CHECKLISTBOX, &CCheckListBoxProperty::Run},

@@ -7,10 +7,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 QLineEdit *NamedLineEdit(QWidget *parent, const QString &id)
 {
@@ -39,6 +41,14 @@ QRadioButton *NamedRadioButton(QWidget *parent, const QString &id, const QString
     auto *button = new QRadioButton(text, parent);
     button->setObjectName(id);
     return button;
+}
+
+QGroupBox *TitledGroup(QWidget *parent, const QString &title, QWidget *content)
+{
+    auto *group = new QGroupBox(title, parent);
+    auto *layout = new QVBoxLayout(group);
+    layout->addWidget(content);
+    return group;
 }
 
 QComboBox *NamedDropList(QWidget *parent, const QString &id, const QStringList &items)

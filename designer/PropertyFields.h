@@ -12,6 +12,7 @@ class CDlgView;
 class QCheckBox;
 class QComboBox;
 class QDialog;
+class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
@@ -21,6 +22,8 @@ QLineEdit *NamedLineEdit(QWidget *parent, const QString &id);
 QPlainTextEdit *NamedTextEdit(QWidget *parent, const QString &id);
 QCheckBox *NamedCheckBox(QWidget *parent, const QString &id, const QString &text);
 QRadioButton *NamedRadioButton(QWidget *parent, const QString &id, const QString &text);
+// A titled frame around one widget.
+QGroupBox *TitledGroup(QWidget *parent, const QString &title, QWidget *content);
 // A drop list of the items, opened without a selection.
 QComboBox *NamedDropList(QWidget *parent, const QString &id, const QStringList &items);
 
