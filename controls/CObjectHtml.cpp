@@ -50,7 +50,7 @@ bool CObjectHtml::CreateCtrl(const QRect &rect, QWidget *parent)
     options.withExec = true;
     // A designer's local page may use scripts and pictures from web servers.
     options.remoteResources = true;
-    if (!CreatePageWindow(rect, parent, options, true))
+    if (!CreatePageWindow(rect, parent, options, Hidden != 1))
         return false;
     if (HostedPage *page = Page()) {
         QPointer<CObjectHtml> self(this);

@@ -13,7 +13,7 @@ class CObjectHtml : public HostedPageView {
 public:
     explicit CObjectHtml(QWidget *parent = nullptr);
 
-    // Creates the window in parent at rect, always shown, and navigates to the page address when
+    // Creates the window in parent at rect, shown unless hidden, and navigates to the page address when
     // there is one. False without a parent.
     virtual bool CreateCtrl(const QRect &rect, QWidget *parent);
 
@@ -27,8 +27,8 @@ public:
     // "@" or with a negative n) with the named values; false after a condition left unfilled.
     bool Exec(const QString &text);
 
-    // Design values besides Name (Str1), loaded from the design record before CreateCtrl; the
-    // hidden flag is not stored for this kind.
+    // Design values besides Name (Str1) and Hidden (Ext2), loaded from the design record before
+    // CreateCtrl.
     QString HtmlFile;      // Str2: web address, path below the program folder or absolute path
     QString MessageQueue;  // Str3
     int ScrollBars = 1;    // Ext1

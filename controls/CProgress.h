@@ -25,8 +25,7 @@ public:
     // a parent.
     virtual bool CreateCtrl(const QRect &rect, QWidget *parent);
 
-    // Design values, loaded from the design record before CreateCtrl; the hidden flag is not
-    // stored for this kind.
+    // Design values, loaded from the design record before CreateCtrl.
     QString Name;              // Str1
     QString RangeCtrl;         // Str2: control that shows the range
     QString RangeSql;          // Str3: range query (column Count)
@@ -41,7 +40,7 @@ public:
     QString PrepareSql;        // Str12
     QString SuccessCountCtrl;  // Str13
     QString FailureCountCtrl;  // Str14
-    int Hidden = 0;
+    int Hidden = 0;            // Ext1
     int PageSize = 100;
 
     // True while a job runs or its worker is still ending.

@@ -12,6 +12,7 @@
 #include "foundation/XmlItems.h"
 #include "platform/Prompt.h"
 
+#include <QWidget>
 #include <QXmlStreamReader>
 
 namespace {

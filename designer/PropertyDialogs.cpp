@@ -1,14 +1,17 @@
 #include "designer/PropertyDialogs.h"
 
 #include "designer/CButtonProperty.h"
+#include "designer/CChartProperty.h"
 #include "designer/CCheckListBoxProperty.h"
 #include "designer/CCheckProperty.h"
 #include "designer/CDateTimeProperty.h"
 #include "designer/CDituProperty.h"
 #include "designer/CEditProperty.h"
 #include "designer/CGroupProperty.h"
+#include "designer/CHtmlProperty.h"
 #include "designer/COleProperty.h"
 #include "designer/CPictureProperty.h"
+#include "designer/CProgressProperty.h"
 #include "designer/CRadioProperty.h"
 #include "designer/CRichEditProperty.h"
 #include "designer/CSelectProperty.h"
@@ -37,15 +40,15 @@ const QHash<int, PropertyDialog> &dialogTable()
         {CK_RADIO, &CRadioProperty::Run},
         {CK_BUTTON, EditButtonProperties},
         {CK_TABCTRL, nullptr},    // CTabCtrlProperty
-        {CK_CHART, nullptr},      // CChartProperty
+        {CK_CHART, &CChartProperty::Run},
         {CK_CHECKLISTBOX, &CCheckListBoxProperty::Run},
         {CK_TREE, nullptr},       // CTreeProperty
         {CK_LISTCTRL, nullptr},   // CListCtrlProperty
         {CK_DITU, &CDituProperty::Run},
         {CK_ICONVIEW, nullptr},   // CIconGridProperty
-        {CK_OBJECTHTML, nullptr}, // CHtmlProperty
+        {CK_OBJECTHTML, &CHtmlProperty::Run},
         {CK_GRIDLIST, nullptr},   // CGridListProperty
-        {CK_PROGRESS, nullptr},   // CProgressProperty
+        {CK_PROGRESS, &CProgressProperty::Run},
     };
     return table;
 }

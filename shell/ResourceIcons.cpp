@@ -91,6 +91,14 @@ const QHash<int, IconLook> &iconLooks()
         {423, {QChar(0x524D), qRgb(0x01, 0x57, 0x9B)}}, // 前
         {418, {QChar(0x540E), qRgb(0x01, 0x57, 0x9B)}}, // 后
         {419, {QChar(0x5C3E), qRgb(0x01, 0x57, 0x9B)}}, // 尾
+        // The chart property dialog's chart types 1, 2, 3, 5, 6, 8 and 9.
+        {221, {QChar(0x67F1), qRgb(0x15, 0x65, 0xC0)}}, // 柱 bars
+        {222, {QChar(0x7EBF), qRgb(0x2E, 0x7D, 0x32)}}, // 线 line with points
+        {223, {QChar(0x997C), qRgb(0xEF, 0x6C, 0x00)}}, // 饼 pie
+        {224, {QChar(0x6298), qRgb(0x00, 0x83, 0x8F)}}, // 折 plain line
+        {225, {QChar(0x6846), qRgb(0x45, 0x5A, 0x64)}}, // 框 outlined bars
+        {226, {QChar(0x7C97), qRgb(0x6A, 0x1B, 0x9A)}}, // 粗 heavy line
+        {227, {QChar(0x73AF), qRgb(0xC6, 0x28, 0x28)}}, // 环 doughnut
     };
     return looks;
 }

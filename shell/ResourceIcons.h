@@ -4,7 +4,7 @@
 // icons 370 and 372, the tab strip's page icons 228 (shown page) and 229, the tree item icons 280
 // and 281 (selected) of the Word output editor and the rights windows, the rights manager's module
 // icons 282, 293 and 295 and its heading icon 434, the window designer's toolbar buttons (by their
-// command ids) and its page-button icons 418, 419, 422 and 423.
+// command ids), its page-button icons 418, 419, 422 and 423 and the chart types 221-227.
 #include <QIcon>
 #include <QPixmap>
 

@@ -459,7 +459,7 @@ DesignKind mapKind()
     });
 }
 
-// Ext1 holds the scroll-bar flag only; the view's hidden flag is not stored.
+// Ext1 holds the scroll-bar flag; the hidden flag goes to Ext2, which the kind leaves unused.
 DesignKind htmlKind()
 {
     using Control = CObjectHtml;
@@ -468,9 +468,11 @@ DesignKind htmlKind()
         DESIGN_SLOT(Str2, HtmlFile, kNoText),
         DESIGN_SLOT(Str3, MessageQueue, kNoText),
         DESIGN_SLOT(Ext1, ScrollBars, 1),
+        DESIGN_SLOT(Ext2, Hidden, 0),
     });
 }
 
+// The hidden flag goes to Ext1, which the kind leaves unused.
 DesignKind progressKind()
 {
     using Control = CProgress;
@@ -489,6 +491,7 @@ DesignKind progressKind()
         DESIGN_SLOT(Str12, PrepareSql, kNoText),
         DESIGN_SLOT(Str13, SuccessCountCtrl, kNoText),
         DESIGN_SLOT(Str14, FailureCountCtrl, kNoText),
+        DESIGN_SLOT(Ext1, Hidden, 0),
     });
 }
 

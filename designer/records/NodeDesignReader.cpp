@@ -34,17 +34,29 @@ NodeDesign DescribeDesign(const CDlgFile1 &root)
     return design;
 }
 
-NodeDesign ReadNodeDesign(int nodeId)
+std::unique_ptr<CDlgFile1> ReadNodeRoot(int nodeId, int *nodeType)
 {
+    if (nodeType)
+        *nodeType = -1;
     CGetData reply;
     if (!QueryStoredDesign(nodeId, &reply))
-        return NodeDesign();
+        return nullptr;
     const StoredDesignRow row = ReadStoredDesignRow(reply.DataXml);
+    if (nodeType && row.hasNodeType)
+        *nodeType = row.nodeType;
     const QByteArray *bytes = row.hasShowObject ? ReplyBufferBytes(reply, row.bufIndex) : nullptr;
-    const auto root = bytes ? ObjectAs<CDlgFile1>(ReadArchiveImage(*bytes)) : nullptr;
+    if (!bytes || bytes->isEmpty())
+        return nullptr;
+    return ObjectAs<CDlgFile1>(ReadArchiveImage(*bytes));
+}
+
+NodeDesign ReadNodeDesign(int nodeId)
+{
+    int nodeType = -1;
+    const auto root = ReadNodeRoot(nodeId, &nodeType);
     if (!root)
         return NodeDesign();
     NodeDesign design = DescribeDesign(*root);
-    design.nodeType = row.hasNodeType ? row.nodeType : -1;
+    design.nodeType = nodeType;
     return design;
 }

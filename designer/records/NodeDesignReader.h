@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class CDlgFile1;
 
 struct DesignGrid {
@@ -24,6 +26,10 @@ struct NodeDesign {
 
 // The summary of a design tree.
 NodeDesign DescribeDesign(const CDlgFile1 &root);
+// The node's stored root record through the request path, with the node's NodeType in *nodeType
+// (-1 when the reply names none); null when the request fails or the node holds no design of at
+// least one byte that reads back.
+std::unique_ptr<CDlgFile1> ReadNodeRoot(int nodeId, int *nodeType = nullptr);
 // Fetches the node's design through the request path and summarises it; not loaded when the
 // request fails or the node holds no readable design.
 NodeDesign ReadNodeDesign(int nodeId);

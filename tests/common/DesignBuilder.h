@@ -519,6 +519,7 @@ inline std::unique_ptr<CDlgFile1> FilledHtml(const QString &name, const QRect &r
     r->Str2 = QStringLiteral("http://localhost/");
     r->Str3 = QStringLiteral("messages");
     r->Ext1 = 0;
+    r->Ext2 = 1;
     return r;
 }
 
@@ -530,6 +531,7 @@ inline std::unique_ptr<CDlgFile1> FilledProgress(const QString &name, const QRec
     int n = 0;
     for (QString *text : texts)
         *text = QStringLiteral("progress text %1").arg(++n);
+    r->Ext1 = 1;
     return r;
 }
 

@@ -4,6 +4,7 @@
 #include "controls/CChartView.h"
 #include "controls/CDTHtmlView.h"
 #include "controls/CObjectHtml.h"
+#include "controls/CProgress.h"
 #include "foundation/ControlKinds.h"
 #include "grid/CGridCtrl.h"
 #include "panel/HostedPageBuilder.h"
@@ -281,6 +282,42 @@ private slots:
         const qsizetype sent = log.queries().size();
         QCOMPARE(sendCommand(open, MT_MAP_LINE, QStringLiteral("bus=1")), 1);
         QCOMPARE(log.queries().size(), sent);
+    }
+
+    // The hidden flags of the HTML page (Ext2, beside the scroll bars in Ext1) and of the progress
+    // bar (Ext1) come back in both hosts: the controls are created hidden.
+    void hiddenFlagsInBothHosts_data()
+    {
+        QTest::addColumn<int>("host");
+        QTest::newRow("tab page") << int(HostedPanel::Sheet);
+        QTest::newRow("pop-up") << int(HostedPanel::Popup);
+    }
+    void hiddenFlagsInBothHosts()
+    {
+        QFETCH(int, host);
+        auto root = design::Window(QStringLiteral("W"), 700, 400);
+        auto hidden = design::Control(CK_OBJECTHTML, QStringLiteral("H1"), QRect(10, 10, 100, 100));
+        hidden->Ext1 = 1;
+        hidden->Ext2 = 1;
+        auto shown = design::Control(CK_OBJECTHTML, QStringLiteral("H2"), QRect(120, 10, 100, 100));
+        shown->Ext1 = 0;
+        auto progress = design::Control(CK_PROGRESS, QStringLiteral("P1"), QRect(10, 120, 300, 20));
+        progress->Ext1 = 1;
+        root->Children.push_back(std::move(hidden));
+        root->Children.push_back(std::move(shown));
+        root->Children.push_back(std::move(progress));
+        HostedPanel panel(*db, HostedPanel::Host(host), *root);
+        QVERIFY(panel.isValid());
+        auto *h1 = panel.control<CObjectHtml>(QStringLiteral("H1"));
+        auto *h2 = panel.control<CObjectHtml>(QStringLiteral("H2"));
+        auto *p1 = panel.control<CProgress>(QStringLiteral("P1"));
+        QVERIFY(h1 && h2 && p1);
+        QVERIFY(h1->isHidden());
+        QCOMPARE(h1->ScrollBars, 1);
+        QVERIFY(!h2->isHidden());
+        QCOMPARE(h2->ScrollBars, 0);
+        QVERIFY(p1->isHidden());
+        QCOMPARE(p1->Hidden, 1);
     }
 
     void pageAddress_data()

@@ -1,7 +1,7 @@
 // Placing controls on the designer's canvas with the mouse: each tool's kind, size and default
 // name, free numbers per kind, the container a press finds (group box, tab page, window), the OK
 // and Cancel pair, the record-count and page-button groups and their binding, and the composite
-// tools whose dialogs are not part of the program yet.
+// tools whose dialogs are cancelled.
 #include "controls/CGroupBox.h"
 #include "controls/CListBoxCh.h"
 #include "controls/CStaticCh.h"
@@ -330,8 +330,8 @@ private slots:
         QCOMPARE(slotsOf(placed[2])->Str1, QStringLiteral("Static1"));
     }
 
-    // The composite tools whose dialogs are still to come say so and place nothing.
-    void compositeToolsWithoutTheirDialogs_data()
+    // A composite tool whose dialog is cancelled places nothing but marks the design modified.
+    void compositeToolsCancelled_data()
     {
         QTest::addColumn<int>("command");
         QTest::newRow("record count") << 32873;
@@ -339,15 +339,16 @@ private slots:
         QTest::newRow("sums") << 32874;
         QTest::newRow("auto-import") << 32797;
     }
-    void compositeToolsWithoutTheirDialogs()
+    void compositeToolsCancelled()
     {
         QFETCH(int, command);
         openEmpty();
         CDlgView &view = *f->view;
         view.OnCommand(command);
         Click(view, f->inWindow(QPoint(20, 20)));
-        QCOMPARE(f->prompt.texts(), QStringList{NotBuiltYetText()});
+        QVERIFY(f->prompt.boxes.isEmpty());
         QCOMPARE(view.ControlList.size(), 1);
+        QCOMPARE(view.Modified, 1);
         QCOMPARE(view.ArmedTool, -1);
     }
 };
