@@ -4,6 +4,8 @@
 #include "designer/CCheckProperty.h"
 #include "designer/CDateTimeProperty.h"
 #include "designer/CDituProperty.h"
+#include "designer/CGridListProperty.h"
+#include "designer/CGridPropertySet.h"
 #include "designer/CGroupProperty.h"
 #include "designer/COleProperty.h"
 #include "designer/CPictureProperty.h"
@@ -29,7 +31,7 @@ const QHash<int, PropertyDialog> &dialogTable()
         {CK_CHECK, &CCheckProperty::Run},
         {CK_LISTBOX, &CSelectProperty::Run},
         {CK_DATETIME, &CDateTimeProperty::Run},
-        {CK_GRID, nullptr},       // CGridPropertySet
+        {CK_GRID, EditGridProperties},
         {CK_PICTURE, &CPictureProperty::Run},
         {CK_OLE, &COleProperty::Run},
         {CK_RADIO, &CRadioProperty::Run},
@@ -42,7 +44,7 @@ const QHash<int, PropertyDialog> &dialogTable()
         {CK_DITU, &CDituProperty::Run},
         {CK_ICONVIEW, nullptr},   // CIconGridProperty
         {CK_OBJECTHTML, nullptr}, // CHtmlProperty
-        {CK_GRIDLIST, nullptr},   // CGridListProperty
+        {CK_GRIDLIST, EditGridListProperties}, // CGridListProperty
         {CK_PROGRESS, nullptr},   // CProgressProperty
     };
     return table;
