@@ -1,21 +1,12 @@
 #include "designer/ReportListLook.h"
 
-#include <QColor>
-#include <QHeaderView>
-#include <QPalette>
+#include "designer/PropertyHelpers.h"
+
 #include <QTableWidget>
 
 void SetReportListLook(QTableWidget *list, const QStringList &titles, const QList<int> &widths)
 {
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setShowGrid(true);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->verticalHeader()->hide();
-    QPalette palette = list->palette();
-    palette.setColor(QPalette::Base, QColor(247, 247, 255));
-    palette.setColor(QPalette::Text, QColor(0, 0, 255));
-    list->setPalette(palette);
+    StyleReportList(list);
     list->setColumnCount(int(titles.size()));
     list->setHorizontalHeaderLabels(titles);
     for (int i = 0; i < widths.size() && i < titles.size(); ++i) {

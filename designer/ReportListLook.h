@@ -1,7 +1,6 @@
 #pragma once
-// The look of the report lists in property dialogs: full-row single selection, grid lines,
-// background RGB(247, 247, 255) and blue text, no in-place editing by the view itself, and the
-// given column titles and widths.
+// A report list of a property dialog in the shared look (StyleReportList) with the given
+// column titles and widths, and its rows as texts.
 #include <QList>
 #include <QStringList>
 

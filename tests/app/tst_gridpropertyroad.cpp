@@ -8,6 +8,7 @@
 #include "designer/CDlgFrame.h"
 #include "designer/CDlgView.h"
 #include "designer/CGridBaseSet.h"
+#include "designer/CGridModifySet.h"
 #include "designer/CGridOprateDlg.h"
 #include "designer/CGridPropertySet.h"
 #include "designer/DesignerCommands.h"

@@ -2,6 +2,7 @@
 // at once under the grid's name, the flags they set at once (kept after Cancel and stored at the
 // next save), the moment rule, an unnamed grid, a name with a quote, and the result controls a
 // calculation of a detail grid may fill.
+#include "controls/CEditListCtrl.h"
 #include "data/CDlgFile1.h"
 #include "data/ObjectArchive.h"
 #include "designer/CGridCalSet.h"
@@ -136,6 +137,50 @@ private slots:
         s->CalPage()->OnDeleteSqlCal();
         QCOMPARE(list->rowCount(), 0);
         QCOMPARE(g->HasSqlCal, 0);
+    }
+
+    // An SQL calculation added through its editor is stored at once under the grid's name with
+    // its moment, result control and replacements, and sets HasSqlCal; the editor is offered the
+    // grid's result controls.
+    void calculationAddedAtOnce()
+    {
+        Fixture f;
+        QVERIFY(f.open());
+        CGridCtrl *g = f.grid();
+        auto s = f.sheet(g);
+        QStringList offered;
+        f.prompt.dialogs.enqueue([&](QObject *object) {
+            auto *dialog = qobject_cast<CSqlCalDlg *>(object);
+            child<QLineEdit>(dialog, "1010")->setText(QStringLiteral("c1"));
+            child<QPlainTextEdit>(dialog, "1011")->setPlainText(QStringLiteral("select QTY from T where ID=?ID"));
+            combo(dialog, "1002")->setCurrentIndex(1); // 新增后
+            QComboBox *result = combo(dialog, "1003");
+            for (int i = 0; i < result->count(); ++i)
+                offered << result->itemText(i);
+            result->setCurrentIndex(result->findText(QStringLiteral("G")));
+            dialog->FillReplacedFields(QStringLiteral("G"));
+            auto *shift = child<CEditListCtrl>(dialog, "1000");
+            for (int row = 0; row < shift->rowCount(); ++row)
+                if (shift->GetCellText(row, 0) == QLatin1String("QTY"))
+                    shift->SetCellText(QStringLiteral("QTY"), row, 1);
+            dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
+            return dialog->result();
+        });
+        s->CalPage()->OnAddSqlCal();
+        QCOMPARE(offered, (QStringList{"Dlg0", "G"}));
+        QTableWidget *list = s->CalPage()->SqlCalList();
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(list->item(0, 2)->text(), QStringLiteral("6"));
+        QCOMPARE(g->HasSqlCal, 1);
+        QCOMPARE(f.view->Modified, 1);
+        CADORecordset rs(&f.db.db());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select * from SQLCal where ID=100 and CtrlName='G'")));
+        QCOMPARE(rs.GetRecordCount(), 1);
+        QString shiftText, result;
+        rs.GetFieldString(QStringLiteral("Shift"), shiftText);
+        rs.GetFieldString(QStringLiteral("Result"), result);
+        QCOMPARE(shiftText, QStringLiteral("QTY=QTY"));
+        QCOMPARE(result, QStringLiteral("G"));
     }
 
     // Result controls: the window with a statement and the master grids; a detail grid offers
