@@ -43,9 +43,9 @@ public:
     QString Name;       // Str1
     QString DataSql;    // Str2
     QString ValueField; // Str3: the column whose texts form the value
-    QString ShowFormat; // Str4: Contents, one ITEM per shown column (WIDTH, Type)
-    int Role = 0;       // 0 submit, 1 display only
-    int Hidden = 0;     // not stored: the list is always created visible
+    QString ShowFormat; // Str4: one ITEM per shown column (WIDTH, PRECISION, DATEFORMAT, TYPE)
+    int Role = 0;       // Int5: 0 submit, 1 display only
+    int Hidden = 0;     // Ext1: created invisible at run time
     int m_nControlId = 0;
 
 protected:

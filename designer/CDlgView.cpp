@@ -1,5 +1,7 @@
 #include "designer/CDlgView.h"
 
+#include "designer/ControlRuleMove.h"
+
 #include "controls/CCoolTabCtrl.h"
 #include "controls/CGroupBox.h"
 #include "controls/CTabCtrlTemplate.h"
@@ -13,6 +15,7 @@
 #include "data/RequestPath.h"
 #include "data/StoredDesignRow.h"
 #include "designer/CConvertCtrl.h"
+#include "designer/ControlRuleMove.h"
 #include "designer/DesignOverlay.h"
 #include "designer/DesignerCommands.h"
 #include "designer/LayoutCommands.h"
@@ -391,6 +394,11 @@ bool CDlgView::OnSaveDesign()
     QString message = QStringLiteral("保存新数据失败");
     const bool saved = SendRequest(reply, request) && reply.Status == 1;
     if (saved) {
+        // Renamed controls take their rules along first, so that the clean-up below never
+        // deletes the rules of a control that lives on under another name.
+        for (const auto &[from, to] : std::as_const(RenamedControls))
+            MoveControlRules(NodeId, from, to);
+        RenamedControls.clear();
         // Only now, with the design stored without them, do removed grids lose their rules;
         // a name a saved control still carries keeps its rules.
         for (const QString &name : std::as_const(RemovedGrids)) {
@@ -937,9 +945,33 @@ void CDlgView::OnControlProperties()
                                       QStringLiteral("提示"), platform::MB_OK);
         return;
     }
-    if (dialog(control, this))
+    if (dialog(control, this)) {
         Modified = 1;
+        // The lists address the control by the name the dialog may have changed.
+        const QString name = savedName(control);
+        for (QList<CtrlEntry> *list : {ContainerListOf(control), &ControlList})
+            if (list)
+                for (CtrlEntry &entry : *list)
+                    if (entry.control == control)
+                        entry.name = name;
+    }
     m_overlay->update();
+}
+
+void CDlgView::NoteControlRenamed(const QString &from, const QString &to)
+{
+    if (from.isEmpty() || from == to)
+        return;
+    for (qsizetype i = 0; i < RenamedControls.size(); ++i) {
+        if (RenamedControls.at(i).second != from)
+            continue;
+        if (RenamedControls.at(i).first == to)
+            RenamedControls.removeAt(i);
+        else
+            RenamedControls[i].second = to;
+        return;
+    }
+    RenamedControls.append({from, to});
 }
 
 void CDlgView::OnLayoutCommand(int command)

@@ -117,6 +117,11 @@ public:
     // Names of the grids removed since the last save: their triggers, calculations and
     // messages go after the next successful save unless a saved control carries the name.
     QStringList RemovedGrids;
+    // Controls renamed in a property dialog since the last save, oldest first: their triggers,
+    // calculations and text-message rules move to the new name with the next successful save.
+    QList<QPair<QString, QString>> RenamedControls;
+    // Notes a rename; a chain of renames is kept as one from the first name to the last.
+    void NoteControlRenamed(const QString &from, const QString &to);
     // After a successful save: the node id and the saved window type, for the module tree's
     // button of the node. Set by whoever opens the designer.
     std::function<void(int nodeId, int windowType)> DesignSaved;

@@ -7,6 +7,8 @@
 #include "designer/CDateTimeProperty.h"
 #include "designer/CDituProperty.h"
 #include "designer/CEditProperty.h"
+#include "designer/CGridListProperty.h"
+#include "designer/CGridPropertySet.h"
 #include "designer/CGroupProperty.h"
 #include "designer/CHtmlProperty.h"
 #include "designer/COleProperty.h"
@@ -34,7 +36,7 @@ const QHash<int, PropertyDialog> &dialogTable()
         {CK_CHECK, &CCheckProperty::Run},
         {CK_LISTBOX, &CSelectProperty::Run},
         {CK_DATETIME, &CDateTimeProperty::Run},
-        {CK_GRID, nullptr},       // CGridPropertySet
+        {CK_GRID, EditGridProperties},
         {CK_PICTURE, &CPictureProperty::Run},
         {CK_OLE, &COleProperty::Run},
         {CK_RADIO, &CRadioProperty::Run},
@@ -47,7 +49,7 @@ const QHash<int, PropertyDialog> &dialogTable()
         {CK_DITU, &CDituProperty::Run},
         {CK_ICONVIEW, nullptr},   // CIconGridProperty
         {CK_OBJECTHTML, &CHtmlProperty::Run},
-        {CK_GRIDLIST, nullptr},   // CGridListProperty
+        {CK_GRIDLIST, EditGridListProperties},
         {CK_PROGRESS, &CProgressProperty::Run},
     };
     return table;

@@ -181,6 +181,14 @@ void CGridCtrl::ReadRowOperations()
     m_RowOperations = ParseRowOperations(FixColOprateString);
 }
 
+void CGridCtrl::SetRowOperations(const QList<GridRowOperation> &operations)
+{
+    m_RowOperations = operations;
+    FixColOprateString = RowOperationsText(operations);
+    m_nHoverOperation = -1;
+    viewport()->update();
+}
+
 void CGridCtrl::SetFont(const QFont &font)
 {
     SetGridFont(font);

@@ -157,6 +157,8 @@ public:
 
     // Row operations read from FixColOprateString when the window is created.
     const QList<GridRowOperation> &RowOperations() const { return m_RowOperations; }
+    // The designer's edit of the operations: the array and FixColOprateString change together.
+    void SetRowOperations(const QList<GridRowOperation> &operations);
     int GetHoverOperation() const { return m_nHoverOperation; }
     int GetHoverRow() const { return m_nHoverRow; }
 

@@ -1,6 +1,9 @@
 #include "grid/GridRowOperation.h"
 
+#include "foundation/XmlItems.h"
+
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 QList<GridRowOperation> ParseRowOperations(const QString &document)
 {
@@ -39,4 +42,27 @@ QList<GridRowOperation> ParseRowOperations(const QString &document)
     if (xml.hasError())
         return {};
     return operations;
+}
+
+QString RowOperationsText(const QList<GridRowOperation> &operations)
+{
+    if (operations.isEmpty())
+        return QString();
+    QString text;
+    QXmlStreamWriter xml(&text);
+    xml.writeStartElement(QStringLiteral("Contents"));
+    for (const GridRowOperation &op : operations) {
+        xml.writeStartElement(QStringLiteral("ITEM"));
+        WriteXmlTextElement(xml, QStringLiteral("FIELD"), op.FIELD);
+        WriteXmlTextElement(xml, QStringLiteral("IMAGENUM"), op.IMAGENUM);
+        WriteXmlTextElement(xml, QStringLiteral("IMAGETIP"), op.IMAGETIP);
+        WriteXmlTextElement(xml, QStringLiteral("SQL"), op.SQL);
+        WriteXmlTextElement(xml, QStringLiteral("SUCCESSTIP"), op.SUCCESSTIP);
+        WriteXmlTextElement(xml, QStringLiteral("FAILEDTIP"), op.FAILEDTIP);
+        WriteXmlTextElement(xml, QStringLiteral("VERIFY"), op.VERIFY);
+        WriteXmlTextElement(xml, QStringLiteral("MESSAGE"), op.MESSAGE);
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    return text;
 }

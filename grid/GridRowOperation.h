@@ -16,3 +16,6 @@ struct GridRowOperation {
 
 // Reads the stored form (root Contents, one ITEM per operation); empty when it does not parse.
 QList<GridRowOperation> ParseRowOperations(const QString &document);
+// The stored form of operations in array order: root Contents, one ITEM per operation with its
+// eight fields as child elements; the empty text for no operations.
+QString RowOperationsText(const QList<GridRowOperation> &operations);

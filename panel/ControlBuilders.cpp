@@ -174,6 +174,8 @@ QWidget *buildGridList(const CDlgFile1 &r, const ControlBuildContext &, const QR
     LoadDesignSlots(r, list);
     list->RunAdvancedFilter = runAdvancedFilter;
     list->CreateCtrl(rect, parent);
+    if (list->Hidden)
+        list->hide();
     return list;
 }
 

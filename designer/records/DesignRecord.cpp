@@ -435,7 +435,7 @@ DesignKind iconViewKind()
     });
 }
 
-// The pick list's role and hidden flag are not stored.
+// The pick list's role and hidden flag take the slots the kind leaves unused (Int5, Ext1).
 DesignKind pickListKind()
 {
     using Control = CGridList;
@@ -444,6 +444,8 @@ DesignKind pickListKind()
         DESIGN_SLOT(Str2, DataSql, kNoText),
         DESIGN_SLOT(Str3, ValueField, kNoText),
         DESIGN_SLOT(Str4, ShowFormat, kNoText),
+        DESIGN_SLOT(Int5, Role, 0),
+        DESIGN_SLOT(Ext1, Hidden, 0),
     });
 }
 

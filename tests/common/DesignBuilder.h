@@ -500,6 +500,8 @@ inline std::unique_ptr<CDlgFile1> FilledPickList(const QString &name, const QRec
     r->Str2 = QStringLiteral("select 1 as A where 1=0");
     r->Str3 = QStringLiteral("A");
     r->Str4 = QStringLiteral("<ITEM><ITEM WIDTH=\"80\">A</ITEM></ITEM>");
+    r->Int5 = 1; // display only
+    r->Ext1 = 1; // hidden
     return r;
 }
 

@@ -750,6 +750,45 @@ private slots:
         QVERIFY(!grid->GetImage(1).isNull());
         QVERIFY(grid->GetImage(9).isNull());
     }
+
+    // The designer's writer: operations with nested pre-check and message documents, markup and
+    // line breaks in their texts read back unchanged, fields in the stored order; no operations
+    // store the empty text. The grid's own array follows a designer's edit at once.
+    void rowOperationsWrittenAndReadBack()
+    {
+        QCOMPARE(RowOperationsText({}), QString());
+        GridRowOperation first;
+        first.FIELD = QStringLiteral("审核");
+        first.IMAGENUM = QStringLiteral("3");
+        first.IMAGETIP = QStringLiteral("审核 <当前> & \"行\"");
+        first.SQL = QStringLiteral("update T set QTY=0\r\nwhere ID=?ID");
+        first.VERIFY = QStringLiteral("<Contents><ITEM NAME=\"n\" TIME=\"9\" TIPTYPE=\"0\" TIPCONDITION=\"1\" "
+                                      "TIPCONTENTS=\"确定?\" ENGINE=\"0\">1&lt;2</ITEM></Contents>");
+        first.MESSAGE = QStringLiteral("<Contents><ITEM ACCEPT=\"G\" SENDCON=\"1\" MESSAGETYPE=\"3\">x</ITEM></Contents>");
+        GridRowOperation second;
+        second.IMAGENUM = QStringLiteral("0");
+        second.IMAGETIP = QStringLiteral("看");
+        const QString text = RowOperationsText({first, second});
+        QVERIFY(text.startsWith(QStringLiteral("<Contents><ITEM><FIELD>审核</FIELD><IMAGENUM>3</IMAGENUM>")));
+        QVERIFY(text.indexOf(QStringLiteral("<SQL>")) < text.indexOf(QStringLiteral("<VERIFY>")));
+        const QList<GridRowOperation> back = ParseRowOperations(text);
+        QCOMPARE(back.size(), 2);
+        const auto fields = [](const GridRowOperation &op) {
+            return QStringList{op.FIELD, op.IMAGENUM, op.IMAGETIP, op.VERIFY, op.SQL,
+                               op.SUCCESSTIP, op.FAILEDTIP, op.MESSAGE};
+        };
+        QCOMPARE(fields(back[0]), fields(first));
+        QCOMPARE(fields(back[1]), fields(second));
+        QCOMPARE(RowOperationsText(back), text);
+
+        auto *grid = new CGridCtrl;
+        grid->Create(QRect(0, 0, 100, 100), owner);
+        grid->SetRowOperations({second});
+        QCOMPARE(grid->RowOperations().size(), 1);
+        QCOMPARE(grid->FixColOprateString, RowOperationsText({second}));
+        grid->SetRowOperations({});
+        QCOMPARE(grid->FixColOprateString, QString());
+    }
 };
 
 QTEST_MAIN(TestGridCtrl)
