@@ -125,7 +125,8 @@ private slots:
         QCOMPARE(openedRow, (QStringList{"Edt", "1", "22", "?x", "?x>0"}));
         QVERIFY(scrollOpened);
         QCOMPARE(f->view->Modified, 1);
-        const auto r = recordOf(f->named(QStringLiteral("Html1")));
+        // The canvas lists follow the name the dialog gave.
+        const auto r = recordOf(f->named(QStringLiteral("Page")));
         QCOMPARE(r->Str1, QStringLiteral("Page"));
         QCOMPARE(r->Str2, QStringLiteral("\\web\\index.html"));
         QCOMPARE(r->Ext1, 0);
@@ -203,7 +204,7 @@ private slots:
         QCOMPARE(items, (QStringList{"", "Drop", "Edt", "Lbl"}));
         QCOMPARE(opened, (QStringList{"RangeCtrl=", "ProgressCtrl=Edt", "SuccessCountCtrl=Drop",
                                       "FailureCountCtrl=Lbl", "TipCtrl="}));
-        const auto r = recordOf(f->named(QStringLiteral("Prog1")));
+        const auto r = recordOf(f->named(QStringLiteral("Batch")));
         // Statements in the dialog's order: prepare, range, page, item, success, failure, tip,
         // finish.
         QCOMPARE((QStringList{r->Str1, r->Str2, r->Str4, r->Str6, r->Str13, r->Str14}),
