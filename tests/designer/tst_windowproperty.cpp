@@ -12,6 +12,7 @@
 #include "foundation/ControlKinds.h"
 #include "foundation/QueryRequest.h"
 #include "panel/CMyLog.h"
+#include "reminders/CMsgTrigger.h"
 #include "shell/RequestRoad.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QTest>
 
 #include <functional>
@@ -495,6 +497,26 @@ private slots:
         QCOMPARE(window->Panel().HasTriggers, 0);
         QCOMPARE(rows("select Name from TheTrigger"), QStringList());
         QVERIFY(prompt->boxes.isEmpty());
+    }
+
+    // 短信触发器 lists the text-message rules of this window.
+    void messageRulesOfTheWindow()
+    {
+        QVERIFY(db->execute(QStringLiteral("insert into Msg(ID,CtrlName,STime,PhoneField,Content) "
+                                           "values(39,'W',0,'PHONE','hello'),(39,'Other',0,'P','x')")));
+        QVERIFY(open(39, *dataWindow()));
+        QStringList listed;
+        runDialog([&](CDlgProperty *dialog) {
+            prompt->dialogs.enqueue([&](QObject *object) {
+                if (auto *rules = qobject_cast<CMsgTrigger *>(object))
+                    for (int i = 0; i < rules->List()->topLevelItemCount(); ++i)
+                        listed << rules->List()->topLevelItem(i)->text(3);
+                return 0;
+            });
+            child<QPushButton>(dialog, CDlgProperty::kMessageRules)->click();
+            dialog->reject();
+        });
+        QCOMPARE(listed, QStringList{"hello"});
     }
 
     // A window without a name cannot get triggers: the dialog says so before the trigger editor
