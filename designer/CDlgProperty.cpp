@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -237,17 +236,9 @@ void CDlgProperty::buildControls()
         {QStringLiteral("名称"), QStringLiteral("触发时刻"), QStringLiteral("执行语句")});
     for (int i = 0; i < 3; ++i)
         m_pTriggers->setColumnWidth(i, 80);
-    m_pTriggers->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pTriggers->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pTriggers->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pTriggers->setShowGrid(true);
+    StyleReportList(m_pTriggers);
     m_pTriggers->setWordWrap(false);
-    m_pTriggers->verticalHeader()->hide();
     m_pTriggers->verticalHeader()->setDefaultSectionSize(20);
-    QPalette palette = m_pTriggers->palette();
-    palette.setColor(QPalette::Base, QColor(247, 247, 255));
-    palette.setColor(QPalette::Text, QColor(0, 0, 255));
-    m_pTriggers->setPalette(palette);
     auto button = [&](const QString &text, const char *name, const QRect &at,
                       void (CDlgProperty::*slot)(), bool dataOnly = true) {
         auto *b = new QPushButton(text, this);
