@@ -5,6 +5,7 @@
 #include "designer/CCheckListBoxProperty.h"
 #include "designer/CCheckProperty.h"
 #include "designer/CDateTimeProperty.h"
+#include "designer/CDlgProperty.h"
 #include "designer/CDituProperty.h"
 #include "designer/CEditProperty.h"
 #include "designer/CGridListProperty.h"
@@ -28,7 +29,7 @@ namespace {
 const QHash<int, PropertyDialog> &dialogTable()
 {
     static const QHash<int, PropertyDialog> table = {
-        {CK_DIALOG, nullptr},     // CDlgProperty
+        {CK_DIALOG, &CDlgProperty::Run},
         {CK_STATIC, &CStaticPropertyDlg::Run},
         {CK_GROUP, &CGroupProperty::Run},
         {CK_EDIT, EditEditProperties},

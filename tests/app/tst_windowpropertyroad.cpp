@@ -1,0 +1,260 @@
+// The window's property dialog on the client's own road: the program starts as the administrator,
+// "窗口设计" opens the designer on a node, the window is picked on the canvas and "属性设置"
+// opens its properties; a key field is chosen, an initial message and a trigger are added,
+// "应用" and the designer's save store them. Opening the node then runs the message, and a
+// record saved in the window runs the trigger in the database.
+#include "controls/CEditCh.h"
+#include "controls/CWBButton.h"
+#include "designer/BehaviourListPanel.h"
+#include "designer/CDlgFrame.h"
+#include "designer/CDlgProperty.h"
+#include "designer/CDlgView.h"
+#include "designer/DesignerCommands.h"
+#include "foundation/ControlKinds.h"
+#include "navigation/CLumoView.h"
+#include "navigation/CStaticBtn.h"
+#include "panel/CMyLog.h"
+#include "shell/CClientApp.h"
+#include "shell/CMainFrame.h"
+#include "tests/app/ClientRoad.h"
+#include "tests/common/DesignBuilder.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/common/TempHome.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+const QString kRoadDb = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
+
+CDlgFrame *openDesigner()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *frame = qobject_cast<CDlgFrame *>(widget); frame && frame->isVisible())
+            return frame;
+    return nullptr;
+}
+
+template <class T>
+T *child(QObject *dialog, const QString &name)
+{
+    return dialog->findChild<T *>(name);
+}
+
+// Sets a multi-line or one-line edit of a dialog by its name.
+bool setEditText(QObject *dialog, const QString &name, const QString &text)
+{
+    if (auto *plain = child<QPlainTextEdit>(dialog, name)) {
+        plain->setPlainText(text);
+        return true;
+    }
+    if (auto *line = child<QLineEdit>(dialog, name)) {
+        line->setText(text);
+        return true;
+    }
+    return false;
+}
+
+bool chooseText(QObject *dialog, const QString &name, const QString &text)
+{
+    auto *combo = child<QComboBox>(dialog, name);
+    const int index = combo ? combo->findText(text) : -1;
+    if (index < 0)
+        return false;
+    combo->setCurrentIndex(index);
+    return true;
+}
+
+// The window of node 2 with a field and an initial calculation: a greeting label, a title label, the person's ID and name, and a save button; the data
+// source and table are set, the key is not yet.
+std::unique_ptr<CDlgFile1> personWindow()
+{
+    auto root = design::Window(QStringLiteral("人员"), 520, 360);
+    root->Int7 = 1;
+    root->Str3 = QStringLiteral("select * from Person where ID=1");
+    root->Str4 = QStringLiteral("Person");
+    root->Str11 = design::BehaviourList(
+        {{{{"NAME", "合计"}, {"RESULT", "Hello"}, {"ENGINE", "0"}}, "?ID*2"}});
+    root->Str14 = design::BehaviourList(
+        {{{{"NAME", "标题"}, {"RESULT", "Title"}, {"ENGINE", "0"}}, "'人员资料'"}});
+    root->Children.push_back(design::Label(QStringLiteral("Hello"), QRect(20, 20, 200, 22)));
+    root->Children.push_back(design::Label(QStringLiteral("Title"), QRect(260, 20, 200, 22)));
+    root->Children.push_back(design::Control(CK_EDIT, QStringLiteral("ID"), QRect(20, 60, 120, 22)));
+    root->Children.push_back(design::Control(CK_EDIT, QStringLiteral("NAME"), QRect(20, 100, 120, 22)));
+    auto save = design::Control(CK_BUTTON, QStringLiteral("Save"), QRect(20, 150, 80, 26));
+    save->Str2 = QStringLiteral("保存");
+    save->Str8 = design::BehaviourList(
+        {{{{"ACCEPT", "人员"}, {"SENDCON", "0"}, {"MESSAGETYPE", "3"}}, QString()}});
+    root->Children.push_back(std::move(save));
+    return root;
+}
+
+QWidget *namedControl(PanelEngine &panel, const QString &name)
+{
+    for (const CtrlEntry &entry : panel.AllControls)
+        if (entry.name == name)
+            return entry.control;
+    return nullptr;
+}
+
+QStringList rows(const QString &sql)
+{
+    CDbConnection db;
+    CADORecordset rs(&db);
+    QStringList out;
+    if (!db.Open(kRoadDb) || !rs.OpenQuery(sql))
+        return {QStringLiteral("query failed")};
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        QStringList cells;
+        for (int i = 0; i < rs.GetFieldCount(); ++i) {
+            QString text;
+            rs.GetFieldStringAt(i, text);
+            cells << text;
+        }
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+} // namespace
+
+class TestWindowPropertyRoad : public QObject {
+    Q_OBJECT
+    TempHome home;
+    CClientApp app;
+    CMainFrame *frame = nullptr;
+    std::unique_ptr<ScriptedPrompt> prompt;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kRoadDb));
+        const QString seeded = clientroad::SeedDatabase(kRoadDb, {
+            .statements = {
+                "create table Person(ID int primary key, NAME varchar(20))",
+                "insert into Person(ID,NAME) values(1,'张三')",
+                "create table SaveLog(Note varchar(50))",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'人事',0,0)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'人员',2,1)",
+            },
+            .granted = {1, 2},
+            .designs = {{2, personWindow()}},
+        });
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
+        frame = clientroad::StartAsAdministrator(app, prompt);
+        QVERIFY(frame);
+    }
+
+    void messageAndTriggerAddedInTheDesignerRun()
+    {
+        CLumoView *navigation = clientroad::OpenFolderNode(frame, 1, 1);
+        QVERIFY(navigation);
+        CStaticBtn *node = navigation->FindNodeButton(2);
+        QTRY_VERIFY(node && node->isVisible());
+        prompt->menuChoices.enqueue(QStringLiteral("窗口设计"));
+        QTest::mouseClick(node, Qt::RightButton);
+        CDlgFrame *designer = openDesigner();
+        QVERIFY(designer);
+        QVERIFY(QTest::qWaitForWindowExposed(designer));
+        CDlgView *canvas = designer->View();
+        QVERIFY(canvas->DesignedWindow());
+
+        // The window is picked where no control lies.
+        const QPoint client = canvas->CanvasRect(canvas->DesignedWindow()).topLeft();
+        QTest::mouseClick(canvas->Overlay(), Qt::LeftButton, {}, client + QPoint(400, 300));
+        QCOMPARE(canvas->SelectedControl.data(), static_cast<QWidget *>(canvas->DesignedWindow()));
+
+        QStringList messageRow;
+        QStringList triggerRow;
+        bool pictured = false;
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *dialog = qobject_cast<CDlgProperty *>(object);
+            if (!dialog)
+                return 0;
+            chooseText(dialog, CDlgProperty::kKey[0], QStringLiteral("ID"));
+            // 初始消息 "新增": the message editor gives the label a greeting.
+            prompt->dialogs.enqueue([](QObject *editor) {
+                if (editor->objectName() != QLatin1String("233"))
+                    return 0;
+                chooseText(editor, QStringLiteral("1002"), QStringLiteral("Hello"));
+                chooseText(editor, QStringLiteral("1003"), QStringLiteral("无条件发送"));
+                chooseText(editor, QStringLiteral("1004"), QStringLiteral("给控件值"));
+                setEditText(editor, QStringLiteral("1010"), QStringLiteral("欢迎使用"));
+                setEditText(editor, QStringLiteral("1011"), QString());
+                child<QPushButton>(editor, QStringLiteral("1"))->click();
+                return static_cast<QDialog *>(editor)->result();
+            });
+            child<QPushButton>(dialog, QString::fromLatin1(CDlgProperty::kInitMessageButtons[0]))->click();
+            if (dialog->InitialMessages()->RowCount() == 1)
+                messageRow = dialog->InitialMessages()->Row(0);
+            // 触发器 "新增": every save of the window logs the saved name.
+            prompt->dialogs.enqueue([](QObject *editor) {
+                setEditText(editor, QStringLiteral("1010"), QStringLiteral("记录保存"));
+                chooseText(editor, QStringLiteral("1002"), QStringLiteral("保存后"));
+                setEditText(editor, QStringLiteral("1011"),
+                            QStringLiteral("insert into SaveLog(Note) values('?NAME')"));
+                child<QPushButton>(editor, QStringLiteral("1"))->click();
+                return static_cast<QDialog *>(editor)->result();
+            });
+            child<QPushButton>(dialog, QString::fromLatin1(CDlgProperty::kTriggerAdd))->click();
+            QTableWidget *triggers = dialog->TriggerList();
+            if (triggers->rowCount() == 1)
+                for (int c = 0; c < 3; ++c)
+                    triggerRow << triggers->item(0, c)->text();
+            dialog->show();
+            pictured = QTest::qWaitForWindowExposed(dialog)
+                && clientroad::SaveScreenshot(dialog, QStringLiteral("designer-window-properties.png"), 50);
+            child<QPushButton>(dialog, QString::fromLatin1(CDlgProperty::kApply))->click();
+            return dialog->result();
+        });
+        designer->CommandAction(ID_CONTROL_PROPERTIES)->trigger();
+        QVERIFY(pictured);
+        QCOMPARE(messageRow, (QStringList{"Hello", "0", "22", "欢迎使用", ""}));
+        QCOMPARE(triggerRow,
+                 (QStringList{"记录保存", "4", "insert into SaveLog(Note) values('?NAME')"}));
+        QCOMPARE(canvas->Modified, 1);
+        designer->SaveAction()->trigger();
+        QCOMPARE(prompt->texts().last(), QStringLiteral("保存成功!"));
+        designer->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // Opening the node greets; a save of the record runs the trigger.
+        QString greeting;
+        QString saved;
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *window = qobject_cast<CMyLog *>(object);
+            if (!window)
+                return int(QDialog::Rejected);
+            greeting = clientroad::LabelText(window->Panel(), QStringLiteral("Hello"));
+            auto *name = qobject_cast<CEditCh *>(namedControl(window->Panel(), QStringLiteral("NAME")));
+            auto *save = qobject_cast<CWBButton *>(namedControl(window->Panel(), QStringLiteral("Save")));
+            if (!name || !save)
+                return int(QDialog::Rejected);
+            name->setText(QStringLiteral("李四"));
+            const qsizetype before = prompt->boxes.size();
+            QTest::mouseClick(save, Qt::LeftButton);
+            if (QTest::qWaitFor([&] { return prompt->boxes.size() > before; }, 5000))
+                saved = prompt->texts().last();
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(node, Qt::LeftButton);
+        QCOMPARE(greeting, QStringLiteral("欢迎使用"));
+        QCOMPARE(saved, QStringLiteral("保存成功"));
+        QCOMPARE(rows(QStringLiteral("select NAME from Person")), QStringList{"李四"});
+        QCOMPARE(rows(QStringLiteral("select Note from SaveLog")), QStringList{"李四"});
+    }
+
+    void cleanupTestCase()
+    {
+        if (frame)
+            frame->close();
+    }
+};
+
+QTEST_MAIN(TestWindowPropertyRoad)
+#include "tst_windowpropertyroad.moc"
