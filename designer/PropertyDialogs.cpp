@@ -9,6 +9,8 @@
 #include "designer/CEditProperty.h"
 #include "designer/CGroupProperty.h"
 #include "designer/CHtmlProperty.h"
+#include "designer/CIconGridProperty.h"
+#include "designer/CListCtrlProperty.h"
 #include "designer/COleProperty.h"
 #include "designer/CPictureProperty.h"
 #include "designer/CProgressProperty.h"
@@ -16,6 +18,8 @@
 #include "designer/CRichEditProperty.h"
 #include "designer/CSelectProperty.h"
 #include "designer/CStaticPropertyDlg.h"
+#include "designer/CTabCtrlProperty.h"
+#include "designer/CTreeProperty.h"
 #include "foundation/ControlKinds.h"
 
 #include <QHash>
@@ -39,13 +43,13 @@ const QHash<int, PropertyDialog> &dialogTable()
         {CK_OLE, &COleProperty::Run},
         {CK_RADIO, &CRadioProperty::Run},
         {CK_BUTTON, EditButtonProperties},
-        {CK_TABCTRL, nullptr},    // CTabCtrlProperty
+        {CK_TABCTRL, &CTabCtrlProperty::Run},
         {CK_CHART, &CChartProperty::Run},
         {CK_CHECKLISTBOX, &CCheckListBoxProperty::Run},
-        {CK_TREE, nullptr},       // CTreeProperty
-        {CK_LISTCTRL, nullptr},   // CListCtrlProperty
+        {CK_TREE, &CTreeProperty::Run},
+        {CK_LISTCTRL, &CListCtrlProperty::Run},
         {CK_DITU, &CDituProperty::Run},
-        {CK_ICONVIEW, nullptr},   // CIconGridProperty
+        {CK_ICONVIEW, &CIconGridProperty::Run},
         {CK_OBJECTHTML, &CHtmlProperty::Run},
         {CK_GRIDLIST, nullptr},   // CGridListProperty
         {CK_PROGRESS, &CProgressProperty::Run},
