@@ -55,9 +55,14 @@ QString chosenOr(const QComboBox *combo, const QString &fallback)
     return combo->currentIndex() >= 0 ? combo->currentText() : fallback;
 }
 
-const char *const kMenuAttributes[] = {"MENU", "ShowCon", "ACCEPT", "SENDCON", "MESSAGETYPE",
-                                       "MESSAGEPAR"};
-const char *const kRuleAttributes[] = {"Logic", "Value", "Icon"};
+// What each column of the two lists holds in their documents: an ITEM attribute, or (empty) the
+// ITEM's text.
+const QStringList kRuleColumns = {QString(), QStringLiteral("Logic"), QStringLiteral("Value"),
+                                  QStringLiteral("Icon")};
+const QStringList kMenuColumns = {QStringLiteral("MENU"),        QStringLiteral("ShowCon"),
+                                  QStringLiteral("ACCEPT"),      QStringLiteral("SENDCON"),
+                                  QStringLiteral("MESSAGETYPE"), QStringLiteral("MESSAGEPAR"),
+                                  QString()};
 
 } // namespace
 
@@ -143,6 +148,12 @@ CIconGridProperty::CIconGridProperty(CIconView *iconView, CDlgView *view, QWidge
             [this](int row, int) { OnMenuClicked(row); });
     m_pMenuCaption = line("menuCaption");
     m_pMenuCondition = line("menuCondition");
+    // Field and control names fit their lists.
+    for (QComboBox *c : {m_pKeys[0], m_pKeys[1], m_pKeys[2], m_pKeys[3], m_pParamWindow,
+                         m_pRecordCount, m_pPageCount, m_pPageIndex})
+        c->setMinimumWidth(110);
+    for (QLineEdit *edit : {m_pMenuCaption, m_pMenuCondition})
+        edit->setMinimumWidth(90);
 
     // 基本控制
     auto *basicBox = new QGroupBox(QStringLiteral("基本控制"), this);
@@ -319,8 +330,8 @@ void CIconGridProperty::OnInitDialog()
     m_pPageSize->setText(QString::number(v->PageSize));
 
     m_pMessages->Load(v->MessageQueue);
-    loadMenu(v->MenuItems);
-    loadRules(v->IconRules);
+    loadItems(m_pMenu, kMenuColumns, v->MenuItems);
+    loadItems(m_pRules, kRuleColumns, v->IconRules);
     m_bSqlChanged = false;
 }
 
@@ -344,70 +355,40 @@ void CIconGridProperty::loadKeyLists()
         selectExact(m_pKeys[i], parts[i]);
 }
 
-void CIconGridProperty::loadRules(const QString &document)
+void CIconGridProperty::loadItems(QTableWidget *list, const QStringList &columns,
+                                  const QString &document)
 {
-    m_pRules->setRowCount(0);
-    QList<XmlItem> items;
-    if (document.isEmpty() || !ReadXmlItems(document, &items))
-        return;
-    for (const XmlItem &item : std::as_const(items)) {
-        QStringList cells{item.text};
-        for (const char *name : kRuleAttributes)
-            cells << item.attribute(QString::fromLatin1(name));
-        appendRow(m_pRules, cells);
-    }
-}
-
-void CIconGridProperty::loadMenu(const QString &document)
-{
-    m_pMenu->setRowCount(0);
+    list->setRowCount(0);
     QList<XmlItem> items;
     if (document.isEmpty() || !ReadXmlItems(document, &items))
         return;
     for (const XmlItem &item : std::as_const(items)) {
         QStringList cells;
-        for (const char *name : kMenuAttributes)
-            cells << item.attribute(QString::fromLatin1(name));
-        cells << item.text;
-        appendRow(m_pMenu, cells);
+        for (const QString &name : columns)
+            cells << (name.isEmpty() ? item.text : item.attribute(name));
+        appendRow(list, cells);
     }
 }
 
-QString CIconGridProperty::rulesText() const
+QString CIconGridProperty::itemsText(QTableWidget *list, const QStringList &columns) const
 {
-    if (m_pRules->rowCount() == 0)
+    if (list->rowCount() == 0)
         return QString();
     QString text;
     QXmlStreamWriter w(&text);
     w.writeStartDocument();
     w.writeStartElement(QStringLiteral("Contents"));
-    for (int row = 0; row < m_pRules->rowCount(); ++row) {
-        const QStringList cells = rowCells(m_pRules, row);
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QStringList cells = rowCells(list, row);
         w.writeStartElement(QStringLiteral("ITEM"));
-        for (int i = 0; i < 3; ++i)
-            w.writeAttribute(QString::fromLatin1(kRuleAttributes[i]), cells[i + 1]);
-        WriteXmlText(w, cells[0]);
-        w.writeEndElement();
-    }
-    w.writeEndElement();
-    w.writeEndDocument();
-    return text;
-}
-
-QString CIconGridProperty::menuText() const
-{
-    if (m_pMenu->rowCount() == 0)
-        return QString();
-    QString text;
-    QXmlStreamWriter w(&text);
-    w.writeStartDocument();
-    w.writeStartElement(QStringLiteral("Contents"));
-    for (int row = 0; row < m_pMenu->rowCount(); ++row) {
-        const QStringList cells = rowCells(m_pMenu, row);
-        w.writeStartElement(QStringLiteral("ITEM"));
-        for (int i = 0; i < 6; ++i)
-            w.writeAttribute(QString::fromLatin1(kMenuAttributes[i]), cells[i]);
-        WriteXmlText(w, cells[6]);
+        QString itemText;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i].isEmpty())
+                itemText = cells[i];
+            else
+                w.writeAttribute(columns[i], cells[i]);
+        }
+        WriteXmlText(w, itemText);
         w.writeEndElement();
     }
     w.writeEndElement();
@@ -575,7 +556,7 @@ void CIconGridProperty::OnOK()
     v->PageCountCtrl = chosenOr(m_pPageCount, v->PageCountCtrl);
     v->PageIndexCtrl = chosenOr(m_pPageIndex, v->PageIndexCtrl);
     v->MessageQueue = m_pMessages->Text();
-    v->MenuItems = menuText();
-    v->IconRules = rulesText();
+    v->MenuItems = itemsText(m_pMenu, kMenuColumns);
+    v->IconRules = itemsText(m_pRules, kRuleColumns);
     accept();
 }

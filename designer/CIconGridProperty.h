@@ -11,6 +11,7 @@
 // "addMessage", "editMessage", "deleteMessage"; the menu "menuItems" with "menuCaption",
 // "menuCondition", "addMenu", "editMenu", "deleteMenu"; "确定" "1", "取消" "2".
 #include <QDialog>
+#include <QStringList>
 
 class BehaviourListPanel;
 class CDlgView;
@@ -53,10 +54,10 @@ private:
     void setRow(QTableWidget *list, int row, const QStringList &cells);
     QStringList rowCells(QTableWidget *list, int row) const;
     int markedRow(QTableWidget *list) const;
-    QString rulesText() const;
-    QString menuText() const;
-    void loadRules(const QString &document);
-    void loadMenu(const QString &document);
+    // The list's rows from a document and back: columns names the ITEM attribute of each
+    // column, empty for the ITEM's text; no rows give the empty text.
+    void loadItems(QTableWidget *list, const QStringList &columns, const QString &document);
+    QString itemsText(QTableWidget *list, const QStringList &columns) const;
     void box(const QString &text, unsigned style = 0);
 
     CIconView *m_pIconView;
