@@ -9,7 +9,7 @@
 #include "designer/IntegerEntry.h"
 #include "designer/KeyFieldChain.h"
 #include "designer/PropertyHelpers.h"
-#include "designer/ReportListStyle.h"
+#include "designer/ReportListColumns.h"
 #include "designer/records/DesignRecord.h"
 #include "foundation/ControlKinds.h"
 #include "foundation/ProcessFacts.h"
@@ -130,8 +130,9 @@ CIconGridProperty::CIconGridProperty(CIconView *iconView, CDlgView *view, QWidge
     m_pParamSource->addItems({QStringLiteral("参数窗口"), QStringLiteral("工作窗口")});
     m_pRules = new QTableWidget(this);
     m_pRules->setObjectName(QStringLiteral("iconRules"));
-    StyleReportList(m_pRules, {{QStringLiteral("字段"), 80}, {QStringLiteral("比较符"), 80},
-                               {QStringLiteral("条件值"), 80}, {QStringLiteral("图标"), 80}});
+    StyleReportList(m_pRules);
+    SetReportColumns(m_pRules, {{QStringLiteral("字段"), 80}, {QStringLiteral("比较符"), 80},
+                                {QStringLiteral("条件值"), 80}, {QStringLiteral("图标"), 80}});
     m_pMessages = new BehaviourListPanel(
         BehaviourKind::MsgQueue, QStringLiteral("messages"),
         {QStringLiteral("addMessage"), QStringLiteral("增")},
@@ -140,10 +141,11 @@ CIconGridProperty::CIconGridProperty(CIconView *iconView, CDlgView *view, QWidge
     AttachEntryEditor(m_pMessages, view);
     m_pMenu = new QTableWidget(this);
     m_pMenu->setObjectName(QStringLiteral("menuItems"));
-    StyleReportList(m_pMenu, {{QStringLiteral("菜单项目"), 80}, {QStringLiteral("显示条件"), 80},
-                              {QStringLiteral("接收控件"), 80}, {QStringLiteral("发送条件"), 80},
-                              {QStringLiteral("消息类型"), 80}, {QStringLiteral("消息参数"), 80},
-                              {QStringLiteral("表达式"), 120}});
+    StyleReportList(m_pMenu);
+    SetReportColumns(m_pMenu, {{QStringLiteral("菜单项目"), 80}, {QStringLiteral("显示条件"), 80},
+                               {QStringLiteral("接收控件"), 80}, {QStringLiteral("发送条件"), 80},
+                               {QStringLiteral("消息类型"), 80}, {QStringLiteral("消息参数"), 80},
+                               {QStringLiteral("表达式"), 120}});
     connect(m_pMenu, &QTableWidget::cellClicked, this,
             [this](int row, int) { OnMenuClicked(row); });
     m_pMenuCaption = line("menuCaption");

@@ -3,7 +3,8 @@
 #include "controls/CCoolTabCtrl.h"
 #include "designer/CDlgView.h"
 #include "designer/CTemplateDlg.h"
-#include "designer/ReportListStyle.h"
+#include "designer/PropertyHelpers.h"
+#include "designer/ReportListColumns.h"
 #include "platform/Prompt.h"
 
 #include <QHBoxLayout>
@@ -22,7 +23,8 @@ CTabCtrlProperty::CTabCtrlProperty(CCoolTabCtrl *strip, CDlgView *view, QWidget 
     m_pName->setObjectName(QStringLiteral("name"));
     m_pPages = new QTableWidget(this);
     m_pPages->setObjectName(QStringLiteral("pages"));
-    StyleReportList(m_pPages, {{QStringLiteral("名称"), 80}, {QStringLiteral("提示信息"), 80}});
+    StyleReportList(m_pPages);
+    SetReportColumns(m_pPages, {{QStringLiteral("名称"), 80}, {QStringLiteral("提示信息"), 80}});
     auto button = [this](const char *id, const char *label, void (CTabCtrlProperty::*slot)()) {
         auto *b = new QPushButton(QString::fromUtf8(label), this);
         b->setObjectName(QString::fromLatin1(id));
