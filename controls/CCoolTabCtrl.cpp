@@ -188,6 +188,18 @@ void CCoolTabCtrl::RemovePage(const QString &title)
     }
 }
 
+void CCoolTabCtrl::RemovePageAt(int index)
+{
+    if (index < 0 || index >= m_pages.size())
+        return;
+    PageEntry entry = m_pages.takeAt(index);
+    if (ActivePage == index)
+        ActivePage = -1;
+    else if (ActivePage > index)
+        --ActivePage;
+    destroyEntry(entry);
+}
+
 QWidget *CCoolTabCtrl::GetPage(int index) const
 {
     return index >= 0 && index < m_pages.size() ? m_pages[index].window.data() : nullptr;
@@ -205,16 +217,24 @@ QString CCoolTabCtrl::GetPageTip(int index) const
 
 void CCoolTabCtrl::RenamePage(const QString &oldTitle, const QString &newTitle)
 {
-    for (PageEntry &entry : m_pages) {
-        if (entry.title != oldTitle)
-            continue;
-        entry.title = newTitle;
-        if (auto *page = qobject_cast<CTabCtrlTemplate *>(entry.window.data()))
-            page->SetTitle(newTitle);
-        RecalcLayout();
-        SetActivePage(ActivePage >= 0 ? ActivePage : 0);
-        return;
+    for (int i = 0; i < m_pages.size(); ++i) {
+        if (m_pages[i].title == oldTitle) {
+            RenamePageAt(i, newTitle);
+            return;
+        }
     }
+}
+
+void CCoolTabCtrl::RenamePageAt(int index, const QString &newTitle)
+{
+    if (index < 0 || index >= m_pages.size())
+        return;
+    PageEntry &entry = m_pages[index];
+    entry.title = newTitle;
+    if (auto *page = qobject_cast<CTabCtrlTemplate *>(entry.window.data()))
+        page->SetTitle(newTitle);
+    RecalcLayout();
+    SetActivePage(ActivePage >= 0 ? ActivePage : 0);
 }
 
 void CCoolTabCtrl::SetPageTip(const QString &title, const QString &tip)
@@ -227,11 +247,21 @@ void CCoolTabCtrl::SetPageTip(const QString &title, const QString &tip)
     }
 }
 
+void CCoolTabCtrl::SetPageTipAt(int index, const QString &tip)
+{
+    if (index >= 0 && index < m_pages.size())
+        m_pages[index].tip = tip;
+}
+
 int CCoolTabCtrl::MovePageUp(int index)
 {
     if (index <= 0 || index >= m_pages.size())
         return index <= 0 ? 0 : 1;
     m_pages.swapItemsAt(index, index - 1);
+    if (ActivePage == index)
+        ActivePage = index - 1;
+    else if (ActivePage == index - 1)
+        ActivePage = index;
     return 1;
 }
 

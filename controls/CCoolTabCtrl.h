@@ -44,12 +44,19 @@ public:
     void RemoveAllPages();
     // Removes the first page with that title the same way.
     void RemovePage(const QString &title);
+    // Removes the page at index the same way; the active index keeps to the page shown (-1 when
+    // that was the page removed). Nothing for an index out of range.
+    void RemovePageAt(int index);
     QWidget *GetPage(int index) const;
     QString GetPageTitle(int index) const;
     QString GetPageTip(int index) const;
     void RenamePage(const QString &oldTitle, const QString &newTitle);
     void SetPageTip(const QString &title, const QString &tip);
-    // Moves the page one place towards the front: 0 for index 0 or less, else 1.
+    // The same for the page at index (two pages may share a title).
+    void RenamePageAt(int index, const QString &newTitle);
+    void SetPageTipAt(int index, const QString &tip);
+    // Moves the page one place towards the front: 0 for index 0 or less, else 1. The active
+    // index moves with the page shown.
     int MovePageUp(int index);
 
     int PageCount() const { return int(m_pages.size()); }

@@ -12,6 +12,8 @@
 #include "designer/CGridPropertySet.h"
 #include "designer/CGroupProperty.h"
 #include "designer/CHtmlProperty.h"
+#include "designer/CIconGridProperty.h"
+#include "designer/CListCtrlProperty.h"
 #include "designer/COleProperty.h"
 #include "designer/CPictureProperty.h"
 #include "designer/CProgressProperty.h"
@@ -19,6 +21,8 @@
 #include "designer/CRichEditProperty.h"
 #include "designer/CSelectProperty.h"
 #include "designer/CStaticPropertyDlg.h"
+#include "designer/CTabCtrlProperty.h"
+#include "designer/CTreeProperty.h"
 #include "foundation/ControlKinds.h"
 
 #include <QHash>
@@ -42,13 +46,13 @@ const QHash<int, PropertyDialog> &dialogTable()
         {CK_OLE, &COleProperty::Run},
         {CK_RADIO, &CRadioProperty::Run},
         {CK_BUTTON, EditButtonProperties},
-        {CK_TABCTRL, nullptr},    // CTabCtrlProperty
+        {CK_TABCTRL, &CTabCtrlProperty::Run},
         {CK_CHART, &CChartProperty::Run},
         {CK_CHECKLISTBOX, &CCheckListBoxProperty::Run},
-        {CK_TREE, nullptr},       // CTreeProperty
-        {CK_LISTCTRL, nullptr},   // CListCtrlProperty
+        {CK_TREE, &CTreeProperty::Run},
+        {CK_LISTCTRL, &CListCtrlProperty::Run},
         {CK_DITU, &CDituProperty::Run},
-        {CK_ICONVIEW, nullptr},   // CIconGridProperty
+        {CK_ICONVIEW, &CIconGridProperty::Run},
         {CK_OBJECTHTML, &CHtmlProperty::Run},
         {CK_GRIDLIST, EditGridListProperties},
         {CK_PROGRESS, &CProgressProperty::Run},

@@ -15,6 +15,7 @@
 #include "tests/common/DesignBuilder.h"
 #include "tests/panel/HostedPanel.h"
 
+#include <QPointer>
 #include <QTest>
 
 Q_DECLARE_METATYPE(TabRect)
@@ -467,6 +468,36 @@ private slots:
         // Removing leaves the active index as it was.
         QCOMPARE(strip.ActivePage, 1);
         QCOMPARE(strip.PageCount(), 2);
+    }
+
+    // Moving or removing pages by position keeps the active index on the page shown.
+    void activeIndexFollowsThePageShown()
+    {
+        QWidget parent;
+        parent.resize(400, 300);
+        CCoolTabCtrl strip;
+        QVERIFY(strip.Create(false, QRect(0, 0, 300, 200), &parent));
+        for (const char *title : {"A", "A", "C"})
+            QVERIFY(strip.AddTemplatePage(QString::fromLatin1(title)));
+        strip.SetActivePage(2);
+        QWidget *shown = strip.GetPage(2);
+        QCOMPARE(strip.MovePageUp(2), 1);
+        QCOMPARE(strip.ActivePage, 1);
+        QCOMPARE(strip.GetPage(1), shown);
+        QPointer<QWidget> second = strip.GetPage(2);
+        strip.RenamePageAt(2, QStringLiteral("A2"));
+        QCOMPARE(strip.GetPageTitle(0), QStringLiteral("A"));
+        QCOMPARE(strip.GetPageTitle(2), QStringLiteral("A2"));
+        strip.SetPageTipAt(2, QStringLiteral("tip"));
+        QCOMPARE(strip.GetPageTip(2), QStringLiteral("tip"));
+        strip.RemovePageAt(0);
+        QCOMPARE(strip.ActivePage, 0);
+        QCOMPARE(strip.GetPage(0), shown);
+        strip.RemovePageAt(0);
+        QCOMPARE(strip.ActivePage, -1);
+        QCOMPARE(strip.GetPage(0), second.data());
+        strip.RemovePageAt(5);
+        QCOMPARE(strip.PageCount(), 1);
     }
 };
 
