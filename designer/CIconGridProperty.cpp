@@ -44,7 +44,7 @@ QString storedControlName(const QWidget *control)
     return record.Str1;
 }
 
-void selectExact(QComboBox *combo, const QString &text)
+void selectItemExactly(QComboBox *combo, const QString &text)
 {
     combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
@@ -296,9 +296,9 @@ void CIconGridProperty::OnInitDialog()
                     paging->addItem(storedControlName(entry.control));
             }
     }
-    selectExact(m_pRecordCount, v->RecordCountCtrl);
-    selectExact(m_pPageCount, v->PageCountCtrl);
-    selectExact(m_pPageIndex, v->PageIndexCtrl);
+    selectItemExactly(m_pRecordCount, v->RecordCountCtrl);
+    selectItemExactly(m_pPageCount, v->PageCountCtrl);
+    selectItemExactly(m_pPageIndex, v->PageIndexCtrl);
     FillChildWindowCombo(m_pParamWindow, m_pView ? m_pView->NodeId : -1);
 
     m_pName->setText(v->Name);
@@ -322,9 +322,9 @@ void CIconGridProperty::OnInitDialog()
     m_pBackPicture->addItems(QDir(g_process.ProgramDir + QStringLiteral("/Res"))
                                  .entryList({QStringLiteral("*.jpg")}, QDir::Files,
                                             QDir::Name | QDir::IgnoreCase));
-    selectExact(m_pBackPicture, v->BackPicture);
-    selectExact(m_pIconSize, v->IconSize);
-    selectExact(m_pParamWindow, v->ParamWindow);
+    selectItemExactly(m_pBackPicture, v->BackPicture);
+    selectItemExactly(m_pIconSize, v->IconSize);
+    selectItemExactly(m_pParamWindow, v->ParamWindow);
     m_pLayout->setChecked(v->Layout != 0);
     m_pParamSource->setCurrentIndex(v->ParamSource >= 0 && v->ParamSource < m_pParamSource->count()
                                         ? v->ParamSource
@@ -354,7 +354,7 @@ void CIconGridProperty::loadKeyLists()
     }
     const QStringList parts = m_pIconView->KeyFields.split(QLatin1Char(';'));
     for (int i = 0; i < 4 && i < parts.size(); ++i)
-        selectExact(m_pKeys[i], parts[i]);
+        selectItemExactly(m_pKeys[i], parts[i]);
 }
 
 void CIconGridProperty::loadItems(QTableWidget *list, const QStringList &columns,

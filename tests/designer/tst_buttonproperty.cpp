@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 
 using canvas::Fixture;
@@ -73,7 +74,9 @@ class TestButtonProperty : public QObject {
     QTemporaryDir files;
     QByteArray storedIcon = IconToBytes(squareIcon(qRgb(255, 0, 0)));
 
-    CWBButton *button() const { return qobject_cast<CWBButton *>(f->named(QStringLiteral("B1"))); }
+    // Held from the opening on: the canvas lists follow a name the dialog changes.
+    QPointer<CWBButton> m_button;
+    CWBButton *button() const { return m_button; }
 
     // The button's record as a save would write it now.
     std::unique_ptr<CDlgFile1> root() const { return f->view->BuildRootRecord(); }
@@ -109,6 +112,7 @@ private slots:
         QVERIFY(f->db.execute("insert into model(ID,ParentID,NodeName,NodeType,ShowType) "
                               "values(6,99,'别处',3,1)"));
         QVERIFY(f->open(kWindowId, *buttonDesign(storedIcon)));
+        m_button = qobject_cast<CWBButton *>(f->named(QStringLiteral("B1")));
         QVERIFY(button());
         QCOMPARE(f->view->Modified, 0);
     }

@@ -96,9 +96,12 @@ class TestChartProperty : public QObject {
         root->Children.push_back(std::move(grid1));
         root->Children.push_back(std::move(chart));
         QVERIFY(f->open(5, *root));
-        f->view->SelectedControl = f->named(QStringLiteral("Chart1"));
+        m_chart = f->named(QStringLiteral("Chart1"));
+        f->view->SelectedControl = m_chart;
     }
-    QWidget *chart() const { return f->named(QStringLiteral("Chart1")); }
+    // Held from the opening on: the canvas lists follow a name the dialog changes.
+    QPointer<QWidget> m_chart;
+    QWidget *chart() const { return m_chart; }
     // Opens the dialog through the property command and runs script in it.
     void runDialog(const std::function<int(QDialog *)> &script)
     {
