@@ -10,6 +10,8 @@
 #include "data/CDbConnection.h"
 #include "data/CDlgFile1.h"
 #include "data/ConnectUdl.h"
+#include "designer/CDlgFrame.h"
+#include "designer/CDlgView.h"
 #include "navigation/CLumoView.h"
 #include "navigation/CStaticBtn.h"
 #include "panel/PanelEngine.h"
@@ -24,6 +26,7 @@
 #include "foundation/ProcessFacts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -225,6 +228,32 @@ inline CLumoView *OpenFolderNode(CMainFrame *frame, int folder, int shown)
         return nullptr;
     QTest::mouseClick(button, Qt::LeftButton);
     return view;
+}
+
+// The window designer shown at the top level; null when none is.
+inline CDlgFrame *ShownDesigner()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *designer = qobject_cast<CDlgFrame *>(widget); designer && designer->isVisible())
+            return designer;
+    return nullptr;
+}
+
+// "窗口设计" from the menu of a node's button in the navigation view: the designer, shown and
+// exposed on the node's designed window. Null when the button is missing or stays hidden, or no
+// designer opened on a window.
+inline CDlgFrame *OpenWindowDesigner(CMainFrame *frame, ScriptedPrompt &prompt, int node)
+{
+    CLumoView *view = NavigationView(frame);
+    CStaticBtn *button = view ? view->FindNodeButton(node) : nullptr;
+    if (!button || !QTest::qWaitFor([button] { return button->isVisible(); }, 5000))
+        return nullptr;
+    prompt.menuChoices.enqueue(QStringLiteral("窗口设计"));
+    QTest::mouseClick(button, Qt::RightButton);
+    CDlgFrame *designer = ShownDesigner();
+    if (!designer || !QTest::qWaitForWindowExposed(designer) || !designer->View()->DesignedWindow())
+        return nullptr;
+    return designer;
 }
 
 // Where the documentation's picture of that name goes: in LUMO_SCREENSHOT_DIR; empty when no

@@ -36,14 +36,6 @@ namespace {
 
 const QString kRoadDb = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
 
-CDlgFrame *shownDesigner()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *frame = qobject_cast<CDlgFrame *>(widget); frame && frame->isVisible())
-            return frame;
-    return nullptr;
-}
-
 // Str2 of the control named name in the design stored in node id's model row: a button's
 // caption, an edit box's default value.
 QString storedText(int id, const QString &name)
@@ -102,13 +94,8 @@ private slots:
     {
         CLumoView *view = clientroad::OpenFolderNode(frame, 1, 1);
         QVERIFY(view);
-        CStaticBtn *node = view->FindNodeButton(2);
-        QTRY_VERIFY(node && node->isVisible());
-        prompt->menuChoices.enqueue(QStringLiteral("窗口设计"));
-        QTest::mouseClick(node, Qt::RightButton);
-        CDlgFrame *designer = shownDesigner();
+        CDlgFrame *designer = clientroad::OpenWindowDesigner(frame, *prompt, 2);
         QVERIFY(designer);
-        QVERIFY(QTest::qWaitForWindowExposed(designer));
         CDlgView *canvas = designer->View();
         QVERIFY(canvas->DesignedWindow());
         CWBButton *button = nullptr;

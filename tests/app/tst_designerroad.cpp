@@ -31,14 +31,6 @@ namespace {
 
 const QString kDesignerDb = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
 
-CDlgFrame *openDesigner()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *frame = qobject_cast<CDlgFrame *>(widget); frame && frame->isVisible())
-            return frame;
-    return nullptr;
-}
-
 QWidget *findControl(const QList<CtrlEntry> &list, const char *name)
 {
     for (const CtrlEntry &entry : list)
@@ -126,7 +118,7 @@ private slots:
         QCOMPARE(prompt->menus.last(),
                  (QStringList{QStringLiteral("信息树管理"), QString(), QStringLiteral("窗口设计"),
                               QStringLiteral("报表设计"), QString()}));
-        CDlgFrame *designer = openDesigner();
+        CDlgFrame *designer = clientroad::ShownDesigner();
         QVERIFY(designer);
         QCOMPARE(designer->windowTitle(), QStringLiteral("数据窗口设计"));
         CDlgView *canvas = designer->View();
@@ -174,7 +166,7 @@ private slots:
         QVERIFY(node && node->isVisible());
         prompt->menuChoices.enqueue(QStringLiteral("窗口设计"));
         QTest::mouseClick(node, Qt::RightButton);
-        CDlgFrame *designer = openDesigner();
+        CDlgFrame *designer = clientroad::ShownDesigner();
         QVERIFY(designer);
         CDlgView *canvas = designer->View();
         QVERIFY(canvas->DesignedWindow());
@@ -239,7 +231,7 @@ private slots:
         QVERIFY(node && node->isVisible());
         prompt->menuChoices.enqueue(QStringLiteral("窗口设计"));
         QTest::mouseClick(node, Qt::RightButton);
-        CDlgFrame *designer = openDesigner();
+        CDlgFrame *designer = clientroad::ShownDesigner();
         QVERIFY(designer && designer->View()->DesignedWindow());
         QVERIFY(QTest::qWaitForWindowExposed(designer));
         CDlgView *canvas = designer->View();

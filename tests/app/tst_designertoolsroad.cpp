@@ -30,14 +30,6 @@ namespace {
 
 const QString kToolsDb = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
 
-CDlgFrame *openDesigner()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *frame = qobject_cast<CDlgFrame *>(widget); frame && frame->isVisible())
-            return frame;
-    return nullptr;
-}
-
 QStringList namesOf(const std::vector<std::unique_ptr<CDlgFile1>> &children)
 {
     QStringList names;
@@ -79,11 +71,7 @@ private slots:
     {
         CLumoView *view = clientroad::OpenFolderNode(frame, 1, 1);
         QVERIFY(view);
-        CStaticBtn *node = view->FindNodeButton(2);
-        QVERIFY(node && node->isVisible());
-        prompt->menuChoices.enqueue(QStringLiteral("窗口设计"));
-        QTest::mouseClick(node, Qt::RightButton);
-        CDlgFrame *designer = openDesigner();
+        CDlgFrame *designer = clientroad::OpenWindowDesigner(frame, *prompt, 2);
         QVERIFY(designer);
         CDlgView *canvas = designer->View();
         QVERIFY(canvas->DesignedWindow());
@@ -134,7 +122,7 @@ private slots:
                     shown << entry.name;
             return int(QDialog::Rejected);
         });
-        QTest::mouseClick(node, Qt::LeftButton);
+        QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);
         QVERIFY(shown.contains(QStringLiteral("总记录数5")));
         QVERIFY(shown.contains(QStringLiteral("当前页5")));
     }

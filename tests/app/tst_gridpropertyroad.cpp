@@ -37,14 +37,6 @@ namespace {
 
 const QString kRoadDb = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
 
-CDlgFrame *openDesigner()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *frame = qobject_cast<CDlgFrame *>(widget); frame && frame->isVisible())
-            return frame;
-    return nullptr;
-}
-
 template <typename T>
 T *named(const QList<CtrlEntry> &list, const QString &name)
 {
@@ -103,13 +95,8 @@ private slots:
     {
         CLumoView *view = clientroad::OpenFolderNode(frame, 1, 2);
         QVERIFY(view);
-        CStaticBtn *node = view->FindNodeButton(2);
-        QTRY_VERIFY(node && node->isVisible());
-        prompt->menuChoices.enqueue(QStringLiteral("窗口设计"));
-        QTest::mouseClick(node, Qt::RightButton);
-        CDlgFrame *designer = openDesigner();
+        CDlgFrame *designer = clientroad::OpenWindowDesigner(frame, *prompt, 2);
         QVERIFY(designer);
-        QVERIFY(QTest::qWaitForWindowExposed(designer));
         CDlgView *canvas = designer->View();
         auto *grid = named<CGridCtrl>(canvas->ControlList, QStringLiteral("Grid0"));
         QVERIFY(grid);
@@ -182,7 +169,7 @@ private slots:
             hovered = shown->GetHoverOperation();
             return int(QDialog::Rejected);
         });
-        QTest::mouseClick(node, Qt::LeftButton);
+        QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);
         QCOMPARE(keys, QStringLiteral("ID;CODE"));
         QCOMPARE(rows, 2);
         QCOMPARE(pages, 3);

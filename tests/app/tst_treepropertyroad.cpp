@@ -36,14 +36,6 @@ namespace {
 
 const QString kRoadDb = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
 
-CDlgFrame *shownDesigner()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *frame = qobject_cast<CDlgFrame *>(widget); frame && frame->isVisible())
-            return frame;
-    return nullptr;
-}
-
 QWidget *controlOfKind(const CDlgView *canvas, int kind)
 {
     for (const CtrlEntry &entry : canvas->ControlList)
@@ -72,23 +64,15 @@ class TestTreePropertyRoad : public QObject {
     // 窗口设计 on the node's button: the designer shown on the node's window.
     CDlgView *openDesigner(int node)
     {
-        CLumoView *view = clientroad::NavigationView(frame);
-        CStaticBtn *button = view ? view->FindNodeButton(node) : nullptr;
-        if (!button || !button->isVisible())
-            return nullptr;
-        prompt->menuChoices.enqueue(QStringLiteral("窗口设计"));
-        QTest::mouseClick(button, Qt::RightButton);
-        CDlgFrame *designer = shownDesigner();
-        if (!designer || !QTest::qWaitForWindowExposed(designer))
-            return nullptr;
-        return designer->View()->DesignedWindow() ? designer->View() : nullptr;
+        CDlgFrame *designer = clientroad::OpenWindowDesigner(frame, *prompt, node);
+        return designer ? designer->View() : nullptr;
     }
 
     // The palette command, then a click at the point of the designed window, then the placed
     // control picked with a click.
     QWidget *place(CDlgView *canvas, int command, int kind, const QPoint &at)
     {
-        CDlgFrame *designer = shownDesigner();
+        CDlgFrame *designer = clientroad::ShownDesigner();
         designer->CommandAction(command)->trigger();
         const QPoint client = canvas->CanvasRect(canvas->DesignedWindow()).topLeft();
         QTest::mouseClick(canvas->Overlay(), Qt::LeftButton, {}, client + at);
@@ -101,7 +85,7 @@ class TestTreePropertyRoad : public QObject {
 
     void closeDesigner()
     {
-        if (CDlgFrame *designer = shownDesigner())
+        if (CDlgFrame *designer = clientroad::ShownDesigner())
             designer->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -163,10 +147,10 @@ private slots:
             d->findChild<QPushButton *>(QStringLiteral("1"))->click();
             return d->result();
         });
-        shownDesigner()->CommandAction(32820)->trigger();
+        clientroad::ShownDesigner()->CommandAction(32820)->trigger();
         QCOMPARE(windows, (QStringList{"", "部门录入-3"}));
         QCOMPARE(canvas->Modified, 1);
-        shownDesigner()->SaveAction()->trigger();
+        clientroad::ShownDesigner()->SaveAction()->trigger();
         QCOMPARE(prompt->texts().last(), QStringLiteral("保存成功!"));
         const QString treeName = tree->Name;
         closeDesigner();
@@ -220,7 +204,7 @@ private slots:
             d->findChild<QPushButton *>(QStringLiteral("1"))->click();
             return d->result();
         });
-        shownDesigner()->CommandAction(32820)->trigger();
+        clientroad::ShownDesigner()->CommandAction(32820)->trigger();
         QVERIFY(pictured);
         QCOMPARE(icons->Sql, QStringLiteral("select ID,PLATE,STATE from Car"));
         QCOMPARE(icons->KeyFields, QStringLiteral("ID"));

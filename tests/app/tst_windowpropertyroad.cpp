@@ -32,14 +32,6 @@ namespace {
 
 const QString kRoadDb = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
 
-CDlgFrame *openDesigner()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *frame = qobject_cast<CDlgFrame *>(widget); frame && frame->isVisible())
-            return frame;
-    return nullptr;
-}
-
 template <class T>
 T *child(QObject *dialog, const QString &name)
 {
@@ -154,13 +146,8 @@ private slots:
     {
         CLumoView *navigation = clientroad::OpenFolderNode(frame, 1, 1);
         QVERIFY(navigation);
-        CStaticBtn *node = navigation->FindNodeButton(2);
-        QTRY_VERIFY(node && node->isVisible());
-        prompt->menuChoices.enqueue(QStringLiteral("窗口设计"));
-        QTest::mouseClick(node, Qt::RightButton);
-        CDlgFrame *designer = openDesigner();
+        CDlgFrame *designer = clientroad::OpenWindowDesigner(frame, *prompt, 2);
         QVERIFY(designer);
-        QVERIFY(QTest::qWaitForWindowExposed(designer));
         CDlgView *canvas = designer->View();
         QVERIFY(canvas->DesignedWindow());
 
@@ -242,7 +229,7 @@ private slots:
                 saved = prompt->texts().last();
             return int(QDialog::Rejected);
         });
-        QTest::mouseClick(node, Qt::LeftButton);
+        QTest::mouseClick(navigation->FindNodeButton(2), Qt::LeftButton);
         QCOMPARE(greeting, QStringLiteral("欢迎使用"));
         QCOMPARE(saved, QStringLiteral("保存成功"));
         QCOMPARE(rows(QStringLiteral("select NAME from Person")), QStringList{"李四"});
