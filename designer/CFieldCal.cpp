@@ -2,6 +2,7 @@
 
 #include "designer/CDlgView.h"
 #include "designer/CJSSQL.h"
+#include "designer/PropertyHelpers.h"
 #include "platform/Prompt.h"
 #include "shell/OkCancelRow.h"
 
@@ -139,8 +140,7 @@ void CFieldCal::OnInitDialog()
         for (const CtrlEntry &entry : std::as_const(View->ControlList))
             m_pResult->addItem(entry.name);
     // Only the control of exactly this name; one that no longer exists opens unselected.
-    m_pResult->setCurrentIndex(
-        m_pResult->findText(ResultControl, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    SelectExactText(m_pResult, ResultControl);
     // The engine field follows the selection (OnEngineChanged).
     m_pEngine->setCurrentIndex(Engine >= 0 && Engine < m_pEngine->count() ? Engine : -1);
     m_pName->setText(Name);

@@ -44,11 +44,6 @@ QString storedControlName(const QWidget *control)
     return record.Str1;
 }
 
-void selectItemExactly(QComboBox *combo, const QString &text)
-{
-    combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
-}
-
 // A combo's chosen text, or fallback when nothing is chosen.
 QString chosenOr(const QComboBox *combo, const QString &fallback)
 {
@@ -296,9 +291,9 @@ void CIconGridProperty::OnInitDialog()
                     paging->addItem(storedControlName(entry.control));
             }
     }
-    selectItemExactly(m_pRecordCount, v->RecordCountCtrl);
-    selectItemExactly(m_pPageCount, v->PageCountCtrl);
-    selectItemExactly(m_pPageIndex, v->PageIndexCtrl);
+    SelectExactText(m_pRecordCount, v->RecordCountCtrl);
+    SelectExactText(m_pPageCount, v->PageCountCtrl);
+    SelectExactText(m_pPageIndex, v->PageIndexCtrl);
     FillChildWindowCombo(m_pParamWindow, m_pView ? m_pView->NodeId : -1);
 
     m_pName->setText(v->Name);
@@ -322,9 +317,9 @@ void CIconGridProperty::OnInitDialog()
     m_pBackPicture->addItems(QDir(g_process.ProgramDir + QStringLiteral("/Res"))
                                  .entryList({QStringLiteral("*.jpg")}, QDir::Files,
                                             QDir::Name | QDir::IgnoreCase));
-    selectItemExactly(m_pBackPicture, v->BackPicture);
-    selectItemExactly(m_pIconSize, v->IconSize);
-    selectItemExactly(m_pParamWindow, v->ParamWindow);
+    SelectExactText(m_pBackPicture, v->BackPicture);
+    SelectExactText(m_pIconSize, v->IconSize);
+    SelectExactText(m_pParamWindow, v->ParamWindow);
     m_pLayout->setChecked(v->Layout != 0);
     m_pParamSource->setCurrentIndex(v->ParamSource >= 0 && v->ParamSource < m_pParamSource->count()
                                         ? v->ParamSource
@@ -354,7 +349,7 @@ void CIconGridProperty::loadKeyLists()
     }
     const QStringList parts = m_pIconView->KeyFields.split(QLatin1Char(';'));
     for (int i = 0; i < 4 && i < parts.size(); ++i)
-        selectItemExactly(m_pKeys[i], parts[i]);
+        SelectExactText(m_pKeys[i], parts[i]);
 }
 
 void CIconGridProperty::loadItems(QTableWidget *list, const QStringList &columns,

@@ -50,12 +50,12 @@ void CIconSitch::OnInitDialog()
     if (columns.isEmpty() && !Field.isEmpty())
         columns << Field;
     m_pField->addItems(columns);
-    m_pField->setCurrentIndex(m_pField->findText(Field, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    SelectExactText(m_pField, Field);
     m_pLogic->clear();
     m_pLogic->addItems({QStringLiteral("大于"), QStringLiteral("大于等于"), QStringLiteral("等于"),
                         QStringLiteral("小于"), QStringLiteral("小于等于"), QStringLiteral("不等于"),
                         QStringLiteral("默认")});
-    m_pLogic->setCurrentIndex(m_pLogic->findText(Logic, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    SelectExactText(m_pLogic, Logic);
     m_pValue->setText(Value);
     m_pIcon->setText(Icon);
 }

@@ -100,9 +100,8 @@ void CSqlCalDlg::OnInitDialog()
         m_pResult->clear();
         if (!CandidateResults.isEmpty())
             m_pResult->addItems(CandidateResults.split(QLatin1Char(';')));
-        m_pResult->setCurrentIndex(-1);
         // The stored result control by its exact name: a prefix would take Grid10 for Grid1.
-        m_pResult->setCurrentIndex(m_pResult->findText(ResultCtrl, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        SelectExactText(m_pResult, ResultCtrl);
     }
     FillReplacedFields(ResultCtrl);
     m_bStatementChanged = true;

@@ -22,6 +22,11 @@ int SelectComboText(QComboBox *combo, const QString &text)
     return index;
 }
 
+void SelectExactText(QComboBox *combo, const QString &text)
+{
+    combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
 bool QueryStatementColumns(const QString &statement, QList<DataReplyColumn> *columns, int pageSize)
 {
     if (statement.trimmed().isEmpty())

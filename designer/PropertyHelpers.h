@@ -12,6 +12,9 @@ class QComboBox;
 // selected, -1 when nothing matched. A freshly filled QComboBox selects its first item by itself:
 // callers that must open without a selection set index -1 before.
 int SelectComboText(QComboBox *combo, const QString &text);
+// Selects the item whose text equals text exactly (case included), or nothing when none does: for
+// names a prefix must never stand for (Edit1 is not Edit10).
+void SelectExactText(QComboBox *combo, const QString &text);
 
 // The columns of a statement as the dialogs list them: "?name" and "~name" parameters replaced by
 // neutral values, sent as a query for one record (pageSize 0: without paging). False when the
