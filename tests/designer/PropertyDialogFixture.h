@@ -7,7 +7,10 @@
 #include "tests/designer/CanvasFixture.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QTest>
 
 #include <functional>
 
@@ -68,6 +71,34 @@ inline QStringList StoredSlots(const CDlgFile1 *r)
 inline std::unique_ptr<CDlgFile1> Saved(canvas::Fixture &f)
 {
     return f.view->BuildRootRecord();
+}
+
+// A dialog's drop-down list and line edit by object name.
+inline QComboBox *Combo(QWidget &dialog, const char *id)
+{
+    return dialog.findChild<QComboBox *>(QString::fromLatin1(id));
+}
+
+inline QLineEdit *Line(QWidget &dialog, const char *id)
+{
+    return dialog.findChild<QLineEdit *>(QString::fromLatin1(id));
+}
+
+// Picks the item of exactly that text; the case fails when the list lacks it.
+inline void Choose(QWidget &dialog, const char *id, const QString &text)
+{
+    QComboBox *c = Combo(dialog, id);
+    c->setCurrentIndex(c->findText(text, Qt::MatchExactly));
+    QVERIFY2(c->currentText() == text, id);
+}
+
+// The texts of a list's items in order.
+inline QStringList Items(const QComboBox *c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
 }
 
 } // namespace props

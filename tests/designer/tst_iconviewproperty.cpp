@@ -32,31 +32,6 @@ const QString kMenu = QStringLiteral(
     "<Contents><ITEM MENU=\"打开\" ShowCon=\"1\" ACCEPT=\"E1\" SENDCON=\"0\" MESSAGETYPE=\"7\" "
     "MESSAGEPAR=\"q\">e</ITEM></Contents>");
 
-QComboBox *combo(QWidget &d, const char *id)
-{
-    return d.findChild<QComboBox *>(QString::fromLatin1(id));
-}
-
-QLineEdit *line(QWidget &d, const char *id)
-{
-    return d.findChild<QLineEdit *>(QString::fromLatin1(id));
-}
-
-void choose(QWidget &d, const char *id, const QString &text)
-{
-    QComboBox *c = combo(d, id);
-    c->setCurrentIndex(c->findText(text, Qt::MatchExactly));
-    QVERIFY2(c->currentText() == text, id);
-}
-
-QStringList items(QComboBox *c)
-{
-    QStringList out;
-    for (int i = 0; i < c->count(); ++i)
-        out << c->itemText(i);
-    return out;
-}
-
 } // namespace
 
 class TestIconViewProperty : public QObject {
@@ -114,39 +89,39 @@ private slots:
     void okWritesEverySlot()
     {
         props::Queue<CIconGridProperty>(f->prompt, [this](CIconGridProperty &d) {
-            QCOMPARE(items(combo(d, "recordCountCtrl")), (QStringList{"", "L1", "E1", "D1"}));
-            QCOMPARE(combo(d, "recordCountCtrl")->currentText(), QStringLiteral("L1"));
-            QCOMPARE(combo(d, "pageCountCtrl")->currentIndex(), 0);
-            QCOMPARE(items(combo(d, "backPicture")), (QStringList{"", "a.jpg", "b.JPG"}));
-            QCOMPARE(items(combo(d, "paramWindow")), (QStringList{"", "参数-8"}));
-            QCOMPARE(combo(d, "iconSize")->currentText(), QStringLiteral("32*32"));
-            QCOMPARE(line(d, "tileWidth")->text(), QStringLiteral("70"));
+            QCOMPARE(props::Items(props::Combo(d, "recordCountCtrl")), (QStringList{"", "L1", "E1", "D1"}));
+            QCOMPARE(props::Combo(d, "recordCountCtrl")->currentText(), QStringLiteral("L1"));
+            QCOMPARE(props::Combo(d, "pageCountCtrl")->currentIndex(), 0);
+            QCOMPARE(props::Items(props::Combo(d, "backPicture")), (QStringList{"", "a.jpg", "b.JPG"}));
+            QCOMPARE(props::Items(props::Combo(d, "paramWindow")), (QStringList{"", "参数-8"}));
+            QCOMPARE(props::Combo(d, "iconSize")->currentText(), QStringLiteral("32*32"));
+            QCOMPARE(props::Line(d, "tileWidth")->text(), QStringLiteral("70"));
             const QList<std::pair<const char *, const char *>> texts = {
                 {"name", "Icon9"},         {"refreshSeconds", "30"}, {"titleField", "IDCARD"},
                 {"positionField", "POS"}, {"tileWidth", "80"},      {"tileHeight", "90"},
                 {"spaceX", "4"},           {"spaceY", "6"},          {"table", "Car"},
                 {"defaultParams", "车牌号=0001&&型号=小车"},          {"pageSize", "20"}};
             for (const auto &[id, text] : texts)
-                line(d, id)->setText(QString::fromUtf8(text));
+                props::Line(d, id)->setText(QString::fromUtf8(text));
             d.findChild<QPlainTextEdit *>(QStringLiteral("infoTip"))->setPlainText(QStringLiteral("提示"));
-            choose(d, "iconSize", QStringLiteral("48*48"));
-            choose(d, "backPicture", QStringLiteral("b.JPG"));
-            choose(d, "paramWindow", QStringLiteral("参数-8"));
-            choose(d, "recordCountCtrl", QStringLiteral("E1"));
-            choose(d, "pageCountCtrl", QStringLiteral("D1"));
-            choose(d, "pageIndexCtrl", QStringLiteral("L1"));
-            choose(d, "paramSource", QStringLiteral("工作窗口"));
-            choose(d, "key1", QStringLiteral("IDCARD"));
-            choose(d, "key2", QString());
-            choose(d, "key3", QStringLiteral("ID"));
+            props::Choose(d, "iconSize", QStringLiteral("48*48"));
+            props::Choose(d, "backPicture", QStringLiteral("b.JPG"));
+            props::Choose(d, "paramWindow", QStringLiteral("参数-8"));
+            props::Choose(d, "recordCountCtrl", QStringLiteral("E1"));
+            props::Choose(d, "pageCountCtrl", QStringLiteral("D1"));
+            props::Choose(d, "pageIndexCtrl", QStringLiteral("L1"));
+            props::Choose(d, "paramSource", QStringLiteral("工作窗口"));
+            props::Choose(d, "key1", QStringLiteral("IDCARD"));
+            props::Choose(d, "key2", QString());
+            props::Choose(d, "key3", QStringLiteral("ID"));
             d.findChild<QCheckBox *>(QStringLiteral("layout"))->setChecked(true);
             d.findChild<QCheckBox *>(QStringLiteral("hidden"))->setChecked(true);
             props::Queue<CIconSitch>(f->prompt, [](CIconSitch &rule) {
-                QCOMPARE(items(combo(rule, "field")), (QStringList{"NAME", "IDCARD", "ID"}));
-                QCOMPARE(combo(rule, "logic")->currentIndex(), -1);
-                choose(rule, "field", QStringLiteral("NAME"));
-                choose(rule, "logic", QStringLiteral("默认"));
-                line(rule, "icon")->setText(QStringLiteral("car.ico"));
+                QCOMPARE(props::Items(props::Combo(rule, "field")), (QStringList{"NAME", "IDCARD", "ID"}));
+                QCOMPARE(props::Combo(rule, "logic")->currentIndex(), -1);
+                props::Choose(rule, "field", QStringLiteral("NAME"));
+                props::Choose(rule, "logic", QStringLiteral("默认"));
+                props::Line(rule, "icon")->setText(QStringLiteral("car.ico"));
                 props::Press(rule, QStringLiteral("1"));
             });
             props::Press(d, QStringLiteral("addRule"));
@@ -183,15 +158,15 @@ private slots:
     {
         icons->IconSize = QStringLiteral("20*20");
         props::Queue<CIconGridProperty>(f->prompt, [this](CIconGridProperty &d) {
-            QCOMPARE(combo(d, "key1")->currentText(), QStringLiteral("ID"));
-            QCOMPARE(combo(d, "iconSize")->currentIndex(), -1);
-            QCOMPARE(combo(d, "backPicture")->currentText(), QString());
+            QCOMPARE(props::Combo(d, "key1")->currentText(), QStringLiteral("ID"));
+            QCOMPARE(props::Combo(d, "iconSize")->currentIndex(), -1);
+            QCOMPARE(props::Combo(d, "backPicture")->currentText(), QString());
             auto *rules = d.findChild<QTableWidget *>(QStringLiteral("iconRules"));
             rules->setCurrentCell(0, 0);
             QString field, logic;
             props::Queue<CIconSitch>(f->prompt, [&](CIconSitch &rule) {
-                field = combo(rule, "field")->currentText();
-                logic = combo(rule, "logic")->currentText();
+                field = props::Combo(rule, "field")->currentText();
+                logic = props::Combo(rule, "logic")->currentText();
                 props::Press(rule, QStringLiteral("1"));
             });
             props::Press(d, QStringLiteral("editRule"));
@@ -215,7 +190,7 @@ private slots:
         icons->Sql = QStringLiteral("select * from Missing");
         icons->KeyFields = QStringLiteral("ID;NAME");
         props::Queue<CIconGridProperty>(f->prompt, [this](CIconGridProperty &d) {
-            QCOMPARE(items(combo(d, "key1")), QStringList{QString()});
+            QCOMPARE(props::Items(props::Combo(d, "key1")), QStringList{QString()});
             // The request path reported the failure itself.
             QVERIFY(!f->prompt.boxes.isEmpty());
             QVERIFY(f->prompt.texts().last().contains(QStringLiteral("no such table: Missing")));
@@ -258,9 +233,9 @@ private slots:
     {
         const auto before = props::Saved(*f);
         props::Queue<CIconGridProperty>(f->prompt, [this](CIconGridProperty &d) {
-            line(d, "name")->setText(QStringLiteral("Other"));
-            line(d, "tileWidth")->setText(QStringLiteral("wide"));
-            choose(d, "key1", QStringLiteral("NAME"));
+            props::Line(d, "name")->setText(QStringLiteral("Other"));
+            props::Line(d, "tileWidth")->setText(QStringLiteral("wide"));
+            props::Choose(d, "key1", QStringLiteral("NAME"));
             d.findChild<QTableWidget *>(QStringLiteral("iconRules"))->setRowCount(0);
             props::Press(d, QStringLiteral("1"));
             QVERIFY(d.result() != QDialog::Accepted);

@@ -18,26 +18,6 @@
 
 namespace {
 
-QComboBox *combo(QWidget &d, const char *id)
-{
-    return d.findChild<QComboBox *>(QString::fromLatin1(id));
-}
-
-void choose(QWidget &d, const char *id, const QString &text)
-{
-    QComboBox *c = combo(d, id);
-    c->setCurrentIndex(c->findText(text, Qt::MatchExactly));
-    QVERIFY2(c->currentText() == text, id);
-}
-
-QStringList items(QComboBox *c)
-{
-    QStringList out;
-    for (int i = 0; i < c->count(); ++i)
-        out << c->itemText(i);
-    return out;
-}
-
 // The data source text changed and left, as the user does it.
 void changeSql(QWidget &d, const QString &sql)
 {
@@ -88,28 +68,28 @@ private slots:
     void okWritesEveryMember()
     {
         props::Queue<CTreeProperty>(f->prompt, [](CTreeProperty &d) {
-            QCOMPARE(items(combo(d, "addDialog")), (QStringList{"", "子窗口A-8", "录入-9"}));
-            QCOMPARE(items(combo(d, "idField")), (QStringList{"", "CODE", "ID", "NAME", "PID"}));
-            QCOMPARE(combo(d, "idField")->currentText(), QStringLiteral("ID"));
-            QCOMPARE(combo(d, "parentIdField")->currentText(), QStringLiteral("PID"));
-            QCOMPARE(combo(d, "nodeNameField")->currentText(), QStringLiteral("NAME"));
-            QCOMPARE(combo(d, "autoField")->currentText(), QStringLiteral("CODE"));
-            QCOMPARE(combo(d, "key1")->currentText(), QStringLiteral("ID"));
-            QCOMPARE(combo(d, "addDialog")->currentIndex(), 0);
+            QCOMPARE(props::Items(props::Combo(d, "addDialog")), (QStringList{"", "子窗口A-8", "录入-9"}));
+            QCOMPARE(props::Items(props::Combo(d, "idField")), (QStringList{"", "CODE", "ID", "NAME", "PID"}));
+            QCOMPARE(props::Combo(d, "idField")->currentText(), QStringLiteral("ID"));
+            QCOMPARE(props::Combo(d, "parentIdField")->currentText(), QStringLiteral("PID"));
+            QCOMPARE(props::Combo(d, "nodeNameField")->currentText(), QStringLiteral("NAME"));
+            QCOMPARE(props::Combo(d, "autoField")->currentText(), QStringLiteral("CODE"));
+            QCOMPARE(props::Combo(d, "key1")->currentText(), QStringLiteral("ID"));
+            QCOMPARE(props::Combo(d, "addDialog")->currentIndex(), 0);
             d.findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("Tree9"));
             d.findChild<QLineEdit *>(QStringLiteral("rootName"))->setText(QStringLiteral("全部"));
             d.findChild<QLineEdit *>(QStringLiteral("table"))->setText(QStringLiteral("T2"));
             d.findChild<QCheckBox *>(QStringLiteral("hidden"))->setChecked(true);
-            choose(d, "addDialog", QStringLiteral("录入-9"));
-            choose(d, "editDialog", QStringLiteral("子窗口A-8"));
-            choose(d, "idField", QStringLiteral("PID"));
-            choose(d, "parentIdField", QStringLiteral("ID"));
-            choose(d, "nodeNameField", QStringLiteral("CODE"));
-            choose(d, "autoField", QStringLiteral("NAME"));
+            props::Choose(d, "addDialog", QStringLiteral("录入-9"));
+            props::Choose(d, "editDialog", QStringLiteral("子窗口A-8"));
+            props::Choose(d, "idField", QStringLiteral("PID"));
+            props::Choose(d, "parentIdField", QStringLiteral("ID"));
+            props::Choose(d, "nodeNameField", QStringLiteral("CODE"));
+            props::Choose(d, "autoField", QStringLiteral("NAME"));
             d.findChild<QPlainTextEdit *>(QStringLiteral("autoRule"))->setPlainText(QStringLiteral("R2"));
-            choose(d, "key1", QStringLiteral("NAME"));
-            choose(d, "key2", QStringLiteral("NAME"));
-            choose(d, "key3", QStringLiteral("CODE"));
+            props::Choose(d, "key1", QStringLiteral("NAME"));
+            props::Choose(d, "key2", QStringLiteral("NAME"));
+            props::Choose(d, "key3", QStringLiteral("CODE"));
             d.Messages()->AppendRow({QStringLiteral("L1"), QStringLiteral("0"), QStringLiteral("22"),
                                      QStringLiteral("p"), QString()});
             props::Press(d, QStringLiteral("1"));
@@ -135,13 +115,13 @@ private slots:
     void changedSourceTakesStoredChoices()
     {
         props::Queue<CTreeProperty>(f->prompt, [](CTreeProperty &d) {
-            choose(d, "idField", QStringLiteral("NAME"));
-            choose(d, "key1", QStringLiteral("CODE"));
+            props::Choose(d, "idField", QStringLiteral("NAME"));
+            props::Choose(d, "key1", QStringLiteral("CODE"));
             changeSql(d, QStringLiteral("select NAME,ID,PID,CODE,ID*2 as TWICE from TreeT"));
-            QVERIFY(items(combo(d, "key1")).contains(QStringLiteral("TWICE")));
-            QCOMPARE(combo(d, "idField")->currentText(), QStringLiteral("ID"));
-            QCOMPARE(combo(d, "key1")->currentText(), QStringLiteral("ID"));
-            QCOMPARE(combo(d, "autoField")->currentIndex(), -1);
+            QVERIFY(props::Items(props::Combo(d, "key1")).contains(QStringLiteral("TWICE")));
+            QCOMPARE(props::Combo(d, "idField")->currentText(), QStringLiteral("ID"));
+            QCOMPARE(props::Combo(d, "key1")->currentText(), QStringLiteral("ID"));
+            QCOMPARE(props::Combo(d, "autoField")->currentIndex(), -1);
             props::Press(d, QStringLiteral("1"));
         });
         props::Properties(*f, tree);
@@ -159,8 +139,8 @@ private slots:
         tree->DataCommand = QStringLiteral("select * from Missing WhereFilter()");
         tree->KeyFields = QStringLiteral("ID;PID");
         props::Queue<CTreeProperty>(f->prompt, [](CTreeProperty &d) {
-            QCOMPARE(items(combo(d, "key1")), QStringList{QString()});
-            QCOMPARE(combo(d, "idField")->currentIndex(), -1);
+            QCOMPARE(props::Items(props::Combo(d, "key1")), QStringList{QString()});
+            QCOMPARE(props::Combo(d, "idField")->currentIndex(), -1);
             props::Press(d, QStringLiteral("1"));
         });
         props::Properties(*f, tree);
@@ -178,7 +158,7 @@ private slots:
         const auto before = props::Saved(*f);
         props::Queue<CTreeProperty>(f->prompt, [this](CTreeProperty &d) {
             d.findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("Tree9"));
-            choose(d, "key1", QStringLiteral("PID"));
+            props::Choose(d, "key1", QStringLiteral("PID"));
             d.findChild<QPlainTextEdit *>(QStringLiteral("autoRule"))->clear();
             props::Press(d, QStringLiteral("1"));
             QVERIFY(d.result() != QDialog::Accepted);
