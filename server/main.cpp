@@ -11,7 +11,9 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <pthread.h>
 
@@ -64,7 +66,13 @@ int main(int argc, char *argv[])
     int signal = 0;
     sigwait(&stopSignals, &signal);
     LogServerText(QStringLiteral("stopping on signal %1").arg(signal));
-    server.Stop();
+    if (!server.Stop(std::chrono::seconds(options.stopWaitSeconds))) {
+        // A request that no cancelled statement ends (work outside the database) is left behind:
+        // the process ends without it, and the engines roll back whatever it left open.
+        LogServerText(QStringLiteral("stopped with requests still running"));
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     LogServerText(QStringLiteral("stopped"));
     return 0;
 }

@@ -158,6 +158,12 @@ QString AdoConnection::takeRefusal()
     return QStringLiteral("%1 (%2)").arg(m_policy->refusal, detail);
 }
 
+void AdoConnection::interrupt()
+{
+    if (DbDriver *driver = m_driver.get())
+        driver->interrupt();
+}
+
 QString AdoConnection::changeStamp()
 {
     return isOpen() ? m_driver->changeStamp() : QString();

@@ -54,6 +54,8 @@ public:
     QString takeRefusal();
     // See DbDriver::changeStamp; empty when closed or when the engine cannot tell.
     QString changeStamp();
+    // See DbDriver::interrupt: the one call that may come from another thread.
+    void interrupt();
 
     // The driver, for the recordset's write-back; null when closed.
     DbDriver *driver() const { return m_driver.get(); }

@@ -15,6 +15,8 @@ void DbDriver::setAccessPolicy(std::shared_ptr<const AccessPolicy>) {}
 
 void DbDriver::setElevated(bool) {}
 
+void DbDriver::interrupt() {}
+
 QString DbDriver::changeStamp()
 {
     return {};

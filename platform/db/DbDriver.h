@@ -76,6 +76,9 @@ public:
     // last read, through this connection or any other, in this process or another; empty when
     // the engine cannot tell.
     virtual QString changeStamp();
+    // Makes the statement running on this connection fail soon; callable from any thread while
+    // the connection stays open (not while it opens or closes). Nothing happens when none runs.
+    virtual void interrupt();
     // The description of the last statement the engine refused for want of rights, and clears it.
     QString takeRefusal();
 

@@ -103,17 +103,29 @@ void PgDriver::open(const ConnectionParams &params, const QString &, int timeout
         throw DbError(kDbProviderError, sourceName(), text);
     }
     m_conn = conn;
+    m_cancel = PQgetCancel(m_conn);
     PQsetNoticeReceiver(m_conn, [](void *, const PGresult *) {}, nullptr);
 }
 
 void PgDriver::close()
 {
+    if (m_cancel) {
+        PQfreeCancel(m_cancel);
+        m_cancel = nullptr;
+    }
     if (m_conn) {
         PQfinish(m_conn);
         m_conn = nullptr;
     }
     m_asyncPending = false;
     m_tables.clear();
+}
+
+void PgDriver::interrupt()
+{
+    char error[256];
+    if (m_cancel)
+        PQcancel(m_cancel, error, int(sizeof error));
 }
 
 void PgDriver::fail(PGresult *result)

@@ -6,6 +6,7 @@
 
 typedef struct pg_conn PGconn;
 typedef struct pg_result PGresult;
+typedef struct pg_cancel PGcancel;
 
 namespace adodb {
 
@@ -18,6 +19,7 @@ public:
     void open(const ConnectionParams &params, const QString &baseDir, int timeoutSeconds) override;
     void close() override;
     bool isOpen() const override { return m_conn != nullptr; }
+    void interrupt() override;
     QueryResult exec(const QString &sql, const QList<QVariant> &params = {}) override;
     void execAsync(const QString &sql) override;
     QString placeholder(int index) const override { return QStringLiteral("$%1").arg(index); }
@@ -45,6 +47,8 @@ private:
     QueryResult convert(PGresult *result, const QString &sql);
 
     PGconn *m_conn = nullptr;
+    // Made at open: asking the server to cancel needs no use of the connection itself.
+    PGcancel *m_cancel = nullptr;
     bool m_asyncPending = false;
     QHash<unsigned, TableInfo> m_tables;
 };

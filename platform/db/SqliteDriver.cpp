@@ -202,6 +202,12 @@ void SqliteDriver::close()
     m_tables.clear();
 }
 
+void SqliteDriver::interrupt()
+{
+    if (m_db)
+        sqlite3_interrupt(m_db);
+}
+
 void SqliteDriver::createDatabaseFile(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);

@@ -17,6 +17,7 @@ public:
     void open(const ConnectionParams &params, const QString &baseDir, int timeoutSeconds) override;
     void close() override;
     bool isOpen() const override { return m_db != nullptr; }
+    void interrupt() override;
     QueryResult exec(const QString &sql, const QList<QVariant> &params = {}) override;
     void execAsync(const QString &sql) override;
     QString placeholder(int) const override { return QStringLiteral("?"); }

@@ -25,6 +25,8 @@ namespace {
 constexpr int kReadChunk = 64 * 1024;
 // Longest sleep of the read loop without events, so that deadlines are checked.
 constexpr int kLoopWaitMs = 250;
+// Time that requests whose statements were cancelled at the stop get to end.
+constexpr std::chrono::milliseconds kInterruptedWait{3000};
 
 int openListener(const QString &address, quint16 port, quint16 *boundPort, QString *error)
 {
@@ -103,31 +105,56 @@ bool LumoServer::Start(QString *error)
     return true;
 }
 
-void LumoServer::Stop()
+bool LumoServer::Stop(std::chrono::milliseconds grace)
 {
-    if (m_stopping.exchange(true))
-        return;
-    if (m_wakePipe[1] >= 0) {
-        const char wake = 1;
-        [[maybe_unused]] const auto written = ::write(m_wakePipe[1], &wake, 1);
+    if (m_stopped)
+        return true;
+    if (!m_stopping.exchange(true)) {
+        if (m_wakePipe[1] >= 0) {
+            const char wake = 1;
+            [[maybe_unused]] const auto written = ::write(m_wakePipe[1], &wake, 1);
+        }
+        if (m_readThread.joinable())
+            m_readThread.join();
+        CloseSocket(m_listenSocket);
+        m_listenSocket = -1;
+        {
+            std::lock_guard<std::mutex> locker(m_queueLock);
+            m_readerFinished = true;
+        }
+        m_queueReady.notify_all();
     }
-    if (m_readThread.joinable())
-        m_readThread.join();
-    {
-        std::lock_guard<std::mutex> locker(m_queueLock);
-        m_readerFinished = true;
+    if (!waitForWorkers(grace)) {
+        {
+            std::lock_guard<std::mutex> locker(m_queueLock);
+            m_dropQueued = true;
+        }
+        LogServerText(QStringLiteral("requests still running at the stop: their statements are cancelled"));
+        m_dispatcher.InterruptRunning();
+        if (!waitForWorkers(kInterruptedWait))
+            return false;
     }
-    m_queueReady.notify_all();
     for (std::thread &worker : m_workers)
         worker.join();
     m_workers.clear();
     m_dispatcher.CloseDatabase();
-    CloseSocket(m_listenSocket);
-    m_listenSocket = -1;
     for (int &fd : m_wakePipe) {
         CloseSocket(fd);
         fd = -1;
     }
+    m_stopped = true;
+    return true;
+}
+
+bool LumoServer::waitForWorkers(std::chrono::milliseconds time)
+{
+    std::unique_lock<std::mutex> locker(m_queueLock);
+    const auto allEnded = [this] { return m_workersEnded == int(m_workers.size()); };
+    if (time == std::chrono::milliseconds::max()) {
+        m_workerEnded.wait(locker, allEnded);
+        return true;
+    }
+    return m_workerEnded.wait_for(locker, time, allEnded);
 }
 
 void LumoServer::readLoop()
@@ -271,8 +298,15 @@ void LumoServer::workerLoop()
         {
             std::unique_lock<std::mutex> locker(m_queueLock);
             m_queueReady.wait(locker, [this] { return m_readerFinished || !m_queue.empty(); });
-            if (m_queue.empty())
-                return; // stopping, and every request read has been answered
+            if (m_queue.empty() || m_dropQueued) {
+                // Stopping: every request read has been answered, or the time for them is over.
+                for (Job &left : m_queue)
+                    finish(left.socket, left.reserved);
+                m_queue.clear();
+                ++m_workersEnded;
+                m_workerEnded.notify_all();
+                return;
+            }
             job = std::move(m_queue.front());
             m_queue.pop_front();
         }

@@ -31,8 +31,13 @@ public:
     bool Start(QString *error);
     // The port listened on (the chosen one when the options asked for port 0).
     quint16 Port() const { return m_port; }
-    // Stops accepting, answers the requests already read, and joins every thread.
-    void Stop();
+    // Stops accepting and reading at once, and gives the requests already read up to grace to be
+    // answered; then requests not started are closed unanswered, the statements of those running
+    // are made to fail (their transactions roll back), and they get a moment more. True when every
+    // thread has ended and the database is closed; false when a request still runs (a caller that
+    // cannot wait ends the process: the engines roll back what it leaves open). A later call
+    // waits for the rest.
+    bool Stop(std::chrono::milliseconds grace = std::chrono::milliseconds::max());
 
     RequestDispatcher &Dispatcher() { return m_dispatcher; }
 
@@ -62,6 +67,8 @@ private:
     void drop(Connection &connection, const QString &reason);
     void finish(int socket, qint64 reserved);
     void serve(Job &job);
+    // Waits up to the time (for ever at its maximum) until every worker has ended.
+    bool waitForWorkers(std::chrono::milliseconds time);
     bool writeReply(int socket, const QByteArray &frame);
 
     ServerOptions m_options;
@@ -72,6 +79,11 @@ private:
     std::atomic<bool> m_stopping{false};
     // Set once the read thread has ended: no request is queued after it.
     bool m_readerFinished = false; // under m_queueLock
+    // Set once the stop's grace has run out: queued requests are closed unanswered.
+    bool m_dropQueued = false; // under m_queueLock
+    int m_workersEnded = 0; // under m_queueLock
+    std::condition_variable m_workerEnded;
+    bool m_stopped = false; // threads joined and database closed (the stopping thread only)
     std::atomic<int> m_openConnections{0};
     std::atomic<qint64> m_bufferedBytes{0};
     std::vector<Connection> m_reading; // read thread only

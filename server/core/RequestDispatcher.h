@@ -24,6 +24,8 @@ public:
     // Opens the database the services work on; false with the error text.
     bool OpenDatabase(const QString &connectionString, QString *error);
     void CloseDatabase();
+    // Makes the statements of the requests running now fail soon (see ServicePool::InterruptAll).
+    void InterruptRunning() { m_pool.InterruptAll(); }
     // Answers one request; *userName receives the user it was served for (for the log).
     std::unique_ptr<CGetData> Dispatch(CSendData &request, QString *userName);
 

@@ -94,9 +94,14 @@ bool RestrictedAccess::preparePostgres(CDbConnection &owner, const QString &owne
         const QString r = quoted(role);
         if (run(QStringLiteral("select 1 from pg_roles where rolname = $1"), {role}).rows.isEmpty())
             run(QStringLiteral("create role %1 login").arg(r));
-        run(QStringLiteral("alter role %1 with login nosuperuser nocreatedb nocreaterole noreplication "
-                           "nobypassrls password '%2'")
-                .arg(r, driver->encryptedPassword(role, password)));
+        // Only a superuser may name SUPERUSER, REPLICATION or BYPASSRLS, even to take them away;
+        // an owner with CREATEROLE alone cannot give them, and it cannot alter a role that has them.
+        const bool ownerIsSuperuser
+            = run(QStringLiteral("select count(*) from pg_roles where rolname = current_user and rolsuper"))
+                  .rows.value(0).value(0).toInt() == 1;
+        run(QStringLiteral("alter role %1 with login nocreatedb nocreaterole%2 password '%3'")
+                .arg(r, ownerIsSuperuser ? QStringLiteral(" nosuperuser noreplication nobypassrls") : QString(),
+                     driver->encryptedPassword(role, password)));
         run(QStringLiteral("grant connect on database %1 to %2").arg(quoted(params.database), r));
         // Temporary tables of one session would hide the real tables from the next session that
         // the same connection serves; new objects in the schema are the owner's alone.

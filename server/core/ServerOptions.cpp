@@ -64,6 +64,10 @@ bool ParseServerOptions(const QStringList &arguments, ServerOptions *options, QS
             if (!readNumber(arg, arguments[++i], 1, 30 * 24 * 3600, &number, error))
                 return false;
             options->sessionIdleSeconds = int(number);
+        } else if (arg == QLatin1String("--stop-wait") && hasValue) {
+            if (!readNumber(arg, arguments[++i], 0, 3600, &number, error))
+                return false;
+            options->stopWaitSeconds = int(number);
         } else {
             *error = QStringLiteral("unknown or incomplete option \"%1\"").arg(arg);
             return false;
@@ -82,5 +86,6 @@ QString ServerUsage()
         "usage: lumo-server --listen ADDRESS:PORT --connect \"CONNECTION STRING\" --home DIR\n"
         "                   [--threads N] [--max-request BYTES] [--read-timeout MS]\n"
         "                   [--max-connections N] [--max-buffered BYTES] [--session-timeout SECONDS]\n"
+        "                   [--stop-wait SECONDS]\n"
         "       lumo-server --init --connect \"CONNECTION STRING\" [--home DIR]\n");
 }

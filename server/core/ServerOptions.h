@@ -26,6 +26,8 @@ struct ServerOptions {
     qint64 maxBufferedBytes = qint64(256) * 1024 * 1024;
     // A session unused for longer than this expires.
     int sessionIdleSeconds = 1800;
+    // Time the requests under way get to end after SIGTERM or SIGINT.
+    int stopWaitSeconds = 10;
 };
 
 // Parses the arguments (without the program name). On failure returns false and sets *error.

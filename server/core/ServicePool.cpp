@@ -81,6 +81,14 @@ void ServicePool::Close()
     owner.Close();
 }
 
+void ServicePool::InterruptAll()
+{
+    for (const auto &services : m_services)
+        for (CLocalDataService *service : {&services->full, &services->restricted})
+            if (const auto connection = service->Connection().GetConnection())
+                connection->interrupt();
+}
+
 ServicePool::Lease ServicePool::Acquire()
 {
     std::unique_lock<std::mutex> locker(m_lock);

@@ -32,6 +32,9 @@ public:
     bool Open(const QString &connectionString, QString *error);
     // Withdraws what Open prepared for this server and closes the connections.
     void Close();
+    // Makes every statement running on the pool's connections fail soon (from any thread), so
+    // that the requests running them end and roll back.
+    void InterruptAll();
     // Calls configure with every service of every pair (handlers installed before the start).
     void ForEachService(const std::function<void(CLocalDataService &)> &configure);
 

@@ -1,8 +1,9 @@
 #pragma once
 // Test databases on both engines for the database suites. SQLite: a new file in a temporary
 // folder. PostgreSQL: a new database on the cluster that the ctest fixture "postgres" started
-// (its server connection string is in <build>/pgfixture/connection.txt, or LUMO_PG_CONNECTION);
-// dropped again when the object goes. Header-only: suites that use it link lumo_platform_db.
+// (its server connection string is in <build>/pgfixture/connection.txt, or LUMO_PG_CONNECTION:
+// the owner role, with CREATEDB and CREATEROLE but not a superuser); dropped again when the
+// object goes. Header-only: suites that use it link lumo_platform_db.
 #include "platform/db/AdoConnection.h"
 #include "platform/db/ConnectionString.h"
 
@@ -19,13 +20,25 @@ public:
     // The server connection string of the fixture's cluster (database master); empty when none.
     static QString serverConnectionString()
     {
-        QString text = qEnvironmentVariable("LUMO_PG_CONNECTION");
-        if (text.isEmpty()) {
-            QFile file(qEnvironmentVariable("LUMO_BIN_DIR") + QStringLiteral("/../pgfixture/connection.txt"));
-            if (file.open(QIODevice::ReadOnly))
-                text = QString::fromUtf8(file.readAll()).trimmed();
-        }
-        return text;
+        const QString text = qEnvironmentVariable("LUMO_PG_CONNECTION");
+        return text.isEmpty() ? fixtureFile(QStringLiteral("connection.txt")) : text;
+    }
+
+    // The connection string of the fixture cluster's superuser (for clean-up and for checking
+    // that a superuser owner works too); the owner's when there is none.
+    static QString superuserConnectionString()
+    {
+        const QString text = qEnvironmentVariable("LUMO_PG_SUPERUSER");
+        if (!text.isEmpty())
+            return text;
+        const QString fromFixture = fixtureFile(QStringLiteral("superuser.txt"));
+        return fromFixture.isEmpty() ? serverConnectionString() : fromFixture;
+    }
+
+    static QString fixtureFile(const QString &name)
+    {
+        QFile file(qEnvironmentVariable("LUMO_BIN_DIR") + QStringLiteral("/../pgfixture/") + name);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
     }
 
     // The string with its Initial Catalog replaced.
@@ -51,9 +64,11 @@ public:
             .arg(QRandomGenerator::global()->bounded(1000000));
     }
 
+    // Dropped as the superuser: sessions of other roles (the server's restricted role) may
+    // still be connected, and only a superuser may end them.
     static void dropDatabase(const QString &name)
     {
-        const QString server = serverConnectionString();
+        const QString server = superuserConnectionString();
         if (server.isEmpty())
             return;
         try {

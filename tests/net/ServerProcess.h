@@ -59,13 +59,13 @@ public:
         return m_port != 0;
     }
 
-    // Sends SIGTERM and waits; the exit code of a normal exit, else -1.
-    int stop()
+    // Sends SIGTERM and waits up to waitMs; the exit code of a normal exit, else -1 (killed).
+    int stop(int waitMs = 15000)
     {
         if (m_process.state() == QProcess::NotRunning)
             return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
         m_process.terminate();
-        if (!m_process.waitForFinished(15000)) {
+        if (!m_process.waitForFinished(waitMs)) {
             m_process.kill();
             m_process.waitForFinished(5000);
             return -1;

@@ -23,11 +23,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <csignal>
 #include <map>
 #include <memory>
 #include <thread>
+
+// Ends the test function: a skip when the engine is missing, a failure when the server could not
+// be set up on an engine that is there (a PostgreSQL owner without superuser must work).
+#define SKIP_OR_FAIL(slot)                                                                         \
+    do {                                                                                           \
+        if ((slot).broken)                                                                         \
+            QFAIL(qPrintable((slot).skipReason));                                                  \
+        QSKIP(qPrintable((slot).skipReason));                                                      \
+    } while (false)
 
 namespace {
 
@@ -47,6 +58,8 @@ struct EngineServer {
     QString postgresDatabase;
     ServerProcess server;
     QString skipReason;
+    // The engine is there but the server could not be set up on it: a failure, not a skip.
+    bool broken = false;
     ~EngineServer()
     {
         server.stop();
@@ -87,20 +100,20 @@ class TestEndToEnd : public QObject {
     ScriptedPrompt m_prompt;
 
     // Creates the system database of the engine and starts a server on it; false (with the
-    // reason in skipReason) when it cannot run.
-    static bool startServer(const QString &engine, EngineServer &slot)
+    // reason in skipReason) when it cannot run: for want of the engine, or broken on it.
+    static bool startServer(const QString &engine, EngineServer &slot, const QStringList &extra = {},
+                            const QString &postgresServer = DbTestEngine::serverConnectionString())
     {
         if (engine == QLatin1String("sqlite")) {
             // Relative to the server's home folder.
             slot.connectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
         } else {
-            const QString server = DbTestEngine::serverConnectionString();
-            if (server.isEmpty()) {
+            if (postgresServer.isEmpty()) {
                 slot.skipReason = QStringLiteral("the PostgreSQL fixture is not running");
                 return false;
             }
             slot.postgresDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_net"));
-            slot.connectionString = DbTestEngine::withCatalog(server, slot.postgresDatabase);
+            slot.connectionString = DbTestEngine::withCatalog(postgresServer, slot.postgresDatabase);
         }
         QString output;
         const int initCode = ServerProcess::run({QStringLiteral("--init"), QStringLiteral("--connect"),
@@ -109,11 +122,14 @@ class TestEndToEnd : public QObject {
                                                 &output);
         if (initCode != 0) {
             slot.skipReason = QStringLiteral("--init failed: ") + output;
+            slot.broken = true;
             return false;
         }
         if (!slot.server.start(slot.connectionString, slot.home.path(),
-                               {QStringLiteral("--session-timeout"), QString::number(kSessionSeconds)})) {
+                               QStringList{QStringLiteral("--session-timeout"), QString::number(kSessionSeconds)}
+                                   + extra)) {
             slot.skipReason = QStringLiteral("lumo-server did not start: ") + slot.server.failure();
+            slot.broken = true;
             return false;
         }
         return true;
@@ -163,7 +179,7 @@ private slots:
         QFETCH_GLOBAL(QString, engine);
         EngineServer *server = serverFor(engine);
         if (!server)
-            QSKIP(qPrintable(m_servers[engine]->skipReason));
+            SKIP_OR_FAIL(*m_servers[engine]);
         UseServer(server->server.port());
         store(QString(), QString(), -1);
         m_prompt.boxes.clear();
@@ -824,7 +840,7 @@ private slots:
         QFETCH_GLOBAL(QString, engine);
         EngineServer own; // a server of its own: this one is killed
         if (!startServer(engine, own))
-            QSKIP(qPrintable(own.skipReason));
+            SKIP_OR_FAIL(own);
         UseServer(own.server.port());
         const int token = login(kAdmin, digestOf(QStringLiteral("619")));
         QVERIFY(token > 0);
@@ -868,6 +884,101 @@ private slots:
         const QStringList inB = servicetest::rows(db, QStringLiteral("select K from KillB order by K"), 0);
         QCOMPARE(inA, inB);
         QVERIFY(inA.size() >= sent);
+    }
+
+    // SIGTERM while a request runs without end: the server stops taking requests, gives the one
+    // under way the stop's wait, cancels its statement and exits. The request's transaction is
+    // rolled back, the database is whole (a SQLite file back in its rollback-journal mode) and
+    // the next start serves it.
+    void stopEndsRunningRequests()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        const bool postgres = engine == QLatin1String("postgres");
+        EngineServer own;
+        if (!startServer(engine, own, {QStringLiteral("--stop-wait"), QStringLiteral("1")}))
+            SKIP_OR_FAIL(own);
+        UseServer(own.server.port());
+        const int token = asAdmin({QStringLiteral("create table StopT(K int primary key)")});
+        QVERIFY(token > 0);
+
+        const QString endless = postgres
+            ? QStringLiteral("select pg_sleep(100000)")
+            : QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c) select count(*) from c");
+        std::atomic<bool> answered{false};
+        std::thread client([&] {
+            sendAs(token, request(REQ_EXECUTE_SQL, QStringLiteral("insert into StopT values(1);\n") + endless));
+            answered = true;
+        });
+        QString localConnection = own.connectionString;
+        if (!postgres)
+            localConnection.replace(QStringLiteral("sys.dvi"), own.home.filePath(QStringLiteral("sys.dvi")));
+        // The request runs once its transaction holds the database (SQLite: the write lock; PostgreSQL:
+        // the statement is active).
+        const auto running = [&] {
+            if (postgres) {
+                CDbConnection watch;
+                if (!watch.Open(DbTestEngine::withCatalog(DbTestEngine::superuserConnectionString(),
+                                                          own.postgresDatabase)))
+                    return false;
+                return servicetest::rows(watch, QStringLiteral("select count(*) from pg_stat_activity where "
+                                                               "state = 'active' and query like '%pg_sleep(100000)%' "
+                                                               "and pid <> pg_backend_pid()"), 0)
+                    == QStringList{QStringLiteral("1")};
+            }
+            sqlite3 *db = nullptr;
+            sqlite3_open_v2(QFile::encodeName(own.home.filePath(QStringLiteral("sys.dvi"))).constData(), &db,
+                            SQLITE_OPEN_READWRITE, nullptr);
+            const bool busy = sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_BUSY;
+            sqlite3_close(db);
+            return busy;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(running(), 60000);
+        QVERIFY(!answered);
+
+        // Without the cancel the request would run on and the process would be killed (-1).
+        QCOMPARE(own.server.stop(60000), 0);
+        // The client's reply (or closed connection) shows its texts through the interface thread.
+        QVERIFY(QTest::qWaitFor([&] { return answered.load(); }, 60000));
+        client.join();
+        StopReconnecting();
+        g_nConnectionState = CONN_OK;
+
+        CDbConnection db;
+        QVERIFY(db.Open(localConnection));
+        QCOMPARE(servicetest::rows(db, QStringLiteral("select count(*) from StopT"), 0), QStringList{QStringLiteral("0")});
+        if (postgres) {
+            // The cancel reached the engine: the statement no longer runs there either.
+            QTRY_VERIFY_WITH_TIMEOUT(!running(), 30000);
+        } else {
+            QCOMPARE(servicetest::rows(db, QStringLiteral("pragma journal_mode"), 0), QStringList{QStringLiteral("delete")});
+            QCOMPARE(servicetest::rows(db, QStringLiteral("pragma integrity_check"), 0), QStringList{QStringLiteral("ok")});
+        }
+        db.Close();
+
+        ServerProcess again;
+        QVERIFY2(again.start(own.connectionString, own.home.path()), qPrintable(again.failure()));
+        UseServer(again.port());
+        QVERIFY(asAdmin({QStringLiteral("insert into StopT values(2)")}) > 0);
+        QCOMPARE(again.stop(), 0);
+    }
+
+    // An owner that is a superuser still sets up the restricted role (it may name every attribute).
+    void superuserOwnerWorks()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgres"))
+            QSKIP("an owner role is a PostgreSQL matter");
+        EngineServer own;
+        if (!startServer(engine, own, {}, DbTestEngine::superuserConnectionString()))
+            SKIP_OR_FAIL(own);
+        UseServer(own.server.port());
+        const int token = asAdmin({QStringLiteral("create table SuperT(K int primary key)"),
+                                   QStringLiteral("insert into SuperT values(7)")});
+        QVERIFY(token > 0);
+        const auto reply = sendAs(token, request(REQ_QUERY, QStringLiteral("select K from SuperT")));
+        QVERIFY(reply && reply->Status == REPLY_OK);
+        QVERIFY(reply->DataXml.contains(QLatin1String("7")));
+        QCOMPARE(own.server.stop(), 0);
     }
 
     // The server generates report pages itself: a template stored as the designer stores it, then
