@@ -376,22 +376,19 @@ private slots:
                 platform::setPrompt(&real);
                 InterfaceWatch watch;
                 // The choice is made after the watch's look: the box it opens needs the next one.
-                bool menuSeen = false;
-                watch.onMenu = [&menuSeen](QMenu *menu) {
-                    menuSeen = true;
+                watch.onMenu = [](QMenu *menu) {
                     QMetaObject::invokeMethod(menu, [menu] {
                         for (QAction *action : menu->actions())
-                            if (action->text() == QStringLiteral("增加下级部门")) {
+                            if (menu->isVisible() && action->text() == QStringLiteral("增加下级部门")) {
                                 menu->setActiveAction(action);
                                 QTest::keyClick(menu, Qt::Key_Return);
                                 return;
                             }
-                        menu->close();
                     }, Qt::QueuedConnection);
                 };
-                // A menu closed by input left over from the cases before chose nothing: the
-                // click is repeated until the menu was open.
-                for (int attempt = 0; attempt < 100 && !menuSeen; ++attempt)
+                // A menu closed before the choice (by a late activation change of the windows
+                // around it) made nothing: the click is repeated until a command ran.
+                for (int attempt = 0; attempt < 100 && watch.boxes.isEmpty(); ++attempt)
                     rightClick(groups);
                 boxes = watch.boxes;
                 platform::setPrompt(prompt.get());
