@@ -29,6 +29,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 const QString kRoadDb = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
@@ -139,6 +141,33 @@ class TestWindowPropertyRoad : public QObject {
     CMainFrame *frame = nullptr;
     std::unique_ptr<ScriptedPrompt> prompt;
 
+    // Opens the pop-up window of a node, runs look on it, types text into the edit named field
+    // and presses the button named button: the text of the box that follows, empty for none.
+    QString saveInNodeWindow(CLumoView *navigation, int node, const QString &field, const QString &text,
+                             const QString &button, std::function<void(CMyLog *)> look = {})
+    {
+        QString saved;
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *window = qobject_cast<CMyLog *>(object);
+            if (!window)
+                return int(QDialog::Rejected);
+            if (look)
+                look(window);
+            auto *edit = qobject_cast<CEditCh *>(namedControl(window->Panel(), field));
+            auto *press = qobject_cast<CWBButton *>(namedControl(window->Panel(), button));
+            if (!edit || !press)
+                return int(QDialog::Rejected);
+            edit->setText(text);
+            const qsizetype before = prompt->boxes.size();
+            QTest::mouseClick(press, Qt::LeftButton);
+            if (QTest::qWaitFor([&] { return prompt->boxes.size() > before; }, 30000))
+                saved = prompt->texts().last();
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(navigation->FindNodeButton(node), Qt::LeftButton);
+        return saved;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -233,24 +262,10 @@ private slots:
 
         // Opening the node greets; a save of the record runs the trigger.
         QString greeting;
-        QString saved;
-        prompt->dialogs.enqueue([&](QObject *object) {
-            auto *window = qobject_cast<CMyLog *>(object);
-            if (!window)
-                return int(QDialog::Rejected);
+        const QString saved = saveInNodeWindow(navigation, 2, QStringLiteral("NAME"), QStringLiteral("李四"),
+                                               QStringLiteral("Save"), [&](CMyLog *window) {
             greeting = clientroad::LabelText(window->Panel(), QStringLiteral("Hello"));
-            auto *name = qobject_cast<CEditCh *>(namedControl(window->Panel(), QStringLiteral("NAME")));
-            auto *save = qobject_cast<CWBButton *>(namedControl(window->Panel(), QStringLiteral("Save")));
-            if (!name || !save)
-                return int(QDialog::Rejected);
-            name->setText(QStringLiteral("李四"));
-            const qsizetype before = prompt->boxes.size();
-            QTest::mouseClick(save, Qt::LeftButton);
-            if (QTest::qWaitFor([&] { return prompt->boxes.size() > before; }, 5000))
-                saved = prompt->texts().last();
-            return int(QDialog::Rejected);
         });
-        QTest::mouseClick(navigation->FindNodeButton(2), Qt::LeftButton);
         QCOMPARE(greeting, QStringLiteral("欢迎使用"));
         QCOMPARE(saved, QStringLiteral("保存成功"));
         QCOMPARE(rows(QStringLiteral("select NAME from Person")), QStringList{"李四"});
@@ -305,23 +320,8 @@ private slots:
         designer->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        QString saved;
-        prompt->dialogs.enqueue([&](QObject *object) {
-            auto *window = qobject_cast<CMyLog *>(object);
-            if (!window)
-                return int(QDialog::Rejected);
-            auto *note = qobject_cast<CEditCh *>(namedControl(window->Panel(), QStringLiteral("NOTE")));
-            auto *store = qobject_cast<CWBButton *>(namedControl(window->Panel(), QStringLiteral("B1")));
-            if (!note || !store)
-                return int(QDialog::Rejected);
-            note->setText(QStringLiteral("新"));
-            const qsizetype before = prompt->boxes.size();
-            QTest::mouseClick(store, Qt::LeftButton);
-            if (QTest::qWaitFor([&] { return prompt->boxes.size() > before; }, 30000))
-                saved = prompt->texts().last();
-            return int(QDialog::Rejected);
-        });
-        QTest::mouseClick(navigation->FindNodeButton(3), Qt::LeftButton);
+        const QString saved = saveInNodeWindow(navigation, 3, QStringLiteral("NOTE"), QStringLiteral("新"),
+                                               QStringLiteral("B1"));
         QCOMPARE(saved, QStringLiteral("保存成功"));
         QCOMPARE(rows(QStringLiteral("select NOTE from Orders")), QStringList{"新"});
     }
