@@ -206,7 +206,6 @@ void CTreeCtr::contextMenuEvent(QContextMenuEvent *e)
 {
     if (!m_pMenu)
         return;
-    QAction *chosen = platform::prompt().execMenu(m_pMenu, e->globalPos());
-    if (chosen && chosen->isEnabled())
-        chosen->trigger();
+    // The chosen action runs its own slot: the menu triggers it.
+    platform::prompt().execMenu(m_pMenu, e->globalPos());
 }

@@ -133,6 +133,13 @@ QString WindowTypeText(int type)
     }
 }
 
+QString MissingWindowTypeText(int parentNodeType)
+{
+    if (parentNodeType < 0)
+        return QStringLiteral("窗口只能建立在模块文件夹之下,不能直接建立在根节点之下");
+    return QStringLiteral("窗口类型没有选择");
+}
+
 CDlgProperty::CDlgProperty(CDlgView *view, CMyLog *window, QWidget *parent)
     : QDialog(parent), m_pView(view), m_pWindow(window)
 {
@@ -302,7 +309,8 @@ int CDlgProperty::DoModal()
 void CDlgProperty::OnInitDialog()
 {
     PanelEngine &panel = m_pWindow->Panel();
-    m_strStoredName = panel.WindowName;
+    // Triggers and text-message rules stay under the saved name until the design is saved.
+    m_strStoredName = m_pView->StoredNameOf(panel.WindowName);
 
     // The types the node may take, arranged for the preselected one.
     const WindowTypeChoices choices = WindowTypeChoicesFor(m_pView->NodeType, m_pView->ParentNodeType);
@@ -398,8 +406,8 @@ int CDlgProperty::SelectedType()
 {
     const int index = m_pType->currentIndex();
     if (index < 0) {
-        platform::prompt().messageBox(this, QStringLiteral("窗口类型没有选择"), QStringLiteral("警告"),
-                                      platform::MB_OK);
+        platform::prompt().messageBox(this, MissingWindowTypeText(m_pView->ParentNodeType),
+                                      QStringLiteral("警告"), platform::MB_OK);
         return -1;
     }
     return m_pType->itemData(index).toInt();
@@ -485,8 +493,12 @@ QString CDlgProperty::JoinedKeys() const
 void CDlgProperty::OnOK()
 {
     if (m_pType->currentIndex() < 0) {
-        platform::prompt().messageBox(this, QStringLiteral("对话框类型不能为空"), QString(),
-                                      platform::MB_OK);
+        // Under the root no type can be chosen: the box says why.
+        platform::prompt().messageBox(this,
+                                      m_pType->count() == 0 && m_pView->ParentNodeType < 0
+                                          ? MissingWindowTypeText(m_pView->ParentNodeType)
+                                          : QStringLiteral("对话框类型不能为空"),
+                                      QString(), platform::MB_OK);
         return;
     }
     const QString name = m_pName->text();
@@ -525,6 +537,9 @@ void CDlgProperty::OnOK()
         panel.EnterOk = m_pEnterOk->isChecked() ? 1 : 0;
     }
     panel.WindowType = type;
+    // The window's triggers and text-message rules follow the new name at the next save.
+    if (name != panel.WindowName)
+        m_pView->NoteControlRenamed(panel.WindowName, name);
     panel.WindowName = name;
     panel.Caption = m_pCaption->text();
     m_pWindow->setWindowTitle(panel.Caption);
@@ -618,7 +633,7 @@ void CDlgProperty::OnDeleteTrigger()
 void CDlgProperty::OnMessageRules()
 {
     const PanelEngine &panel = m_pWindow->Panel();
-    EditMessageRules(this, m_pView->NodeId, panel.WindowName, panel.DataTable);
+    EditMessageRules(this, m_pView->NodeId, m_strStoredName, panel.DataTable);
 }
 
 bool CDlgProperty::Run(QWidget *control, CDlgView *view)

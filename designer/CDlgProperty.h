@@ -32,6 +32,9 @@ WindowTypeChoices WindowTypeChoicesFor(int nodeType, int parentNodeType);
 // The type list's text of a window type ("数据操作窗口", "数据采集窗口", "隐藏操作窗口"); empty for
 // any other value.
 QString WindowTypeText(int type);
+// Why the window of a node has no window type, by the parent's NodeType: a node directly under
+// the root (parent type -1) cannot hold a window; elsewhere the type was not chosen.
+QString MissingWindowTypeText(int parentNodeType);
 
 class CDlgProperty : public QDialog {
     Q_OBJECT
@@ -126,7 +129,7 @@ private:
 
     CDlgView *m_pView;
     CMyLog *m_pWindow;
-    // The window's name when the dialog opened: its triggers are stored under it.
+    // The name the saved design gives the window: its triggers and rules are stored under it.
     QString m_strStoredName;
     bool m_bSourceChanged = false;
     bool m_bLeaving = false;

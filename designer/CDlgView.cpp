@@ -15,6 +15,7 @@
 #include "data/RequestPath.h"
 #include "data/StoredDesignRow.h"
 #include "designer/CConvertCtrl.h"
+#include "designer/CDlgProperty.h"
 #include "designer/ControlRuleMove.h"
 #include "designer/DesignOverlay.h"
 #include "designer/DesignerCommands.h"
@@ -167,7 +168,7 @@ void CDlgView::createWindow(const QSize &outer)
     placeWindow(outer);
     m_pDlg->show();
     m_overlay->raise();
-    ControlList.append({QStringLiteral("Dlg0"), m_pDlg, QString()});
+    ControlList.append({m_pDlg->Panel().WindowName, m_pDlg, QString()});
 }
 
 void CDlgView::placeWindow(const QSize &outer)
@@ -232,7 +233,8 @@ void CDlgView::LoadDesign(int parentId, int parentNodeType, int nodeId, int node
         int type = 0;
         if (parentNodeType == 0 || parentNodeType == 1)
             type = 2;
-        else if (parentNodeType == 2)
+        else if (parentNodeType == 2 || parentNodeType == 5)
+            // Under a data window, hidden or not, only a data-collection window fits.
             type = 3;
         m_pDlg->Panel().WindowType = type;
         return;
@@ -254,6 +256,8 @@ void CDlgView::LoadDesign(int parentId, int parentNodeType, int nodeId, int node
     if (root->Int5 != row.nodeType)
         root->Int5 = row.nodeType;
     LoadWindowRecord(*root, m_pDlg->Panel());
+    // At run time the window answers to its stored name: messages set up here must use it.
+    ControlList.first().name = m_pDlg->Panel().WindowName;
     m_pDlg->setWindowTitle(root->Str2);
     CreateDesignControls(root->Children, m_pDlg, &m_pDlg->Panel().ControlList);
 }
@@ -363,6 +367,13 @@ bool CDlgView::OnSaveDesign()
 {
     if (!m_pDlg || NodeId < 0) {
         platform::prompt().messageBox(this, QStringLiteral("当前对话框不是一个对象"), QString(),
+                                      platform::MB_OK);
+        return false;
+    }
+    if (WindowTypeText(m_pDlg->Panel().WindowType).isEmpty()) {
+        // A node without a window type would keep its plain NodeType and the stored design
+        // would never open: nothing is stored.
+        platform::prompt().messageBox(this, MissingWindowTypeText(ParentNodeType), QString(),
                                       platform::MB_OK);
         return false;
     }
@@ -948,7 +959,8 @@ void CDlgView::OnControlProperties()
     if (dialog(control, this)) {
         Modified = 1;
         // The lists address the control by the name the dialog may have changed.
-        const QString name = savedName(control);
+        const QString name =
+            control == m_pDlg ? m_pDlg->Panel().WindowName : savedName(control);
         for (QList<CtrlEntry> *list : {ContainerListOf(control), &ControlList})
             if (list)
                 for (CtrlEntry &entry : *list)
@@ -972,6 +984,14 @@ void CDlgView::NoteControlRenamed(const QString &from, const QString &to)
         return;
     }
     RenamedControls.append({from, to});
+}
+
+QString CDlgView::StoredNameOf(const QString &name) const
+{
+    for (const auto &[from, to] : RenamedControls)
+        if (to == name)
+            return from;
+    return name;
 }
 
 void CDlgView::OnLayoutCommand(int command)
@@ -1004,7 +1024,7 @@ void CDlgView::RebuildControlList()
     ControlList.clear();
     if (!m_pDlg)
         return;
-    ControlList.append({QStringLiteral("Dlg0"), m_pDlg, QString()});
+    ControlList.append({m_pDlg->Panel().WindowName, m_pDlg, QString()});
     std::function<void(QList<CtrlEntry> &)> walk = [&](QList<CtrlEntry> &list) {
         list.removeIf([](const CtrlEntry &e) { return !e.control; });
         for (CtrlEntry &entry : list) {

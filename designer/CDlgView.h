@@ -122,6 +122,9 @@ public:
     QList<QPair<QString, QString>> RenamedControls;
     // Notes a rename; a chain of renames is kept as one from the first name to the last.
     void NoteControlRenamed(const QString &from, const QString &to);
+    // The name the stored design gives the control now named name: its name before the renames
+    // noted since the last save, else name itself. Rules stay under that name until the save.
+    QString StoredNameOf(const QString &name) const;
     // After a successful save: the node id and the saved window type, for the module tree's
     // button of the node. Set by whoever opens the designer.
     std::function<void(int nodeId, int windowType)> DesignSaved;

@@ -114,8 +114,9 @@ void CGridModifySet::OnInitDialog()
     for (int i = 0; i < 7; ++i)
         m_pTips[i]->setText(*tips[i]);
     SelectAutoField(Grid->AutoField);
-    // The stored document is what the grid runs; the operations are edited from it.
-    m_Operations = ParseRowOperations(Grid->FixColOprateString);
+    // The operations the grid holds now: the buttons change them at once, whatever way the
+    // sheet then ends.
+    m_Operations = Grid->RowOperations();
     m_pOperations->setRowCount(0);
     for (const GridRowOperation &op : std::as_const(m_Operations))
         SetReportListRow(m_pOperations, -1, operationRow(op));
@@ -155,7 +156,7 @@ void CGridModifySet::WritePage()
     const auto tips = tipSettings(Grid);
     for (int i = 0; i < 7; ++i)
         *tips[i] = m_pTips[i]->text();
-    Grid->FixColOprateString = RowOperationsText(m_Operations);
+    Grid->SetRowOperations(m_Operations);
 }
 
 void CGridModifySet::storeOperations()

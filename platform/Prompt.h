@@ -62,7 +62,9 @@ public:
     virtual bool chooseColor(QObject *owner, QColor *colour) = 0;
     // Runs a QDialog modally and returns its result (QDialog::Accepted / Rejected).
     virtual int execDialog(QObject *dialog) = 0;
-    // Shows a pop-up menu at a global position and returns the chosen action, or null.
+    // Shows a pop-up menu at a global position and returns the chosen action, or null. As with
+    // QMenu::exec, the chosen action has already been triggered when this returns: callers act
+    // either on its triggered signal or on the returned action, never on both.
     virtual QAction *execMenu(QMenu *menu, const QPoint &globalPos) = 0;
 };
 

@@ -12,7 +12,9 @@
 #include "admin/digest/CMd5Digest.h"
 #include "controls/CTreeCtr.h"
 #include "panel/CMyLog.h"
+#include "platform/gui/WidgetPrompt.h"
 #include "tests/app/ClientRoad.h"
+#include "tests/common/InterfaceWatch.h"
 #include "tests/common/DesignBuilder.h"
 
 #include <QCheckBox>
@@ -346,6 +348,61 @@ private slots:
         QCOMPARE(GetStoredLogin().PasswordDigest, newDigest);
         QCOMPARE(query(QStringLiteral("select TheOption from UserList where UserName='管理员'")),
                  QStringList{newDigest});
+    }
+
+    // With the program's own prompt, the real pop-up menu and the real message box: one
+    // "增加下级部门" makes one department, and confirming its box makes no other.
+    void oneDepartmentPerMenuCommand()
+    {
+        const QString countSql =
+            QStringLiteral("select count(*) from UserOption where GroupName like '新部门%'");
+        const QStringList before = query(countSql);
+        QStringList boxes;
+        QStringList added;
+        QString failure = QStringLiteral("the rights manager did not open");
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *dialog = qobject_cast<CPowerManage *>(object);
+            if (!dialog)
+                return 0;
+            CTreeCtr *groups = dialog->GroupTree();
+            QTreeWidgetItem *admins = findItem(groups, QStringLiteral("管理员部门"));
+            if (!admins)
+                return failure = QStringLiteral("no 管理员部门"), 0;
+            failure.clear();
+            const int children = admins->childCount();
+            groups->setCurrentItem(admins);
+            {
+                platform::WidgetPrompt real;
+                platform::setPrompt(&real);
+                InterfaceWatch watch;
+                // The choice is made after the watch's look: the box it opens needs the next one.
+                watch.onMenu = [](QMenu *menu) {
+                    QMetaObject::invokeMethod(menu, [menu] {
+                        for (QAction *action : menu->actions())
+                            if (menu->isVisible() && action->text() == QStringLiteral("增加下级部门")) {
+                                menu->setActiveAction(action);
+                                QTest::keyClick(menu, Qt::Key_Return);
+                                return;
+                            }
+                    }, Qt::QueuedConnection);
+                };
+                // A menu closed before the choice (by a late activation change of the windows
+                // around it) made nothing: the click is repeated until a command ran.
+                for (int attempt = 0; attempt < 100 && watch.boxes.isEmpty(); ++attempt)
+                    rightClick(groups);
+                boxes = watch.boxes;
+                platform::setPrompt(prompt.get());
+            }
+            for (int i = children; i < admins->childCount(); ++i)
+                added << admins->child(i)->text(0);
+            dialog->findChild<QPushButton *>(QStringLiteral("2"))->click();
+            return dialog->result();
+        });
+        QVERIFY(clientroad::PressToolbarButton(frame, CMainFrame::ID_USER_RIGHTS));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(boxes, QStringList{QStringLiteral("创建新部门成功!")});
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(query(countSql), QStringList{QString::number(before.value(0).toInt() + 1)});
     }
 
     void cleanupTestCase()

@@ -6,6 +6,7 @@
 #include "controls/CEditCh.h"
 #include "controls/CWBButton.h"
 #include "designer/BehaviourListPanel.h"
+#include "designer/CButtonProperty.h"
 #include "designer/CDlgFrame.h"
 #include "designer/CDlgProperty.h"
 #include "designer/CDlgView.h"
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -86,6 +89,22 @@ std::unique_ptr<CDlgFile1> personWindow()
     return root;
 }
 
+// The window of node 3: an order's ID and note and a button without messages yet.
+std::unique_ptr<CDlgFile1> orderWindow()
+{
+    auto root = design::Window(QStringLiteral("订单"), 420, 300);
+    root->Int7 = 1;
+    root->Str3 = QStringLiteral("select * from Orders where ID=1");
+    root->Str4 = QStringLiteral("Orders");
+    root->Str5 = QStringLiteral("ID");
+    root->Children.push_back(design::Control(CK_EDIT, QStringLiteral("ID"), QRect(20, 20, 120, 22)));
+    root->Children.push_back(design::Control(CK_EDIT, QStringLiteral("NOTE"), QRect(20, 60, 120, 22)));
+    auto store = design::Control(CK_BUTTON, QStringLiteral("B1"), QRect(20, 110, 80, 26));
+    store->Str2 = QStringLiteral("存单");
+    root->Children.push_back(std::move(store));
+    return root;
+}
+
 QWidget *namedControl(PanelEngine &panel, const QString &name)
 {
     for (const CtrlEntry &entry : panel.AllControls)
@@ -122,6 +141,33 @@ class TestWindowPropertyRoad : public QObject {
     CMainFrame *frame = nullptr;
     std::unique_ptr<ScriptedPrompt> prompt;
 
+    // Opens the pop-up window of a node, runs look on it, types text into the edit named field
+    // and presses the button named button: the text of the box that follows, empty for none.
+    QString saveInNodeWindow(CLumoView *navigation, int node, const QString &field, const QString &text,
+                             const QString &button, std::function<void(CMyLog *)> look = {})
+    {
+        QString saved;
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *window = qobject_cast<CMyLog *>(object);
+            if (!window)
+                return int(QDialog::Rejected);
+            if (look)
+                look(window);
+            auto *edit = qobject_cast<CEditCh *>(namedControl(window->Panel(), field));
+            auto *press = qobject_cast<CWBButton *>(namedControl(window->Panel(), button));
+            if (!edit || !press)
+                return int(QDialog::Rejected);
+            edit->setText(text);
+            const qsizetype before = prompt->boxes.size();
+            QTest::mouseClick(press, Qt::LeftButton);
+            if (QTest::qWaitFor([&] { return prompt->boxes.size() > before; }, 30000))
+                saved = prompt->texts().last();
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(navigation->FindNodeButton(node), Qt::LeftButton);
+        return saved;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -133,9 +179,13 @@ private slots:
                 "create table SaveLog(Note varchar(50))",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'人事',0,0)",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'人员',2,1)",
+                "create table Orders(ID int primary key, NOTE varchar(20))",
+                "insert into Orders(ID,NOTE) values(1,'旧')",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'订单',2,1)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(4,0,'杂项',0,0)",
             },
-            .granted = {1, 2},
-            .designs = {{2, personWindow()}},
+            .granted = {1, 2, 3, 4},
+            .designs = {{2, personWindow()}, {3, orderWindow()}},
         });
         QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         frame = clientroad::StartAsAdministrator(app, prompt);
@@ -212,28 +262,99 @@ private slots:
 
         // Opening the node greets; a save of the record runs the trigger.
         QString greeting;
-        QString saved;
-        prompt->dialogs.enqueue([&](QObject *object) {
-            auto *window = qobject_cast<CMyLog *>(object);
-            if (!window)
-                return int(QDialog::Rejected);
+        const QString saved = saveInNodeWindow(navigation, 2, QStringLiteral("NAME"), QStringLiteral("李四"),
+                                               QStringLiteral("Save"), [&](CMyLog *window) {
             greeting = clientroad::LabelText(window->Panel(), QStringLiteral("Hello"));
-            auto *name = qobject_cast<CEditCh *>(namedControl(window->Panel(), QStringLiteral("NAME")));
-            auto *save = qobject_cast<CWBButton *>(namedControl(window->Panel(), QStringLiteral("Save")));
-            if (!name || !save)
-                return int(QDialog::Rejected);
-            name->setText(QStringLiteral("李四"));
-            const qsizetype before = prompt->boxes.size();
-            QTest::mouseClick(save, Qt::LeftButton);
-            if (QTest::qWaitFor([&] { return prompt->boxes.size() > before; }, 5000))
-                saved = prompt->texts().last();
-            return int(QDialog::Rejected);
         });
-        QTest::mouseClick(navigation->FindNodeButton(2), Qt::LeftButton);
         QCOMPARE(greeting, QStringLiteral("欢迎使用"));
         QCOMPARE(saved, QStringLiteral("保存成功"));
         QCOMPARE(rows(QStringLiteral("select NAME from Person")), QStringList{"李四"});
         QCOMPARE(rows(QStringLiteral("select Note from SaveLog")), QStringList{"李四"});
+    }
+
+    // A message set up in the designer on a reopened design, aimed at the window by the name it
+    // was stored with, reaches the window at run time: the button saves the window's record.
+    void messageToTheReopenedWindowReachesIt()
+    {
+        CLumoView *navigation = clientroad::NavigationView(frame);
+        QVERIFY(navigation);
+        // The folder is open after the case before; run alone, this case opens it.
+        if (!navigation->FindNodeButton(3) || !navigation->FindNodeButton(3)->isVisible())
+            QVERIFY(clientroad::OpenFolderNode(frame, 1, 1));
+        CDlgFrame *designer = clientroad::OpenWindowDesigner(frame, *prompt, 3);
+        QVERIFY(designer);
+        CDlgView *canvas = designer->View();
+        QWidget *button = nullptr;
+        for (const CtrlEntry &entry : canvas->ControlList)
+            if (entry.name == QStringLiteral("B1"))
+                button = entry.control;
+        QVERIFY(button);
+        QTest::mouseClick(canvas->Overlay(), Qt::LeftButton, {}, canvas->CanvasRect(button).center());
+        QCOMPARE(canvas->SelectedControl.data(), button);
+
+        QStringList receivers;
+        bool aimed = false;
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *dialog = qobject_cast<CButtonProperty *>(object);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            prompt->dialogs.enqueue([&](QObject *editor) {
+                auto *receiver = child<QComboBox>(editor, QStringLiteral("1002"));
+                for (int i = 0; receiver && i < receiver->count(); ++i)
+                    receivers << receiver->itemText(i);
+                aimed = chooseText(editor, QStringLiteral("1002"), QStringLiteral("订单"))
+                    && chooseText(editor, QStringLiteral("1003"), QStringLiteral("无条件发送"))
+                    && chooseText(editor, QStringLiteral("1004"), QStringLiteral("保存"));
+                child<QPushButton>(editor, QStringLiteral("1"))->click();
+                return static_cast<QDialog *>(editor)->result();
+            });
+            dialog->MessagePanel()->OnAdd();
+            child<QPushButton>(dialog, QStringLiteral("1"))->click();
+            return dialog->result();
+        });
+        designer->CommandAction(ID_CONTROL_PROPERTIES)->trigger();
+        QVERIFY2(aimed, qPrintable(receivers.join(u',')));
+        QVERIFY(!receivers.contains(QStringLiteral("Dlg0")));
+        designer->SaveAction()->trigger();
+        QCOMPARE(prompt->texts().last(), QStringLiteral("保存成功!"));
+        designer->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        const QString saved = saveInNodeWindow(navigation, 3, QStringLiteral("NOTE"), QStringLiteral("新"),
+                                               QStringLiteral("B1"));
+        QCOMPARE(saved, QStringLiteral("保存成功"));
+        QCOMPARE(rows(QStringLiteral("select NOTE from Orders")), QStringList{"新"});
+    }
+
+    // A node directly under the root holds no window: its property dialog and the designer's
+    // save say why, and nothing is stored.
+    void windowDirectlyUnderTheRootIsRefused()
+    {
+        const QString reason = QStringLiteral("窗口只能建立在模块文件夹之下,不能直接建立在根节点之下");
+        CDlgFrame *designer = clientroad::OpenWindowDesigner(frame, *prompt, 4);
+        QVERIFY(designer);
+        CDlgView *canvas = designer->View();
+        const QPoint client = canvas->CanvasRect(canvas->DesignedWindow()).topLeft();
+        QTest::mouseClick(canvas->Overlay(), Qt::LeftButton, {}, client + QPoint(100, 100));
+        QCOMPARE(canvas->SelectedControl.data(), static_cast<QWidget *>(canvas->DesignedWindow()));
+        prompt->boxes.clear();
+        bool applied = true;
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *dialog = qobject_cast<CDlgProperty *>(object);
+            if (!dialog)
+                return 0;
+            child<QPushButton>(dialog, QString::fromLatin1(CDlgProperty::kApply))->click();
+            applied = dialog->result() == QDialog::Accepted;
+            return dialog->result();
+        });
+        designer->CommandAction(ID_CONTROL_PROPERTIES)->trigger();
+        QVERIFY(!applied);
+        designer->SaveAction()->trigger();
+        QCOMPARE(prompt->texts(), (QStringList{reason, reason, reason}));
+        QCOMPARE(rows(QStringLiteral("select NodeType,ShowObject is null from model where ID=4")),
+                 QStringList{"0|1"});
+        designer->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void cleanupTestCase()

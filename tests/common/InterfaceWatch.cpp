@@ -19,6 +19,10 @@ void InterfaceWatch::look()
             if (!offThreadWidgets.contains(name))
                 offThreadWidgets.append(name);
         }
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()); menu && onMenu) {
+        onMenu(menu);
+        return;
+    }
     QWidget *modal = QApplication::activeModalWidget();
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         boxes.append(box->text());

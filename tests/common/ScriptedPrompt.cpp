@@ -81,14 +81,21 @@ QAction *ScriptedPrompt::execMenu(QMenu *menu, const QPoint &)
     if (!menu || menuChoices.isEmpty())
         return nullptr;
     const QString wanted = menuChoices.dequeue();
-    const QList<QAction *> actions = menu->findChildren<QAction *>();
+    QAction *chosen = nullptr;
     for (QAction *a : menu->actions()) {
-        if (a->text() == wanted)
-            return a;
+        if (a->text() == wanted) {
+            chosen = a;
+            break;
+        }
     }
-    for (QAction *a : actions) {
-        if (a->text() == wanted)
-            return a;
-    }
-    return nullptr;
+    if (!chosen)
+        for (QAction *a : menu->findChildren<QAction *>())
+            if (a->text() == wanted) {
+                chosen = a;
+                break;
+            }
+    // As a real menu does: an enabled choice is triggered before the menu returns it.
+    if (chosen && chosen->isEnabled())
+        chosen->trigger();
+    return chosen;
 }

@@ -244,7 +244,7 @@ private slots:
         });
         QVERIFY(confirmed);
         QCOMPARE(items, Names(f->view->ControlList));
-        QCOMPARE(items.first(), QStringLiteral("Dlg0"));
+        QCOMPARE(items.first(), QStringLiteral("W"));
         QCOMPARE(openedText, opened);
         if (opened.isEmpty()) {
             QCOMPARE(refusals, (QStringList{"结果控件不能为空", "结果控件不能为空"}));

@@ -165,7 +165,7 @@ private slots:
         CDlgView view;
         view.LoadDesign(0, 0, 7, 2);
         QVERIFY(view.DesignedWindow());
-        QStringList expected{QStringLiteral("Dlg0")};
+        QStringList expected{root->Str1};
         for (const auto &r : root->Children) {
             if (r->Kind == CK_TABCTRL) {
                 for (const auto &page : r->Children)
@@ -211,7 +211,7 @@ private slots:
 
         CDlgView view;
         view.LoadDesign(0, 0, 8, 2);
-        QCOMPARE(names(view.ControlList), (QStringList{QStringLiteral("Dlg0"), QStringLiteral("G")}));
+        QCOMPARE(names(view.ControlList), (QStringList{QStringLiteral("W"), QStringLiteral("G")}));
         view.OnSaveDesign();
 
         auto expected = design::Window(QStringLiteral("W"), 400, 300, 2);

@@ -141,7 +141,7 @@ private slots:
         root->Children.push_back(std::move(strip));
         openEmpty(std::move(root));
         CDlgView &view = *f->view;
-        QCOMPARE(Names(view.ControlList), (QStringList{"Dlg0", "G", "T"}));
+        QCOMPARE(Names(view.ControlList), (QStringList{"W", "G", "T"}));
         auto *box = qobject_cast<CGroupBox *>(f->named(QStringLiteral("G")));
         QVERIFY(box);
         const QPoint inBox = Inside(view, box, QPoint(60, 60));
@@ -155,7 +155,7 @@ private slots:
                  (QStringList{"G", "Edit0"}));
 
         view.RebuildControlList();
-        QCOMPARE(Names(view.ControlList), (QStringList{"Dlg0", "T", "G", "Edit0"}));
+        QCOMPARE(Names(view.ControlList), (QStringList{"W", "T", "G", "Edit0"}));
         view.OnCommand(32787);
         Click(view, inBox + QPoint(0, 30));
         QWidget *inGroup = f->named(QStringLiteral("Edit1"));

@@ -210,7 +210,7 @@ private slots:
         f->prompt.answers.enqueue(platform::IDYES);
         view.OnCommand(ID_DELETE_ALL);
         QVERIFY(!deep);
-        QCOMPARE(Names(view.ControlList), QStringList{"Dlg0"});
+        QCOMPARE(Names(view.ControlList), QStringList{"W"});
         QVERIFY(view.DesignedWindow()->Panel().ControlList.isEmpty());
         QVERIFY(view.SelectionList.isEmpty());
         QCOMPARE(rules(), (QStringList{"Deep", "Kept", "OnPage", "Top"}));

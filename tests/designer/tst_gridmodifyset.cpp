@@ -164,6 +164,69 @@ private slots:
         QCOMPARE(g->FixColOprateString, QString());
         QVERIFY(g->RowOperations().isEmpty());
     }
+
+    void reopenedPageShowsWhatTheGridHolds_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("tips");
+        QTest::newRow("deleted") << "delete" << QStringList{"乙"};
+        QTest::newRow("edited") << "edit" << QStringList{"新", "乙"};
+        QTest::newRow("added") << "add" << QStringList{"甲", "乙", "丙"};
+    }
+
+    // An operation changed on the page and the sheet then cancelled: the sheet opened again lists
+    // the grid's operations as they are now, and its OK writes exactly those.
+    void reopenedPageShowsWhatTheGridHolds()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, tips);
+        Fixture f;
+        QVERIFY(f.open());
+        CGridCtrl *g = f.grid();
+        QList<GridRowOperation> ops(2);
+        ops[0].IMAGENUM = QStringLiteral("1");
+        ops[0].IMAGETIP = QStringLiteral("甲");
+        ops[1].IMAGENUM = QStringLiteral("2");
+        ops[1].IMAGETIP = QStringLiteral("乙");
+        g->SetRowOperations(ops);
+        {
+            auto s = f.sheet(g);
+            CGridModifySet *page = s->ModifyPage();
+            f.prompt.dialogs.enqueue([&](QObject *object) {
+                auto *editor = qobject_cast<CGridOprateDlg *>(object);
+                child<QLineEdit>(editor, "1010")->setText(change == QLatin1String("add") ? QStringLiteral("丙")
+                                                                                        : QStringLiteral("新"));
+                combo(editor, "1002")->setCurrentIndex(3);
+                editor->findChild<QPushButton *>(QStringLiteral("1"))->click();
+                return editor->result();
+            });
+            page->OperationList()->setCurrentCell(0, 0);
+            if (change == QLatin1String("delete"))
+                page->OnDeleteOperation();
+            else if (change == QLatin1String("edit"))
+                page->OnEditOperation();
+            else
+                page->OnAddOperation();
+            s->reject();
+        }
+        QStringList held;
+        for (const GridRowOperation &op : g->RowOperations())
+            held << op.IMAGETIP;
+        QCOMPARE(held, tips);
+
+        auto s = f.sheet(g);
+        QTableWidget *list = s->ModifyPage()->OperationList();
+        QStringList listed;
+        for (int row = 0; row < list->rowCount(); ++row)
+            listed << rowTexts(list, row).value(1);
+        QCOMPARE(listed, tips);
+        s->OnOK();
+        QStringList written;
+        for (const GridRowOperation &op : ParseRowOperations(Fixture::record(g)->Str32))
+            written << op.IMAGETIP;
+        QCOMPARE(written, tips);
+        QCOMPARE(g->RowOperations().size(), tips.size());
+    }
 };
 
 QTEST_MAIN(TestGridModifySet)

@@ -108,7 +108,7 @@ private slots:
             << int(Action) << "Picture1"
             << (kFour + QStringList{"插入图片", "删除图片", "放大图片", "缩小图片", "另存图片"});
         QTest::newRow("window, action")
-            << int(Action) << "Dlg0"
+            << int(Action) << "W"
             << QStringList{"增加", "删除", "保存", "确定", "取消", "打印", "打印预览", "打开窗口", "刷新数据",
                            "按名称计算", "按参数计算", "模糊筛选", "发送短信", "导出Word", "导入加密文件",
                            "数据初始化", "打开帮助"};
@@ -129,7 +129,7 @@ private slots:
             afterChange = items(combo(dialog, "1004"));
             afterIndex = combo(dialog, "1004")->currentIndex();
         });
-        QCOMPARE(receivers, (QStringList{"Dlg0", "Edit10", "Edit1", "Picture1", "Grid1"}));
+        QCOMPARE(receivers, (QStringList{"W", "Edit10", "Edit1", "Picture1", "Grid1"}));
         QCOMPARE(offered, types);
         QCOMPARE(typeIndex, -1);
         QCOMPARE(afterChange.first(), QStringLiteral("显示控件"));
@@ -267,7 +267,7 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(QString, name);
-        QStringList cells{"Dlg0", "0", code, "17", ""};
+        QStringList cells{"W", "0", code, "17", ""};
         QString selected, parameter;
         QVERIFY(run(General, &cells, [&](QDialog *dialog) {
             selected = combo(dialog, "1004")->currentText();
@@ -276,7 +276,7 @@ private slots:
         }));
         QCOMPARE(selected, name);
         QCOMPARE(parameter, QStringLiteral("17"));
-        QCOMPARE(cells, (QStringList{"Dlg0", "0", code, "17", ""}));
+        QCOMPARE(cells, (QStringList{"W", "0", code, "17", ""}));
     }
 
     // A stored type the receiver's kind is not offered, or the editor does not know, opens with
@@ -286,7 +286,7 @@ private slots:
         QTest::addColumn<int>("editor");
         QTest::addColumn<QStringList>("cells");
         QTest::newRow("not for an edit") << int(General) << QStringList{"Edit1", "0", "9", "p", ""};
-        QTest::newRow("unknown to the general editor") << int(General) << QStringList{"Dlg0", "0", "77", "<WORD/>", ""};
+        QTest::newRow("unknown to the general editor") << int(General) << QStringList{"W", "0", "77", "<WORD/>", ""};
         QTest::newRow("unknown to the action editor") << int(Action) << QStringList{"Edit1", "0", "58", ""};
     }
     void unofferedTypeSurvivesOk()
@@ -329,7 +329,7 @@ private slots:
             givenBack = word->ParamText;
             return word->result();
         };
-        QStringList cells{"Dlg0", "0", "-1", ""};
+        QStringList cells{"W", "0", "-1", ""};
         const bool ok = run(Action, &cells, [&](QDialog *dialog) {
             auto *button = dialog->findChild<QPushButton *>(QStringLiteral("1001"));
             QCOMPARE(button->text(), QStringLiteral("参数编辑"));
@@ -363,7 +363,7 @@ private slots:
         QVERIFY(givenBack.contains(QStringLiteral("CTRL=\"Grid1\"")));
         QCOMPARE(afterCancel, givenBack);
         QVERIFY(ok);
-        QCOMPARE(cells, (QStringList{"Dlg0", "0", "77", givenBack}));
+        QCOMPARE(cells, (QStringList{"W", "0", "77", givenBack}));
     }
 
     // A list panel given the entry editors adds a row through the real editor, which opens

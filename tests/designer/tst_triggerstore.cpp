@@ -196,7 +196,7 @@ private slots:
     {
         QTest::addColumn<QString>("result");
         QTest::addColumn<QStringList>("replaced");
-        QTest::newRow("window") << "Dlg0" << QStringList{"L1", "E1", "R1", "D1", "T1"};
+        QTest::newRow("window") << "Dlg" << QStringList{"L1", "E1", "R1", "D1", "T1"};
         QTest::newRow("grid") << "Grid1" << QStringList{"ID", "CODE", "QTY"};
         QTest::newRow("check box") << "C1" << QStringList{};
     }
@@ -278,11 +278,11 @@ private slots:
         });
         CSqlCalDlg dialog;
         dialog.View = f.view.get();
-        dialog.CandidateResults = "Dlg0";
+        dialog.CandidateResults = "Dlg";
         dialog.Name = "c";
         dialog.Statement = "select A from T2";
         dialog.Moment = 5;
-        dialog.ResultCtrl = "Dlg0";
+        dialog.ResultCtrl = "Dlg";
         dialog.Shift = "L1=a=b";
         QCOMPARE(dialog.DoModal(), 1);
         QCOMPARE(shown, QStringLiteral("a=b"));

@@ -406,6 +406,8 @@ private slots:
         QTest::addColumn<QStringList>("boxes");
         QTest::newRow("no type") << 0 << 3 << "W" << QStringList{"窗口类型没有选择", "对话框类型不能为空"};
         QTest::newRow("no name") << 2 << 0 << "" << QStringList{"控件名称不能为空"};
+        const QString underRoot = QStringLiteral("窗口只能建立在模块文件夹之下,不能直接建立在根节点之下");
+        QTest::newRow("under the root") << 0 << -1 << "W" << QStringList{underRoot, underRoot};
     }
     void applyRefusals()
     {
@@ -541,6 +543,78 @@ private slots:
         QCOMPARE(prompt->texts().size(), 1);
         QCOMPARE(window->Panel().HasTriggers, 0);
         QCOMPARE(rows("select count(*) from TheTrigger"), QStringList{"0"});
+    }
+
+    void newWindowSavedByItsPlace_data()
+    {
+        QTest::addColumn<int>("parentType");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("stored"); // NodeType and whether a design is stored
+        const QString saved = QStringLiteral("保存成功!");
+        QTest::newRow("under the root")
+            << -1 << "窗口只能建立在模块文件夹之下,不能直接建立在根节点之下" << "0|0";
+        QTest::newRow("under a folder") << 0 << saved << "2|1";
+        QTest::newRow("under a data window") << 2 << saved << "3|1";
+        QTest::newRow("under a hidden window") << 5 << saved << "3|1";
+    }
+
+    // The save of a new window takes the type its place gives; directly under the root there is
+    // none, and the save is refused with the reason instead of storing a design that would never
+    // open.
+    void newWindowSavedByItsPlace()
+    {
+        QFETCH(int, parentType);
+        QFETCH(QString, box);
+        QFETCH(QString, stored);
+        QVERIFY(db->storeNode(42, 0, nullptr));
+        view = std::make_unique<CDlgView>();
+        view->LoadDesign(0, parentType, 42, 0);
+        QVERIFY(view->DesignedWindow());
+        QCOMPARE(view->OnSaveDesign(), box == QStringLiteral("保存成功!"));
+        QCOMPARE(prompt->texts(), QStringList{box});
+        QCOMPARE(rows("select NodeType,ShowObject is not null from model where ID=42"), QStringList{stored});
+    }
+
+    void renamedWindowTakesItsRulesAlong_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("owner");
+        QTest::newRow("renamed") << QStringList{"订单"} << "订单";
+        QTest::newRow("renamed twice") << QStringList{"B", "订单"} << "订单";
+        QTest::newRow("renamed back") << QStringList{"B", "W"} << "W";
+    }
+
+    // The window's triggers, SQL calculations and text-message rules follow a rename applied in
+    // the dialog, with the save that stores the new name: until then they stay under the stored
+    // name, and the dialog opened again lists them. Another control's rules stay where they are.
+    // The canvas lists the window under the name it has now.
+    void renamedWindowTakesItsRulesAlong()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, owner);
+        for (const QString &sql :
+             {QStringLiteral("insert into TheTrigger(ID,CtrlName,STime,Name,SQLText) values(40,'W',4,'t1','select 1')"),
+              QStringLiteral("insert into TheTrigger(ID,CtrlName,STime,Name,SQLText) values(40,'Master',4,'t2','select 2')"),
+              QStringLiteral("insert into SQLCal(ID,CtrlName,STime,Name,Command,Shift,Result) values(40,'W',5,'c1','select 1','A=B','W')"),
+              QStringLiteral("insert into Msg(ID,CtrlName,STime,PhoneField,Content) values(40,'W',1,'TEL','hi')")})
+            QVERIFY2(db->execute(sql), qPrintable(sql));
+        QVERIFY(open(40, *dataWindow()));
+        QCOMPARE(view->ControlList.first().name, QStringLiteral("W"));
+        for (const QString &name : names) {
+            int listed = -1;
+            runDialog([&](CDlgProperty *dialog) {
+                listed = dialog->TriggerList()->rowCount();
+                child<QLineEdit>(dialog, CDlgProperty::kWindowName)->setText(name);
+                apply(dialog);
+            });
+            QCOMPARE(listed, 1);
+            QCOMPARE(view->ControlList.first().name, name);
+        }
+        QCOMPARE(rows("select CtrlName from TheTrigger order by CtrlName"), (QStringList{"Master", "W"}));
+        QVERIFY(view->OnSaveDesign());
+        QCOMPARE(rows("select CtrlName from TheTrigger order by Name"), (QStringList{owner, "Master"}));
+        QCOMPARE(rows("select CtrlName,Result from SQLCal"), QStringList{owner + "|W"});
+        QCOMPARE(rows("select CtrlName,Content from Msg"), QStringList{owner + "|hi"});
     }
 };
 
