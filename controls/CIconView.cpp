@@ -180,17 +180,14 @@ void CIconView::loadBackground()
     m_pCanvas->update();
 }
 
-void CIconView::RequestData()
+void CIconView::restartTimer()
 {
-    clearTiles();
-    m_IconCache.clear();
-    loadBackground();
-    m_Timer.stop();
     if (RefreshSeconds > 0)
         m_Timer.start(RefreshSeconds * 1000);
-    if (Sql.isEmpty())
-        return;
-    m_strWorkSql = Sql;
+}
+
+CIconView::ParamFill CIconView::fillWorkParameters()
+{
     if (m_strWorkSql.contains(ParamMarker)) {
         if (ParamSource == 1) {
             // Every occurrence of each name, each value an SQL literal; unanswered ones empty.
@@ -208,10 +205,10 @@ void CIconView::RequestData()
             QPointer<CIconView> self(this);
             const bool confirmed = OpenWindow && OpenWindow(this, modelId, &values) == platform::IDOK;
             if (!self)
-                return;
+                return ParamFill::Cancelled;
             if (!confirmed) {
                 PostMessage(parentWidget(), WM_DATACHANGE, MT_CLOSE, 0);
-                return;
+                return ParamFill::Cancelled;
             }
             SubstituteParamsFromData(m_strWorkSql, values);
         } else if (!DefaultParams.isEmpty()) {
@@ -226,8 +223,38 @@ void CIconView::RequestData()
     if (m_strWorkSql.contains(ParamMarker)) {
         platform::prompt().messageBox(this, QStringLiteral("参数查找不全,初始化退出"),
                                       QStringLiteral("警告"), platform::MB_OK);
+        return ParamFill::Incomplete;
+    }
+    return ParamFill::Complete;
+}
+
+void CIconView::RequestData()
+{
+    // A refresh that comes while the parameter window or the warning is open (the timer, or a
+    // command sent from inside that window) would open another on top: it is dropped.
+    if (m_bAsking)
+        return;
+    clearTiles();
+    m_IconCache.clear();
+    loadBackground();
+    m_Timer.stop();
+    if (Sql.isEmpty()) {
+        restartTimer();
         return;
     }
+    m_strWorkSql = Sql;
+    // The timer waits while a window asks; its period starts again once the answer is in.
+    QPointer<CIconView> self(this);
+    m_bAsking = true;
+    const ParamFill filled = fillWorkParameters();
+    if (!self)
+        return;
+    m_bAsking = false;
+    if (filled == ParamFill::Cancelled)
+        return;
+    restartTimer();
+    if (filled == ParamFill::Incomplete)
+        return;
     CSendData request;
     request.Command = REQ_QUERY;
     request.Param = ModelId;

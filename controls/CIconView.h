@@ -106,6 +106,11 @@ private:
     void onSocketRet(int tag, const CGetData *reply);
     void clearTiles();
     void loadBackground();
+    void restartTimer();
+    // Fills the working query's parameters from the view's source; on Incomplete the warning
+    // has been shown, on Cancelled the panel has been asked to close.
+    enum class ParamFill { Complete, Incomplete, Cancelled };
+    ParamFill fillWorkParameters();
     void setTileIcon(CImgButton *tile, const QString &file, int size);
     int fuzzyFilter(const QString &condition);
     int advancedFilter();
@@ -132,6 +137,7 @@ private:
     QList<CachedIcon> m_IconCache;
     int m_nRowTop = 0;
     bool m_bDesign = false;
+    bool m_bAsking = false; // a parameter window or the parameter warning is open
     CPictureHelper m_Picture;
     QTimer m_Timer;
 };

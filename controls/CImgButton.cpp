@@ -6,6 +6,7 @@
 #include "platform/Prompt.h"
 #include "platform/TextConvert.h"
 #include "foundation/DebugText.h"
+#include "foundation/MessageQueue.h"
 #include "foundation/MessageType.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/ScriptEval.h"
@@ -85,7 +86,7 @@ void CImgButton::RunMessageList(const QString &list)
         return;
     QPointer<CImgButton> self(this);
     for (const XmlItem &item : std::as_const(items)) {
-        if (!self)
+        if (MessageQueueStopped(self))
             return;
         RunMessage(item.attribute(QStringLiteral("ACCEPT")),
                    item.intAttribute(QStringLiteral("MESSAGETYPE")),

@@ -1,6 +1,7 @@
 #include "controls/CObjectHtml.h"
 
 #include "controls/ControlContract.h"
+#include "foundation/MessageQueue.h"
 #include "foundation/MessageType.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/ScriptEval.h"
@@ -156,7 +157,7 @@ bool CObjectHtml::Exec(const QString &text)
             send = (EvalJavaScript(condition) == QLatin1String("0")) == (sendCondition == 2);
         if (send)
             SendMessage(parentWidget(), WM_SENDTOWND, WPARAM(messageType), LPARAM(&command));
-        if (!self)
+        if (MessageQueueStopped(self))
             return true;
         if (entry >= 0)
             break;

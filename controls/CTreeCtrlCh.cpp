@@ -11,6 +11,7 @@
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
 #include "foundation/BuiltIns.h"
+#include "foundation/MessageQueue.h"
 #include "foundation/MessageType.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/WholeWords.h"
@@ -18,6 +19,7 @@
 #include "foundation/XmlItems.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QStyle>
@@ -217,15 +219,22 @@ const QList<DataReplyCell> *CTreeCtrlCh::nodeRecord(const QTreeWidgetItem *item)
     return node ? &node->Record : nullptr;
 }
 
-QString CTreeCtrlCh::NodeFieldValue(const QTreeWidgetItem *item, const QString &field) const
+namespace {
+
+QString fieldValueIn(const QList<DataReplyCell> &record, const QString &field)
 {
-    const QList<DataReplyCell> *entry = nodeRecord(item);
-    if (!entry)
-        return QString();
-    for (const DataReplyCell &value : *entry)
+    for (const DataReplyCell &value : record)
         if (value.name == field)
             return value.text;
     return QString();
+}
+
+} // namespace
+
+QString CTreeCtrlCh::NodeFieldValue(const QTreeWidgetItem *item, const QString &field) const
+{
+    const QList<DataReplyCell> *entry = nodeRecord(item);
+    return entry ? fieldValueIn(*entry, field) : QString();
 }
 
 int CTreeCtrlCh::columnType(const QString &name) const
@@ -264,7 +273,15 @@ void CTreeCtrlCh::onSelectionChanged(QTreeWidgetItem *current)
     if (!ReadXmlItems(MessageQueue, &items))
         return;
     const int node = NodeNumber(current);
+    // A message may rebuild this tree and delete the item: the list fills its parameters from a
+    // copy of the selected record, and stops when the tree's panel goes.
+    const QList<DataReplyCell> *selected = nodeRecord(current);
+    const QList<DataReplyCell> record = selected ? *selected : QList<DataReplyCell>();
+    current = nullptr;
+    const QPointer<CTreeCtrlCh> self(this);
     for (const XmlItem &item : std::as_const(items)) {
+        if (MessageQueueStopped(self))
+            return;
         const QString receiver = item.attribute(QStringLiteral("ACCEPT"));
         const int type = item.intAttribute(QStringLiteral("MESSAGETYPE"));
         QString parameter = item.attribute(QStringLiteral("MESSAGEPAR"));
@@ -278,7 +295,7 @@ void CTreeCtrlCh::onSelectionChanged(QTreeWidgetItem *current)
             while (!names.isEmpty()) {
                 const QString name = PopToken(names, QStringLiteral(";"));
                 if (!name.isEmpty())
-                    ReplaceEveryLiteral(parameter, ParamMarker + name, NodeFieldValue(current, name),
+                    ReplaceEveryLiteral(parameter, ParamMarker + name, fieldValueIn(record, name),
                                         TakesConditionParameter(type) ? ParamLiteral::Sql
                                                                  : ParamLiteral::AsWritten);
             }

@@ -10,6 +10,7 @@
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
 #include "foundation/ActionTips.h"
+#include "foundation/MessageQueue.h"
 #include "foundation/MessageType.h"
 #include "foundation/ParamFilling.h"
 #include "foundation/SafeLiteral.h"
@@ -186,7 +187,8 @@ void CWBButton::RunMessageList(bool success)
     QPointer<CWBButton> alive(this);
     QPointer<QWidget> panel = parentWidget();
     for (const XmlItem &item : items) {
-        if (!alive || !panel)
+        // A command may have closed the panel; the next entries would reach the one after it.
+        if (!alive || !panel || MessageQueueStopped(this))
             return;
         const int condition = item.intAttribute(QStringLiteral("SENDCON"));
         const int type = item.intAttribute(QStringLiteral("MESSAGETYPE"));

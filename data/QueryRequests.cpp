@@ -20,6 +20,7 @@
 #include "foundation/SafeLiteral.h"
 
 #include <QHash>
+#include <cmath>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -34,8 +35,27 @@ QString rowKeyCondition(const QString &field, int type, const QString &value)
     return field + u'=' + KeyValueLiteral(type, KeyListValue{value, false});
 }
 
+// What a child count is matched by: a value of a number column by its value, so that an integer
+// key 5 meets a numeric or double parent written "5.000000" (as the parent condition would);
+// any other value by its text.
+QString childCountKey(const QString &text, int adoType)
+{
+    if (!adodb::IsIntegerType(adoType) && !adodb::IsRealType(adoType))
+        return text;
+    bool ok = false;
+    const qlonglong whole = text.toLongLong(&ok);
+    if (ok)
+        return QString::number(whole);
+    const double value = text.toDouble(&ok);
+    if (!ok)
+        return text;
+    if (value == std::trunc(value) && std::abs(value) < 9.0e15)
+        return QString::number(qlonglong(value));
+    return QString::number(value, 'g', 17);
+}
+
 // The number of rows of a keyed query's designed statement (KeyValue, its filter macros emptied)
-// per value of the parent field (Text6), keyed by the value's text as a reply cell gives it.
+// per value of the parent field (Text6), keyed by childCountKey of the value.
 // False when the grouped statement does not run.
 bool groupedChildCounts(CLocalDataService &service, const CSendData &request,
                         const SessionContext &session, QHash<QString, int> *counts)
@@ -54,10 +74,12 @@ bool groupedChildCounts(CLocalDataService &service, const CSendData &request,
         return false;
     }
     const int rows = grouped.GetRecordCount();
+    const int parentType = grouped.GetFieldTypeAt(0);
     counts->reserve(rows);
     for (int r = 0; r < rows; ++r) {
         grouped.MoveTo(r);
-        (*counts)[grouped.GetFieldTextAt(0, kDecimals, kDateAndTime)] =
+        // Parent texts that meet one value ("5" and "5.0") add up.
+        (*counts)[childCountKey(grouped.GetFieldTextAt(0, kDecimals, kDateAndTime), parentType)] +=
             grouped.GetFieldTextAt(1, kDecimals, kDateAndTime).toInt();
     }
     return true;
@@ -233,7 +255,8 @@ void HandleQueryByKeys(CLocalDataService &service, CSendData &request, CGetData 
             cells[i] = keyedCellText(recordset, i, request);
         int count = 0;
         if (haveGrouped) {
-            count = grouped.value(cells.at(keyColumn), 0);
+            count = grouped.value(
+                childCountKey(cells.at(keyColumn), recordset.GetFieldTypeAt(keyColumn)), 0);
         } else {
             const QString condition = keyColumn < 0
                 ? QString()

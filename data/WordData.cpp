@@ -4,6 +4,8 @@
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
+#include "data/KeyValueList.h"
+#include "foundation/BuiltIns.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/ScriptEval.h"
 #include "foundation/WholeWords.h"
@@ -34,6 +36,31 @@ QString filterTerm(const QString &field, int type, const QString &value)
     return field + u'=' + (quoted ? SqlStringLiteral(value) : value);
 }
 
+// The filter of the focus row: each field of keyFields (";"-separated, as the grid keeps them)
+// equal to its value from the key-value list keyValues, in order, joined by "and". False when a
+// field is not a column of the record set (names compare in any case) or has no value.
+bool focusRowFilter(CADORecordset &rs, const QString &keyFields, const QString &keyValues,
+                    QString *filter)
+{
+    const QStringList fields = keyFields.split(u';', Qt::SkipEmptyParts);
+    const QList<KeyListValue> values = ReadKeyValueList(keyValues);
+    if (fields.isEmpty() || values.size() < fields.size())
+        return false;
+    QStringList terms;
+    for (qsizetype k = 0; k < fields.size(); ++k) {
+        const QString field = fields.at(k).trimmed();
+        int column = -1;
+        for (int i = 0; i < rs.GetFieldCount() && column < 0; ++i)
+            if (rs.GetFieldName(i).compare(field, Qt::CaseInsensitive) == 0)
+                column = i;
+        if (column < 0)
+            return false;
+        terms.append(filterTerm(rs.GetFieldName(column), rs.GetFieldTypeAt(column), values.at(k).text));
+    }
+    *filter = terms.join(QStringLiteral(" and "));
+    return true;
+}
+
 QDomElement childByNameAnyCase(const QDomElement &parent, const QString &name)
 {
     for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
@@ -57,7 +84,9 @@ void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocu
               const QString &link)
 {
     CADORecordset rs(&service.Connection());
-    if (!rs.OpenQuery(parameter.attribute(QStringLiteral("CTRL"))))
+    // A grid's statement comes as the grid keeps it, with its filter macros: they stand for no
+    // condition here.
+    if (!rs.OpenQuery(ExpandFilterMacros(parameter.attribute(QStringLiteral("CTRL")), QString())))
         return;
     const QString key = parameter.attribute(QStringLiteral("Key"));
     const QString val = parameter.attribute(QStringLiteral("Val"));
@@ -66,11 +95,11 @@ void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocu
             rs.SetFilter(link);
     } else {
         QString filter;
-        for (int i = 0; i < rs.GetFieldCount(); ++i)
-            if (rs.GetFieldName(i).compare(key, Qt::CaseInsensitive) == 0) {
-                filter = filterTerm(key, rs.GetFieldTypeAt(i), val);
-                break;
-            }
+        if (!focusRowFilter(rs, key, val, &filter)) {
+            // The focus row cannot be named: no row rather than every row.
+            grid.setAttribute(QStringLiteral("RCNT"), QStringLiteral("0"));
+            return;
+        }
         rs.SetFilter(filter);
     }
     grid.setAttribute(QStringLiteral("RCNT"), QString::number(rs.GetRecordCount()));

@@ -24,12 +24,30 @@ ParamLiteral parameterLiteral(int messageType)
     }
 }
 
+const char kPanelGone[] = "lumoPanelGone";
+
 QObject *parentWindow(const QPointer<QObject> &control)
 {
     return control ? control->parent() : nullptr;
 }
 
 } // namespace
+
+void StopMessageQueues(QObject *control)
+{
+    if (control)
+        control->setProperty(kPanelGone, true);
+}
+
+bool MessageQueueStopped(const QObject *control)
+{
+    if (!control)
+        return true;
+    for (const QObject *object = control; object; object = object->parent())
+        if (object->property(kPanelGone).toBool())
+            return true;
+    return false;
+}
 
 void RunMessageQueue(const QString &messageList, QObject *control)
 {
@@ -39,10 +57,11 @@ void RunMessageQueue(const QString &messageList, QObject *control)
     if (!ReadXmlItems(messageList, &items))
         return;
 
-    // A command may close the window and with it the control; the guard then sends no more.
+    // A command may close the window and with it the control's panel; then no more is sent,
+    // since the next entries would reach whatever panel took its place.
     const QPointer<QObject> guard(control);
     for (const XmlItem &item : items) {
-        if (!guard)
+        if (MessageQueueStopped(guard))
             return;
         const int sendCondition = item.intAttribute(QStringLiteral("SENDCON"));
         const int messageType = item.intAttribute(QStringLiteral("MESSAGETYPE"));

@@ -7,6 +7,7 @@
 #include "panel/CMyLog.h"
 #include "platform/Prompt.h"
 #include "foundation/ControlKinds.h"
+#include "foundation/MessageQueue.h"
 #include "foundation/MessageType.h"
 #include "foundation/WindowMessages.h"
 #include "foundation/XmlItems.h"
@@ -108,6 +109,9 @@ QString PanelEngine::CollectDetailLists()
 
 void PanelEngine::DestroyControls()
 {
+    // A message list still running in one of them must not reach the panel that comes next.
+    for (const CtrlEntry &entry : std::as_const(AllControls))
+        StopMessageQueues(entry.control);
     for (const CtrlEntry &entry : std::as_const(ControlList)) {
         if (!entry.control)
             continue;

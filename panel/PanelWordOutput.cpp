@@ -4,7 +4,6 @@
 
 #include "data/CGetData.h"
 #include "data/CSendData.h"
-#include "data/KeyValueList.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "foundation/MessageType.h"
@@ -90,11 +89,10 @@ bool PanelEngine::PrepareWordOutput(QDomDocument &document)
             SendMessage(owner, WM_SENDTOWND, MT_GET_SOURCE, LPARAM(&args));
             ctrl = args.Target;
             if (args.Delivered == 1) {
-                // The focus row's key comes as a key list of literals; the data service quotes the
-                // plain value itself.
-                const QList<KeyListValue> values = ReadKeyValueList(args.Value);
+                // The focus row: the grid's key fields and their values as a key-value list,
+                // every field of a composite key with its own value; the data service pairs them.
                 grid.setAttribute(QStringLiteral("Key"), args.Param);
-                grid.setAttribute(QStringLiteral("Val"), values.isEmpty() ? QString() : values.first().text);
+                grid.setAttribute(QStringLiteral("Val"), args.Value);
             } else if (args.Delivered == 2) {
                 grid.setAttribute(QStringLiteral("Related"), args.Value);
             }

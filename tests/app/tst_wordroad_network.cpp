@@ -2,12 +2,13 @@
 // administrator opens "客户单" as a tab; its button's parameter document names a template that
 // only the server has, which is downloaded into the program folder before the data request, and
 // SQL whose "?name" parameters come from the window's edits as literals (quotes, whole words,
-// numbers, values that look like parameters). A template the server lacks stops the output with
-// the download failure text.
+// numbers, values that look like parameters), or a grid's focus row by its whole key. A template
+// the server lacks stops the output with the download failure text.
 #include "app/ClientParts.h"
 #include "controls/CEditCh.h"
 #include "controls/CWBButton.h"
 #include "data/CDbConnection.h"
+#include "grid/CGridCtrl.h"
 #include "data/TcpTransport.h"
 #include "foundation/MessageType.h"
 #include "foundation/ProcessFacts.h"
@@ -60,6 +61,23 @@ std::unique_ptr<CDlgFile1> customerWindow()
         QStringLiteral("select NAME,CITY from Customer where NAME=?Name and CITY='?NameCity'"));
     button->Str8 = design::BehaviourList({message});
     root->Children.push_back(std::move(button));
+    // The grids a parameter document may name for their focus row: one key field, and two.
+    const auto grid = [](const QString &name, const QString &sql, const QString &table,
+                         const QString &keys, int top) {
+        auto r = design::Grid(name, 0, QRect(10, top, 400, 120));
+        r->Str2 = sql;
+        r->Str3 = table;
+        r->Str4 = keys;
+        r->Int5 = 20;
+        r->Str27 = QStringLiteral("<ITEM><ITEM WIDTH=\"120\">NAME</ITEM><ITEM WIDTH=\"120\">CITY</ITEM></ITEM>");
+        return r;
+    };
+    root->Children.push_back(grid(QStringLiteral("People"),
+                                  QStringLiteral("select * from Customer WhereFilter() order by ID"),
+                                  QStringLiteral("Customer"), QStringLiteral("ID"), 70));
+    root->Children.push_back(grid(QStringLiteral("Lines"),
+                                  QStringLiteral("select * from Visit WhereFilter() order by CID,SEQ"),
+                                  QStringLiteral("Visit"), QStringLiteral("CID;SEQ"), 200));
     return root;
 }
 
@@ -139,6 +157,10 @@ private slots:
                     "insert into Customer values(1,'O''Brien','Cork')",
                     "insert into Customer values(2,'甲','北京')",
                     "insert into Customer values(3,'?NameCity','某地')",
+                    "create table Visit(CID integer, SEQ integer, NAME varchar(40), CITY varchar(20), "
+                    "primary key(CID,SEQ))",
+                    "insert into Visit values(1,1,'一','上海'),(1,2,'二','广州'),(2,1,'三','杭州'),"
+                    "(2,2,'四','深圳')",
                     "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,0,'客户单',2,0)",
                 },
                 .granted = {2},
@@ -237,6 +259,35 @@ private slots:
         for (const ScriptedPrompt::Box &box : std::as_const(prompt->boxes))
             QCOMPARE(box.caption, QStringLiteral("警告"));
         QVERIFY(!QFile::exists(clientHome.file(QStringLiteral("缺少.dotx"))));
+    }
+
+    // A grid named as the source with Focus="1" gives its focus row alone, matched by every
+    // field of the grid's key.
+    void focusRowOnly_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("texts");
+        QTest::newRow("one key field") << "People" << 2 << "甲|北京";
+        QTest::newRow("two key fields, first row") << "Lines" << 1 << "一|上海";
+        QTest::newRow("two key fields, a row sharing the first value") << "Lines" << 2 << "二|广州";
+        QTest::newRow("two key fields, last row") << "Lines" << 4 << "四|深圳";
+    }
+    void focusRowOnly()
+    {
+        QFETCH(QString, grid);
+        QFETCH(int, row);
+        QFETCH(QString, texts);
+        auto *source = control<CGridCtrl>(grid);
+        QVERIFY(source);
+        QTRY_COMPARE(source->GetRowCount(), grid == QLatin1String("People") ? 4 : 5);
+        source->SetFocusCell(row, 1);
+        const QString parameter =
+            QStringLiteral("<Word><GRID FIELD=\"NAME:客户名称;CITY\" CTRL=\"%1\" DOT=\"单据.dotx\" "
+                           "Related=\"\" SPLIT=\"0\" Focus=\"1\"/></Word>")
+                .arg(grid);
+        QCOMPARE(output(parameter), texts);
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
     }
 
     void cleanupTestCase()

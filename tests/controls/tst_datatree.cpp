@@ -271,6 +271,37 @@ private slots:
         QCOMPARE(childTexts(tree->RootItem()), (QStringList{"一组", "二组", "分部"}));
         QCOMPARE(CTreeCtrlCh::NodeNumber(tree->RootItem()), 0);
     }
+
+    // The selection's own messages rebuild the tree, which deletes the selected item: the
+    // entries after the rebuild still send the values of the record that was selected.
+    void selectionThatRebuildsItsOwnTree_data()
+    {
+        QTest::addColumn<bool>("textKeys");
+        QTest::addColumn<QString>("rebuildCondition");
+        QTest::newRow("number keys") << false << "DEPT=?DEPT";
+        QTest::newRow("text keys") << true << "DEPT=?DEPT";
+        QTest::newRow("record chosen by its key") << false << "ID=?ID";
+    }
+    void selectionThatRebuildsItsOwnTree()
+    {
+        QFETCH(bool, textKeys);
+        QFETCH(QString, rebuildCondition);
+        const QString messages = design::BehaviourList(
+            {{{{"ACCEPT", "Tree"}, {"SENDCON", "0"}, {"MESSAGETYPE", "62"}, {"MESSAGEPAR", rebuildCondition}}, ""},
+             {{{"ACCEPT", "Picked"}, {"SENDCON", "0"}, {"MESSAGETYPE", "22"}, {"MESSAGEPAR", "?NAME/?ID"}}, ""}});
+        HostedPanel panel(*db, HostedPanel::Sheet, *treeWindow(textKeys, messages));
+        auto *tree = panel.control<CTreeCtrlCh>(QStringLiteral("Tree"));
+        QVERIFY(tree);
+        QTreeWidgetItem *branch = childNamed(tree->RootItem(), QStringLiteral("分部"));
+        QVERIFY(branch);
+        tree->setCurrentItem(branch);
+        QCOMPARE(panel.value(QStringLiteral("Picked")),
+                 textKeys ? QStringLiteral("分部/D") : QStringLiteral("分部/4"));
+        const QStringList rebuilt = rebuildCondition.startsWith(u'I')
+            ? QStringList{"分部"}
+            : QStringList{"一组", "二组", "分部"};
+        QCOMPARE(childTexts(tree->RootItem()), rebuilt);
+    }
 };
 
 QTEST_MAIN(TestDataTree)

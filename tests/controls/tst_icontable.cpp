@@ -82,6 +82,27 @@ QStringList tileTitles(const CIconView *view)
     return titles;
 }
 
+// The parameter window (model 9): edit N.
+std::unique_ptr<CDlgFile1> parameterWindow()
+{
+    auto root = design::Window(QStringLiteral("参数"), 300, 120, 3);
+    root->Children.push_back(design::Control(3, QStringLiteral("N"), QRect(10, 10, 120, 22)));
+    return root;
+}
+
+// The parameter window's answer: N takes the value and the window is confirmed.
+int confirmParameter(QObject *dialog, const QString &value)
+{
+    auto *window = static_cast<CMyLog *>(dialog);
+    MessageArgs args;
+    args.Target = QStringLiteral("N");
+    args.Value = value;
+    SendMessage(window, WM_SENDTOWND, MT_SET_VALUE, LPARAM(&args));
+    MessageArgs ok;
+    SendMessage(window, WM_DATACHANGE, MT_OK, LPARAM(&ok));
+    return window->result();
+}
+
 } // namespace
 
 class TestIconTable : public QObject, public PanelCase {
@@ -288,6 +309,116 @@ private slots:
         QCOMPARE(view->RefreshTimer().interval(), 1000);
         QVERIFY(db->execute(QStringLiteral("insert into Tile values(3,'T3','T3',9,'9','')")));
         QTRY_COMPARE_WITH_TIMEOUT(view->Tiles().size(), 3, 5000);
+    }
+
+    // The three sources of the query's "?" parameters, and what happens when one is missing.
+    // Every row has a sign that its request is done: tiles, a warning or the panel's close.
+    void parameterSources_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("defaults");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("answer"); // the parameter window's N; empty: cancelled
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<int>("closes");
+        const QStringList none;
+        const QStringList missing{"参数查找不全,初始化退出"};
+        QTest::newRow("panel control") << 1 << "" << "" << "SEQ<=?Key" << "2" << ""
+                                       << QStringList{"T1", "O'Brien"} << none << 0;
+        QTest::newRow("panel control, quoted as a literal")
+            << 1 << "" << "" << "NAME=?Key" << "O'Brien" << "" << QStringList{"O'Brien"} << none << 0;
+        QTest::newRow("panel control before the window")
+            << 1 << "参数-9" << "N=1" << "SEQ<=?Key" << "3" << ""
+            << QStringList{"T1", "O'Brien", "T3"} << none << 0;
+        QTest::newRow("parameter window") << 0 << "参数-9" << "N=1" << "SEQ<=?N" << "" << "2"
+                                          << QStringList{"T1", "O'Brien"} << none << 0;
+        QTest::newRow("parameter window cancelled") << 0 << "参数-9" << "" << "SEQ<=?N" << "" << ""
+                                                    << none << none << 1;
+        QTest::newRow("parameter window leaves one out")
+            << 0 << "参数-9" << "" << "SEQ<=?N and SEQ>=?M" << "" << "2" << none << missing << 0;
+        QTest::newRow("defaults") << 0 << "" << "N=1&M=5" << "SEQ<=?N" << "" << ""
+                                  << QStringList{"T1"} << none << 0;
+        QTest::newRow("defaults leave one out") << 0 << "" << "N=3" << "SEQ<=?N and SEQ>=?M" << ""
+                                                << "" << none << missing << 0;
+        QTest::newRow("no source") << 0 << "" << "" << "SEQ<=?N" << "" << "" << none << missing << 0;
+    }
+    void parameterSources()
+    {
+        QFETCH(int, source);
+        QFETCH(QString, window);
+        QFETCH(QString, defaults);
+        QFETCH(QString, condition);
+        QFETCH(QString, key);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, boxes);
+        QFETCH(int, closes);
+        fill(3);
+        QVERIFY(db->storeDesign(9, *parameterWindow(), 3));
+        auto root = iconWindow();
+        CDlgFile1 &design = *root->Children.front();
+        design.Str2 = QStringLiteral("select ID,NAME,NUM,TXT,POS from Tile where %1 order by SEQ")
+                          .arg(condition);
+        design.Int10 = source;
+        design.Str13 = window;
+        design.Str14 = defaults;
+        int opened = 0;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            ++opened;
+            return answer.isEmpty() ? int(QDialog::Rejected) : confirmParameter(dialog, answer);
+        });
+        HostedPanel panel(*db, HostedPanel::Sheet, *root);
+        // The view's first request is posted: the key is in place before it runs.
+        panel.setValue(QStringLiteral("Key"), key);
+        auto *view = panel.control<CIconView>(QStringLiteral("Icons"));
+        QVERIFY(view);
+        QTRY_COMPARE(tileTitles(view), titles);
+        QTRY_COMPARE(prompt->texts(), boxes);
+        QTRY_COMPARE(mainWindow->removeSheets, closes);
+        QCOMPARE(opened, source == 0 && !window.isEmpty() ? 1 : 0);
+    }
+
+    // With a refresh period and a parameter window, the window is open while the period runs
+    // out and while a command asks for a reload: no second window opens over it, and the
+    // period starts again once it is answered.
+    void oneParameterWindowAtATime()
+    {
+        fill(3);
+        QVERIFY(db->storeDesign(9, *parameterWindow(), 3));
+        auto root = iconWindow();
+        CDlgFile1 &design = *root->Children.front();
+        design.Str2 = QStringLiteral("select ID,NAME,NUM,TXT,POS from Tile where SEQ<=?N order by SEQ");
+        design.Str13 = QStringLiteral("参数-9");
+        design.Int5 = 600;
+        int opened = 0;
+        bool timerRanWhileOpen = true;
+        CIconView *view = nullptr;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            ++opened;
+            auto *timer = const_cast<QTimer *>(&view->RefreshTimer());
+            timerRanWhileOpen = timer->isActive();
+            // The period runs out, and a command asks for a reload, while the window is open.
+            QMetaObject::invokeMethod(timer, "timeout");
+            SendMessage(view, WM_DATACHANGE, MT_REBUILD_ICONS, 0);
+            return confirmParameter(dialog, QStringLiteral("1"));
+        });
+        prompt->dialogs.enqueue([&](QObject *) {
+            ++opened;
+            return int(QDialog::Rejected);
+        });
+        HostedPanel panel(*db, HostedPanel::Sheet, *root);
+        view = panel.control<CIconView>(QStringLiteral("Icons"));
+        QVERIFY(view);
+        QTRY_COMPARE(tileTitles(view), QStringList{"T1"});
+        QCOMPARE(opened, 1);
+        QVERIFY(!timerRanWhileOpen);
+        QVERIFY(view->RefreshTimer().isActive());
+        QCOMPARE(view->RefreshTimer().interval(), 600000);
+        QVERIFY(prompt->boxes.isEmpty());
+        QCOMPARE(mainWindow->removeSheets, 0);
     }
 
     void pressRunsTheMessageList()

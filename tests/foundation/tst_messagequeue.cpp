@@ -163,6 +163,33 @@ private slots:
         QCOMPARE(panel.commands.size(), 1);
     }
 
+    // The control stays alive (its deletion is deferred) while the window takes another panel:
+    // the entries after the close reach nobody, whether the control or its container is marked.
+    void commandThatEndsThePanelEndsTheList_data()
+    {
+        QTest::addColumn<bool>("markContainer");
+        QTest::newRow("control marked") << false;
+        QTest::newRow("container marked") << true;
+    }
+    void commandThatEndsThePanelEndsTheList()
+    {
+        QFETCH(bool, markContainer);
+        FakePanel panel;
+        QObject control(&panel);
+        QObject *marked = markContainer ? static_cast<QObject *>(&panel) : &control;
+        panel.onCommand = [marked](const FakePanel::Command &c) {
+            if (c.type == 45)
+                StopMessageQueues(marked);
+        };
+        RunMessageQueue(list({item("", "ACCEPT='' SENDCON='0' MESSAGETYPE='45'"),
+                              item("", "ACCEPT='Edit1' SENDCON='0' MESSAGETYPE='15' MESSAGEPAR='x'")}),
+                        &control);
+        QCOMPARE(panel.commands.size(), 1);
+        // A later list of the same control sends nothing at all.
+        RunMessageQueue(list({item("", "ACCEPT='A' SENDCON='0' MESSAGETYPE='10'")}), &control);
+        QCOMPARE(panel.commands.size(), 1);
+    }
+
     void nullControl()
     {
         RunMessageQueue(list({item("", "SENDCON='0'")}), nullptr);

@@ -32,6 +32,17 @@ QStringList cells(const QString &document, const QString &column)
     return out;
 }
 
+// The CNT attribute of each ROW, in order.
+QStringList childCounts(const QString &document)
+{
+    QStringList out;
+    QXmlStreamReader reader(document);
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"ROW")
+            out << reader.attributes().value(QStringLiteral("CNT")).toString();
+    return out;
+}
+
 QString keyItems(const QList<QStringList> &items)
 {
     QString doc = QStringLiteral("<Contents>");
@@ -501,6 +512,45 @@ private slots:
         reply = run(svc, request);
         QCOMPARE(reply->Status, 0);
         QVERIFY(!reply->Message.isEmpty());
+    }
+
+    // The child counts meet their rows by value, whatever the types of the key and the parent
+    // column: an integer 1 meets a numeric or double parent 1 (written "1.000000") and a text "1".
+    void queryByKeysChildCountTypes_data()
+    {
+        QTest::addColumn<QString>("idType");
+        QTest::addColumn<QString>("parentType");
+        QTest::addColumn<bool>("quoted");
+        QTest::newRow("integer parent") << "int" << "int" << false;
+        QTest::newRow("numeric parent") << "int" << "numeric(10,2)" << false;
+        QTest::newRow("double parent") << "int" << "float" << false;
+        QTest::newRow("text parent") << "int" << "varchar(10)" << true;
+        QTest::newRow("numeric key, integer parent") << "numeric(10,2)" << "int" << false;
+        QTest::newRow("double key, numeric parent") << "float" << "numeric(12,4)" << false;
+    }
+    void queryByKeysChildCountTypes()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, idType);
+        QFETCH(QString, parentType);
+        QFETCH(bool, quoted);
+        exec(svc, QStringLiteral("drop table if exists KT"));
+        exec(svc, QStringLiteral("drop table if exists KTC"));
+        exec(svc, QStringLiteral("create table KT (ID %1, NAME varchar(10))").arg(idType));
+        exec(svc, QStringLiteral("create table KTC (PID %1, NAME varchar(10))").arg(parentType));
+        exec(svc, QStringLiteral("insert into KT values (1,'a'),(2,'b'),(3,'c'),(12,'d')"));
+        const QString q = quoted ? QStringLiteral("'") : QString();
+        exec(svc, QStringLiteral("insert into KTC values (%1,'x'),(%1,'y'),(%2,'z'),(%3,'w'),(%4,'v')")
+                      .arg(q + "1" + q, q + "2" + q, q + "9" + q, q + "12" + q));
+        CSendData request;
+        request.Command = REQ_QUERY_BY_KEYS;
+        request.Sql = QStringLiteral("select * from KT order by ID");
+        request.KeyField = QStringLiteral("ID");
+        request.Text6 = QStringLiteral("PID");
+        request.KeyValue = QStringLiteral("select * from KTC WhereFilter()");
+        auto reply = run(svc, request);
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(childCounts(reply->DataXml), (QStringList{"2", "1", "0", "1"}));
     }
 
     // REQ_QUERY waits for the service's mutex while it opens its query, and a single statement of

@@ -64,6 +64,29 @@ private slots:
         QTest::newRow("a number key given more than a number")
             << grid(QStringLiteral("NAME"), all, QStringLiteral("Key=\"AGE\" Val=\"40 or 1=1\""))
             << QStringList{"RCNT=\"0\""} << QStringList{"<ROW>"};
+        QTest::newRow("a grid's statement with its filter macro")
+            << grid(QStringLiteral("NAME"), QStringLiteral("select * from cust WhereFilter() order by ID"),
+                    QStringLiteral("Key=\"ID\" Val=\"3\""))
+            << QStringList{"RCNT=\"1\"", "<NAME>丙</NAME>"} << QStringList{"乙"};
+        QTest::newRow("a composite key names one row")
+            << grid(QStringLiteral("NAME"), all, QStringLiteral("Key=\"NAME;AGE\" Val=\"'O''Brien';30\""))
+            << QStringList{"RCNT=\"1\"", "<NAME>O'Brien</NAME>"} << QStringList{"乙", "丙"};
+        QTest::newRow("a composite key, fields in another case and order")
+            << grid(QStringLiteral("NAME"), all, QStringLiteral("Key=\"age;Id\" Val=\"40;2\""))
+            << QStringList{"RCNT=\"1\"", "<NAME>乙</NAME>"} << QStringList{"O'Brien", "丙"};
+        QTest::newRow("a composite key whose second value differs")
+            << grid(QStringLiteral("NAME"), all, QStringLiteral("Key=\"NAME;AGE\" Val=\"'O''Brien';40\""))
+            << QStringList{"RCNT=\"0\""} << QStringList{"<ROW>"};
+        QTest::newRow("a key field the statement lacks")
+            << grid(QStringLiteral("NAME"), all, QStringLiteral("Key=\"NAME;NOPE\" Val=\"'乙';1\""))
+            << QStringList{"RCNT=\"0\""} << QStringList{"<ROW>"};
+        QTest::newRow("a key value missing")
+            << grid(QStringLiteral("NAME"), all, QStringLiteral("Key=\"NAME;AGE\" Val=\"'乙'\""))
+            << QStringList{"RCNT=\"0\""} << QStringList{"<ROW>"};
+        QTest::newRow("a key value cannot end its literal")
+            << grid(QStringLiteral("NAME"), all,
+                    QStringLiteral("Key=\"NAME;AGE\" Val=\"'x'' or AGE>0 or NAME=''';40\""))
+            << QStringList{"RCNT=\"0\""} << QStringList{"<ROW>"};
         QTest::newRow("two Related pairs")
             << grid(QStringLiteral("NAME"), all, QString(),
                     QStringLiteral("<GRID FIELD=\"ITEM\" CTRL=\"select * from ord order by OID\" Related=\"ID=CID;NAME=CNAME\" SPLIT=\"0\"/>"))
