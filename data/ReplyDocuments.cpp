@@ -5,6 +5,7 @@
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
 #include "data/DataDocument.h"
+#include "data/PageWindow.h"
 #include "data/ReplyValueForm.h"
 #include "platform/db/AdoTypes.h"
 
@@ -128,15 +129,12 @@ QString SerializeRecordsetXml(CSendData &request, CADORecordset &recordset, CGet
         return doc.Finish();
     if (request.PageIndex < 1)
         request.PageIndex = 1;
-    const int pageSize = qMax(0, request.PageSize);
-    const int total = recordset.GetRecordCount();
-    const int first = pageSize == 0 ? 0 : (request.PageIndex - 1) * pageSize;
-    // A page past the last record holds no record: only existing positions are written.
-    const int end = pageSize == 0 ? total : qMin(total, first + pageSize);
+    // Only existing positions are written: a page past the last record holds no record.
+    const PageWindow page = PageWindowOf(request.PageIndex, request.PageSize, recordset.GetRecordCount());
     doc.WriteFields(recordset);
-    for (int p = first; p < end; ++p) {
+    for (qint64 p = page.First; p < page.End; ++p) {
         doc.BeginRow();
-        recordset.MoveTo(p);
+        recordset.MoveTo(int(p));
         writePageCells(doc, request, recordset, reply);
         doc.EndRow();
     }

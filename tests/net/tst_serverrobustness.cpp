@@ -134,6 +134,17 @@ class TestServerRobustness : public QObject {
         return replyOf(client.readUntilClosed(5000, &closed));
     }
 
+    // The administrator's session token.
+    int adminToken()
+    {
+        CSendData login;
+        login.Command = REQ_LOGIN;
+        login.CtrlName = QStringLiteral("管理员");
+        login.KeyValue = CMd5Digest().HexDigest(QStringLiteral("619"));
+        std::unique_ptr<CGetData> session = exchange(login);
+        return session && session->Status == REPLY_OK ? session->Token : -1;
+    }
+
     // The server still answers an ordinary request at once.
     void verifyServing()
     {
@@ -274,6 +285,74 @@ private slots:
         verifyServing();
         const long after = residentKilobytes(m_server.pid());
         QVERIFY2(after - before < 32 * 1024, qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(before).arg(after)));
+    }
+
+    // Page numbers and sizes from the whole int range: each request is answered at once with the
+    // page that exists (none past the end), never by walking positions that do not exist.
+    void hostilePagesAreBounded_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("pageIndex");
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<int>("rows");
+        const struct {
+            const char *name;
+            int command;
+            const char *sql;
+        } roads[] = {
+            {"list users", REQ_LIST_USERS, ""},
+            // Paged by the engine.
+            {"query", REQ_QUERY, "select UserName from UserList"},
+            // Twice the same column: cut out of the whole record set.
+            {"query whole", REQ_QUERY, "select UserName, UserName from UserList"},
+        };
+        const struct {
+            const char *name;
+            int index;
+            int size;
+            int rows; // of the single user 管理员
+        } pages[] = {
+            {"3, 2^30", 3, 1 << 30, 0},
+            {"2^31-1, 2^31-1", 0x7fffffff, 0x7fffffff, 0},
+            {"-5, 2^30", -5, 1 << 30, 1},
+            {"2, -7", 2, -7, 1},
+            {"2^22, 2^10", 1 << 22, 1 << 10, 0},
+            {"-2^31, 1", int(0x80000000u), 1, 1},
+            {"2, 2^31-1", 2, 0x7fffffff, 0},
+        };
+        for (const auto &road : roads)
+            for (const auto &page : pages)
+                QTest::addRow("%s %s", road.name, page.name)
+                    << road.command << QString::fromLatin1(road.sql) << page.index << page.size << page.rows;
+    }
+
+    void hostilePagesAreBounded()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, sql);
+        QFETCH(int, pageIndex);
+        QFETCH(int, pageSize);
+        QFETCH(int, rows);
+        CSendData request;
+        request.Command = command;
+        request.Sql = sql;
+        request.PageIndex = pageIndex;
+        request.PageSize = pageSize;
+        if (command != REQ_LIST_USERS) {
+            request.Token = adminToken();
+            QVERIFY(request.Token > 0);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<CGetData> reply = exchange(request);
+        QVERIFY2(reply, "no reply");
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(reply->Status, int(REPLY_OK));
+        QVERIFY(reply->DataXml.size() < 4096);
+        QCOMPARE(reply->DataXml.count(QLatin1String("<ROW>")), rows);
+        QVERIFY(reply->PageCount >= 0);
+        verifyServing();
     }
 
     void cleanupTestCase()
