@@ -77,6 +77,14 @@ void writeStoredCells(DataDocument &doc, CADORecordset &recordset, CGetData &rep
     }
 }
 
+// Whether the document has passed the largest result of the record set's connection: the writers
+// stop there, and the server refuses the reply as too large instead of building it whole.
+bool pastResultLimit(const DataDocument &doc, const CADORecordset &recordset)
+{
+    const qint64 limit = recordset.MaxResultBytes();
+    return limit > 0 && qint64(doc.Length()) * 2 > limit;
+}
+
 void writeStoredRows(CADORecordset &recordset, CGetData &reply)
 {
     reply.DataXml.clear();
@@ -85,7 +93,7 @@ void writeStoredRows(CADORecordset &recordset, CGetData &reply)
     DataDocument doc;
     doc.WriteFields(recordset);
     const int total = recordset.GetRecordCount();
-    for (int p = 0; p < total; ++p) {
+    for (int p = 0; p < total && !pastResultLimit(doc, recordset); ++p) {
         if (!recordset.MoveTo(p))
             break;
         doc.BeginRow();
@@ -132,7 +140,7 @@ QString SerializeRecordsetXml(CSendData &request, CADORecordset &recordset, CGet
     // Only existing positions are written: a page past the last record holds no record.
     const PageWindow page = PageWindowOf(request.PageIndex, request.PageSize, recordset.GetRecordCount());
     doc.WriteFields(recordset);
-    for (qint64 p = page.First; p < page.End; ++p) {
+    for (qint64 p = page.First; p < page.End && !pastResultLimit(doc, recordset); ++p) {
         doc.BeginRow();
         recordset.MoveTo(int(p));
         writePageCells(doc, request, recordset, reply);
@@ -148,7 +156,7 @@ QString SerializeRemainingRowsXml(const CSendData &request, CADORecordset &recor
     if (!recordset.IsOpen())
         return doc.Finish();
     doc.WriteFields(recordset);
-    while (!recordset.IsEOF()) {
+    while (!recordset.IsEOF() && !pastResultLimit(doc, recordset)) {
         doc.BeginRow();
         writePageCells(doc, request, recordset, reply);
         doc.EndRow();

@@ -29,6 +29,7 @@ namespace {
 constexpr int kMaxRequest = 65536;
 constexpr int kReadTimeoutMs = 2000;
 constexpr int kMaxBuffered = 4 * kMaxRequest;
+constexpr int kMaxReplyMB = 1;
 
 // A raw client connection.
 class RawClient {
@@ -171,6 +172,7 @@ private slots:
                                 {QStringLiteral("--max-request"), QString::number(kMaxRequest),
                                  QStringLiteral("--read-timeout"), QString::number(kReadTimeoutMs),
                                  QStringLiteral("--max-buffered"), QString::number(kMaxBuffered),
+                                 QStringLiteral("--max-reply-mb"), QString::number(kMaxReplyMB),
                                  QStringLiteral("--threads"), QStringLiteral("4")}),
                  qPrintable(m_server.failure()));
     }
@@ -355,6 +357,47 @@ private slots:
         verifyServing();
     }
 
+    // Queries whose reply would pass the reply limit are refused with a clear text, at once and
+    // without the memory: endless rows and long texts stop the fetch, long cell names the document.
+    void oversizedRepliesAreRefused_data()
+    {
+        QTest::addColumn<QString>("sql");
+        const QString rows = QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c%1) ");
+        QTest::newRow("endless rows") << rows.arg(QString()) + QStringLiteral("select x from c");
+        QTest::newRow("long texts")
+            << rows.arg(QStringLiteral(" where x < 100")) + QStringLiteral("select x, printf('%.*c', 100000, 'x') from c");
+        QTest::newRow("long cell names")
+            << rows.arg(QStringLiteral(" where x < 20000")) + QStringLiteral("select x as ") + QString(200, u'N')
+                + QStringLiteral(" from c");
+    }
+
+    void oversizedRepliesAreRefused()
+    {
+        QFETCH(QString, sql);
+        const long before = residentKilobytes(m_server.pid());
+        CSendData query;
+        query.Command = REQ_QUERY;
+        query.Sql = sql;
+        query.Token = adminToken();
+        QVERIFY(query.Token > 0);
+        QElapsedTimer timer;
+        timer.start();
+        RawClient client(m_server.port());
+        QVERIFY(client.send(requestFrame(query)));
+        bool closed = false;
+        const QByteArray bytes = client.readUntilClosed(20000, &closed);
+        QVERIFY2(bytes.size() < 4096, qPrintable(QString::number(bytes.size())));
+        std::unique_ptr<CGetData> reply = replyOf(bytes);
+        QVERIFY(reply);
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(reply->Status, int(REPLY_FAILED));
+        QVERIFY2(reply->Message.contains(QStringLiteral("%1MB的上限").arg(kMaxReplyMB)), qPrintable(reply->Message));
+        QVERIFY(reply->DataXml.isEmpty());
+        verifyServing();
+        const long after = residentKilobytes(m_server.pid());
+        QVERIFY2(after - before < 64 * 1024, qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(before).arg(after)));
+    }
+
     void cleanupTestCase()
     {
         QCOMPARE(m_server.stop(), 0);
@@ -362,6 +405,7 @@ private slots:
         QVERIFY(log.contains(QLatin1String("refused: malformed header")));
         QVERIFY(log.contains(QLatin1String("refused: request not complete in time")));
         QVERIFY(log.contains(QLatin1String("refused: too many request bytes held")));
+        QVERIFY(log.contains(QLatin1String("refused: reply over the limit")));
     }
 };
 
