@@ -14,6 +14,7 @@
 #include "data/RequestCode.h"
 #include "data/SocketIo.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator64>
@@ -23,6 +24,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
@@ -45,6 +48,23 @@ inline long ResidentKilobytes(qint64 pid)
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+// Ends the modem services that the frames' text messages started for the server's home (they
+// serve until stopped); found by their command line, ended by their process ids.
+inline void StopModemServices(const QString &home)
+{
+    const QByteArray homeArgument = QDir(home).absolutePath().toUtf8();
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!isPid || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+        if (!arguments.isEmpty() && arguments.first().endsWith("/lumo-sms") && arguments.contains(homeArgument))
+            ::kill(pid_t(pid), SIGKILL);
+    }
 }
 
 struct Exchange {

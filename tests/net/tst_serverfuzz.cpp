@@ -5,11 +5,8 @@
 #include "tests/net/FrameFuzzer.h"
 #include "tests/net/ServerProcess.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
 
 namespace {
 
@@ -86,28 +83,7 @@ private slots:
     void cleanupTestCase()
     {
         QCOMPARE(m_server.stop(), 0);
-        // Text messages sent by the frames started the modem service for this home; it serves
-        // until stopped.
-        for (const qint64 pid : modemServicesOf(m_home.path()))
-            ::kill(pid_t(pid), SIGKILL);
-    }
-
-private:
-    static QList<qint64> modemServicesOf(const QString &home)
-    {
-        QList<qint64> pids;
-        const QByteArray homeArgument = QDir(home).absolutePath().toUtf8();
-        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            bool isPid = false;
-            const qint64 pid = entry.toLongLong(&isPid);
-            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
-            if (!isPid || !cmdline.open(QIODevice::ReadOnly))
-                continue;
-            const QList<QByteArray> arguments = cmdline.readAll().split('\0');
-            if (!arguments.isEmpty() && arguments.first().endsWith("/lumo-sms") && arguments.contains(homeArgument))
-                pids.append(pid);
-        }
-        return pids;
+        fuzz::StopModemServices(m_home.path());
     }
 };
 
