@@ -298,7 +298,7 @@ struct Figures {
     QString firstProblem; // seed, frame number, what it was and its first bytes
 };
 
-// Sends frames first .. first + count - 1 from the given number of client threads. A frame not
+// Sends frames 0 .. count - 1 from the given number of client threads, until the first problem. A frame not
 // answered or closed within replyBoundMs is a problem; so is a reply frame that does not read.
 // A session ended by a frame (a logout, a change of rights) is replaced by a new login.
 inline Figures Run(const FrameMaker &maker, quint16 port, qint64 serverPid, qint64 count, int threads,
@@ -310,6 +310,8 @@ inline Figures Run(const FrameMaker &maker, quint16 port, qint64 serverPid, qint
     std::atomic<int> token{AdminToken(port)};
     std::atomic<qint64> next{0}, replies{0}, closes{0}, unanswered{0}, longest{0}, longestFrame{-1};
     std::atomic<bool> done{false};
+    // After the first problem no new frame goes: a server that hangs shows at once.
+    std::atomic<bool> failed{false};
     std::mutex problemLock;
     QElapsedTimer timer;
     timer.start();
@@ -323,6 +325,7 @@ inline Figures Run(const FrameMaker &maker, quint16 port, qint64 serverPid, qint
         }
     });
     const auto problem = [&](qint64 index, const Frame &frame, const QString &what) {
+        failed = true;
         std::lock_guard<std::mutex> lock(problemLock);
         if (!figures.firstProblem.isEmpty())
             return;
@@ -334,7 +337,7 @@ inline Figures Run(const FrameMaker &maker, quint16 port, qint64 serverPid, qint
     std::vector<std::thread> clients;
     for (int t = 0; t < threads; ++t) {
         clients.emplace_back([&] {
-            for (qint64 index = next++; index < count; index = next++) {
+            for (qint64 index = next++; index < count && !failed; index = next++) {
                 const Frame frame = maker.Make(index, token);
                 const Exchange exchange = ExchangeBytes(port, frame.bytes, replyBoundMs);
                 for (qint64 seen = longest; exchange.elapsedMs > seen;) {
@@ -371,7 +374,7 @@ inline Figures Run(const FrameMaker &maker, quint16 port, qint64 serverPid, qint
         client.join();
     done = true;
     sampler.join();
-    figures.frames = count;
+    figures.frames = replies + closes + unanswered;
     figures.replies = replies;
     figures.closes = closes;
     figures.unanswered = unanswered;

@@ -61,6 +61,7 @@ private slots:
         QVERIFY2(figures.firstProblem.isEmpty(), qPrintable(figures.firstProblem));
         QCOMPARE(figures.unanswered, 0);
         QCOMPARE(figures.replies + figures.closes, frames);
+        QCOMPARE(figures.frames, frames);
         QVERIFY(figures.longestMs < kReplyBoundMs);
         QVERIFY2(figures.rssMaxKb > 0 && figures.rssMaxKb < kResidentBoundKb,
                  qPrintable(QStringLiteral("seed %1: %2 kB").arg(seed).arg(figures.rssMaxKb)));
@@ -82,8 +83,9 @@ private slots:
 
     void cleanupTestCase()
     {
-        QCOMPARE(m_server.stop(), 0);
+        const int exitCode = m_server.stop();
         fuzz::StopModemServices(m_home.path());
+        QCOMPARE(exitCode, 0);
     }
 };
 
