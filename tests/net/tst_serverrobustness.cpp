@@ -9,10 +9,10 @@
 #include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
 #include "data/SocketIo.h"
+#include "tests/net/FrameFuzzer.h"
 #include "tests/net/ServerProcess.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,29 +94,6 @@ QByteArray requestFrame(const CSendData &request)
     return frame(ObjectToBytes(request));
 }
 
-// The reply record of a whole reply frame; null when the bytes are none.
-std::unique_ptr<CGetData> replyOf(const QByteArray &bytes)
-{
-    PacketHeader header;
-    if (!PacketHeader::FromBytes(bytes, &header) || bytes.size() != kPacketHeaderSize + header.Length)
-        return nullptr;
-    QByteArray body = bytes.mid(kPacketHeaderSize);
-    if (header.IsCompressed() && !CLzariCodec::ExpandBytes(QByteArray(body), &body))
-        return nullptr;
-    return ObjectAs<CGetData>(ReadArchiveImage(body));
-}
-
-long residentKilobytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 } // namespace
 
 class TestServerRobustness : public QObject {
@@ -132,18 +109,7 @@ class TestServerRobustness : public QObject {
         if (!client.isConnected() || !client.send(requestFrame(request)))
             return nullptr;
         bool closed = false;
-        return replyOf(client.readUntilClosed(5000, &closed));
-    }
-
-    // The administrator's session token.
-    int adminToken()
-    {
-        CSendData login;
-        login.Command = REQ_LOGIN;
-        login.CtrlName = QStringLiteral("管理员");
-        login.KeyValue = CMd5Digest().HexDigest(QStringLiteral("619"));
-        std::unique_ptr<CGetData> session = exchange(login);
-        return session && session->Status == REPLY_OK ? session->Token : -1;
+        return fuzz::ReplyOf(client.readUntilClosed(5000, &closed));
     }
 
     // The server still answers an ordinary request at once.
@@ -258,7 +224,7 @@ private slots:
 
     void heldBytesAreBounded()
     {
-        const long before = residentKilobytes(m_server.pid());
+        const long before = fuzz::ResidentKilobytes(m_server.pid());
         QVERIFY(before > 0);
         // Requests announced up to the limit of bytes held at once; the next one is closed at once.
         std::vector<std::unique_ptr<RawClient>> holding;
@@ -285,7 +251,7 @@ private slots:
         }
         holding.clear();
         verifyServing();
-        const long after = residentKilobytes(m_server.pid());
+        const long after = fuzz::ResidentKilobytes(m_server.pid());
         QVERIFY2(after - before < 32 * 1024, qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(before).arg(after)));
     }
 
@@ -342,7 +308,7 @@ private slots:
         request.PageIndex = pageIndex;
         request.PageSize = pageSize;
         if (command != REQ_LIST_USERS) {
-            request.Token = adminToken();
+            request.Token = fuzz::AdminToken(m_server.port());
             QVERIFY(request.Token > 0);
         }
         QElapsedTimer timer;
@@ -374,11 +340,11 @@ private slots:
     void oversizedRepliesAreRefused()
     {
         QFETCH(QString, sql);
-        const long before = residentKilobytes(m_server.pid());
+        const long before = fuzz::ResidentKilobytes(m_server.pid());
         CSendData query;
         query.Command = REQ_QUERY;
         query.Sql = sql;
-        query.Token = adminToken();
+        query.Token = fuzz::AdminToken(m_server.port());
         QVERIFY(query.Token > 0);
         QElapsedTimer timer;
         timer.start();
@@ -387,14 +353,14 @@ private slots:
         bool closed = false;
         const QByteArray bytes = client.readUntilClosed(20000, &closed);
         QVERIFY2(bytes.size() < 4096, qPrintable(QString::number(bytes.size())));
-        std::unique_ptr<CGetData> reply = replyOf(bytes);
+        std::unique_ptr<CGetData> reply = fuzz::ReplyOf(bytes);
         QVERIFY(reply);
         QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(reply->Status, int(REPLY_FAILED));
         QVERIFY2(reply->Message.contains(QStringLiteral("%1MB的上限").arg(kMaxReplyMB)), qPrintable(reply->Message));
         QVERIFY(reply->DataXml.isEmpty());
         verifyServing();
-        const long after = residentKilobytes(m_server.pid());
+        const long after = fuzz::ResidentKilobytes(m_server.pid());
         QVERIFY2(after - before < 64 * 1024, qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(before).arg(after)));
     }
 
