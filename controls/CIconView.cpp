@@ -374,7 +374,7 @@ void CIconView::onSocketRet(int tag, const CGetData *reply)
         setTileIcon(tile, iconFile, size);
     }
     m_nRowTop += SpaceY;
-    m_nCurPage = qMax(0, reply->PageIndex - 1);
+    m_nCurPage = qMax(1, reply->PageIndex) - 1;
     m_nPageCount = reply->PageCount;
     sendPageInfo(*reply);
     // The scroll height is the rows' height; the background fills at least the visible area.
@@ -396,7 +396,7 @@ void CIconView::sendPageInfo(const CGetData &reply)
         QString pages;
         QXmlStreamWriter writer(&pages);
         writer.writeStartElement(QStringLiteral("Contents"));
-        for (int page = 1; page <= reply.PageCount; ++page)
+        for (qint64 page = 1; page <= reply.PageCount; ++page)
             writer.writeTextElement(QStringLiteral("ITEM"), QString::number(page));
         writer.writeEndElement();
         send(MT_FILL_LIST, PageIndexCtrl, pages);
@@ -440,10 +440,10 @@ int CIconView::turnTo(int page)
 int CIconView::gotoPage(const QString &control)
 {
     bool answered = false;
-    const int page = LeadingInt(AskWindowValue(parentWidget(), control, &answered)) - 1;
-    if (!answered || page < 0 || page > m_nPageCount - 1)
+    const qint64 page = qint64(LeadingInt(AskWindowValue(parentWidget(), control, &answered))) - 1;
+    if (!answered || page < 0 || page > qint64(m_nPageCount) - 1)
         return 0;
-    return turnTo(page);
+    return turnTo(int(page));
 }
 
 bool CIconView::event(QEvent *e)

@@ -2,6 +2,7 @@
 
 #include "controls/ControlContract.h"
 #include "controls/DataReplyDocument.h"
+#include "data/PageWindow.h"
 #include "data/ReplyRows.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
@@ -164,7 +165,8 @@ bool CProgress::prepareRange()
         return false;
     const int total = qMax(0, count.trimmed().toInt());
     m_nTotal = total;
-    m_nPageCount = total / PageSize + (total % PageSize ? 1 : 0);
+    // A page size of 0 or below: one page of every row.
+    m_nPageCount = PageSize > 0 ? PageCountOf(total, PageSize) : (total > 0 ? 1 : 0);
     report(RangeCtrl, QString::number(total));
     return true;
 }

@@ -331,16 +331,17 @@ void CWordShift::OnFirstPage()
 
 void CWordShift::OnPreviousPage()
 {
-    const int page = m_nCurPage - 1;
+    // In 64 bits: the page numbers come from the reply.
+    const qint64 page = qint64(m_nCurPage) - 1;
     if (page > 0 && page <= m_nPageCount)
-        RunQuery(page);
+        RunQuery(int(page));
 }
 
 void CWordShift::OnNextPage()
 {
-    const int page = m_nCurPage + 1;
-    if (page <= m_nPageCount)
-        RunQuery(page);
+    const qint64 page = qint64(m_nCurPage) + 1;
+    if (page > 0 && page <= m_nPageCount)
+        RunQuery(int(page));
 }
 
 void CWordShift::OnLastPage()

@@ -105,6 +105,11 @@ bool CADORecordset::IsOpen() const
     return m_pRecordset && m_pRecordset->isOpen();
 }
 
+qint64 CADORecordset::MaxResultBytes() const
+{
+    return m_pConnection ? m_pConnection->maxResultBytes() : 0;
+}
+
 // A closed record set reads as at its end: an exception here would end the program in every
 // caller that loops over a query whose Open failed.
 bool CADORecordset::IsEOF() const

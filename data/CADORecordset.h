@@ -41,6 +41,8 @@ public:
     bool OpenQuery(const QString &sql);
     void Close();
     bool IsOpen() const;
+    // The largest result the connection fetches for one statement, in bytes (0: no limit).
+    qint64 MaxResultBytes() const;
 
     // True on a closed record set.
     bool IsEOF() const;

@@ -30,6 +30,9 @@ public:
     void BufferCell(int column, const QByteArray &bytes, CGetData &reply);
     void EndRow();
 
+    // Characters written so far.
+    qsizetype Length() const { return m_text.size(); }
+
     // Closes the document and returns its text.
     QString Finish();
 

@@ -6,6 +6,7 @@
 #include "data/CLocalDataService.h"
 #include "data/COleCurrency.h"
 #include "data/CSendData.h"
+#include "data/PageWindow.h"
 #include "data/ReplyDocuments.h"
 #include "data/ReplyValueForm.h"
 #include "data/TakeNextStatement.h"
@@ -150,8 +151,7 @@ QString pageStatement(const RowSource &source, const QList<ColumnDesc> &columns,
     const QString order = !request.SortOrder.isEmpty() && total > 0
         ? orderByClause(request.SortOrder, columns, engine)
         : QString();
-    const int pageIndex = qMax(1, request.PageIndex);
-    const qint64 offset = qint64(pageIndex - 1) * request.PageSize;
+    const qint64 offset = PageOffsetOf(request.PageIndex, request.PageSize);
     return QStringLiteral("select ") + source.selectList + source.from + order
         + QStringLiteral(" limit %1 offset %2").arg(request.PageSize).arg(offset);
 }
@@ -363,7 +363,7 @@ EnginePaging RunEnginePagedQuery(CLocalDataService &service, const PreparedQuery
     reply.DataXml = SerializeRemainingRowsXml(request, page, reply);
     reply.RecordCount = result.total;
     reply.TotalsXml = result.totalsXml;
-    reply.PageCount = int((qint64(result.total) + request.PageSize - 1) / request.PageSize);
+    reply.PageCount = PageCountOf(result.total, request.PageSize);
     reply.PageIndex = request.PageIndex;
     reply.Status = 1;
     return EnginePaging::Done;

@@ -8,6 +8,7 @@
 #include "data/EnginePagedQuery.h"
 #include "data/KeyValueList.h"
 #include "data/KeyListPage.h"
+#include "data/PageWindow.h"
 #include "data/QueryStep.h"
 #include "data/ReplyDocuments.h"
 #include "data/ReplyValueForm.h"
@@ -136,9 +137,7 @@ void RunWholeRecordsetQuery(CLocalDataService &service, const PreparedQuery &que
             reply.RecordCount = count;
             reply.TotalsXml = BuildTotalsXml(request, recordset);
         }
-        if (request.PageSize > 0)
-            reply.PageCount = reply.RecordCount / request.PageSize
-                + (reply.RecordCount % request.PageSize ? 1 : 0);
+        reply.PageCount = PageCountOf(reply.RecordCount, request.PageSize);
         reply.PageIndex = request.PageIndex;
         reply.Status = 1;
         return;

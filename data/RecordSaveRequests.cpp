@@ -6,6 +6,7 @@
 #include "data/CSendData.h"
 #include "data/DetailListDelete.h"
 #include "data/KeyStatements.h"
+#include "data/PageWindow.h"
 #include "data/QueryCounts.h"
 #include "data/RecordContents.h"
 #include "data/RecordFill.h"
@@ -40,7 +41,7 @@ void writeRefresh(const CSendData &request, const QueryCounts &counts, CGetData 
     reply.RecordCount = counts.RecordCount;
     reply.TotalsXml = counts.TotalsXml;
     if (request.PageSize > 0) {
-        reply.PageCount = int((qint64(counts.RecordCount) + request.PageSize - 1) / request.PageSize);
+        reply.PageCount = PageCountOf(counts.RecordCount, request.PageSize);
         // Limited to 0 .. PageCount - 1; with no page at all this gives -1.
         int index = request.PageIndex;
         if (index < 0)

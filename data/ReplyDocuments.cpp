@@ -5,6 +5,7 @@
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
 #include "data/DataDocument.h"
+#include "data/PageWindow.h"
 #include "data/ReplyValueForm.h"
 #include "platform/db/AdoTypes.h"
 
@@ -76,6 +77,14 @@ void writeStoredCells(DataDocument &doc, CADORecordset &recordset, CGetData &rep
     }
 }
 
+// Whether the document has passed the largest result of the record set's connection: the writers
+// stop there, and the server refuses the reply as too large instead of building it whole.
+bool pastResultLimit(const DataDocument &doc, const CADORecordset &recordset)
+{
+    const qint64 limit = recordset.MaxResultBytes();
+    return limit > 0 && qint64(doc.Length()) * 2 > limit;
+}
+
 void writeStoredRows(CADORecordset &recordset, CGetData &reply)
 {
     reply.DataXml.clear();
@@ -84,7 +93,7 @@ void writeStoredRows(CADORecordset &recordset, CGetData &reply)
     DataDocument doc;
     doc.WriteFields(recordset);
     const int total = recordset.GetRecordCount();
-    for (int p = 0; p < total; ++p) {
+    for (int p = 0; p < total && !pastResultLimit(doc, recordset); ++p) {
         if (!recordset.MoveTo(p))
             break;
         doc.BeginRow();
@@ -128,15 +137,12 @@ QString SerializeRecordsetXml(CSendData &request, CADORecordset &recordset, CGet
         return doc.Finish();
     if (request.PageIndex < 1)
         request.PageIndex = 1;
-    const int pageSize = qMax(0, request.PageSize);
-    const int total = recordset.GetRecordCount();
-    const int first = pageSize == 0 ? 0 : (request.PageIndex - 1) * pageSize;
-    // A page past the last record holds no record: only existing positions are written.
-    const int end = pageSize == 0 ? total : qMin(total, first + pageSize);
+    // Only existing positions are written: a page past the last record holds no record.
+    const PageWindow page = PageWindowOf(request.PageIndex, request.PageSize, recordset.GetRecordCount());
     doc.WriteFields(recordset);
-    for (int p = first; p < end; ++p) {
+    for (qint64 p = page.First; p < page.End && !pastResultLimit(doc, recordset); ++p) {
         doc.BeginRow();
-        recordset.MoveTo(p);
+        recordset.MoveTo(int(p));
         writePageCells(doc, request, recordset, reply);
         doc.EndRow();
     }
@@ -150,7 +156,7 @@ QString SerializeRemainingRowsXml(const CSendData &request, CADORecordset &recor
     if (!recordset.IsOpen())
         return doc.Finish();
     doc.WriteFields(recordset);
-    while (!recordset.IsEOF()) {
+    while (!recordset.IsEOF() && !pastResultLimit(doc, recordset)) {
         doc.BeginRow();
         writePageCells(doc, request, recordset, reply);
         doc.EndRow();

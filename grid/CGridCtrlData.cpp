@@ -6,6 +6,7 @@
 #include "data/CSendData.h"
 #include "data/MasterKeys.h"
 #include "data/KeyValueList.h"
+#include "data/PageWindow.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "grid/GridDataText.h"
@@ -446,7 +447,7 @@ void CGridCtrl::OnPageReply(CGetData &reply)
         for (QDomElement rowElement = root.firstChildElement(QStringLiteral("ROW")); !rowElement.isNull();
              rowElement = rowElement.nextSiblingElement(QStringLiteral("ROW"))) {
             ++index;
-            const int number = GridType == 1 ? index : (reply.PageIndex - 1) * PageRecordCount + index;
+            const qint64 number = GridType == 1 ? index : PageOffsetOf(reply.PageIndex, PageRecordCount) + index;
             const int row = InsertRow(QString::number(number));
             SetItemFormat(row, 0, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
             for (QDomElement cell = rowElement.firstChildElement(); !cell.isNull(); cell = cell.nextSiblingElement()) {
@@ -643,9 +644,9 @@ LRESULT CGridCtrl::GotoPage(const QString &control)
         return 0;
     int page;
     if (value == QLatin1String("..."))
-        page = CurrentPage - 100 > 0 ? CurrentPage - 100 : 1;
+        page = int(qMax<qint64>(qint64(CurrentPage) - 100, 1));
     else if (value == QLatin1String("...."))
-        page = std::min(CurrentPage + 100, TotalPages);
+        page = int(qMin<qint64>(qint64(CurrentPage) + 100, TotalPages));
     else
         page = int(LeadingInt(value));
     if (page < 1 || page > TotalPages)

@@ -15,11 +15,12 @@ bool IsDateAdoType(int type)
 QStringList BuildPageList(int page, int pageCount)
 {
     QStringList pages;
-    const int first = page - 50 > 1 ? page - 50 : 1;
-    const int last = std::min(first + 100, pageCount);
+    // In 64 bits: near the ends of the int range the window neither wraps nor runs forever.
+    const qint64 first = qMax<qint64>(qint64(page) - 50, 1);
+    const qint64 last = qMin<qint64>(first + 100, pageCount);
     if (first > 1)
         pages.append(QStringLiteral("..."));
-    for (int p = first; p <= last; ++p)
+    for (qint64 p = first; p <= last; ++p)
         pages.append(QString::number(p));
     if (last < pageCount)
         pages.append(QStringLiteral("...."));

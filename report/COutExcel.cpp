@@ -1,6 +1,7 @@
 #include "report/COutExcel.h"
 
 #include "controls/COwnerButton.h"
+#include "data/PageWindow.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "foundation/BuiltIns.h"
@@ -24,6 +25,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QXmlStreamWriter>
+
+#include <limits>
 
 namespace {
 
@@ -198,11 +201,12 @@ void COutExcel::ExportAllPages()
     if (request.Sql.indexOf(QStringLiteral("PageIndex()")) > 0) {
         const int size = m_pGrid->PageRecordCount;
         request.PageSize = size;
-        for (int page = 1; page <= m_pGrid->TotalPages; ++page) {
-            request.PageIndex = page;
+        for (qint64 page = 1; page <= m_pGrid->TotalPages; ++page) {
+            request.PageIndex = int(page);
             CGetData reply;
             if (SendRequest(reply, request) && reply.Status == 1) {
-                if (!WritePage(reply.DataXml, (page - 1) * size + 1))
+                const qint64 firstRow = PageOffsetOf(int(page), size) + 1;
+                if (firstRow > std::numeric_limits<int>::max() || !WritePage(reply.DataXml, int(firstRow)))
                     return;
             } else {
                 m_failed = true;

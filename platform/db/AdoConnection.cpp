@@ -48,6 +48,7 @@ void AdoConnection::open(const QString &connectionString, const QString &baseDir
                       QStringLiteral("Provider cannot be found. It may not be properly installed."));
     driver->open(params, baseDir, m_timeout);
     driver->setAccessPolicy(m_policy);
+    driver->setMaxResultBytes(m_maxResultBytes);
     m_driver = std::move(driver);
     m_connectionString = connectionString;
     m_level = 0;
@@ -148,6 +149,13 @@ void AdoConnection::setElevated(bool elevated)
     m_elevated = elevated;
     if (m_driver)
         m_driver->setElevated(elevated);
+}
+
+void AdoConnection::setMaxResultBytes(qint64 bytes)
+{
+    m_maxResultBytes = bytes;
+    if (m_driver)
+        m_driver->setMaxResultBytes(bytes);
 }
 
 QString AdoConnection::takeRefusal()

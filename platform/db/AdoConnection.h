@@ -50,6 +50,9 @@ public:
     // While set, statements run with the owner's full rights: only scripts that designers stored
     // run so (on PostgreSQL through the policy's trusted function).
     void setElevated(bool elevated);
+    // The largest result one statement may fetch, now and at every later open (DbDriver).
+    void setMaxResultBytes(qint64 bytes);
+    qint64 maxResultBytes() const { return m_maxResultBytes; }
     // The refusal of the last statement the engine refused for want of rights, and clears it.
     QString takeRefusal();
     // See DbDriver::changeStamp; empty when closed or when the engine cannot tell.
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<DbDriver> m_driver;
     std::shared_ptr<const AccessPolicy> m_policy;
     bool m_elevated = false;
+    qint64 m_maxResultBytes = 0;
     QString m_connectionString;
     int m_timeout = 15;
     int m_level = 0;

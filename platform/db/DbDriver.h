@@ -84,8 +84,17 @@ public:
 
     static QString quoteIdentifier(const QString &name);
 
+    // The largest result one statement may fetch, in bytes of its values (0: no limit); a larger
+    // result fails with an error instead of taking the memory.
+    void setMaxResultBytes(qint64 bytes) { m_maxResultBytes = bytes; }
+
 protected:
+    // Adds one row of the given value bytes to *used; throws DbError when the result passes the
+    // limit. Every value counts some bytes of its own as well, so that rows of empty values add up.
+    void chargeResultRow(qint64 *used, qint64 valueBytes, int columns) const;
+
     QString m_refusal;
+    qint64 m_maxResultBytes = 0;
 };
 
 } // namespace adodb

@@ -276,6 +276,14 @@ QueryResult PgDriver::convert(PGresult *res, const QString &sql)
         result.columns.append(col);
     }
     const int rows = PQntuples(res);
+    // Counted before the values are copied: a result past the limit is dropped at once.
+    qint64 resultBytes = 0;
+    for (int r = 0; r < rows; ++r) {
+        qint64 rowBytes = 0;
+        for (int c = 0; c < columns; ++c)
+            rowBytes += PQgetlength(res, r, c);
+        chargeResultRow(&resultBytes, rowBytes, columns);
+    }
     result.rows.reserve(rows);
     for (int r = 0; r < rows; ++r) {
         Row row;

@@ -357,6 +357,7 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
         result.columns.append(col);
     }
 
+    qint64 resultBytes = 0;
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
@@ -365,6 +366,13 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
             fail();
         Row row;
         row.reserve(columns);
+        qint64 rowBytes = 0;
+        for (int c = 0; c < columns; ++c) {
+            const int type = sqlite3_column_type(stmt, c);
+            if (type == SQLITE_TEXT || type == SQLITE_BLOB)
+                rowBytes += sqlite3_column_bytes(stmt, c);
+        }
+        chargeResultRow(&resultBytes, rowBytes, columns);
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(stmt, c)) {
             case SQLITE_INTEGER:

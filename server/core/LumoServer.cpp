@@ -79,7 +79,7 @@ bool replyIsCompressedFile(const CSendData &request)
 LumoServer::LumoServer(const ServerOptions &options)
     : m_options(options),
       m_dispatcher(options.home, std::chrono::seconds(options.sessionIdleSeconds), options.maxRequestBytes,
-                   options.threads)
+                   options.threads, options.maxReplyBytes)
 {
 }
 
@@ -347,6 +347,11 @@ void LumoServer::serve(Job &job)
 
     QByteArray body = ObjectToBytes(*reply);
     reply.reset();
+    if (body.size() > m_options.maxReplyBytes) {
+        LogRefusal(QStringLiteral("reply over the limit"));
+        body = ObjectToBytes(*MakeServerReply(
+            0, QStringLiteral("返回的数据超过%1MB的上限,请缩小查询范围").arg(m_options.maxReplyBytes >> 20)));
+    }
     PacketHeader header{int(body.size()), 0};
     if (body.size() > kCompressThreshold && !replyIsCompressedFile(*request)) {
         body = CLzariCodec::CompressBytes(body);

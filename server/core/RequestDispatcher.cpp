@@ -60,10 +60,13 @@ std::unique_ptr<CGetData> MakeServerReply(int status, const QString &message)
 }
 
 RequestDispatcher::RequestDispatcher(const QString &home, std::chrono::seconds sessionIdleTime,
-                                     qint64 maxFileBytes, int workers)
+                                     qint64 maxFileBytes, int workers, qint64 maxResultBytes)
     : m_home(home), m_maxFileBytes(maxFileBytes), m_sessions(sessionIdleTime), m_pool(workers)
 {
-    m_pool.ForEachService(InstallReportHandlers);
+    m_pool.ForEachService([maxResultBytes](CLocalDataService &service) {
+        InstallReportHandlers(service);
+        service.Connection().GetConnection()->setMaxResultBytes(maxResultBytes);
+    });
 }
 
 bool RequestDispatcher::OpenDatabase(const QString &connectionString, QString *error)

@@ -17,9 +17,10 @@
 
 class RequestDispatcher {
 public:
-    // workers: requests that may run at once (one pair of services each).
+    // workers: requests that may run at once (one pair of services each); maxResultBytes: the
+    // largest result one statement of a request may fetch.
     RequestDispatcher(const QString &home, std::chrono::seconds sessionIdleTime, qint64 maxFileBytes,
-                      int workers);
+                      int workers, qint64 maxResultBytes);
 
     // Opens the database the services work on; false with the error text.
     bool OpenDatabase(const QString &connectionString, QString *error);

@@ -60,6 +60,10 @@ bool ParseServerOptions(const QStringList &arguments, ServerOptions *options, QS
             if (!readNumber(arg, arguments[++i], 1024, qint64(1) << 40, &number, error))
                 return false;
             options->maxBufferedBytes = number;
+        } else if (arg == QLatin1String("--max-reply-mb") && hasValue) {
+            if (!readNumber(arg, arguments[++i], 1, 2047, &number, error))
+                return false;
+            options->maxReplyBytes = number * 1024 * 1024;
         } else if (arg == QLatin1String("--session-timeout") && hasValue) {
             if (!readNumber(arg, arguments[++i], 1, 30 * 24 * 3600, &number, error))
                 return false;
@@ -85,7 +89,7 @@ QString ServerUsage()
     return QStringLiteral(
         "usage: lumo-server --listen ADDRESS:PORT --connect \"CONNECTION STRING\" --home DIR\n"
         "                   [--threads N] [--max-request BYTES] [--read-timeout MS]\n"
-        "                   [--max-connections N] [--max-buffered BYTES] [--session-timeout SECONDS]\n"
-        "                   [--stop-wait SECONDS]\n"
+        "                   [--max-connections N] [--max-buffered BYTES] [--max-reply-mb MB]\n"
+        "                   [--session-timeout SECONDS] [--stop-wait SECONDS]\n"
         "       lumo-server --init --connect \"CONNECTION STRING\" [--home DIR]\n");
 }

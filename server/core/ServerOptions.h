@@ -3,6 +3,8 @@
 //   lumo-server --listen ADDRESS:PORT --connect "CONNECTION STRING" --home DIR [limits]
 //   lumo-server --init --connect "CONNECTION STRING" [--home DIR]
 // Port 0 takes any free port; the server prints the one it listens on.
+#include "foundation/Session.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +26,9 @@ struct ServerOptions {
     int maxConnections = 128;
     // Bytes of request bodies held at once over all connections.
     qint64 maxBufferedBytes = qint64(256) * 1024 * 1024;
+    // Largest reply body in bytes (--max-reply-mb, as the client's MaxReplyMB); also the largest
+    // result one statement may fetch. A request whose reply would be larger is answered Status 0.
+    qint64 maxReplyBytes = qint64(kDefaultMaxReplyMB) * 1024 * 1024;
     // A session unused for longer than this expires.
     int sessionIdleSeconds = 1800;
     // Time the requests under way get to end after SIGTERM or SIGINT.

@@ -205,6 +205,29 @@ private slots:
         QCOMPARE(prompt->texts(), box.isEmpty() ? QStringList() : QStringList{box});
     }
 
+    // A page size of 0 or below pages nothing: the job runs one page of every record.
+    void pageSizeWithoutPaging_data()
+    {
+        QTest::addColumn<int>("pageSize");
+        QTest::newRow("0") << 0;
+        QTest::newRow("negative") << -7;
+    }
+
+    void pageSizeWithoutPaging()
+    {
+        QFETCH(int, pageSize);
+        HostedPanel panel(*db, HostedPanel::Sheet, *progressWindow(JobDesign()));
+        QVERIFY(panel.isValid());
+        auto *bar = panel.control<CProgress>(QStringLiteral("P"));
+        QVERIFY(bar);
+        bar->PageSize = pageSize;
+        QCOMPARE(panel.send(MT_RUN_NEW, QStringLiteral("P")), 1);
+        QVERIFY(finished(bar));
+        QCOMPARE(bar->SuccessCount(), 250);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from Job where Done=1")), 250);
+        QCOMPARE(panel.value(QStringLiteral("Tip")), QStringLiteral("进度全部完成"));
+    }
+
     void secondStartIsRefused()
     {
         HostedPanel panel(*db, HostedPanel::Sheet, *progressWindow(JobDesign()));

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -1195,6 +1196,16 @@ void TestGridData::pageList()
     QCOMPARE(pages.at(pages.size() - 2), QStringLiteral("170"));
     QCOMPARE(pages.last(), QStringLiteral("...."));
     QCOMPARE(BuildPageList(1, 3), QStringList({"1", "2", "3"}));
+    // Page numbers of a reply at the ends of the int range: the window ends at the last page.
+    const int top = std::numeric_limits<int>::max();
+    pages = BuildPageList(top - 50, top);
+    QCOMPARE(pages.size(), 102);
+    QCOMPARE(pages.at(1), QString::number(top - 100));
+    QCOMPARE(pages.last(), QString::number(top));
+    pages = BuildPageList(top, top);
+    QCOMPARE(pages.at(1), QString::number(top - 50));
+    QCOMPARE(pages.last(), QString::number(top));
+    QCOMPARE(BuildPageList(std::numeric_limits<int>::min(), 3), QStringList({"1", "2", "3"}));
 }
 
 void TestGridData::commandTable()

@@ -1,6 +1,7 @@
 #pragma once
 // A real lumo-server process on loopback for the network suites: started from the build's program
 // folder with any free port, stopped with SIGTERM (the test checks the clean exit).
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -34,6 +35,14 @@ public:
     }
 
     ~ServerProcess() { stop(); }
+
+    // Sends the server's log lines to the file instead of a pipe: a long run whose test does not
+    // read the pipe would fill it, and the server's workers would wait to write. Before start().
+    void setLogFile(const QString &path)
+    {
+        m_logFile = path;
+        m_process.setStandardErrorFile(path);
+    }
 
     // Starts the server on 127.0.0.1 with a free port; false (with the output) when it did not come up.
     bool start(const QString &connectionString, const QString &home, const QStringList &extra = {})
@@ -80,6 +89,10 @@ public:
     // The log lines written so far (standard error).
     QString log()
     {
+        if (!m_logFile.isEmpty()) {
+            QFile file(m_logFile);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        }
         m_log += QString::fromUtf8(m_process.readAllStandardError());
         return m_log;
     }
@@ -90,4 +103,5 @@ private:
     quint16 m_port = 0;
     QString m_failure;
     QString m_log;
+    QString m_logFile;
 };

@@ -9,10 +9,10 @@
 #include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
 #include "data/SocketIo.h"
+#include "tests/net/FrameFuzzer.h"
 #include "tests/net/ServerProcess.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +29,7 @@ namespace {
 constexpr int kMaxRequest = 65536;
 constexpr int kReadTimeoutMs = 2000;
 constexpr int kMaxBuffered = 4 * kMaxRequest;
+constexpr int kMaxReplyMB = 1;
 
 // A raw client connection.
 class RawClient {
@@ -93,29 +94,6 @@ QByteArray requestFrame(const CSendData &request)
     return frame(ObjectToBytes(request));
 }
 
-// The reply record of a whole reply frame; null when the bytes are none.
-std::unique_ptr<CGetData> replyOf(const QByteArray &bytes)
-{
-    PacketHeader header;
-    if (!PacketHeader::FromBytes(bytes, &header) || bytes.size() != kPacketHeaderSize + header.Length)
-        return nullptr;
-    QByteArray body = bytes.mid(kPacketHeaderSize);
-    if (header.IsCompressed() && !CLzariCodec::ExpandBytes(QByteArray(body), &body))
-        return nullptr;
-    return ObjectAs<CGetData>(ReadArchiveImage(body));
-}
-
-long residentKilobytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 } // namespace
 
 class TestServerRobustness : public QObject {
@@ -131,7 +109,7 @@ class TestServerRobustness : public QObject {
         if (!client.isConnected() || !client.send(requestFrame(request)))
             return nullptr;
         bool closed = false;
-        return replyOf(client.readUntilClosed(5000, &closed));
+        return fuzz::ReplyOf(client.readUntilClosed(5000, &closed));
     }
 
     // The server still answers an ordinary request at once.
@@ -160,6 +138,7 @@ private slots:
                                 {QStringLiteral("--max-request"), QString::number(kMaxRequest),
                                  QStringLiteral("--read-timeout"), QString::number(kReadTimeoutMs),
                                  QStringLiteral("--max-buffered"), QString::number(kMaxBuffered),
+                                 QStringLiteral("--max-reply-mb"), QString::number(kMaxReplyMB),
                                  QStringLiteral("--threads"), QStringLiteral("4")}),
                  qPrintable(m_server.failure()));
     }
@@ -245,7 +224,7 @@ private slots:
 
     void heldBytesAreBounded()
     {
-        const long before = residentKilobytes(m_server.pid());
+        const long before = fuzz::ResidentKilobytes(m_server.pid());
         QVERIFY(before > 0);
         // Requests announced up to the limit of bytes held at once; the next one is closed at once.
         std::vector<std::unique_ptr<RawClient>> holding;
@@ -272,8 +251,117 @@ private slots:
         }
         holding.clear();
         verifyServing();
-        const long after = residentKilobytes(m_server.pid());
+        const long after = fuzz::ResidentKilobytes(m_server.pid());
         QVERIFY2(after - before < 32 * 1024, qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(before).arg(after)));
+    }
+
+    // Page numbers and sizes from the whole int range: each request is answered at once with the
+    // page that exists (none past the end), never by walking positions that do not exist.
+    void hostilePagesAreBounded_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("pageIndex");
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<int>("rows");
+        const struct {
+            const char *name;
+            int command;
+            const char *sql;
+        } roads[] = {
+            {"list users", REQ_LIST_USERS, ""},
+            // Paged by the engine.
+            {"query", REQ_QUERY, "select UserName from UserList"},
+            // Twice the same column: cut out of the whole record set.
+            {"query whole", REQ_QUERY, "select UserName, UserName from UserList"},
+        };
+        const struct {
+            const char *name;
+            int index;
+            int size;
+            int rows; // of the single user 管理员
+        } pages[] = {
+            {"3, 2^30", 3, 1 << 30, 0},
+            {"2^31-1, 2^31-1", 0x7fffffff, 0x7fffffff, 0},
+            {"-5, 2^30", -5, 1 << 30, 1},
+            {"2, -7", 2, -7, 1},
+            {"2^22, 2^10", 1 << 22, 1 << 10, 0},
+            {"-2^31, 1", int(0x80000000u), 1, 1},
+            {"2, 2^31-1", 2, 0x7fffffff, 0},
+        };
+        for (const auto &road : roads)
+            for (const auto &page : pages)
+                QTest::addRow("%s %s", road.name, page.name)
+                    << road.command << QString::fromLatin1(road.sql) << page.index << page.size << page.rows;
+    }
+
+    void hostilePagesAreBounded()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, sql);
+        QFETCH(int, pageIndex);
+        QFETCH(int, pageSize);
+        QFETCH(int, rows);
+        CSendData request;
+        request.Command = command;
+        request.Sql = sql;
+        request.PageIndex = pageIndex;
+        request.PageSize = pageSize;
+        if (command != REQ_LIST_USERS) {
+            request.Token = fuzz::AdminToken(m_server.port());
+            QVERIFY(request.Token > 0);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<CGetData> reply = exchange(request);
+        QVERIFY2(reply, "no reply");
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(reply->Status, int(REPLY_OK));
+        QVERIFY(reply->DataXml.size() < 4096);
+        QCOMPARE(reply->DataXml.count(QLatin1String("<ROW>")), rows);
+        QVERIFY(reply->PageCount >= 0);
+        verifyServing();
+    }
+
+    // Queries whose reply would pass the reply limit are refused with a clear text, at once and
+    // without the memory: endless rows and long texts stop the fetch, long cell names the document.
+    void oversizedRepliesAreRefused_data()
+    {
+        QTest::addColumn<QString>("sql");
+        const QString rows = QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c%1) ");
+        QTest::newRow("endless rows") << rows.arg(QString()) + QStringLiteral("select x from c");
+        QTest::newRow("long texts")
+            << rows.arg(QStringLiteral(" where x < 100")) + QStringLiteral("select x, printf('%.*c', 100000, 'x') from c");
+        QTest::newRow("long cell names")
+            << rows.arg(QStringLiteral(" where x < 20000")) + QStringLiteral("select x as ") + QString(200, u'N')
+                + QStringLiteral(" from c");
+    }
+
+    void oversizedRepliesAreRefused()
+    {
+        QFETCH(QString, sql);
+        const long before = fuzz::ResidentKilobytes(m_server.pid());
+        CSendData query;
+        query.Command = REQ_QUERY;
+        query.Sql = sql;
+        query.Token = fuzz::AdminToken(m_server.port());
+        QVERIFY(query.Token > 0);
+        QElapsedTimer timer;
+        timer.start();
+        RawClient client(m_server.port());
+        QVERIFY(client.send(requestFrame(query)));
+        bool closed = false;
+        const QByteArray bytes = client.readUntilClosed(20000, &closed);
+        QVERIFY2(bytes.size() < 4096, qPrintable(QString::number(bytes.size())));
+        std::unique_ptr<CGetData> reply = fuzz::ReplyOf(bytes);
+        QVERIFY(reply);
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(reply->Status, int(REPLY_FAILED));
+        QVERIFY2(reply->Message.contains(QStringLiteral("%1MB的上限").arg(kMaxReplyMB)), qPrintable(reply->Message));
+        QVERIFY(reply->DataXml.isEmpty());
+        verifyServing();
+        const long after = fuzz::ResidentKilobytes(m_server.pid());
+        QVERIFY2(after - before < 64 * 1024, qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(before).arg(after)));
     }
 
     void cleanupTestCase()
@@ -283,6 +371,7 @@ private slots:
         QVERIFY(log.contains(QLatin1String("refused: malformed header")));
         QVERIFY(log.contains(QLatin1String("refused: request not complete in time")));
         QVERIFY(log.contains(QLatin1String("refused: too many request bytes held")));
+        QVERIFY(log.contains(QLatin1String("refused: reply over the limit")));
     }
 };
 
