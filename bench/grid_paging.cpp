@@ -31,6 +31,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -227,23 +229,32 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
     grid.Create(QRect(0, 0, 800, 600), nullptr);
 
     const int pages = (rows + 99) / 100;
-    std::printf("%-12s %6s %10s %10s %10s %8s\n", "sort", "page", "first ms", "repeat ms", "raw ms",
-                "ratio");
+    std::printf("%-12s %6s %10s %10s %10s %8s %9s %9s %8s\n", "sort", "page", "first ms", "repeat ms",
+                "raw ms", "ratio", "next ms", "prev ms", "np/p1");
     for (const QString &sort : {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("NOTE"),
                                 QStringLiteral("NOTE desc")}) {
+        double page1Ms = 0;
         for (int page : {1, pages / 2, pages}) {
             grid.SortText = sort == QLatin1String("ID") ? QString() : sort;
             const QString order = sort == QLatin1String("ID") ? QStringLiteral("ID") : sort;
-            const auto ask = [&] {
-                grid.CurrentPage = page;
+            const auto askPage = [&](int index) {
+                grid.CurrentPage = index;
                 grid.RequestPending = 1;
                 grid.RequestData();
             };
+            const auto ask = [&] { askPage(page); };
             gateway.DataService().KeyCache().Invalidate();
             const double firstMs = medianMs(1, ask);
             const double gridMs = medianMs(3, ask);
             if (grid.GetRowCount() != 101 && page != pages)
                 std::printf("unexpected row count %d\n", grid.GetRowCount());
+            // The neighbours, each asked once from the page before it was shown: the next page
+            // from this one, then this one again as the previous page of that.
+            const int next = page < pages ? page + 1 : page - 1;
+            const double nextMs = medianMs(1, [&] { askPage(next); });
+            const double prevMs = medianMs(1, [&] { askPage(page); });
+            if (page == 1)
+                page1Ms = firstMs;
             const QString pageSql = QStringLiteral("select * from big  Order by %1 LIMIT 100 OFFSET (%2-1)*100")
                                         .arg(order)
                                         .arg(page);
@@ -251,10 +262,16 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
                 raw.execute(pageSql);
                 raw.execute(QStringLiteral("select count(*) as Count from big "));
             });
-            std::printf("%-12s %6d %10.1f %10.1f %10.1f %8.2f\n", qPrintable(sort), page, firstMs,
-                        gridMs, rawMs, std::max(firstMs, gridMs) / rawMs);
+            std::printf("%-12s %6d %10.1f %10.1f %10.1f %8.2f %9.1f %9.1f %8.2f\n", qPrintable(sort),
+                        page, firstMs, gridMs, rawMs, std::max(firstMs, gridMs) / rawMs, nextMs,
+                        prevMs, std::max(nextMs, prevMs) / page1Ms);
             std::fflush(stdout);
         }
+    }
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("peak resident memory so far: %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
     }
     benchPanelRoad(gateway, raw, rows);
     SetRequestGateway(nullptr);

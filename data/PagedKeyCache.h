@@ -20,6 +20,14 @@ struct PagedKeyList {
     bool Numeric = true;
     std::vector<qint64> Numbers;
     QStringList Literals;
+    // A window holds the keys of one page only, rows Base .. Base + Size() - 1, with the sort
+    // values (literals) of its first and last row: the next and the previous page are sought
+    // from them.
+    bool Window = false;
+    qint64 Base = 0;
+    qint64 Limit = 0;
+    QString FirstValue;
+    QString LastValue;
 
     qsizetype Size() const { return Numeric ? qsizetype(Numbers.size()) : Literals.size(); }
     QString Literal(qsizetype i) const

@@ -93,21 +93,19 @@ class TestServiceKeyList : public QObject {
         return svc->ExecuteRequest(&request, {});
     }
 
-    // Every page of both paths, compared exactly: both break ties by the key. PostgreSQL keeps
-    // no lists (another writer could not be seen), so both of its paths are the engine's.
-    void comparePaths(CLocalDataService *svc, bool postgres, const QString &select,
-                      const QString &sort, const QString &filter, bool indexFilter)
+    // Every page of both paths, compared exactly: both break ties by the key.
+    void comparePaths(CLocalDataService *svc, const QString &select, const QString &sort,
+                      const QString &filter)
     {
         QStringList allKeyed;
         const int pages = kRows / kPageSize + 2;
         for (int index = 1; index <= pages; ++index) {
             svc->KeyCache().SetEnabled(true);
             const auto keyed = page(svc, select, sort, index, filter);
-            // The key order may come from an index walk, which needs no list; SQLite leaves a
-            // statement whose rows are read through an index to the engine.
+            // A sorted page leaves its statement's key list, or the window of its own keys that
+            // the next and the previous page are sought from.
             if (!sort.isEmpty())
-                QVERIFY2(svc->KeyCache().Count() == (indexFilter || postgres ? 0 : 1),
-                         qPrintable(select + u' ' + sort));
+                QVERIFY2(svc->KeyCache().Count() == 1, qPrintable(select + u' ' + sort));
             svc->KeyCache().SetEnabled(false);
             const auto engine = page(svc, select, sort, index, filter);
             QCOMPARE(keyed->Status, 1);
@@ -151,10 +149,9 @@ private slots:
         QFETCH(QString, select);
         QFETCH(QString, sort);
         QFETCH(QString, filter);
-        QFETCH(bool, indexFilter);
         QVERIFY(createTable(svc));
         svc->KeyCache().SetMinOffset(0);
-        comparePaths(svc, m_db.isPostgres(engine), select, sort, filter, indexFilter);
+        comparePaths(svc, select, sort, filter);
     }
 
     // A text key: the list holds literals, quotes doubled.
@@ -163,8 +160,8 @@ private slots:
         SERVICE_OR_SKIP(m_db, svc);
         QVERIFY(createTextKeyed(svc));
         svc->KeyCache().SetMinOffset(0);
-        comparePaths(svc, m_db.isPostgres(engine), QStringLiteral("select * from T"),
-                     QStringLiteral("NAME desc"), QStringLiteral("QTY <> 1"), false);
+        comparePaths(svc, QStringLiteral("select * from T"), QStringLiteral("NAME desc"),
+                     QStringLiteral("QTY <> 1"));
     }
 
     // Saves and statements through the service drop the lists; a list built before a change does
@@ -173,7 +170,7 @@ private slots:
     {
         SERVICE_OR_SKIP(m_db, svc);
         QVERIFY(createTable(svc));
-        const int kept = m_db.isPostgres(engine) ? 0 : 1; // PostgreSQL keeps no lists
+        const int kept = 1;
         svc->KeyCache().SetMinOffset(0);
         const QString all = QStringLiteral("select * from K");
         const QString kZ = QStringLiteral("NAME like 'z%'");
@@ -236,7 +233,7 @@ private slots:
         QStringList before;
         readAll(&before);
         QCOMPARE(before.size(), kRows);
-        QCOMPARE(svc->KeyCache().Count(), m_db.isPostgres(engine) ? 0 : 1);
+        QCOMPARE(svc->KeyCache().Count(), 1);
         QVERIFY(other.Connection().Execute(
             QStringLiteral("insert into K values (2001,'b',1,NULL),(2002,'mix',1,NULL)")));
         QStringList after;
