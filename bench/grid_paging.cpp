@@ -200,7 +200,9 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
                                    "printf('T%07d', (i * 104729) % %1) from n")
                         .arg(rows));
     raw.execute(QStringLiteral("create index big_name on big (NAME)"));
-    raw.execute(postgres ? QStringLiteral("analyze big") : QStringLiteral("analyze"));
+    // Vacuumed as well on PostgreSQL, so that no automatic vacuum of the new table runs while
+    // the pages are timed.
+    raw.execute(postgres ? QStringLiteral("vacuum analyze big") : QStringLiteral("analyze"));
 
     CDataGateway gateway;
     if (!gateway.Connection().Open(connectionString)) {
@@ -243,16 +245,27 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
                 grid.RequestData();
             };
             const auto ask = [&] { askPage(page); };
-            gateway.DataService().KeyCache().Invalidate();
-            const double firstMs = medianMs(1, ask);
+            // A first ask finds nothing kept from an earlier one; the median of three such.
+            const auto firstAsk = [&](int from, int index) {
+                std::vector<double> times;
+                for (int run = 0; run < 3; ++run) {
+                    gateway.DataService().KeyCache().Invalidate();
+                    if (from > 0)
+                        askPage(from);
+                    times.push_back(medianMs(1, [&] { askPage(index); }));
+                }
+                std::sort(times.begin(), times.end());
+                return times[1];
+            };
+            const double firstMs = firstAsk(0, page);
             const double gridMs = medianMs(3, ask);
             if (grid.GetRowCount() != 101 && page != pages)
                 std::printf("unexpected row count %d\n", grid.GetRowCount());
-            // The neighbours, each asked once from the page before it was shown: the next page
-            // from this one, then this one again as the previous page of that.
+            // The neighbours, each asked right after the page beside it was shown: the next page
+            // from this one, and this one as the previous page of that.
             const int next = page < pages ? page + 1 : page - 1;
-            const double nextMs = medianMs(1, [&] { askPage(next); });
-            const double prevMs = medianMs(1, [&] { askPage(page); });
+            const double nextMs = firstAsk(page, next);
+            const double prevMs = firstAsk(next, page);
             if (page == 1)
                 page1Ms = firstMs;
             const QString pageSql = QStringLiteral("select * from big  Order by %1 LIMIT 100 OFFSET (%2-1)*100")

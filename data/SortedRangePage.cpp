@@ -70,7 +70,6 @@ public:
         return u'(' + m_c + (m_desc ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) + v
             + (m_nullsFirst ? QStringLiteral(" or ") + m_c + QStringLiteral(" is null)") : QStringLiteral(")"));
     }
-    QString Equal(const QString &v) const { return m_c + QStringLiteral(" = ") + v; }
     // The order reversed, NULLs included: each engine moves them to the other end with DESC.
     QString ReversedOrder(const QString &key) const
     {
@@ -231,11 +230,12 @@ bool SeekPageKeys(AdoConnection &connection, const KeyListStatement &parts, cons
     if (value.isEmpty())
         return false;
     const QString edgeKey = window.Literal(forward ? window.Size() - 1 : 0);
+    // The edge value's rows bound the range first, so that an index on the column can seek to it.
     const QString condition = forward
-        ? u'(' + order.After(value) + QStringLiteral(" or (") + order.Equal(value)
-            + QStringLiteral(" and ") + key + QStringLiteral(" > ") + edgeKey + QStringLiteral("))")
-        : u'(' + order.Before(value) + QStringLiteral(" or (") + order.Equal(value)
-            + QStringLiteral(" and ") + key + QStringLiteral(" < ") + edgeKey + QStringLiteral("))");
+        ? order.NotBefore(value) + QStringLiteral(" and (") + order.After(value) + QStringLiteral(" or ")
+            + key + QStringLiteral(" > ") + edgeKey + u')'
+        : order.NotAfter(value) + QStringLiteral(" and (") + order.Before(value) + QStringLiteral(" or ")
+            + key + QStringLiteral(" < ") + edgeKey + u')';
     const QString orderBy = forward ? parts.OrderBy + QStringLiteral(", ") + key
                                     : order.ReversedOrder(key);
     const QueryResult keys = connection.execute(
