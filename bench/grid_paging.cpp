@@ -1,8 +1,12 @@
 // A data grid paging through a 1,000,000-row table by the data service (stand-alone request
 // path): the first, middle and last page, sorted by the key, by an indexed column and by a
 // non-indexed column, on SQLite and on PostgreSQL, beside the raw engine time of the same page
-// and count statements run on the bare driver connection. "first" is the page asked for with no
-// key list kept (the service's key lists dropped first), "repeat" the median of three more asks.
+// and count statements run on the bare driver connection. "first" is the page asked for with
+// nothing kept by the service (its key lists and page windows dropped first; the median of three
+// such asks), "repeat" the median of three more asks, "next" and "prev" the page after this one
+// asked right after this one, and this one asked right after it (each a first ask too), and
+// "np/p1" the slower of the two against the first ask of page 1. The peak resident memory of the
+// process follows each engine's pages.
 // Then the panel road: a designed window (CSheetFormView) holding the grid, opened as the
 // program opens a tab, and its grid asked for page 1 again; and a save through the grid's edit
 // (the update and the refresh of counts and totals) beside the same update and the count and sum
