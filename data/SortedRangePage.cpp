@@ -145,50 +145,51 @@ bool ParseSortColumn(const QString &orderBy, SortColumn *sort)
     return true;
 }
 
-bool SampledPageKeys(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
-                     const SortColumn &sort, qint64 offset, qint64 limit, PageKeys *page)
+namespace {
+
+enum class Bracket { Found, Missed, Refused };
+
+// One try of SampledPageKeys with one way of sampling: on PostgreSQL "system" (whole blocks, read
+// quickly) or "bernoulli" (single rows); on SQLite single rows by random().
+Bracket sampledPage(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
+                    const SortColumn &sort, qint64 offset, qint64 limit, double rate,
+                    const QString &method, PageKeys *page)
 {
     const bool postgres = connection.engine() == Engine::Postgres;
     const SortConditions order(sort, connection.engine());
-    const double rows = tableRows(connection, parts);
-    const double rate = rows > kSampleRows ? kSampleRows / rows : 1.0;
-
     // The sampled values from a little before the page's place in the sample to a little after:
     // the margin is four standard deviations of the sampled count of the rows before the page.
     const qint64 at = qint64(std::floor(double(offset) * rate));
     const qint64 margin = qint64(std::ceil(4.0 * std::sqrt(double(at)))) + 4;
     const qint64 first = qMax<qint64>(0, at - margin);
     const qint64 last = qint64(std::ceil(double(offset + limit) * rate)) + margin;
-    QString sample = QStringLiteral("select ") + sort.Column + QStringLiteral(" from ") + parts.From;
-    if (rate < 1.0) {
-        sample += postgres
-            ? QStringLiteral(" tablesample bernoulli (%1)").arg(rate * 100.0, 0, 'f', 6)
-            : QString();
-    }
-    sample += QStringLiteral(" where ");
+    QStringList conditions;
     if (!parts.Where.isEmpty())
-        sample += u'(' + parts.Where + u')' + (rate < 1.0 && !postgres ? QStringLiteral(" and ") : QString());
-    if (rate < 1.0 && !postgres)
-        sample += QStringLiteral("abs(random() % 1048576) < %1").arg(qint64(rate * 1048576.0));
-    if (sample.endsWith(QLatin1String(" where ")))
-        sample.chop(7);
+        conditions.append(u'(' + parts.Where + u')');
+    QString sample = QStringLiteral("select ") + sort.Column + QStringLiteral(" from ") + parts.From;
+    if (rate < 1.0 && postgres)
+        sample += QStringLiteral(" tablesample %1 (%2)").arg(method).arg(rate * 100.0, 0, 'f', 6);
+    else if (rate < 1.0)
+        conditions.append(QStringLiteral("abs(random() % 1048576) < %1").arg(qint64(rate * 1048576.0)));
+    if (!conditions.isEmpty())
+        sample += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
     sample += QStringLiteral(" order by ") + parts.OrderBy
         + QStringLiteral(" limit %1 offset %2").arg(last - first + 1).arg(first);
     const QueryResult bracket = connection.execute(sample);
     if (bracket.rows.isEmpty())
-        return false;
+        return Bracket::Missed;
     const QString low = first > 0 ? valueLiteral(bracket.rows.first().value(0)) : QString();
     const bool bounded = bracket.rows.size() == last - first + 1;
     const QString high = bounded ? valueLiteral(bracket.rows.last().value(0)) : QString();
     if ((first > 0 && low.isEmpty()) || (bounded && high.isEmpty()))
-        return false;
+        return Bracket::Refused;
 
     qint64 before = 0;
     if (!low.isEmpty()) {
         before = connection.execute(QStringLiteral("select count(*)") + whereOf(parts, order.Before(low)))
                      .rows.value(0).value(0).toLongLong();
         if (before > offset)
-            return false;
+            return Bracket::Missed;
     }
     QStringList range;
     if (!low.isEmpty())
@@ -202,8 +203,27 @@ bool SampledPageKeys(AdoConnection &connection, const KeyListStatement &parts, c
         + QStringLiteral(" limit %1 offset %2").arg(limit).arg(offset - before));
     // A short page is the end of the rows only when nothing was left above the high value.
     if (keys.rows.size() < limit && !high.isEmpty())
-        return false;
-    return takeKeys(keys, false, page);
+        return Bracket::Missed;
+    return takeKeys(keys, false, page) ? Bracket::Found : Bracket::Refused;
+}
+
+} // namespace
+
+bool SampledPageKeys(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
+                     const SortColumn &sort, qint64 offset, qint64 limit, PageKeys *page)
+{
+    const double rows = tableRows(connection, parts);
+    const double rate = rows > kSampleRows ? kSampleRows / rows : 1.0;
+    if (connection.engine() != Engine::Postgres)
+        return sampledPage(connection, parts, key, sort, offset, limit, rate, {}, page) == Bracket::Found;
+    // Whole blocks first: where the column's values cluster by block the sample may miss the
+    // page, and a sample of single rows, read more slowly, is taken then.
+    const Bracket blocks = sampledPage(connection, parts, key, sort, offset, limit, rate,
+                                       QStringLiteral("system"), page);
+    if (blocks != Bracket::Missed)
+        return blocks == Bracket::Found;
+    return sampledPage(connection, parts, key, sort, offset, limit, rate, QStringLiteral("bernoulli"),
+                       page) == Bracket::Found;
 }
 
 bool EnginePageKeys(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
