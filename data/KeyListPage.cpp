@@ -532,13 +532,10 @@ bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADOR
                 found = SeekPageKeys(*connection, parts, key, sort, *list, offset > list->Base,
                                      limit, &keys);
             }
-            // The engine sorts for the statement (an index walk needs no help); on PostgreSQL
-            // with the key as the last sort key, as the engine's own page is asked.
-            const QString tied = parts.Head + QStringLiteral(", ") + key + QStringLiteral(" limit ")
-                + parts.LimitText + QStringLiteral(" offset ") + parts.OffsetText;
+            // Where the engine sorts for the statement, the page comes from a sample; where it
+            // walks an index, from the index.
             if (!found) {
-                if (KeyListPays(*connection,
-                                connection->engine() == Engine::Postgres ? tied : statement))
+                if (KeyListPays(*connection, statement))
                     found = SampledPageKeys(*connection, parts, key, sort, offset, limit, &keys);
                 else
                     found = EnginePageKeys(*connection, parts, key, sort, offset, limit, &keys);

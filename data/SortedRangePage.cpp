@@ -229,11 +229,31 @@ bool SampledPageKeys(AdoConnection &connection, const KeyListStatement &parts, c
 bool EnginePageKeys(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
                     const SortColumn &sort, qint64 offset, qint64 limit, PageKeys *page)
 {
-    QString sql = QStringLiteral("select ") + key + QStringLiteral(", ") + sort.Column
-        + QStringLiteral(" from ") + parts.From;
+    QString from = QStringLiteral(" from ") + parts.From;
     if (!parts.Where.isEmpty())
-        sql += QStringLiteral(" where ") + parts.Where;
-    return takeKeys(connection.execute(sql + QStringLiteral(" order by ") + parts.OrderBy
+        from += QStringLiteral(" where ") + parts.Where;
+    // The value at the page's first place, read from the index alone; then the rows before that
+    // value are counted and the page read from it on, ties broken by the key.
+    const QueryResult at = connection.execute(QStringLiteral("select ") + sort.Column + from
+                                              + QStringLiteral(" order by ") + parts.OrderBy
+                                              + QStringLiteral(" limit 1 offset %1").arg(offset));
+    const QString low = valueLiteral(at.rows.value(0).value(0));
+    if (!at.rows.isEmpty() && !low.isEmpty()) {
+        const SortConditions order(sort, connection.engine());
+        const qint64 before =
+            connection.execute(QStringLiteral("select count(*)") + whereOf(parts, order.Before(low)))
+                .rows.value(0).value(0).toLongLong();
+        if (before <= offset)
+            return takeKeys(connection.execute(
+                                QStringLiteral("select ") + key + QStringLiteral(", ") + sort.Column
+                                + whereOf(parts, order.NotBefore(low)) + QStringLiteral(" order by ")
+                                + parts.OrderBy + QStringLiteral(", ") + key
+                                + QStringLiteral(" limit %1 offset %2").arg(limit).arg(offset - before)),
+                            false, page);
+    }
+    // Past the last row, or a value of no literal form: the engine pages the key and the column.
+    return takeKeys(connection.execute(QStringLiteral("select ") + key + QStringLiteral(", ") + sort.Column
+                                       + from + QStringLiteral(" order by ") + parts.OrderBy
                                        + QStringLiteral(", ") + key
                                        + QStringLiteral(" limit %1 offset %2").arg(limit).arg(offset)),
                     false, page);

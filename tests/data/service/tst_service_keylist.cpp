@@ -297,6 +297,10 @@ private slots:
         QTest::newRow("near the end desc") << "GRADE desc" << QString() << 398;
         QTest::newRow("filtered") << "GRADE desc" << "QTY > 3" << 120;
         QTest::newRow("ties only") << "QTY" << QString() << 77;
+        // An index on the column: the page's place is read from the index.
+        QTest::newRow("indexed") << "GRADE index" << QString() << 201;
+        QTest::newRow("indexed desc") << "GRADE desc index" << QString() << 3;
+        QTest::newRow("indexed near the end") << "GRADE index" << "QTY <> 2" << 341;
     }
 
     void sampledAndSoughtPages()
@@ -316,6 +320,11 @@ private slots:
             : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %2) "
                              "insert into S select %1 from n");
         QVERIFY(exec(svc, fill.arg(row).arg(kBig)));
+        if (sort.endsWith(QLatin1String(" index"))) {
+            sort.chop(6);
+            QVERIFY(exec(svc, QStringLiteral("create index S_GRADE on S (GRADE)")));
+            QVERIFY(exec(svc, QStringLiteral("analyze")));
+        }
         svc->KeyCache().SetMinOffset(0);
         CSendData request;
         request.Command = REQ_QUERY;
@@ -339,7 +348,7 @@ private slots:
             QCOMPARE(found->Status, 1);
             QCOMPARE(found->DataXml, engine->DataXml);
             QCOMPARE(found->RecordCount, engine->RecordCount);
-            QVERIFY(page > 400 || elementTexts(found->DataXml, QStringLiteral("ID")).size() == 100);
+            QVERIFY(page >= found->PageCount || elementTexts(found->DataXml, QStringLiteral("ID")).size() == 100);
         }
     }
 
