@@ -504,7 +504,7 @@ bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADOR
         const QString stamp = connection->changeStamp();
         const QString cacheKey = QString::number(int(connection->engine())) + u'\n'
             + QString::number(quintptr(connection.get())) + u'\n' + connection->connectionString()
-            + u'\n' + stamp + u'\n' + parts.Head;
+            + u'\n' + parts.Head + u'\n' + stamp;
         const quint64 generation = cache.Generation();
         std::shared_ptr<const PagedKeyList> list = stamp.isEmpty() ? nullptr : cache.Find(cacheKey);
         if (list && !list->Window) {

@@ -46,7 +46,8 @@ public:
     // The list of a statement while it is fresh; null otherwise.
     std::shared_ptr<const PagedKeyList> Find(const QString &key);
     // Keeps a list built while Generation() was `generation`; a list built across a change is
-    // not kept.
+    // not kept. A key ends with the change stamp after its last line break: the lists of the same
+    // text under another stamp are dropped.
     void Insert(const QString &key, std::shared_ptr<const PagedKeyList> list, quint64 generation);
     // Drops every list: the data changed.
     void Invalidate();
