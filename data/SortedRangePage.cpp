@@ -232,8 +232,17 @@ bool EnginePageKeys(AdoConnection &connection, const KeyListStatement &parts, co
     QString from = QStringLiteral(" from ") + parts.From;
     if (!parts.Where.isEmpty())
         from += QStringLiteral(" where ") + parts.Where;
-    // The value at the page's first place, read from the index alone; then the rows before that
-    // value are counted and the page read from it on, ties broken by the key.
+    // SQLite's index holds the rowid after the column, so that the walk gives the ties in key
+    // order: the engine pages the key and the column in one walk.
+    if (connection.engine() != Engine::Postgres)
+        return takeKeys(connection.execute(QStringLiteral("select ") + key + QStringLiteral(", ")
+                                           + sort.Column + from + QStringLiteral(" order by ")
+                                           + parts.OrderBy + QStringLiteral(", ") + key
+                                           + QStringLiteral(" limit %1 offset %2").arg(limit).arg(offset)),
+                        false, page);
+    // PostgreSQL would sort each group of ties on the way: the value at the page's first place is
+    // read from the index alone, the rows before that value counted, and the page read from it
+    // on, ties broken by the key.
     const QueryResult at = connection.execute(QStringLiteral("select ") + sort.Column + from
                                               + QStringLiteral(" order by ") + parts.OrderBy
                                               + QStringLiteral(" limit 1 offset %1").arg(offset));

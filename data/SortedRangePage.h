@@ -32,9 +32,9 @@ bool SampledPageKeys(adodb::AdoConnection &connection, const KeyListStatement &p
                      const QString &key, const SortColumn &sort, qint64 offset, qint64 limit,
                      PageKeys *page);
 
-// The keys of rows offset .. offset + limit - 1 for an order the engine reads from an index: the
-// value at the page's place is read from the index, the rows before it counted, and the page read
-// from it on. Throws DbError.
+// The keys of rows offset .. offset + limit - 1 for an order the engine reads from an index: on
+// SQLite one walk of the key and the column; on PostgreSQL the value at the page's place is read
+// from the index, the rows before it counted, and the page read from it on. Throws DbError.
 bool EnginePageKeys(adodb::AdoConnection &connection, const KeyListStatement &parts,
                     const QString &key, const SortColumn &sort, qint64 offset, qint64 limit,
                     PageKeys *page);
