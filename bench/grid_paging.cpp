@@ -1,8 +1,12 @@
 // A data grid paging through a 1,000,000-row table by the data service (stand-alone request
 // path): the first, middle and last page, sorted by the key, by an indexed column and by a
 // non-indexed column, on SQLite and on PostgreSQL, beside the raw engine time of the same page
-// and count statements run on the bare driver connection. "first" is the page asked for with no
-// key list kept (the service's key lists dropped first), "repeat" the median of three more asks.
+// and count statements run on the bare driver connection. "first" is the page asked for with
+// nothing kept by the service (its key lists and page windows dropped first; the median of three
+// such asks), "repeat" the median of three more asks, "next" and "prev" the page after this one
+// asked right after this one, and this one asked right after it (each a first ask too), and
+// "np/p1" the slower of the two against the first ask of page 1. The peak resident memory of the
+// process follows each engine's pages.
 // Then the panel road: a designed window (CSheetFormView) holding the grid, opened as the
 // program opens a tab, and its grid asked for page 1 again; and a save through the grid's edit
 // (the update and the refresh of counts and totals) beside the same update and the count and sum
@@ -30,6 +34,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -198,7 +204,9 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
                                    "printf('T%07d', (i * 104729) % %1) from n")
                         .arg(rows));
     raw.execute(QStringLiteral("create index big_name on big (NAME)"));
-    raw.execute(postgres ? QStringLiteral("analyze big") : QStringLiteral("analyze"));
+    // Vacuumed as well on PostgreSQL, so that no automatic vacuum of the new table runs while
+    // the pages are timed.
+    raw.execute(postgres ? QStringLiteral("vacuum analyze big") : QStringLiteral("analyze"));
 
     CDataGateway gateway;
     if (!gateway.Connection().Open(connectionString)) {
@@ -227,23 +235,43 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
     grid.Create(QRect(0, 0, 800, 600), nullptr);
 
     const int pages = (rows + 99) / 100;
-    std::printf("%-12s %6s %10s %10s %10s %8s\n", "sort", "page", "first ms", "repeat ms", "raw ms",
-                "ratio");
+    std::printf("%-12s %6s %10s %10s %10s %8s %9s %9s %8s\n", "sort", "page", "first ms", "repeat ms",
+                "raw ms", "ratio", "next ms", "prev ms", "np/p1");
     for (const QString &sort : {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("NOTE"),
                                 QStringLiteral("NOTE desc")}) {
+        double page1Ms = 0;
         for (int page : {1, pages / 2, pages}) {
             grid.SortText = sort == QLatin1String("ID") ? QString() : sort;
             const QString order = sort == QLatin1String("ID") ? QStringLiteral("ID") : sort;
-            const auto ask = [&] {
-                grid.CurrentPage = page;
+            const auto askPage = [&](int index) {
+                grid.CurrentPage = index;
                 grid.RequestPending = 1;
                 grid.RequestData();
             };
-            gateway.DataService().KeyCache().Invalidate();
-            const double firstMs = medianMs(1, ask);
+            const auto ask = [&] { askPage(page); };
+            // A first ask finds nothing kept from an earlier one; the median of three such.
+            const auto firstAsk = [&](int from, int index) {
+                std::vector<double> times;
+                for (int run = 0; run < 3; ++run) {
+                    gateway.DataService().KeyCache().Invalidate();
+                    if (from > 0)
+                        askPage(from);
+                    times.push_back(medianMs(1, [&] { askPage(index); }));
+                }
+                std::sort(times.begin(), times.end());
+                return times[1];
+            };
+            const double firstMs = firstAsk(0, page);
             const double gridMs = medianMs(3, ask);
             if (grid.GetRowCount() != 101 && page != pages)
                 std::printf("unexpected row count %d\n", grid.GetRowCount());
+            // The neighbours, each asked right after the page beside it was shown: the next page
+            // from this one, and this one as the previous page of that.
+            const int next = page < pages ? page + 1 : page - 1;
+            const double nextMs = firstAsk(page, next);
+            const double prevMs = firstAsk(next, page);
+            if (page == 1)
+                page1Ms = firstMs;
             const QString pageSql = QStringLiteral("select * from big  Order by %1 LIMIT 100 OFFSET (%2-1)*100")
                                         .arg(order)
                                         .arg(page);
@@ -251,10 +279,16 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
                 raw.execute(pageSql);
                 raw.execute(QStringLiteral("select count(*) as Count from big "));
             });
-            std::printf("%-12s %6d %10.1f %10.1f %10.1f %8.2f\n", qPrintable(sort), page, firstMs,
-                        gridMs, rawMs, std::max(firstMs, gridMs) / rawMs);
+            std::printf("%-12s %6d %10.1f %10.1f %10.1f %8.2f %9.1f %9.1f %8.2f\n", qPrintable(sort),
+                        page, firstMs, gridMs, rawMs, std::max(firstMs, gridMs) / rawMs, nextMs,
+                        prevMs, std::max(nextMs, prevMs) / page1Ms);
             std::fflush(stdout);
         }
+    }
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("peak resident memory so far: %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
     }
     benchPanelRoad(gateway, raw, rows);
     SetRequestGateway(nullptr);

@@ -3,6 +3,7 @@
 #include "data/CADORecordset.h"
 #include "data/CLocalDataService.h"
 #include "data/PagedKeyCache.h"
+#include "data/SortedRangePage.h"
 #include "platform/db/AdoConnection.h"
 #include "platform/db/SqlNormaliser.h"
 #include "foundation/SafeLiteral.h"
@@ -217,9 +218,9 @@ QString catalogName(const QString &table)
     return parts.join(u'.');
 }
 
-// The key of each row: SQLite's rowid, PostgreSQL's one-column primary key. Empty when none.
-// `integer` tells whether the key is of an integer type.
-QString keyReference(AdoConnection &connection, const KeyListStatement &parts, bool *integer)
+} // namespace
+
+QString KeyReference(AdoConnection &connection, const KeyListStatement &parts, bool *integer)
 {
     *integer = true;
     if (connection.engine() != Engine::Postgres)
@@ -236,6 +237,8 @@ QString keyReference(AdoConnection &connection, const KeyListStatement &parts, b
     *integer = key.rows.first().value(1).toBool();
     return parts.Qualifier + u'.' + DbDriver::quoteIdentifier(key.rows.first().value(0).toString());
 }
+
+namespace {
 
 bool isIntegerType(const QVariant &value)
 {
@@ -329,12 +332,9 @@ std::shared_ptr<PagedKeyList> buildKeyList(AdoConnection &connection,
     return list;
 }
 
-// Whether a key list pays and gives the engine's order: the engine sorts the statement's rows for
-// its ORDER BY (an index walk is as quick as a list would be). On SQLite the table must also be
-// read in rowid order, which is the order the engine keeps for ties and the list's last sort key;
-// a read through an index keeps the index's order for ties, so such a statement is left to the
-// engine.
-bool keyListPays(AdoConnection &connection, const QString &statement)
+} // namespace
+
+bool KeyListPays(AdoConnection &connection, const QString &statement)
 {
     if (connection.engine() == Engine::Postgres) {
         static const QRegularExpression sortNode(QStringLiteral(R"(^\s*(->\s*)?(Incremental )?Sort\b)"));
@@ -355,22 +355,14 @@ bool keyListPays(AdoConnection &connection, const QString &statement)
     return sorts;
 }
 
-// The page's rows by their keys, in list order. The statement keeps the query's own words (its
-// WHERE and ORDER BY) so that the engine names the columns as it does for the query.
-QString pageStatement(const KeyListStatement &parts, const QString &key, const PagedKeyList &list,
-                      qint64 offset, qint64 limit)
+QString KeysPageStatement(const KeyListStatement &parts, const QString &key, const QStringList &keys)
 {
-    const qint64 end = qMin<qint64>(offset + limit, list.Size());
     QString condition = QStringLiteral("1=0");
     QString order;
-    if (offset < end) {
-        QStringList keys;
+    if (!keys.isEmpty()) {
         order = QStringLiteral("case ") + key;
-        for (qint64 i = offset; i < end; ++i) {
-            const QString literal = list.Literal(i);
-            keys.append(literal);
-            order += QStringLiteral(" when %1 then %2").arg(literal).arg(i - offset);
-        }
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            order += QStringLiteral(" when %1 then %2").arg(keys.at(i)).arg(i);
         order += QStringLiteral(" end, ");
         condition = key + QStringLiteral(" in (") + keys.join(u',') + u')';
     }
@@ -379,6 +371,19 @@ QString pageStatement(const KeyListStatement &parts, const QString &key, const P
     if (!parts.Where.isEmpty())
         sql += u'(' + parts.Where + QStringLiteral(") and ");
     return sql + condition + QStringLiteral(" order by ") + order + parts.OrderBy;
+}
+
+namespace {
+
+// The page's rows by their keys, in list order.
+QString pageStatement(const KeyListStatement &parts, const QString &key, const PagedKeyList &list,
+                      qint64 offset, qint64 limit)
+{
+    const qint64 end = qMin<qint64>(offset + limit, list.Size());
+    QStringList keys;
+    for (qint64 i = offset; i < end; ++i)
+        keys.append(list.Literal(i));
+    return KeysPageStatement(parts, key, keys);
 }
 
 } // namespace
@@ -490,32 +495,80 @@ bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADOR
         || limit > kMaxPageRows || offset < cache.MinOffset())
         return false;
     try {
-        // A list holds only while nothing changed since it was read. Where the engine cannot
-        // tell (PostgreSQL: other workers and servers write unseen), the engine pages.
-        const QString stamp = connection->changeStamp();
-        if (stamp.isEmpty())
-            return false;
-        const QString cacheKey = QString::number(int(connection->engine())) + u'\n'
-            + QString::number(quintptr(connection.get())) + u'\n' + connection->connectionString()
-            + u'\n' + stamp + u'\n' + parts.Head;
-        const quint64 generation = cache.Generation();
-        std::shared_ptr<const PagedKeyList> list = cache.Find(cacheKey);
         bool integerKey = true;
-        const QString key = keyReference(*connection, parts, &integerKey);
+        const QString key = KeyReference(*connection, parts, &integerKey);
         if (key.isEmpty())
             return false;
-        if (!list) {
-            if (!keyListPays(*connection, statement))
+        // A list holds only while nothing changed since it was read. Where the engine cannot
+        // tell (PostgreSQL: other workers and servers write unseen), nothing is kept.
+        const QString stamp = connection->changeStamp();
+        const QString cacheKey = QString::number(int(connection->engine())) + u'\n'
+            + QString::number(quintptr(connection.get())) + u'\n' + connection->connectionString()
+            + u'\n' + parts.Head + u'\n' + stamp;
+        const quint64 generation = cache.Generation();
+        std::shared_ptr<const PagedKeyList> list = stamp.isEmpty() ? nullptr : cache.Find(cacheKey);
+        if (list && !list->Window) {
+            if (list->Refused)
                 return false;
-            auto built = buildKeyList(*connection, parts, key, integerKey);
-            if (!built) {
-                // Remembered, so that the next pages do not read the keys again in vain.
-                built = std::make_shared<PagedKeyList>();
-                built->Refused = true;
-            }
-            list = built;
-            cache.Insert(cacheKey, list, generation);
+            if (recordset.OpenQuery(pageStatement(parts, key, *list, offset, limit)))
+                return true;
+            service.Connection().SetLastError(lastError);
+            return false;
         }
+
+        // A statement sorted by one column: the page by a sample of the column, or sought from
+        // the page next to it.
+        SortColumn sort;
+        PageKeys keys;
+        bool found = false;
+        if (ParseSortColumn(parts.OrderBy, &sort)) {
+            if (list && list->Window && list->Limit == limit && list->Base == offset) {
+                keys.Keys = list->Literals;
+                keys.FirstValue = list->FirstValue;
+                keys.LastValue = list->LastValue;
+                found = true;
+            } else if (list && list->Window && list->Limit == limit
+                       && (list->Base + limit == offset || offset + limit == list->Base)) {
+                found = SeekPageKeys(*connection, parts, key, sort, *list, offset > list->Base,
+                                     limit, &keys);
+            }
+            // Where the engine sorts for the statement, the page comes from a sample; where it
+            // walks an index, from the index.
+            if (!found) {
+                if (KeyListPays(*connection, statement))
+                    found = SampledPageKeys(*connection, parts, key, sort, offset, limit, &keys);
+                else
+                    found = EnginePageKeys(*connection, parts, key, sort, offset, limit, &keys);
+            }
+        }
+        if (found) {
+            if (!stamp.isEmpty()) {
+                auto window = std::make_shared<PagedKeyList>();
+                window->Numeric = false;
+                window->Window = true;
+                window->Base = offset;
+                window->Limit = limit;
+                window->Literals = keys.Keys;
+                window->FirstValue = keys.FirstValue;
+                window->LastValue = keys.LastValue;
+                cache.Insert(cacheKey, window, generation);
+            }
+            if (recordset.OpenQuery(KeysPageStatement(parts, key, keys.Keys)))
+                return true;
+            service.Connection().SetLastError(lastError);
+            return false;
+        }
+
+        if (stamp.isEmpty() || !KeyListPays(*connection, statement))
+            return false;
+        auto built = buildKeyList(*connection, parts, key, integerKey);
+        if (!built) {
+            // Remembered, so that the next pages do not read the keys again in vain.
+            built = std::make_shared<PagedKeyList>();
+            built->Refused = true;
+        }
+        list = built;
+        cache.Insert(cacheKey, list, generation);
         if (list->Refused)
             return false;
         if (recordset.OpenQuery(pageStatement(parts, key, *list, offset, limit)))
@@ -534,7 +587,7 @@ QString WithKeyTieBreak(AdoConnection &connection, const QString &statement)
     bool integerKey = true;
     QString key;
     try {
-        key = keyReference(connection, parts, &integerKey);
+        key = KeyReference(connection, parts, &integerKey);
     } catch (const DbError &) {
         return statement;
     }

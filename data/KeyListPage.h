@@ -5,6 +5,7 @@
 // its slice in list order. Ties of the sort are broken by the key, on the engine's pages too. A
 // list is used only while the connection's change stamp says no data changed since it was read.
 #include <QString>
+#include <QStringList>
 
 class CADORecordset;
 class CLocalDataService;
@@ -41,3 +42,18 @@ struct KeyListStatement {
     bool IsValid() const { return !Head.isEmpty(); }
 };
 KeyListStatement ParseKeyListStatement(const QString &statement);
+
+// The key of each row: SQLite's rowid, PostgreSQL's one-column primary key. Empty when none.
+// `integer` tells whether the key is of an integer type.
+QString KeyReference(adodb::AdoConnection &connection, const KeyListStatement &parts, bool *integer);
+
+// Whether a key list pays and gives the engine's order: the engine sorts the statement's rows for
+// its ORDER BY (an index walk is as quick as a list would be). On SQLite the table must also be
+// read in rowid order, which is the order the engine keeps for ties and the list's last sort key;
+// a read through an index keeps the index's order for ties, so such a statement is left to the
+// engine.
+bool KeyListPays(adodb::AdoConnection &connection, const QString &statement);
+
+// The rows of the given keys (SQL literals), in that order. The statement keeps the query's own
+// words (its WHERE and ORDER BY) so that the engine names the columns as it does for the query.
+QString KeysPageStatement(const KeyListStatement &parts, const QString &key, const QStringList &keys);

@@ -23,7 +23,13 @@ void PagedKeyCache::Insert(const QString &key, std::shared_ptr<const PagedKeyLis
     std::lock_guard lock(m_mutex);
     if (generation != m_generation)
         return;
-    m_entries.remove_if([&](const Entry &e) { return e.key == key; });
+    // The key ends with the change stamp after its last line break. A list of the same statement
+    // under another stamp is stale: stamps never come back.
+    const QStringView statement = QStringView(key).left(key.lastIndexOf(u'\n') + 1);
+    m_entries.remove_if([&](const Entry &e) {
+        return e.key == key || (!statement.isEmpty() && e.key.startsWith(statement)
+                                && e.key.indexOf(u'\n', statement.size()) < 0);
+    });
     m_entries.push_front(Entry{key, std::move(list), Clock::now()});
     while (m_entries.size() > size_t(kCapacity))
         m_entries.pop_back();

@@ -20,6 +20,14 @@ struct PagedKeyList {
     bool Numeric = true;
     std::vector<qint64> Numbers;
     QStringList Literals;
+    // A window holds the keys of one page only, rows Base .. Base + Size() - 1, with the sort
+    // values (literals) of its first and last row: the next and the previous page are sought
+    // from them.
+    bool Window = false;
+    qint64 Base = 0;
+    qint64 Limit = 0;
+    QString FirstValue;
+    QString LastValue;
 
     qsizetype Size() const { return Numeric ? qsizetype(Numbers.size()) : Literals.size(); }
     QString Literal(qsizetype i) const
@@ -38,7 +46,8 @@ public:
     // The list of a statement while it is fresh; null otherwise.
     std::shared_ptr<const PagedKeyList> Find(const QString &key);
     // Keeps a list built while Generation() was `generation`; a list built across a change is
-    // not kept.
+    // not kept. A key ends with the change stamp after its last line break: the lists of the same
+    // text under another stamp are dropped.
     void Insert(const QString &key, std::shared_ptr<const PagedKeyList> list, quint64 generation);
     // Drops every list: the data changed.
     void Invalidate();

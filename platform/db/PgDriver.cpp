@@ -324,6 +324,20 @@ QueryResult PgDriver::convert(PGresult *res, const QString &sql)
     return result;
 }
 
+QString PgDriver::changeStamp()
+{
+    // The snapshot names every transaction not yet committed and the next one to come: it stays
+    // the same exactly while no transaction of the cluster has committed or begun to write. Inside
+    // a transaction it would not see the transaction's own changes: no stamp there.
+    if (!m_conn || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        return {};
+    try {
+        return exec(QStringLiteral("select pg_current_snapshot()::text")).rows.value(0).value(0).toString();
+    } catch (const DbError &) {
+        return {};
+    }
+}
+
 QueryResult PgDriver::exec(const QString &sql, const QList<QVariant> &params)
 {
     if (!m_conn)

@@ -4,6 +4,8 @@
 // connection are seen at once.
 #include "data/CGetData.h"
 #include "data/KeyListPage.h"
+#include "data/PagedKeyCache.h"
+#include "data/SortedRangePage.h"
 #include "data/RequestCode.h"
 #include "tests/data/service/SavesFixture.h"
 
@@ -93,21 +95,19 @@ class TestServiceKeyList : public QObject {
         return svc->ExecuteRequest(&request, {});
     }
 
-    // Every page of both paths, compared exactly: both break ties by the key. PostgreSQL keeps
-    // no lists (another writer could not be seen), so both of its paths are the engine's.
-    void comparePaths(CLocalDataService *svc, bool postgres, const QString &select,
-                      const QString &sort, const QString &filter, bool indexFilter)
+    // Every page of both paths, compared exactly: both break ties by the key.
+    void comparePaths(CLocalDataService *svc, const QString &select, const QString &sort,
+                      const QString &filter)
     {
         QStringList allKeyed;
         const int pages = kRows / kPageSize + 2;
         for (int index = 1; index <= pages; ++index) {
             svc->KeyCache().SetEnabled(true);
             const auto keyed = page(svc, select, sort, index, filter);
-            // The key order may come from an index walk, which needs no list; SQLite leaves a
-            // statement whose rows are read through an index to the engine.
+            // A sorted page leaves its statement's key list, or the window of its own keys that
+            // the next and the previous page are sought from.
             if (!sort.isEmpty())
-                QVERIFY2(svc->KeyCache().Count() == (indexFilter || postgres ? 0 : 1),
-                         qPrintable(select + u' ' + sort));
+                QVERIFY2(svc->KeyCache().Count() == 1, qPrintable(select + u' ' + sort));
             svc->KeyCache().SetEnabled(false);
             const auto engine = page(svc, select, sort, index, filter);
             QCOMPARE(keyed->Status, 1);
@@ -151,10 +151,9 @@ private slots:
         QFETCH(QString, select);
         QFETCH(QString, sort);
         QFETCH(QString, filter);
-        QFETCH(bool, indexFilter);
         QVERIFY(createTable(svc));
         svc->KeyCache().SetMinOffset(0);
-        comparePaths(svc, m_db.isPostgres(engine), select, sort, filter, indexFilter);
+        comparePaths(svc, select, sort, filter);
     }
 
     // A text key: the list holds literals, quotes doubled.
@@ -163,8 +162,8 @@ private slots:
         SERVICE_OR_SKIP(m_db, svc);
         QVERIFY(createTextKeyed(svc));
         svc->KeyCache().SetMinOffset(0);
-        comparePaths(svc, m_db.isPostgres(engine), QStringLiteral("select * from T"),
-                     QStringLiteral("NAME desc"), QStringLiteral("QTY <> 1"), false);
+        comparePaths(svc, QStringLiteral("select * from T"), QStringLiteral("NAME desc"),
+                     QStringLiteral("QTY <> 1"));
     }
 
     // Saves and statements through the service drop the lists; a list built before a change does
@@ -173,7 +172,7 @@ private slots:
     {
         SERVICE_OR_SKIP(m_db, svc);
         QVERIFY(createTable(svc));
-        const int kept = m_db.isPostgres(engine) ? 0 : 1; // PostgreSQL keeps no lists
+        const int kept = 1;
         svc->KeyCache().SetMinOffset(0);
         const QString all = QStringLiteral("select * from K");
         const QString kZ = QStringLiteral("NAME like 'z%'");
@@ -236,7 +235,7 @@ private slots:
         QStringList before;
         readAll(&before);
         QCOMPARE(before.size(), kRows);
-        QCOMPARE(svc->KeyCache().Count(), m_db.isPostgres(engine) ? 0 : 1);
+        QCOMPARE(svc->KeyCache().Count(), 1);
         QVERIFY(other.Connection().Execute(
             QStringLiteral("insert into K values (2001,'b',1,NULL),(2002,'mix',1,NULL)")));
         QStringList after;
@@ -280,6 +279,106 @@ private slots:
         }
         QCOMPARE(ids.size(), kTies);
         QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), kTies);
+    }
+
+    // A table big enough that deep pages are found by a sample of the sort column: every page
+    // asked directly, and its neighbours walked forward and back from it, equals the engine's
+    // page, over ties, NULLs at either end, both directions and a filter.
+    void sampledAndSoughtPages_data()
+    {
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("index");
+        QTest::newRow("middle") << "GRADE" << QString() << 201;
+        QTest::newRow("middle desc") << "GRADE desc" << QString() << 150;
+        QTest::newRow("at the NULLs") << "GRADE" << QString() << 3;
+        QTest::newRow("at the NULLs desc") << "GRADE desc" << QString() << 3;
+        QTest::newRow("near the end") << "GRADE" << QString() << 398;
+        QTest::newRow("near the end desc") << "GRADE desc" << QString() << 398;
+        QTest::newRow("filtered") << "GRADE desc" << "QTY > 3" << 120;
+        QTest::newRow("ties only") << "QTY" << QString() << 77;
+        // An index on the column: the page's place is read from the index.
+        QTest::newRow("indexed") << "GRADE index" << QString() << 201;
+        QTest::newRow("indexed desc") << "GRADE desc index" << QString() << 3;
+        QTest::newRow("indexed near the end") << "GRADE index" << "QTY <> 2" << 341;
+    }
+
+    void sampledAndSoughtPages()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, sort);
+        QFETCH(QString, filter);
+        QFETCH(int, index);
+        constexpr int kBig = 40000;
+        QVERIFY(exec(svc, QStringLiteral("drop table if exists S")));
+        QVERIFY(exec(svc, QStringLiteral("create table S (ID int primary key, GRADE varchar(12), QTY int)")));
+        // About 1% NULLs, the rest in groups of eight ties; keys not in insertion order.
+        const QString row = QStringLiteral(
+            "(i * 7919) % 1000003, case when i % 97 = 0 then NULL else 'g' || ((i * 1049) % 4900) end, i % 7");
+        const QString fill = m_db.isPostgres(engine)
+            ? QStringLiteral("insert into S select %1 from generate_series(1, %2) as g(i)")
+            : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %2) "
+                             "insert into S select %1 from n");
+        QVERIFY(exec(svc, fill.arg(row).arg(kBig)));
+        if (sort.endsWith(QLatin1String(" index"))) {
+            sort.chop(6);
+            QVERIFY(exec(svc, QStringLiteral("create index S_GRADE on S (GRADE)")));
+            QVERIFY(exec(svc, QStringLiteral("analyze")));
+        }
+        svc->KeyCache().SetMinOffset(0);
+        CSendData request;
+        request.Command = REQ_QUERY;
+        request.Sql = QStringLiteral("select * from S WhereFilter() OrderFilter(ID) LIMIT PageSize() "
+                                     "OFFSET (PageIndex()-1)*PageSize()");
+        request.SortOrder = sort;
+        request.Filter = filter;
+        request.PageSize = 100;
+        const auto ask = [&](int page, bool lists) {
+            svc->KeyCache().SetEnabled(lists);
+            CSendData copy = request;
+            copy.PageIndex = page;
+            auto reply = svc->ExecuteRequest(&copy, {});
+            svc->KeyCache().SetEnabled(true);
+            return reply;
+        };
+        svc->KeyCache().Invalidate();
+        for (const int page : {index, index + 1, index + 2, index + 1, index, index - 1}) {
+            const auto found = ask(page, true);
+            const auto engine = ask(page, false);
+            QCOMPARE(found->Status, 1);
+            QCOMPARE(found->DataXml, engine->DataXml);
+            QCOMPARE(found->RecordCount, engine->RecordCount);
+            QVERIFY(page >= found->PageCount || elementTexts(found->DataXml, QStringLiteral("ID")).size() == 100);
+        }
+    }
+
+    void sortColumns_data()
+    {
+        QTest::addColumn<QString>("orderBy");
+        QTest::addColumn<QString>("column"); // empty: not one column
+        QTest::addColumn<bool>("descending");
+        QTest::newRow("plain") << "NAME" << "NAME" << false;
+        QTest::newRow("desc") << "NAME  DESC" << "NAME" << true;
+        QTest::newRow("qualified asc") << "k.NAME asc" << "k.NAME" << false;
+        QTest::newRow("bracketed") << "[NAME] desc" << "[NAME]" << true;
+        QTest::newRow("two columns") << "NAME, ID" << QString() << false;
+        QTest::newRow("expression") << "lower(NAME)" << QString() << false;
+        QTest::newRow("nulls last") << "NAME desc nulls last" << QString() << false;
+        QTest::newRow("collate") << "NAME collate nocase" << QString() << false;
+        QTest::newRow("position") << "2" << QString() << false;
+    }
+
+    void sortColumns()
+    {
+        QFETCH(QString, orderBy);
+        QFETCH(QString, column);
+        QFETCH(bool, descending);
+        SortColumn sort;
+        QCOMPARE(ParseSortColumn(orderBy, &sort), !column.isEmpty());
+        if (!column.isEmpty()) {
+            QCOMPARE(sort.Column, column);
+            QCOMPARE(sort.Descending, descending);
+        }
     }
 
     // Statements the key lists cannot answer are left to the engine.
