@@ -50,7 +50,7 @@ CAdvancedPowerFrm::CAdvancedPowerFrm(CPowerManage *manager) : QMainWindow(manage
         return push;
     };
     QPushButton *dataRight = button("1003", u"数据权限");
-    dataRight->setVisible(false); // data rights are not applied by the panels
+    dataRight->setVisible(false); // the bar only enables it; the panels apply no data right
     QPushButton *clear = button("1004", u"权限清空");
     QPushButton *save = button("1001", u"保存权限");
     QPushButton *saveAndClose = button("1002", u"保存退出");
@@ -60,10 +60,11 @@ CAdvancedPowerFrm::CAdvancedPowerFrm(CPowerManage *manager) : QMainWindow(manage
     toolBar->addWidget(bar);
 
     m_pView->SetBar(boxes, dataRight);
-    for (QCheckBox *check : boxes)
-        connect(check, &QCheckBox::clicked, m_pView, &CAdvancedPowerView::OnRightCheck);
-    connect(clear, &QPushButton::clicked, m_pView, &CAdvancedPowerView::OnClearRights);
-    connect(save, &QPushButton::clicked, m_pView, &CAdvancedPowerView::SaveRights);
+    for (QAbstractButton *command : std::initializer_list<QAbstractButton *>{
+             boxes[0], boxes[1], boxes[2], boxes[3], boxes[4], dataRight, clear, save}) {
+        const int id = command->objectName().toInt();
+        connect(command, &QAbstractButton::clicked, m_pView, [this, id] { m_pView->OnCommand(id); });
+    }
     connect(saveAndClose, &QPushButton::clicked, this, [this] {
         if (m_pView->IsChanged() && !m_pView->SaveRights())
             return;

@@ -1,6 +1,8 @@
 #include "admin/CAdvancedPowerView.h"
 
+#include "admin/CDataPower.h"
 #include "admin/CPowerManage.h"
+#include "controls/DataReplyDocument.h"
 #include "controls/CCoolTabCtrl.h"
 #include "controls/CtrlEntry.h"
 #include "data/CDlgFile1.h"
@@ -12,6 +14,7 @@
 #include "data/RequestPath.h"
 #include "data/StoredDesignRow.h"
 #include "foundation/ControlKinds.h"
+#include "foundation/ParamFilling.h"
 #include "panel/CMyLog.h"
 #include "panel/ControlBuilders.h"
 #include "panel/WindowRecord.h"
@@ -21,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QXmlStreamWriter>
 
 namespace {
 
@@ -257,7 +261,7 @@ void CAdvancedPowerView::ShowControlRights(const QString &name)
                 if (box)
                     box->setEnabled(true);
             if (m_pDataRight)
-                m_pDataRight->setEnabled(canTakeDataRight(entry));
+                m_pDataRight->setEnabled(CanTakeDataRight(entry));
         } else if (kind == CK_TABPAGE || (kind >= 16 && kind <= 19) || kind == CK_SHEETVIEW
                    || kind == CK_GRIDLIST) {
         } else if (kind >= 1 && kind <= 28) {
@@ -277,11 +281,101 @@ void CAdvancedPowerView::ShowControlRights(const QString &name)
     }
 }
 
-bool CAdvancedPowerView::canTakeDataRight(const Entry &entry) const
+bool CAdvancedPowerView::CanTakeDataRight(const Entry &entry)
 {
-    if (entry.kind != CK_DIALOG && entry.kind != CK_GRID && entry.kind != CK_TREE)
+    switch (entry.kind) {
+    case CK_DIALOG:
+    case CK_GRID:
+    case CK_TREE:
+    case CK_SHEETVIEW:
+    case CK_ICONVIEW:
+        // "Filter()" also stands inside WhereFilter(), AndFilter() and OrFilter().
+        return entry.sql.contains(QLatin1String("Filter()"));
+    default:
         return false;
-    return entry.sql.contains(QLatin1String("Filter()"));
+    }
+}
+
+const CAdvancedPowerView::Entry *CAdvancedPowerView::entryOf(const QWidget *control) const
+{
+    for (const Entry &entry : m_controls)
+        if (entry.control == control)
+            return &entry;
+    return nullptr;
+}
+
+// The columns of the control's data source as a Contents document of ITEM column names with
+// their ADO TYPE; empty when the query fails.
+QString CAdvancedPowerView::fieldListOf(const Entry &entry) const
+{
+    CSendData request;
+    request.Command = REQ_QUERY;
+    request.PageSize = 1;
+    request.Sql = entry.table.isEmpty() ? FillParamDefaults(entry.sql)
+                                        : QStringLiteral("select * from %1 where 1=2").arg(entry.table);
+    CGetData reply;
+    DataReplyDocument document;
+    if (!SendRequest(reply, request) || reply.Status != 1 || !ReadDataReply(reply.DataXml, &document))
+        return {};
+    QString text;
+    QXmlStreamWriter w(&text);
+    w.writeStartElement(QStringLiteral("Contents"));
+    for (const DataReplyColumn &column : document.columns) {
+        w.writeStartElement(QStringLiteral("ITEM"));
+        w.writeAttribute(QStringLiteral("TYPE"), QString::number(column.type));
+        w.writeCharacters(column.name);
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    return text;
+}
+
+void CAdvancedPowerView::OnDataRight()
+{
+    if (!m_pPicked)
+        return;
+    const Entry *entry = entryOf(m_pPicked);
+    if (!entry || !CanTakeDataRight(*entry)) {
+        platform::prompt().messageBox(this, QStringLiteral("该控件不具备设置数据权限的条件,不能设置数据权限"),
+                                      QStringLiteral("提示"), platform::MB_OK);
+        return;
+    }
+    CDataPower dialog(this);
+    dialog.CtrlName = m_strPickedName;
+    if (const CtrlRight *right = rightOf(m_strPickedName))
+        dialog.DataRight = right->DataRight;
+    dialog.FieldList = fieldListOf(*entry);
+    if (dialog.DoModal() != 1)
+        return;
+    if (CtrlRight *right = rightOf(m_strPickedName))
+        right->DataRight = dialog.DataRight;
+    else
+        m_rights.append({m_strPickedName, 0, 0, 0, 0, 0, dialog.DataRight});
+    m_bChanged = true;
+}
+
+void CAdvancedPowerView::OnCommand(int id)
+{
+    switch (id) {
+    case 1016:
+    case 1017:
+    case 1018:
+    case 1019:
+    case 1020:
+        OnRightCheck();
+        break;
+    case 1001:
+        SaveRights();
+        break;
+    case 1003:
+        OnDataRight();
+        break;
+    case 1004:
+        OnClearRights();
+        break;
+    default:
+        break;
+    }
 }
 
 CtrlRight *CAdvancedPowerView::rightOf(const QString &name)

@@ -2,7 +2,9 @@
 // 节点权限高级设置, the view: the module's designed window shown as at run time, disabled and
 // without data, statements or rights, over which a click picks a control; the control bar's boxes
 // show and set the department's rights on the picked control. Saving hands the CtrlSet document to
-// the rights manager, for the department and module the editor was opened for.
+// the rights manager, for the department and module the editor was opened for. A grid or tree whose
+// statement holds a filter placeholder can take a data right, edited in 数据权限设置 and kept as the
+// text of its CTRL element.
 #include "admin/CtrlRights.h"
 
 #include <QPointer>
@@ -36,6 +38,10 @@ public:
     // 保存权限: false when the rights manager no longer shows the department.
     bool SaveRights();
     void OnClearRights();
+    // 数据权限: the picked control's data right in the conditions dialog.
+    void OnDataRight();
+    // A command of the control bar by its id (the boxes, 保存权限, 数据权限, 权限清空).
+    void OnCommand(int id);
 
     bool IsChanged() const { return m_bChanged; }
     QString PickedName() const { return m_strPickedName; }
@@ -52,11 +58,14 @@ public:
         QString table; // table name
     };
     const QList<Entry> &Controls() const { return m_controls; }
+    // True when the control's data source has a filter placeholder a data right can fill.
+    static bool CanTakeDataRight(const Entry &entry);
 
 private:
     void buildControls(const std::vector<std::unique_ptr<CDlgFile1>> &records, QWidget *parent,
                        QList<CtrlEntry> *list);
-    bool canTakeDataRight(const Entry &entry) const;
+    const Entry *entryOf(const QWidget *control) const;
+    QString fieldListOf(const Entry &entry) const;
     CtrlRight *rightOf(const QString &name);
     void loadStoredRights();
 

@@ -1,11 +1,13 @@
 #include "admin/CDownLoadSQL.h"
 
 #include "admin/HttpDownload.h"
+#include "controls/CStaText.h"
 #include "platform/Prompt.h"
 #include "foundation/Session.h"
 #include "foundation/Settings.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -41,10 +43,27 @@ CDownLoadSQL::CDownLoadSQL(QWidget *parent) : QDialog(parent)
     auto *manual = new QPushButton(QStringLiteral("点击手动下载SQL Server数据库引擎"), this);
     manual->setObjectName(QStringLiteral("1002"));
     layout->addWidget(manual);
-    line(QStringLiteral("三. 本机的数据库引擎是PostgreSQL:请用系统的软件包管理器安装postgresql软件包,"
-                        "然后重新启动本系统。"));
+    // The last line sits on the bottom of its strip and fits its height to the text.
+    auto *strip = new QWidget(this);
+    strip->setMinimumHeight(3 * strip->fontMetrics().height());
+    layout->addWidget(strip);
+    auto *last = new CStaText(strip);
+    last->setObjectName(QStringLiteral("1003"));
+    last->setText(QStringLiteral("三. 本机的数据库引擎是PostgreSQL:请用系统的软件包管理器安装postgresql软件包,"
+                                 "然后重新启动本系统。"));
+    last->setGeometry(strip->rect());
+    strip->installEventFilter(this);
     connect(automatic, &QPushButton::clicked, this, &CDownLoadSQL::OnDownloadInstall);
     connect(manual, &QPushButton::clicked, this, &CDownLoadSQL::OnManualDownload);
+}
+
+bool CDownLoadSQL::eventFilter(QObject *watched, QEvent *event)
+{
+    // The last line keeps the strip's width; its own painting keeps it on the bottom.
+    if (event->type() == QEvent::Resize)
+        if (auto *last = watched->findChild<CStaText *>(QStringLiteral("1003")))
+            last->setGeometry(0, 0, static_cast<QWidget *>(watched)->width(), static_cast<QWidget *>(watched)->height());
+    return QDialog::eventFilter(watched, event);
 }
 
 int CDownLoadSQL::DoModal()

@@ -17,4 +17,7 @@ public:
     void OnManualDownload();
     // "\Assist\Korvex\Korvex.msi" under the program folder.
     static QString InstallerPath();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };

@@ -1,5 +1,7 @@
 #include "controls/CAnimatedPicture.h"
 
+#include "controls/CStaText.h"
+
 #include <QFile>
 #include <QLabel>
 #include <QMovie>
@@ -24,14 +26,14 @@ bool CAnimatedPicture::Attach(QWidget *window, const QString &caption, const QFo
     m_window = window;
     if (!caption.isEmpty()) {
         delete m_caption.data();
-        auto *label = new QLabel(caption, window);
+        // The caption line over the bottom of the window; it fits itself to its text.
+        auto *label = new CStaText(window);
         label->setObjectName(QStringLiteral("PictureCaption"));
+        label->setText(caption);
         label->setFont(font);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
         label->setGeometry(window->rect());
-        label->hide(); // holds the caption; the window paints it
+        label->show();
         m_caption = label;
     }
     return true;

@@ -2,9 +2,12 @@
 // The picture player of picture items and waiting animations: plays the bytes of a picture file
 // (every frame of a GIF in turn, any other format the image readers know as one still picture)
 // into the window it is attached to. The window paints it from its own paint handler with Draw; a
-// child label of the window carries the caption. The frames advance on an interface-thread timer
+// caption line (CStaText) lies over the bottom of the window. The frames advance on an
+// interface-thread timer
 // by the delays stored in the picture, only while the window is visible, and an animation stops
 // once its frame index passes 100.
+#include "controls/CStaText.h"
+
 #include <QByteArray>
 #include <QBuffer>
 #include <QColor>
@@ -37,7 +40,7 @@ public:
     CAnimatedPicture();
     ~CAnimatedPicture() override;
 
-    // Attaches to the window; a caption that is not empty goes into a child label with the font.
+    // Attaches to the window; a caption that is not empty becomes the caption line, in the font.
     // False when already attached.
     bool Attach(QWidget *window, const QString &caption, const QFont &font);
     // Forgets the window and unloads the picture; the window that was attached.
@@ -45,8 +48,8 @@ public:
     // Detaches and deletes the attached window.
     void DestroyAttached();
     QWidget *Window() const { return m_window; }
-    // The child label holding the caption; null when not attached or without a caption.
-    QLabel *CaptionWindow() const { return m_caption; }
+    // The caption line; null when not attached or without a caption.
+    CStaText *CaptionWindow() const { return m_caption; }
 
     // Loads a picture file's bytes; false (nothing shown) when they are no picture.
     bool LoadFromBuffer(const QByteArray &bytes);
@@ -80,7 +83,7 @@ private:
     void scheduleFrame();
 
     QPointer<QWidget> m_window;
-    QPointer<QLabel> m_caption;
+    QPointer<CStaText> m_caption;
     QByteArray m_bytes;
     std::unique_ptr<QBuffer> m_buffer;
     QMovie *m_movie = nullptr;

@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -55,6 +56,7 @@ void CTreeCtr::mousePressEvent(QMouseEvent *e)
         m_nPressTime = TickCount();
         m_bLeftDown = true;
         m_pPressed = itemAt(e->position().toPoint());
+        m_ptPress = e->position().toPoint();
     }
     QTreeWidget::mousePressEvent(e);
 }
@@ -69,8 +71,24 @@ void CTreeCtr::beginDrag(QTreeWidgetItem *item)
     m_pDragged = item;
     m_pDropTarget = nullptr;
     m_bDragging = true;
+    if (!m_pDragLabel) {
+        m_pDragLabel = new QLabel(viewport());
+        m_pDragLabel->setObjectName(QStringLiteral("DragImage"));
+        m_pDragLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    m_pDragLabel->setPixmap(m_DragImage);
+    m_pDragLabel->resize(m_DragImage.deviceIndependentSize().toSize());
+    moveDragImage(m_ptPress);
+    m_pDragLabel->show();
+    m_pDragLabel->raise();
     m_nScrollTicks = 0;
     m_ScrollTimer.start();
+}
+
+void CTreeCtr::moveDragImage(const QPoint &point)
+{
+    if (m_pDragLabel)
+        m_pDragLabel->move(point - kDragHotSpot);
 }
 
 void CTreeCtr::setDropTarget(QTreeWidgetItem *item)
@@ -97,6 +115,7 @@ void CTreeCtr::mouseMoveEvent(QMouseEvent *e)
         beginDrag(pressed);
     }
     if (m_bDragging) {
+        moveDragImage(point);
         if (QTreeWidgetItem *under = itemAt(point))
             setDropTarget(under);
         if (point.x() < kTopLevelStrip)
@@ -131,14 +150,18 @@ void CTreeCtr::onScrollTimer()
         const int level = (area.top() - cursor.y() + 10) / 20;
         if (m_nScrollTicks % periodOf(level) == 0) {
             QTreeWidgetItem *first = itemAt(QPoint(area.left() + 1, area.top() + 1));
+            m_pDragLabel->hide(); // the image stays out of the scrolled pixels
             verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            m_pDragLabel->show();
             if (first)
                 setDropTarget(first);
         }
     } else if (cursor.y() > area.bottom() - 10) {
         const int level = (cursor.y() - (area.bottom() - 10)) / 20;
         if (m_nScrollTicks % periodOf(level) == 0) {
+            m_pDragLabel->hide();
             verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            m_pDragLabel->show();
             if (QTreeWidgetItem *last = itemAt(QPoint(area.left() + 1, area.bottom() - 1)))
                 setDropTarget(last);
         }
@@ -160,6 +183,10 @@ void CTreeCtr::drop()
 {
     m_bDragging = false;
     m_DragImage = QPixmap();
+    if (m_pDragLabel) {
+        m_pDragLabel->hide();
+        m_pDragLabel->setPixmap(QPixmap());
+    }
     QTreeWidgetItem *dragged = m_pDragged;
     QTreeWidgetItem *target = m_pDropTarget;
     setDropTarget(nullptr);

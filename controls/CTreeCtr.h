@@ -2,7 +2,8 @@
 // A tree whose items the user rearranges with the mouse: an item dropped onto another becomes its
 // last child, one dropped into the strip at the left edge becomes a top-level item. While
 // dragging, the tree scrolls near its top and bottom edges and expands the item the mouse rests
-// on. A right click opens the owner's context menu. Used by the rights dialogs.
+// on; the picture of the dragged item follows the mouse until the drop. A right click opens the
+// owner's context menu. Used by the rights dialogs.
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 #include <functional>
 
+class QLabel;
 class QMenu;
 
 class CTreeCtr : public QTreeWidget {
@@ -36,6 +38,11 @@ public:
     bool IsDragging() const { return m_bDragging; }
     QTreeWidgetItem *DropTarget() const { return m_pDropTarget; }
     QTreeWidgetItem *CurrentItem() const { return m_pCurrent; }
+    // The picture of the dragged item over the tree, its hot spot under the mouse; null when no
+    // drag runs.
+    QLabel *DragImageWindow() const { return m_bDragging ? m_pDragLabel : nullptr; }
+    // The point of the drag image that lies under the mouse.
+    static constexpr QPoint kDragHotSpot{8, 8};
 
     QPointer<QMenu> m_pMenu; // its actions, chosen on a right click, go to the menu owner
     int m_nDragEnabled = 1;
@@ -61,8 +68,11 @@ private:
     QTreeWidgetItem *m_pDropTarget = nullptr;
     QTreeWidgetItem *m_pPressed = nullptr;
     QPixmap m_DragImage;
+    QLabel *m_pDragLabel = nullptr; // shows m_DragImage while dragging
+    void moveDragImage(const QPoint &point);
     qint64 m_nPressTime = 0;
     QPoint m_ptLast;
+    QPoint m_ptPress;
     QTimer m_HoverTimer;
     QTimer m_ScrollTimer;
     int m_nScrollTicks = 0;

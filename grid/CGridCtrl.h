@@ -21,6 +21,7 @@
 class CGetData;
 class CSendData;
 class CTextTipWnd;
+class GridWaitingPicture;
 class QMimeData;
 class QPainter;
 class QPrinter;
@@ -213,6 +214,8 @@ public:
     int PendingReplyCount() const;
     // The title tip over cut-off cell texts; null until the window is made.
     CTextTipWnd *TitleTip() const { return m_pTitleTip.get(); }
+    // The animation shown while a page request waits for its reply; null before the first one.
+    GridWaitingPicture *WaitingPicture() const { return m_pWaiting; }
 
 signals:
     // The owner notifications: -100/-101 around a focus change, -175/-176 around a text change
@@ -349,6 +352,9 @@ private:
     // new row generation, so that a late save reply cannot land on the rows of another page.
     int m_nNextTicket = 0;
     int m_nPageTicket = -1;
+    GridWaitingPicture *m_pWaiting = nullptr; // a child of the viewport
+    void showWaiting();
+    void hideWaiting();
     int m_nRowGeneration = 0;
     QList<int> m_PendingTickets;
     bool m_bRelayingValue = false;

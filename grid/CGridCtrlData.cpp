@@ -1,6 +1,7 @@
 // The data side of the grid: page requests with their parameters and paging, the matching of
 // replies to requests, the page reply with its header and column formats, and the sort command.
 #include "grid/CGridCtrl.h"
+#include "grid/GridWaitingPicture.h"
 
 #include "data/CGetData.h"
 #include "data/CSendData.h"
@@ -135,6 +136,8 @@ void CGridCtrl::DeliverTicketReply(int ticket, int generation, int row, const QS
 {
     if (!m_PendingTickets.removeOne(ticket))
         return;
+    if (ticket == m_nPageTicket)
+        hideWaiting();
     UnloadPicture();
     viewport()->update();
     if (!reply)
@@ -170,6 +173,8 @@ void CGridCtrl::DeliverTicketReply(int ticket, int generation, int row, const QS
 
 LRESULT CGridCtrl::OnSocketRet(int tag, CGetData *reply)
 {
+    if (tag == TAG_PAGE)
+        hideWaiting();
     UnloadPicture();
     viewport()->update();
     if (!reply)
@@ -253,6 +258,7 @@ void CGridCtrl::RequestData()
     // Rows of the earlier page are gone: replies sent for them find nothing now.
     ++m_nRowGeneration;
     m_nPageTicket = -1;
+    hideWaiting();
 
     if (QWidget *parent = parentWidget(); parent && GetControlKind(parent) == CK_TABPAGE) {
         MessageArgs args;
@@ -396,8 +402,22 @@ void CGridCtrl::RequestData()
     request->Sql = SentSQL;
     m_pLastPageRequest = std::make_unique<CSendData>(*request);
     RequestPending = 0;
-    PostGridRequest(TAG_PAGE, *request);
+    if (PostGridRequest(TAG_PAGE, *request) && m_nPageTicket >= 0)
+        showWaiting();
     SendStartupTextEx(0, kCommOk);
+}
+
+void CGridCtrl::showWaiting()
+{
+    if (!m_pWaiting)
+        m_pWaiting = new GridWaitingPicture(viewport());
+    m_pWaiting->Start();
+}
+
+void CGridCtrl::hideWaiting()
+{
+    if (m_pWaiting)
+        m_pWaiting->Stop();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -110,7 +110,8 @@ void CTransparentStatic::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     Player.Draw(painter, rect());
-    if (m_strCaption.isEmpty())
+    // With a picture the caption is the player's caption line over the bottom.
+    if (m_strCaption.isEmpty() || Player.CaptionWindow())
         return;
     painter.setFont(font());
     painter.setPen(ColorFromColorRef(TextFont.GetColor()));

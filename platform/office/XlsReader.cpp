@@ -1,5 +1,7 @@
 #include "platform/office/XlsReader.h"
 
+#include "platform/office/CompoundFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -31,6 +33,12 @@ bool XlsReader::open(const QString &path)
         freexl_get_worksheet_name(m_handle, static_cast<unsigned short>(i), &name);
         m_sheetNames.append(QString::fromUtf8(name ? name : ""));
     }
+    QFile file(path);
+    CompoundFile container;
+    QByteArray workbook;
+    if (file.open(QIODevice::ReadOnly) && container.open(file.readAll())
+        && container.readStream(QStringLiteral("Workbook"), &workbook))
+        m_formulas = ReadBiffFormulaResults(workbook);
     return true;
 }
 
@@ -86,6 +94,9 @@ bool XlsReader::readSheet(int index, SheetData *sheet)
             }
             sheet->set(int(r), int(c), cell);
         }
+    for (const FormulaCell &formula : m_formulas.value(m_sheetNames.at(index)))
+        if (!sheet->cell(formula.row, formula.col))
+            sheet->set(formula.row, formula.col, formula.cell);
     return true;
 }
 

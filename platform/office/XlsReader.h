@@ -1,6 +1,8 @@
 #pragma once
 // Reads .xls (BIFF) workbooks through FreeXL: sheet names and each sheet's values, with dates
-// as FreeXL tells them by the cell's format and the workbook's date mode.
+// as FreeXL tells them by the cell's format and the workbook's date mode. FreeXL skips formula
+// cells; their stored results are read from the workbook stream and merged in.
+#include "platform/office/BiffFormulaResults.h"
 #include "platform/office/SheetData.h"
 
 namespace office {
@@ -19,6 +21,7 @@ public:
 private:
     const void *m_handle = nullptr;
     QStringList m_sheetNames;
+    QHash<QString, QList<FormulaCell>> m_formulas; // by sheet name
     QString m_error;
 };
 

@@ -1,7 +1,8 @@
 // The client's road in the network setting, for a user without the design right, against a real
 // lumo-server on a SQLite system database: the real login window logs the clerk in, the module
 // tree shows the clerk's module, its data window opens from the tree with the label that reads the
-// business table filled and the label that reads password digests left at its caption, and free
+// business table filled and the label that reads password digests left at its caption, its grid
+// plays the waiting animation while a page is on its way, and free
 // SQL that would give the clerk the design right is refused with the rights message and changes
 // nothing, as is the hidden module conversion's change of the module table.
 #include "admin/CSqlWindow.h"
@@ -13,6 +14,11 @@
 #include "navigation/CLumoView.h"
 #include "navigation/CStaticBtn.h"
 #include "panel/CMyLog.h"
+#include "grid/CGridCtrl.h"
+#include "grid/GridWaitingPicture.h"
+#include "foundation/MessageType.h"
+#include "foundation/WindowMessages.h"
+#include "platform/Messages.h"
 #include "controls/CColorListCtrl.h"
 #include "reminders/CBallonWnd.h"
 #include "reminders/CTransactionTip.h"
@@ -78,6 +84,11 @@ private slots:
         window->Children.push_back(design::Label(
             QStringLiteral("L2"), QRect(20, 80, 120, 24), QStringLiteral("密码"),
             QStringLiteral("select TheOption from UserList where UserName='管理员'")));
+        auto goods = design::Grid(QStringLiteral("G1"), 0, QRect(160, 40, 220, 200));
+        goods->Str2 = QStringLiteral("select * from Goods");
+        goods->Str3 = QStringLiteral("Goods");
+        goods->Int5 = 20;
+        window->Children.push_back(std::move(goods));
         const QString digest = CMd5Digest().HexDigest(kClerkPassword);
         const QString seeded =
             clientroad::SeedDatabase(clientroad::JetConnection(serverHome.file(QStringLiteral("srv.dvi"))), {
@@ -173,6 +184,38 @@ private slots:
         QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);
         QCOMPARE(goods, QStringLiteral("螺丝"));
         QCOMPARE(digest, QStringLiteral("密码")); // its caption: the refused query gave no text
+    }
+
+    // A page request to the server leaves the window's grid playing the waiting animation over
+    // its cells (the reply comes on its own thread); it is gone when the rows arrive.
+    void gridWaitsWithAnimation()
+    {
+        CLumoView *view = clientroad::NavigationView(frame);
+        QVERIFY(view);
+        bool shown = false, goneAfterReply = false;
+        int rowsAfter = 0;
+        QString failure = QStringLiteral("the window did not open");
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return int(QDialog::Rejected);
+            auto *grid = window->findChild<CGridCtrl *>();
+            if (!grid || !QTest::qWaitFor([&] { return grid->GetRowCount() > 1; }, 10000))
+                return failure = QStringLiteral("no rows at first"), int(QDialog::Rejected);
+            failure.clear();
+            MessageArgs refresh;
+            SendMessage(grid, WM_DATACHANGE, MT_REFRESH, LPARAM(&refresh));
+            shown = grid->WaitingPicture() && grid->WaitingPicture()->isVisibleTo(grid)
+                && grid->WaitingPicture()->Player().IsAnimated();
+            goneAfterReply = QTest::qWaitFor([&] { return !grid->WaitingPicture()->isVisibleTo(grid); }, 20000);
+            rowsAfter = grid->GetRowCount();
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(shown);
+        QVERIFY(goneAfterReply);
+        QCOMPARE(rowsAfter, 2);
     }
 
     // Free SQL through the program's request road: refused, shown, and nothing changed.

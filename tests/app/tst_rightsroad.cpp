@@ -6,6 +6,7 @@
 // the old one is typed, and the login digest follows.
 #include "admin/CAdvancedPowerFrm.h"
 #include "admin/CAdvancedPowerView.h"
+#include "admin/CDataPower.h"
 #include "admin/CPassWordModify.h"
 #include "admin/CPowerManage.h"
 #include "admin/CUserModify.h"
@@ -18,6 +19,7 @@
 #include "tests/common/DesignBuilder.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTreeWidget>
@@ -278,6 +280,140 @@ private slots:
         QVERIFY(!labelReadOnlyEnabled);
         QVERIFY(gridReadOnlyEnabled);
         QCOMPARE(selCtrlSet, ctrlSet);
+    }
+
+    // 数据权限 through the editor's command: a tree and a grid whose statements hold a filter
+    // placeholder take a data right, the button following the pick; the conditions dialog gets
+    // the columns of the table, or of the statement run with neutral parameters, and what it
+    // hands back becomes the text of the control's CTRL element. A label and a grid without a
+    // placeholder are refused; a cancelled dialog changes nothing.
+    void dataRightsThroughTheEditorCommand()
+    {
+        prompt->boxes.clear();
+        {
+            CDbConnection db;
+            QVERIFY(db.Open(kConnection));
+            QVERIFY(db.Execute(QStringLiteral(
+                "create table Stock(ID integer primary key, Name varchar(20), Qty int, Photo blob)")));
+            auto window = design::Window(QStringLiteral("库存窗口"), 600, 300);
+            window->Children.push_back(design::Label(QStringLiteral("Label9"), QRect(10, 10, 80, 20), QStringLiteral("库存")));
+            window->Children.push_back(design::Tree(QStringLiteral("Tree1"), QStringLiteral("select * from Stock WhereFilter()"),
+                                                    QStringLiteral("Stock"), QStringLiteral("ID"), QStringLiteral("ID"),
+                                                    QStringLiteral("Name"), 3, QRect(10, 40, 150, 150)));
+            auto filtered = design::Grid(QStringLiteral("Grid2"), 0, QRect(200, 40, 180, 150));
+            filtered->Str2 = QStringLiteral("select ID as Code,Name from Stock where Qty>?min AndFilter()");
+            window->Children.push_back(std::move(filtered));
+            auto plain = design::Grid(QStringLiteral("Grid3"), 0, QRect(400, 40, 180, 150));
+            plain->Str2 = QStringLiteral("select * from Stock");
+            plain->Str3 = QStringLiteral("Stock");
+            window->Children.push_back(std::move(plain));
+            QVERIFY(clientroad::StoreDesign(db, 4464, *window));
+        }
+        QString failure = QStringLiteral("the rights manager did not open");
+        QList<bool> buttonEnabled;
+        bool buttonShown = true;
+        QStringList handedIn, fieldLists, rightsAfter, stored;
+        bool changedAfterCancel = true;
+        QString selCtrlSet;
+        // The dialog's answers: a condition on the first field, OK; then Cancel.
+        const auto conditionAndOk = [&](QObject *object) {
+            auto *dialog = qobject_cast<CDataPower *>(object);
+            if (!dialog)
+                return 0;
+            handedIn << dialog->CtrlName + u'|' + dialog->DataRight;
+            fieldLists << dialog->FieldList;
+            dialog->Tree()->setCurrentItem(dialog->Tree()->topLevelItem(0)); // clears the combos
+            dialog->findChild<QComboBox *>(QStringLiteral("1002"))->setCurrentIndex(0);
+            dialog->findChild<QComboBox *>(QStringLiteral("1003"))->setCurrentIndex(2); // "="
+            dialog->findChild<QComboBox *>(QStringLiteral("1024"))->setCurrentText(QStringLiteral("7"));
+            dialog->OnInsertCondition();
+            dialog->OnOK();
+            return dialog->result();
+        };
+        const auto cancel = [&](QObject *object) {
+            auto *dialog = qobject_cast<CDataPower *>(object);
+            if (!dialog)
+                return 0;
+            handedIn << dialog->CtrlName + u'|' + dialog->DataRight;
+            fieldLists << dialog->FieldList;
+            return int(QDialog::Rejected);
+        };
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *dialog = qobject_cast<CPowerManage *>(object);
+            if (!dialog)
+                return 0;
+            failure.clear();
+            dialog->GroupTree()->setCurrentItem(findItem(dialog->GroupTree(), QStringLiteral("新部门1")));
+            QTreeWidgetItem *stock = findItem(dialog->ModuleTree(), QStringLiteral("库存"));
+            if (!stock)
+                return failure = QStringLiteral("no module 库存"), 0;
+            dialog->ModuleTree()->setCurrentItem(stock);
+            dialog->findChild<QPushButton *>(QStringLiteral("1007"))->click();
+            auto *editor = dialog->findChild<CAdvancedPowerFrm *>();
+            if (!editor)
+                return failure = QStringLiteral("no control rights editor"), 0;
+            CAdvancedPowerView *view = editor->View();
+            auto *button = editor->findChild<QPushButton *>(QStringLiteral("1003"));
+            buttonShown = button->isVisible();
+            // Label, tree, grid with a placeholder, grid without one.
+            for (const QPoint point : {QPoint(20, 15), QPoint(50, 100), QPoint(250, 100), QPoint(450, 100)}) {
+                view->PickControl(point);
+                buttonEnabled << button->isEnabled();
+                if (view->PickedName() == QLatin1String("Grid3") || view->PickedName() == QLatin1String("Label9")) {
+                    view->OnCommand(1003);
+                    continue;
+                }
+                for (int i = 0; i < 2; ++i) { // the second time the stored text is handed in
+                    prompt->dialogs.enqueue(conditionAndOk);
+                    view->OnCommand(1003);
+                    for (const CtrlRight &right : view->Rights())
+                        if (right.Name == view->PickedName())
+                            stored << right.DataRight;
+                }
+            }
+            view->PickControl(QPoint(50, 100));
+            const QList<CtrlRight> before = view->Rights();
+            if (!view->SaveRights())
+                return failure = QStringLiteral("not saved"), 0;
+            prompt->dialogs.enqueue(cancel);
+            view->OnCommand(1003);
+            changedAfterCancel = view->IsChanged() || view->Rights().size() != before.size();
+            for (const CtrlRight &right : view->Rights())
+                rightsAfter << right.Name + u'|' + right.DataRight;
+            selCtrlSet = dialog->SelCtrlSet;
+            editor->close();
+            prompt->answers.enqueue(platform::IDNO);
+            dialog->findChild<QPushButton *>(QStringLiteral("2"))->click();
+            return dialog->result();
+        });
+        QVERIFY(clientroad::PressToolbarButton(frame, CMainFrame::ID_USER_RIGHTS));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure + u' ' + prompt->texts().join(u'/')));
+        QVERIFY(!buttonShown);
+        QCOMPARE(buttonEnabled, QList<bool>({false, true, true, false}));
+        const QString refused = QStringLiteral("该控件不具备设置数据权限的条件,不能设置数据权限");
+        QCOMPARE(prompt->texts().count(refused), 2);
+        QCOMPARE(stored.size(), 4);
+        QCOMPARE(handedIn, QStringList({QStringLiteral("Tree1|"), QStringLiteral("Tree1|") + stored.at(0),
+                                        QStringLiteral("Grid2|"), QStringLiteral("Grid2|") + stored.at(2),
+                                        QStringLiteral("Tree1|") + stored.at(1)}));
+        QVERIFY2(stored.at(0).contains(QStringLiteral("Field=\"ID\"")), qPrintable(stored.at(0)));
+        QCOMPARE(stored.at(1).count(QStringLiteral("<ITEM")), 2);
+        QVERIFY2(stored.at(2).contains(QStringLiteral("Field=\"CODE\"")), qPrintable(stored.at(2)));
+        // The table's columns for the tree; the statement's own (renamed) columns for the grid.
+        QVERIFY2(fieldLists.at(0).startsWith(QStringLiteral("<Contents><ITEM TYPE=\"")), qPrintable(fieldLists.at(0)));
+        for (const QString &column : {QStringLiteral(">ID<"), QStringLiteral(">Name<"), QStringLiteral(">Qty<"),
+                                      QStringLiteral(">Photo<")})
+            QVERIFY2(fieldLists.at(0).contains(column, Qt::CaseInsensitive), qPrintable(fieldLists.at(0)));
+        QVERIFY2(fieldLists.at(2).contains(QStringLiteral(">Code<"), Qt::CaseInsensitive)
+                     && !fieldLists.at(2).contains(QStringLiteral(">Qty<"), Qt::CaseInsensitive),
+                 qPrintable(fieldLists.at(2)));
+        QVERIFY(!changedAfterCancel);
+        QCOMPARE(rightsAfter, QStringList({QStringLiteral("Tree1|") + stored.at(1), QStringLiteral("Grid2|") + stored.at(3)}));
+        // Only a data right: all five flags 0, the data right as the element's text.
+        QVERIFY2(selCtrlSet.startsWith(QStringLiteral("<Data><CTRL Name=\"Tree1\" ReadOnly=\"0\" NoAdd=\"0\" "
+                                                      "NoDelete=\"0\" Disabled=\"0\" Hide=\"0\">&lt;")),
+                 qPrintable(selCtrlSet));
+        QVERIFY2(selCtrlSet.contains(QStringLiteral("<CTRL Name=\"Grid2\"")), qPrintable(selCtrlSet));
     }
 
     // A user of a sub-department sees his department and those below it only, cannot reset the

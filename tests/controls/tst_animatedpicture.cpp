@@ -80,6 +80,21 @@ private slots:
         QCOMPARE(player.IsAnimated(), animated);
     }
 
+    // The caption is a line over the bottom of the window, as tall as its text.
+    void captionLine()
+    {
+        QWidget window;
+        window.resize(200, 100);
+        CAnimatedPicture player;
+        QVERIFY(player.Attach(&window, QStringLiteral("标题"), window.font()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CStaText *caption = player.CaptionWindow();
+        QVERIFY(caption && caption->isVisible());
+        QTRY_COMPARE(caption->geometry(), QRect(0, 100 - caption->fontMetrics().height(), 200,
+                                                caption->fontMetrics().height()));
+    }
+
     // The frames of an animated picture follow each other in a visible window.
     void framesAdvance()
     {

@@ -3,6 +3,7 @@
 // copies that keep text, data and check marks.
 #include "controls/CTreeCtr.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include <memory>
@@ -119,6 +120,42 @@ private slots:
         QCOMPARE(shape(tree.get()), after);
         if (after != "A(1,1)[A1(2,0)[A11(3,1)] A2(4,0)] B(5,1)")
             QCOMPARE(tree->CurrentItem()->text(0), from);
+    }
+
+    // The picture of the dragged item, grabbed at the start, follows each move with its hot spot
+    // under the mouse, over items and over the top-level strip alike, and is gone after the drop.
+    void dragImageFollowsTheMouse_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QList<QPoint>>("path");
+        QTest::newRow("down the tree") << "A2" << QList<QPoint>{{60, 10}, {80, 40}, {120, 90}};
+        QTest::newRow("into the strip and back") << "B" << QList<QPoint>{{5, 20}, {3, 70}, {150, 5}};
+    }
+    void dragImageFollowsTheMouse()
+    {
+        QFETCH(QString, item);
+        QFETCH(QList<QPoint>, path);
+        qint64 clock = 1000;
+        auto tree = makeTree(&clock);
+        QVERIFY(QTest::qWaitForWindowExposed(tree.get()));
+        QTreeWidgetItem *dragged = find(tree.get(), item.toUtf8().constData());
+        const QRect itemRect = tree->visualItemRect(dragged);
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, Qt::NoModifier, itemRect.center());
+        QVERIFY(!tree->DragImageWindow());
+        clock += 100;
+        for (const QPoint &point : path) {
+            QTest::mouseMove(tree->viewport(), point);
+            QLabel *image = tree->DragImageWindow();
+            QVERIFY(tree->IsDragging() && image);
+            QVERIFY(image->isVisible());
+            QCOMPARE(image->geometry().topLeft(), point - CTreeCtr::kDragHotSpot);
+            QCOMPARE(image->pixmap().size(), itemRect.size()); // the item's own picture
+            QCOMPARE(image->size(), itemRect.size());
+        }
+        auto *label = tree->viewport()->findChild<QLabel *>(QStringLiteral("DragImage"));
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, path.last());
+        QVERIFY(!tree->DragImageWindow());
+        QVERIFY(label && !label->isVisible());
     }
 };
 

@@ -3,36 +3,12 @@
 #include "platform/office/XlsxReader.h"
 #include "platform/office/XlsxWriter.h"
 #include "tests/common/ZipFixture.h"
+#include "tests/platform/office/SheetCellText.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace office;
-
-namespace {
-
-QString cellText(const SheetData &sheet, int row, int col)
-{
-    const SheetCell *cell = sheet.cell(row, col);
-    if (!cell)
-        return QStringLiteral("<none>");
-    switch (cell->kind) {
-    case SheetCell::Number:
-        return QStringLiteral("n:") + QString::number(cell->number, 'g', 15);
-    case SheetCell::Date:
-        return (cell->timeOnly ? QStringLiteral("t:") : QStringLiteral("d:"))
-            + cell->date.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    case SheetCell::Bool:
-        return QStringLiteral("b:") + cell->text;
-    case SheetCell::Error:
-        return QStringLiteral("e:") + cell->text;
-    case SheetCell::Text:
-        break;
-    }
-    return QStringLiteral("s:") + cell->text;
-}
-
-} // namespace
 
 class TestXlsxReader : public QObject {
     Q_OBJECT
