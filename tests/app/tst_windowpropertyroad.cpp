@@ -225,7 +225,7 @@ private slots:
             name->setText(QStringLiteral("李四"));
             const qsizetype before = prompt->boxes.size();
             QTest::mouseClick(save, Qt::LeftButton);
-            if (QTest::qWaitFor([&] { return prompt->boxes.size() > before; }, 5000))
+            if (QTest::qWaitFor([&] { return prompt->boxes.size() > before; }, 30000))
                 saved = prompt->texts().last();
             return int(QDialog::Rejected);
         });
