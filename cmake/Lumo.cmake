@@ -28,6 +28,9 @@ function(lumo_library name)
   endif()
 endfunction()
 
+# The AddressSanitizer options of every suite.
+set(LUMO_ASAN_OPTIONS "detect_leaks=1:detect_stack_use_after_return=1")
+
 # lumo_tests(<folder> LIBS <libs...>)
 # Every tests/<folder>/tst_*.cpp becomes one QtTest executable and one ctest test named
 # <folder>/<file>, run headless.
@@ -48,7 +51,7 @@ function(lumo_tests folder)
     if(LUMO_SANITIZE)
       # Leaks inside the system's libraries (fonts, graphics) are not ours: they are suppressed.
       set_property(TEST ${folder}/${base} APPEND PROPERTY ENVIRONMENT
-        "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1"
+        "ASAN_OPTIONS=${LUMO_ASAN_OPTIONS}"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer-leaks.supp:print_suppressions=0")
     endif()

@@ -16,8 +16,11 @@ CImgScan::CImgScan(ScannerFactory factory, QObject *parent)
 CImgScan::~CImgScan()
 {
     m_alive = false;
-    if (m_scanner)
-        m_scanner->Cancel();
+    {
+        std::lock_guard<std::mutex> hold(m_scannerLock);
+        if (m_scanner)
+            m_scanner->Cancel();
+    }
     m_worker.Join();
 }
 
@@ -37,19 +40,33 @@ bool CImgScan::Start(QWidget *owner)
 void CImgScan::run()
 {
     platform::ImageScanner *scanner = m_scanner.get();
+    QString failure;
+    bool page = false;
     if (!scanner || !scanner->HasScanner()) {
-        showBox(QStringLiteral("未能在您的电脑上找到扫描仪"));
+        failure = QStringLiteral("未能在您的电脑上找到扫描仪");
     } else if (scanner->Busy()) {
         // Another scan holds the scanners: this one ends without a word.
     } else if (!scanner->Open()) {
-        showBox(QStringLiteral("无法打开扫描仪"));
+        failure = QStringLiteral("无法打开扫描仪");
     } else {
-        if (scanner->Scan(m_ImageFile))
-            emit ScanCompleted();
-        else if (m_alive)
-            showBox(QStringLiteral("启动扫描失败"));
+        page = scanner->Scan(m_ImageFile);
+        if (!page)
+            failure = QStringLiteral("启动扫描失败");
         scanner->Close();
     }
+    // The scanner is given back before anyone hears of the outcome: a scan started as soon as
+    // this one's box or page shows finds it free.
+    std::unique_ptr<platform::ImageScanner> released;
+    {
+        std::lock_guard<std::mutex> hold(m_scannerLock);
+        released = std::move(m_scanner);
+    }
+    released.reset();
+
+    if (page)
+        emit ScanCompleted();
+    else if (!failure.isEmpty())
+        showBox(failure);
     emit Finished();
 }
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QWidget;
 
@@ -47,6 +48,9 @@ private:
     void showBox(const QString &text);
 
     ScannerFactory m_factory;
+    // Given back by the worker as soon as the scan is over; guarded for Cancel from the
+    // destructor.
+    std::mutex m_scannerLock;
     std::unique_ptr<platform::ImageScanner> m_scanner;
     QPointer<QWidget> m_owner;
     QString m_ImageFile;

@@ -210,12 +210,13 @@ CIconGridProperty::CIconGridProperty(CIconView *iconView, CDlgView *view, QWidge
         auto *group = new QGroupBox(QString::fromUtf8(title), this);
         auto *layout = new QVBoxLayout(group);
         layout->addWidget(list);
+        if (buttons.isEmpty())
+            return group;
         auto *row = new QHBoxLayout;
         row->addStretch();
         for (QPushButton *b : buttons)
             row->addWidget(b);
-        if (!buttons.isEmpty())
-            layout->addLayout(row);
+        layout->addLayout(row);
         return group;
     };
     QGroupBox *rulesBox = listBox("图标规则(返回文件名称)", m_pRules,

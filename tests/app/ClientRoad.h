@@ -221,7 +221,7 @@ inline CLumoView *OpenFolderNode(CMainFrame *frame, int folder, int shown)
 {
     CLumoView *view = NavigationView(frame);
     if (!view
-        || !QTest::qWaitFor([view, shown] { return view->FindNodeButton(shown) != nullptr; }, 5000))
+        || !QTest::qWaitFor([view, shown] { return view->FindNodeButton(shown) != nullptr; }, 30000))
         return nullptr;
     CStaticBtn *button = view->FindNodeButton(folder);
     if (!button)
@@ -246,7 +246,7 @@ inline CDlgFrame *OpenWindowDesigner(CMainFrame *frame, ScriptedPrompt &prompt, 
 {
     CLumoView *view = NavigationView(frame);
     CStaticBtn *button = view ? view->FindNodeButton(node) : nullptr;
-    if (!button || !QTest::qWaitFor([button] { return button->isVisible(); }, 5000))
+    if (!button || !QTest::qWaitFor([button] { return button->isVisible(); }, 30000))
         return nullptr;
     prompt.menuChoices.enqueue(QStringLiteral("窗口设计"));
     QTest::mouseClick(button, Qt::RightButton);

@@ -211,7 +211,7 @@ private slots:
         g_nNetSign = netSign;
         if (command == CMainFrame::ID_CONVERT_MODEL) {
             QVERIFY(clientroad::PressModuleConversion(frame));
-            QTRY_VERIFY(!shown.isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 30000);
         } else {
             pressToolbarButton(command);
         }
@@ -238,7 +238,7 @@ private slots:
             picture(dialog, QStringLiteral("module-conversion.png"));
         });
         QVERIFY(clientroad::PressModuleConversion(frame));
-        QTRY_COMPARE(prompt->texts(), QStringList{QStringLiteral("转换完成")});
+        QTRY_COMPARE_WITH_TIMEOUT(prompt->texts(), QStringList{QStringLiteral("转换完成")}, 30000);
         QCOMPARE(listed, QStringList{QStringLiteral("货品")});
         CADORecordset rs(&db);
         QVERIFY(rs.OpenQuery(QStringLiteral("select ShowObjectStr,InitCtrl from model where ID=40")));

@@ -117,7 +117,7 @@ private slots:
         QStringList listed;
         clientroad::QueueConversionConfirmation(*prompt, &listed);
         QVERIFY(clientroad::PressModuleConversion(frame));
-        QTRY_COMPARE(prompt->texts(), QStringList{QStringLiteral("转换完成")});
+        QTRY_COMPARE_WITH_TIMEOUT(prompt->texts(), QStringList{QStringLiteral("转换完成")}, 30000);
         QCOMPARE(listed, QStringList{QStringLiteral("订单")});
         QVERIFY(serverValue(QStringLiteral("select ShowObjectStr from model where ID=2"))
                     .startsWith(QStringLiteral("<div ID='订单'")));

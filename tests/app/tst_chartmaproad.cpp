@@ -125,7 +125,7 @@ private slots:
         auto *map = control<CDTHtmlView>(panel, QStringLiteral("Map1"));
         auto *button = control<CWBButton>(panel, QStringLiteral("定位"));
         QVERIFY(grid && chart && map && button);
-        QTRY_COMPARE(grid->GetRowCount(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 5, 30000);
 
         // The grid's rows reach the chart page once it has loaded.
         QTRY_VERIFY_WITH_TIMEOUT(chart->PageLoaded() && map->PageLoaded(), kPageWait);

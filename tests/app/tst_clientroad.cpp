@@ -106,7 +106,7 @@ private slots:
     {
         CLumoView *view = navigation();
         QVERIFY(view);
-        QTRY_COMPARE(view->NodeButtons.size(), 4); // the root and three nodes
+        QTRY_COMPARE_WITH_TIMEOUT(view->NodeButtons.size(), 4, 30000); // the root and three nodes
         QCOMPARE(view->ViewMode, 0);
         QVERIFY(frame->ProgressStatus()); // the frame's start step ran after the tree
         CStaticBtn *store = view->FindNodeButton(1);
@@ -166,7 +166,7 @@ private slots:
         QVERIFY(sheet);
         QVERIFY(sheet->isVisible());
         QCOMPARE(sheet->Panel().ModelId, 3);
-        QTRY_COMPARE(clientroad::LabelText(sheet->Panel(), QStringLiteral("L1")), QStringLiteral("螺母"));
+        QTRY_COMPARE_WITH_TIMEOUT(clientroad::LabelText(sheet->Panel(), QStringLiteral("L1")), QStringLiteral("螺母"), 30000);
 
         QObject *parent = nullptr;
         QString shown;

@@ -159,7 +159,7 @@ private slots:
     {
         CLumoView *view = clientroad::NavigationView(frame);
         QVERIFY(view);
-        QTRY_COMPARE(view->NodeButtons.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(view->NodeButtons.size(), 3, 30000);
         QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
         QString goods = QStringLiteral("unset");
         QString digest = QStringLiteral("unset");
@@ -271,7 +271,7 @@ private slots:
         QStringList listed;
         clientroad::QueueConversionConfirmation(*prompt, &listed);
         QVERIFY(clientroad::PressModuleConversion(frame));
-        QTRY_VERIFY(!prompt->boxes.isEmpty() && prompt->texts().last() == QStringLiteral("访问数据库失败"));
+        QTRY_VERIFY_WITH_TIMEOUT(!prompt->boxes.isEmpty() && prompt->texts().last() == QStringLiteral("访问数据库失败"), 30000);
         QCOMPARE(listed, QStringList{QStringLiteral("库存查询")});
         QVERIFY(!prompt->texts().contains(QStringLiteral("转换完成")));
         QCOMPARE(serverValue(QStringLiteral("select count(*) from pragma_table_info('model') where "

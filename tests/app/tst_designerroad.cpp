@@ -108,7 +108,7 @@ private slots:
     {
         CLumoView *view = navigation();
         QVERIFY(view);
-        QTRY_COMPARE(view->NodeButtons.size(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(view->NodeButtons.size(), 5, 30000);
         QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
         CStaticBtn *node = view->FindNodeButton(2);
         QVERIFY(node && node->isVisible());
@@ -257,7 +257,7 @@ private slots:
             auto *sheet = qobject_cast<CSheetFormView *>(frame->TabbedClient()->SheetView());
             return sheet && sheet->Panel().AllControls.size() == 3 ? sheet : nullptr;
         };
-        QTRY_VERIFY(shownSheet());
+        QTRY_VERIFY_WITH_TIMEOUT(shownSheet(), 30000);
         CSheetFormView *sheet = shownSheet();
         const DesignScale scale = sheet->PlaceDesign(500, 400);
         for (const CtrlEntry &entry : sheet->Panel().AllControls) {

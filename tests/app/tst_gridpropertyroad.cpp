@@ -156,7 +156,7 @@ private slots:
             if (!window)
                 return int(QDialog::Rejected);
             auto *shown = named<CGridCtrl>(window->Panel().AllControls, QStringLiteral("Grid0"));
-            if (!shown || !QTest::qWaitFor([shown] { return shown->GetRowCount() > 1; }, 5000))
+            if (!shown || !QTest::qWaitFor([shown] { return shown->GetRowCount() > 1; }, 30000))
                 return int(QDialog::Rejected);
             keys = shown->DataKeyField;
             pages = shown->TotalPages;

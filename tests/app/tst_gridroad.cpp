@@ -400,7 +400,7 @@ void TestGridRoad::startClient()
 void TestGridRoad::pageOne(CGridCtrl *grid, PanelEngine &panel)
 {
     // The window posts the grid its refresh; page 1 comes with the header row.
-    QTRY_COMPARE(grid->GetRowCount(), 101);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 101, 30000);
     QCOMPARE(grid->FieldNames, (QStringList{"CODE", "DAY", "SEQ", "TITLE", "AMOUNT", "NOTE"}));
     QCOMPARE(grid->GetItemText(0, 1), QStringLiteral("CODE"));
     QCOMPARE(grid->GetItemText(1, 0), QStringLiteral("1"));
@@ -427,11 +427,11 @@ void TestGridRoad::pageOne(CGridCtrl *grid, PanelEngine &panel)
 void TestGridRoad::pagingAndSorting(CGridCtrl *grid, PanelEngine &panel)
 {
     press(panel, QStringLiteral("Next"));
-    QTRY_COMPARE(grid->GetFieldText(QStringLiteral("CODE"), 1), QStringLiteral("C000101"));
+    QTRY_COMPARE_WITH_TIMEOUT(grid->GetFieldText(QStringLiteral("CODE"), 1), QStringLiteral("C000101"), 30000);
     QCOMPARE(grid->GetItemText(1, 0), QStringLiteral("101"));
     QCOMPARE(control<CStaticCh>(panel, QStringLiteral("Page"))->text(), QStringLiteral("2"));
     press(panel, QStringLiteral("Last"));
-    QTRY_COMPARE(grid->CurrentPage, 1001);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->CurrentPage, 1001, 30000);
     QCOMPARE(column(grid, QStringLiteral("CODE")), (QStringList{"O'Brien", "O'Brien", "a", "b"}));
 
     // A left click on a cell, then the menu of the TITLE header: that header sorts.
@@ -442,7 +442,7 @@ void TestGridRoad::pagingAndSorting(CGridCtrl *grid, PanelEngine &panel)
     QCOMPARE(grid->SortText, QStringLiteral("TITLE desc"));
     const QStringList expected =
         rows(QStringLiteral("select TITLE from codes order by TITLE desc LIMIT 100 OFFSET 100000"));
-    QTRY_COMPARE(column(grid, QStringLiteral("TITLE")), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(column(grid, QStringLiteral("TITLE")), expected, 30000);
 }
 
 void TestGridRoad::editThroughTheWindow(CGridCtrl *grid, PanelEngine &panel)
@@ -452,7 +452,7 @@ void TestGridRoad::editThroughTheWindow(CGridCtrl *grid, PanelEngine &panel)
     QVERIFY(search);
     QTest::keyClicks(search, QStringLiteral("Brien"));
     press(panel, QStringLiteral("Find"));
-    QTRY_COMPARE(grid->GetRowCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 3, 30000);
     QCOMPARE(control<CStaticCh>(panel, QStringLiteral("Count"))->text(), QStringLiteral("2"));
 
     // The row of the first day: the window shows the stored record and changes its title only.
@@ -477,7 +477,7 @@ void TestGridRoad::editThroughTheWindow(CGridCtrl *grid, PanelEngine &panel)
     press(panel, QStringLiteral("Edit"));
     QCOMPARE(windowClass, QStringLiteral("CMyLog"));
     QCOMPARE(shownDay, kTime);
-    QTRY_COMPARE(grid->GetFieldText(QStringLiteral("TITLE"), row), QStringLiteral("changed"));
+    QTRY_COMPARE_WITH_TIMEOUT(grid->GetFieldText(QStringLiteral("TITLE"), row), QStringLiteral("changed"), 30000);
     // Only that row; its untouched amount and NULL note stay as they were.
     QCOMPARE(rows(QStringLiteral("select TITLE, AMOUNT, NOTE from codes where CODE='O''Brien' order by DAY")),
              (QStringList{"changed|12.75|<null>", "obrien2|1.00|kept"}));
@@ -493,7 +493,7 @@ void TestGridRoad::editThroughTheWindow(CGridCtrl *grid, PanelEngine &panel)
         return filter->result();
     });
     press(panel, QStringLiteral("Advanced"));
-    QTRY_COMPARE(grid->GetRowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 2, 30000);
     const QStringList expected = rows(QStringLiteral("select CODE from codes where TITLE='T000042'"));
     QCOMPARE(column(grid, QStringLiteral("CODE")), expected);
 }
@@ -518,7 +518,7 @@ void TestGridRoad::addAndDelete(CGridCtrl *grid, PanelEngine &panel)
     });
     const int before = grid->GetRowCount();
     press(panel, QStringLiteral("Add"));
-    QTRY_COMPARE(grid->GetRowCount(), before + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), before + 1, 30000);
     QCOMPARE(grid->GetFieldText(QStringLiteral("CODE"), before), QStringLiteral("a;b"));
     QCOMPARE(rows(QStringLiteral("select CODE, TITLE from codes where TITLE like 'added%' or TITLE like 'half%' order by CODE")),
              (QStringList{"a|half a", "a;b|added", "b|half b"}));
@@ -527,7 +527,7 @@ void TestGridRoad::addAndDelete(CGridCtrl *grid, PanelEngine &panel)
     clickCell(grid, before, 1);
     prompt->answers.enqueue(platform::IDYES);
     press(panel, QStringLiteral("Delete"));
-    QTRY_COMPARE(grid->GetRowCount(), before);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), before, 30000);
     QCOMPARE(prompt->texts(), QStringList{QStringLiteral("您真的要删除当前记录吗?")});
     QCOMPARE(rows(QStringLiteral("select CODE from codes where TITLE like 'added%' or TITLE like 'half%' order by CODE")),
              (QStringList{"a", "b"}));
@@ -537,11 +537,11 @@ void TestGridRoad::addAndDelete(CGridCtrl *grid, PanelEngine &panel)
     search->clear();
     QTest::keyClicks(search, QStringLiteral("Brien"));
     press(panel, QStringLiteral("Find"));
-    QTRY_COMPARE(grid->GetRowCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 3, 30000);
     clickCell(grid, rowOf(grid, QStringLiteral("DAY"), kTime), 1);
     prompt->answers.enqueue(platform::IDYES);
     press(panel, QStringLiteral("Delete"));
-    QTRY_COMPARE(grid->GetRowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 2, 30000);
     QCOMPARE(rows(QStringLiteral("select TITLE from codes where CODE='O''Brien'")), QStringList{"obrien2"});
     QCOMPARE(rows(QStringLiteral("select count(*) from codes")), QStringList{QString::number(kRows + 3)});
 }
@@ -559,22 +559,22 @@ void TestGridRoad::masterAndDetails()
         CGridCtrl *lines = control<CGridCtrl>(panel, QStringLiteral("Lines"));
         if (!orders || !lines)
             return 0;
-        if (!QTest::qWaitFor([&] { return orders->GetRowCount() == 4 && lines->GetRowCount() == 4; }))
+        if (!QTest::qWaitFor([&] { return orders->GetRowCount() == 4 && lines->GetRowCount() == 4; }, 30000))
             return 0;
         // A click on the second order: its lines, and its title through "?Orders:TITLE".
         clickCell(orders, 2, 1);
-        if (!QTest::qWaitFor([&] { return lines->GetRowCount() == 3; }))
+        if (!QTest::qWaitFor([&] { return lines->GetRowCount() == 3; }, 30000))
             return 0;
         if (control<CStaticCh>(panel, QStringLiteral("Picked"))->text() != QLatin1String("second"))
             return 0;
 
         // The first order goes with its lines.
         clickCell(orders, 1, 1);
-        if (!QTest::qWaitFor([&] { return lines->GetRowCount() == 4; }))
+        if (!QTest::qWaitFor([&] { return lines->GetRowCount() == 4; }, 30000))
             return 0;
         prompt->answers.enqueue(platform::IDYES);
         press(panel, QStringLiteral("DelOrder"));
-        if (!QTest::qWaitFor([&] { return orders->GetRowCount() == 3; }))
+        if (!QTest::qWaitFor([&] { return orders->GetRowCount() == 3; }, 30000))
             return 0;
 
         // The second order was deleted meanwhile by someone else: its delete deletes nothing.

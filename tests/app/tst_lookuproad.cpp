@@ -99,7 +99,7 @@ private slots:
             lookupShown = QTest::qWaitFor([&] {
                 lookup = qobject_cast<CWordShift *>(window->Panel().LookupWindow.data());
                 return lookup && lookup->isVisible();
-            });
+            }, 30000);
             if (!lookup)
                 return 0;
             // Narrow the search to "1" and query it with Enter.

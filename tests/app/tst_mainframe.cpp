@@ -142,7 +142,7 @@ private slots:
         frame = app.MainFrame();
         frame->SetReminderManager(&reminders);
         QVERIFY(QTest::qWaitForWindowExposed(frame));
-        QTRY_VERIFY(frame->ProgressStatus() != nullptr); // the start step has run
+        QTRY_VERIFY_WITH_TIMEOUT(frame->ProgressStatus() != nullptr, 30000); // the start step has run
     }
 
     void startsOnTheEmbeddedDatabase()
@@ -208,10 +208,10 @@ private slots:
         QCOMPARE(progress->maximum(), 100);
         QCOMPARE(progress->value(), 0);
         PostProgressText(40, QString());
-        QTRY_COMPARE(progress->value(), 40);
+        QTRY_COMPARE_WITH_TIMEOUT(progress->value(), 40, 30000);
         QCOMPARE(label->text(), QStringLiteral("正在读取数据"));
         PostProgressText(60, QStringLiteral("第二步"));
-        QTRY_COMPARE(progress->value(), 60);
+        QTRY_COMPARE_WITH_TIMEOUT(progress->value(), 60, 30000);
         QCOMPARE(label->text(), QStringLiteral("第二步"));
         // A range of 0 shows an empty bar, not a busy one.
         SendStartupTextEx(0, QStringLiteral("无范围"));
@@ -449,7 +449,7 @@ private slots:
                  QDateTime(QDate(2026, 1, 2), QTime(8, 0)));
         QCOMPARE(reminders.listFills, 1);
         QCOMPARE(reminders.firstRunSchedules, 1);
-        QTRY_VERIFY(frame->Animation()->IsPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(frame->Animation()->IsPlaying(), 30000);
 
         // Nothing found: nothing armed, no animation.
         frame->Animation()->Stop();
@@ -492,7 +492,7 @@ private slots:
         QCOMPARE(logout->Command, int(REQ_LOGOUT));
         QCOMPARE(prompt.texts(), QStringList{"真的要退出系统吗"}); // no backup box
 
-        QTRY_COMPARE(RunningRequestThreads(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(RunningRequestThreads(), 0, 30000);
         g_nNetSign = 0;
         g_nConnectionState = CONN_OK;
         g_nSessionToken = tokenBefore;

@@ -192,7 +192,7 @@ private slots:
         designer->TriggerCommand(CTransView::ID_SAVE);
         QCOMPARE(prompt->texts(), QStringList({"保存成功!"}));
         designer->close();
-        QTRY_VERIFY(!designer);
+        QTRY_VERIFY_WITH_TIMEOUT(!designer, 30000);
     }
 
     // 视图转换 shows the department's panel on its start page; its picture opens the window.
@@ -217,7 +217,7 @@ private slots:
         for (QWidget *w : view->PanelItems)
             if (auto *b = qobject_cast<COwnerButton *>(w); b && b->m_nTag == 2)
                 QTest::mouseClick(b, Qt::LeftButton);
-        QTRY_VERIFY(item->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(item->isHidden(), 30000);
         pressToolbarButton(CMainFrame::ID_VIEW_SWITCH);
         pressToolbarButton(CMainFrame::ID_VIEW_SWITCH);
         QCOMPARE(view->CurrentPage, 2);

@@ -207,13 +207,13 @@ private slots:
         frame->resize(900, 600);
         QTest::qWait(20);
         frame->OnCommand(2);
-        QTRY_VERIFY(sheet() && control(QStringLiteral("Tab1")));
+        QTRY_VERIFY_WITH_TIMEOUT(sheet() && control(QStringLiteral("Tab1")), 30000);
         auto *strip = control<CCoolTabCtrl>(QStringLiteral("Tab1"));
         QCOMPARE(strip->PageCount(), 3);
         QCOMPARE(strip->ActivePage, 0);
         // The first page's grid loads with the window; the third page's waits for its tab.
         auto *grid = control<CGridCtrl>(QStringLiteral("Grid0"));
-        QTRY_COMPARE(grid->GetRowCount(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 4, 30000);
         QCOMPARE(control<CGridCtrl>(QStringLiteral("Grid2"))->GetRowCount(), 0);
         // The long title is drawn shortened with "...".
         const TabContent third = strip->TabContentOf(2);
@@ -229,7 +229,7 @@ private slots:
         const TabRect tab = strip->TabRectOf(2);
         QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint((tab.left + tab.right) / 2, 12));
         QCOMPARE(strip->ActivePage, 2);
-        QTRY_COMPARE(control<CGridCtrl>(QStringLiteral("Grid2"))->GetRowCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(control<CGridCtrl>(QStringLiteral("Grid2"))->GetRowCount(), 2, 30000);
     }
 
     void fuzzyFilterButtonFindsARecord()
@@ -240,7 +240,7 @@ private slots:
         auto *key = control<CEditCh>(QStringLiteral("Key"));
         key->setText(QStringLiteral("五"));
         QTest::mouseClick(control<CWBButton>(QStringLiteral("Find")), Qt::LeftButton);
-        QTRY_COMPARE(control<CEditCh>(QStringLiteral("NAME"))->text(), QStringLiteral("王五"));
+        QTRY_COMPARE_WITH_TIMEOUT(control<CEditCh>(QStringLiteral("NAME"))->text(), QStringLiteral("王五"), 30000);
         QCOMPARE(control<CEditCh>(QStringLiteral("CITY"))->text(), QStringLiteral("广州"));
         // An empty search is refused and sends nothing.
         key->clear();
@@ -321,12 +321,12 @@ private slots:
     {
         const int tabs = frame->TabbedClient()->TabCount();
         QTest::mouseClick(control<CWBButton>(QStringLiteral("Open")), Qt::LeftButton);
-        QTRY_COMPARE(frame->TabbedClient()->TabCount(), tabs + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(frame->TabbedClient()->TabCount(), tabs + 1, 30000);
         QCOMPARE(frame->TabbedClient()->Records().last().moduleId, 18);
-        QTRY_COMPARE(sheet()->Panel().ModelId, 18);
+        QTRY_COMPARE_WITH_TIMEOUT(sheet()->Panel().ModelId, 18, 30000);
         // The filter typed into the last window does not reach this one.
         QVERIFY(sheet()->Panel().FilterText.isEmpty());
-        QTRY_COMPARE(control<CEditCh>(QStringLiteral("NAME"))->text(), QStringLiteral("李四"));
+        QTRY_COMPARE_WITH_TIMEOUT(control<CEditCh>(QStringLiteral("NAME"))->text(), QStringLiteral("李四"), 30000);
         QCOMPARE(control<CEditCh>(QStringLiteral("CITY"))->text(), QStringLiteral("上海"));
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
     }

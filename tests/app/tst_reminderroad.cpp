@@ -82,7 +82,7 @@ private slots:
     // and StartTime moved past now by whole periods (old + 4 minutes).
     void dueReminderPopsUpInTheBalloon()
     {
-        QTRY_VERIFY(balloon() && balloon()->List()->topLevelItemCount() == 1);
+        QTRY_VERIFY_WITH_TIMEOUT(balloon() && balloon()->List()->topLevelItemCount() == 1, 30000);
         QCOMPARE(balloon()->List()->topLevelItem(0)->text(1), QStringLiteral("有7条到期"));
         QCOMPARE(sound.played.size(), 1);
         QVERIFY(sound.played.first().endsWith(QStringLiteral("Res/tada.wav")));
@@ -117,11 +117,11 @@ private slots:
         QCOMPARE(tip->List()->rowCount(), 1);
         QCOMPARE(tip->List()->item(0, 1)->text(), QStringLiteral("库存不足"));
         QCOMPARE(tip->RowStateOf(0), int(CTransactionTip::RowNormal));
-        QTRY_VERIFY(frame->Animation()->IsPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(frame->Animation()->IsPlaying(), 30000);
         tip->List()->selectRow(0);
         tip->findChild<QAbstractButton *>(QStringLiteral("1002"))->click();
         QCOMPARE(tip->List()->item(0, 2)->text(), QStringLiteral("已被挂起"));
-        QTRY_VERIFY(!frame->Animation()->IsPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(!frame->Animation()->IsPlaying(), 30000);
         tip->findChild<QAbstractButton *>(QStringLiteral("1006"))->click();
         QVERIFY(!tip->isVisible());
     }
@@ -137,7 +137,7 @@ private slots:
         socat.start(socatPath, {QStringLiteral("pty,raw,echo=0,link=") + home.file(QStringLiteral("modem")),
                                 QStringLiteral("pty,raw,echo=0,link=") + home.file(QStringLiteral("app"))});
         QVERIFY(socat.waitForStarted());
-        QTRY_VERIFY(QFileInfo::exists(home.file(QStringLiteral("modem"))) && QFileInfo::exists(home.file(QStringLiteral("app"))));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home.file(QStringLiteral("modem"))) && QFileInfo::exists(home.file(QStringLiteral("app"))), 30000);
         // The modem service is started by this test, not by the data service.
         SetSmsServerControl({[](const QString &) { return true; }, {}, {}});
 

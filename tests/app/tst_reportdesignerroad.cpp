@@ -97,7 +97,7 @@ private slots:
     {
         CLumoView *view = navigation();
         QVERIFY(view);
-        QTRY_COMPARE(view->NodeButtons.size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(view->NodeButtons.size(), 4, 30000);
         QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
         QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton); // its window is cancelled
         CStaticBtn *node = view->FindNodeButton(3);

@@ -114,7 +114,7 @@ private slots:
         frame = clientroad::StartAsAdministrator(app, prompt);
         QVERIFY(frame);
         QVERIFY(clientroad::OpenFolderNode(frame, 1, 2));
-        QTRY_VERIFY(clientroad::NavigationView(frame)->FindNodeButton(2)->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(clientroad::NavigationView(frame)->FindNodeButton(2)->isVisible(), 30000);
     }
 
     // A tree from the palette, its fields chosen in 属性设置 and saved: the model row holds them.

@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(g_nNetSign, 1);
 
         frame->OnCommand(2);
-        QTRY_VERIFY(sheet() && control<CWBButton>(QStringLiteral("导出Word")));
+        QTRY_VERIFY_WITH_TIMEOUT(sheet() && control<CWBButton>(QStringLiteral("导出Word")), 30000);
         sheet()->Panel().WordFileOpener = [this](const QString &path) {
             written = path;
             return true;

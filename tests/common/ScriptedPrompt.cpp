@@ -29,6 +29,8 @@ int ScriptedPrompt::messageBox(QObject *, const QString &text, const QString &ca
     if (!platform::IsInterfaceThread())
         ++offInterfaceThread;
     boxes.append({text, caption, style});
+    if (onBox)
+        onBox(boxes.last());
     return answers.isEmpty() ? platform::cancelAnswer(style) : answers.dequeue();
 }
 

@@ -28,6 +28,7 @@ public:
     QQueue<QString> menuChoices;      // text of the action to pick in the next menus
     int offInterfaceThread = 0;       // boxes and dialogs asked from another thread
     QList<QStringList> menus;         // the action texts of every menu shown, in order
+    std::function<void(const Box &)> onBox; // runs while each box is shown, after it is recorded
 
     // The texts of the boxes shown so far.
     QStringList texts() const;

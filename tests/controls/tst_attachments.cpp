@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <dlfcn.h>
+#include <sane/sane.h>
+
 namespace {
 
 std::unique_ptr<CDlgFile1> attachmentWindow()
@@ -66,6 +69,13 @@ private slots:
         conf.write("test\n");
         conf.close();
         qputenv("SANE_CONFIG_DIR", saneConfig.path().toUtf8());
+        // SANE unloads the backend at each sane_exit; held loaded here, what the backend keeps
+        // still names its library in a leak check (where it is suppressed as not ours).
+        Dl_info sane{};
+        QVERIFY(dladdr(reinterpret_cast<void *>(&sane_init), &sane) && sane.dli_fname);
+        const QString backend = QFileInfo(QString::fromLocal8Bit(sane.dli_fname)).absolutePath()
+            + QStringLiteral("/sane/libsane-test.so.1");
+        dlopen(QFile::encodeName(backend).constData(), RTLD_NOW);
     }
 
     void init()

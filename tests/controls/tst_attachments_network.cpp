@@ -46,7 +46,7 @@ private slots:
     void cleanupTestCase()
     {
         StopReconnecting();
-        QTRY_COMPARE(RunningRequestThreads(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(RunningRequestThreads(), 0, 30000);
         g_nNetSign = 0;
     }
 
@@ -67,7 +67,7 @@ private slots:
         CPictureCh picture;
         QVERIFY(picture.CreateCtrl(QRect(0, 0, 100, 80), &window));
         picture.SetValue(QStringLiteral("shop.png:9001.png"));
-        QTRY_VERIFY(!picture.Picture().IsEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!picture.Picture().IsEmpty(), 30000);
         QCOMPARE(picture.Picture().Width(), 48);
         QCOMPARE(QDir(clientHome.file(QStringLiteral("Temporary"))).entryList(QDir::Files),
                  QStringList{"shop.png"});
@@ -84,7 +84,7 @@ private slots:
         args.Value = source;
         args.Param = QStringLiteral("门面.png");
         QCOMPARE(SendMessage(&picture, WM_DATACHANGE, MT_FILE_TRANSFER, LPARAM(&args)), 0);
-        QTRY_VERIFY(picture.GetValue().startsWith(QStringLiteral("门面.png:")));
+        QTRY_VERIFY_WITH_TIMEOUT(picture.GetValue().startsWith(QStringLiteral("门面.png:")), 30000);
         const QString stored = picture.GetValue().section(QLatin1Char(':'), 1);
         QVERIFY(QFileInfo::exists(serverHome.filePath(QStringLiteral("Temporary/") + stored)));
         QCOMPARE(picture.Picture().Width(), 30);

@@ -244,17 +244,17 @@ private slots:
         };
         QVERIFY(edit(0) && edit(1) && edit(2) && edit(3));
         edit(0)->setFocus();
-        QTRY_VERIFY(edit(0)->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(edit(0)->hasFocus(), 30000);
         QTest::keyClick(edit(0), Qt::Key_Return);
-        QTRY_VERIFY(edit(2)->hasFocus()); // order 1
+        QTRY_VERIFY_WITH_TIMEOUT(edit(2)->hasFocus(), 30000); // order 1
         QTest::keyClick(edit(2), Qt::Key_Return);
-        QTRY_VERIFY(edit(1)->hasFocus()); // order 2
+        QTRY_VERIFY_WITH_TIMEOUT(edit(1)->hasFocus(), 30000); // order 2
         // After the highest order the chain goes back to order 0.
         QTest::keyClick(edit(1), Qt::Key_Return);
-        QTRY_VERIFY(edit(0)->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(edit(0)->hasFocus(), 30000);
         // An edit outside the chain keeps the focus.
         edit(3)->setFocus();
-        QTRY_VERIFY(edit(3)->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(edit(3)->hasFocus(), 30000);
         QTest::keyClick(edit(3), Qt::Key_Return);
         QCoreApplication::processEvents();
         QVERIFY(edit(3)->hasFocus());

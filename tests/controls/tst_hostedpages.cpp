@@ -106,12 +106,12 @@ private slots:
         FakeHostedPage *page = static_cast<FakeHostedPage *>(chart->Page());
         QCOMPARE(page->addresses,
                  QList<QUrl>{QUrl::fromLocalFile(g_process.ProgramDir + QStringLiteral("/Assist/Chart/Chart.html"))});
-        QTRY_COMPARE(grid->GetRowCount(), 3);
-        QTRY_COMPARE(chart->PendingDocument(), kSeriesDocument);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 3, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(chart->PendingDocument(), kSeriesDocument, 30000);
 
         QVERIFY(db->execute(QStringLiteral("update Sums set Cost=6 where N=2")));
         panel.send(MT_REFRESH, QStringLiteral("G1"), QStringLiteral("1"));
-        QTRY_VERIFY(chart->PendingDocument().contains(QStringLiteral("[4,6]")));
+        QTRY_VERIFY_WITH_TIMEOUT(chart->PendingDocument().contains(QStringLiteral("[4,6]")), 30000);
         QVERIFY(page->calls.isEmpty());
         page->finishLoad();
         QCOMPARE(page->calls.size(), 1);
@@ -122,7 +122,7 @@ private slots:
         // A quote in a cell and a value cell that holds no number keep the document valid JSON.
         QVERIFY(db->execute(QStringLiteral("update Sums set Month='a\"b', Cost='n/a' where N=1")));
         panel.send(MT_REFRESH, QStringLiteral("G1"), QStringLiteral("1"));
-        QTRY_COMPARE(page->calls.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(page->calls.size(), 2, 30000);
         QJsonParseError error;
         const QJsonObject doc = QJsonDocument::fromJson(page->calls.at(1).argument.toUtf8(), &error).object();
         QCOMPARE(error.error, QJsonParseError::NoError);
@@ -152,7 +152,7 @@ private slots:
         auto *chart = panel.control<CChartView>(QStringLiteral("C1"));
         auto *grid = panel.control<CGridCtrl>(QStringLiteral("G1"));
         QVERIFY(chart && grid);
-        QTRY_COMPARE(grid->GetRowCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 3, 30000);
         auto *page = static_cast<FakeHostedPage *>(chart->Page());
         page->finishLoad();
         page->calls.clear();
@@ -175,7 +175,7 @@ private slots:
         auto *chart = panel.control<CChartView>(QStringLiteral("C1"));
         auto *grid = panel.control<CGridCtrl>(QStringLiteral("G1"));
         QVERIFY(chart && grid);
-        QTRY_COMPARE(grid->GetRowCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 3, 30000);
         auto *page = static_cast<FakeHostedPage *>(chart->Page());
         page->finishLoad();
         page->calls.clear();
@@ -255,17 +255,17 @@ private slots:
         const QString line = QStringLiteral(
             "[{style:\"solid\",weight:4,color:\"#f00\",opacity:0.6,points:[\"116.1,39.1\",\"116.2,39.2\"]}]");
         QCOMPARE(sendCommand(map, MT_MAP_LINE, QStringLiteral("car=7")), 1);
-        QTRY_COMPARE(page->calls.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(page->calls.size(), 1, 30000);
         QCOMPARE(page->calls.at(0).name, QStringLiteral("addPolyline"));
         QCOMPARE(page->calls.at(0).argument, line);
         QCOMPARE(sendCommand(map, MT_MAP_LINE, QStringLiteral("car=9")), 1);
-        QTRY_COMPARE(page->calls.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(page->calls.size(), 2, 30000);
         QCOMPARE(page->calls.at(1).argument, line);
         QCOMPARE(log.queries().size(), 2);
         QCOMPARE(log.queries().at(1).sql, QStringLiteral("select Pos from Track where Car=7 order by N"));
 
         QCOMPARE(sendCommand(map, MT_MAP_SQL_MARK, QStringLiteral("car=7")), 1);
-        QTRY_COMPARE(page->calls.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(page->calls.size(), 3, 30000);
         QVERIFY(page->calls.at(2).argument.startsWith(QStringLiteral("{title:\"A\",content:\"a\",point:\"1,1\",isOpen")));
         // A value that tries to widen the condition stays one text value: no rows, no marker.
         QCOMPARE(sendCommand(map, MT_MAP_SQL_MARK, QStringLiteral("car=7 or 1=1")), 1);

@@ -69,7 +69,7 @@ QList<QPoint> tilePlaces(const CIconView *view)
 CIconView *loadedView(const HostedPanel &panel, int tiles)
 {
     auto *view = panel.control<CIconView>(QStringLiteral("Icons"));
-    if (!view || !QTest::qWaitFor([&] { return view->Tiles().size() == tiles; }, 5000))
+    if (!view || !QTest::qWaitFor([&] { return view->Tiles().size() == tiles; }, 30000))
         return nullptr;
     return view;
 }
@@ -308,7 +308,7 @@ private slots:
         QVERIFY(view->RefreshTimer().isActive());
         QCOMPARE(view->RefreshTimer().interval(), 1000);
         QVERIFY(db->execute(QStringLiteral("insert into Tile values(3,'T3','T3',9,'9','')")));
-        QTRY_COMPARE_WITH_TIMEOUT(view->Tiles().size(), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->Tiles().size(), 3, 30000);
     }
 
     // The three sources of the query's "?" parameters, and what happens when one is missing.

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
 class TestNoScanner : public QObject {
     Q_OBJECT
     QTemporaryDir saneConfig;
@@ -39,6 +41,37 @@ private slots:
         QTRY_COMPARE(prompt.boxes.size(), 2);
         QCOMPARE(prompt.texts().last(), QStringLiteral("未能在您的电脑上找到扫描仪"));
         QCOMPARE(picture.GetValue(), QString());
+        QCOMPARE(prompt.offInterfaceThread, 0);
+    }
+
+    // A scan started while the box of a finished one is still up (the earliest moment a user
+    // can start one) finds the scanner free and says so too, from either control.
+    void aScanStartedAsAnotherEndsIsHeard_data()
+    {
+        QTest::addColumn<bool>("documentFirst");
+        QTest::newRow("attached document, then picture") << true;
+        QTest::newRow("picture, then attached document") << false;
+    }
+
+    void aScanStartedAsAnotherEndsIsHeard()
+    {
+        QFETCH(bool, documentFirst);
+        ScriptedPrompt prompt;
+        QWidget window;
+        COleContainer document;
+        QVERIFY(document.CreateCtrl(QRect(0, 0, 100, 30), &window));
+        CPictureCh picture;
+        QVERIFY(picture.CreateCtrl(QRect(0, 40, 100, 60), &window));
+        const std::function<void()> scanDocument = [&] { document.OnCommand(32934); };
+        const std::function<void()> scanPicture = [&] { picture.OnCommand(32935); };
+        std::function<void()> second = documentFirst ? scanPicture : scanDocument;
+        prompt.onBox = [&](const ScriptedPrompt::Box &) {
+            if (second)
+                std::exchange(second, nullptr)();
+        };
+        documentFirst ? scanDocument() : scanPicture();
+        QTRY_COMPARE_WITH_TIMEOUT(prompt.boxes.size(), 2, 30000);
+        QCOMPARE(prompt.texts(), QStringList(2, QStringLiteral("未能在您的电脑上找到扫描仪")));
         QCOMPARE(prompt.offInterfaceThread, 0);
     }
 };

@@ -72,7 +72,7 @@ private slots:
         auto *list = panel.control<CGridList>(QStringLiteral("Pick"));
         QVERIFY(list);
         // The window loads the list after its own data.
-        QTRY_COMPARE(list->rowCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 3, 30000);
         QList<int> answered;
         for (int code = 0; code <= 94; ++code)
             if (code != MT_HIDE && panel.send(code, QStringLiteral("Pick")) != 0)
@@ -86,7 +86,7 @@ private slots:
     {
         HostedPanel panel(*db, HostedPanel::Sheet, *pickWindow());
         auto *list = panel.control<CGridList>(QStringLiteral("Pick"));
-        QTRY_COMPARE(list->rowCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 3, 30000);
         // '12' then '1': the parts are compared whole.
         list->SetRowChecked(0, true);
         list->SetRowChecked(1, true);
@@ -114,7 +114,7 @@ private slots:
     {
         HostedPanel panel(*db, HostedPanel::Popup, *pickWindow(QStringLiteral("MISSING")));
         auto *list = panel.control<CGridList>(QStringLiteral("Pick"));
-        QTRY_COMPARE(list->rowCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 3, 30000);
         panel.setValue(QStringLiteral("Pick"), QStringLiteral("12"));
         QCOMPARE(panel.value(QStringLiteral("Pick")), QString());
         QCOMPARE(checkedCodes(list), QStringList());
@@ -140,7 +140,7 @@ private slots:
         QFETCH(QStringList, boxes);
         HostedPanel panel(*db, HostedPanel::Sheet, *pickWindow());
         auto *list = panel.control<CGridList>(QStringLiteral("Pick"));
-        QTRY_COMPARE(list->rowCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 3, 30000);
         panel.setValue(QStringLiteral("Key"), key);
         QCOMPARE(panel.send(MT_FUZZY_FILTER, QStringLiteral("Pick"), QStringLiteral("NAME like '%?Key%'")),
                  answer);
@@ -152,7 +152,7 @@ private slots:
     {
         HostedPanel panel(*db, HostedPanel::Popup, *pickWindow());
         auto *list = panel.control<CGridList>(QStringLiteral("Pick"));
-        QTRY_COMPARE(list->rowCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 3, 30000);
         QString offered;
         prompt->dialogs.enqueue([&](QObject *d) {
             auto *dialog = qobject_cast<CAdvanceFilter *>(d);

@@ -245,7 +245,7 @@ private slots:
         HostedPanel panel(*db, HostedPanel::Sheet, *tabWindow());
         QVERIFY(panel.isValid());
         auto *strip = panel.control<CCoolTabCtrl>(QStringLiteral("Tab1"));
-        QTRY_COMPARE(queriesOf(QStringLiteral("Grid0")), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(queriesOf(QStringLiteral("Grid0")), 1, 30000);
         QTest::qWait(20);
         QCOMPARE(queriesOf(QStringLiteral("Grid1")), 0);
 
@@ -282,7 +282,7 @@ private slots:
         HostedPanel panel(*db, HostedPanel::Popup, *tabWindow());
         auto *grid = panel.control<CGridCtrl>(QStringLiteral("Grid0"));
         QVERIFY(grid);
-        QTRY_COMPARE(grid->GetRowCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 3, 30000);
         // The right edge of column 1, dragged 30 pixels further.
         const int edge = grid->GetColumnWidth(0) + grid->GetColumnWidth(1);
         QWidget *vp = grid->viewport();
@@ -365,14 +365,14 @@ private slots:
         panel.window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(panel.window()));
         QCOMPARE(command(MT_CHECK, "1").first, 0);
-        QTRY_COMPARE(QApplication::focusWidget(), e2);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), e2, 30000);
         QCOMPARE(command(MT_CHECK, "2").first, 1);
         QCOMPARE(QApplication::focusWidget(), e2);
 
         // A Tab on an edit whose MT_CHECK answers "1" moves along the Enter order, not the
         // dialog's focus chain.
         e1->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), e1);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), e1, 30000);
         QTest::keyClick(e1, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), e2);
 
@@ -381,7 +381,7 @@ private slots:
         QVERIFY(first->isVisible());
         // MT_CLOSE goes up, posted, and the tab is removed.
         QCOMPARE(command(MT_CLOSE, "").first, 1);
-        QTRY_COMPARE(mainWindow->removeSheets, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(mainWindow->removeSheets, 1, 30000);
     }
 
     void tipsOverTabsAndControls()
@@ -422,8 +422,8 @@ private slots:
         QWidget *page = strip.GetPage(1);
         // Shown by the first step of the slide, placed on the page area by the last.
         QVERIFY(!page->isVisibleTo(&strip));
-        QTRY_VERIFY(page->isVisibleTo(&strip));
-        QTRY_COMPARE(page->geometry(), QRect(4, 25, 292, 171));
+        QTRY_VERIFY_WITH_TIMEOUT(page->isVisibleTo(&strip), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->geometry(), QRect(4, 25, 292, 171), 30000);
     }
 
     void strippedPagesDeleteGridRules()

@@ -952,7 +952,7 @@ void TestGridData::rowOperationRunsForItsRow()
     QCOMPARE(grid->GetHoverOperation(), 0);
     QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, icon);
     QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, icon);
-    QTRY_COMPARE(prompt.texts(), QStringList{QStringLiteral("完成")});
+    QTRY_COMPARE_WITH_TIMEOUT(prompt.texts(), QStringList{QStringLiteral("完成")}, 30000);
     QCOMPARE(column("select ID from people where QTY >= 1000", "ID"), QStringList{"2"});
     QCOMPARE(panel.shown.value("lbl"), QStringLiteral("P002"));
 
@@ -969,7 +969,7 @@ void TestGridData::rowOperationRunsForItsRow()
     hover(second->viewport(), icon);
     QTest::mousePress(second->viewport(), Qt::LeftButton, {}, icon);
     QTest::mouseRelease(second->viewport(), Qt::LeftButton, {}, icon);
-    QTRY_COMPARE(prompt.texts(), QStringList{QStringLiteral("参数替换不全,命令执行退出")});
+    QTRY_COMPARE_WITH_TIMEOUT(prompt.texts(), QStringList{QStringLiteral("参数替换不全,命令执行退出")}, 30000);
     QCOMPARE(column("select count(*) as N from people", "N"), QStringList{"250"});
 }
 

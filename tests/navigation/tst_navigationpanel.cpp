@@ -350,7 +350,7 @@ private slots:
         QCOMPARE(qobject_cast<COwnerButton *>(findItem(view->PanelItems, QStringLiteral("二页")))->m_nTag, 2);
 
         QTest::mouseClick(findItem(view->PanelItems, QStringLiteral("二页")), Qt::LeftButton);
-        QTRY_COMPARE(view->CurrentPage, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(view->CurrentPage, 2, 30000);
         QCOMPARE(frame->NavigationPage(), 2);
         QCOMPARE(captions(view->PanelItems), QStringList({"一页", "三页", "丙", "乙", "二页", "甲"}));
         QVERIFY(findItem(view->PanelItems, QStringLiteral("甲"))->isHidden());

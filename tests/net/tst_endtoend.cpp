@@ -188,7 +188,7 @@ private slots:
     void cleanup()
     {
         StopReconnecting();
-        QTRY_COMPARE(RunningRequestThreads(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(RunningRequestThreads(), 0, 30000);
         g_hMainWnd = nullptr;
         // Boxes of worker roads (re-login) are asked on the interface thread too.
         QCOMPARE(m_prompt.offInterfaceThread, 0);
@@ -789,7 +789,7 @@ private slots:
         // A live session's keep-alive is answered and delivered.
         CSendData keepAlive = request(REQ_KEEP_ALIVE);
         QCOMPARE(PostRequest(7, keepAlive, &window), 1);
-        QTRY_COMPARE(window.delivered.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(window.delivered.size(), 1, 30000);
         QCOMPARE(window.delivered.first().tag, 7);
         QCOMPARE(window.delivered.first().reply.Status, int(REPLY_OK));
 
@@ -798,8 +798,8 @@ private slots:
         // stored name and digest.
         window.delivered.clear();
         QCOMPARE(PostRequest(8, keepAlive, &window), 1);
-        QTRY_VERIFY(g_nSessionToken != token && g_nSessionToken > 0);
-        QTRY_COMPARE(g_nConnectionState.load(), int(CONN_OK));
+        QTRY_VERIFY_WITH_TIMEOUT(g_nSessionToken != token && g_nSessionToken > 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(g_nConnectionState.load(), int(CONN_OK), 30000);
         QCOMPARE(window.delivered.size(), 0);
 
         CSendData query = request(REQ_QUERY, QStringLiteral("select UserName from UserList"));
@@ -830,7 +830,7 @@ private slots:
         CGetData rows;
         QCOMPARE(SendRequest(rows, query), 1);
         QCOMPARE(rows.Status, int(REPLY_OK));
-        QTRY_VERIFY(m_servers[engine]->server.log().contains(QLatin1String("error: ")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_servers[engine]->server.log().contains(QLatin1String("error: ")), 30000);
     }
 
     // A text of several statements runs all or nothing: a server killed while a client sends

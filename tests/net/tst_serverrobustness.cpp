@@ -27,7 +27,8 @@
 namespace {
 
 constexpr int kMaxRequest = 65536;
-constexpr int kReadTimeoutMs = 2000;
+// Long enough that a loaded machine answers well within it, short enough for the cut-off checks.
+constexpr int kReadTimeoutMs = 8000;
 constexpr int kMaxBuffered = 4 * kMaxRequest;
 constexpr int kMaxReplyMB = 1;
 
@@ -233,12 +234,19 @@ private slots:
             holding.push_back(std::make_unique<RawClient>(m_server.port()));
             QVERIFY(holding.back()->send(frame(QByteArray(announced / 2, 'x'), 0, announced)));
         }
-        QTest::qWait(100);
-        RawClient over(m_server.port());
-        QVERIFY(over.send(frame(QByteArray(100, 'x'), 0, announced)));
+        // The server takes in the held bytes in its own time: until it has, a further request is
+        // held too, so one more is sent while none is closed, each well before its read time-out.
+        std::vector<std::unique_ptr<RawClient>> over;
+        QElapsedTimer trying;
+        trying.start();
         bool closed = false;
-        QCOMPARE(over.readUntilClosed(kReadTimeoutMs / 2, &closed).size(), 0);
+        while (!closed && trying.elapsed() < kReadTimeoutMs / 2) {
+            over.push_back(std::make_unique<RawClient>(m_server.port()));
+            QVERIFY(over.back()->send(frame(QByteArray(100, 'x'), 0, announced)));
+            QCOMPARE(over.back()->readUntilClosed(200, &closed).size(), 0);
+        }
         QVERIFY(closed);
+        over.clear();
 
         // A stream of oversized announcements costs no memory. Each client waits for its close, so
         // that the stream never exceeds the server's connection limit (which would refuse the

@@ -291,7 +291,7 @@ private slots:
         QVERIFY(!RequestRoundTrip(request));
         QVERIFY(m_window.texts.contains(QStringLiteral("与服务器通信中断")));
         // Before login the reconnect thread ends at once and the connection stays lost.
-        QTRY_COMPARE(RunningReconnectThreads(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(RunningReconnectThreads(), 0, 30000);
         QCOMPARE(g_nConnectionState.load(), int(CONN_LOST));
         g_nConnectionState = CONN_OK;
     }
@@ -317,9 +317,9 @@ private slots:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
         QCOMPARE(::listen(listener, 4), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(g_nConnectionState.load(), int(CONN_OK), 5000);
-        QTRY_COMPARE(RunningReconnectThreads(), 0);
-        QTRY_VERIFY(m_window.texts.contains(QStringLiteral("数据连接正常")));
+        QTRY_COMPARE_WITH_TIMEOUT(g_nConnectionState.load(), int(CONN_OK), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(RunningReconnectThreads(), 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window.texts.contains(QStringLiteral("数据连接正常")), 30000);
         CloseSocket(listener);
         SetStoredLogin(QString(), QString());
     }

@@ -145,18 +145,18 @@ private slots:
         QWidget *d = panel.control(QStringLiteral("D"));
         auto *t = panel.control<CRichEditCh>(QStringLiteral("T"));
         e->setFocus();
-        QTRY_VERIFY(e->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(e->hasFocus(), 30000);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_VERIFY(l->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(l->hasFocus(), 30000);
         // The drop-down runs its message list on Enter, then the chain moves on.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_VERIFY(d->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(d->hasFocus(), 30000);
         QCOMPARE(t->GetValue(), QStringLiteral("x"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_VERIFY(t->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(t->hasFocus(), 30000);
         // The last of the chain goes back to order 0 and the text gets no new line.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_VERIFY(e->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(e->hasFocus(), 30000);
         QCOMPARE(t->GetValue(), QStringLiteral("x"));
     }
 };

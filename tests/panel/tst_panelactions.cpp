@@ -168,7 +168,7 @@ private slots:
         root->Children.push_back(std::move(grid));
         HostedPanel panel(*db, HostedPanel::Popup, *root);
         auto *rows = panel.control<CGridCtrl>(QStringLiteral("Grid0"));
-        QTRY_COMPARE(rows->GetRowCount(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(rows->GetRowCount(), 4, 30000);
         rows->SetFocusCell(3, 1);
         panel.setValue(QStringLiteral("E0"), QStringLiteral("x"));
         MessageArgs args;

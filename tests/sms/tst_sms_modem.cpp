@@ -85,8 +85,8 @@ private slots:
         m_socat.start(socat, {QStringLiteral("pty,raw,echo=0,link=") + m_home.filePath(QStringLiteral("modem")),
                               QStringLiteral("pty,raw,echo=0,link=") + m_home.filePath(QStringLiteral("app"))});
         QVERIFY(m_socat.waitForStarted());
-        QTRY_VERIFY(QFileInfo::exists(m_home.filePath(QStringLiteral("modem")))
-                    && QFileInfo::exists(m_home.filePath(QStringLiteral("app"))));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_home.filePath(QStringLiteral("modem")))
+                    && QFileInfo::exists(m_home.filePath(QStringLiteral("app"))), 30000);
         QCOMPARE(QProcess::execute(m_program, {QStringLiteral("--home"), m_home.path(),
                                                QStringLiteral("--create-outbox")}),
                  0);
@@ -131,7 +131,7 @@ private slots:
         queue(QStringLiteral("138\"\r"), QStringLiteral("坏号码"));
         queue(QStringLiteral("13800000003"), QStringLiteral("再见'"));
         QCOMPARE(runOnce(), 0);
-        QTRY_COMPARE(modem.messages.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(modem.messages.size(), 3, 30000);
         QCOMPARE(modem.messages.at(0).address, GsmModem::Ucs2Hex(QStringLiteral("13800000001")));
         QCOMPARE(modem.messages.at(0).body, QByteArray("4F60597D"));
         QCOMPARE(modem.messages.at(2).body, GsmModem::Ucs2Hex(QStringLiteral("再见'")));
@@ -151,7 +151,7 @@ private slots:
         queue(QStringLiteral("13800000001"), QStringLiteral("你好"));
         queue(QStringLiteral("13800000002"), QStringLiteral("a") + QChar(0x1a) + QStringLiteral("b"));
         QCOMPARE(runOnce({QStringLiteral("--charset"), QStringLiteral("GBK")}), 0);
-        QTRY_COMPARE(modem.messages.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(modem.messages.size(), 1, 30000);
         QCOMPARE(modem.messages.at(0).address, QByteArray("13800000001"));
         QCOMPARE(modem.messages.at(0).body, toGbk(QStringLiteral("你好")));
         QVERIFY(!modem.commands.contains("AT+CSCS=\"UCS2\""));

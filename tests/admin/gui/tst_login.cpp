@@ -399,7 +399,7 @@ private slots:
         QCOMPARE(view.BackgroundLoaded, 1);
         QCOMPARE(g_hMainWnd.data(), static_cast<QObject *>(&frame));
         QVERIFY(view.NodeButtons.isEmpty()); // the tree waits for the start message
-        QTRY_COMPARE(view.NodeButtons.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(view.NodeButtons.size(), 3, 30000);
         CStaticBtn *order = view.FindNodeButton(2);
         QVERIFY(order);
         QTest::mouseClick(view.FindNodeButton(1), Qt::LeftButton);

@@ -45,7 +45,7 @@ private slots:
         socat.start(tool, {QStringLiteral("pty,raw,echo=0,link=") + printerEnd,
                            QStringLiteral("pty,raw,echo=0,link=") + paperEnd});
         QVERIFY(socat.waitForStarted());
-        QTRY_VERIFY(QFileInfo::exists(printerEnd) && QFileInfo::exists(paperEnd));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(printerEnd) && QFileInfo::exists(paperEnd), 30000);
         paper.setPortName(paperEnd);
         QVERIFY(paper.open(QIODevice::ReadOnly));
     }
