@@ -111,7 +111,6 @@ private slots:
         QCOMPARE(group->Status, 1);
         // On SQLite a rename to "坏..." is refused at its second statement and rolled back: a
         // report that lists it read the edit's uncommitted first statement.
-        QFETCH_GLOBAL(QString, engine);
         const bool refusals = engine == QLatin1String("sqlite");
         if (refusals) {
             QVERIFY(exec(db, QStringLiteral("insert into UserFuction(GroupLevel,GroupName) values('%1','%2')")
