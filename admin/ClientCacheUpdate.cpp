@@ -278,7 +278,8 @@ bool ClientCacheUpdate::Run()
 {
     if (g_nNetSign != 1)
         return true;
-    CDbConnection &db = gateway.Connection();
+    const ConnectionUse use = gateway.UseConnection();
+    CDbConnection &db = *use;
     // The gateway's database must be the cache; another stored connection is replaced by it.
     if (!db.IsOpen() || !IsAccessConnection(db.GetConnectionString())) {
         const QString path = cachePath();

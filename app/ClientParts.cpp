@@ -94,7 +94,9 @@ void InstallClientParts()
     };
     parts.panelDesign = [](CMainFrame *frame) {
         CSplitterTabWnd *tabs = frame->TabbedClient();
-        CNavigateSet list(frame->DataGateway().Connection(), tabs ? tabs->NavigationView() : nullptr);
+        // The dialog works on the program's connection while it is open: the lock is held so long.
+        const ConnectionUse db = frame->DataGateway().UseConnection();
+        CNavigateSet list(*db, tabs ? tabs->NavigationView() : nullptr);
         list.DoModal();
     };
     parts.connectionSettings = [](CMainFrame *frame) {
@@ -102,18 +104,19 @@ void InstallClientParts()
         dialog.DoModal();
     };
     parts.backupRestore = [](CMainFrame *frame) {
-        CBackupDlg dialog(frame->DataGateway().Connection());
+        const ConnectionUse db = frame->DataGateway().UseConnection();
+        CBackupDlg dialog(*db);
         dialog.DoModal();
     };
     parts.createDebugWindow = [](CMainFrame *frame) -> DebugPane * {
-        return new CDebugDlg(frame, [frame] { return &frame->DataGateway().Connection(); });
+        return new CDebugDlg(frame, frame->DataGateway().Shared());
     };
     parts.engineDownload = [](QObject *) {
         CDownLoadSQL dialog;
         dialog.DoModal();
     };
     parts.newSystemDatabase = [](CMainFrame *frame) {
-        RunNewSystemDatabase(frame->DataGateway().Connection());
+        RunNewSystemDatabase(*frame->DataGateway().UseConnection());
     };
     parts.systemSettings = [](CMainFrame *) {
         CSystemParSet dialog;
@@ -127,7 +130,7 @@ void InstallClientParts()
     parts.configureDataService = InstallReportHandlers;
     parts.createReminders = [](CMainFrame *frame) -> std::unique_ptr<ReminderManager> {
         static SystemReminderClock clock;
-        return std::make_unique<ReminderWindows>(frame, frame->DataGateway().Connection(), clock,
+        return std::make_unique<ReminderWindows>(frame, frame->DataGateway().Shared(), clock,
                                                  g_nNetSign == 1);
     };
     parts.transactionDesign = [](CMainFrame *frame) {

@@ -102,7 +102,7 @@ CGridCtrl *gridOf(CSheetFormView &view)
 // through the window's routing, each with no key list kept; beside the raw count and page.
 void benchPanelRoad(CDataGateway &gateway, adodb::AdoConnection &raw, int rows)
 {
-    CDbConnection &db = gateway.Connection();
+    CDbConnection &db = gateway.DataService().Connection();
     const QString paged = QStringLiteral(
         "select * from big WhereFilter() OrderFilter(%1) LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()");
     const QString count = QStringLiteral("select count(*) as Count from big WhereFilter()");
@@ -209,8 +209,8 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
     raw.execute(postgres ? QStringLiteral("vacuum analyze big") : QStringLiteral("analyze"));
 
     CDataGateway gateway;
-    if (!gateway.Connection().Open(connectionString)) {
-        std::printf("cannot open: %s\n", qPrintable(gateway.Connection().GetLastError()));
+    if (!gateway.UseConnection()->Open(connectionString)) {
+        std::printf("cannot open: %s\n", qPrintable(gateway.UseConnection()->GetLastError()));
         return;
     }
     g_process.DbKind = postgres ? 1 : 0;

@@ -4,7 +4,7 @@
 #include "data/CLocalDataService.h"
 #include "data/SmsOutbox.h"
 #include "foundation/Session.h"
-#include "sms/core/SmsOutboxStore.h"
+#include "sms/outbox/SmsOutboxFile.h"
 #include "foundation/ProcessFacts.h"
 
 #include <QCoreApplication>
@@ -19,7 +19,7 @@ int main(int argc, char *argv[])
     QTemporaryDir home;
     g_process.ProgramDir = home.path();
     QString error;
-    if (!SmsOutboxStore::CreateIfMissing(home.filePath(QStringLiteral("Assist/SMS/Data.mdb")), &error)) {
+    if (!CreateSmsOutboxIfMissing(home.filePath(QStringLiteral("Assist/SMS/Data.mdb")), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }

@@ -49,8 +49,8 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
     raw.execute(postgres ? QStringLiteral("analyze dept") : QStringLiteral("analyze"));
 
     CDataGateway gateway;
-    if (!gateway.Connection().Open(connectionString)) {
-        std::printf("cannot open: %s\n", qPrintable(gateway.Connection().GetLastError()));
+    if (!gateway.UseConnection()->Open(connectionString)) {
+        std::printf("cannot open: %s\n", qPrintable(gateway.UseConnection()->GetLastError()));
         return;
     }
     g_process.DbKind = postgres ? 1 : 0;

@@ -92,8 +92,9 @@ CDataGateway::CDataGateway() = default;
 
 CDataGateway::~CDataGateway()
 {
-    if (Connection().IsOpen())
-        Connection().Close();
+    const ConnectionUse db = UseConnection();
+    if (db->IsOpen())
+        db->Close();
 }
 
 void CDataGateway::SetCacheDatabaseCreator(CacheDatabaseCreator creator)
@@ -103,7 +104,8 @@ void CDataGateway::SetCacheDatabaseCreator(CacheDatabaseCreator creator)
 
 int CDataGateway::OpenLocalDatabase()
 {
-    if (Connection().OpenStored()) {
+    const ConnectionUse db = UseConnection();
+    if (db->OpenStored()) {
         DetectEngine();
         UpgradeDatabase();
         return 1;
@@ -116,7 +118,7 @@ int CDataGateway::OpenLocalDatabase()
     if (!cacheCreator() || !cacheCreator()(path))
         return 0;
     WriteConnectUdl(QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source =") + path);
-    if (!Connection().OpenStored())
+    if (!db->OpenStored())
         return 0;
     DetectEngine();
     return 1;
@@ -124,7 +126,7 @@ int CDataGateway::OpenLocalDatabase()
 
 void CDataGateway::DetectEngine()
 {
-    const QString text = Connection().GetConnectionString().toLower();
+    const QString text = UseConnection()->GetConnectionString().toLower();
     if (text.contains(QLatin1String("provider=microsoft.jet.oledb"))
         || text.contains(QLatin1String("provider=sqlite")))
         g_process.DbKind = 0;
@@ -137,7 +139,8 @@ void CDataGateway::UpgradeDatabase()
 {
     if (g_nNetSign != 0 || g_process.DbKind != 1)
         return;
-    const auto connection = Connection().GetConnection();
+    const ConnectionUse db = UseConnection();
+    const auto connection = db->GetConnection();
     if (connection && connection->engine() == adodb::Engine::Postgres)
         upgradePostgresSchema();
     UpdateDesignRuleFlags();
@@ -148,7 +151,8 @@ void CDataGateway::UpgradeDatabase()
 // the later steps.
 void CDataGateway::upgradePostgresSchema()
 {
-    CDbConnection &db = Connection();
+    const ConnectionUse use = UseConnection();
+    CDbConnection &db = *use;
     Catalogue catalogue(*db.GetConnection());
     auto setDefault = [&](const QString &table, const QString &column) {
         if (catalogue.lacksDefault(table, column))
@@ -226,7 +230,8 @@ void CDataGateway::UpdateDesignRuleFlags()
 
 void CDataGateway::markRuleFlags(const QString &select, int trigger)
 {
-    CADORecordset rules(&Connection());
+    const ConnectionUse db = UseConnection();
+    CADORecordset rules(&*db);
     if (!rules.OpenQuery(select))
         return;
     while (!rules.IsEOF()) {
@@ -234,7 +239,7 @@ void CDataGateway::markRuleFlags(const QString &select, int trigger)
         QString name;
         rules.GetFieldInt(QStringLiteral("ID"), id);
         rules.GetFieldString(QStringLiteral("CtrlName"), name);
-        CADORecordset model(&Connection());
+        CADORecordset model(&*db);
         if (model.OpenQuery(QStringLiteral("select ID,ShowObject from Model where ID=%1").arg(id))
             && model.GetRecordCount() > 0 && !model.IsFieldNull(QStringLiteral("ShowObject"))) {
             if (auto root = ObjectAs<CDlgFile1>(model.GetFieldObject(QStringLiteral("ShowObject")))) {

@@ -24,7 +24,11 @@ public:
     CDataGateway &operator=(const CDataGateway &) = delete;
 
     CLocalDataService &DataService() { return m_service; }
-    CDbConnection &Connection() { return m_service.Connection(); }
+    // The program's database connection, under the data service's lock while the use lives: the
+    // report worker's requests run on it at the same time.
+    ConnectionUse UseConnection() { return m_service.Shared().Use(); }
+    // The same for users that keep it and take a use for each piece of work.
+    SharedConnection Shared() { return m_service.Shared(); }
 
     // 1 when a database is open afterwards, else 0.
     int OpenLocalDatabase();

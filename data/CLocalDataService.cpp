@@ -56,8 +56,12 @@ std::unique_ptr<CGetData> CLocalDataService::ExecuteRequest(CSendData *request,
     const bool writes = !onlyReads(request->Command);
     if (writes)
         m_keyCache.Invalidate();
-    if (const RequestHandler handler = Handler(request->Command))
+    if (const RequestHandler handler = Handler(request->Command)) {
+        // One request at a time on the connections: the interface thread, the report worker and
+        // the login worker all run requests on this service.
+        const ConnectionUse use = Shared().Use();
         handler(*this, *request, *reply, session);
+    }
     // Again after the change: a list built by another thread while it ran is not kept.
     if (writes)
         m_keyCache.Invalidate();

@@ -2,14 +2,15 @@
 // The in-process data service: executes one request record against the program's database and
 // answers with a new reply record. It owns the program's two database connections (the first
 // serves every request and is the one the rest of the program uses through the data gateway; the
-// second is the text-message outbox, opened on first use) and the mutex that the handlers which
-// open queries or change records share.
+// second is the text-message outbox, opened on first use) and the mutex under which requests run
+// and every other user of the first connection works.
 #include "data/CDbConnection.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/PagedKeyCache.h"
 #include "data/RequestCode.h"
 #include "data/SessionContext.h"
+#include "data/SharedConnection.h"
 
 #include <QRecursiveMutex>
 
@@ -39,11 +40,15 @@ public:
     // Installs (or, with null, removes) the handler of a code in 0..kLastRequestCode.
     void SetHandler(int code, RequestHandler handler);
 
+    // The first connection as the handlers, which run under the service's lock, and the owner of
+    // a service no other thread uses reach it. Code outside the handlers goes through Shared().
     CDbConnection &Connection() { return m_db; }
+    // The first connection with the lock that every thread using it takes.
+    SharedConnection Shared() { return SharedConnection(m_db, m_mutex); }
     CDbConnection &OutboxConnection() { return m_outbox; }
-    // Held, without a time limit, by the query handlers while they open their queries and by the
-    // record-changing handlers around their transactions. Recursive, as the Windows mutex it
-    // stands for, so that a save may run the query step inside its transaction.
+    // Held, without a time limit, by every request while its handler runs and by every use of
+    // Shared(). Recursive, as the Windows mutex it stands for, so that a request may post another
+    // on the same thread and a save may run the query step inside its transaction.
     QRecursiveMutex &Mutex() { return m_mutex; }
     // The ordered key lists of deep pages; every request that may change data drops them.
     PagedKeyCache &KeyCache() { return m_keyCache; }

@@ -1,8 +1,9 @@
 #pragma once
 // The one transaction helper of the data service's writing requests: a transaction on the
 // service's first connection under the service's mutex (record saves, list saves, cascade
-// delete), or on a given connection without that lock (row import, design and rights edits, the
-// outbox), with the attached-file changes that go with it. Status 1 commits, anything else rolls
+// delete), or on a given connection without taking that lock itself (row import, design and
+// rights edits, the outbox: the request around them holds it), with the attached-file changes
+// that go with it. Status 1 commits, anything else rolls
 // back; a transaction that cannot begin, and a refused commit, answer Status 0 with the
 // database's message, never success.
 #include "data/AttachmentChanges.h"

@@ -3,6 +3,7 @@
 #include "data/BoundStatement.h"
 #include "data/CLocalDataService.h"
 #include "platform/ProgramDir.h"
+#include "sms/outbox/SmsOutboxFile.h"
 #include "platform/db/AdoFilter.h"
 #include "foundation/Session.h"
 #include "foundation/SystemUtils.h"
@@ -90,7 +91,7 @@ void SetSmsServerControl(const SmsServerControl &value)
     control() = value;
 }
 
-bool EnsureSmsServerRunning()
+bool EnsureSmsServerRunning(QString *error)
 {
     static QMutex starting;
     QMutexLocker lock(&starting);
@@ -99,19 +100,34 @@ bool EnsureSmsServerRunning()
         return true;
     const QString folder = current.programFolder.isEmpty() ? GetExecutableDir() : current.programFolder;
     const QString program = folder + u'/' + QString::fromLatin1(kSmsServerFile);
-    if (!QFileInfo(program).isFile())
+    if (!QFileInfo(program).isFile()) {
+        if (error)
+            *error = QStringLiteral("找不到短信发送平台程序%1,短信未发送").arg(program);
         return false;
+    }
     // The program does not wait for it; it runs on by itself.
-    return current.start(program, {QStringLiteral("--home"), g_process.ProgramDir});
+    if (current.start(program, {QStringLiteral("--home"), g_process.ProgramDir}))
+        return true;
+    if (error)
+        *error = QStringLiteral("短信发送平台程序%1无法启动,短信未发送").arg(program);
+    return false;
 }
 
-bool OpenSmsOutbox(CLocalDataService &service)
+bool OpenSmsOutbox(CLocalDataService &service, QString *error)
 {
-    if (service.OutboxConnection().IsOpen())
+    CDbConnection &outbox = service.OutboxConnection();
+    if (outbox.IsOpen())
         return true;
     const QString path = ProgramPath(QString::fromLatin1(kSmsOutboxFile));
-    return service.OutboxConnection().Open(QString::fromLatin1(kSmsOutboxConnection).arg(path),
-                                           QString(), QString());
+    QString reason;
+    if (CreateSmsOutboxIfMissing(path, &reason)
+        && outbox.Open(QString::fromLatin1(kSmsOutboxConnection).arg(path), QString(), QString()))
+        return true;
+    if (reason.isEmpty())
+        reason = outbox.GetLastError();
+    if (error)
+        *error = QStringLiteral("短信发送队列%1无法打开:%2").arg(path, reason);
+    return false;
 }
 
 bool InsertOutboxRow(CLocalDataService &service, const QString &number, const QString &text)
@@ -120,19 +136,39 @@ bool InsertOutboxRow(CLocalDataService &service, const QString &number, const QS
                         {number, text});
 }
 
-int SendSmsThroughOutbox(CLocalDataService &service, const QString &numbers, const QString &text)
+bool QueueOutboxRows(CLocalDataService &service, const QList<QueuedText> &messages, QString *error)
 {
-    if (!EnsureSmsServerRunning())
-        return 0;
-    if (!OpenSmsOutbox(service))
+    CDbConnection &outbox = service.OutboxConnection();
+    auto fail = [&] {
+        if (error)
+            *error = QStringLiteral("短信未能推送到发送队列:%1").arg(outbox.GetLastError());
+        return false;
+    };
+    outbox.ClearLastError();
+    if (outbox.BeginTrans() <= 0)
+        return fail();
+    for (const QueuedText &message : messages)
+        if (!InsertOutboxRow(service, message.number, message.text)) {
+            const QString reason = outbox.GetLastError();
+            outbox.RollbackTrans();
+            outbox.SetLastError(reason);
+            return fail();
+        }
+    return outbox.CommitTrans() || fail();
+}
+
+int SendSmsThroughOutbox(CLocalDataService &service, const QString &numbers, const QString &text,
+                         QString *error)
+{
+    // The outbox first: a modem service started now finds it made.
+    if (!OpenSmsOutbox(service, error) || !EnsureSmsServerRunning(error))
         return 0;
     QString list = numbers;
     list.replace(QChar(0xFF0C), u',');
-    while (!list.isEmpty()) {
-        const QString number = PopToken(list, QStringLiteral(","));
-        InsertOutboxRow(service, number, text); // a failed insert is skipped
-    }
-    return 1;
+    QList<QueuedText> messages;
+    while (!list.isEmpty())
+        messages.append({PopToken(list, QStringLiteral(",")), text});
+    return QueueOutboxRows(service, messages, error) ? 1 : 0;
 }
 
 void RunSmsRules(CLocalDataService &service, const QString &windowId, const QString &controlName,

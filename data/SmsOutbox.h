@@ -1,8 +1,9 @@
 #pragma once
 // The data service's side of the text-message modem service: the outbox database (a SQLite file
-// that the modem service lumo-sms owns), starting that program when a message is queued and it
-// does not run, queueing one text for a list of numbers, and the text-message rules of controls
-// that the record saves run.
+// that the modem service lumo-sms serves; made here too when missing), starting that program when
+// a message is queued and it does not run, queueing one text for a list of numbers, and the
+// text-message rules of controls that the record saves run.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -32,18 +33,29 @@ struct SmsServerControl {
 void SetSmsServerControl(const SmsServerControl &control);
 
 // Starts the modem service program (with "--home" and the program folder, whose outbox it then
-// serves) unless it runs; false when it does not run and its file is missing or does not start.
-// Requests of several threads start it once.
-bool EnsureSmsServerRunning();
-// Opens the outbox connection unless it is open; false when it cannot be opened.
-bool OpenSmsOutbox(CLocalDataService &service);
+// serves) unless it runs; false when it does not run and its file is missing or does not start,
+// with the reason in *error. Requests of several threads start it once.
+bool EnsureSmsServerRunning(QString *error = nullptr);
+// Opens the outbox connection unless it is open, making the outbox file first when it is missing
+// (a fresh program folder); false with the reason in *error when it cannot be opened.
+bool OpenSmsOutbox(CLocalDataService &service, QString *error = nullptr);
 // Queues one message on the open outbox; false when the insert failed.
 bool InsertOutboxRow(CLocalDataService &service, const QString &number, const QString &text);
 
-// Queues text for every number of the list ("," or "，" between numbers). 1 when the outbox was
-// reached (single failed inserts are skipped), 0 when the modem service program is missing or
-// the outbox does not open; then nothing is queued.
-int SendSmsThroughOutbox(CLocalDataService &service, const QString &numbers, const QString &text);
+struct QueuedText {
+    QString number;
+    QString text;
+};
+// Queues the messages on the open outbox in one transaction: all of them, or none and false with
+// the database's text in *error.
+bool QueueOutboxRows(CLocalDataService &service, const QList<QueuedText> &messages, QString *error);
+
+// Queues text for every number of the list ("," or "，" between numbers; an empty piece is an
+// empty number). 1 when every message was queued; 0 with the reason in *error when the outbox
+// does not open, the modem service program is missing or does not start, or an insert fails;
+// then nothing is queued.
+int SendSmsThroughOutbox(CLocalDataService &service, const QString &numbers, const QString &text,
+                         QString *error = nullptr);
 
 // Runs the text-message rules of one control for one saved record (moment 5 add, 6 update,
 // 7 delete); the documents are key/value documents of the submitted and the stored record.

@@ -33,7 +33,7 @@ QString textAt(const adodb::Row &row, int column)
 void HandleSendSms(CLocalDataService &service, CSendData &request, CGetData &reply,
                    const SessionContext &)
 {
-    reply.Status = SendSmsThroughOutbox(service, request.CtrlName, request.TableName);
+    reply.Status = SendSmsThroughOutbox(service, request.CtrlName, request.TableName, &reply.Message);
 }
 
 void HandleSendSmsList(CLocalDataService &service, CSendData &request, CGetData &reply,
@@ -54,9 +54,7 @@ void HandleSendSmsList(CLocalDataService &service, CSendData &request, CGetData 
     CADORecordset rows(&service.Connection());
     if (!rows.OpenQuery(request.Sql) || rows.GetRecordCount() <= 0)
         return;
-    if (!EnsureSmsServerRunning() || !OpenSmsOutbox(service))
-        return;
-    int count = 0;
+    QList<QueuedText> messages;
     for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
         const QString number = rows.GetFieldText(numberField, kDecimals, kDateAndTime);
         if (!isUsableNumber(number))
@@ -67,17 +65,20 @@ void HandleSendSmsList(CLocalDataService &service, CSendData &request, CGetData 
                 text.replace(ParamMarker + name, rows.GetFieldText(name, kDecimals, kDateAndTime));
         if (text.isEmpty())
             continue;
-        InsertOutboxRow(service, number, text);
-        ++count; // counted whether or not the insert succeeded
+        messages.append({number, text});
     }
+    // The outbox first: a modem service started now finds it made.
+    if (!OpenSmsOutbox(service, &reply.Message) || !EnsureSmsServerRunning(&reply.Message)
+        || !QueueOutboxRows(service, messages, &reply.Message))
+        return;
     reply.Status = 1;
-    reply.PageCount = count;
+    reply.PageCount = int(messages.size());
 }
 
 void HandleListFailedSms(CLocalDataService &service, CSendData &request, CGetData &reply,
                          const SessionContext &)
 {
-    if (!OpenSmsOutbox(service))
+    if (!OpenSmsOutbox(service, &reply.Message))
         return;
     CADORecordset rows(&service.OutboxConnection());
     if (!rows.OpenQuery(QStringLiteral("Select ID,mbno,Msg,SendTime,bad_why from badoutbox")))
@@ -89,7 +90,7 @@ void HandleListFailedSms(CLocalDataService &service, CSendData &request, CGetDat
 void HandleDeleteFailedSms(CLocalDataService &service, CSendData &request, CGetData &reply,
                            const SessionContext &)
 {
-    if (!OpenSmsOutbox(service) || !IsDecimalInteger(request.KeyValue))
+    if (!OpenSmsOutbox(service, &reply.Message) || !IsDecimalInteger(request.KeyValue))
         return;
     if (ExecuteBound(service.OutboxConnection(), QStringLiteral("delete from badoutbox where ID=?"),
                      {request.KeyValue.toInt()}))
@@ -101,7 +102,7 @@ void HandleDeleteFailedSms(CLocalDataService &service, CSendData &request, CGetD
 void HandleResendFailedSms(CLocalDataService &service, CSendData &, CGetData &reply,
                            const SessionContext &)
 {
-    if (!EnsureSmsServerRunning() || !OpenSmsOutbox(service))
+    if (!OpenSmsOutbox(service, &reply.Message) || !EnsureSmsServerRunning(&reply.Message))
         return;
     CDbConnection &outbox = service.OutboxConnection();
     SaveTransaction transaction(outbox);
@@ -128,7 +129,7 @@ void HandleResendFailedSms(CLocalDataService &service, CSendData &, CGetData &re
 void HandleClearSmsOutbox(CLocalDataService &service, CSendData &, CGetData &reply,
                           const SessionContext &)
 {
-    if (!OpenSmsOutbox(service))
+    if (!OpenSmsOutbox(service, &reply.Message))
         return;
     if (service.OutboxConnection().Execute(QStringLiteral("delete from OutBox")))
         reply.Status = 1;

@@ -1,5 +1,7 @@
 #pragma once
-// The outbox requests of the text-message centre and the messages to the rows of a query.
+// The outbox requests of the text-message centre and the messages to the rows of a query. A request
+// that fails answers Status 0 with its reason in Message (the outbox, the modem service program,
+// the database's text); success is claimed only for what was queued.
 class CGetData;
 class CLocalDataService;
 class CSendData;
@@ -8,7 +10,8 @@ struct SessionContext;
 // REQ_SEND_SMS: CtrlName numbers, TableName text; Status = SendSmsThroughOutbox.
 void HandleSendSms(CLocalDataService &service, CSendData &request, CGetData &reply,
                    const SessionContext &session);
-// REQ_SEND_SMS_LIST: one message per row of Sql; KeyField "numberField@template".
+// REQ_SEND_SMS_LIST: one message per row of Sql; KeyField "numberField@template". All messages are
+// queued in one outbox transaction; PageCount is their number.
 void HandleSendSmsList(CLocalDataService &service, CSendData &request, CGetData &reply,
                        const SessionContext &session);
 // REQ_LIST_FAILED_SMS: the rows of badoutbox as a DATA document.

@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CDebugDlg::CDebugDlg(QWidget *parent, std::function<CDbConnection *()> connection)
+CDebugDlg::CDebugDlg(QWidget *parent, std::optional<SharedConnection> connection)
     : QDialog(parent), m_connection(std::move(connection))
 {
     setObjectName(QStringLiteral("319"));
@@ -87,9 +87,9 @@ void CDebugDlg::OnSave()
 
 void CDebugDlg::OnCheck()
 {
-    CDbConnection *connection = m_connection ? m_connection() : nullptr;
-    if (connection) {
-        DesignChecker(*connection, this).Run();
+    if (m_connection) {
+        const ConnectionUse db = m_connection->Use();
+        DesignChecker(*db, this).Run();
         return;
     }
     // Without a connection of its own the program has no local database to check.

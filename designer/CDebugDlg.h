@@ -3,13 +3,12 @@
 // to a text file in the Chinese code page, and runs the design checker "系统监测" on the
 // connection it is given. Closing it empties the collection and turns debug output off; the
 // window is only hidden.
+#include "data/SharedConnection.h"
 #include "shell/DebugPane.h"
 
 #include <QDialog>
 
-#include <functional>
-
-class CDbConnection;
+#include <optional>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -17,8 +16,8 @@ class QPushButton;
 class CDebugDlg : public QDialog, public DebugPane {
     Q_OBJECT
 public:
-    // connection gives the program's own database connection for the design checker.
-    explicit CDebugDlg(QWidget *parent = nullptr, std::function<CDbConnection *()> connection = {});
+    // connection: the program's own database connection for the design checker.
+    explicit CDebugDlg(QWidget *parent = nullptr, std::optional<SharedConnection> connection = {});
 
     void AppendMessage(const QString &text) override;
     void ShowPane() override;
@@ -37,6 +36,6 @@ private:
     void refresh();
 
     QString m_strText;
-    std::function<CDbConnection *()> m_connection;
+    std::optional<SharedConnection> m_connection;
     QPlainTextEdit *m_pPane;
 };

@@ -151,8 +151,8 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
         request.Param = OwnerWindowID;
         request.Sql = SentSQL;
         request.KeyField = a.Value;
-        PostGridRequest(TAG_MASS_SMS, request);
-        return 1;
+        // 1 only when the request went out (not in a lost connection).
+        return PostGridRequest(TAG_MASS_SMS, request) ? 1 : 0;
     }
     case MT_UPDATE_ROW: return OnUpdateRow();
     case MT_GET_SOURCE:

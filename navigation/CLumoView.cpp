@@ -154,7 +154,7 @@ std::unique_ptr<CDlgFile1> CLumoView::readPanel() const
 {
     if (!m_pFrame)
         return nullptr;
-    return ReadPanelByName(m_pFrame->DataGateway().Connection(), m_pFrame->NavigateName()).root;
+    return ReadPanelByName(*m_pFrame->DataGateway().UseConnection(), m_pFrame->NavigateName()).root;
 }
 
 void CLumoView::LoadNavigatePanel()

@@ -145,7 +145,9 @@ void CSMSDialog::OnStartService()
     // In the network setting the modem service runs beside the server.
     if (g_nNetSign == 1)
         return say(QStringLiteral("网络版的短信中心在服务器上,不能在客户端启动短信平台"));
-    EnsureSmsServerRunning();
+    QString error;
+    if (!EnsureSmsServerRunning(&error))
+        say(error);
 }
 
 bool CSMSDialog::event(QEvent *event)
@@ -157,10 +159,11 @@ bool CSMSDialog::event(QEvent *event)
 void CSMSDialog::onReply(int tag, const CGetData &reply)
 {
     if (tag == TagSend) {
+        // A send that failed says so, also when the reply brings no reason (a lost connection).
         if (reply.Status == 1)
             say(QStringLiteral("短信已推送到短信猫发送队列"));
-        else if (!reply.Message.isEmpty())
-            say(reply.Message);
+        else
+            say(reply.Message.isEmpty() ? QStringLiteral("短信未能推送到发送队列") : reply.Message);
         return;
     }
     if (reply.Status == 0 && !reply.Message.isEmpty())

@@ -43,7 +43,7 @@ const ManagerButton kManagerButtons[] = {
 
 } // namespace
 
-CTransactionTip::CTransactionTip(QWidget *frame, CDbConnection &connection, ReminderClock &clock,
+CTransactionTip::CTransactionTip(QWidget *frame, SharedConnection connection, ReminderClock &clock,
                                  bool network)
     : QDialog(frame), m_engine(connection, clock, *this, network)
 {

@@ -18,7 +18,7 @@ public:
     // Row states kept in each row's item data.
     enum RowState { RowNormal = 0, RowDue = 1, RowSuspended = 2 };
 
-    CTransactionTip(QWidget *frame, CDbConnection &connection, ReminderClock &clock, bool network);
+    CTransactionTip(QWidget *frame, SharedConnection connection, ReminderClock &clock, bool network);
     ~CTransactionTip() override;
 
     ReminderEngine &Engine() { return m_engine; }

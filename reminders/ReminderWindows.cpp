@@ -3,7 +3,7 @@
 #include "reminders/CBallonWnd.h"
 #include "reminders/CTransactionTip.h"
 
-ReminderWindows::ReminderWindows(QWidget *frame, CDbConnection &connection, ReminderClock &clock,
+ReminderWindows::ReminderWindows(QWidget *frame, SharedConnection connection, ReminderClock &clock,
                                  bool network)
 {
     m_manager = new CTransactionTip(frame, connection, clock, network);

@@ -12,7 +12,7 @@
 
 class ReminderWindows : public ReminderManager {
 public:
-    ReminderWindows(QWidget *frame, CDbConnection &connection, ReminderClock &clock, bool network);
+    ReminderWindows(QWidget *frame, SharedConnection connection, ReminderClock &clock, bool network);
     ~ReminderWindows() override;
 
     void ArmAutoTransaction(const AutoRuntime &transaction) override;

@@ -121,7 +121,7 @@ void StartReportWorker(const CSendData &request, int mode, QWidget *window)
     context->mode = mode;
     context->window = window;
     if (CDataGateway *gateway = RequestGateway())
-        context->connectionString = gateway->Connection().GetConnectionString();
+        context->connectionString = gateway->UseConnection()->GetConnectionString();
     workers().Start([context] {
         runReport(*context);
         SendStartupTextEx(0, res::IDS_REPORT_DONE);

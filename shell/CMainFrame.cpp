@@ -498,7 +498,7 @@ void CMainFrame::OnBackupRestore()
                                       QString(), platform::MB_OK);
         return;
     }
-    if (!checkDesignRight() || !m_pGateway->Connection().IsOpen())
+    if (!checkDesignRight() || !m_pGateway->UseConnection()->IsOpen())
         return;
     runPart(InstalledFrameParts().backupRestore);
 }
@@ -507,7 +507,8 @@ void CMainFrame::OnCompactDatabase()
 {
     if (g_nNetSign == 1 || !checkDesignRight())
         return;
-    CDbConnection &connection = m_pGateway->Connection();
+    const ConnectionUse use = m_pGateway->UseConnection();
+    CDbConnection &connection = *use;
     if (!connection.IsOpen())
         return;
     if (!IsAccessConnection(connection.GetConnectionString())) {
@@ -704,10 +705,11 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         request.Command = REQ_LOGOUT;
         PostRequest(0, request, this);
     } else if (ReadSetting(kBaseSet, QStringLiteral("AutoBackUp")) == QStringLiteral("是")) {
-        if (IsAccessConnection(m_pGateway->Connection().GetConnectionString()))
-            BackupAccessDatabase(m_pGateway->Connection(), QString());
+        const ConnectionUse db = m_pGateway->UseConnection();
+        if (IsAccessConnection(db->GetConnectionString()))
+            BackupAccessDatabase(*db, QString());
         else
-            BackupSqlServerDatabase(m_pGateway->Connection(), QString());
+            BackupSqlServerDatabase(*db, QString());
     }
     event->accept();
 }

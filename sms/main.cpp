@@ -1,6 +1,6 @@
 // lumo-sms: sends the queued text messages of the outbox through a GSM modem.
 #include "platform/ProgramDir.h"
-#include "sms/core/SmsOutboxStore.h"
+#include "sms/outbox/SmsOutboxFile.h"
 #include "sms/core/SmsSender.h"
 #include "sms/core/SmsSettings.h"
 
@@ -58,7 +58,7 @@ int main(int argc, char *argv[])
 
     if (parser.isSet(QStringLiteral("create-outbox"))) {
         QString error;
-        if (!SmsOutboxStore::CreateIfMissing(settings.outboxPath(), &error)) {
+        if (!CreateSmsOutboxIfMissing(settings.outboxPath(), &error)) {
             std::fprintf(stderr, "lumo-sms: %s\n", qPrintable(error));
             return 1;
         }

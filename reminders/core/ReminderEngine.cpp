@@ -97,7 +97,7 @@ QString FillStoredParameters(const QString &sqlText, const QString &parameterDoc
     return sql;
 }
 
-ReminderEngine::ReminderEngine(CDbConnection &connection, ReminderClock &clock,
+ReminderEngine::ReminderEngine(SharedConnection connection, ReminderClock &clock,
                                ReminderEngineHost &host, bool network)
     : m_connection(connection), m_clock(clock), m_host(host), m_network(network),
       m_timers(clock.MakeTimers([this](int id) { RunTransaction(id); }))
@@ -216,10 +216,14 @@ void ReminderEngine::RunTransaction(int autoId)
             setTimer(*transaction, std::max<qint64>(delaySeconds(transaction->StartTime, current), 1));
         return;
     }
-    CADORecordset records(&m_connection);
-    const bool opened = records.OpenQuery(transaction->SQLText);
-    if (opened && transaction->TransactionType == AUTO_PROMPT)
-        deliver(*transaction, records);
+    {
+        // The report worker's requests run on the same connection.
+        const ConnectionUse db = m_connection.Use();
+        CADORecordset records(&*db);
+        const bool opened = records.OpenQuery(transaction->SQLText);
+        if (opened && transaction->TransactionType == AUTO_PROMPT)
+            deliver(*transaction, records, *db);
+    }
 
     // Re-arming: the first StartTime + k periods after now.
     transaction = find(autoId);
@@ -240,10 +244,10 @@ void ReminderEngine::RunTransaction(int autoId)
         QStringLiteral("Contents"),
         {{QStringLiteral("StartTime"), transaction->StartTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
     m_host.PostWriteBack(request);
-    records.Close();
 }
 
-void ReminderEngine::deliver(ArmedTransaction &transaction, CADORecordset &records)
+void ReminderEngine::deliver(ArmedTransaction &transaction, CADORecordset &records,
+                             CDbConnection &db)
 {
     const int autoId = transaction.AutoID;
     if (records.IsEOF() && records.GetRecordCount() <= 0) {
@@ -255,7 +259,7 @@ void ReminderEngine::deliver(ArmedTransaction &transaction, CADORecordset &recor
         QString condition = FillDeliveryCondition(transaction.PostFilter, g_strUserName,
                                                   g_strGroupName);
         if (condition.contains(QLatin1Char('?')))
-            condition = EvaluateFilterFunction(m_connection, condition);
+            condition = EvaluateFilterFunction(db, condition);
         if (!condition.contains(QLatin1Char('?')) && records.SetFilter(condition)) {
             if (records.GetRecordCount() <= 0)
                 delivers = false;

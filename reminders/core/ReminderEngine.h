@@ -5,6 +5,7 @@
 // text, moves StartTime past now by whole periods and posts the new StartTime back to table Auto.
 // What a run shows (the manager's list marks, the balloon's tip) goes to its host. In the network
 // setting transactions are armed for the list only: nothing runs.
+#include "data/SharedConnection.h"
 #include "foundation/AutoRuntime.h"
 
 #include <QList>
@@ -40,7 +41,8 @@ public:
 
 class ReminderEngine {
 public:
-    ReminderEngine(CDbConnection &connection, ReminderClock &clock, ReminderEngineHost &host,
+    // Each run takes a use of the shared connection.
+    ReminderEngine(SharedConnection connection, ReminderClock &clock, ReminderEngineHost &host,
                    bool network);
     ~ReminderEngine();
 
@@ -76,10 +78,10 @@ private:
     static bool isDue(const ArmedTransaction &transaction, const QDateTime &now);
     static qint64 delaySeconds(const QDateTime &startTime, const QDateTime &now);
     void setTimer(ArmedTransaction &transaction, qint64 seconds);
-    void deliver(ArmedTransaction &transaction, class CADORecordset &records);
+    void deliver(ArmedTransaction &transaction, class CADORecordset &records, CDbConnection &db);
     ArmedTransaction *find(int autoId);
 
-    CDbConnection &m_connection;
+    SharedConnection m_connection;
     ReminderClock &m_clock;
     ReminderEngineHost &m_host;
     bool m_network;

@@ -4,7 +4,7 @@
 #include "admin/core/SystemDatabase.h"
 #include "data/SmsOutbox.h"
 #include "platform/db/ConnectionString.h"
-#include "sms/core/SmsOutboxStore.h"
+#include "sms/outbox/SmsOutboxFile.h"
 #include "foundation/Session.h"
 
 bool InitSystemDatabase(const QString &connectionString, QString *error)
@@ -42,5 +42,5 @@ bool InitSystemDatabase(const QString &connectionString, QString *error)
 
 bool CreateServerOutbox(QString *error)
 {
-    return SmsOutboxStore::CreateIfMissing(ProgramPath(QString::fromLatin1(kSmsOutboxFile)), error);
+    return CreateSmsOutboxIfMissing(ProgramPath(QString::fromLatin1(kSmsOutboxFile)), error);
 }

@@ -1,9 +1,6 @@
 #include "sms/core/SmsOutboxStore.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -28,34 +25,6 @@ QString bound(const adodb::AdoConnection &connection, const QString &sql)
 }
 
 } // namespace
-
-bool SmsOutboxStore::CreateIfMissing(const QString &path, QString *error)
-{
-    if (QFileInfo::exists(path))
-        return true;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    try {
-        adodb::AdoConnection::createDatabase(connectionString(path));
-        adodb::AdoConnection db;
-        db.open(connectionString(path));
-        db.beginTrans();
-        db.executeBound(QStringLiteral("Create Table OutBox(ID integer PRIMARY KEY AUTOINCREMENT,"
-                                       "Mbno Text(255) default '',Msg Memo default '',"
-                                       "Report int default 0)"),
-                        {});
-        db.executeBound(QStringLiteral("Create Table badoutbox(ID integer PRIMARY KEY AUTOINCREMENT,"
-                                       "mbno Text(255) default '',Msg Memo default '',"
-                                       "SendTime datetime,bad_why Text(255) default '')"),
-                        {});
-        db.commitTrans();
-        return true;
-    } catch (const adodb::DbError &e) {
-        if (error)
-            *error = e.description();
-        QFile::remove(path);
-        return false;
-    }
-}
 
 bool SmsOutboxStore::Open(const QString &path, QString *error)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// lumo-sms's side of the outbox database (a SQLite file it owns): creates it when missing, lists
+// lumo-sms's side of the outbox database (a SQLite file made by CreateSmsOutboxIfMissing): lists
 // the queued messages, removes a sent one and moves a failed one to badoutbox with its reason.
 #include "platform/db/AdoConnection.h"
 
@@ -16,9 +16,6 @@ struct QueuedSms {
 
 class SmsOutboxStore {
 public:
-    // Creates the file (and its folder) with the tables OutBox and badoutbox when it is missing.
-    static bool CreateIfMissing(const QString &path, QString *error);
-
     bool Open(const QString &path, QString *error);
     // The queued messages in queue order; false on a database error.
     bool Queued(QList<QueuedSms> *messages, QString *error);

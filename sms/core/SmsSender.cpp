@@ -2,13 +2,14 @@
 
 #include "sms/core/GsmModem.h"
 #include "sms/core/SmsOutboxStore.h"
+#include "sms/outbox/SmsOutboxFile.h"
 
 SmsPassResult RunSmsPass(const SmsSettings &settings)
 {
     SmsPassResult pass;
     SmsOutboxStore store;
     QList<QueuedSms> queued;
-    if (!SmsOutboxStore::CreateIfMissing(settings.outboxPath(), &pass.error)
+    if (!CreateSmsOutboxIfMissing(settings.outboxPath(), &pass.error)
         || !store.Open(settings.outboxPath(), &pass.error) || !store.Queued(&queued, &pass.error)) {
         pass.ok = false;
         return pass;

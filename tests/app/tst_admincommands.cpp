@@ -59,7 +59,7 @@ class TestAdminCommands : public QObject {
 
     QString goodsName()
     {
-        CADORecordset rs(&frame->DataGateway().Connection());
+        CADORecordset rs(&frame->DataGateway().DataService().Connection());
         if (!rs.OpenQuery(QStringLiteral("select Name from Goods where ID=1")) || rs.GetRecordCount() != 1)
             return QStringLiteral("<none>");
         return rs.GetFieldTextAt(0, 0, 0);
@@ -100,7 +100,7 @@ private slots:
             for (int i = 0; i < list->topLevelItemCount(); ++i)
                 listed << list->topLevelItem(i)->text(0);
             picture(dialog, QStringLiteral("backup.png"));
-            frame->DataGateway().Connection().Execute(QStringLiteral("update Goods set Name='改过' where ID=1"));
+            frame->DataGateway().UseConnection()->Execute(QStringLiteral("update Goods set Name='改过' where ID=1"));
             changedBeforeRestore = goodsName();
             if (list->topLevelItemCount() > 0)
                 list->topLevelItem(0)->setSelected(true);
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(listed, QStringList{BackupFileName(QDate::currentDate(), QStringLiteral("dbf"))});
         QCOMPARE(changedBeforeRestore, QStringLiteral("改过"));
         QCOMPARE(prompt->texts(), QStringList({QStringLiteral("备份成功完成!"), QStringLiteral("成功恢复数据库!")}));
-        QVERIFY(frame->DataGateway().Connection().IsOpen());
+        QVERIFY(frame->DataGateway().UseConnection()->IsOpen());
         QCOMPARE(goodsName(), QStringLiteral("螺丝"));
     }
 
@@ -226,7 +226,7 @@ private slots:
     // designed window, and the window's page text lands in its row.
     void moduleConversionFromTheNavigationView()
     {
-        CDbConnection &db = frame->DataGateway().Connection();
+        CDbConnection &db = frame->DataGateway().DataService().Connection();
         QVERIFY(db.Execute(QStringLiteral(
             "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(40,0,'货品',2,0)")));
         auto window = design::Window(QStringLiteral("货品"), 300, 200);
@@ -253,7 +253,7 @@ private slots:
         prompt->answers.enqueue(platform::IDOK);
         pressToolbarButton(CMainFrame::ID_COMPACT_DATABASE);
         QCOMPARE(prompt->texts(), QStringList{QStringLiteral("数据库压缩修复完毕！请重新登陆")});
-        QVERIFY(frame->DataGateway().Connection().IsOpen());
+        QVERIFY(frame->DataGateway().UseConnection()->IsOpen());
         QCOMPARE(goodsName(), QStringLiteral("螺丝"));
     }
 

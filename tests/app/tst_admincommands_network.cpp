@@ -95,7 +95,7 @@ private slots:
     // with the server's module and design-change time.
     void loginFilledTheCache()
     {
-        const QString cache = frame->DataGateway().Connection().GetConnectionString();
+        const QString cache = frame->DataGateway().UseConnection()->GetConnectionString();
         QVERIFY(IsAccessConnection(cache));
         QCOMPARE(value(cache, QStringLiteral("select ID,NodeName from model")), QStringLiteral("2,订单"));
         QCOMPARE(value(cache, QStringLiteral("select LastTime,MainWndCaption from System")),

@@ -229,7 +229,7 @@ class TestGridRoad : public QObject {
 
     QStringList rows(const QString &sql)
     {
-        CADORecordset rs(&frame->DataGateway().Connection());
+        CADORecordset rs(&frame->DataGateway().DataService().Connection());
         QStringList out;
         if (!rs.OpenQuery(sql))
             return {QStringLiteral("<failed: %1>").arg(rs.GetLastError())};
@@ -578,7 +578,7 @@ void TestGridRoad::masterAndDetails()
             return 0;
 
         // The second order was deleted meanwhile by someone else: its delete deletes nothing.
-        if (!frame->DataGateway().Connection().Execute(QStringLiteral("delete from orders where OID=2")))
+        if (!frame->DataGateway().UseConnection()->Execute(QStringLiteral("delete from orders where OID=2")))
             return 0;
         clickCell(orders, rowOf(orders, QStringLiteral("OID"), QStringLiteral("2")), 1);
         prompt->answers.enqueue(platform::IDYES);

@@ -148,7 +148,7 @@ private slots:
     void startsOnTheEmbeddedDatabase()
     {
         QVERIFY(QFileInfo::exists(home.file(CClientApp::kDefaultDatabaseFile)));
-        QVERIFY(frame->DataGateway().Connection().IsOpen());
+        QVERIFY(frame->DataGateway().UseConnection()->IsOpen());
         QCOMPARE(RequestGateway(), &frame->DataGateway());
         QCOMPARE(g_strUserName, QStringLiteral("管理员"));
         QCOMPARE(g_process.DbKind, 0);
@@ -428,7 +428,7 @@ private slots:
 
     void loadsAndArmsAutoTransactions()
     {
-        CDbConnection &db = frame->DataGateway().Connection();
+        CDbConnection &db = frame->DataGateway().DataService().Connection();
         QVERIFY(db.Execute(QStringLiteral(
             "insert into Auto(AutoID,TransactionName,TransactionType,RunCircle,StartTime) "
             "values(3,'库存提醒',0,30,'2026-01-02 08:00:00')")));

@@ -2,8 +2,10 @@
 // department is armed after the login, its reminder slides up in the balloon with the program's
 // sound and its new StartTime is stored; the manager lists it and its last suspend stops the
 // status animation; a message typed in the text-message centre reaches a modem on a
-// pseudo-terminal through lumo-sms. Time runs on a manual clock.
+// pseudo-terminal through lumo-sms, and a message that cannot be queued says why. Time runs on a
+// manual clock.
 #include "data/CDataGateway.h"
+#include "data/CADORecordset.h"
 #include "data/SmsOutbox.h"
 #include "reminders/CBallonWnd.h"
 #include "reminders/CSMSDialog.h"
@@ -17,6 +19,7 @@
 #include "sms/core/GsmModem.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/sms/FakeModem.h"
+#include "sms/outbox/SmsOutboxFile.h"
 
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -67,7 +70,7 @@ private slots:
         InstallClientParts();
         FrameParts parts = InstalledFrameParts();
         parts.createReminders = [this](CMainFrame *owner) -> std::unique_ptr<ReminderManager> {
-            return std::make_unique<ReminderWindows>(owner, owner->DataGateway().Connection(), clock, false);
+            return std::make_unique<ReminderWindows>(owner, owner->DataGateway().Shared(), clock, false);
         };
         SetFrameParts(parts);
         clientroad::QueueAdministratorLogin(*prompt);
@@ -86,7 +89,7 @@ private slots:
         QCOMPARE(balloon()->List()->topLevelItem(0)->text(1), QStringLiteral("有7条到期"));
         QCOMPARE(sound.played.size(), 1);
         QVERIFY(sound.played.first().endsWith(QStringLiteral("Res/tada.wav")));
-        CADORecordset stored(&frame->DataGateway().Connection());
+        CADORecordset stored(&frame->DataGateway().DataService().Connection());
         QVERIFY(stored.OpenQuery(QStringLiteral("select StartTime from Auto where AutoID=1")));
         COleDateTime next;
         QVERIFY(stored.GetFieldDate(QStringLiteral("StartTime"), next));
@@ -174,6 +177,66 @@ private slots:
         SetSmsServerControl({});
         socat.terminate();
         socat.waitForFinished(5000);
+    }
+
+    // 开始发送 says what became of the message: queued (also the first send in a program folder
+    // that has no outbox yet), or the reason it was not; 启动短信平台 says when it cannot start.
+    void smsCentreSaysWhy_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("fresh folder") << QStringLiteral("fresh") << QStringLiteral("短信已推送到短信猫发送队列");
+        QTest::newRow("insert refused") << QStringLiteral("insert") << QStringLiteral("refused by the outbox");
+        QTest::newRow("program missing") << QStringLiteral("missing") << QStringLiteral("找不到短信发送平台程序");
+        QTest::newRow("start fails") << QStringLiteral("start") << QStringLiteral("无法启动");
+    }
+    void smsCentreSaysWhy()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, shown);
+        TempHome programs; // where lumo-sms lies
+        if (cause != QLatin1String("missing")) {
+            QFile file(programs.file(QStringLiteral("lumo-sms")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const bool starts = cause != QLatin1String("start");
+        SetSmsServerControl({[](const QString &) { return false; },
+                             [starts](const QString &, const QStringList &) { return starts; }, programs.path()});
+        CDbConnection &outbox = frame->DataGateway().DataService().OutboxConnection();
+        outbox.Close();
+        const QString file = home.file(QStringLiteral("Assist/SMS/Data.mdb"));
+        QFile::remove(file);
+        if (cause == QLatin1String("insert")) {
+            QString error;
+            QVERIFY2(CreateSmsOutboxIfMissing(file, &error), qPrintable(error));
+            CDbConnection db;
+            QVERIFY(db.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file));
+            QVERIFY(db.Execute(QStringLiteral("create trigger refuse before insert on OutBox begin "
+                                              "select raise(abort,'refused by the outbox'); end")));
+        }
+        const bool startButton = cause == QLatin1String("missing") || cause == QLatin1String("start");
+        const qsizetype before = prompt->texts().size();
+        prompt->dialogs.enqueue([startButton](QObject *object) {
+            auto *centre = static_cast<CSMSDialog *>(object);
+            centre->findChild<QPlainTextEdit *>(QStringLiteral("1019"))->setPlainText(QStringLiteral("13800000001"));
+            centre->findChild<QPlainTextEdit *>(QStringLiteral("1020"))->setPlainText(QStringLiteral("盘点"));
+            centre->findChild<QAbstractButton *>(QStringLiteral("1"))->click();
+            if (startButton)
+                centre->findChild<QAbstractButton *>(QStringLiteral("1004"))->click();
+            return int(QDialog::Accepted);
+        });
+        frame->OnCommand(CMainFrame::ID_SMS_CENTRE);
+        SetSmsServerControl({});
+        const QStringList texts = prompt->texts().mid(before);
+        QCOMPARE(texts.size(), startButton ? 2 : 1);
+        for (const QString &text : texts)
+            QVERIFY2(text.contains(shown), qPrintable(text));
+        CDbConnection db;
+        QVERIFY(db.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file));
+        CADORecordset queued(&db);
+        QVERIFY(queued.OpenQuery(QStringLiteral("select Mbno from OutBox")));
+        QCOMPARE(queued.GetRecordCount(), cause == QLatin1String("fresh") ? 1 : 0);
+        outbox.Close();
     }
 };
 

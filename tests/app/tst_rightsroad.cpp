@@ -45,7 +45,7 @@ class TestRightsRoad : public QObject {
 
     QStringList query(const QString &sql)
     {
-        CADORecordset rs(&frame->DataGateway().Connection());
+        CADORecordset rs(&frame->DataGateway().DataService().Connection());
         QStringList rows;
         if (!rs.OpenQuery(sql))
             return {QStringLiteral("<failed>")};

@@ -599,14 +599,14 @@ public:
         g_nNetSign = 0;
         m_path = m_dir.path() + QStringLiteral("/system.mdb");
         m_ok = m_dir.isValid() && CreateAccessDatabase(m_path)
-            && m_gateway.Connection().Open(
+            && m_gateway.UseConnection()->Open(
                 QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(m_path));
         SetRequestGateway(m_ok ? &m_gateway : nullptr);
     }
     ~DesignDatabase() { SetRequestGateway(nullptr); }
 
     bool isValid() const { return m_ok; }
-    CDbConnection &db() { return m_gateway.Connection(); }
+    CDbConnection &db() { return m_gateway.DataService().Connection(); }
     CDataGateway &gateway() { return m_gateway; }
     bool execute(const QString &sql) { return db().Execute(sql); }
 

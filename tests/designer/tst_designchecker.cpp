@@ -201,8 +201,9 @@ private slots:
 
         prompt.boxes.clear();
         CDbConnection closed;
+        QRecursiveMutex lock;
         prompt.answers.enqueue(platform::IDYES);
-        CDebugDlg dialog(nullptr, [&closed] { return &closed; });
+        CDebugDlg dialog(nullptr, SharedConnection(closed, lock));
         dialog.findChild<QPushButton *>(QStringLiteral("1003"))->click();
         QCOMPARE(prompt.texts(), (QStringList{kConfirm, QStringLiteral("本地数据库未正确连接,请连接好本地数据库")}));
     }

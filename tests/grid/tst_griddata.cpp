@@ -186,7 +186,7 @@ private:
     QString m_engine;
 
     CDataGateway *open(const QString &engine, QString *reason);
-    bool exec(const QString &sql) { return m_databases[m_engine].gateway->Connection().Execute(sql); }
+    bool exec(const QString &sql) { return m_databases[m_engine].gateway->UseConnection()->Execute(sql); }
     bool isPostgres() const { return m_engine == QLatin1String("postgres"); }
     QStringList column(const QString &sql, const QString &field);
     CGridCtrl *makeGrid(FakePanel &panel, const QString &name);
@@ -222,6 +222,8 @@ private slots:
     void detailKeyHoldingItsOwnName();
     void pageList();
     void commandTable();
+    void massSmsAnswersWhetherPosted_data();
+    void massSmsAnswersWhetherPosted();
 };
 
 #define DB_OR_SKIP()                                                                               \
@@ -247,11 +249,11 @@ CDataGateway *TestGridData::open(const QString &engine, QString *reason)
             db.failure = db.engine->reason();
         } else {
             db.gateway = std::make_unique<CDataGateway>();
-            if (!db.gateway->Connection().Open(db.engine->connectionString())) {
-                db.failure = db.gateway->Connection().GetLastError();
+            if (!db.gateway->UseConnection()->Open(db.engine->connectionString())) {
+                db.failure = db.gateway->UseConnection()->GetLastError();
             } else {
                 const bool pg = db.engine->isPostgres();
-                CDbConnection &c = db.gateway->Connection();
+                CDbConnection &c = db.gateway->DataService().Connection();
                 const QString date = pg ? QStringLiteral("timestamp") : QStringLiteral("datetime");
                 const QString dbl = pg ? QStringLiteral("double precision") : QStringLiteral("double");
                 QStringList statements = {
@@ -303,7 +305,7 @@ void TestGridData::cleanupTestCase()
 
 QStringList TestGridData::column(const QString &sql, const QString &field)
 {
-    CADORecordset rs(&m_databases[m_engine].gateway->Connection());
+    CADORecordset rs(&m_databases[m_engine].gateway->DataService().Connection());
     QStringList values;
     if (!rs.OpenQuery(sql))
         return {QStringLiteral("<failed>")};
@@ -1292,6 +1294,43 @@ void TestGridData::commandTable()
     prompt.boxes.clear();
     QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_EXPORT_EXCEL, LPARAM(&args)), LRESULT(0));
     QCOMPARE(prompt.texts(), QStringList{QStringLiteral("本版本尚未提供电子表格的导入和导出")});
+}
+
+void TestGridData::massSmsAnswersWhetherPosted_data()
+{
+    QTest::addColumn<int>("routed");
+    QTest::newRow("posted") << 1;
+    QTest::newRow("not posted") << 0;
+}
+
+// 群发短信 answers 1 only when its request went out; the request carries the grid's statement and
+// the number field with the template.
+void TestGridData::massSmsAnswersWhetherPosted()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("engine-independent");
+    QFETCH(int, routed);
+    ScriptedPrompt prompt;
+    FakePanel panel;
+    CGridCtrl *grid = makeGrid(panel, QStringLiteral("people"));
+    grid->Create(QRect(0, 0, 300, 200), &panel);
+    grid->SentSQL = QStringLiteral("select * from people");
+    QList<CSendData> sent;
+    grid->Services().PostRequest = [&](int tag, CSendData &request, QObject *) {
+        if (tag == CGridCtrl::TAG_MASS_SMS)
+            sent.append(request);
+        return routed;
+    };
+    MessageArgs sms;
+    sms.Value = QStringLiteral("PHONE@hello ?NAME");
+    QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_MASS_SMS, LPARAM(&sms)), LRESULT(routed));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().Command, int(REQ_SEND_SMS_LIST));
+    QCOMPARE(sent.first().Sql, QStringLiteral("select * from people"));
+    QCOMPARE(sent.first().KeyField, QStringLiteral("PHONE@hello ?NAME"));
+    QCOMPARE(sent.first().CtrlName, QStringLiteral("people"));
+    QVERIFY(prompt.texts().isEmpty());
 }
 
 QTEST_MAIN(TestGridData)

@@ -174,7 +174,7 @@ class TestNavigationPanel : public QObject {
         return true;
     }
 
-    CDbConnection &db() { return frame->DataGateway().Connection(); }
+    CDbConnection &db() { return frame->DataGateway().DataService().Connection(); }
 
     int store(const CDlgFile1 &root, const QString &name)
     {

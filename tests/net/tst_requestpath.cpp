@@ -69,7 +69,7 @@ private slots:
     {
         const QString path = m_dir.filePath(QStringLiteral("sys.dvi"));
         QVERIFY(CreateAccessDatabase(path));
-        QVERIFY(m_gateway.Connection().Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path));
+        QVERIFY(m_gateway.UseConnection()->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path));
         SetRequestGateway(&m_gateway);
         startupTextTargets().mainWindow = &m_main;
     }

@@ -83,11 +83,11 @@ class TestModelConversion : public QObject {
             g_process.DbKind = 1;
         }
         gateway = std::make_unique<CDataGateway>();
-        if (!gateway->Connection().Open(connection))
+        if (!gateway->UseConnection()->Open(connection))
             return false;
         g_nNetSign = 0;
         SetRequestGateway(gateway.get());
-        CDbConnection &db = gateway->Connection();
+        CDbConnection &db = gateway->DataService().Connection();
         for (const char *sql : {"insert into model(ID,ParentID,NodeName,NodeType) values(1,0,'Folder',0)",
                                 "insert into model(ID,ParentID,NodeName,NodeType) values(3,1,'Beta',2)",
                                 "insert into model(ID,ParentID,NodeName,NodeType) values(5,1,'Alpha',3)",
@@ -115,7 +115,7 @@ class TestModelConversion : public QObject {
     QMap<int, QString> converted()
     {
         QMap<int, QString> out;
-        CADORecordset rs(&gateway->Connection());
+        CADORecordset rs(&gateway->DataService().Connection());
         if (!rs.OpenQuery(QStringLiteral("select ID,InitCtrl,ShowObjectStr from model where ShowObjectStr "
                                          "is not null order by ID")))
             return {{-1, QStringLiteral("no page columns")}};
@@ -129,7 +129,7 @@ class TestModelConversion : public QObject {
 
     bool hasPageColumns()
     {
-        CADORecordset rs(&gateway->Connection());
+        CADORecordset rs(&gateway->DataService().Connection());
         return rs.OpenQuery(QStringLiteral("select * from model where 1=2"))
             && rs.FieldExists(QStringLiteral("ShowObjectStr")) && rs.FieldExists(QStringLiteral("InitCtrl"));
     }
@@ -244,7 +244,7 @@ private slots:
         QVERIFY(prompt.boxes.isEmpty());
         QVERIFY(!hasPageColumns());
 
-        QVERIFY(gateway->Connection().Execute(QStringLiteral("drop table model")));
+        QVERIFY(gateway->UseConnection()->Execute(QStringLiteral("drop table model")));
         prompt.dialogs.enqueue([](QObject *dialog) {
             dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
             return static_cast<QDialog *>(dialog)->result();

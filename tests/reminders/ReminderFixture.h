@@ -53,10 +53,10 @@ public:
     {
         m_engine = std::make_unique<DbTestEngine>(QStringLiteral("sqlite"));
         m_gateway = std::make_unique<CDataGateway>();
-        if (!m_engine->isValid() || !m_gateway->Connection().Open(m_engine->connectionString()))
+        if (!m_engine->isValid() || !m_gateway->UseConnection()->Open(m_engine->connectionString()))
             return false;
         for (const QString &statement : AccessSchemaStatements())
-            if (!m_gateway->Connection().Execute(statement))
+            if (!m_gateway->UseConnection()->Execute(statement))
                 return false;
         g_nNetSign = 0;
         g_process.DbKind = 0;
@@ -64,7 +64,8 @@ public:
         return true;
     }
     ~SystemDatabase() { SetRequestGateway(nullptr); }
-    CDbConnection &db() { return m_gateway->Connection(); }
+    CDbConnection &db() { return m_gateway->DataService().Connection(); }
+    SharedConnection shared() { return m_gateway->Shared(); }
 
 private:
     std::unique_ptr<DbTestEngine> m_engine;

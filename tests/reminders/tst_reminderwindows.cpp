@@ -182,7 +182,7 @@ private slots:
         ScriptedPrompt prompt;
         RecordingFrame frame;
         ManualReminderClock clock(kStart);
-        CTransactionTip manager(&frame, system.db(), clock, false);
+        CTransactionTip manager(&frame, system.shared(), clock, false);
         QVERIFY(manager.ArmAutoTransaction(transaction(1, QStringLiteral("2026-03-02 10:00:00"), QStringLiteral("12@x"),
                                                        QStringLiteral("<Contents><days>3</days></Contents>"))));
         QVERIFY(manager.ArmAutoTransaction(transaction(2, QStringLiteral("2026-03-02 10:00:00"))));
@@ -219,7 +219,7 @@ private slots:
         QCOMPARE(manager.Engine().RunningCount(), 2);
         QCOMPARE(frame.animations, (QList<int>{0, 1}));
 
-        CTransactionTip network(&frame, system.db(), clock, true);
+        CTransactionTip network(&frame, system.shared(), clock, true);
         QVERIFY(network.ArmAutoTransaction(transaction(3, QStringLiteral("2026-03-02 08:00:00"))));
         network.FillList();
         network.ScheduleFirstRuns();

@@ -127,7 +127,7 @@ private slots:
         QVERIFY(loginAndUpdate(gateway));
         QVERIFY(QFile::exists(clientHome.file(QStringLiteral("xtgl.dvi"))));
         QCOMPARE(ReadConnectUdl(), ClientCacheConnectionString());
-        CDbConnection &cache = gateway.Connection();
+        CDbConnection &cache = gateway.DataService().Connection();
         QCOMPARE(rows(cache, QStringLiteral("select ID,ParentID,NodeName,NodeType,ShowType from model order by ID")),
                  QStringLiteral("1,0,仓库,0,0|2,1,库存,2,1|3,1,报表,4,0"));
         QCOMPARE(rows(cache, QStringLiteral("select NavigateName from Navigate order by NavigateName")),
@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(statusTexts, QStringList());
 
         // A cached row without a time is never replaced, only kept while the server has it.
-        CDbConnection &cache = gateway.Connection();
+        CDbConnection &cache = gateway.DataService().Connection();
         QVERIFY(cache.Execute(QStringLiteral("update model set NodeName='本地',ModifyTime=null where ID=1")));
         QVERIFY(serverExecute(QStringLiteral("update model set ModifyTime='2024-03-06 09:00:00' where ID=1")));
         QVERIFY(serverExecute(QStringLiteral("delete from model where ID=3")));
@@ -180,7 +180,7 @@ private slots:
         QVERIFY(gateway.OpenLocalDatabase());
         QVERIFY(serverExecute(QStringLiteral("update System set MainWndCaption='新系统'")));
         QVERIFY(loginAndUpdate(gateway));
-        CDbConnection &cache = gateway.Connection();
+        CDbConnection &cache = gateway.DataService().Connection();
         QCOMPARE(rows(cache, QStringLiteral("select ID,NodeName from model order by ID")),
                  QStringLiteral("1,仓库|2,库存查询"));
         QCOMPARE(rows(cache, QStringLiteral("select MainWndCaption,LastTime from System")),
@@ -192,11 +192,11 @@ private slots:
     {
         CDataGateway gateway;
         QVERIFY(gateway.OpenLocalDatabase());
-        QVERIFY(gateway.Connection().Execute(QStringLiteral("drop table Navigate")));
+        QVERIFY(gateway.UseConnection()->Execute(QStringLiteral("drop table Navigate")));
         QVERIFY(serverExecute(QStringLiteral("delete from model where ID=2")));
         QVERIFY(serverExecute(QStringLiteral("update System set LastTime='2024-03-07 10:00:00'")));
         QVERIFY(loginAndUpdate(gateway));
-        CDbConnection &cache = gateway.Connection();
+        CDbConnection &cache = gateway.DataService().Connection();
         QCOMPARE(rows(cache, QStringLiteral("select ID from model")), QStringLiteral("1"));
         QCOMPARE(rows(cache, QStringLiteral("select LastTime from System")), QStringLiteral("2024-03-06 10:00:00"));
     }

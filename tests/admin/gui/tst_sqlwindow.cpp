@@ -53,12 +53,12 @@ class TestSqlWindow : public QObject {
         if (!engine->isValid())
             return false;
         gateway = std::make_unique<CDataGateway>();
-        if (!gateway->Connection().Open(engine->connectionString()))
+        if (!gateway->UseConnection()->Open(engine->connectionString()))
             return false;
         g_nNetSign = 0;
         g_process.DbKind = engine->isPostgres() ? 1 : 0;
         SetRequestGateway(gateway.get());
-        CDbConnection &db = gateway->Connection();
+        CDbConnection &db = gateway->DataService().Connection();
         return db.Execute(QStringLiteral("create table Goods(ID int primary key, Name varchar(20))"))
             && db.Execute(QStringLiteral("insert into Goods(ID,Name) values(1,'螺丝')"))
             && db.Execute(QStringLiteral("insert into Goods(ID,Name) values(2,'螺母')"))
@@ -132,7 +132,7 @@ private slots:
     {
         if (!open(QStringLiteral("postgres")))
             QSKIP(qPrintable(engine->reason()));
-        CDbConnection &db = gateway->Connection();
+        CDbConnection &db = gateway->DataService().Connection();
         QVERIFY(db.Execute(QStringLiteral(
             "create function goods_keep() returns trigger language plpgsql as $$begin return new; end$$")));
         QVERIFY(db.Execute(QStringLiteral(

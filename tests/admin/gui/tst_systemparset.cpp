@@ -24,7 +24,7 @@ class TestSystemParSet : public QObject {
 
     QString storedName()
     {
-        CADORecordset rs(&gateway.Connection());
+        CADORecordset rs(&gateway.DataService().Connection());
         if (!rs.OpenQuery(QStringLiteral("select MainWndCaption from System")) || rs.GetRecordCount() < 1)
             return QStringLiteral("<none>");
         return rs.GetFieldTextAt(0, 0, 0);
@@ -41,7 +41,7 @@ private slots:
         g_process.ProgramDir = home.path();
         g_nNetSign = 0;
         QVERIFY(CreateAccessDatabase(home.file(QStringLiteral("sys.dvi"))));
-        QVERIFY(gateway.Connection().Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi")));
+        QVERIFY(gateway.UseConnection()->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi")));
         SetRequestGateway(&gateway);
         WriteSetting(kBaseSet, QStringLiteral("MainWndCaption"), QStringLiteral("旧系统"));
         WriteSetting(kBaseSet, QStringLiteral("AutoBackUp"), QStringLiteral("是"));
@@ -70,7 +70,7 @@ private slots:
 
     void refusedUpdateAndCancelWriteNothing()
     {
-        QVERIFY(gateway.Connection().Execute(QStringLiteral("alter table System rename to SystemAway")));
+        QVERIFY(gateway.UseConnection()->Execute(QStringLiteral("alter table System rename to SystemAway")));
         ScriptedPrompt prompt;
         {
             CSystemParSet dialog;
@@ -84,7 +84,7 @@ private slots:
         }
         QCOMPARE(ReadSetting(kBaseSet, QStringLiteral("MainWndCaption")), QStringLiteral("O'Neil 仓库"));
         QCOMPARE(ReadSetting(kBaseSet, QStringLiteral("CopyRight")), QString());
-        QVERIFY(gateway.Connection().Execute(QStringLiteral("alter table SystemAway rename to System")));
+        QVERIFY(gateway.UseConnection()->Execute(QStringLiteral("alter table SystemAway rename to System")));
 
         CSystemParSet dialog;
         dialog.OnInitDialog();

@@ -2,6 +2,7 @@
 // controls, with the outbox in a temporary program folder and the modem service's start recorded
 // instead of run. The first connection is SQLite or PostgreSQL.
 #include "data/SmsOutbox.h"
+#include "sms/outbox/SmsOutboxFile.h"
 #include "tests/common/TempHome.h"
 #include "tests/data/service/HandlersFixture.h"
 #include "foundation/ProcessFacts.h"
@@ -45,6 +46,7 @@ class TestHandlersSms : public QObject {
     std::unique_ptr<CDbConnection> m_outbox; // the test's own view of the outbox
     QList<QStringList> m_starts;
     bool m_running = false;
+    bool m_startWorks = true;
 
     QStringList outboxRows() { return rows(*m_outbox, QStringLiteral("select Mbno,Msg,Report from OutBox order by ID")); }
     QStringList failedRows() { return rows(*m_outbox, QStringLiteral("select mbno,Msg,bad_why from badoutbox order by ID")); }
@@ -54,22 +56,17 @@ private slots:
     void initTestCase()
     {
         g_process.ProgramDir = m_home.path();
-        QVERIFY(QDir().mkpath(m_home.file(QStringLiteral("Assist/SMS"))));
-        const QString connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
-                                   + m_home.file(QStringLiteral("Assist/SMS/Data.mdb"));
-        adodb::AdoConnection::createDatabase(connection);
+        const QString file = m_home.file(QStringLiteral("Assist/SMS/Data.mdb"));
+        QString error;
+        QVERIFY2(CreateSmsOutboxIfMissing(file, &error), qPrintable(error));
         m_outbox = std::make_unique<CDbConnection>();
-        QVERIFY(m_outbox->Open(connection));
-        QVERIFY(exec(*m_outbox, QStringLiteral("Create Table OutBox(ID integer PRIMARY KEY AUTOINCREMENT,"
-                                               "Mbno Text(255),Msg Memo,Report int)")));
-        QVERIFY(exec(*m_outbox, QStringLiteral("Create Table badoutbox(ID integer PRIMARY KEY AUTOINCREMENT,"
-                                               "mbno Text(255),Msg Memo,SendTime datetime,bad_why Text(255))")));
+        QVERIFY(m_outbox->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file));
         SetSmsServerControl({[this](const QString &name) {
                                  return m_running && name == QLatin1String(kSmsServerProcess);
                              },
                              [this](const QString &program, const QStringList &arguments) {
                                  m_starts.append(QStringList{program} + arguments);
-                                 return true;
+                                 return m_startWorks;
                              },
                              m_programs.path()});
     }
@@ -80,6 +77,7 @@ private slots:
         QVERIFY(program.open(QIODevice::WriteOnly));
         m_starts.clear();
         m_running = false;
+        m_startWorks = true;
         QVERIFY(exec(*m_outbox, QStringLiteral("delete from OutBox")));
         QVERIFY(exec(*m_outbox, QStringLiteral("delete from badoutbox")));
     }
@@ -134,6 +132,97 @@ private slots:
         QCOMPARE(run(svc, r)->Status, 0);
         QCOMPARE(outboxRows(), QStringList{QStringLiteral("13800000001|x|0")});
         QVERIFY(m_starts.isEmpty());
+    }
+
+    // Queueing claims success only for what reached the outbox: every failure answers Status 0
+    // with its reason, and nothing of the request is queued (a refused insert undoes the
+    // numbers before it).
+    void sendFailureSaysWhy_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("message");
+        for (const int command : {int(REQ_SEND_SMS), int(REQ_SEND_SMS_LIST)}) {
+            const QByteArray kind = command == REQ_SEND_SMS ? "numbers" : "query rows";
+            QTest::newRow(kind + ", insert refused") << command << QStringLiteral("insert")
+                                                     << QStringLiteral("refused");
+            QTest::newRow(kind + ", program missing") << command << QStringLiteral("missing")
+                                                      << QStringLiteral("找不到短信发送平台程序");
+            QTest::newRow(kind + ", start fails") << command << QStringLiteral("start")
+                                                  << QStringLiteral("无法启动");
+        }
+    }
+    void sendFailureSaysWhy()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(int, command);
+        QFETCH(QString, cause);
+        QFETCH(QString, message);
+        CSendData r = request(command);
+        if (command == REQ_SEND_SMS) {
+            r.CtrlName = QStringLiteral("13800000001,13800000002");
+            r.TableName = QStringLiteral("b");
+        } else {
+            r.Sql = QStringLiteral("select '13800000001' as Tel union all select '13800000002' order by 1");
+            r.KeyField = QStringLiteral("Tel@b");
+        }
+        if (cause == QLatin1String("insert"))
+            QVERIFY(exec(*m_outbox, QStringLiteral("create trigger refuse_second before insert on OutBox "
+                                                   "when new.Mbno='13800000002' begin "
+                                                   "select raise(abort,'refused'); end")));
+        else if (cause == QLatin1String("missing"))
+            QVERIFY(QFile::remove(m_programs.file(QStringLiteral("lumo-sms"))));
+        else
+            m_startWorks = false;
+        auto reply = run(svc, r);
+        if (cause == QLatin1String("insert"))
+            QVERIFY(exec(*m_outbox, QStringLiteral("drop trigger refuse_second")));
+        QCOMPARE(reply->Status, 0);
+        QVERIFY2(reply->Message.contains(message), qPrintable(reply->Message));
+        QCOMPARE(reply->PageCount, 0);
+        QVERIFY(outboxRows().isEmpty());
+        // The same request goes through once the cause is gone.
+        m_startWorks = true;
+        QFile program(m_programs.file(QStringLiteral("lumo-sms")));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        QCOMPARE(run(svc, r)->Status, 1);
+        QCOMPARE(outboxRows(), (QStringList{QStringLiteral("13800000001|b|0"),
+                                            QStringLiteral("13800000002|b|0")}));
+    }
+
+    // A fresh program folder has no outbox yet: the first send makes it, with the tables the
+    // modem service reads, and queues into it.
+    void firstSendMakesTheOutbox_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::newRow("numbers") << int(REQ_SEND_SMS);
+        QTest::newRow("query rows") << int(REQ_SEND_SMS_LIST);
+    }
+    void firstSendMakesTheOutbox()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(int, command);
+        TempHome fresh;
+        svc->OutboxConnection().Close();
+        g_process.ProgramDir = fresh.path();
+        CSendData r = request(command);
+        if (command == REQ_SEND_SMS) {
+            r.CtrlName = QStringLiteral("13800000001");
+            r.TableName = QStringLiteral("第一条");
+        } else {
+            r.Sql = QStringLiteral("select '13800000001' as Tel");
+            r.KeyField = QStringLiteral("Tel@第一条");
+        }
+        auto reply = run(svc, r);
+        svc->OutboxConnection().Close(); // the next test's outbox is the suite's again
+        QCOMPARE(reply->Status, 1);
+        QVERIFY2(reply->Message.isEmpty(), qPrintable(reply->Message));
+        CDbConnection outbox;
+        QVERIFY(outbox.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+                            + fresh.file(QStringLiteral("Assist/SMS/Data.mdb"))));
+        QCOMPARE(rows(outbox, QStringLiteral("select Mbno,Msg,Report from OutBox")),
+                 QStringList{QStringLiteral("13800000001|第一条|0")});
+        QVERIFY(rows(outbox, QStringLiteral("select mbno,Msg,SendTime,bad_why from badoutbox")).isEmpty());
     }
 
     void failedMessages()

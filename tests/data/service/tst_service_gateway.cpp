@@ -100,7 +100,7 @@ private slots:
         QFETCH(int, before);
         QFETCH(int, kind);
         CDataGateway gateway;
-        gateway.Connection().Open(connection);
+        gateway.UseConnection()->Open(connection);
         g_process.DbKind = before;
         gateway.DetectEngine();
         QCOMPARE(g_process.DbKind, kind);
@@ -130,8 +130,8 @@ private slots:
         SERVICE_OR_SKIP(m_db, svc);
         CDataGateway gateway;
         // The gateway's own connection on the suite's database.
-        QVERIFY(gateway.Connection().Open(svc->Connection().GetConnectionString()));
-        CDbConnection &db = gateway.Connection();
+        QVERIFY(gateway.UseConnection()->Open(svc->Connection().GetConnectionString()));
+        CDbConnection &db = gateway.DataService().Connection();
         QVERIFY(db.Execute(QStringLiteral("delete from model")));
         QVERIFY(db.Execute(QStringLiteral("delete from TheTrigger")));
         QVERIFY(db.Execute(QStringLiteral("delete from SQLCal")));
@@ -169,7 +169,7 @@ private slots:
         if (!old.isValid())
             QSKIP(qPrintable(old.reason()));
         CDataGateway gateway;
-        CDbConnection &db = gateway.Connection();
+        CDbConnection &db = gateway.DataService().Connection();
         QVERIFY(db.Open(old.connectionString()));
         for (const char *statement : {
                  "CREATE DOMAIN yesno AS smallint",
@@ -225,7 +225,7 @@ private slots:
         const QStringList before = catalogue(svc->Connection());
         QVERIFY(!before.isEmpty());
         CDataGateway gateway;
-        QVERIFY(gateway.Connection().Open(svc->Connection().GetConnectionString()));
+        QVERIFY(gateway.UseConnection()->Open(svc->Connection().GetConnectionString()));
         g_nNetSign = 0;
         g_process.DbKind = 1;
         gateway.UpgradeDatabase();
@@ -253,7 +253,7 @@ private slots:
         {
             CDataGateway gateway;
             QCOMPARE(gateway.OpenLocalDatabase(), 1);
-            QVERIFY(gateway.Connection().IsOpen());
+            QVERIFY(gateway.UseConnection()->IsOpen());
             QCOMPARE(g_process.DbKind, 0);
         }
         QVERIFY(QFile::exists(home.file(QStringLiteral("xtgl.dvi"))));

@@ -149,7 +149,7 @@ private slots:
         g_strUserName = QStringLiteral("O'Brien");
         ManualReminderClock clock(kNow.addMSecs(400));
         RecordingHost host(svc);
-        ReminderEngine reminders(svc->Connection(), clock, host, false);
+        ReminderEngine reminders(svc->Shared(), clock, host, false);
         QVERIFY(reminders.Arm(row(1, sql, tip, period, start, filter)));
         reminders.ScheduleFirstRuns();
         QCOMPARE(host.tips.size(), sent.isEmpty() ? 0 : 1);
@@ -193,7 +193,7 @@ private slots:
         QFETCH(bool, armed);
         ManualReminderClock clock(kNow);
         RecordingHost host(svc);
-        ReminderEngine reminders(svc->Connection(), clock, host, false);
+        ReminderEngine reminders(svc->Shared(), clock, host, false);
         QCOMPARE(reminders.Arm(row(2, sql, QStringLiteral("有Count()条"), period, QStringLiteral("2026-03-02 09:30:00"),
                                 QString(), parameter)),
                  armed);
@@ -213,7 +213,7 @@ private slots:
         QVERIFY(prepare(svc));
         ManualReminderClock clock(kNow);
         RecordingHost host(svc);
-        ReminderEngine reminders(svc->Connection(), clock, host, false);
+        ReminderEngine reminders(svc->Shared(), clock, host, false);
         const QDateTime due = kNow.addSecs(40000LL * 60);
         QVERIFY(reminders.Arm(row(3, QStringLiteral("select * from Items"), QStringLiteral("有Count()条"), 40000,
                                due.toString(kTimeFormat))));
@@ -237,7 +237,7 @@ private slots:
         QVERIFY(prepare(svc));
         ManualReminderClock clock(kNow);
         RecordingHost host(svc);
-        ReminderEngine reminders(svc->Connection(), clock, host, false);
+        ReminderEngine reminders(svc->Shared(), clock, host, false);
         QVERIFY(reminders.Arm(row(1, QStringLiteral("select * from Items"), QStringLiteral("x"), 1,
                                QStringLiteral("2026-03-02 09:01:00"))));
         QVERIFY(reminders.Suspend(1));
@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(reminders.RunningCount(), 1);
 
         RecordingHost networkHost(svc);
-        ReminderEngine network(svc->Connection(), clock, networkHost, true);
+        ReminderEngine network(svc->Shared(), clock, networkHost, true);
         QVERIFY(network.Arm(row(1, QStringLiteral("select * from Items"), QStringLiteral("x"), 1, QString())));
         network.ScheduleFirstRuns();
         network.RunTransaction(1);

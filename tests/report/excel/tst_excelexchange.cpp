@@ -118,7 +118,7 @@ CDataGateway *TestExcelExchange::open(const QString &engine, QString *reason)
             db.failure = db.engine->reason();
         } else {
             db.gateway = std::make_unique<CDataGateway>();
-            CDbConnection &c = db.gateway->Connection();
+            CDbConnection &c = db.gateway->DataService().Connection();
             const bool pg = db.engine->isPostgres();
             const QStringList statements = {
                 pg ? QStringLiteral("create table people (ID serial, NAME varchar(40) primary key, QTY varchar(20), MADE varchar(30))")
@@ -158,13 +158,13 @@ void TestExcelExchange::init()
 void TestExcelExchange::cleanup()
 {
     if (m_databases.count(m_engine) && m_databases[m_engine].gateway)
-        m_databases[m_engine].gateway->Connection().Execute(QStringLiteral("delete from people"));
+        m_databases[m_engine].gateway->UseConnection()->Execute(QStringLiteral("delete from people"));
     SetRequestGateway(nullptr);
 }
 
 QStringList TestExcelExchange::stored()
 {
-    CADORecordset rs(&m_databases[m_engine].gateway->Connection());
+    CADORecordset rs(&m_databases[m_engine].gateway->DataService().Connection());
     QStringList rows;
     if (!rs.OpenQuery(QStringLiteral("select NAME, QTY, MADE from people order by NAME")))
         return {QStringLiteral("<query failed>")};
@@ -274,7 +274,7 @@ void TestExcelExchange::importBothEngines()
                  qPrintable(document));
         QCOMPARE(prompt.texts(), QStringList{QStringLiteral("数据导入成功")});
         QCOMPARE(stored(), expected);
-        QVERIFY(m_databases[m_engine].gateway->Connection().Execute(QStringLiteral("delete from people")));
+        QVERIFY(m_databases[m_engine].gateway->UseConnection()->Execute(QStringLiteral("delete from people")));
     }
 
     if (reader == 1 && !titled) {
