@@ -1,6 +1,7 @@
 #include "app/ClientParts.h"
 
 #include "admin/CBackupDlg.h"
+#include "shell/StartupConnection.h"
 #include "admin/CPassWordModify.h"
 #include "admin/CPowerManage.h"
 #include "admin/CDownLoadSQL.h"
@@ -102,7 +103,8 @@ void InstallClientParts()
         dialog.DoModal();
     };
     parts.backupRestore = [](CMainFrame *frame) {
-        CBackupDlg dialog(frame->DataGateway().Connection());
+        CBackupDlg dialog(frame->DataGateway().Connection(),
+                          [frame] { return ReconnectDatabase(frame, frame->DataGateway()); });
         dialog.DoModal();
     };
     parts.createDebugWindow = [](CMainFrame *frame) -> DebugPane * {

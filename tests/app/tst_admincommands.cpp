@@ -104,6 +104,7 @@ private slots:
             changedBeforeRestore = goodsName();
             if (list->topLevelItemCount() > 0)
                 list->topLevelItem(0)->setSelected(true);
+            prompt->answers.enqueue(platform::IDYES); // the restore asks first
             dialog->findChild<QPushButton *>(QStringLiteral("6"))->click();
             return 0;
         });
@@ -111,7 +112,10 @@ private slots:
         QCOMPARE(dialogClass, QStringLiteral("CBackupDlg"));
         QCOMPARE(listed, QStringList{BackupFileName(QDate::currentDate(), QStringLiteral("dbf"))});
         QCOMPARE(changedBeforeRestore, QStringLiteral("改过"));
-        QCOMPARE(prompt->texts(), QStringList({QStringLiteral("备份成功完成!"), QStringLiteral("成功恢复数据库!")}));
+        QCOMPARE(prompt->texts().size(), 3);
+        QCOMPARE(prompt->texts().at(0), QStringLiteral("备份成功完成!"));
+        QVERIFY(prompt->texts().at(1).contains(listed.value(0)));
+        QCOMPARE(prompt->texts().at(2), QStringLiteral("成功恢复数据库!"));
         QVERIFY(frame->DataGateway().Connection().IsOpen());
         QCOMPARE(goodsName(), QStringLiteral("螺丝"));
     }
