@@ -4,6 +4,15 @@
 #include "foundation/NumberText.h"
 #include "foundation/WindowMessages.h"
 
+#include <atomic>
+
+namespace {
+
+// How many status texts have been sent; a progress text posted before the latest one is stale.
+std::atomic<quint64> sentTexts{0};
+
+} // namespace
+
 StartupTextTargets &startupTextTargets()
 {
     static StartupTextTargets targets;
@@ -18,6 +27,7 @@ void SendStartupText(const QString &text)
 // The targets are window pointers of the interface thread: they are read there only.
 void SendStartupTextEx(int number, const QString &text)
 {
+    ++sentTexts;
     platform::CallOnInterfaceThread([&] {
         QObject *main = startupTextTargets().mainWindow;
         if (!main)
@@ -32,17 +42,18 @@ void SendStartupTextEx(int number, const QString &text)
 
 void PostProgressText(int number, const QString &text)
 {
-    auto post = [number, text] {
+    // A synchronous request's transfer texts are handled only after its outcome was sent: a text
+    // that arrives after a newer status text would stand in its place, so it only moves the bar.
+    const quint64 sentBefore = sentTexts.load();
+    platform::PostToInterfaceThread([number, text, sentBefore] {
         QObject *main = startupTextTargets().mainWindow;
         if (!main)
             return;
-        char *copy = ToMultiByte(text.isNull() ? QLatin1String("") : text, nullptr);
-        PostMessage(main, WM_SETPOS, WPARAM(copy), LPARAM(number), [copy] { delete[] copy; });
-    };
-    if (platform::IsInterfaceThread())
-        post();
-    else
-        platform::PostToInterfaceThread(post);
+        const bool stale = sentTexts.load() != sentBefore;
+        char *copy = ToMultiByte(stale || text.isNull() ? QLatin1String("") : text, nullptr);
+        // The receiver frees the copy (TakeStartupText).
+        SendMessage(main, WM_SETPOS, WPARAM(copy), LPARAM(number));
+    });
 }
 
 QString TakeStartupText(WPARAM wParam)

@@ -11,6 +11,7 @@
 #include "data/CDbConnection.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
+#include "shell/CMainProgressStatus.h"
 #include "shell/DatabaseBackup.h"
 #include "foundation/Session.h"
 #include "tests/app/ClientRoad.h"
@@ -140,6 +141,51 @@ private slots:
         pressToolbarButton(CMainFrame::ID_SQL_WINDOW);
         QCOMPARE(rows, QList<QStringList>({{"1", "螺丝"}, {"2", "螺母"}}));
         QVERIFY(prompt->boxes.isEmpty());
+    }
+
+    // The status bar tells a request's outcome: a statement the database refuses never leaves
+    // "请求数据成功" standing, also when the previous request succeeded.
+    void sqlWindowStatusTellsTheOutcome_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("boxShown");
+        QTest::newRow("rows") << QStringLiteral("select ID,Name from Goods") << QStringLiteral("请求数据成功") << false;
+        QTest::newRow("missing table") << QStringLiteral("select * from NoSuchTable")
+                                       << QStringLiteral("请求数据失败") << true;
+        QTest::newRow("missing table in a change") << QStringLiteral("delete from NoSuchTable")
+                                                   << QStringLiteral("请求数据失败") << true;
+        QTest::newRow("syntax error") << QStringLiteral("selec 1") << QStringLiteral("请求数据失败") << true;
+        QTest::newRow("insert into a missing table") << QStringLiteral("insert into NoSuchTable values(1)")
+                                                     << QStringLiteral("请求数据失败") << true;
+        QTest::newRow("drop a missing table") << QStringLiteral("drop table NoSuchTable")
+                                              << QStringLiteral("请求数据失败") << true;
+        QTest::newRow("second statement fails") << QStringLiteral("select 1; select * from NoSuchTable")
+                                                << QStringLiteral("请求数据失败") << true;
+    }
+    void sqlWindowStatusTellsTheOutcome()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, status);
+        QFETCH(bool, boxShown);
+        prompt->boxes.clear();
+        QStringList shown;
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *window = qobject_cast<CSqlWindow *>(object);
+            if (!window)
+                return 0;
+            auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("1010"));
+            auto *run = window->findChild<QPushButton *>(QStringLiteral("1001"));
+            text->setPlainText(QStringLiteral("select ID from Goods"));
+            run->click();
+            text->setPlainText(sql);
+            run->click();
+            shown << frame->ProgressStatus()->Text();
+            return 0;
+        });
+        pressToolbarButton(CMainFrame::ID_SQL_WINDOW);
+        QCOMPARE(shown, QStringList{status});
+        QCOMPARE(!prompt->boxes.isEmpty(), boxShown);
     }
 
     // The debug window collects what the program sends while it is on.

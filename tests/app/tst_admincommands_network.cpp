@@ -4,6 +4,7 @@
 // server's machine, the hidden module conversion stores the page text on the server, and the
 // rights manager's departments, users and module rights are stored there.
 #include "admin/CPowerManage.h"
+#include "admin/CSqlWindow.h"
 #include "admin/CUserModify.h"
 #include "app/ClientParts.h"
 #include "controls/CTreeCtr.h"
@@ -17,6 +18,7 @@
 #include "foundation/Settings.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
+#include "shell/CMainProgressStatus.h"
 #include "shell/DatabaseBackup.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
@@ -28,6 +30,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -109,6 +112,42 @@ private slots:
         QVERIFY(prompt->boxes.isEmpty());
         frame->OnCommand(CMainFrame::ID_BACKUP_RESTORE);
         QCOMPARE(prompt->texts(), QStringList{QStringLiteral("网络版数据库备份恢复只能在服务器上进行!")});
+    }
+
+    // The status bar tells a request's outcome over the server too: a statement the database
+    // refuses never leaves "请求数据成功" standing after a request that succeeded.
+    void sqlWindowStatusTellsTheOutcome_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("rows") << QStringLiteral("select ID from model") << QStringLiteral("请求数据成功");
+        QTest::newRow("missing table") << QStringLiteral("select * from NoSuchTable") << QStringLiteral("请求数据失败");
+        QTest::newRow("missing table in a change") << QStringLiteral("delete from NoSuchTable")
+                                                   << QStringLiteral("请求数据失败");
+    }
+    void sqlWindowStatusTellsTheOutcome()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, status);
+        prompt->boxes.clear();
+        QStringList shown;
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *window = qobject_cast<CSqlWindow *>(object);
+            if (!window)
+                return 0;
+            auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("1010"));
+            auto *run = window->findChild<QPushButton *>(QStringLiteral("1001"));
+            text->setPlainText(QStringLiteral("select ID from model"));
+            run->click();
+            text->setPlainText(sql);
+            run->click();
+            shown << frame->ProgressStatus()->Text();
+            return 0;
+        });
+        frame->OnCommand(CMainFrame::ID_SQL_WINDOW);
+        QCOMPARE(shown, QStringList{status});
+        QCoreApplication::processEvents(); // texts the request queued arrive now
+        QCOMPARE(frame->ProgressStatus()->Text(), status);
     }
 
     void moduleConversionOnTheServer()
