@@ -169,22 +169,9 @@ private slots:
         QFETCH(QString, status);
         QFETCH(bool, boxShown);
         prompt->boxes.clear();
-        QStringList shown;
-        prompt->dialogs.enqueue([&](QObject *object) {
-            auto *window = qobject_cast<CSqlWindow *>(object);
-            if (!window)
-                return 0;
-            auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("1010"));
-            auto *run = window->findChild<QPushButton *>(QStringLiteral("1001"));
-            text->setPlainText(QStringLiteral("select ID from Goods"));
-            run->click();
-            text->setPlainText(sql);
-            run->click();
-            shown << frame->ProgressStatus()->Text();
-            return 0;
-        });
-        pressToolbarButton(CMainFrame::ID_SQL_WINDOW);
-        QCOMPARE(shown, QStringList{status});
+        const QStringList shown =
+            clientroad::RunInSqlWindow(frame, *prompt, {QStringLiteral("select ID from Goods"), sql});
+        QCOMPARE(shown, QStringList({QStringLiteral("请求数据成功"), status}));
         QCOMPARE(!prompt->boxes.isEmpty(), boxShown);
     }
 
