@@ -4,12 +4,28 @@
 #include "foundation/NumberText.h"
 #include "foundation/WindowMessages.h"
 
+#include <QHash>
+#include <QMutex>
+
 #include <atomic>
 
 namespace {
 
-// How many status texts have been sent; a progress text posted before the latest one is stale.
+// How many status texts have been sent. A synchronous request's transfer texts are handled only
+// after its outcome was sent: a progress text posted before a newer status text would stand in
+// its place, so on arrival it only moves the bar.
 std::atomic<quint64> sentTexts{0};
+
+// The posted progress texts not yet taken, with the count of sent texts when each was posted.
+struct PostedTexts {
+    QMutex lock;
+    QHash<const char *, quint64> sentBefore;
+};
+PostedTexts &postedTexts()
+{
+    static PostedTexts texts;
+    return texts;
+}
 
 } // namespace
 
@@ -42,24 +58,41 @@ void SendStartupTextEx(int number, const QString &text)
 
 void PostProgressText(int number, const QString &text)
 {
-    // A synchronous request's transfer texts are handled only after its outcome was sent: a text
-    // that arrives after a newer status text would stand in its place, so it only moves the bar.
     const quint64 sentBefore = sentTexts.load();
-    platform::PostToInterfaceThread([number, text, sentBefore] {
+    auto post = [number, text, sentBefore] {
         QObject *main = startupTextTargets().mainWindow;
         if (!main)
             return;
-        const bool stale = sentTexts.load() != sentBefore;
-        char *copy = ToMultiByte(stale || text.isNull() ? QLatin1String("") : text, nullptr);
-        // The receiver frees the copy (TakeStartupText).
-        SendMessage(main, WM_SETPOS, WPARAM(copy), LPARAM(number));
-    });
+        char *copy = ToMultiByte(text.isNull() ? QLatin1String("") : text, nullptr);
+        {
+            QMutexLocker locker(&postedTexts().lock);
+            postedTexts().sentBefore.insert(copy, sentBefore);
+        }
+        PostMessage(main, WM_SETPOS, WPARAM(copy), LPARAM(number), [copy] {
+            QMutexLocker locker(&postedTexts().lock);
+            postedTexts().sentBefore.remove(copy);
+            delete[] copy;
+        });
+    };
+    if (platform::IsInterfaceThread())
+        post();
+    else
+        platform::PostToInterfaceThread(post);
 }
 
 QString TakeStartupText(WPARAM wParam)
 {
     char *copy = reinterpret_cast<char *>(wParam);
-    const QString text = FromMultiByte(copy);
+    bool stale = false;
+    {
+        QMutexLocker locker(&postedTexts().lock);
+        const auto posted = postedTexts().sentBefore.constFind(copy);
+        if (posted != postedTexts().sentBefore.cend()) {
+            stale = posted.value() != sentTexts.load();
+            postedTexts().sentBefore.erase(posted);
+        }
+    }
+    const QString text = stale ? QString() : FromMultiByte(copy);
     delete[] copy;
     return text;
 }
