@@ -30,10 +30,25 @@ const BackupButton kButtons[] = {
     {"2", u"关闭", nullptr},
 };
 
+// A restore or a deletion cannot be undone: each asks first, naming the file.
+bool confirmed(QObject *owner, const QString &text)
+{
+    return platform::prompt().messageBox(owner, text, QStringLiteral("系统提示"),
+                                         platform::MB_YESNO | platform::MB_ICONQUESTION)
+        == platform::IDYES;
+}
+
+bool confirmRestore(QObject *owner, const QString &file)
+{
+    return confirmed(owner, QStringLiteral("恢复备份\"%1\"将用备份中的数据替换当前数据库中的全部数据,"
+                                           "备份之后录入的数据都会丢失。确定要恢复吗?")
+                                .arg(QDir::toNativeSeparators(file)));
+}
+
 } // namespace
 
-CBackupDlg::CBackupDlg(CDbConnection &connection, QWidget *parent)
-    : QDialog(parent), m_connection(connection)
+CBackupDlg::CBackupDlg(CDbConnection &connection, DatabaseReconnect reconnect, QWidget *parent)
+    : QDialog(parent), m_connection(connection), m_reconnect(std::move(reconnect))
 {
     setObjectName(QStringLiteral("309"));
     setWindowTitle(QStringLiteral("备份恢复"));
@@ -106,9 +121,9 @@ void CBackupDlg::backUp(const QString &target)
 void CBackupDlg::restore(const QString &file)
 {
     if (m_nDbKind == 0)
-        RestoreAccessDatabase(m_connection, file);
+        RestoreAccessDatabase(m_connection, file, m_reconnect);
     else
-        RestoreSqlServerDatabase(m_connection, file);
+        RestoreSqlServerDatabase(m_connection, file, m_reconnect);
 }
 
 void CBackupDlg::OnBackupCurrent()
@@ -127,7 +142,9 @@ void CBackupDlg::OnRestoreSelected()
                                       platform::MB_OK);
         return;
     }
-    restore(BackupFolder() + QLatin1Char('/') + name);
+    const QString path = BackupFolder() + QLatin1Char('/') + name;
+    if (confirmRestore(this, path))
+        restore(path);
 }
 
 void CBackupDlg::OnDeleteSelected()
@@ -136,6 +153,8 @@ void CBackupDlg::OnDeleteSelected()
     if (selected.isEmpty())
         return;
     const QString name = selected.first()->text(0);
+    if (!confirmed(this, QStringLiteral("确定要删除备份文件\"%1\"吗?删除后无法恢复。").arg(name)))
+        return;
     delete selected.first();
     QFile::remove(BackupFolder() + QLatin1Char('/') + name);
 }
@@ -153,6 +172,6 @@ void CBackupDlg::OnRestoreFromFolder()
 {
     const QString file = platform::prompt().openFileName(
         this, QString(), BackupFolder(), QStringLiteral("*.%1 (*.%1)").arg(extension()));
-    if (!file.isEmpty())
+    if (!file.isEmpty() && confirmRestore(this, file))
         restore(file);
 }

@@ -2,6 +2,8 @@
 // 备份恢复: lists the backups in the folder "BackUp" and backs the program's database up,
 // restores a backup over it and deletes backups, in the database's own form (an "Access" file
 // or a "SQL Server" dump).
+#include "shell/DatabaseBackup.h"
+
 #include <QDialog>
 
 class CDbConnection;
@@ -11,8 +13,9 @@ class QTreeWidget;
 class CBackupDlg : public QDialog {
     Q_OBJECT
 public:
-    // connection: the program's database connection, which backups read and restores reopen.
-    explicit CBackupDlg(CDbConnection &connection, QWidget *parent = nullptr);
+    // connection: the program's database connection, which backups read and restores close;
+    // reconnect opens the program's database again after a restore.
+    CBackupDlg(CDbConnection &connection, DatabaseReconnect reconnect, QWidget *parent = nullptr);
 
     int DoModal();
     void OnInitDialog();
@@ -33,6 +36,7 @@ private:
     void restore(const QString &file);
 
     CDbConnection &m_connection;
+    DatabaseReconnect m_reconnect;
     QTreeWidget *m_pList;
     int m_nDbKind = 0;
 };

@@ -1,6 +1,7 @@
 #include "admin/CSystemParSet.h"
 
 #include "data/RequestCode.h"
+#include "data/ReplyRows.h"
 #include "data/RequestPath.h"
 #include "platform/Prompt.h"
 #include "foundation/SafeLiteral.h"
@@ -44,6 +45,20 @@ const Field kSplashFields[] = {
 };
 
 const QString kAutoBackUp = QStringLiteral("AutoBackUp");
+const QString kCaptionKey = QStringLiteral("MainWndCaption");
+
+// The system name table System holds; empty when it cannot be read.
+QString storedSystemName()
+{
+    CSendData request;
+    request.Command = REQ_QUERY;
+    request.Sql = QStringLiteral("select MainWndCaption from System");
+    CGetData reply;
+    if (!SendRequest(reply, request) || reply.Status != 1)
+        return QString();
+    const QList<QHash<QString, QString>> rows = ReplyTextRows(reply.DataXml);
+    return rows.isEmpty() ? QString() : rows.first().value(kCaptionKey.toUpper());
+}
 
 } // namespace
 
@@ -101,6 +116,10 @@ void CSystemParSet::OnInitDialog()
 {
     for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
         it.value()->setText(ReadSetting(kBaseSet, it.key()));
+    // OK writes the name to the database too: a settings file without it must not blank it there.
+    QLineEdit *caption = m_boxes.value(kCaptionKey);
+    if (caption->text().isEmpty())
+        caption->setText(storedSystemName());
     const QString backup = ReadSetting(kBaseSet, kAutoBackUp);
     const int found = backup.isEmpty() ? -1 : m_pAutoBackup->findText(backup, Qt::MatchStartsWith);
     m_pAutoBackup->setCurrentIndex(found < 0 ? 0 : found);
@@ -110,7 +129,7 @@ void CSystemParSet::OnOK()
 {
     // The database takes the name first, as one quoted literal (a name with a quote is stored as
     // typed); the settings file changes only when it did.
-    const QString caption = m_boxes.value(QStringLiteral("MainWndCaption"))->text();
+    const QString caption = m_boxes.value(kCaptionKey)->text();
     CSendData request;
     request.Command = REQ_QUERY;
     request.Sql = QStringLiteral("update system set MainWndCaption=%1").arg(SqlStringLiteral(caption));

@@ -1,6 +1,7 @@
 #include "app/ClientParts.h"
 
 #include "admin/CBackupDlg.h"
+#include "shell/StartupConnection.h"
 #include "admin/CPassWordModify.h"
 #include "admin/CPowerManage.h"
 #include "admin/CDownLoadSQL.h"
@@ -105,7 +106,7 @@ void InstallClientParts()
     };
     parts.backupRestore = [](CMainFrame *frame) {
         const ConnectionUse db = frame->DataGateway().UseConnection();
-        CBackupDlg dialog(*db);
+        CBackupDlg dialog(*db, [frame] { return ReconnectDatabase(frame, frame->DataGateway()); });
         dialog.DoModal();
     };
     parts.createDebugWindow = [](CMainFrame *frame) -> DebugPane * {

@@ -74,6 +74,10 @@ void deliverReply(const QPointer<QObject> &window, std::unique_ptr<CGetData> rep
     if (!reply)
         return;
     if (reply->Status == REPLY_FAILED || reply->Status == REPLY_OK) {
+        // A posted reply's outcome is not reported, but a failure must not leave an earlier
+        // request's "请求数据成功" standing.
+        if (reply->Status == REPLY_FAILED)
+            showStatus(ReplyStatusText(REPLY_FAILED));
         ShowNotice(reply->Notice);
         platform::CallOnInterfaceThread([&] {
             if (window)

@@ -4,6 +4,31 @@
 #include "foundation/NumberText.h"
 #include "foundation/WindowMessages.h"
 
+#include <QHash>
+#include <QMutex>
+
+#include <atomic>
+
+namespace {
+
+// How many status texts have been sent. A synchronous request's transfer texts are handled only
+// after its outcome was sent: a progress text posted before a newer status text would stand in
+// its place, so on arrival it only moves the bar.
+std::atomic<quint64> sentTexts{0};
+
+// The posted progress texts not yet taken, with the count of sent texts when each was posted.
+struct PostedTexts {
+    QMutex lock;
+    QHash<const char *, quint64> sentBefore;
+};
+PostedTexts &postedTexts()
+{
+    static PostedTexts texts;
+    return texts;
+}
+
+} // namespace
+
 StartupTextTargets &startupTextTargets()
 {
     static StartupTextTargets targets;
@@ -18,6 +43,7 @@ void SendStartupText(const QString &text)
 // The targets are window pointers of the interface thread: they are read there only.
 void SendStartupTextEx(int number, const QString &text)
 {
+    ++sentTexts;
     platform::CallOnInterfaceThread([&] {
         QObject *main = startupTextTargets().mainWindow;
         if (!main)
@@ -32,12 +58,21 @@ void SendStartupTextEx(int number, const QString &text)
 
 void PostProgressText(int number, const QString &text)
 {
-    auto post = [number, text] {
+    const quint64 sentBefore = sentTexts.load();
+    auto post = [number, text, sentBefore] {
         QObject *main = startupTextTargets().mainWindow;
         if (!main)
             return;
         char *copy = ToMultiByte(text.isNull() ? QLatin1String("") : text, nullptr);
-        PostMessage(main, WM_SETPOS, WPARAM(copy), LPARAM(number), [copy] { delete[] copy; });
+        {
+            QMutexLocker locker(&postedTexts().lock);
+            postedTexts().sentBefore.insert(copy, sentBefore);
+        }
+        PostMessage(main, WM_SETPOS, WPARAM(copy), LPARAM(number), [copy] {
+            QMutexLocker locker(&postedTexts().lock);
+            postedTexts().sentBefore.remove(copy);
+            delete[] copy;
+        });
     };
     if (platform::IsInterfaceThread())
         post();
@@ -48,7 +83,16 @@ void PostProgressText(int number, const QString &text)
 QString TakeStartupText(WPARAM wParam)
 {
     char *copy = reinterpret_cast<char *>(wParam);
-    const QString text = FromMultiByte(copy);
+    bool stale = false;
+    {
+        QMutexLocker locker(&postedTexts().lock);
+        const auto posted = postedTexts().sentBefore.constFind(copy);
+        if (posted != postedTexts().sentBefore.cend()) {
+            stale = posted.value() != sentTexts.load();
+            postedTexts().sentBefore.erase(posted);
+        }
+    }
+    const QString text = stale ? QString() : FromMultiByte(copy);
     delete[] copy;
     return text;
 }

@@ -20,7 +20,9 @@ void SendStartupText(const QString &text);
 // Sends WM_SETRANGE (text, range maximum) to the login window while it exists, else to the main
 // frame; without a main frame nothing is sent.
 void SendStartupTextEx(int number, const QString &text);
-// Posts WM_SETPOS (text, position) to the main frame; without a main frame nothing is posted.
+// Posts WM_SETPOS (text, position) to the main frame; without a main frame nothing is posted. A
+// text sent (SendStartupTextEx) after this call and before the message is taken makes
+// TakeStartupText give the empty text for it.
 void PostProgressText(int number, const QString &text);
 // The receiver's side: the text of a WM_SETRANGE / WM_SETPOS wParam, freeing the copy.
 QString TakeStartupText(WPARAM wParam);

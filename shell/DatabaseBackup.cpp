@@ -139,7 +139,8 @@ bool BackupSqlServerDatabase(CDbConnection &connection, const QString &target)
     return true;
 }
 
-bool RestoreAccessDatabase(CDbConnection &connection, const QString &backupFile)
+bool RestoreAccessDatabase(CDbConnection &connection, const QString &backupFile,
+                           const DatabaseReconnect &reconnect)
 {
     const QString connectionString = connection.GetConnectionString();
     const QString dataSource = GetConnStringValue(connectionString, QStringLiteral("Data Source"));
@@ -150,8 +151,10 @@ bool RestoreAccessDatabase(CDbConnection &connection, const QString &backupFile)
         && adodb::CheckSqliteDatabase(backupFile, SystemTableNames(), &error)) {
         connection.Close();
         restored = adodb::ReplaceFileWithCopy(backupFile, AccessDatabaseFile(connectionString), &error);
-        // Whether the file was replaced or not, the program goes on with a connected database.
-        restored = connection.Open(connectionString) && restored;
+        // Whether the file was replaced or not, the program goes on only with a connected
+        // database; the reconnection has said why when it ends the program.
+        if (!reconnect())
+            return false;
     }
     if (!error.isEmpty())
         qWarning("restore: %s", qPrintable(error));
@@ -159,7 +162,8 @@ bool RestoreAccessDatabase(CDbConnection &connection, const QString &backupFile)
     return restored;
 }
 
-bool RestoreSqlServerDatabase(CDbConnection &connection, const QString &backupFile)
+bool RestoreSqlServerDatabase(CDbConnection &connection, const QString &backupFile,
+                              const DatabaseReconnect &reconnect)
 {
     const QString connectionString = connection.GetConnectionString();
     const adodb::ConnectionParams params = adodb::ParseConnectionString(connectionString);
@@ -196,23 +200,21 @@ bool RestoreSqlServerDatabase(CDbConnection &connection, const QString &backupFi
     // one is dropped only when the program is connected to the new one.
     const QString old = sideName(database, "replaced");
     connection.Close();
-    if (!renameDatabase(master, database, old)) {
-        dropFresh();
-        connection.Open(connectionString);
-        return fail(master.GetLastError());
-    }
-    if (!renameDatabase(master, fresh, database)) {
+    bool restored = renameDatabase(master, database, old);
+    if (restored && !renameDatabase(master, fresh, database)) {
         renameDatabase(master, old, database);
+        restored = false;
+    }
+    if (!restored) {
+        qWarning("restore: %s", qPrintable(master.GetLastError()));
         dropFresh();
-        connection.Open(connectionString);
-        return fail(master.GetLastError());
     }
-    if (!connection.Open(connectionString)) {
-        report(QStringLiteral("恢复数据库失败"));
+    report(restored ? QStringLiteral("成功恢复数据库") : QStringLiteral("恢复数据库失败"));
+    // The program connects again whatever the outcome; when it cannot, it ends and the database
+    // that stepped aside stays for the administrator.
+    if (!reconnect() || !restored)
         return false;
-    }
     endOtherSessions(master, old);
     master.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(old)));
-    report(QStringLiteral("成功恢复数据库"));
     return true;
 }

@@ -9,7 +9,14 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 class CDbConnection;
+
+// Opens the program's database again after a restore closed its connection: the program's own
+// road searches the connection again (connect.udl, the "SQL" folder, the connection dialog) and
+// ends, after saying why, when none opens. True when the connection is open again.
+using DatabaseReconnect = std::function<bool()>;
 
 // True when the connection string names an "Access" database (the embedded SQLite file).
 bool IsAccessConnection(const QString &connectionString);
@@ -24,8 +31,10 @@ QString BackupFolder();
 bool BackupAccessDatabase(CDbConnection &connection, const QString &target);
 // Dumps the connection's database to the target (default "BackUp/<today>.bak").
 bool BackupSqlServerDatabase(CDbConnection &connection, const QString &target);
-// Replaces the database file by a checked backup and reopens the connection.
-bool RestoreAccessDatabase(CDbConnection &connection, const QString &backupFile);
-// Restores a checked dump into a new database, which then takes the current one's name; the
-// old database is dropped last. The connection is open again afterwards.
-bool RestoreSqlServerDatabase(CDbConnection &connection, const QString &backupFile);
+// Replaces the database file by a checked backup and reconnects.
+bool RestoreAccessDatabase(CDbConnection &connection, const QString &backupFile,
+                           const DatabaseReconnect &reconnect);
+// Restores a checked dump into a new database, which then takes the current one's name, and
+// reconnects; the old database is dropped only once the program is connected again.
+bool RestoreSqlServerDatabase(CDbConnection &connection, const QString &backupFile,
+                              const DatabaseReconnect &reconnect);

@@ -73,11 +73,13 @@ bool FindDatabaseConnection(QObject *owner)
 
 bool ReconnectDatabase(QObject *owner, CDataGateway &gateway)
 {
-    if (!FindDatabaseConnection(owner)) {
-        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
-        return false;
-    }
-    return gateway.OpenLocalDatabase() != 0;
+    // A program without its database cannot go on: it says so and ends, rather than running on
+    // with a closed connection.
+    if (FindDatabaseConnection(owner) && gateway.OpenLocalDatabase() != 0)
+        return true;
+    box(owner, QStringLiteral("无法重新连接数据库,系统退出!"));
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+    return false;
 }
 
 bool TestConnectionString(const QString &connectionString)

@@ -14,8 +14,8 @@ class QObject;
 inline const QString kDatabaseDumpExtension = QStringLiteral("dump");
 
 bool FindDatabaseConnection(QObject *owner);
-// FindDatabaseConnection; false posts the quit message. True: whether the gateway opened its
-// database.
+// FindDatabaseConnection, then the gateway opens its database. When either fails: a box says
+// why and the quit message is posted; false.
 bool ReconnectDatabase(QObject *owner, CDataGateway &gateway);
 bool TestConnectionString(const QString &connectionString);
 // The dump file in g_process.ProgramDir + "\SQL" and the database name taken from its file name. The

@@ -3,6 +3,7 @@
 // "Access" system database named in connect.udl, seeded with tables, rights and designs, and the
 // administrator's login through the real login window; the client's navigation view, what a
 // panel of the running client shows, and the documentation's pictures.
+#include "admin/CSqlWindow.h"
 #include "admin/core/SystemDatabase.h"
 #include "app/ClientParts.h"
 #include "controls/CStaticCh.h"
@@ -17,6 +18,7 @@
 #include "panel/PanelEngine.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
+#include "shell/CMainProgressStatus.h"
 #include "shell/CSplitterTabWnd.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/Session.h"
@@ -33,6 +35,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolBar>
 #include <QTest>
@@ -176,6 +179,29 @@ inline bool PressToolbarButton(CMainFrame *frame, int command)
             return true;
         }
     return false;
+}
+
+// Opens "高级查询" from the toolbar and runs each statement in turn with "执行SQL"; the texts of
+// the frame's progress strip after each. Empty when the window did not open.
+inline QStringList RunInSqlWindow(CMainFrame *frame, ScriptedPrompt &prompt, const QStringList &statements)
+{
+    QStringList shown;
+    prompt.dialogs.enqueue([&](QObject *object) {
+        auto *window = qobject_cast<CSqlWindow *>(object);
+        if (!window)
+            return 0;
+        auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("1010"));
+        auto *run = window->findChild<QPushButton *>(QStringLiteral("1001"));
+        for (const QString &sql : statements) {
+            text->setPlainText(sql);
+            run->click();
+            shown << frame->ProgressStatus()->Text();
+        }
+        return 0;
+    });
+    if (!PressToolbarButton(frame, CMainFrame::ID_SQL_WINDOW))
+        return {};
+    return shown;
 }
 
 // The label's text in a panel, by the label's designed name; empty when there is no such label.

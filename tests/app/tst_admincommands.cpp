@@ -11,6 +11,7 @@
 #include "data/CDbConnection.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
+#include "shell/CMainProgressStatus.h"
 #include "shell/DatabaseBackup.h"
 #include "foundation/Session.h"
 #include "tests/app/ClientRoad.h"
@@ -104,6 +105,7 @@ private slots:
             changedBeforeRestore = goodsName();
             if (list->topLevelItemCount() > 0)
                 list->topLevelItem(0)->setSelected(true);
+            prompt->answers.enqueue(platform::IDYES); // the restore asks first
             dialog->findChild<QPushButton *>(QStringLiteral("6"))->click();
             return 0;
         });
@@ -111,7 +113,10 @@ private slots:
         QCOMPARE(dialogClass, QStringLiteral("CBackupDlg"));
         QCOMPARE(listed, QStringList{BackupFileName(QDate::currentDate(), QStringLiteral("dbf"))});
         QCOMPARE(changedBeforeRestore, QStringLiteral("改过"));
-        QCOMPARE(prompt->texts(), QStringList({QStringLiteral("备份成功完成!"), QStringLiteral("成功恢复数据库!")}));
+        QCOMPARE(prompt->texts().size(), 3);
+        QCOMPARE(prompt->texts().at(0), QStringLiteral("备份成功完成!"));
+        QVERIFY(prompt->texts().at(1).contains(listed.value(0)));
+        QCOMPARE(prompt->texts().at(2), QStringLiteral("成功恢复数据库!"));
         QVERIFY(frame->DataGateway().UseConnection()->IsOpen());
         QCOMPARE(goodsName(), QStringLiteral("螺丝"));
     }
@@ -136,6 +141,38 @@ private slots:
         pressToolbarButton(CMainFrame::ID_SQL_WINDOW);
         QCOMPARE(rows, QList<QStringList>({{"1", "螺丝"}, {"2", "螺母"}}));
         QVERIFY(prompt->boxes.isEmpty());
+    }
+
+    // The status bar tells a request's outcome: a statement the database refuses never leaves
+    // "请求数据成功" standing, also when the previous request succeeded.
+    void sqlWindowStatusTellsTheOutcome_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("boxShown");
+        QTest::newRow("rows") << QStringLiteral("select ID,Name from Goods") << QStringLiteral("请求数据成功") << false;
+        QTest::newRow("missing table") << QStringLiteral("select * from NoSuchTable")
+                                       << QStringLiteral("请求数据失败") << true;
+        QTest::newRow("missing table in a change") << QStringLiteral("delete from NoSuchTable")
+                                                   << QStringLiteral("请求数据失败") << true;
+        QTest::newRow("syntax error") << QStringLiteral("selec 1") << QStringLiteral("请求数据失败") << true;
+        QTest::newRow("insert into a missing table") << QStringLiteral("insert into NoSuchTable values(1)")
+                                                     << QStringLiteral("请求数据失败") << true;
+        QTest::newRow("drop a missing table") << QStringLiteral("drop table NoSuchTable")
+                                              << QStringLiteral("请求数据失败") << true;
+        QTest::newRow("second statement fails") << QStringLiteral("select 1; select * from NoSuchTable")
+                                                << QStringLiteral("请求数据失败") << true;
+    }
+    void sqlWindowStatusTellsTheOutcome()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, status);
+        QFETCH(bool, boxShown);
+        prompt->boxes.clear();
+        const QStringList shown =
+            clientroad::RunInSqlWindow(frame, *prompt, {QStringLiteral("select ID from Goods"), sql});
+        QCOMPARE(shown, QStringList({QStringLiteral("请求数据成功"), status}));
+        QCOMPARE(!prompt->boxes.isEmpty(), boxShown);
     }
 
     // The debug window collects what the program sends while it is on.

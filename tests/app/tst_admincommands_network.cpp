@@ -4,6 +4,7 @@
 // server's machine, the hidden module conversion stores the page text on the server, and the
 // rights manager's departments, users and module rights are stored there.
 #include "admin/CPowerManage.h"
+#include "admin/CSqlWindow.h"
 #include "admin/CUserModify.h"
 #include "app/ClientParts.h"
 #include "controls/CTreeCtr.h"
@@ -17,6 +18,7 @@
 #include "foundation/Settings.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
+#include "shell/CMainProgressStatus.h"
 #include "shell/DatabaseBackup.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
@@ -28,6 +30,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -109,6 +112,29 @@ private slots:
         QVERIFY(prompt->boxes.isEmpty());
         frame->OnCommand(CMainFrame::ID_BACKUP_RESTORE);
         QCOMPARE(prompt->texts(), QStringList{QStringLiteral("网络版数据库备份恢复只能在服务器上进行!")});
+    }
+
+    // The status bar tells a request's outcome over the server too: a statement the database
+    // refuses never leaves "请求数据成功" standing after a request that succeeded.
+    void sqlWindowStatusTellsTheOutcome_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("rows") << QStringLiteral("select ID from model") << QStringLiteral("请求数据成功");
+        QTest::newRow("missing table") << QStringLiteral("select * from NoSuchTable") << QStringLiteral("请求数据失败");
+        QTest::newRow("missing table in a change") << QStringLiteral("delete from NoSuchTable")
+                                                   << QStringLiteral("请求数据失败");
+    }
+    void sqlWindowStatusTellsTheOutcome()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, status);
+        prompt->boxes.clear();
+        const QStringList shown =
+            clientroad::RunInSqlWindow(frame, *prompt, {QStringLiteral("select ID from model"), sql});
+        QCOMPARE(shown, QStringList({QStringLiteral("请求数据成功"), status}));
+        QCoreApplication::processEvents(); // texts the request queued arrive now
+        QCOMPARE(frame->ProgressStatus()->Text(), status);
     }
 
     void moduleConversionOnTheServer()

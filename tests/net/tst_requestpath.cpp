@@ -129,6 +129,37 @@ private slots:
         QCOMPARE(g_nConnectionState.load(), int(CONN_OK));
     }
 
+    // A posted request that fails does not leave the success of the one before in the status
+    // bar; one that succeeds leaves the status as it was.
+    void postedReplyStatus_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("failed") << QStringLiteral("select * from NoSuchTable") << int(REPLY_FAILED)
+                                << QStringLiteral("请求数据失败");
+        QTest::newRow("succeeded") << QStringLiteral("select UserName from UserList") << int(REPLY_OK)
+                                   << QStringLiteral("请求数据成功");
+    }
+    void postedReplyStatus()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        CGetData reply;
+        CSendData first = listUsers(0);
+        QCOMPARE(SendRequest(reply, first), 1);
+        QCOMPARE(m_main.texts.last(), QStringLiteral("请求数据成功"));
+        ReplyWindow window;
+        CSendData request;
+        request.Command = REQ_QUERY;
+        request.Sql = sql;
+        QCOMPARE(PostRequest(4, request, &window), 1);
+        QCOMPARE(window.delivered.size(), 1);
+        QCOMPARE(window.delivered.first().reply.Status, status);
+        QCOMPARE(m_main.texts.last(), shown);
+    }
+
     void lostOrExpiredConnectionAnswersAtOnce_data()
     {
         QTest::addColumn<int>("state");

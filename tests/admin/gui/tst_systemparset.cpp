@@ -13,6 +13,7 @@
 #include "tests/common/TempHome.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -92,6 +93,62 @@ private slots:
         dialog.findChild<QPushButton *>(QStringLiteral("2"))->click();
         QCOMPARE(ReadSetting(kBaseSet, QStringLiteral("MainWndCaption")), QStringLiteral("O'Neil 仓库"));
         QCOMPARE(storedName(), QStringLiteral("O'Neil 仓库"));
+    }
+
+    // On a fresh folder (no settings file) and on the folder the build lays out, changing only
+    // the precision keeps every other value: the system name comes from the database when the
+    // file has none, so OK never blanks it in the file or in table System.
+    void changingOneBoxKeepsTheOthers_data()
+    {
+        QTest::addColumn<QString>("settingsFile"); // copied into the folder; empty: none
+        QTest::addColumn<QString>("name");         // the system name shown and kept
+        QTest::newRow("no settings file") << QString() << QStringLiteral("新管理系统");
+        QTest::newRow("shipped settings file")
+            << qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/res/system.ini")
+            << QStringLiteral("新管理系统");
+    }
+    void changingOneBoxKeepsTheOthers()
+    {
+        QFETCH(QString, settingsFile);
+        QFETCH(QString, name);
+        TempHome fresh;
+        CDataGateway freshGateway;
+        g_process.ProgramDir = fresh.path();
+        QVERIFY(CreateAccessDatabase(fresh.file(QStringLiteral("sys.dvi"))));
+        QVERIFY(freshGateway.Connection().Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi")));
+        SetRequestGateway(&freshGateway);
+        if (!settingsFile.isEmpty())
+            QVERIFY(QFile::copy(settingsFile, fresh.file(QStringLiteral("system.ini"))));
+        auto boxes = [](CSystemParSet &dialog) {
+            QMap<QString, QString> values;
+            for (QLineEdit *box : dialog.findChildren<QLineEdit *>())
+                values.insert(box->objectName(), box->text());
+            values.insert(QStringLiteral("1002"), dialog.findChild<QComboBox *>(QStringLiteral("1002"))->currentText());
+            return values;
+        };
+        ScriptedPrompt prompt;
+        QMap<QString, QString> before;
+        {
+            CSystemParSet dialog;
+            dialog.OnInitDialog();
+            before = boxes(dialog);
+            QCOMPARE(before.value(QStringLiteral("1010")), name);
+            type(dialog, "1022", QStringLiteral("3"));
+            dialog.findChild<QPushButton *>(QStringLiteral("1"))->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        CSystemParSet dialog;
+        dialog.OnInitDialog();
+        QMap<QString, QString> expected = before;
+        expected.insert(QStringLiteral("1022"), QStringLiteral("3"));
+        QCOMPARE(boxes(dialog), expected);
+        QCOMPARE(ReadSetting(kBaseSet, QStringLiteral("MainWndCaption")), name);
+        CADORecordset rs(&freshGateway.Connection());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select MainWndCaption from System")));
+        QCOMPARE(rs.GetFieldTextAt(0, 0, 0), name);
+        QVERIFY(prompt.boxes.isEmpty());
+        SetRequestGateway(&gateway);
+        g_process.ProgramDir = home.path();
     }
 
     void cleanupTestCase() { SetRequestGateway(nullptr); }

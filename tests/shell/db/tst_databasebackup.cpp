@@ -79,8 +79,11 @@ bool backUp(const QString &engine, CDbConnection &db, const QString &target)
 
 bool restore(const QString &engine, CDbConnection &db, const QString &file)
 {
-    return engine == QLatin1String("sqlite") ? RestoreAccessDatabase(db, file)
-                                             : RestoreSqlServerDatabase(db, file);
+    // The program's connection opened again with its own string.
+    const QString connectionString = db.GetConnectionString();
+    const DatabaseReconnect reopen = [&db, connectionString] { return db.Open(connectionString); };
+    return engine == QLatin1String("sqlite") ? RestoreAccessDatabase(db, file, reopen)
+                                             : RestoreSqlServerDatabase(db, file, reopen);
 }
 
 } // namespace
@@ -202,7 +205,7 @@ private slots:
             QVERIFY(foreign.Execute(QStringLiteral("create table T(A int)")));
         }
         ScriptedPrompt prompt;
-        QVERIFY(!RestoreAccessDatabase(db, home.file(QStringLiteral("other.dbf"))));
+        QVERIFY(!restore(QStringLiteral("sqlite"), db, home.file(QStringLiteral("other.dbf"))));
         QVERIFY(db.IsOpen());
         QVERIFY(db.Execute(QStringLiteral("select count(*) from model")));
     }
