@@ -115,7 +115,7 @@ private slots:
         CDataGateway freshGateway;
         g_process.ProgramDir = fresh.path();
         QVERIFY(CreateAccessDatabase(fresh.file(QStringLiteral("sys.dvi"))));
-        QVERIFY(freshGateway.Connection().Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi")));
+        QVERIFY(freshGateway.DataService().Connection().Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi")));
         SetRequestGateway(&freshGateway);
         if (!settingsFile.isEmpty())
             QVERIFY(QFile::copy(settingsFile, fresh.file(QStringLiteral("system.ini"))));
@@ -143,7 +143,7 @@ private slots:
         expected.insert(QStringLiteral("1022"), QStringLiteral("3"));
         QCOMPARE(boxes(dialog), expected);
         QCOMPARE(ReadSetting(kBaseSet, QStringLiteral("MainWndCaption")), name);
-        CADORecordset rs(&freshGateway.Connection());
+        CADORecordset rs(&freshGateway.DataService().Connection());
         QVERIFY(rs.OpenQuery(QStringLiteral("select MainWndCaption from System")));
         QCOMPARE(rs.GetFieldTextAt(0, 0, 0), name);
         QVERIFY(prompt.boxes.isEmpty());
