@@ -565,13 +565,13 @@ private slots:
         exec(svc, QStringLiteral("create table MX (N int)"));
         std::atomic<int> listed{0}, queried{0}, executed{0};
         svc->Mutex().lock();
+        // Every request takes the lock, also one that only reads the user list: the connection's
+        // own state (last statement, the driver's table cache) is shared.
         std::thread lister([&] {
             CSendData request;
             request.Command = REQ_LIST_USERS;
             listed = svc->ExecuteRequest(&request, {})->Status + 1;
         });
-        lister.join();
-        QCOMPARE(listed.load(), 2);
         std::thread querier([&] {
             CSendData request;
             request.Command = REQ_QUERY;
@@ -589,12 +589,15 @@ private slots:
         QVERIFY(svc->Connection().BeginTrans() > 0);
         exec(svc, QStringLiteral("insert into MX values (2)"));
         QTest::qWait(200);
+        QCOMPARE(listed.load(), 0);
         QCOMPARE(queried.load(), 0);
         QCOMPARE(executed.load(), 0);
         svc->Connection().RollbackTrans();
         svc->Mutex().unlock();
+        lister.join();
         querier.join();
         executor.join();
+        QCOMPARE(listed.load(), 2);
         QCOMPARE(queried.load(), 2);
         QCOMPARE(executed.load(), 2);
         CADORecordset rows(&svc->Connection());
