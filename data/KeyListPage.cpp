@@ -240,21 +240,6 @@ QString KeyReference(AdoConnection &connection, const KeyListStatement &parts, b
 
 namespace {
 
-bool isIntegerType(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::shared_ptr<PagedKeyList> buildKeyList(AdoConnection &connection,
                                            const KeyListStatement &parts, const QString &key,
                                            bool integerKey)
@@ -309,7 +294,7 @@ std::shared_ptr<PagedKeyList> buildKeyList(AdoConnection &connection,
         return list;
     }
     for (const Row &row : result.rows)
-        if (!isIntegerType(row.value(0))) {
+        if (!IsIntegerValue(row.value(0))) {
             list->Numeric = false;
             break;
         }
@@ -323,9 +308,9 @@ std::shared_ptr<PagedKeyList> buildKeyList(AdoConnection &connection,
         list->Literals.reserve(result.rows.size());
         for (const Row &row : result.rows) {
             if (IsDbEmptyOrNull(row.value(0))
-                || !(isIntegerType(row.value(0)) || row.value(0).typeId() == QMetaType::QString))
+                || !(IsIntegerValue(row.value(0)) || row.value(0).typeId() == QMetaType::QString))
                 return nullptr;
-            list->Literals.append(isIntegerType(row.value(0)) ? row.value(0).toString()
+            list->Literals.append(IsIntegerValue(row.value(0)) ? row.value(0).toString()
                                                                : SqlStringLiteral(row.value(0).toString()));
         }
     }

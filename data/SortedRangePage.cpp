@@ -22,19 +22,9 @@ QString valueLiteral(const QVariant &value)
 {
     if (IsDbEmptyOrNull(value))
         return {};
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (IsIntegerValue(value))
         return value.toString();
-    case QMetaType::QString:
-        return SqlStringLiteral(value.toString());
-    default:
-        return {};
-    }
+    return value.typeId() == QMetaType::QString ? SqlStringLiteral(value.toString()) : QString();
 }
 
 // The conditions of the sort order for one column, NULLs where each engine puts them: SQLite
@@ -131,6 +121,21 @@ double tableRows(AdoConnection &connection, const KeyListStatement &parts)
 }
 
 } // namespace
+
+bool IsIntegerValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool ParseSortColumn(const QString &orderBy, SortColumn *sort)
 {

@@ -18,6 +18,9 @@ struct SortColumn {
 };
 bool ParseSortColumn(const QString &orderBy, SortColumn *sort);
 
+// Whether the value is of an integer type (its text is its exact literal).
+bool IsIntegerValue(const QVariant &value);
+
 // One page's keys (SQL literals) in order and the sort values of its first and last row.
 struct PageKeys {
     QStringList Keys;
