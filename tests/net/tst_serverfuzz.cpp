@@ -30,6 +30,11 @@ private slots:
     {
         const QString connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
         QVERIFY(ServerProcess::init(connection, m_home.path()));
+#ifdef __SANITIZE_ADDRESS__
+        // The server inherits this: freed blocks kept for use-after-free checks would otherwise
+        // count 256 MB towards its resident memory.
+        qputenv("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") + ":quarantine_size_mb=16");
+#endif
         m_server.setLogFile(m_home.filePath(QStringLiteral("server.log")));
         QVERIFY2(m_server.start(connection, m_home.path(),
                                 {QStringLiteral("--threads"), QStringLiteral("4"),
