@@ -501,47 +501,31 @@ bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADOR
             return false;
         }
 
-        // A statement sorted by one column: the page by a sample of the column, or sought from
-        // the page next to it.
+        // A statement sorted by one column: the page from the window kept from an earlier page
+        // (inside it or beside it), else from a sample of the column where the engine sorts for
+        // the statement, or from the index where it walks one.
         SortColumn sort;
-        PageKeys keys;
-        bool found = false;
         if (ParseSortColumn(parts.OrderBy, &sort)) {
-            if (list && list->Window && list->Limit == limit && list->Base == offset) {
-                keys.Keys = list->Literals;
-                keys.FirstValue = list->FirstValue;
-                keys.LastValue = list->LastValue;
-                found = true;
-            } else if (list && list->Window && list->Limit == limit
-                       && (list->Base + limit == offset || offset + limit == list->Base)) {
-                found = SeekPageKeys(*connection, parts, key, sort, *list, offset > list->Base,
-                                     limit, &keys);
-            }
-            // Where the engine sorts for the statement, the page comes from a sample; where it
-            // walks an index, from the index.
+            QStringList keys;
+            std::shared_ptr<PagedKeyList> window;
+            bool found = list && list->Window
+                && WindowPageKeys(*connection, parts, key, sort, *list, offset, limit, &keys, &window);
             if (!found) {
-                if (KeyListPays(*connection, statement))
-                    found = SampledPageKeys(*connection, parts, key, sort, offset, limit, &keys);
-                else
-                    found = EnginePageKeys(*connection, parts, key, sort, offset, limit, &keys);
+                window = std::make_shared<PagedKeyList>();
+                found = KeyListPays(*connection, statement)
+                    ? SampledWindow(*connection, parts, key, sort, offset, limit, window.get())
+                    : EngineWindow(*connection, parts, key, sort, offset, limit, window.get());
+                if (found)
+                    keys = WindowSlice(*window, offset, limit);
             }
-        }
-        if (found) {
-            if (!stamp.isEmpty()) {
-                auto window = std::make_shared<PagedKeyList>();
-                window->Numeric = false;
-                window->Window = true;
-                window->Base = offset;
-                window->Limit = limit;
-                window->Literals = keys.Keys;
-                window->FirstValue = keys.FirstValue;
-                window->LastValue = keys.LastValue;
-                cache.Insert(cacheKey, window, generation);
+            if (found) {
+                if (window && !stamp.isEmpty())
+                    cache.Insert(cacheKey, window, generation);
+                if (recordset.OpenQuery(KeysPageStatement(parts, key, keys)))
+                    return true;
+                service.Connection().SetLastError(lastError);
+                return false;
             }
-            if (recordset.OpenQuery(KeysPageStatement(parts, key, keys.Keys)))
-                return true;
-            service.Connection().SetLastError(lastError);
-            return false;
         }
 
         if (stamp.isEmpty() || !KeyListPays(*connection, statement))

@@ -20,14 +20,16 @@ struct PagedKeyList {
     bool Numeric = true;
     std::vector<qint64> Numbers;
     QStringList Literals;
-    // A window holds the keys of one page only, rows Base .. Base + Size() - 1, with the sort
-    // values (literals) of its first and last row: the next and the previous page are sought
-    // from them.
+    // A window holds the keys of consecutive rows only, rows Base .. Base + Size() - 1 in
+    // Literals, with the sort value (a literal, empty where it has none) of each row in Values:
+    // pages beyond it are sought from its edge rows. AtEnd: its last row is the statement's last.
+    // Indexed: the engine reads the sort column from an index, so a seek may split its conditions
+    // into ranges the index can answer; otherwise one scan with all of them is cheaper.
     bool Window = false;
     qint64 Base = 0;
-    qint64 Limit = 0;
-    QString FirstValue;
-    QString LastValue;
+    QStringList Values;
+    bool AtEnd = false;
+    bool Indexed = false;
 
     qsizetype Size() const { return Numeric ? qsizetype(Numbers.size()) : Literals.size(); }
     QString Literal(qsizetype i) const

@@ -15,6 +15,10 @@ namespace {
 
 // Sampled rows aimed at, whatever the table's size.
 constexpr double kSampleRows = 16384.0;
+// The most rows a window keeps (keys and values of some 100 bytes each).
+constexpr qint64 kMaxWindowRows = 100000;
+// Rows read before a page's place on an index walk, to count the ties of its first value there.
+constexpr qint64 kLookBack = 100;
 
 // A value as an SQL literal of the same meaning; empty for NULL and for types whose text form
 // could compare otherwise than the stored value.
@@ -60,6 +64,19 @@ public:
         return u'(' + m_c + (m_desc ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) + v
             + (m_nullsFirst ? QStringLiteral(" or ") + m_c + QStringLiteral(" is null)") : QStringLiteral(")"));
     }
+    // Rows with a value that sorts after (before) v, NULLs not included: a range an index on the
+    // column answers.
+    QString ValuesAfter(const QString &v) const
+    {
+        return m_c + (m_desc ? QStringLiteral(" < ") : QStringLiteral(" > ")) + v;
+    }
+    QString ValuesBefore(const QString &v) const
+    {
+        return m_c + (m_desc ? QStringLiteral(" > ") : QStringLiteral(" < ")) + v;
+    }
+    QString Ties(const QString &v) const { return m_c + QStringLiteral(" = ") + v; }
+    QString Nulls() const { return m_c + QStringLiteral(" is null"); }
+    bool NullsFirst() const { return m_nullsFirst; }
     // The order reversed, NULLs included: each engine moves them to the other end with DESC.
     QString ReversedOrder(const QString &key) const
     {
@@ -81,26 +98,33 @@ QString whereOf(const KeyListStatement &parts, const QString &condition)
     return sql + condition;
 }
 
-// The rows of a statement of key and value, as the page's keys; false when one has no literal.
-bool takeKeys(const QueryResult &result, bool reversed, PageKeys *page)
+// The rows of a statement of key and value appended to keys and values (reversed first when
+// `reversed`); false when a key has no literal. A value without one is kept empty: it only stops
+// seeking from that row.
+bool takeRows(const QueryResult &result, bool reversed, QStringList *keys, QStringList *values)
 {
-    page->Keys.clear();
-    QStringList values;
+    QStringList k, v;
+    k.reserve(result.rows.size());
+    v.reserve(result.rows.size());
     for (const Row &row : result.rows) {
-        const QString key = valueLiteral(row.value(0));
-        if (key.isEmpty())
+        const QString literal = valueLiteral(row.value(0));
+        if (literal.isEmpty())
             return false;
-        page->Keys.append(key);
-        values.append(valueLiteral(row.value(1)));
+        k.append(literal);
+        v.append(valueLiteral(row.value(1)));
     }
     if (reversed) {
-        std::reverse(page->Keys.begin(), page->Keys.end());
-        std::reverse(values.begin(), values.end());
+        std::reverse(k.begin(), k.end());
+        std::reverse(v.begin(), v.end());
     }
-    // An edge row without a literal value only stops seeking from this page.
-    page->FirstValue = values.value(0);
-    page->LastValue = values.isEmpty() ? QString() : values.last();
+    keys->append(k);
+    values->append(v);
     return true;
+}
+
+QString keyAndValue(const QString &key, const SortColumn &sort)
+{
+    return QStringLiteral("select ") + key + QStringLiteral(", ") + sort.Column;
 }
 
 // About how many rows the statement's table holds; 0 when unknown.
@@ -150,15 +174,16 @@ bool ParseSortColumn(const QString &orderBy, SortColumn *sort)
     return true;
 }
 
+
 namespace {
 
 enum class Bracket { Found, Missed, Refused };
 
-// One try of SampledPageKeys with one way of sampling: on PostgreSQL "system" (whole blocks, read
+// One try of SampledWindow with one way of sampling: on PostgreSQL "system" (whole blocks, read
 // quickly) or "bernoulli" (single rows); on SQLite single rows by random().
-Bracket sampledPage(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
-                    const SortColumn &sort, qint64 offset, qint64 limit, double rate,
-                    const QString &method, PageKeys *page)
+Bracket sampledWindow(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
+                      const SortColumn &sort, qint64 offset, qint64 limit, double rate,
+                      const QString &method, PagedKeyList *window)
 {
     const bool postgres = connection.engine() == Engine::Postgres;
     const SortConditions order(sort, connection.engine());
@@ -202,98 +227,212 @@ Bracket sampledPage(AdoConnection &connection, const KeyListStatement &parts, co
     if (!high.isEmpty())
         range.append(order.NotAfter(high));
     const QString condition = range.isEmpty() ? QStringLiteral("1=1") : range.join(QStringLiteral(" and "));
-    const QueryResult keys = connection.execute(
-        QStringLiteral("select ") + key + QStringLiteral(", ") + sort.Column + whereOf(parts, condition)
-        + QStringLiteral(" order by ") + parts.OrderBy + QStringLiteral(", ") + key
-        + QStringLiteral(" limit %1 offset %2").arg(limit).arg(offset - before));
-    // A short page is the end of the rows only when nothing was left above the high value.
-    if (keys.rows.size() < limit && !high.isEmpty())
+    // The rows between the two values are kept as the window, at most kMaxWindowRows of them
+    // around the page.
+    const qint64 from = qMax<qint64>(0, offset - before - kMaxWindowRows / 2);
+    const QueryResult rows = connection.execute(
+        keyAndValue(key, sort) + whereOf(parts, condition) + QStringLiteral(" order by ")
+        + parts.OrderBy + QStringLiteral(", ") + key
+        + QStringLiteral(" limit %1 offset %2").arg(kMaxWindowRows).arg(from));
+    window->Window = true;
+    window->Numeric = false;
+    window->Indexed = false;
+    window->Base = before + from;
+    window->Literals.clear();
+    window->Values.clear();
+    if (!takeRows(rows, false, &window->Literals, &window->Values))
+        return Bracket::Refused;
+    // A short read is the end of the rows only when nothing was left above the high value.
+    window->AtEnd = high.isEmpty() && rows.rows.size() < kMaxWindowRows;
+    if (offset + limit > window->Base + window->Size() && !window->AtEnd)
         return Bracket::Missed;
-    return takeKeys(keys, false, page) ? Bracket::Found : Bracket::Refused;
+    return Bracket::Found;
+}
+
+// Up to `limit` rows (key and value) right after (forward) or right before the row of sort value
+// `value` and key `edgeKey`, in the statement's order; with no edge key, the rows from the first
+// one of `value` on, the first `skip` of them left out. `split`: the conditions are asked one
+// range at a time (the rows tied with the value, the values beyond it, the NULLs), each of which
+// an index on the column answers with a seek; otherwise in one scan. False when a key has no
+// literal.
+bool seekRows(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
+              const SortColumn &sort, const QString &value, const QString &edgeKey, bool forward,
+              qint64 skip, qint64 limit, bool split, QStringList *keys, QStringList *values)
+{
+    keys->clear();
+    values->clear();
+    const SortConditions order(sort, connection.engine());
+    const QString keyOrder = key + (forward ? QStringLiteral(" asc") : QStringLiteral(" desc"));
+    const QString valueOrder = forward ? parts.OrderBy + QStringLiteral(", ") + key
+                                       : order.ReversedOrder(key);
+    QString ties = order.Ties(value);
+    if (!edgeKey.isEmpty())
+        ties += QStringLiteral(" and ") + key + (forward ? QStringLiteral(" > ") : QStringLiteral(" < ")) + edgeKey;
+    struct Part {
+        QString condition;
+        QString orderBy;
+        qint64 skip;
+    };
+    QList<Part> steps;
+    if (split) {
+        steps = {{ties, keyOrder, skip},
+                 {forward ? order.ValuesAfter(value) : order.ValuesBefore(value), valueOrder, 0}};
+        // The NULLs come after every value forward where the engine puts them last, backward
+        // where it puts them first.
+        if (forward != order.NullsFirst())
+            steps.append({order.Nulls(), keyOrder, 0});
+    } else {
+        steps = {{u'(' + ties + QStringLiteral(" or ")
+                      + (forward ? order.After(value) : order.Before(value)) + u')',
+                  valueOrder, skip}};
+    }
+    for (const Part &step : steps) {
+        if (keys->size() >= limit)
+            break;
+        const QueryResult rows = connection.execute(
+            keyAndValue(key, sort) + whereOf(parts, step.condition) + QStringLiteral(" order by ")
+            + step.orderBy + QStringLiteral(" limit %1 offset %2").arg(limit - keys->size()).arg(step.skip));
+        QStringList k, v;
+        if (!takeRows(rows, !forward, &k, &v))
+            return false;
+        // Read backward, each farther part goes before the nearer ones.
+        *keys = forward ? *keys + k : k + *keys;
+        *values = forward ? *values + v : v + *values;
+    }
+    return true;
 }
 
 } // namespace
 
-bool SampledPageKeys(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
-                     const SortColumn &sort, qint64 offset, qint64 limit, PageKeys *page)
+bool SampledWindow(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
+                   const SortColumn &sort, qint64 offset, qint64 limit, PagedKeyList *window)
 {
     const double rows = tableRows(connection, parts);
     const double rate = rows > kSampleRows ? kSampleRows / rows : 1.0;
     if (connection.engine() != Engine::Postgres)
-        return sampledPage(connection, parts, key, sort, offset, limit, rate, {}, page) == Bracket::Found;
+        return sampledWindow(connection, parts, key, sort, offset, limit, rate, {}, window) == Bracket::Found;
     // Whole blocks first: where the column's values cluster by block the sample may miss the
     // page, and a sample of single rows, read more slowly, is taken then.
-    const Bracket blocks = sampledPage(connection, parts, key, sort, offset, limit, rate,
-                                       QStringLiteral("system"), page);
+    const Bracket blocks = sampledWindow(connection, parts, key, sort, offset, limit, rate,
+                                         QStringLiteral("system"), window);
     if (blocks != Bracket::Missed)
         return blocks == Bracket::Found;
-    return sampledPage(connection, parts, key, sort, offset, limit, rate, QStringLiteral("bernoulli"),
-                       page) == Bracket::Found;
+    return sampledWindow(connection, parts, key, sort, offset, limit, rate,
+                         QStringLiteral("bernoulli"), window) == Bracket::Found;
 }
 
-bool EnginePageKeys(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
-                    const SortColumn &sort, qint64 offset, qint64 limit, PageKeys *page)
+bool EngineWindow(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
+                  const SortColumn &sort, qint64 offset, qint64 limit, PagedKeyList *window)
 {
+    window->Window = true;
+    window->Numeric = false;
+    window->Indexed = true;
+    window->Base = offset;
+    window->Literals.clear();
+    window->Values.clear();
     QString from = QStringLiteral(" from ") + parts.From;
     if (!parts.Where.isEmpty())
         from += QStringLiteral(" where ") + parts.Where;
+    const auto enginePage = [&] {
+        const QueryResult rows = connection.execute(
+            keyAndValue(key, sort) + from + QStringLiteral(" order by ") + parts.OrderBy
+            + QStringLiteral(", ") + key + QStringLiteral(" limit %1 offset %2").arg(limit).arg(offset));
+        window->AtEnd = rows.rows.size() < limit;
+        return takeRows(rows, false, &window->Literals, &window->Values);
+    };
     // SQLite's index holds the rowid after the column, so that the walk gives the ties in key
     // order: the engine pages the key and the column in one walk.
     if (connection.engine() != Engine::Postgres)
-        return takeKeys(connection.execute(QStringLiteral("select ") + key + QStringLiteral(", ")
-                                           + sort.Column + from + QStringLiteral(" order by ")
-                                           + parts.OrderBy + QStringLiteral(", ") + key
-                                           + QStringLiteral(" limit %1 offset %2").arg(limit).arg(offset)),
-                        false, page);
-    // PostgreSQL would sort each group of ties on the way: the value at the page's first place is
-    // read from the index alone, the rows before that value counted, and the page read from it
-    // on, ties broken by the key.
-    const QueryResult at = connection.execute(QStringLiteral("select ") + sort.Column + from
-                                              + QStringLiteral(" order by ") + parts.OrderBy
-                                              + QStringLiteral(" limit 1 offset %1").arg(offset));
-    const QString low = valueLiteral(at.rows.value(0).value(0));
-    if (!at.rows.isEmpty() && !low.isEmpty()) {
-        const SortConditions order(sort, connection.engine());
-        const qint64 before =
-            connection.execute(QStringLiteral("select count(*)") + whereOf(parts, order.Before(low)))
-                .rows.value(0).value(0).toLongLong();
-        if (before <= offset)
-            return takeKeys(connection.execute(
-                                QStringLiteral("select ") + key + QStringLiteral(", ") + sort.Column
-                                + whereOf(parts, order.NotBefore(low)) + QStringLiteral(" order by ")
-                                + parts.OrderBy + QStringLiteral(", ") + key
-                                + QStringLiteral(" limit %1 offset %2").arg(limit).arg(offset - before)),
-                            false, page);
+        return enginePage();
+    // PostgreSQL would sort each group of ties on the way: the values from a little before the
+    // page's first place up to it are read from the index alone; the ties of the page's first
+    // value among them are the rows of that value before the page, and the page is read from that
+    // value on, ties broken by the key.
+    const qint64 back = qMin(offset, kLookBack);
+    const QueryResult walk = connection.execute(
+        QStringLiteral("select ") + sort.Column + from + QStringLiteral(" order by ") + parts.OrderBy
+        + QStringLiteral(" limit %1 offset %2").arg(back + 1).arg(offset - back));
+    if (walk.rows.size() <= back) { // past the last row
+        window->AtEnd = true;
+        return true;
     }
-    // Past the last row, or a value of no literal form: the engine pages the key and the column.
-    return takeKeys(connection.execute(QStringLiteral("select ") + key + QStringLiteral(", ") + sort.Column
-                                       + from + QStringLiteral(" order by ") + parts.OrderBy
-                                       + QStringLiteral(", ") + key
-                                       + QStringLiteral(" limit %1 offset %2").arg(limit).arg(offset)),
-                    false, page);
+    const QString first = valueLiteral(walk.rows.at(back).value(0));
+    if (first.isEmpty()) // NULL, or a value of no literal form
+        return enginePage();
+    qint64 ties = 0;
+    while (ties < back && valueLiteral(walk.rows.at(back - 1 - ties).value(0)) == first)
+        ++ties;
+    if (ties == back && back < offset) {
+        // The ties run on before the rows read: the rows before the value are counted, each
+        // range by itself so that the index answers it.
+        const SortConditions order(sort, connection.engine());
+        QString count = QStringLiteral("select (select count(*)") + whereOf(parts, order.ValuesBefore(first)) + u')';
+        if (order.NullsFirst())
+            count += QStringLiteral(" + (select count(*)") + whereOf(parts, order.Nulls()) + u')';
+        ties = offset - connection.execute(count).rows.value(0).value(0).toLongLong();
+        if (ties < 0)
+            return enginePage();
+    }
+    if (!seekRows(connection, parts, key, sort, first, {}, true, ties, limit, true,
+                  &window->Literals, &window->Values))
+        return false;
+    window->AtEnd = window->Size() < limit;
+    return true;
 }
 
-bool SeekPageKeys(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
-                  const SortColumn &sort, const PagedKeyList &window, bool forward, qint64 limit,
-                  PageKeys *page)
+QStringList WindowSlice(const PagedKeyList &window, qint64 offset, qint64 limit)
 {
-    if (!window.Window || window.Size() == 0)
+    const qint64 from = qMax<qint64>(offset - window.Base, 0);
+    const qint64 to = qMin<qint64>(offset + limit - window.Base, window.Size());
+    return from < to ? window.Literals.mid(from, to - from) : QStringList();
+}
+
+bool WindowPageKeys(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
+                    const SortColumn &sort, const PagedKeyList &window, qint64 offset, qint64 limit,
+                    QStringList *keys, std::shared_ptr<PagedKeyList> *grown)
+{
+    grown->reset();
+    if (!window.Window)
         return false;
-    const SortConditions order(sort, connection.engine());
-    const QString value = forward ? window.LastValue : window.FirstValue;
+    const qint64 end = window.Base + window.Size();
+    if (offset >= window.Base && (offset + limit <= end || window.AtEnd)) {
+        *keys = WindowSlice(window, offset, limit);
+        return true;
+    }
+    const bool forward = offset >= window.Base && offset <= end;
+    const bool backward = offset < window.Base && offset + limit >= window.Base;
+    if ((!forward && !backward) || window.Size() == 0)
+        return false;
+    const qsizetype edge = forward ? window.Size() - 1 : 0;
+    const QString value = window.Values.at(edge);
     if (value.isEmpty())
         return false;
-    const QString edgeKey = window.Literal(forward ? window.Size() - 1 : 0);
-    // The edge value's rows bound the range first, so that an index on the column can seek to it.
-    const QString condition = forward
-        ? order.NotBefore(value) + QStringLiteral(" and (") + order.After(value) + QStringLiteral(" or ")
-            + key + QStringLiteral(" > ") + edgeKey + u')'
-        : order.NotAfter(value) + QStringLiteral(" and (") + order.Before(value) + QStringLiteral(" or ")
-            + key + QStringLiteral(" < ") + edgeKey + u')';
-    const QString orderBy = forward ? parts.OrderBy + QStringLiteral(", ") + key
-                                    : order.ReversedOrder(key);
-    const QueryResult keys = connection.execute(
-        QStringLiteral("select ") + key + QStringLiteral(", ") + sort.Column + whereOf(parts, condition)
-        + QStringLiteral(" order by ") + orderBy + QStringLiteral(" limit %1").arg(limit));
-    return takeKeys(keys, !forward, page);
+    const qint64 wanted = forward ? offset + limit - end : window.Base - offset;
+    QStringList k, v;
+    if (!seekRows(connection, parts, key, sort, value, window.Literals.at(edge), forward, 0, wanted,
+                  window.Indexed, &k, &v))
+        return false;
+    if (!forward && k.size() < wanted) // fewer rows before the window than its place says
+        return false;
+    auto next = std::make_shared<PagedKeyList>(window);
+    if (forward) {
+        next->Literals += k;
+        next->Values += v;
+        next->AtEnd = k.size() < wanted;
+    } else {
+        next->Literals = k + next->Literals;
+        next->Values = v + next->Values;
+        next->Base = offset;
+    }
+    *keys = WindowSlice(*next, offset, limit);
+    if (next->Size() > kMaxWindowRows) {
+        // Too large to keep: the page alone stays.
+        const qint64 from = offset - next->Base;
+        next->AtEnd = next->AtEnd && from + limit >= next->Size();
+        next->Literals = next->Literals.mid(from, limit);
+        next->Values = next->Values.mid(from, limit);
+        next->Base = offset;
+    }
+    *grown = next;
+    return true;
 }

@@ -1,13 +1,17 @@
 #pragma once
-// Deep pages of a statement sorted by one column of its table, found without sorting all its rows:
-// a random sample of the column gives two values that bracket the page, the engine counts the rows
-// before the lower one and sorts only the rows between the two. From a page already found, the
-// next and the previous page are sought after its last row or before its first one. Both give
-// the rows in the statement's order with ties broken by the key, as the engine's pages are.
+// Deep pages of a statement sorted by one column of its table, found without sorting all its rows.
+// Where the engine must sort for the column, a random sample of the column gives two values that
+// bracket the page, the engine counts the rows before the lower one and sorts only the rows
+// between the two; where it walks an index, the page's place is read from the index. Either way
+// the rows found are kept as a window of consecutive keys, and later pages inside the window come
+// from it, pages beside it are sought after its last row or before its first one. All give the
+// rows in the statement's order with ties broken by the key, as the engine's pages are.
 #include "data/KeyListPage.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 struct PagedKeyList;
 
@@ -21,29 +25,30 @@ bool ParseSortColumn(const QString &orderBy, SortColumn *sort);
 // Whether the value is of an integer type (its text is its exact literal).
 bool IsIntegerValue(const QVariant &value);
 
-// One page's keys (SQL literals) in order and the sort values of its first and last row.
-struct PageKeys {
-    QStringList Keys;
-    QString FirstValue;
-    QString LastValue;
-};
+// A window (PagedKeyList::Window) of rows around the page offset .. offset + limit - 1, by a
+// sample of the column. False when the sample does not bracket the page or a value has no literal
+// form (NULL, dates, fractions): the caller then pages another way. Throws DbError.
+bool SampledWindow(adodb::AdoConnection &connection, const KeyListStatement &parts,
+                   const QString &key, const SortColumn &sort, qint64 offset, qint64 limit,
+                   PagedKeyList *window);
 
-// The keys of rows offset .. offset + limit - 1 by a sample of the column. False when the sample
-// does not bracket the page or a value has no literal form (NULL, dates, fractions): the caller
-// then pages another way. Throws DbError.
-bool SampledPageKeys(adodb::AdoConnection &connection, const KeyListStatement &parts,
-                     const QString &key, const SortColumn &sort, qint64 offset, qint64 limit,
-                     PageKeys *page);
+// A window holding the page offset .. offset + limit - 1 for an order the engine reads from an
+// index: on SQLite one walk of the key and the column; on PostgreSQL the value at the page's place
+// is read from the index, the rows before it with the same value counted, and the page read from
+// that value on. Throws DbError.
+bool EngineWindow(adodb::AdoConnection &connection, const KeyListStatement &parts,
+                  const QString &key, const SortColumn &sort, qint64 offset, qint64 limit,
+                  PagedKeyList *window);
 
-// The keys of rows offset .. offset + limit - 1 for an order the engine reads from an index: on
-// SQLite one walk of the key and the column; on PostgreSQL the value at the page's place is read
-// from the index, the rows before it counted, and the page read from it on. Throws DbError.
-bool EnginePageKeys(adodb::AdoConnection &connection, const KeyListStatement &parts,
-                    const QString &key, const SortColumn &sort, qint64 offset, qint64 limit,
-                    PageKeys *page);
+// The keys of the page offset .. offset + limit - 1 from a window kept from an earlier page: its
+// own rows, and rows sought after its last or before its first row for a page that runs past
+// either edge. `grown` is set to the window to keep from now on when it changed (the window with
+// the sought rows added, or the page alone where that would grow too large). False when the page
+// neither overlaps nor borders the window, or an edge row has no literal value. Throws DbError.
+bool WindowPageKeys(adodb::AdoConnection &connection, const KeyListStatement &parts,
+                    const QString &key, const SortColumn &sort, const PagedKeyList &window,
+                    qint64 offset, qint64 limit, QStringList *keys,
+                    std::shared_ptr<PagedKeyList> *grown);
 
-// The keys of the page right after (forward) or right before the page of the window. False when
-// the window's edge row has no literal value. Throws DbError.
-bool SeekPageKeys(adodb::AdoConnection &connection, const KeyListStatement &parts,
-                  const QString &key, const SortColumn &sort, const PagedKeyList &window,
-                  bool forward, qint64 limit, PageKeys *page);
+// The keys of the window's rows offset .. offset + limit - 1 (fewer at its end).
+QStringList WindowSlice(const PagedKeyList &window, qint64 offset, qint64 limit);

@@ -289,18 +289,25 @@ private slots:
         QTest::addColumn<QString>("sort");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<int>("index");
-        QTest::newRow("middle") << "GRADE" << QString() << 201;
-        QTest::newRow("middle desc") << "GRADE desc" << QString() << 150;
-        QTest::newRow("at the NULLs") << "GRADE" << QString() << 3;
-        QTest::newRow("at the NULLs desc") << "GRADE desc" << QString() << 3;
-        QTest::newRow("near the end") << "GRADE" << QString() << 398;
-        QTest::newRow("near the end desc") << "GRADE desc" << QString() << 398;
-        QTest::newRow("filtered") << "GRADE desc" << "QTY > 3" << 120;
-        QTest::newRow("ties only") << "QTY" << QString() << 77;
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("walk"); // pages walked forward from the index, then back as far
+        QTest::newRow("middle") << "GRADE" << QString() << 201 << 40000 << 2;
+        QTest::newRow("middle desc") << "GRADE desc" << QString() << 150 << 40000 << 2;
+        QTest::newRow("at the NULLs") << "GRADE" << QString() << 3 << 40000 << 2;
+        QTest::newRow("at the NULLs desc") << "GRADE desc" << QString() << 3 << 40000 << 2;
+        QTest::newRow("near the end") << "GRADE" << QString() << 398 << 40000 << 2;
+        QTest::newRow("near the end desc") << "GRADE desc" << QString() << 398 << 40000 << 2;
+        QTest::newRow("filtered") << "GRADE desc" << "QTY > 3" << 120 << 40000 << 2;
+        QTest::newRow("ties only") << "QTY" << QString() << 77 << 40000 << 2;
         // An index on the column: the page's place is read from the index.
-        QTest::newRow("indexed") << "GRADE index" << QString() << 201;
-        QTest::newRow("indexed desc") << "GRADE desc index" << QString() << 3;
-        QTest::newRow("indexed near the end") << "GRADE index" << "QTY <> 2" << 341;
+        QTest::newRow("indexed") << "GRADE index" << QString() << 201 << 40000 << 2;
+        QTest::newRow("indexed desc") << "GRADE desc index" << QString() << 3 << 40000 << 2;
+        QTest::newRow("indexed near the end") << "GRADE index" << "QTY <> 2" << 341 << 40000 << 2;
+        QTest::newRow("indexed ties only") << "QTY index" << QString() << 200 << 40000 << 2;
+        // Walks out of the rows kept around the first page, past both of its ends.
+        QTest::newRow("walk") << "GRADE" << QString() << 30 << 6000 << 14;
+        QTest::newRow("walk desc") << "GRADE desc" << "QTY <> 4" << 25 << 6000 << 14;
+        QTest::newRow("walk indexed") << "GRADE desc index" << QString() << 30 << 6000 << 14;
     }
 
     void sampledAndSoughtPages()
@@ -309,7 +316,8 @@ private slots:
         QFETCH(QString, sort);
         QFETCH(QString, filter);
         QFETCH(int, index);
-        constexpr int kBig = 40000;
+        QFETCH(int, rows);
+        QFETCH(int, walk);
         QVERIFY(exec(svc, QStringLiteral("drop table if exists S")));
         QVERIFY(exec(svc, QStringLiteral("create table S (ID int primary key, GRADE varchar(12), QTY int)")));
         // About 1% NULLs, the rest in groups of eight ties; keys not in insertion order.
@@ -319,10 +327,10 @@ private slots:
             ? QStringLiteral("insert into S select %1 from generate_series(1, %2) as g(i)")
             : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %2) "
                              "insert into S select %1 from n");
-        QVERIFY(exec(svc, fill.arg(row).arg(kBig)));
+        QVERIFY(exec(svc, fill.arg(row).arg(rows)));
         if (sort.endsWith(QLatin1String(" index"))) {
             sort.chop(6);
-            QVERIFY(exec(svc, QStringLiteral("create index S_GRADE on S (GRADE)")));
+            QVERIFY(exec(svc, QStringLiteral("create index S_%1 on S (%1)").arg(sort.section(u' ', 0, 0))));
             QVERIFY(exec(svc, QStringLiteral("analyze")));
         }
         svc->KeyCache().SetMinOffset(0);
@@ -342,7 +350,12 @@ private slots:
             return reply;
         };
         svc->KeyCache().Invalidate();
-        for (const int page : {index, index + 1, index + 2, index + 1, index, index - 1}) {
+        QList<int> pages;
+        for (int step = 0; step <= walk; ++step)
+            pages << index + step;
+        for (int step = walk - 1; step >= -walk && index + step >= 1; --step)
+            pages << index + step;
+        for (const int page : pages) {
             const auto found = ask(page, true);
             const auto engine = ask(page, false);
             QCOMPARE(found->Status, 1);
