@@ -47,6 +47,8 @@ bool ReadDataReply(const QString &xml, DataReplyDocument *document)
                     DataReplyColumn col;
                     col.type = reader.attributes().value(QLatin1String("TYPE")).toInt();
                     col.attr = reader.attributes().value(QLatin1String("ATTR")).toInt();
+                    col.hasType = reader.attributes().hasAttribute(QLatin1String("TYPE"));
+                    col.hasAttr = reader.attributes().hasAttribute(QLatin1String("ATTR"));
                     col.name = reader.readElementText(QXmlStreamReader::IncludeChildElements);
                     document->columns.append(col);
                 } else {

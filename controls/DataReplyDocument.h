@@ -9,6 +9,8 @@ struct DataReplyColumn {
     QString name; // COL text
     int type = 0; // TYPE: ADO type number
     int attr = 0; // ATTR: ADO attributes
+    bool hasType = false; // whether the COL carries TYPE
+    bool hasAttr = false; // and ATTR
 };
 
 struct DataReplyCell {

@@ -167,6 +167,14 @@ public:
         }
     }
 
+    static bool hasAttribute(const Tag &tag, QStringView name)
+    {
+        for (const Attribute &attribute : tag.attributes)
+            if (attribute.name == name)
+                return true;
+        return false;
+    }
+
     // The value of the tag's attribute read as an integer as the stream reader's callers read it.
     static int intAttribute(const Tag &tag, QStringView name)
     {
@@ -361,6 +369,8 @@ bool ReadPlainRecordRows(QStringView xml, QList<DataReplyColumn> *columns, QList
                 DataReplyColumn column;
                 column.type = PlainScanner::intAttribute(inner, u"TYPE");
                 column.attr = PlainScanner::intAttribute(inner, u"ATTR");
+                column.hasType = PlainScanner::hasAttribute(inner, u"TYPE");
+                column.hasAttr = PlainScanner::hasAttribute(inner, u"ATTR");
                 if (!inner.empty && !scanner.text(&column.name, inner.name))
                     return false;
                 columns->append(std::move(column));

@@ -38,6 +38,8 @@ bool ReadRecordRows(const QString &xml, QList<DataReplyColumn> *columns, QList<R
                 DataReplyColumn column;
                 column.type = reader.attributes().value(QLatin1String("TYPE")).toInt();
                 column.attr = reader.attributes().value(QLatin1String("ATTR")).toInt();
+                column.hasType = reader.attributes().hasAttribute(QLatin1String("TYPE"));
+                column.hasAttr = reader.attributes().hasAttribute(QLatin1String("ATTR"));
                 column.name = reader.readElementText(QXmlStreamReader::SkipChildElements);
                 columns->append(std::move(column));
             }

@@ -1,6 +1,8 @@
 // The data side of the grid: page requests with their parameters and paging, the matching of
 // replies to requests, the page reply with its header and column formats, and the sort command.
 #include "grid/CGridCtrl.h"
+
+#include "controls/RecordRows.h"
 #include "grid/GridWaitingPicture.h"
 
 #include "data/CGetData.h"
@@ -433,9 +435,9 @@ void CGridCtrl::OnPageReply(CGetData &reply)
         return;
     }
     DrawState = 0;
-    QDomDocument doc;
-    if (doc.setContent(reply.DataXml)) {
-        const QDomElement root = doc.documentElement();
+    QList<DataReplyColumn> fields;
+    QList<RecordRow> records;
+    if (ReadRecordRows(reply.DataXml, &fields, &records)) {
         if (GetRowCount() > 0) {
             DeleteNonFixedRows(false);
         } else {
@@ -444,15 +446,14 @@ void CGridCtrl::OnPageReply(CGetData &reply)
             InsertColumn(QStringLiteral("   ") + QString(4 * int(m_RowOperations.size()), QLatin1Char(' ')),
                          DT_VCENTER);
             GetCell(0, 0)->fieldType = 3;
-            for (QDomElement col = root.firstChildElement(QStringLiteral("FIELD")).firstChildElement(QStringLiteral("COL"));
-                 !col.isNull(); col = col.nextSiblingElement(QStringLiteral("COL"))) {
-                FieldNames.append(col.text());
-                const int c = InsertColumn(col.text(), DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+            for (const DataReplyColumn &col : std::as_const(fields)) {
+                FieldNames.append(col.name);
+                const int c = InsertColumn(col.name, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
                 CGridCellObject *header = GetCell(0, c);
-                if (col.hasAttribute(QStringLiteral("TYPE")))
-                    header->fieldType = col.attribute(QStringLiteral("TYPE")).toInt();
-                if (col.hasAttribute(QStringLiteral("ATTR")))
-                    header->fieldAttributes = col.attribute(QStringLiteral("ATTR")).toInt();
+                if (col.hasType)
+                    header->fieldType = col.type;
+                if (col.hasAttr)
+                    header->fieldAttributes = col.attr;
             }
             SetFixedRowCount(1);
             SetFixedColumnCount(1);
@@ -464,16 +465,15 @@ void CGridCtrl::OnPageReply(CGetData &reply)
         for (const QString &name : FieldNames)
             columns.append(FindFieldColumn(name));
         int index = 0;
-        for (QDomElement rowElement = root.firstChildElement(QStringLiteral("ROW")); !rowElement.isNull();
-             rowElement = rowElement.nextSiblingElement(QStringLiteral("ROW"))) {
+        for (const RecordRow &record : std::as_const(records)) {
             ++index;
             const qint64 number = GridType == 1 ? index : PageOffsetOf(reply.PageIndex, PageRecordCount) + index;
             const int row = InsertRow(QString::number(number));
             SetItemFormat(row, 0, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-            for (QDomElement cell = rowElement.firstChildElement(); !cell.isNull(); cell = cell.nextSiblingElement()) {
-                const int f = FieldNames.indexOf(cell.tagName());
+            for (const DataReplyCell &cell : record.cells) {
+                const int f = FieldNames.indexOf(cell.name);
                 if (f >= 0 && columns.at(f) >= 0)
-                    SetItemValue(row, columns.at(f), cell.text());
+                    SetItemValue(row, columns.at(f), cell.text);
             }
             AutoSizeRow(row);
         }

@@ -2,33 +2,38 @@
 
 #include <QFontMetrics>
 
-const QFontMetrics &QtGridMetrics::metricsFor(const QFont &font) const
+int QtGridMetrics::slotFor(const QFont &font) const
 {
     for (int i = 0; i < 2; ++i) {
         if (m_Metrics[i] && (font.isCopyOf(m_Fonts[i]) || font == m_Fonts[i]))
-            return *m_Metrics[i];
+            return i;
     }
     const int slot = m_nNext;
     m_nNext = 1 - m_nNext;
     m_Fonts[slot] = font;
     m_Metrics[slot].emplace(font);
-    return *m_Metrics[slot];
+    m_Facts[slot].reset();
+    return slot;
 }
 
 GridMetrics::FontFacts QtGridMetrics::fontFacts(const QFont &font) const
 {
-    const QFontMetrics &fm = metricsFor(font);
-    FontFacts facts;
-    facts.spaceWidth = fm.horizontalAdvance(QLatin1Char(' '));
-    facts.charHeight = fm.height();
-    facts.externalLeading = qMax(0, fm.leading());
-    facts.averageCharWidth = fm.averageCharWidth();
-    return facts;
+    const int slot = slotFor(font);
+    if (!m_Facts[slot]) {
+        const QFontMetrics &fm = *m_Metrics[slot];
+        FontFacts facts;
+        facts.spaceWidth = fm.horizontalAdvance(QLatin1Char(' '));
+        facts.charHeight = fm.height();
+        facts.externalLeading = qMax(0, fm.leading());
+        facts.averageCharWidth = fm.averageCharWidth();
+        m_Facts[slot] = facts;
+    }
+    return *m_Facts[slot];
 }
 
 QSize QtGridMetrics::textExtent(const QFont &font, const QString &text) const
 {
-    const QFontMetrics &fm = metricsFor(font);
+    const QFontMetrics &fm = *m_Metrics[slotFor(font)];
     return QSize(fm.horizontalAdvance(text), fm.height());
 }
 

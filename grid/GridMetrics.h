@@ -30,9 +30,11 @@ public:
     QSize textExtent(const QFont &font, const QString &text) const override;
 
 private:
-    const QFontMetrics &metricsFor(const QFont &font) const;
+    // The slot of the font's metrics, made when it holds another font.
+    int slotFor(const QFont &font) const;
     mutable QFont m_Fonts[2];
     mutable std::optional<QFontMetrics> m_Metrics[2];
+    mutable std::optional<FontFacts> m_Facts[2];
     mutable int m_nNext = 0;
 };
 
