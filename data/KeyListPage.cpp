@@ -459,7 +459,8 @@ KeyListStatement ParseKeyListStatement(const QString &statement)
     return parts;
 }
 
-bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADORecordset &recordset)
+bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADORecordset &recordset,
+                     qint64 rowCount)
 {
     PagedKeyCache &cache = service.KeyCache();
     if (!cache.Enabled())
@@ -513,7 +514,7 @@ bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADOR
             if (!found) {
                 window = std::make_shared<PagedKeyList>();
                 found = KeyListPays(*connection, statement)
-                    ? SampledWindow(*connection, parts, key, sort, offset, limit, window.get())
+                    ? SampledWindow(*connection, parts, key, sort, offset, limit, rowCount, window.get())
                     : EngineWindow(*connection, parts, key, sort, offset, limit, window.get());
                 if (found)
                     keys = WindowSlice(*window, offset, limit);

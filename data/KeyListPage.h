@@ -16,8 +16,11 @@ class AdoConnection;
 // Opens the page of a self-paged statement into the record set from the key list. False, with
 // nothing reported, when the statement is not one this can answer (several tables, grouping,
 // expressions in the select list, no ORDER BY, a shallow page, no key): the caller then runs the
-// statement itself. The caller holds the service's mutex.
-bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADORecordset &recordset);
+// statement itself. `rowCount`, where the caller has counted the statement's rows already (-1
+// otherwise), helps find the page's place; the page does not depend on it. The caller holds the
+// service's mutex.
+bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADORecordset &recordset,
+                     qint64 rowCount = -1);
 
 // The statement with the key of its rows added as the last sort key, so that rows that tie on
 // the ORDER BY come in one order on every page, also the shallow ones that the engine pages

@@ -103,13 +103,23 @@ void RunWholeRecordsetQuery(CLocalDataService &service, const PreparedQuery &que
 {
     CADORecordset recordset(&service.Connection());
     bool opened = false;
+    // A self-paged query's count comes first: a deep page's search starts from it.
+    bool counted = false;
+    int count = 0;
+    QString totals;
     {
         QMutexLocker lock(&service.Mutex());
+        CADORecordset counter(&service.Connection());
+        if (query.SelfPaged && !request.CountSql.isEmpty() && counter.OpenQuery(request.CountSql)) {
+            counter.GetFieldInt(QStringLiteral("Count"), count);
+            totals = BuildTotalsXml(request, counter);
+            counted = true;
+        }
         const auto connection = service.Connection().GetConnection();
         if (query.SelfPaged && !query.Empty && connection && connection->isOpen()) {
             // A deep page comes from the statement's ordered key list; any other page from the
             // engine with the same tie-break, so that pages neither repeat nor skip rows.
-            opened = OpenKeyListPage(service, query.Statement, recordset);
+            opened = OpenKeyListPage(service, query.Statement, recordset, counted ? count : -1);
             if (!opened) {
                 PreparedQuery tied = query;
                 tied.Statement = WithKeyTieBreak(*connection, query.Statement);
@@ -131,11 +141,9 @@ void RunWholeRecordsetQuery(CLocalDataService &service, const PreparedQuery &que
     }
     if (query.SelfPaged) {
         reply.DataXml = SerializeRemainingRowsXml(request, recordset, reply);
-        if (!request.CountSql.isEmpty() && recordset.OpenQuery(request.CountSql)) {
-            int count = 0;
-            recordset.GetFieldInt(QStringLiteral("Count"), count);
+        if (counted) {
             reply.RecordCount = count;
-            reply.TotalsXml = BuildTotalsXml(request, recordset);
+            reply.TotalsXml = totals;
         }
         reply.PageCount = PageCountOf(reply.RecordCount, request.PageSize);
         reply.PageIndex = request.PageIndex;

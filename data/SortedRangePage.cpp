@@ -98,20 +98,21 @@ QString whereOf(const KeyListStatement &parts, const QString &condition)
     return sql + condition;
 }
 
-// The rows of a statement of key and value appended to keys and values (reversed first when
+// The rows of a statement of key and value (from `column` on) appended to keys and values (reversed first when
 // `reversed`); false when a key has no literal. A value without one is kept empty: it only stops
 // seeking from that row.
-bool takeRows(const QueryResult &result, bool reversed, QStringList *keys, QStringList *values)
+bool takeRows(const QueryResult &result, bool reversed, QStringList *keys, QStringList *values,
+              int column = 0)
 {
     QStringList k, v;
     k.reserve(result.rows.size());
     v.reserve(result.rows.size());
     for (const Row &row : result.rows) {
-        const QString literal = valueLiteral(row.value(0));
+        const QString literal = valueLiteral(row.value(column));
         if (literal.isEmpty())
             return false;
         k.append(literal);
-        v.append(valueLiteral(row.value(1)));
+        v.append(valueLiteral(row.value(column + 1)));
     }
     if (reversed) {
         std::reverse(k.begin(), k.end());
@@ -179,40 +180,106 @@ namespace {
 
 enum class Bracket { Found, Missed, Refused };
 
-// One try of SampledWindow with one way of sampling: on PostgreSQL "system" (whole blocks, read
-// quickly) or "bernoulli" (single rows); on SQLite single rows by random().
+// The rows between the bracket's two values as the window (at most kMaxWindowRows of them around
+// the page) and the count of the rows before them, in one scan of PostgreSQL's: the rows before
+// are counted and the keys and values of the range gathered in order by aggregates of the same
+// pass.
+Bracket rangeInOneScan(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
+                       const SortColumn &sort, qint64 offset, qint64 limit, const QString &low,
+                       const QString &high, PagedKeyList *window)
+{
+    const SortConditions order(sort, connection.engine());
+    const QString before = low.isEmpty() ? QStringLiteral("1=0") : order.Before(low);
+    const QString inRange = low.isEmpty() ? QStringLiteral("1=1") : order.NotBefore(low);
+    const QString rowOrder = parts.OrderBy + QStringLiteral(", ") + key;
+    QString from = QStringLiteral(" from ") + parts.From;
+    QStringList conditions;
+    if (!parts.Where.isEmpty())
+        conditions.append(u'(' + parts.Where + u')');
+    if (!high.isEmpty())
+        conditions.append(order.NotAfter(high));
+    if (!conditions.isEmpty())
+        from += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+    // s: the first row of the range kept, counted from 1; m: the rows in the range.
+    const QString sql =
+        QStringLiteral("select lumo_b.c, lumo_b.s, lumo_b.m, lumo_u.k, lumo_u.v from (select c, "
+                       "greatest(1, %1 - c + 1 - %2) as s, coalesce(array_length(ka, 1), 0) as m, "
+                       "ka, va from (select count(*) filter (where %3) as c, array_agg(%4 order by "
+                       "%5) filter (where %6) as ka, array_agg(%7 order by %5) filter (where %6) "
+                       "as va%8) lumo_a) lumo_b left join lateral unnest(lumo_b.ka, lumo_b.va) with "
+                       "ordinality as lumo_u(k, v, o) on lumo_u.o between lumo_b.s and lumo_b.s + "
+                       "%9 - 1 order by lumo_u.o")
+            .arg(offset)
+            .arg(kMaxWindowRows / 2)
+            .arg(before, key, rowOrder, inRange, sort.Column, from)
+            .arg(kMaxWindowRows);
+    const QueryResult rows = connection.execute(sql);
+    if (rows.rows.isEmpty())
+        return Bracket::Refused;
+    const Row &head = rows.rows.first();
+    const qint64 counted = head.value(0).toLongLong();
+    if (counted > offset)
+        return Bracket::Missed;
+    const qint64 start = head.value(1).toLongLong();
+    const qint64 inside = head.value(2).toLongLong();
+    window->Base = counted + start - 1;
+    if (!IsDbEmptyOrNull(head.value(3)) && !takeRows(rows, false, &window->Literals, &window->Values, 3))
+        return Bracket::Refused;
+    // A short range is the end of the rows only when nothing was left above the high value.
+    window->AtEnd = high.isEmpty() && start - 1 + window->Size() >= inside;
+    if (offset + limit > window->Base + window->Size() && !window->AtEnd)
+        return Bracket::Missed;
+    return Bracket::Found;
+}
+
+// SampledWindow with `rate` the part of the rows sampled, `rowCount` the statement's row count
+// where known. Single rows are sampled (PostgreSQL's "bernoulli", SQLite's random()): a sample of
+// whole blocks is quicker to read but strays far where the column's values follow the order of
+// the rows in the table.
 Bracket sampledWindow(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
                       const SortColumn &sort, qint64 offset, qint64 limit, double rate,
-                      const QString &method, PagedKeyList *window)
+                      qint64 rowCount, PagedKeyList *window)
 {
     const bool postgres = connection.engine() == Engine::Postgres;
     const SortConditions order(sort, connection.engine());
-    // The sampled values from a little before the page's place in the sample to a little after:
-    // the margin is four standard deviations of the sampled count of the rows before the page.
-    const qint64 at = qint64(std::floor(double(offset) * rate));
-    const qint64 margin = qint64(std::ceil(4.0 * std::sqrt(double(at)))) + 4;
-    const qint64 first = qMax<qint64>(0, at - margin);
-    const qint64 last = qint64(std::ceil(double(offset + limit) * rate)) + margin;
     QStringList conditions;
     if (!parts.Where.isEmpty())
         conditions.append(u'(' + parts.Where + u')');
     QString sample = QStringLiteral("select ") + sort.Column + QStringLiteral(" from ") + parts.From;
     if (rate < 1.0 && postgres)
-        sample += QStringLiteral(" tablesample %1 (%2)").arg(method).arg(rate * 100.0, 0, 'f', 6);
+        sample += QStringLiteral(" tablesample bernoulli (%1)").arg(rate * 100.0, 0, 'f', 6);
     else if (rate < 1.0)
         conditions.append(QStringLiteral("abs(random() % 1048576) < %1").arg(qint64(rate * 1048576.0)));
     if (!conditions.isEmpty())
         sample += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-    sample += QStringLiteral(" order by ") + parts.OrderBy
-        + QStringLiteral(" limit %1 offset %2").arg(last - first + 1).arg(first);
-    const QueryResult bracket = connection.execute(sample);
-    if (bracket.rows.isEmpty())
+    const QueryResult values = connection.execute(sample + QStringLiteral(" order by ") + parts.OrderBy);
+    const qint64 n = values.rows.size();
+    if (n == 0)
         return Bracket::Missed;
-    const QString low = first > 0 ? valueLiteral(bracket.rows.first().value(0)) : QString();
-    const bool bounded = bracket.rows.size() == last - first + 1;
-    const QString high = bounded ? valueLiteral(bracket.rows.last().value(0)) : QString();
-    if ((first > 0 && low.isEmpty()) || (bounded && high.isEmpty()))
+    // The page's place in the sample is its share of all the rows. A sampled quantile q of n
+    // values strays by sqrt(n q (1 - q)) places: the bracket reaches four times that, and a few
+    // places more, beyond the page on each side. Without a count the sample's own size tells the
+    // row count, less closely where whole blocks are sampled.
+    const double total = rowCount > 0 ? double(rowCount) : double(n) / rate;
+    const auto place = [&](qint64 row, int side) {
+        const double q = qBound(0.0, double(row) / total, 1.0);
+        const double spread = 4.0 * std::sqrt(double(n) * q * (1.0 - q)) + 4.0;
+        return side < 0 ? qint64(std::floor(double(n) * q - spread))
+                        : qint64(std::ceil(double(n) * q + spread));
+    };
+    const qint64 first = qMin(place(offset, -1), n - 1);
+    const qint64 last = place(offset + limit, 1);
+    const QString low = first > 0 ? valueLiteral(values.rows.at(first).value(0)) : QString();
+    const QString high = last < n ? valueLiteral(values.rows.at(last).value(0)) : QString();
+    if ((first > 0 && low.isEmpty()) || (last < n && high.isEmpty()))
         return Bracket::Refused;
+    window->Window = true;
+    window->Numeric = false;
+    window->Indexed = false;
+    window->Literals.clear();
+    window->Values.clear();
+    if (postgres)
+        return rangeInOneScan(connection, parts, key, sort, offset, limit, low, high, window);
 
     qint64 before = 0;
     if (!low.isEmpty()) {
@@ -234,12 +301,7 @@ Bracket sampledWindow(AdoConnection &connection, const KeyListStatement &parts, 
         keyAndValue(key, sort) + whereOf(parts, condition) + QStringLiteral(" order by ")
         + parts.OrderBy + QStringLiteral(", ") + key
         + QStringLiteral(" limit %1 offset %2").arg(kMaxWindowRows).arg(from));
-    window->Window = true;
-    window->Numeric = false;
-    window->Indexed = false;
     window->Base = before + from;
-    window->Literals.clear();
-    window->Values.clear();
     if (!takeRows(rows, false, &window->Literals, &window->Values))
         return Bracket::Refused;
     // A short read is the end of the rows only when nothing was left above the high value.
@@ -305,20 +367,13 @@ bool seekRows(AdoConnection &connection, const KeyListStatement &parts, const QS
 } // namespace
 
 bool SampledWindow(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
-                   const SortColumn &sort, qint64 offset, qint64 limit, PagedKeyList *window)
+                   const SortColumn &sort, qint64 offset, qint64 limit, qint64 rowCount,
+                   PagedKeyList *window)
 {
     const double rows = tableRows(connection, parts);
     const double rate = rows > kSampleRows ? kSampleRows / rows : 1.0;
-    if (connection.engine() != Engine::Postgres)
-        return sampledWindow(connection, parts, key, sort, offset, limit, rate, {}, window) == Bracket::Found;
-    // Whole blocks first: where the column's values cluster by block the sample may miss the
-    // page, and a sample of single rows, read more slowly, is taken then.
-    const Bracket blocks = sampledWindow(connection, parts, key, sort, offset, limit, rate,
-                                         QStringLiteral("system"), window);
-    if (blocks != Bracket::Missed)
-        return blocks == Bracket::Found;
-    return sampledWindow(connection, parts, key, sort, offset, limit, rate,
-                         QStringLiteral("bernoulli"), window) == Bracket::Found;
+    return sampledWindow(connection, parts, key, sort, offset, limit, rate, rowCount, window)
+        == Bracket::Found;
 }
 
 bool EngineWindow(AdoConnection &connection, const KeyListStatement &parts, const QString &key,

@@ -26,11 +26,13 @@ bool ParseSortColumn(const QString &orderBy, SortColumn *sort);
 bool IsIntegerValue(const QVariant &value);
 
 // A window (PagedKeyList::Window) of rows around the page offset .. offset + limit - 1, by a
-// sample of the column. False when the sample does not bracket the page or a value has no literal
-// form (NULL, dates, fractions): the caller then pages another way. Throws DbError.
+// sample of the column. `rowCount` is the statement's row count where known (-1 otherwise): the
+// page's place in the sample is taken from it. False when the sample does not bracket the page or
+// a value has no literal form (NULL, dates, fractions): the caller then pages another way. Throws
+// DbError.
 bool SampledWindow(adodb::AdoConnection &connection, const KeyListStatement &parts,
                    const QString &key, const SortColumn &sort, qint64 offset, qint64 limit,
-                   PagedKeyList *window);
+                   qint64 rowCount, PagedKeyList *window);
 
 // A window holding the page offset .. offset + limit - 1 for an order the engine reads from an
 // index: on SQLite one walk of the key and the column; on PostgreSQL the value at the page's place
