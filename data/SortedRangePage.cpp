@@ -182,8 +182,9 @@ enum class Bracket { Found, Missed, Refused };
 
 // The rows between the bracket's two values as the window (at most kMaxWindowRows of them around
 // the page) and the count of the rows before them, in one scan of PostgreSQL's: the rows before
-// are counted and the keys and values of the range gathered in order by aggregates of the same
-// pass.
+// are counted and the keys of the range gathered in order by aggregates of the same pass. Their
+// sort values are left unknown (one ordered aggregate more would sort the range again); the
+// window's edge values are looked up when a seek needs them.
 Bracket rangeInOneScan(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
                        const SortColumn &sort, qint64 offset, qint64 limit, const QString &low,
                        const QString &high, PagedKeyList *window)
@@ -191,7 +192,6 @@ Bracket rangeInOneScan(AdoConnection &connection, const KeyListStatement &parts,
     const SortConditions order(sort, connection.engine());
     const QString before = low.isEmpty() ? QStringLiteral("1=0") : order.Before(low);
     const QString inRange = low.isEmpty() ? QStringLiteral("1=1") : order.NotBefore(low);
-    const QString rowOrder = parts.OrderBy + QStringLiteral(", ") + key;
     QString from = QStringLiteral(" from ") + parts.From;
     QStringList conditions;
     if (!parts.Where.isEmpty())
@@ -202,16 +202,15 @@ Bracket rangeInOneScan(AdoConnection &connection, const KeyListStatement &parts,
         from += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
     // s: the first row of the range kept, counted from 1; m: the rows in the range.
     const QString sql =
-        QStringLiteral("select lumo_b.c, lumo_b.s, lumo_b.m, lumo_u.k, lumo_u.v from (select c, "
-                       "greatest(1, %1 - c + 1 - %2) as s, coalesce(array_length(ka, 1), 0) as m, "
-                       "ka, va from (select count(*) filter (where %3) as c, array_agg(%4 order by "
-                       "%5) filter (where %6) as ka, array_agg(%7 order by %5) filter (where %6) "
-                       "as va%8) lumo_a) lumo_b left join lateral unnest(lumo_b.ka, lumo_b.va) with "
-                       "ordinality as lumo_u(k, v, o) on lumo_u.o between lumo_b.s and lumo_b.s + "
-                       "%9 - 1 order by lumo_u.o")
+        QStringLiteral("select lumo_b.c, lumo_b.s, lumo_b.m, lumo_u.k from (select c, greatest(1, "
+                       "%1 - c + 1 - %2) as s, coalesce(array_length(ka, 1), 0) as m, ka from "
+                       "(select count(*) filter (where %3) as c, array_agg(%4 order by %5, %4) "
+                       "filter (where %6) as ka%7) lumo_a) lumo_b left join lateral "
+                       "unnest(lumo_b.ka) with ordinality as lumo_u(k, o) on lumo_u.o between "
+                       "lumo_b.s and lumo_b.s + %8 - 1 order by lumo_u.o")
             .arg(offset)
             .arg(kMaxWindowRows / 2)
-            .arg(before, key, rowOrder, inRange, sort.Column, from)
+            .arg(before, key, parts.OrderBy, inRange, from)
             .arg(kMaxWindowRows);
     const QueryResult rows = connection.execute(sql);
     if (rows.rows.isEmpty())
@@ -223,8 +222,16 @@ Bracket rangeInOneScan(AdoConnection &connection, const KeyListStatement &parts,
     const qint64 start = head.value(1).toLongLong();
     const qint64 inside = head.value(2).toLongLong();
     window->Base = counted + start - 1;
-    if (!IsDbEmptyOrNull(head.value(3)) && !takeRows(rows, false, &window->Literals, &window->Values, 3))
-        return Bracket::Refused;
+    if (!IsDbEmptyOrNull(head.value(3))) {
+        window->Literals.reserve(rows.rows.size());
+        for (const Row &row : rows.rows) {
+            const QString literal = valueLiteral(row.value(3));
+            if (literal.isEmpty())
+                return Bracket::Refused;
+            window->Literals.append(literal);
+        }
+        window->Values = QList<QString>(window->Literals.size());
+    }
     // A short range is the end of the rows only when nothing was left above the high value.
     window->AtEnd = high.isEmpty() && start - 1 + window->Size() >= inside;
     if (offset + limit > window->Base + window->Size() && !window->AtEnd)
@@ -459,7 +466,13 @@ bool WindowPageKeys(AdoConnection &connection, const KeyListStatement &parts, co
     if ((!forward && !backward) || window.Size() == 0)
         return false;
     const qsizetype edge = forward ? window.Size() - 1 : 0;
-    const QString value = window.Values.at(edge);
+    QString value = window.Values.at(edge);
+    if (value.isEmpty()) // not read with the window, or a value of no literal form
+        value = valueLiteral(connection
+                                 .execute(QStringLiteral("select ") + sort.Column + QStringLiteral(" from ")
+                                          + parts.From + QStringLiteral(" where ") + key
+                                          + QStringLiteral(" = ") + window.Literals.at(edge))
+                                 .rows.value(0).value(0));
     if (value.isEmpty())
         return false;
     const qint64 wanted = forward ? offset + limit - end : window.Base - offset;

@@ -30,6 +30,7 @@
 #include "foundation/WindowMessages.h"
 #include "foundation/ProcessFacts.h"
 
+#include <utility>
 #include <QDateTime>
 #include <QDomDocument>
 #include <QLocale>
@@ -464,6 +465,8 @@ void CGridCtrl::OnPageReply(CGetData &reply)
         QList<int> columns;
         for (const QString &name : FieldNames)
             columns.append(FindFieldColumn(name));
+        // The bars and the view follow once the page is in, not after every row.
+        const bool allowDraw = std::exchange(m_bAllowDraw, false);
         int index = 0;
         for (const RecordRow &record : std::as_const(records)) {
             ++index;
@@ -477,6 +480,9 @@ void CGridCtrl::OnPageReply(CGetData &reply)
             }
             AutoSizeRow(row);
         }
+        m_bAllowDraw = allowDraw;
+        ResetScrollBars();
+        viewport()->update();
         QPointer<CGridCtrl> self(this);
         if (GridType == 1) {
             RunMessageList(MessageQueue);
