@@ -291,23 +291,30 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("walk"); // pages walked forward from the index, then back as far
-        QTest::newRow("middle") << "GRADE" << QString() << 201 << 40000 << 2;
-        QTest::newRow("middle desc") << "GRADE desc" << QString() << 150 << 40000 << 2;
-        QTest::newRow("at the NULLs") << "GRADE" << QString() << 3 << 40000 << 2;
-        QTest::newRow("at the NULLs desc") << "GRADE desc" << QString() << 3 << 40000 << 2;
-        QTest::newRow("near the end") << "GRADE" << QString() << 398 << 40000 << 2;
-        QTest::newRow("near the end desc") << "GRADE desc" << QString() << 398 << 40000 << 2;
-        QTest::newRow("filtered") << "GRADE desc" << "QTY > 3" << 120 << 40000 << 2;
-        QTest::newRow("ties only") << "QTY" << QString() << 77 << 40000 << 2;
+        QTest::addColumn<QString>("count"); // the grid's count statement, if any
+        QTest::newRow("middle") << "GRADE" << QString() << 201 << 40000 << 2 << QString();
+        QTest::newRow("middle desc") << "GRADE desc" << QString() << 150 << 40000 << 2 << QString();
+        QTest::newRow("at the NULLs") << "GRADE" << QString() << 3 << 40000 << 2 << QString();
+        QTest::newRow("at the NULLs desc") << "GRADE desc" << QString() << 3 << 40000 << 2 << QString();
+        QTest::newRow("near the end") << "GRADE" << QString() << 398 << 40000 << 2 << QString();
+        QTest::newRow("near the end desc") << "GRADE desc" << QString() << 398 << 40000 << 2 << QString();
+        QTest::newRow("filtered") << "GRADE desc" << "QTY > 3" << 120 << 40000 << 2 << QString();
+        QTest::newRow("ties only") << "QTY" << QString() << 77 << 40000 << 2 << QString();
         // An index on the column: the page's place is read from the index.
-        QTest::newRow("indexed") << "GRADE index" << QString() << 201 << 40000 << 2;
-        QTest::newRow("indexed desc") << "GRADE desc index" << QString() << 3 << 40000 << 2;
-        QTest::newRow("indexed near the end") << "GRADE index" << "QTY <> 2" << 341 << 40000 << 2;
-        QTest::newRow("indexed ties only") << "QTY index" << QString() << 200 << 40000 << 2;
+        QTest::newRow("indexed") << "GRADE index" << QString() << 201 << 40000 << 2 << QString();
+        QTest::newRow("indexed desc") << "GRADE desc index" << QString() << 3 << 40000 << 2 << QString();
+        QTest::newRow("indexed near the end") << "GRADE index" << "QTY <> 2" << 341 << 40000 << 2 << QString();
+        QTest::newRow("indexed ties only") << "QTY index" << QString() << 200 << 40000 << 2 << QString();
         // Walks out of the rows kept around the first page, past both of its ends.
-        QTest::newRow("walk") << "GRADE" << QString() << 30 << 6000 << 14;
-        QTest::newRow("walk desc") << "GRADE desc" << "QTY <> 4" << 25 << 6000 << 14;
-        QTest::newRow("walk indexed") << "GRADE desc index" << QString() << 30 << 6000 << 14;
+        QTest::newRow("walk") << "GRADE" << QString() << 30 << 6000 << 14 << QString();
+        QTest::newRow("walk desc") << "GRADE desc" << "QTY <> 4" << 25 << 6000 << 14 << QString();
+        QTest::newRow("walk indexed") << "GRADE desc index" << QString() << 30 << 6000 << 14 << QString();
+        // The page's place in the sample is taken from the grid's count where it sends one; a
+        // count of something else only makes the search miss and page another way.
+        QTest::newRow("counted") << "GRADE" << "QTY > 1" << 150 << 40000 << 2
+                                 << "select count(*) as Count from S WhereFilter()";
+        QTest::newRow("miscounted") << "GRADE desc" << QString() << 201 << 40000 << 2
+                                    << "select count(*) / 3 as Count from S";
     }
 
     void sampledAndSoughtPages()
@@ -318,6 +325,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(int, rows);
         QFETCH(int, walk);
+        QFETCH(QString, count);
         QVERIFY(exec(svc, QStringLiteral("drop table if exists S")));
         QVERIFY(exec(svc, QStringLiteral("create table S (ID int primary key, GRADE varchar(12), QTY int)")));
         // About 1% NULLs, the rest in groups of eight ties; keys not in insertion order.
@@ -341,6 +349,7 @@ private slots:
         request.SortOrder = sort;
         request.Filter = filter;
         request.PageSize = 100;
+        request.CountSql = count;
         const auto ask = [&](int page, bool lists) {
             svc->KeyCache().SetEnabled(lists);
             CSendData copy = request;
