@@ -2,11 +2,13 @@
 // path): the first, middle and last page, sorted by the key, by an indexed column and by a
 // non-indexed column, on SQLite and on PostgreSQL, beside the raw engine time of the same page
 // and count statements run on the bare driver connection. "first" is the page asked for with
-// nothing kept by the service (its key lists and page windows dropped first; the median of three
-// such asks), "repeat" the median of three more asks, "next" and "prev" the page after this one
-// asked right after this one, and this one asked right after it (each a first ask too), and
-// "np/p1" the slower of the two against the first ask of page 1. The peak resident memory of the
-// process follows each engine's pages.
+// nothing kept by the service (its key lists and page windows dropped first), "repeat" the same
+// page asked again, "next" and "prev" the page after this one asked right after this one, and
+// this one asked right after it (each with nothing else kept), and "np/p1" the slower of the two
+// against the first ask of page 1; each the median of five rounds that time every one of them
+// and the raw engine in turn. A summary line per engine gives the worst ratios and the slowest
+// deep page sorted by the column without an index. The peak resident memory of the process
+// follows each engine's pages.
 // Then the panel road: a designed window (CSheetFormView) holding the grid, opened as the
 // program opens a tab, and its grid asked for page 1 again; and a save through the grid's edit
 // (the update and the refresh of counts and totals) beside the same update and the count and sum
@@ -116,8 +118,12 @@ void benchPanelRoad(CDataGateway &gateway, adodb::AdoConnection &raw, int rows)
     std::printf("\npanel road, page 1\n%-12s %10s %10s %10s %8s %8s\n", "sort", "open ms",
                 "page1 ms", "raw ms", "open/raw", "page/raw");
     for (const auto &[id, order] : {std::pair{2, "ID"}, std::pair{3, "NAME"}}) {
-        std::vector<double> opens, asks;
-        for (int run = 0; run < 3; ++run) {
+        std::vector<double> opens, asks, raws;
+        for (int run = 0; run < 5; ++run) {
+            raws.push_back(medianMs(1, [&] {
+                raw.execute(QStringLiteral("select * from big Order by %1 LIMIT 100 OFFSET 0").arg(QLatin1String(order)));
+                raw.execute(QStringLiteral("select count(*) as Count from big "));
+            }));
             CSheetFormView view;
             view.resize(1000, 700);
             SheetRecord record;
@@ -142,12 +148,10 @@ void benchPanelRoad(CDataGateway &gateway, adodb::AdoConnection &raw, int rows)
         }
         std::sort(opens.begin(), opens.end());
         std::sort(asks.begin(), asks.end());
-        const double rawMs = medianMs(3, [&] {
-            raw.execute(QStringLiteral("select * from big Order by %1 LIMIT 100 OFFSET 0").arg(QLatin1String(order)));
-            raw.execute(QStringLiteral("select count(*) as Count from big "));
-        });
-        std::printf("%-12s %10.1f %10.1f %10.1f %8.2f %8.2f\n", order, opens[1], asks[1], rawMs,
-                    opens[1] / rawMs, asks[1] / rawMs);
+        std::sort(raws.begin(), raws.end());
+        const double rawMs = raws[2];
+        std::printf("%-12s %10.1f %10.1f %10.1f %8.2f %8.2f\n", order, opens[2], asks[2], rawMs,
+                    opens[2] / rawMs, asks[2] / rawMs);
         std::fflush(stdout);
     }
 
@@ -235,6 +239,7 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
     grid.Create(QRect(0, 0, 800, 600), nullptr);
 
     const int pages = (rows + 99) / 100;
+    double worstRatio = 0, worstNeighbour = 0, slowestDeep = 0;
     std::printf("%-12s %6s %10s %10s %10s %8s %9s %9s %8s\n", "sort", "page", "first ms", "repeat ms",
                 "raw ms", "ratio", "next ms", "prev ms", "np/p1");
     for (const QString &sort : {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("NOTE"),
@@ -248,43 +253,53 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
                 grid.RequestPending = 1;
                 grid.RequestData();
             };
-            const auto ask = [&] { askPage(page); };
-            // A first ask finds nothing kept from an earlier one; the median of three such.
-            const auto firstAsk = [&](int from, int index) {
-                std::vector<double> times;
-                for (int run = 0; run < 3; ++run) {
-                    gateway.DataService().KeyCache().Invalidate();
-                    if (from > 0)
-                        askPage(from);
-                    times.push_back(medianMs(1, [&] { askPage(index); }));
-                }
-                std::sort(times.begin(), times.end());
-                return times[1];
-            };
-            const double firstMs = firstAsk(0, page);
-            const double gridMs = medianMs(3, ask);
-            if (grid.GetRowCount() != 101 && page != pages)
-                std::printf("unexpected row count %d\n", grid.GetRowCount());
-            // The neighbours, each asked right after the page beside it was shown: the next page
-            // from this one, and this one as the previous page of that.
-            const int next = page < pages ? page + 1 : page - 1;
-            const double nextMs = firstAsk(page, next);
-            const double prevMs = firstAsk(next, page);
-            if (page == 1)
-                page1Ms = firstMs;
             const QString pageSql = QStringLiteral("select * from big  Order by %1 LIMIT 100 OFFSET (%2-1)*100")
                                         .arg(order)
                                         .arg(page);
-            const double rawMs = medianMs(3, [&] {
-                raw.execute(pageSql);
-                raw.execute(QStringLiteral("select count(*) as Count from big "));
-            });
+            const int next = page < pages ? page + 1 : page - 1;
+            // Five rounds, each timing the raw engine and every ask once in turn, so that a slow
+            // moment of the machine weighs on all of them alike; the medians are shown. A first
+            // ask finds nothing kept from an earlier one; a repeat follows it; the next page is
+            // asked right after this one was shown, and this one as the previous page of that.
+            std::vector<double> raws, firsts, repeats, nexts, prevs;
+            for (int round = 0; round < 5; ++round) {
+                raws.push_back(medianMs(1, [&] {
+                    raw.execute(pageSql);
+                    raw.execute(QStringLiteral("select count(*) as Count from big "));
+                }));
+                gateway.DataService().KeyCache().Invalidate();
+                firsts.push_back(medianMs(1, [&] { askPage(page); }));
+                repeats.push_back(medianMs(1, [&] { askPage(page); }));
+                if (grid.GetRowCount() != 101 && page != pages)
+                    std::printf("unexpected row count %d\n", grid.GetRowCount());
+                gateway.DataService().KeyCache().Invalidate();
+                askPage(page);
+                nexts.push_back(medianMs(1, [&] { askPage(next); }));
+                gateway.DataService().KeyCache().Invalidate();
+                askPage(next);
+                prevs.push_back(medianMs(1, [&] { askPage(page); }));
+            }
+            const auto median = [](std::vector<double> &times) {
+                std::sort(times.begin(), times.end());
+                return times[times.size() / 2];
+            };
+            const double rawMs = median(raws), firstMs = median(firsts), gridMs = median(repeats),
+                         nextMs = median(nexts), prevMs = median(prevs);
+            if (page == 1)
+                page1Ms = firstMs;
             std::printf("%-12s %6d %10.1f %10.1f %10.1f %8.2f %9.1f %9.1f %8.2f\n", qPrintable(sort),
                         page, firstMs, gridMs, rawMs, std::max(firstMs, gridMs) / rawMs, nextMs,
                         prevMs, std::max(nextMs, prevMs) / page1Ms);
             std::fflush(stdout);
+            worstRatio = std::max(worstRatio, std::max(firstMs, gridMs) / rawMs);
+            worstNeighbour = std::max(worstNeighbour, std::max(nextMs, prevMs) / page1Ms);
+            if (sort.startsWith(QLatin1String("NOTE")) && page > 1)
+                slowestDeep = std::max(slowestDeep, firstMs);
         }
     }
+    std::printf("worst page / raw %.2f (goal 1.20), worst next or previous / page 1 %.2f (goal 1.20), "
+                "slowest deep page by NOTE, first ask %.1f ms (goal 500)\n",
+                worstRatio, worstNeighbour, slowestDeep);
     {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
