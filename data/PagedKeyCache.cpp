@@ -7,7 +7,8 @@ std::shared_ptr<const PagedKeyList> PagedKeyCache::Find(const QString &key)
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         if (it->key != key)
             continue;
-        if (now - it->built > std::chrono::milliseconds(m_lifetimeMs)) {
+        const int lifetime = it->list->Window ? kWindowLifetimeMs : m_lifetimeMs;
+        if (now - it->built > std::chrono::milliseconds(lifetime)) {
             m_entries.erase(it);
             return nullptr;
         }

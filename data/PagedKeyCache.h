@@ -4,7 +4,8 @@
 // fetched by its keys instead of letting the engine sort the whole table again. A few lists are
 // kept, least recently used first out. The caller keys a list with the connection's change
 // stamp, so a list read before any commit (of any connection or process) is never used again;
-// every change through the service drops them all, and a list lives a short time at most.
+// every change through the service drops them all, and a list lives 15 seconds at most (a window
+// of some pages' keys five minutes).
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,9 @@ class PagedKeyCache {
 public:
     static constexpr int kCapacity = 4;
     static constexpr int kLifetimeMs = 15000;
+    // A window of a few pages' keys is small: it stays long enough for a user to read a page
+    // before asking for the next one.
+    static constexpr int kWindowLifetimeMs = 300000;
     // Pages that start before this row are left to the engine, which finds them quickly.
     static constexpr int kMinOffset = 1000;
 

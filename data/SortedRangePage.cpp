@@ -16,7 +16,7 @@ namespace {
 // Sampled rows aimed at, whatever the table's size.
 constexpr double kSampleRows = 16384.0;
 // The most rows a window keeps (keys and values of some 100 bytes each).
-constexpr qint64 kMaxWindowRows = 100000;
+constexpr qint64 kMaxWindowRows = 50000;
 // Rows read before a page's place on an index walk, to count the ties of its first value there.
 constexpr qint64 kLookBack = 100;
 
