@@ -117,6 +117,7 @@ std::unique_ptr<CDlgFile1> peopleWindow()
     for (const auto &[name, caption, item] :
          {std::tuple{"Find", "查找", command("Grid0", MT_FUZZY_FILTER, "CODE like '%?kw%'")},
           std::tuple{"Advanced", "高级筛选", command("Grid0", MT_ADVANCED_FILTER)},
+          std::tuple{"Prev", "上一页", command("Grid0", MT_PAGE_UP)},
           std::tuple{"Next", "下一页", command("Grid0", MT_PAGE_DOWN)},
           std::tuple{"Last", "尾页", command("Grid0", MT_LAST_PAGE)},
           std::tuple{"Add", "新增", command("Grid0", MT_ADD)},
@@ -443,6 +444,16 @@ void TestGridRoad::pagingAndSorting(CGridCtrl *grid, PanelEngine &panel)
     const QStringList expected =
         rows(QStringLiteral("select TITLE from codes order by TITLE desc LIMIT 100 OFFSET 100000"));
     QTRY_COMPARE_WITH_TIMEOUT(column(grid, QStringLiteral("TITLE")), expected, 30000);
+    // Back from the last page, one page at a time: each comes from the rows the service found
+    // around the one shown before it, as the engine pages them.
+    for (int page = 1000; page >= 997; --page) {
+        press(panel, QStringLiteral("Prev"));
+        const QStringList shown =
+            rows(QStringLiteral("select TITLE from codes order by TITLE desc LIMIT 100 OFFSET %1")
+                     .arg((page - 1) * 100));
+        QTRY_COMPARE_WITH_TIMEOUT(column(grid, QStringLiteral("TITLE")), shown, 30000);
+        QCOMPARE(control<CStaticCh>(panel, QStringLiteral("Page"))->text(), QString::number(page));
+    }
 }
 
 void TestGridRoad::editThroughTheWindow(CGridCtrl *grid, PanelEngine &panel)
