@@ -5,10 +5,11 @@
 // nothing kept by the service (its key lists and page windows dropped first), "repeat" the same
 // page asked again, "next" and "prev" the page after this one asked right after this one, and
 // this one asked right after it (each with nothing else kept), and "np/p1" the slower of the two
-// against the first ask of page 1; each the median of five rounds that time every one of them
-// and the raw engine in turn. A summary line per engine gives the worst ratios and the slowest
-// deep page sorted by the column without an index. The peak resident memory of the process
-// follows each engine's pages.
+// against the first ask of page 1; each the median of seven rounds that time every one of them
+// and the raw engine in turn ("ratio": the slower of first and repeat against the raw time of
+// the same round, the median over the rounds). A summary line per engine gives the worst ratios
+// and the slowest deep page sorted by the column without an index. The peak resident memory of
+// the process follows each engine's pages.
 // Then the panel road: a designed window (CSheetFormView) holding the grid, opened as the
 // program opens a tab, and its grid asked for page 1 again; and a save through the grid's edit
 // (the update and the refresh of counts and totals) beside the same update and the count and sum
@@ -92,6 +93,22 @@ bool storeGridWindow(CDbConnection &db, int id, const QString &sql, const QStrin
     return rs.SetFieldObject(&root, QStringLiteral("ShowObject")) && rs.Update();
 }
 
+double medianOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The median of the times each against the raw time of the same round: a slow moment of the
+// machine weighs on both sides of a round alike.
+double medianRatio(const std::vector<double> &times, const std::vector<double> &raws)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < times.size(); ++i)
+        ratios.push_back(times[i] / raws[i]);
+    return medianOf(ratios);
+}
+
 CGridCtrl *gridOf(CSheetFormView &view)
 {
     for (const CtrlEntry &entry : view.Panel().AllControls)
@@ -119,7 +136,7 @@ void benchPanelRoad(CDataGateway &gateway, adodb::AdoConnection &raw, int rows)
                 "page1 ms", "raw ms", "open/raw", "page/raw");
     for (const auto &[id, order] : {std::pair{2, "ID"}, std::pair{3, "NAME"}}) {
         std::vector<double> opens, asks, raws;
-        for (int run = 0; run < 5; ++run) {
+        for (int run = 0; run < 7; ++run) {
             raws.push_back(medianMs(1, [&] {
                 raw.execute(QStringLiteral("select * from big Order by %1 LIMIT 100 OFFSET 0").arg(QLatin1String(order)));
                 raw.execute(QStringLiteral("select count(*) as Count from big "));
@@ -146,12 +163,8 @@ void benchPanelRoad(CDataGateway &gateway, adodb::AdoConnection &raw, int rows)
             SendMessage(&view, WM_SENDTOWND, MT_REFRESH, LPARAM(&args));
             asks.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
-        std::sort(opens.begin(), opens.end());
-        std::sort(asks.begin(), asks.end());
-        std::sort(raws.begin(), raws.end());
-        const double rawMs = raws[2];
-        std::printf("%-12s %10.1f %10.1f %10.1f %8.2f %8.2f\n", order, opens[2], asks[2], rawMs,
-                    opens[2] / rawMs, asks[2] / rawMs);
+        std::printf("%-12s %10.1f %10.1f %10.1f %8.2f %8.2f\n", order, medianOf(opens),
+                    medianOf(asks), medianOf(raws), medianRatio(opens, raws), medianRatio(asks, raws));
         std::fflush(stdout);
     }
 
@@ -257,12 +270,12 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
                                         .arg(order)
                                         .arg(page);
             const int next = page < pages ? page + 1 : page - 1;
-            // Five rounds, each timing the raw engine and every ask once in turn, so that a slow
+            // Seven rounds, each timing the raw engine and every ask once in turn, so that a slow
             // moment of the machine weighs on all of them alike; the medians are shown. A first
             // ask finds nothing kept from an earlier one; a repeat follows it; the next page is
             // asked right after this one was shown, and this one as the previous page of that.
             std::vector<double> raws, firsts, repeats, nexts, prevs;
-            for (int round = 0; round < 5; ++round) {
+            for (int round = 0; round < 7; ++round) {
                 raws.push_back(medianMs(1, [&] {
                     raw.execute(pageSql);
                     raw.execute(QStringLiteral("select count(*) as Count from big "));
@@ -279,19 +292,16 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
                 askPage(next);
                 prevs.push_back(medianMs(1, [&] { askPage(page); }));
             }
-            const auto median = [](std::vector<double> &times) {
-                std::sort(times.begin(), times.end());
-                return times[times.size() / 2];
-            };
-            const double rawMs = median(raws), firstMs = median(firsts), gridMs = median(repeats),
-                         nextMs = median(nexts), prevMs = median(prevs);
+            const double rawMs = medianOf(raws), firstMs = medianOf(firsts),
+                         gridMs = medianOf(repeats), nextMs = medianOf(nexts), prevMs = medianOf(prevs);
+            const double ratio = std::max(medianRatio(firsts, raws), medianRatio(repeats, raws));
             if (page == 1)
                 page1Ms = firstMs;
             std::printf("%-12s %6d %10.1f %10.1f %10.1f %8.2f %9.1f %9.1f %8.2f\n", qPrintable(sort),
-                        page, firstMs, gridMs, rawMs, std::max(firstMs, gridMs) / rawMs, nextMs,
+                        page, firstMs, gridMs, rawMs, ratio, nextMs,
                         prevMs, std::max(nextMs, prevMs) / page1Ms);
             std::fflush(stdout);
-            worstRatio = std::max(worstRatio, std::max(firstMs, gridMs) / rawMs);
+            worstRatio = std::max(worstRatio, ratio);
             worstNeighbour = std::max(worstNeighbour, std::max(nextMs, prevMs) / page1Ms);
             if (sort.startsWith(QLatin1String("NOTE")) && page > 1)
                 slowestDeep = std::max(slowestDeep, firstMs);
