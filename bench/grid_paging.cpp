@@ -5,9 +5,9 @@
 // nothing kept by the service (its key lists and page windows dropped first), "repeat" the same
 // page asked again, "next" and "prev" the page after this one asked right after this one, and
 // this one asked right after it (each with nothing else kept), and "np/p1" the slower of the two
-// against the first ask of page 1; each the median of seven rounds that time every one of them
-// and the raw engine in turn ("ratio": the slower of first and repeat against the raw time of
-// the same round, the median over the rounds). A summary line per engine gives the worst ratios
+// against a first ask of page 1 in the same round; each the median of seven rounds that time
+// every one of them and the raw engine in turn ("ratio": the slower of first and repeat against
+// the raw time of the same round, the median over the rounds). A summary line per engine gives the worst ratios
 // and the slowest deep page sorted by the column without an index. The peak resident memory of
 // the process follows each engine's pages.
 // Then the panel road: a designed window (CSheetFormView) holding the grid, opened as the
@@ -257,7 +257,6 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
                 "raw ms", "ratio", "next ms", "prev ms", "np/p1");
     for (const QString &sort : {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("NOTE"),
                                 QStringLiteral("NOTE desc")}) {
-        double page1Ms = 0;
         for (int page : {1, pages / 2, pages}) {
             grid.SortText = sort == QLatin1String("ID") ? QString() : sort;
             const QString order = sort == QLatin1String("ID") ? QStringLiteral("ID") : sort;
@@ -274,7 +273,7 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
             // moment of the machine weighs on all of them alike; the medians are shown. A first
             // ask finds nothing kept from an earlier one; a repeat follows it; the next page is
             // asked right after this one was shown, and this one as the previous page of that.
-            std::vector<double> raws, firsts, repeats, nexts, prevs;
+            std::vector<double> raws, firsts, repeats, nexts, prevs, neighbours, page1s;
             for (int round = 0; round < 7; ++round) {
                 raws.push_back(medianMs(1, [&] {
                     raw.execute(pageSql);
@@ -291,18 +290,21 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
                 gateway.DataService().KeyCache().Invalidate();
                 askPage(next);
                 prevs.push_back(medianMs(1, [&] { askPage(page); }));
+                neighbours.push_back(std::max(nexts.back(), prevs.back()));
+                // Page 1 once more in the same round: the neighbours are measured against it.
+                gateway.DataService().KeyCache().Invalidate();
+                page1s.push_back(medianMs(1, [&] { askPage(1); }));
             }
             const double rawMs = medianOf(raws), firstMs = medianOf(firsts),
                          gridMs = medianOf(repeats), nextMs = medianOf(nexts), prevMs = medianOf(prevs);
             const double ratio = std::max(medianRatio(firsts, raws), medianRatio(repeats, raws));
-            if (page == 1)
-                page1Ms = firstMs;
+            const double neighbourRatio = medianRatio(neighbours, page1s);
             std::printf("%-12s %6d %10.1f %10.1f %10.1f %8.2f %9.1f %9.1f %8.2f\n", qPrintable(sort),
                         page, firstMs, gridMs, rawMs, ratio, nextMs,
-                        prevMs, std::max(nextMs, prevMs) / page1Ms);
+                        prevMs, neighbourRatio);
             std::fflush(stdout);
             worstRatio = std::max(worstRatio, ratio);
-            worstNeighbour = std::max(worstNeighbour, std::max(nextMs, prevMs) / page1Ms);
+            worstNeighbour = std::max(worstNeighbour, neighbourRatio);
             if (sort.startsWith(QLatin1String("NOTE")) && page > 1)
                 slowestDeep = std::max(slowestDeep, firstMs);
         }
