@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QtNumeric>
 
+#include <optional>
+
 using namespace adodb;
 
 namespace {
@@ -201,8 +203,9 @@ private:
     qsizetype m_at = 0;
 };
 
-// The name written as the table in FROM, as PostgreSQL reads a name.
-QString catalogName(const QString &table)
+} // namespace
+
+QString CatalogName(const QString &table)
 {
     QStringList parts;
     for (QString part : table.split(u'.')) {
@@ -218,8 +221,6 @@ QString catalogName(const QString &table)
     return parts.join(u'.');
 }
 
-} // namespace
-
 QString KeyReference(AdoConnection &connection, const KeyListStatement &parts, bool *integer)
 {
     *integer = true;
@@ -230,7 +231,7 @@ QString KeyReference(AdoConnection &connection, const KeyListStatement &parts, b
                        "(20, 21, 23, 25, 1042, 1043) from pg_index i join pg_attribute a on "
                        "a.attrelid = i.indrelid and a.attnum = any(i.indkey) where "
                        "i.indisprimary and i.indrelid = to_regclass(%1)")
-            .arg(SqlStringLiteral(catalogName(parts.Table))));
+            .arg(SqlStringLiteral(CatalogName(parts.Table))));
     // Integer and text keys only: their values make literals of the same meaning.
     if (key.rows.size() != 1 || !key.rows.first().value(2).toBool())
         return {};
@@ -502,6 +503,13 @@ bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADOR
             return false;
         }
 
+        // Whether the engine sorts for the statement: asked of its plan once, when needed.
+        std::optional<bool> sorts;
+        const auto engineSorts = [&] {
+            if (!sorts)
+                sorts = KeyListPays(*connection, statement);
+            return *sorts;
+        };
         // A statement sorted by one column: the page from the window kept from an earlier page
         // (inside it or beside it), else from a sample of the column where the engine sorts for
         // the statement, or from the index where it walks one.
@@ -513,7 +521,7 @@ bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADOR
                 && WindowPageKeys(*connection, parts, key, sort, *list, offset, limit, &keys, &window);
             if (!found) {
                 window = std::make_shared<PagedKeyList>();
-                found = KeyListPays(*connection, statement)
+                found = engineSorts()
                     ? SampledWindow(*connection, parts, key, sort, offset, limit, rowCount, window.get())
                     : EngineWindow(*connection, parts, key, sort, offset, limit, window.get());
                 if (found)
@@ -529,7 +537,7 @@ bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADOR
             }
         }
 
-        if (stamp.isEmpty() || !KeyListPays(*connection, statement))
+        if (stamp.isEmpty() || !engineSorts())
             return false;
         auto built = buildKeyList(*connection, parts, key, integerKey);
         if (!built) {

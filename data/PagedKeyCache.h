@@ -23,7 +23,8 @@ struct PagedKeyList {
     QStringList Literals;
     // A window holds the keys of consecutive rows only, rows Base .. Base + Size() - 1 in
     // Literals, with the sort value of each row in Values (a literal; empty where it has none or
-    // was not read, and then looked up when needed): pages beyond it are sought from its edge rows. AtEnd: its last row is the statement's last.
+    // was not read, and then looked up when needed): pages beyond it are sought from its edge
+    // rows. AtEnd: its last row is the statement's last.
     // Indexed: the engine reads the sort column from an index, so a seek may split its conditions
     // into ranges the index can answer; otherwise one scan with all of them is cheaper.
     bool Window = false;

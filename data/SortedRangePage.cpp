@@ -43,14 +43,12 @@ public:
     // Rows that sort before every row whose value is v.
     QString Before(const QString &v) const
     {
-        return u'(' + m_c + (m_desc ? QStringLiteral(" > ") : QStringLiteral(" < ")) + v
-            + (m_nullsFirst ? QStringLiteral(" or ") + m_c + QStringLiteral(" is null)") : QStringLiteral(")"));
+        return u'(' + ValuesBefore(v) + (m_nullsFirst ? QStringLiteral(" or ") + Nulls() : QString()) + u')';
     }
     // Rows that sort after every row whose value is v.
     QString After(const QString &v) const
     {
-        return u'(' + m_c + (m_desc ? QStringLiteral(" < ") : QStringLiteral(" > ")) + v
-            + (m_nullsFirst ? QStringLiteral(")") : QStringLiteral(" or ") + m_c + QStringLiteral(" is null)"));
+        return u'(' + ValuesAfter(v) + (m_nullsFirst ? QString() : QStringLiteral(" or ") + Nulls()) + u')';
     }
     // Rows from the value v on.
     QString NotBefore(const QString &v) const
@@ -98,9 +96,9 @@ QString whereOf(const KeyListStatement &parts, const QString &condition)
     return sql + condition;
 }
 
-// The rows of a statement of key and value (from `column` on) appended to keys and values (reversed first when
-// `reversed`); false when a key has no literal. A value without one is kept empty: it only stops
-// seeking from that row.
+// The rows of a statement of key and value (from `column` on) appended to keys and values
+// (reversed first when `reversed`); false when a key has no literal. A value without one is kept
+// empty: it only stops seeking from that row.
 bool takeRows(const QueryResult &result, bool reversed, QStringList *keys, QStringList *values,
               int column = 0)
 {
@@ -128,13 +126,28 @@ QString keyAndValue(const QString &key, const SortColumn &sort)
     return QStringLiteral("select ") + key + QStringLiteral(", ") + sort.Column;
 }
 
-// About how many rows the statement's table holds; 0 when unknown.
-double tableRows(AdoConnection &connection, const KeyListStatement &parts)
+// An empty window of consecutive rows from `base` on.
+void startWindow(PagedKeyList *window, bool indexed, qint64 base)
 {
+    window->Window = true;
+    window->Numeric = false;
+    window->Indexed = indexed;
+    window->Base = base;
+    window->Literals.clear();
+    window->Values.clear();
+    window->AtEnd = false;
+}
+
+// About how many rows the statement's table holds; 0 when unknown. The statement's own count
+// (`rowCount`, -1 when unknown) is that number where the statement has no WHERE.
+double tableRows(AdoConnection &connection, const KeyListStatement &parts, qint64 rowCount)
+{
+    if (rowCount > 0 && parts.Where.isEmpty())
+        return double(rowCount);
     if (connection.engine() == Engine::Postgres) {
         const QueryResult r = connection.execute(
             QStringLiteral("select reltuples from pg_class where oid = to_regclass(%1)")
-                .arg(SqlStringLiteral(parts.Table)));
+                .arg(SqlStringLiteral(CatalogName(parts.Table))));
         const double rows = r.rows.value(0).value(0).toDouble();
         if (rows > 0)
             return rows;
@@ -178,28 +191,19 @@ bool ParseSortColumn(const QString &orderBy, SortColumn *sort)
 
 namespace {
 
-enum class Bracket { Found, Missed, Refused };
-
 // The rows between the bracket's two values as the window (at most kMaxWindowRows of them around
 // the page) and the count of the rows before them, in one scan of PostgreSQL's: the rows before
 // are counted and the keys of the range gathered in order by aggregates of the same pass. Their
 // sort values are left unknown (one ordered aggregate more would sort the range again); the
 // window's edge values are looked up when a seek needs them.
-Bracket rangeInOneScan(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
+bool rangeInOneScan(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
                        const SortColumn &sort, qint64 offset, qint64 limit, const QString &low,
                        const QString &high, PagedKeyList *window)
 {
     const SortConditions order(sort, connection.engine());
     const QString before = low.isEmpty() ? QStringLiteral("1=0") : order.Before(low);
     const QString inRange = low.isEmpty() ? QStringLiteral("1=1") : order.NotBefore(low);
-    QString from = QStringLiteral(" from ") + parts.From;
-    QStringList conditions;
-    if (!parts.Where.isEmpty())
-        conditions.append(u'(' + parts.Where + u')');
-    if (!high.isEmpty())
-        conditions.append(order.NotAfter(high));
-    if (!conditions.isEmpty())
-        from += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+    const QString from = whereOf(parts, high.isEmpty() ? QStringLiteral("1=1") : order.NotAfter(high));
     // s: the first row of the range kept, counted from 1; m: the rows in the range.
     const QString sql =
         QStringLiteral("select lumo_b.c, lumo_b.s, lumo_b.m, lumo_u.k from (select c, greatest(1, "
@@ -214,11 +218,11 @@ Bracket rangeInOneScan(AdoConnection &connection, const KeyListStatement &parts,
             .arg(kMaxWindowRows);
     const QueryResult rows = connection.execute(sql);
     if (rows.rows.isEmpty())
-        return Bracket::Refused;
+        return false;
     const Row &head = rows.rows.first();
     const qint64 counted = head.value(0).toLongLong();
     if (counted > offset)
-        return Bracket::Missed;
+        return false;
     const qint64 start = head.value(1).toLongLong();
     const qint64 inside = head.value(2).toLongLong();
     window->Base = counted + start - 1;
@@ -227,23 +231,21 @@ Bracket rangeInOneScan(AdoConnection &connection, const KeyListStatement &parts,
         for (const Row &row : rows.rows) {
             const QString literal = valueLiteral(row.value(3));
             if (literal.isEmpty())
-                return Bracket::Refused;
+                return false;
             window->Literals.append(literal);
         }
         window->Values = QList<QString>(window->Literals.size());
     }
     // A short range is the end of the rows only when nothing was left above the high value.
     window->AtEnd = high.isEmpty() && start - 1 + window->Size() >= inside;
-    if (offset + limit > window->Base + window->Size() && !window->AtEnd)
-        return Bracket::Missed;
-    return Bracket::Found;
+    return offset + limit <= window->Base + window->Size() || window->AtEnd;
 }
 
-// SampledWindow with `rate` the part of the rows sampled, `rowCount` the statement's row count
-// where known. Single rows are sampled (PostgreSQL's "bernoulli", SQLite's random()): a sample of
-// whole blocks is quicker to read but strays far where the column's values follow the order of
-// the rows in the table.
-Bracket sampledWindow(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
+// SampledWindow with `rate` the part of the rows sampled. Single rows are sampled (PostgreSQL's
+// "bernoulli", SQLite's random()): a sample of whole blocks is quicker to read but strays far
+// where the column's values follow the order of the rows in the table. False where the sample
+// missed the page or a value has no literal.
+bool sampledWindow(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
                       const SortColumn &sort, qint64 offset, qint64 limit, double rate,
                       qint64 rowCount, PagedKeyList *window)
 {
@@ -262,11 +264,11 @@ Bracket sampledWindow(AdoConnection &connection, const KeyListStatement &parts, 
     const QueryResult values = connection.execute(sample + QStringLiteral(" order by ") + parts.OrderBy);
     const qint64 n = values.rows.size();
     if (n == 0)
-        return Bracket::Missed;
+        return false;
     // The page's place in the sample is its share of all the rows. A sampled quantile q of n
     // values strays by sqrt(n q (1 - q)) places: the bracket reaches four times that, and a few
     // places more, beyond the page on each side. Without a count the sample's own size tells the
-    // row count, less closely where whole blocks are sampled.
+    // row count.
     const double total = rowCount > 0 ? double(rowCount) : double(n) / rate;
     const auto place = [&](qint64 row, int side) {
         const double q = qBound(0.0, double(row) / total, 1.0);
@@ -279,12 +281,8 @@ Bracket sampledWindow(AdoConnection &connection, const KeyListStatement &parts, 
     const QString low = first > 0 ? valueLiteral(values.rows.at(first).value(0)) : QString();
     const QString high = last < n ? valueLiteral(values.rows.at(last).value(0)) : QString();
     if ((first > 0 && low.isEmpty()) || (last < n && high.isEmpty()))
-        return Bracket::Refused;
-    window->Window = true;
-    window->Numeric = false;
-    window->Indexed = false;
-    window->Literals.clear();
-    window->Values.clear();
+        return false;
+    startWindow(window, false, 0);
     if (postgres)
         return rangeInOneScan(connection, parts, key, sort, offset, limit, low, high, window);
 
@@ -293,7 +291,7 @@ Bracket sampledWindow(AdoConnection &connection, const KeyListStatement &parts, 
         before = connection.execute(QStringLiteral("select count(*)") + whereOf(parts, order.Before(low)))
                      .rows.value(0).value(0).toLongLong();
         if (before > offset)
-            return Bracket::Missed;
+            return false;
     }
     QStringList range;
     if (!low.isEmpty())
@@ -310,12 +308,10 @@ Bracket sampledWindow(AdoConnection &connection, const KeyListStatement &parts, 
         + QStringLiteral(" limit %1 offset %2").arg(kMaxWindowRows).arg(from));
     window->Base = before + from;
     if (!takeRows(rows, false, &window->Literals, &window->Values))
-        return Bracket::Refused;
+        return false;
     // A short read is the end of the rows only when nothing was left above the high value.
     window->AtEnd = high.isEmpty() && rows.rows.size() < kMaxWindowRows;
-    if (offset + limit > window->Base + window->Size() && !window->AtEnd)
-        return Bracket::Missed;
-    return Bracket::Found;
+    return offset + limit <= window->Base + window->Size() || window->AtEnd;
 }
 
 // Up to `limit` rows (key and value) right after (forward) or right before the row of sort value
@@ -377,21 +373,15 @@ bool SampledWindow(AdoConnection &connection, const KeyListStatement &parts, con
                    const SortColumn &sort, qint64 offset, qint64 limit, qint64 rowCount,
                    PagedKeyList *window)
 {
-    const double rows = tableRows(connection, parts);
+    const double rows = tableRows(connection, parts, rowCount);
     const double rate = rows > kSampleRows ? kSampleRows / rows : 1.0;
-    return sampledWindow(connection, parts, key, sort, offset, limit, rate, rowCount, window)
-        == Bracket::Found;
+    return sampledWindow(connection, parts, key, sort, offset, limit, rate, rowCount, window);
 }
 
 bool EngineWindow(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
                   const SortColumn &sort, qint64 offset, qint64 limit, PagedKeyList *window)
 {
-    window->Window = true;
-    window->Numeric = false;
-    window->Indexed = true;
-    window->Base = offset;
-    window->Literals.clear();
-    window->Values.clear();
+    startWindow(window, true, offset);
     QString from = QStringLiteral(" from ") + parts.From;
     if (!parts.Where.isEmpty())
         from += QStringLiteral(" where ") + parts.Where;
@@ -469,9 +459,8 @@ bool WindowPageKeys(AdoConnection &connection, const KeyListStatement &parts, co
     QString value = window.Values.at(edge);
     if (value.isEmpty()) // not read with the window, or a value of no literal form
         value = valueLiteral(connection
-                                 .execute(QStringLiteral("select ") + sort.Column + QStringLiteral(" from ")
-                                          + parts.From + QStringLiteral(" where ") + key
-                                          + QStringLiteral(" = ") + window.Literals.at(edge))
+                                 .execute(QStringLiteral("select ") + sort.Column
+                                          + whereOf(parts, key + QStringLiteral(" = ") + window.Literals.at(edge)))
                                  .rows.value(0).value(0));
     if (value.isEmpty())
         return false;
