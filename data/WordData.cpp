@@ -48,11 +48,7 @@ bool focusRowFilter(CADORecordset &rs, const QString &keyFields, const QString &
         return false;
     QStringList terms;
     for (qsizetype k = 0; k < fields.size(); ++k) {
-        const QString field = fields.at(k).trimmed();
-        int column = -1;
-        for (int i = 0; i < rs.GetFieldCount() && column < 0; ++i)
-            if (rs.GetFieldName(i).compare(field, Qt::CaseInsensitive) == 0)
-                column = i;
+        const int column = rs.GetFieldIndex(fields.at(k).trimmed());
         if (column < 0)
             return false;
         terms.append(filterTerm(rs.GetFieldName(column), rs.GetFieldTypeAt(column), values.at(k).text));
