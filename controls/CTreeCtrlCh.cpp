@@ -219,22 +219,10 @@ const QList<DataReplyCell> *CTreeCtrlCh::nodeRecord(const QTreeWidgetItem *item)
     return node ? &node->Record : nullptr;
 }
 
-namespace {
-
-QString fieldValueIn(const QList<DataReplyCell> &record, const QString &field)
-{
-    for (const DataReplyCell &value : record)
-        if (value.name == field)
-            return value.text;
-    return QString();
-}
-
-} // namespace
-
 QString CTreeCtrlCh::NodeFieldValue(const QTreeWidgetItem *item, const QString &field) const
 {
     const QList<DataReplyCell> *entry = nodeRecord(item);
-    return entry ? fieldValueIn(*entry, field) : QString();
+    return entry ? CellText(*entry, field) : QString();
 }
 
 int CTreeCtrlCh::columnType(const QString &name) const
@@ -295,7 +283,7 @@ void CTreeCtrlCh::onSelectionChanged(QTreeWidgetItem *current)
             while (!names.isEmpty()) {
                 const QString name = PopToken(names, QStringLiteral(";"));
                 if (!name.isEmpty())
-                    ReplaceEveryLiteral(parameter, ParamMarker + name, fieldValueIn(record, name),
+                    ReplaceEveryLiteral(parameter, ParamMarker + name, CellText(record, name),
                                         TakesConditionParameter(type) ? ParamLiteral::Sql
                                                                  : ParamLiteral::AsWritten);
             }

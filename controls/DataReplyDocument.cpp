@@ -2,9 +2,9 @@
 
 #include <QXmlStreamReader>
 
-QString DataReplyDocument::cell(const QString &name, bool *found) const
+QString CellText(const QList<DataReplyCell> &cells, const QString &name, bool *found)
 {
-    for (const DataReplyCell &c : firstRow) {
+    for (const DataReplyCell &c : cells) {
         if (c.name == name) {
             if (found)
                 *found = true;
@@ -14,6 +14,11 @@ QString DataReplyDocument::cell(const QString &name, bool *found) const
     if (found)
         *found = false;
     return {};
+}
+
+QString DataReplyDocument::cell(const QString &name, bool *found) const
+{
+    return CellText(firstRow, name, found);
 }
 
 QString DataReplyDocument::firstValue(bool *found) const

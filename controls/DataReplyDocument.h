@@ -18,6 +18,9 @@ struct DataReplyCell {
     QString text;
 };
 
+// The text of the first cell named name; *found tells whether there was one.
+QString CellText(const QList<DataReplyCell> &cells, const QString &name, bool *found = nullptr);
+
 struct DataReplyDocument {
     bool hasField = false;
     QList<DataReplyColumn> columns;

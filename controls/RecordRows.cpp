@@ -6,15 +6,7 @@
 
 QString RecordRow::cell(const QString &name, bool *found) const
 {
-    for (const DataReplyCell &c : cells)
-        if (c.name == name) {
-            if (found)
-                *found = true;
-            return c.text;
-        }
-    if (found)
-        *found = false;
-    return QString();
+    return CellText(cells, name, found);
 }
 
 bool ReadRecordRows(const QString &xml, QList<DataReplyColumn> *columns, QList<RecordRow> *rows)
