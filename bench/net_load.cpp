@@ -20,6 +20,7 @@
 #include "data/SocketIo.h"
 #include "data/TcpTransport.h"
 #include "foundation/Session.h"
+#include "foundation/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,7 +82,7 @@ std::unique_ptr<CGetData> rawExchange(const CSendData &request)
 
 std::unique_ptr<CGetData> exchange(CSendData &request)
 {
-    return g_raw ? rawExchange(request) : RequestRoundTrip(request);
+    return g_raw ? rawExchange(request) : RequestRoundTrip(request, kDefaultReplyWaitSeconds * 1000);
 }
 
 struct Result {

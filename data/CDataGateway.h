@@ -3,8 +3,10 @@
 // data service, whose first connection is the program's database connection; opens that database
 // at start-up and after a restore, recognises the engine, brings an older "SQL Server" system
 // database up to the current columns, keys and defaults, and marks in the stored window designs
-// which controls have triggers and SQL calculations.
+// which controls have triggers and SQL calculations. It also carries what the request path needs
+// for the requests it sends to the application server instead (the wait for their replies).
 #include "data/CLocalDataService.h"
+#include "foundation/Settings.h"
 
 #include <QString>
 
@@ -42,11 +44,17 @@ public:
 
     static void SetCacheDatabaseCreator(CacheDatabaseCreator creator);
 
+    // How long a request to the application server waits for its reply once it is sent: the
+    // time the server may work on it (BaseSet ReplyWaitSeconds, read at start-up).
+    int ReplyWaitMs() const { return m_replyWaitMs; }
+    void SetReplyWaitMs(int ms) { m_replyWaitMs = ms; }
+
 private:
     void markRuleFlags(const QString &select, int trigger);
     void upgradePostgresSchema();
 
     CLocalDataService m_service;
+    int m_replyWaitMs = kDefaultReplyWaitSeconds * 1000;
 };
 
 // 1 when the record or a record below it is named name (the first such record in depth-first

@@ -11,6 +11,7 @@
 #include "res/Strings.h"
 #include "foundation/NumberText.h"
 #include "foundation/Session.h"
+#include "foundation/Settings.h"
 #include "foundation/StartupText.h"
 #include "foundation/WindowMessages.h"
 
@@ -65,6 +66,23 @@ std::unique_ptr<CGetData> runInProcess(CSendData &request, CDataGateway *target)
 void stopKeepAliveTimer()
 {
     WithMainWindowQueued([](QObject *main) { KeepAliveTimer::Kill(main); });
+}
+
+// The wait for the server's replies that the gateway carries; the default without a gateway.
+int replyWaitMs(CDataGateway *target)
+{
+    return target ? target->ReplyWaitMs() : kDefaultReplyWaitSeconds * 1000;
+}
+
+// A posted request for which no connection opened is answered as while the connection is lost:
+// with an empty reply (status 0, no message); the status bar keeps "与服务器通信中断".
+void answerUnsent(const QPointer<QObject> &window, int tag)
+{
+    platform::CallOnInterfaceThread([&] {
+        CGetData empty;
+        if (window)
+            SendMessage(window, WM_SOCKETRET, WPARAM(tag), LPARAM(&empty));
+    });
 }
 
 // The window is a pointer of the interface thread: it is looked at there only, where its
@@ -132,7 +150,7 @@ int RouteRequest(CSendData &request, CDataGateway *target, CGetData &reply)
     if (!isNetwork() || request.Route == 1)
         result = runInProcess(request, target);
     else if (request.Route == 0)
-        result = ServerRequest(request);
+        result = ServerRequest(request, replyWaitMs(target));
     else
         return 0;
     if (!result)
@@ -144,10 +162,10 @@ int RouteRequest(CSendData &request, CDataGateway *target, CGetData &reply)
     return 1;
 }
 
-std::unique_ptr<CGetData> ServerRequest(CSendData &request)
+std::unique_ptr<CGetData> ServerRequest(CSendData &request, int replyWaitMs)
 {
     stopKeepAliveTimer();
-    std::unique_ptr<CGetData> reply = RequestRoundTrip(request);
+    std::unique_ptr<CGetData> reply = RequestRoundTrip(request, replyWaitMs);
     RestartKeepAliveTimer();
     return reply;
 }
@@ -200,20 +218,26 @@ int RouteRequestAsync(CSendData &request, QObject *window, CDataGateway *target,
     if (!isNetwork() || request.Route == 1)
         DeliverReply(window, runInProcess(request, target), tag);
     else if (request.Route == 0)
-        StartRequestThread(request, window, tag);
+        StartRequestThread(request, window, tag, replyWaitMs(target));
     // Any other route in the network setting has no executor: no reply is ever delivered.
     return 1;
 }
 
-int StartRequestThread(const CSendData &request, QObject *window, int tag)
+int StartRequestThread(const CSendData &request, QObject *window, int tag, int replyWaitMs)
 {
     // Made here, on the window's thread; the worker only carries it.
     QPointer<QObject> target(window);
-    requestWorkers().Start([copy = CSendData(request), target, tag]() mutable {
+    requestWorkers().Start([copy = CSendData(request), target, tag, replyWaitMs]() mutable {
         stopKeepAliveTimer();
-        std::unique_ptr<CGetData> reply = RequestRoundTrip(copy);
-        deliverReply(target, std::move(reply), tag);
-        showStatus(NetStatusText(NET_OK));
+        std::unique_ptr<CGetData> reply = RequestRoundTrip(copy, replyWaitMs);
+        // A failure's text stays in the status bar: "数据通信正常" follows answers only.
+        const bool answered = reply && reply->Status != REPLY_FAILED;
+        if (reply)
+            deliverReply(target, std::move(reply), tag);
+        else
+            answerUnsent(target, tag);
+        if (answered)
+            showStatus(NetStatusText(NET_OK));
         RestartKeepAliveTimer();
     });
     return 1;
@@ -274,7 +298,10 @@ void FinishRequestThreads(int timeoutMs)
     requestWorkers().Wait(timeoutMs);
     platform::StopInterfaceCalls();
     StopReconnecting();
+    // A worker may wait minutes for its reply: that wait ends now.
+    StopReplyWaits();
     requestWorkers().Join();
+    ResumeReplyWaits();
     // No worker is left to wait for the interface.
     platform::ResumeInterfaceCalls();
 }

@@ -28,8 +28,9 @@ int PostRequest(int tag, CSendData &request, QObject *window);
 
 int RouteRequest(CSendData &request, CDataGateway *gateway, CGetData &reply);
 int RouteRequestAsync(CSendData &request, QObject *window, CDataGateway *gateway, int tag);
-// One exchange with the server, with the keep-alive timer stopped around it.
-std::unique_ptr<CGetData> ServerRequest(CSendData &request);
+// One exchange with the server, with the keep-alive timer stopped around it; replyWaitMs is the
+// wait for the reply once the request is sent (the gateway's).
+std::unique_ptr<CGetData> ServerRequest(CSendData &request, int replyWaitMs);
 void ReportReplyStatus(const CGetData &reply);
 void ShowNotice(const QString &text);
 // Hands the reply to the window (status 0 or 1), or starts the re-login (status 2); the reply is
@@ -37,8 +38,10 @@ void ShowNotice(const QString &text);
 void DeliverReply(QObject *window, std::unique_ptr<CGetData> reply, int tag);
 void RestartKeepAliveTimer();
 void Relogin();
-// Runs the request on a new worker thread against the server; returns 1 at once.
-int StartRequestThread(const CSendData &request, QObject *window, int tag);
+// Runs the request on a new worker thread against the server; returns 1 at once. The window gets
+// the reply, a failed reply when a step after connecting failed, or an empty one (status 0) when
+// no connection opened.
+int StartRequestThread(const CSendData &request, QObject *window, int tag, int replyWaitMs);
 
 // The main window's answer to the keep-alive timer: posts REQ_KEEP_ALIVE with tag 0 to itself.
 void OnKeepAliveTimer();
@@ -48,6 +51,6 @@ int RunningRequestThreads();
 // meanwhile; true when none runs any more.
 bool WaitForRequestThreads(int timeoutMs);
 // Program exit: gives the request workers (the logout among them) up to timeoutMs to finish,
-// then stops the calls to the interface thread, ends the reconnect threads and joins every
-// worker, whose network waits are bounded.
+// then stops the calls to the interface thread, ends the reconnect threads and the waits for
+// replies, and joins every worker, whose other network waits are bounded.
 void FinishRequestThreads(int timeoutMs);

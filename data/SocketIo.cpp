@@ -7,16 +7,18 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-bool WaitSocketReady(int socket, short events, int timeoutMs)
+bool WaitSocketReady(int socket, short events, int timeoutMs, int wakeFd)
 {
     if (socket < 0)
         return false;
-    pollfd fd{socket, events, 0};
+    // poll passes over a negative descriptor: without a wakeFd only the socket is watched.
+    pollfd fds[2] = {{socket, events, 0}, {wakeFd, POLLIN, 0}};
     int result;
     do {
-        result = ::poll(&fd, 1, timeoutMs);
+        result = ::poll(fds, 2, timeoutMs);
     } while (result < 0 && errno == EINTR);
-    if (result <= 0)
+    const pollfd &fd = fds[0];
+    if (result <= 0 || fds[1].revents != 0)
         return false;
     if (fd.revents & (POLLERR | POLLNVAL))
         return false;

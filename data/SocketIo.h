@@ -2,8 +2,9 @@
 // Small POSIX socket helpers shared by the network client and the application server.
 
 // Waits up to timeoutMs for the socket to become readable (POLLIN) or writable (POLLOUT); a
-// failed wait, a hang-up without data or an error counts as not ready.
-bool WaitSocketReady(int socket, short events, int timeoutMs);
+// failed wait, a hang-up without data or an error counts as not ready, and so does a wakeFd
+// (when one is given) that becomes readable: it ends the wait early.
+bool WaitSocketReady(int socket, short events, int timeoutMs, int wakeFd = -1);
 // Sends with MSG_NOSIGNAL, so a peer that went away gives an error instead of SIGPIPE.
 long SendSome(int socket, const char *bytes, long count);
 // One receive call; retried only when a signal interrupted it.

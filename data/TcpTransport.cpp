@@ -5,10 +5,12 @@
 #include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
 #include "data/SocketIo.h"
+#include "platform/InterfaceThread.h"
 #include "platform/WorkerThreads.h"
 #include "foundation/Session.h"
 #include "foundation/StartupText.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -21,10 +23,15 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
+
+// A reply not there after this long has the status text painted while the caller waits on.
+constexpr int kPaintAfterMs = 200;
 
 QMutex &serverAddressLock()
 {
@@ -69,9 +76,61 @@ Reconnecting &reconnecting()
     return state;
 }
 
+// What ends the waits for replies at program exit: a descriptor that every such wait watches too,
+// readable from StopReplyWaits until ResumeReplyWaits.
+struct ReplyWaits {
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ~ReplyWaits() { ::close(wake); }
+};
+
+ReplyWaits &replyWaits()
+{
+    static ReplyWaits waits;
+    return waits;
+}
+
 void showText(const QString &text)
 {
     SendStartupTextEx(0, text);
+}
+
+// The reply of an exchange that failed at the step of the code: status 0, the step's text.
+std::unique_ptr<CGetData> failedExchange(int code)
+{
+    auto reply = std::make_unique<CGetData>();
+    reply->Status = REPLY_FAILED;
+    reply->Message = NetStatusText(code);
+    return reply;
+}
+
+// A step of sending failed: the socket is closed and the step's text reported.
+int sendFailed(int socket, int code, int *failure)
+{
+    CloseSocket(socket);
+    ReportNetStatus(code);
+    *failure = code;
+    return -1;
+}
+
+// A step of receiving failed: the socket is closed and the step's text shown.
+std::unique_ptr<CGetData> receiveFailed(int socket, int code, int *failure)
+{
+    CloseSocket(socket);
+    showText(NetStatusText(code));
+    *failure = code;
+    return nullptr;
+}
+
+// Waits up to timeoutMs for the reply to begin. A synchronous request holds the interface thread
+// for the wait: when the reply is not there at once, the status text is painted before it waits on.
+bool waitForReply(int socket, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    if (WaitReadable(socket, qMin(timeoutMs, kPaintAfterMs)))
+        return true;
+    platform::PaintBeforeWaiting();
+    return WaitReadable(socket, int(qMax<qint64>(0, timeoutMs - waited.elapsed())));
 }
 
 sockaddr_in serverEndpoint(const QString &address, bool *ok)
@@ -146,14 +205,20 @@ void SetServerAddress(const QString &address)
     g_strServerAddress = address;
 }
 
-std::unique_ptr<CGetData> RequestRoundTrip(CSendData &request)
+std::unique_ptr<CGetData> RequestRoundTrip(CSendData &request, int replyWaitMs)
 {
     AttachUploadFile(request);
-    const int socket = SendRequestPacket(request);
+    int failure = NET_OK;
+    const int socket = SendRequestPacket(request, &failure);
     if (socket < 0)
-        return nullptr;
+        return failure == NET_CONNECTION_LOST ? nullptr : failedExchange(failure);
     ReportNetStatus(NET_SEND_OK);
-    std::unique_ptr<CGetData> reply = ReceiveReply(socket);
+    std::unique_ptr<CGetData> reply = ReceiveReply(socket, replyWaitMs, &failure);
+    if (!reply) {
+        // The server was reached, so the connection stays usable; the failure's text stands.
+        g_nConnectionState = CONN_OK;
+        return failedExchange(failure);
+    }
     if (!SaveDownloadedFile(reply.get(), request)) {
         reply->Status = REPLY_FAILED;
         reply->Message = QStringLiteral("无法保存下载的文件%1").arg(reply->FileName);
@@ -253,36 +318,26 @@ QByteArray PackRequest(const CSendData &request, PacketHeader *header)
     return body;
 }
 
-int SendRequestPacket(CSendData &request)
+int SendRequestPacket(CSendData &request, int *failure)
 {
     PacketHeader header;
     const QByteArray body = PackRequest(request, &header);
     if (body.isEmpty())
-        return -1;
+        return sendFailed(-1, NET_SEND_FAILED, failure);
     const int socket = ConnectToServer();
-    if (socket < 0) {
-        ReportNetStatus(NET_CONNECTION_LOST);
-        return -1;
-    }
+    if (socket < 0)
+        return sendFailed(-1, NET_CONNECTION_LOST, failure);
     // A server that stops answering mid-transfer must not hold the caller for ever.
     SetSocketTimeouts(socket, kNetWaitMs);
     ReportNetStatus(NET_WAITING_UPLOAD);
-    if (!WaitWritable(socket)) {
-        CloseSocket(socket);
-        ReportNetStatus(NET_SERVER_TIMEOUT);
-        return -1;
-    }
+    if (!WaitWritable(socket))
+        return sendFailed(socket, NET_SERVER_TIMEOUT, failure);
     const QByteArray headerBytes = header.ToBytes();
-    if (SendSome(socket, headerBytes.constData(), kPacketHeaderSize) != kPacketHeaderSize) {
-        CloseSocket(socket);
-        ReportNetStatus(NET_HEADER_SEND_FAILED);
-        return -1;
-    }
+    if (SendSome(socket, headerBytes.constData(), kPacketHeaderSize) != kPacketHeaderSize)
+        return sendFailed(socket, NET_HEADER_SEND_FAILED, failure);
     ReportNetStatus(NET_SENDING);
-    if (SendBody(socket, body.constData(), int(body.size())) < body.size()) {
-        CloseSocket(socket);
-        return -1;
-    }
+    if (SendBody(socket, body.constData(), int(body.size())) < body.size())
+        return sendFailed(socket, NET_SEND_FAILED, failure);
     return socket;
 }
 
@@ -302,34 +357,23 @@ int SendBody(int socket, const char *bytes, int count)
     return sent;
 }
 
-std::unique_ptr<CGetData> ReceiveReply(int socket)
+std::unique_ptr<CGetData> ReceiveReply(int socket, int replyWaitMs, int *failure)
 {
     showText(NetStatusText(NET_WAITING_REPLY));
-    if (!WaitReadable(socket)) {
-        CloseSocket(socket);
-        showText(NetStatusText(NET_REPLY_TIMEOUT));
-        return nullptr;
-    }
+    if (!waitForReply(socket, replyWaitMs))
+        return receiveFailed(socket, NET_REPLY_TIMEOUT, failure);
     char headerBytes[kPacketHeaderSize];
     PacketHeader header;
     if (ReceiveSome(socket, headerBytes, kPacketHeaderSize) != kPacketHeaderSize
-        || !PacketHeader::FromBytes(QByteArrayView(headerBytes, kPacketHeaderSize), &header)) {
-        CloseSocket(socket);
-        showText(NetStatusText(NET_HEADER_RECEIVE_FAILED));
-        return nullptr;
-    }
+        || !PacketHeader::FromBytes(QByteArrayView(headerBytes, kPacketHeaderSize), &header))
+        return receiveFailed(socket, NET_HEADER_RECEIVE_FAILED, failure);
     // An announced length over the limit is refused like a bad header, before any allocation.
-    if (header.Length < 1 || header.Length > g_nMaxReplyLength || !header.HasValidCompressFlag()) {
-        CloseSocket(socket);
-        showText(NetStatusText(NET_NO_DATA));
-        return nullptr;
-    }
+    if (header.Length < 1 || header.Length > g_nMaxReplyLength || !header.HasValidCompressFlag())
+        return receiveFailed(socket, NET_NO_DATA, failure);
     SendStartupTextEx(header.Length, QStringLiteral("正在下载数据"));
     QByteArray body(qsizetype(header.Length) + 1, '\0');
-    if (ReceiveBody(header.Length, socket, body.data()) < header.Length) {
-        CloseSocket(socket);
-        return nullptr;
-    }
+    if (ReceiveBody(header.Length, socket, body.data()) < header.Length)
+        return receiveFailed(socket, NET_RECEIVE_FAILED, failure);
     body.truncate(header.Length);
     std::unique_ptr<CGetData> reply;
     if (header.IsCompressed()) {
@@ -339,6 +383,8 @@ std::unique_ptr<CGetData> ReceiveReply(int socket)
     } else {
         reply = ObjectAs<CGetData>(BytesToObject(body));
     }
+    if (!reply)
+        return receiveFailed(socket, NET_RECEIVE_FAILED, failure);
     showText(NetStatusText(NET_OK));
     g_nConnectionState = CONN_OK;
     CloseSocket(socket);
@@ -364,9 +410,9 @@ bool WaitWritable(int socket)
     return WaitSocketReady(socket, POLLOUT, kNetWaitMs);
 }
 
-bool WaitReadable(int socket)
+bool WaitReadable(int socket, int timeoutMs)
 {
-    return WaitSocketReady(socket, POLLIN, kNetWaitMs);
+    return WaitSocketReady(socket, POLLIN, timeoutMs, replyWaits().wake);
 }
 
 bool SaveDownloadedFile(const CGetData *reply, const CSendData &request)
@@ -425,6 +471,18 @@ void StopReconnecting()
     reconnecting().setStop(true);
     reconnecting().workers.Join();
     reconnecting().setStop(false);
+}
+
+void StopReplyWaits()
+{
+    const quint64 one = 1;
+    [[maybe_unused]] const auto written = ::write(replyWaits().wake, &one, sizeof one);
+}
+
+void ResumeReplyWaits()
+{
+    quint64 count = 0;
+    [[maybe_unused]] const auto read = ::read(replyWaits().wake, &count, sizeof count);
 }
 
 int RunningReconnectThreads()

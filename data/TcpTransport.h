@@ -2,7 +2,9 @@
 // The network client's transport to the application server: one TCP connection per request,
 // a framed (and, above 1,024 bytes, LZARI-compressed) archive of the CSendData out, a framed
 // CGetData back. Each step reports its text in the status bar; a server that cannot be reached
-// marks the connection lost and starts a thread that reconnects in the background.
+// marks the connection lost and starts a thread that reconnects in the background. A step that
+// fails once the connection is open makes the exchange's reply a failed one (status 0) whose
+// message is the step's text.
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/PacketHeader.h"
@@ -38,7 +40,8 @@ enum NetStatus : int {
 // The text of a NetStatus code; empty outside 0..20.
 QString NetStatusText(int code);
 
-// Wait for a connection, and for writability or readability of the socket.
+// Wait for a connection, for writability, and for each block of a transfer once it has begun.
+// The wait for the reply to begin is the caller's: the server answers when its work is done.
 inline constexpr int kNetWaitMs = 5000;
 // Pause before waiting for writability.
 inline constexpr int kWritablePauseMs = 10;
@@ -48,8 +51,10 @@ inline constexpr int kReconnectIntervalMs = 1000;
 // Whether an upload of a file with this (lower-case) extension travels uncompressed.
 bool IsCompressedFileType(const QString &extension);
 
-// One exchange with the server; null when no reply was read.
-std::unique_ptr<CGetData> RequestRoundTrip(CSendData &request);
+// One exchange with the server, waiting up to replyWaitMs for the reply to begin once the request
+// is sent. Null only when no connection opened (the connection is then marked lost); a step that
+// failed afterwards gives a failed reply (status 0, the step's text as message).
+std::unique_ptr<CGetData> RequestRoundTrip(CSendData &request, int replyWaitMs);
 
 // A connected socket, or -1.
 int ConnectToServer();
@@ -59,16 +64,19 @@ int ConnectCurrentServer(int *socket);
 int ConnectToAddress(int *socket, const QString &host);
 // The body bytes (compressed when longer than 1,024 bytes and Compress is 1); empty for none.
 QByteArray PackRequest(const CSendData &request, PacketHeader *header);
-// The connected socket after the request was sent, or -1.
-int SendRequestPacket(CSendData &request);
+// The connected socket after the request was sent, or -1 with *failure the NetStatus code of the
+// step that failed (NET_CONNECTION_LOST when no connection opened).
+int SendRequestPacket(CSendData &request, int *failure);
 // Bytes sent in blocks of at most 1,024, posting the progress; 0 after a failure.
 int SendBody(int socket, const char *bytes, int count);
-// Reads the reply frame, closing the socket; null when no reply could be read.
-std::unique_ptr<CGetData> ReceiveReply(int socket);
+// Reads the reply frame, waiting up to replyWaitMs for it to begin, and closes the socket; null
+// when no reply could be read, with *failure the NetStatus code of the step that failed.
+std::unique_ptr<CGetData> ReceiveReply(int socket, int replyWaitMs, int *failure);
 // Bytes received; 0 after a failure.
 int ReceiveBody(int count, int socket, char *buffer);
 bool WaitWritable(int socket);
-bool WaitReadable(int socket);
+// Waits up to timeoutMs for the reply to begin; ended early by StopReplyWaits.
+bool WaitReadable(int socket, int timeoutMs);
 // REQ_UPLOAD_FILE: reads the local file named by CtrlName into the blob and sets Compress.
 void AttachUploadFile(CSendData &request);
 // REQ_DOWNLOAD_FILE: writes the first buffer of the reply to the file the request named (KeyValue),
@@ -86,5 +94,9 @@ QString ServerAddress();
 void SetServerAddress(const QString &address);
 // Ends the running reconnect threads and waits for them (program exit, tests).
 void StopReconnecting();
+// Program exit: the waits for replies under way end at once and later ones do not begin (their
+// requests fail), so that every request worker can be joined. ResumeReplyWaits undoes it.
+void StopReplyWaits();
+void ResumeReplyWaits();
 // How many reconnect threads are running.
 int RunningReconnectThreads();

@@ -9,6 +9,7 @@ namespace {
 constexpr int kSettingBufferSize = 100;
 // A frame length is a signed 32-bit number.
 constexpr int kLargestMaxReplyMB = 2047;
+constexpr int kLongestReplyWaitSeconds = 24 * 3600;
 }
 
 QString SettingsFilePath()
@@ -47,6 +48,12 @@ void LoadBaseSettings()
     g_nMaxReplyLength =
         (maxReplyMB > 0 ? qMin(maxReplyMB, kLargestMaxReplyMB) : kDefaultMaxReplyMB) * 1024 * 1024;
     EnsureScriptControl();
+}
+
+int ReadReplyWaitSeconds()
+{
+    const int seconds = LeadingInt(ReadSetting(kBaseSet, QStringLiteral("ReplyWaitSeconds")));
+    return seconds > 0 ? qMin(seconds, kLongestReplyWaitSeconds) : kDefaultReplyWaitSeconds;
 }
 
 bool EnsureScriptControl()

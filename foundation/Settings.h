@@ -38,5 +38,11 @@ void WriteSetting(const QString &section, const QString &key, const QString &val
 // Fills g_nNetSign, g_strServer, g_strSecondServer, g_nPort, g_process.SoftPrecision and
 // g_nMaxReplyLength (MaxReplyMB) from BaseSet, then makes sure scripts can run.
 void LoadBaseSettings();
+// Default of BaseSet ReplyWaitSeconds.
+inline constexpr int kDefaultReplyWaitSeconds = 300;
+// BaseSet ReplyWaitSeconds: how long the network client waits for the server's reply to a request
+// once it is sent, in seconds (the time the server may work on it): 1 to 86,400; the default when
+// absent or not a positive number. Read at start-up and passed to the request path.
+int ReadReplyWaitSeconds();
 // Scripts run on the embedded JavaScript engine, which is always present.
 bool EnsureScriptControl();

@@ -74,6 +74,14 @@ void AnswerInterfaceCalls()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
+void PaintBeforeWaiting()
+{
+    // Widgets ask for their painting with posted update requests.
+    QCoreApplication *app = guiApplication();
+    if (app && app->thread() == QThread::currentThread())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
 void StopInterfaceCalls()
 {
     callsStopped = true;

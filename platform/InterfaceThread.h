@@ -21,6 +21,10 @@ void PostToInterfaceThread(std::function<void()> fn);
 // On the interface thread, while it waits for workers: runs the calls they are waiting on.
 void AnswerInterfaceCalls();
 
+// On the interface thread before it blocks in a long wait (a synchronous request waiting for the
+// server's reply): paints what has changed, so that the status text shows during the wait.
+void PaintBeforeWaiting();
+
 // Program exit: from now on calls from other threads are refused, so no worker waits for an
 // interface that no longer answers. Resume undoes it (tests that start again).
 void StopInterfaceCalls();

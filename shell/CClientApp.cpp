@@ -59,6 +59,7 @@ bool CClientApp::InitInstance()
     EnsureDefaultDatabase();
     InstallRequestRoad();
     m_pFrame = std::make_unique<CMainFrame>();
+    m_pFrame->DataGateway().SetReplyWaitMs(ReadReplyWaitSeconds() * 1000);
     // One request road: every request of the program reaches the frame's data service.
     SetRequestGateway(&m_pFrame->DataGateway());
     startupTextTargets().mainWindow = m_pFrame.get();

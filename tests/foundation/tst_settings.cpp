@@ -73,6 +73,24 @@ private slots:
         QCOMPARE(g_strSecondServer, QStringLiteral("10.1.1.1")); // profile reads trim blanks
     }
 
+    void replyWait_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("absent") << QString() << 300;
+        QTest::newRow("set") << "12" << 12;
+        QTest::newRow("zero") << "0" << 300;
+        QTest::newRow("negative") << "-5" << 300;
+        QTest::newRow("not a number") << "long" << 300;
+        QTest::newRow("over a day") << "100000" << 86400;
+    }
+    void replyWait()
+    {
+        QFETCH(QString, value);
+        writeIni(value.isNull() ? QMap<QString, QString>{} : QMap<QString, QString>{{"ReplyWaitSeconds", value}});
+        QTEST(ReadReplyWaitSeconds(), "seconds");
+    }
+
     void longValueCutTo99()
     {
         const QString server(120, QLatin1Char('s'));

@@ -6,6 +6,7 @@
 #include "data/ObjectArchive.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
+#include "foundation/Settings.h"
 #include "report/core/CReportPage.h"
 #include "report/core/PageListDocument.h"
 #include "report/core/ReportCodes.h"
@@ -80,7 +81,7 @@ CSendData request(int command, const QString &sql = {})
 std::unique_ptr<CGetData> sendAs(int token, CSendData send)
 {
     send.Token = token;
-    return RequestRoundTrip(send);
+    return RequestRoundTrip(send, kDefaultReplyWaitSeconds * 1000);
 }
 
 QString contents(const QList<QPair<QString, QString>> &items)
@@ -754,7 +755,7 @@ private slots:
         // On the wire: the expired-session status, no data.
         CSendData raw = request(REQ_QUERY, QStringLiteral("select UserName from UserList"));
         raw.Token = 12345;
-        std::unique_ptr<CGetData> direct = RequestRoundTrip(raw);
+        std::unique_ptr<CGetData> direct = RequestRoundTrip(raw, kDefaultReplyWaitSeconds * 1000);
         QVERIFY(direct);
         QCOMPARE(direct->Status, int(REPLY_TOKEN_EXPIRED));
         QVERIFY(direct->DataXml.isEmpty());
@@ -772,7 +773,7 @@ private slots:
 
         CSendData after = request(REQ_KEEP_ALIVE);
         after.Token = token;
-        std::unique_ptr<CGetData> reply = RequestRoundTrip(after);
+        std::unique_ptr<CGetData> reply = RequestRoundTrip(after, kDefaultReplyWaitSeconds * 1000);
         QVERIFY(reply);
         QCOMPARE(reply->Status, int(REPLY_TOKEN_EXPIRED));
     }
@@ -860,6 +861,14 @@ private slots:
             ::kill(pid_t(pid), SIGKILL);
         });
         int sent = 0;
+        QString failure;
+        bool failedInTransport = false;
+        const auto isTransportFailure = [](const QString &message) {
+            for (int code = NET_CONNECTION_LOST; code <= NET_RECEIVE_OK; ++code)
+                if (message == NetStatusText(code))
+                    return true;
+            return false;
+        };
         for (int key = 1; key < 100000; ++key) {
             CSendData both = request(REQ_EXECUTE_SQL,
                                      QStringLiteral("insert into KillA values(%1);\n%2;\ninsert into KillB "
@@ -867,10 +876,16 @@ private slots:
             CGetData reply;
             if (SendRequest(reply, both) != 1)
                 break;
-            QCOMPARE(reply.Status, int(REPLY_OK));
+            // The text under way when the server is killed fails in the transport, on its way.
+            if (reply.Status != REPLY_OK) {
+                failedInTransport = isTransportFailure(reply.Message);
+                failure = reply.Message;
+                break;
+            }
             ++sent;
         }
         killer.join();
+        QVERIFY2(failure.isEmpty() || failedInTransport, qPrintable(failure));
         StopReconnecting();
         g_nConnectionState = CONN_OK;
         QVERIFY(sent > 0);

@@ -10,7 +10,9 @@
 #include "foundation/StartupText.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/net/NetClient.h"
+#include "tests/net/ScriptedPeer.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -87,6 +89,7 @@ private slots:
 
     void cleanup()
     {
+        m_gateway.SetReplyWaitMs(kDefaultReplyWaitSeconds * 1000);
         StopReconnecting();
         g_nNetSign = 0;
         g_nConnectionState = CONN_OK;
@@ -201,6 +204,88 @@ private slots:
         QCOMPARE(SendRequest(reply, request), 0);
         QVERIFY(m_main.texts.contains(QStringLiteral("与服务器通信中断")));
         QCOMPARE(g_nConnectionState.load(), int(CONN_LOST));
+    }
+
+    // A request whose reply cannot be read reaches its caller as a failed request: the
+    // synchronous one with the failure box and status text of any failed request, the posted one
+    // as a failed reply delivered to its window; nothing shows "数据通信正常" over the failure.
+    void unreadableReplyReachesTheCaller_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<int>("replyWaitMs");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no reply within the wait") << true << 1000 << QStringLiteral("等待返回数据超时");
+        QTest::newRow("closed without a reply") << false << 60000 << QStringLiteral("接收数据头失败");
+    }
+
+    void unreadableReplyReachesTheCaller()
+    {
+        QFETCH(bool, silent);
+        QFETCH(int, replyWaitMs);
+        QFETCH(QString, text);
+        ScriptedPeer peer([silent](int socket) {
+            if (silent)
+                ScriptedPeer::AwaitClientClose(socket);
+        });
+        UseServer(peer.port());
+        // The request path gives the server's requests the gateway's wait.
+        m_gateway.SetReplyWaitMs(replyWaitMs);
+
+        CGetData reply;
+        CSendData request = listUsers();
+        QCOMPARE(SendRequest(reply, request), 1);
+        QCOMPARE(reply.Status, int(REPLY_FAILED));
+        QCOMPARE(reply.Message, text);
+        QVERIFY(!m_prompt.boxes.isEmpty());
+        QCOMPARE(m_prompt.boxes.first().text, QStringLiteral("请求数据失败:\r\n") + text);
+        QCOMPARE(m_main.texts.last(), QStringLiteral("请求数据失败"));
+
+        m_main.texts.clear();
+        ReplyWindow window;
+        CSendData posted = listUsers();
+        QCOMPARE(PostRequest(6, posted, &window), 1);
+        QVERIFY(WaitForRequestThreads(120000));
+        QCOMPARE(window.delivered.size(), 1);
+        QCOMPARE(window.delivered.first().tag, 6);
+        QCOMPARE(window.delivered.first().reply.Status, int(REPLY_FAILED));
+        QCOMPARE(window.delivered.first().reply.Message, text);
+        QCOMPARE(m_main.texts.last(), QStringLiteral("请求数据失败"));
+        QVERIFY(!m_main.texts.contains(QStringLiteral("数据通信正常")));
+        QCOMPARE(peer.requestsTaken(), 2);
+    }
+
+    // A posted request for which no connection opens is answered with an empty failed reply, as
+    // while the connection is lost; "与服务器通信中断" stays in the status bar.
+    void postedRequestWithoutConnectionIsAnswered()
+    {
+        UseServer(closedPort());
+        ReplyWindow window;
+        CSendData request = listUsers();
+        QCOMPARE(PostRequest(2, request, &window), 1);
+        QVERIFY(WaitForRequestThreads(120000));
+        QCOMPARE(window.delivered.size(), 1);
+        QCOMPARE(window.delivered.first().tag, 2);
+        QCOMPARE(window.delivered.first().reply.Status, int(REPLY_FAILED));
+        QVERIFY(window.delivered.first().reply.Message.isEmpty());
+        QCOMPARE(m_main.texts.last(), QStringLiteral("与服务器通信中断"));
+        QCOMPARE(g_nConnectionState.load(), int(CONN_LOST));
+    }
+
+    // Program exit ends a posted request's wait for its reply, however long that wait is.
+    void exitEndsTheWaitForAReply()
+    {
+        ScriptedPeer peer(&ScriptedPeer::AwaitClientClose);
+        UseServer(peer.port());
+        m_gateway.SetReplyWaitMs(600000);
+        ReplyWindow window;
+        CSendData request = listUsers();
+        QCOMPARE(PostRequest(1, request, &window), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.requestsTaken(), 1, 30000);
+        QElapsedTimer timer;
+        timer.start();
+        FinishRequestThreads(0);
+        QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(RunningRequestThreads(), 0);
     }
 
     void routeWithoutExecutor()

@@ -8,6 +8,7 @@
 #include "data/SocketIo.h"
 #include "foundation/StartupText.h"
 #include "tests/net/NetClient.h"
+#include "tests/net/ScriptedPeer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +17,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -42,6 +44,26 @@ public:
         return QObject::event(e);
     }
 };
+
+// How the peer answers a request that the transport sent whole.
+enum PeerAnswer { SilentPeer, ClosingPeer, RefusedHeader, CutBody };
+
+void answerAs(int how, int socket)
+{
+    switch (how) {
+    case SilentPeer:
+        ScriptedPeer::AwaitClientClose(socket);
+        break;
+    case ClosingPeer:
+        break;
+    case RefusedHeader:
+        ScriptedPeer::SendBytes(socket, PacketHeader{0, 0}.ToBytes());
+        break;
+    case CutBody:
+        ScriptedPeer::SendBytes(socket, PacketHeader{100, 0}.ToBytes() + QByteArray(10, 'x'));
+        break;
+    }
+}
 
 // A port on 127.0.0.1 that nothing listens on.
 quint16 closedPort()
@@ -192,7 +214,7 @@ private slots:
         QTest::newRow("(n, 2) refused") << -1 << 2 << 0 << false << refused;
         QTest::newRow("(n, -1) plain") << -1 << -1 << 0 << true << QStringLiteral("数据通信正常");
         QTest::newRow("(n, 0) plain") << -1 << 0 << 0 << true << QStringLiteral("数据通信正常");
-        QTest::newRow("(n, 1) damaged block") << -1 << 1 << 0 << false << QStringLiteral("数据通信正常");
+        QTest::newRow("(n, 1) damaged block") << -1 << 1 << 0 << false << QStringLiteral("接收数据失败");
         // An announced length over the limit is refused at once, nothing allocated for it.
         QTest::newRow("(2 GiB, 0) over the limit") << 0x7FFFFFFF << 0 << 0 << false << refused;
         QTest::newRow("(n, 0) at a set limit") << -1 << 0 << -1 << true << QStringLiteral("数据通信正常");
@@ -218,9 +240,12 @@ private slots:
         const QByteArray frame = PacketHeader{length < 0 ? int(body.size()) : length, compressed}.ToBytes() + body;
         QCOMPARE(SendSome(pair[1], frame.constData(), long(frame.size())), long(frame.size()));
         g_nConnectionState = CONN_LOST;
-        std::unique_ptr<CGetData> reply = ReceiveReply(pair[0]); // closes pair[0]
+        int failure = NET_OK;
+        std::unique_ptr<CGetData> reply = ReceiveReply(pair[0], kNetWaitMs, &failure); // closes pair[0]
         CloseSocket(pair[1]);
         QCOMPARE(bool(reply), accepted);
+        if (!accepted)
+            QCOMPARE(NetStatusText(failure), text);
         if (accepted) {
             QCOMPARE(reply->Message, QStringLiteral("好"));
             QCOMPARE(g_nConnectionState.load(), int(CONN_OK));
@@ -279,6 +304,64 @@ private slots:
         QCOMPARE(copy.readAll(), QByteArray("bytes"));
     }
 
+    // A reply that the server works on for longer than a transfer's wait for each block still
+    // arrives, with "正在等待返回数据" shown meanwhile.
+    void slowReplyArrives()
+    {
+        ScriptedPeer peer([](int socket) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kNetWaitMs + 1500));
+            CGetData reply;
+            reply.Status = REPLY_OK;
+            reply.Message = QStringLiteral("慢");
+            ScriptedPeer::SendReply(socket, reply);
+        });
+        UseServer(peer.port());
+        CSendData request;
+        request.Command = REQ_QUERY;
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<CGetData> reply = RequestRoundTrip(request, 60000);
+        QVERIFY(timer.elapsed() > kNetWaitMs);
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, int(REPLY_OK));
+        QCOMPARE(reply->Message, QStringLiteral("慢"));
+        QVERIFY(m_window.texts.contains(QStringLiteral("正在等待返回数据")));
+        QCOMPARE(m_window.texts.last(), QStringLiteral("数据通信正常"));
+    }
+
+    // Once the request went out, a reply that cannot be read is a failed reply whose message
+    // names the step that failed, and that step's text stays in the status bar. The server was
+    // reached: the connection counts as usable.
+    void unreadableReplyFails_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<int>("replyWaitMs");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no reply within the wait") << int(SilentPeer) << 1000 << QStringLiteral("等待返回数据超时");
+        QTest::newRow("closed without a reply") << int(ClosingPeer) << 60000 << QStringLiteral("接收数据头失败");
+        QTest::newRow("header refused") << int(RefusedHeader) << 60000 << QStringLiteral("数据长度为0,无数据可接收");
+        QTest::newRow("body cut short") << int(CutBody) << 60000 << QStringLiteral("接收数据失败");
+    }
+
+    void unreadableReplyFails()
+    {
+        QFETCH(int, how);
+        QFETCH(int, replyWaitMs);
+        QFETCH(QString, text);
+        ScriptedPeer peer([how](int socket) { answerAs(how, socket); });
+        UseServer(peer.port());
+        g_nConnectionState = CONN_LOST;
+        CSendData request;
+        request.Command = REQ_QUERY;
+        std::unique_ptr<CGetData> reply = RequestRoundTrip(request, replyWaitMs);
+        QCOMPARE(peer.requestsTaken(), 1);
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, int(REPLY_FAILED));
+        QCOMPARE(reply->Message, text);
+        QCOMPARE(m_window.texts.last(), text);
+        QCOMPARE(g_nConnectionState.load(), int(CONN_OK));
+    }
+
     void unreachableServer()
     {
         UseServer(closedPort());
@@ -288,7 +371,7 @@ private slots:
 
         CSendData request;
         request.Command = REQ_LIST_USERS;
-        QVERIFY(!RequestRoundTrip(request));
+        QVERIFY(!RequestRoundTrip(request, kNetWaitMs));
         QVERIFY(m_window.texts.contains(QStringLiteral("与服务器通信中断")));
         // Before login the reconnect thread ends at once and the connection stays lost.
         QTRY_COMPARE_WITH_TIMEOUT(RunningReconnectThreads(), 0, 30000);
@@ -303,7 +386,7 @@ private slots:
         SetStoredLogin(QStringLiteral("u"), QStringLiteral("d"));
         CSendData request;
         request.Command = REQ_KEEP_ALIVE;
-        QVERIFY(!RequestRoundTrip(request));
+        QVERIFY(!RequestRoundTrip(request, kNetWaitMs));
         QCOMPARE(g_nConnectionState.load(), int(CONN_LOST));
         QCOMPARE(RunningReconnectThreads(), 1);
 

@@ -1,10 +1,12 @@
 // The road from worker threads to the interface thread, and the owned worker threads: calls run
 // on the interface thread while the worker waits, a waiting interface thread keeps answering
-// them, and at program exit calls are refused instead of waiting for ever.
+// them, at program exit calls are refused instead of waiting for ever, and before the interface
+// thread blocks, what changed is painted.
 #include "platform/InterfaceThread.h"
 #include "platform/WorkerThreads.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QThread>
 
@@ -74,6 +76,28 @@ private slots:
         bool own = false;
         QVERIFY(platform::CallOnInterfaceThread([&] { own = true; }));
         QVERIFY(own);
+    }
+
+    // Before the interface thread blocks, a changed text is painted without a turn of the loop.
+    void paintBeforeWaiting()
+    {
+        struct Label : QLabel {
+            int paints = 0;
+            void paintEvent(QPaintEvent *event) override
+            {
+                ++paints;
+                QLabel::paintEvent(event);
+            }
+        } label;
+        label.resize(200, 30);
+        label.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        QTRY_VERIFY(label.paints > 0);
+        const int before = label.paints;
+        label.setText(QStringLiteral("正在等待返回数据"));
+        QCOMPARE(label.paints, before);
+        platform::PaintBeforeWaiting();
+        QVERIFY(label.paints > before);
     }
 
     void postedWorkRunsLaterOnInterfaceThread()
