@@ -387,6 +387,13 @@ bool CADORecordset::SetFieldLong(const QString &name, long value)
     return SetFieldValue(name, int(value));
 }
 
+bool CADORecordset::SetFieldLongLong(const QString &name, qint64 value)
+{
+    if (!FieldExists(name))
+        return false;
+    return SetFieldValue(name, qlonglong(value));
+}
+
 bool CADORecordset::SetFieldDouble(const QString &name, double value)
 {
     if (!FieldExists(name))

@@ -79,6 +79,8 @@ public:
     bool SetFieldString(const QString &name, const QString &value);
     bool SetFieldShort(const QString &name, short value);
     bool SetFieldLong(const QString &name, long value);
+    // VT_I8: a whole number that may pass 32 bits, stored whole.
+    bool SetFieldLongLong(const QString &name, qint64 value);
     bool SetFieldDouble(const QString &name, double value);
     bool SetFieldDate(const QString &name, const COleDateTime &value);
     bool SetFieldCurrency(const QString &name, const COleCurrency &value);
@@ -135,6 +137,8 @@ private:
     int fieldIndexOf(const QString &name) const;
     bool getDouble(int index, double &value);
     bool getLong(int index, long &value);
+    // The value as a whole number of 64 bits: nothing past 32 bits is cut.
+    bool getWhole(int index, qint64 &value);
     bool getInt(int index, int &value);
     bool getString(int index, QString &value, const QString &dateFormat, Reader reader);
     bool getDate(int index, COleDateTime &value);

@@ -7,6 +7,7 @@
 #include "platform/TextConvert.h"
 #include "platform/db/AdoTypes.h"
 #include "platform/db/DbDriver.h"
+#include "platform/db/DbValue.h"
 #include "foundation/NumberText.h"
 #include "foundation/Session.h"
 #include "foundation/ProcessFacts.h"
@@ -86,6 +87,15 @@ bool CADORecordset::getDouble(int index, double &value)
 
 bool CADORecordset::getLong(int index, long &value)
 {
+    qint64 whole = 0;
+    const bool read = getWhole(index, whole);
+    // Values beyond 32 bits wrap, as a VARIANT narrowed to a long does.
+    value = long(qint32(quint32(quint64(whole))));
+    return read;
+}
+
+bool CADORecordset::getWhole(int index, qint64 &value)
+{
     value = 0;
     QVariant v;
     if (!readValue(index, v))
@@ -97,14 +107,13 @@ bool CADORecordset::getLong(int index, long &value)
         value = v.toBool() ? -1 : 0;
         break;
     case QMetaType::Double:
-        value = long(qint32(qint64(v.toDouble())));
+        value = qint64(v.toDouble());
         break;
     case QMetaType::QString:
-        value = LeadingInt(v.toString());
+        value = LeadingInt64(v.toString());
         break;
     default:
-        // Values beyond 32 bits wrap, as a VARIANT narrowed to a long does.
-        value = long(qint32(quint32(quint64(v.toLongLong()))));
+        value = v.toLongLong();
     }
     return true;
 }
@@ -330,11 +339,17 @@ QString CADORecordset::fieldText(int index, int decimals, int mode, bool rowText
         return IntToStr(value);
     }
     if (isLongIntegerType(type)) {
-        long value = 0;
-        GetFieldLongAt(index, value);
-        return LongToStr(value);
+        // The whole number: one past 32 bits is not cut as a long would cut it.
+        qint64 value = 0;
+        if (GetRecordCount() > 0)
+            getWhole(index, value);
+        return QString::number(value);
     }
     if (isFloatType(type)) {
+        // A whole number that a double cannot hold is kept as one (DbValue.h), and written so.
+        QVariant whole;
+        if (GetRecordCount() > 0 && readValue(index, whole) && whole.typeId() == QMetaType::LongLong)
+            return FormatWholeDecimal(whole.toLongLong(), decimals);
         double value = 0;
         GetFieldDoubleAt(index, value);
         return FormatDecimal(value, decimals);
@@ -422,9 +437,13 @@ bool CADORecordset::SetFieldText(const QString &input, const QString &name)
     if (isSmallIntegerType(type) || type == adBoolean)
         return SetFieldShort(name, short(LeadingInt(text.isEmpty() ? QStringLiteral("0") : text)));
     if (isLongIntegerType(type))
-        return SetFieldLong(name, LeadingInt(text.isEmpty() ? QStringLiteral("0") : text));
-    if (isFloatType(type))
+        return SetFieldLongLong(name, LeadingInt64(text.isEmpty() ? QStringLiteral("0") : text));
+    if (isFloatType(type)) {
+        // A whole number past what a double holds goes in whole.
+        if (const auto whole = WholePastDouble(text))
+            return SetFieldLongLong(name, *whole);
         return SetFieldDouble(name, LeadingDouble(text.isEmpty() ? QStringLiteral("0") : text));
+    }
     if (type == adCurrency) {
         COleCurrency value;
         if (!value.ParseCurrency(text.isEmpty() ? QStringLiteral("0") : text))
@@ -452,7 +471,8 @@ QString CADORecordset::SumColumn(const QString &name, int decimals)
         return {};
     const int type = GetFieldType(name);
     int intSum = 0;
-    qint32 longSum = 0;
+    // Whole numbers add in 64 bits: a total past 32 bits is not cut.
+    quint64 longSum = 0;
     double realSum = 0;
     qint64 currencySum = 0;
     const bool known = isSmallIntegerType(type) || isLongIntegerType(type) || isFloatType(type)
@@ -469,9 +489,9 @@ QString CADORecordset::SumColumn(const QString &name, int decimals)
                 GetFieldInt(name, v);
                 intSum += v;
             } else if (isLongIntegerType(type)) {
-                long v = 0;
-                GetFieldLong(name, v);
-                longSum = qint32(quint32(longSum) + quint32(v));
+                qint64 v = 0;
+                getWhole(fieldIndexOf(name), v);
+                longSum += quint64(v);
             } else if (isFloatType(type)) {
                 double v = 0;
                 GetFieldDouble(name, v);
@@ -488,7 +508,7 @@ QString CADORecordset::SumColumn(const QString &name, int decimals)
     if (isSmallIntegerType(type))
         return IntToStr(intSum);
     if (isLongIntegerType(type))
-        return LongToStr(longSum);
+        return QString::number(qint64(longSum));
     if (isFloatType(type))
         return FormatDecimal(realSum, decimals);
     COleCurrency sum;
@@ -508,7 +528,7 @@ QString CADORecordset::AverageColumn(const QString &name, int decimals)
         return {};
     const int type = GetFieldType(name);
     if (isSmallIntegerType(type) || isLongIntegerType(type))
-        return LongToStr(LeadingInt(sum) / count);
+        return QString::number(LeadingInt64(sum) / count);
     const double average = LeadingDouble(sum) / count;
     if (type == adCurrency)
         return COleCurrency::FromDouble(average).FormatFixed(decimals);

@@ -237,10 +237,15 @@ bool computeTotals(AdoConnection &connection, const RowSource &source, CADORecor
         ColumnTotal &total = totals[order.at(i)];
         const QVariant value = row.value(i);
         const bool null = IsDbEmptyOrNull(value);
-        if (isSmallInteger(total.type) || isLongInteger(total.type)) {
-            // The record set adds in 32 bits.
-            const qint32 sum = null ? 0 : qint32(quint32(quint64(value.toLongLong())));
-            total.sum = isSmallInteger(total.type) ? IntToStr(sum) : LongToStr(sum);
+        // Fractions in an integer column of this page's type (SQLite keeps them there): the
+        // whole query's column is a real one.
+        if (isLongInteger(total.type) && value.typeId() == QMetaType::Double)
+            total.type = adDouble;
+        if (isSmallInteger(total.type)) {
+            // The record set adds small integers in 32 bits.
+            total.sum = IntToStr(null ? 0 : qint32(quint32(quint64(value.toLongLong()))));
+        } else if (isLongInteger(total.type)) {
+            total.sum = QString::number(null ? 0 : value.toLongLong());
         } else if (isFloat(total.type)) {
             total.sum = FormatDecimal(null ? 0.0 : value.toDouble(), kDecimals);
         } else {
@@ -259,7 +264,7 @@ QString averageOf(const ColumnTotal &total, int count)
     if (!total.exists || !total.known || count == 0 || total.sum.isEmpty())
         return {};
     if (isSmallInteger(total.type) || isLongInteger(total.type))
-        return LongToStr(LeadingInt(total.sum) / count);
+        return QString::number(LeadingInt64(total.sum) / count);
     const double average = LeadingDouble(total.sum) / count;
     if (total.type == adCurrency)
         return COleCurrency::FromDouble(average).FormatFixed(kDecimals);

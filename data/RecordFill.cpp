@@ -3,10 +3,8 @@
 #include "data/AttachmentChanges.h"
 #include "data/CADORecordset.h"
 #include "data/COleCurrency.h"
-#include "data/COleDateTime.h"
 #include "data/COleFile.h"
 #include "data/ObjectArchive.h"
-#include "platform/TextConvert.h"
 #include "platform/db/AdoTypes.h"
 #include "foundation/XmlItems.h"
 
@@ -14,21 +12,6 @@ namespace {
 
 constexpr int kAdding = 1;
 constexpr int kEditing = 2;
-
-bool isSmallIntegerType(int type)
-{
-    return type == 2 || type == 11 || type == 16 || type == 17 || type == 18;
-}
-
-bool isLongIntegerType(int type)
-{
-    return type == 3 || (type >= 19 && type <= 21);
-}
-
-bool isFloatType(int type)
-{
-    return type == 4 || type == 5 || type == 131;
-}
 
 // Whether the field is numbered by the database.
 bool isIdentityField(CADORecordset &recordset, const QString &field)
@@ -84,34 +67,18 @@ bool writeValue(CADORecordset &recordset, const QString &field, const QString &v
                 AttachmentChanges &files)
 {
     const int type = recordset.GetFieldType(field);
-    const bool empty = value.isEmpty();
-    if (isSmallIntegerType(type))
-        return recordset.SetFieldShort(field, empty ? 0 : short(LeadingInt(value)));
-    if (isLongIntegerType(type))
-        return recordset.SetFieldLong(field, empty ? 0 : LeadingInt(value));
-    if (isFloatType(type))
-        return recordset.SetFieldDouble(field, empty ? 0 : LeadingDouble(value));
     if (type == adodb::adCurrency) {
         COleCurrency currency;
-        if (empty || !currency.ParseCurrency(value))
+        if (value.isEmpty() || !currency.ParseCurrency(value))
             if (!currency.ParseCurrency(QStringLiteral("0")))
                 return recordset.SetFieldNull(field);
         return recordset.SetFieldCurrency(field, currency);
     }
-    if (adodb::IsDateType(type)) {
-        if (empty)
-            return recordset.SetFieldNull(field);
-        COleDateTime date;
-        if (!date.ParseDateTime(value))
-            return false;
-        return recordset.SetFieldDate(field, date);
-    }
-    if (adodb::IsTextType(type))
-        return recordset.SetFieldString(field, value);
     if (adodb::IsBinaryType(type))
-        return empty ? removeAttachment(recordset, field, files)
-                     : writeAttachment(recordset, field, value, files);
-    return false;
+        return value.isEmpty() ? removeAttachment(recordset, field, files)
+                               : writeAttachment(recordset, field, value, files);
+    // Numbers, dates and texts as the record set stores a text by the field's type.
+    return recordset.SetFieldText(value, field);
 }
 
 } // namespace

@@ -46,6 +46,16 @@ QString FloatToStr(float value)
     return DoubleToStr(double(value), 10);
 }
 
+QString FormatWholeDecimal(qint64 value, int decimals)
+{
+    if (decimals < 0 || decimals > 15)
+        decimals = 2;
+    QString text = QString::number(value);
+    if (decimals > 0)
+        text += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+    return text;
+}
+
 QString FormatDecimal(double value, int decimals)
 {
     if (decimals < 0 || decimals > 15)

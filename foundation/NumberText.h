@@ -12,6 +12,8 @@ QString DoubleToStr(double value, int digits);
 QString FloatToStr(float value);
 // "%.Nf" for N in 0..15; any other N formats with 2 decimals.
 QString FormatDecimal(double value, int decimals);
+// The same for a whole number, exactly in every digit (also past what a double holds).
+QString FormatWholeDecimal(qint64 value, int decimals);
 
 // A notice (mode 0, OK, returns false) or a question (mode 1, Yes/No, returns true for Yes),
 // captioned "提示" and owned by the main window. Other modes show nothing and return false.

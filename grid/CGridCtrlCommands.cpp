@@ -362,7 +362,7 @@ LRESULT CGridCtrl::OnSumColumn(const QString &value)
     if (type == 2 || type == 3 || (type >= 16 && type <= 21)) {
         qint64 sum = 0;
         for (int row = m_nFixedRows; row < m_nRows; ++row)
-            sum += LeadingInt(GetItemValue(row, col));
+            sum += LeadingInt64(GetItemValue(row, col));
         text = QString::number(sum);
     } else if (IsDecimalAdoType(type)) {
         // The stored values, read the same in every locale.

@@ -3,7 +3,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <climits>
+#include <limits>
 
 QByteArray toGbk(const QString &text)
 {
@@ -22,7 +24,7 @@ QString fromGbk(const char *bytes, qsizetype length)
     return fromGbk(QByteArray(bytes, length));
 }
 
-int LeadingInt(const QString &text)
+qint64 LeadingInt64(const QString &text)
 {
     qsizetype i = 0;
     while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
@@ -30,19 +32,21 @@ int LeadingInt(const QString &text)
     bool negative = false;
     if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
         negative = text[i++] == u'-';
-    long long value = 0;
+    // Counted as a negative number, which reaches the lowest value too.
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    qint64 value = 0;
     for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10 + (text[i].unicode() - u'0');
-        if (value > (long long)INT_MAX + 1)
-            value = (long long)INT_MAX + 1;
+        const int digit = text[i].unicode() - u'0';
+        value = value < (lowest + digit) / 10 ? lowest : value * 10 - digit;
     }
     if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return int(value);
+        return value;
+    return value == lowest ? std::numeric_limits<qint64>::max() : -value;
+}
+
+int LeadingInt(const QString &text)
+{
+    return int(std::clamp<qint64>(LeadingInt64(text), INT_MIN, INT_MAX));
 }
 
 double LeadingDouble(const QString &text)

@@ -13,5 +13,7 @@ QString fromGbk(const char *bytes, qsizetype length);
 // The C run-time's atoi/_wtoi: blanks, an optional sign and the leading decimal digits; 0 when
 // there are none; saturates at the int range.
 int LeadingInt(const QString &text);
+// The same in 64 bits, saturating at that range.
+qint64 LeadingInt64(const QString &text);
 // The C run-time's atof/_wtof: the longest leading decimal floating-point number; 0 when none.
 double LeadingDouble(const QString &text);

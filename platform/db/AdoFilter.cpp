@@ -102,6 +102,12 @@ int AdoFilter::compareValues(const QVariant &a, const QVariant &b)
         return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double
             || t == QMetaType::Bool || t == QMetaType::Float;
     };
+    // Whole numbers as such: a double cannot tell those past 2^53 apart.
+    auto whole = [](int t) { return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Bool; };
+    if (whole(ta) && whole(tb)) {
+        const qint64 x = a.toLongLong(), y = b.toLongLong();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
     if (numeric(ta) && numeric(tb)) {
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);

@@ -29,6 +29,19 @@ int significantDigits(const QString &text)
     return int(end - start);
 }
 
+// Whether a double converts to a 64-bit whole number without leaving its range.
+bool inWholeRange(double d)
+{
+    return d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+}
+
+// Whether a double holds the whole number exactly (every one up to 2^53 in size).
+bool exactInDouble(qlonglong n)
+{
+    constexpr qlonglong kExact = qlonglong(1) << 53;
+    return n >= -kExact && n <= kExact;
+}
+
 // "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" and "yyyy-MM-dd HH:mm:ss.fff...": the forms both engines
 // give back, read without the general parser.
 bool parseIsoFast(const QString &text, QDateTime *result)
@@ -75,6 +88,21 @@ bool parseIsoFast(const QString &text, QDateTime *result)
 }
 
 } // namespace
+
+std::optional<qlonglong> WholePastDouble(const QString &text)
+{
+    const QString number = text.trimmed();
+    const qsizetype point = number.indexOf(u'.');
+    if (point >= 0)
+        for (qsizetype i = point + 1; i < number.size(); ++i)
+            if (number.at(i) != u'0')
+                return std::nullopt;
+    bool ok = false;
+    const qlonglong whole = (point < 0 ? number : number.left(point)).toLongLong(&ok);
+    if (!ok || exactInDouble(whole))
+        return std::nullopt;
+    return whole;
+}
 
 QDateTime ParseDbDateTime(const QString &input)
 {
@@ -140,16 +168,21 @@ QVariant ToFieldValue(const QVariant &value, int adoType)
             v = value.toString().trimmed().toLongLong(&ok);
             if (!ok) {
                 const double d = value.toString().trimmed().toDouble(&ok);
-                if (!ok)
+                if (!ok || !inWholeRange(d))
                     return value;
                 v = qlonglong(d);
             }
         } else if (id == QMetaType::Double || id == QMetaType::Float) {
-            v = qlonglong(value.toDouble());
+            const double d = value.toDouble();
+            if (!inWholeRange(d))
+                return value;
+            v = qlonglong(d);
         } else {
             v = value.toLongLong();
         }
-        if (adoType == adBigInt || adoType == adUnsignedBigInt || adoType == adUnsignedInt)
+        // A whole number is never cut to the type's width: one past 32 bits stays 64-bit.
+        if (adoType == adBigInt || adoType == adUnsignedBigInt || adoType == adUnsignedInt
+            || v != qlonglong(int(v)))
             return v;
         return int(v);
     }
@@ -162,10 +195,16 @@ QVariant ToFieldValue(const QVariant &value, int adoType)
                 // that it reaches the engine and the reader unchanged.
                 if (significantDigits(s) > kDoubleDigits)
                     return s;
+            } else if (const auto whole = WholePastDouble(s)) {
+                return *whole;
             }
             const double d = s.trimmed().toDouble(&ok);
             return ok ? QVariant(d) : value;
         }
+        // A whole number that a double cannot hold exactly keeps its 64 bits.
+        if ((id == QMetaType::LongLong || id == QMetaType::ULongLong)
+            && !exactInDouble(value.toLongLong()))
+            return value.toLongLong();
         return value.toDouble();
     }
     if (IsDateType(adoType)) {

@@ -39,6 +39,44 @@ void sqlLen(sqlite3_context *context, int, sqlite3_value **argv)
     sqlite3_result_int64(context, n);
 }
 
+// The type of a column without a declared type: that of its first value that is not NULL.
+DeclaredType typeOfFirstValue(const QList<Row> &rows, int column)
+{
+    for (const Row &row : rows) {
+        const QVariant &v = row.at(column);
+        if (IsDbNull(v))
+            continue;
+        switch (v.metaType().id()) {
+        case QMetaType::LongLong:
+            return {adInteger, 4};
+        case QMetaType::Double:
+            return {adDouble, 8};
+        case QMetaType::QByteArray:
+            return {adLongVarBinary, 2147483647};
+        default:
+            return {adVarWChar, 255};
+        }
+    }
+    return {adVarWChar, 255};
+}
+
+// An integer column's type, widened to hold every value read: a real (a fraction that SQLite
+// keeps in a column declared integer) makes it double, a whole number past 32 bits bigint.
+DeclaredType integerTypeHolding(const QList<Row> &rows, int column, DeclaredType type)
+{
+    bool wide = false;
+    for (const Row &row : rows) {
+        const QVariant &v = row.at(column);
+        if (v.metaType().id() == QMetaType::Double)
+            return {adDouble, FixedSizeOf(adDouble)};
+        if (v.metaType().id() == QMetaType::LongLong)
+            wide = wide || v.toLongLong() != qlonglong(int(v.toLongLong()));
+    }
+    if (wide && type.type != adUnsignedBigInt)
+        return {adBigInt, FixedSizeOf(adBigInt)};
+    return type;
+}
+
 bool isPlainName(const QString &name)
 {
     if (name.isEmpty() || name.at(0).isDigit())
@@ -398,36 +436,15 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
         result.rows.append(row);
     }
 
-    // Columns without a declared type take theirs from the first value that is not NULL.
+    // Columns without a declared type take theirs from the first value that is not NULL. A
+    // column of an integer type holds whatever numbers SQLite keeps in it: it is widened to what
+    // all of them fit, so that no value is cut.
     for (int c = 0; c < columns; ++c) {
         DeclaredType dt = declared.at(c);
-        if (dt.type == 0) {
-            dt = {adVarWChar, 255};
-            for (const Row &row : std::as_const(result.rows)) {
-                const QVariant &v = row.at(c);
-                if (IsDbNull(v))
-                    continue;
-                switch (v.metaType().id()) {
-                case QMetaType::LongLong: {
-                    bool wide = false;
-                    for (const Row &r : std::as_const(result.rows))
-                        if (!IsDbNull(r.at(c)) && r.at(c).metaType().id() == QMetaType::LongLong)
-                            wide = wide || r.at(c).toLongLong() != qlonglong(int(r.at(c).toLongLong()));
-                    dt = wide ? DeclaredType{adBigInt, 8} : DeclaredType{adInteger, 4};
-                    break;
-                }
-                case QMetaType::Double:
-                    dt = {adDouble, 8};
-                    break;
-                case QMetaType::QByteArray:
-                    dt = {adLongVarBinary, 2147483647};
-                    break;
-                default:
-                    break;
-                }
-                break;
-            }
-        }
+        if (dt.type == 0)
+            dt = typeOfFirstValue(result.rows, c);
+        if (IsIntegerType(dt.type))
+            dt = integerTypeHolding(result.rows, c, dt);
         ColumnDesc &col = result.columns[c];
         col.type = dt.type;
         col.definedSize = dt.definedSize;

@@ -46,13 +46,10 @@
 
 namespace clientroad {
 
-// The stand-alone setting on home: its Res pictures, the system database file (relative to home)
-// and connect.udl naming it with the connection string.
-inline bool PrepareProgramFolder(const TempHome &home, const QString &databaseFile,
-                                 const QString &connection)
+// The client's Res pictures in home, which becomes the program folder.
+inline bool CopyClientPictures(const TempHome &home)
 {
     g_process.ProgramDir = home.path();
-    g_nNetSign = 0;
     const QString resources =
         qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/res/files");
     if (!QDir(home.path()).mkpath(QStringLiteral("Res")))
@@ -60,7 +57,16 @@ inline bool PrepareProgramFolder(const TempHome &home, const QString &databaseFi
     for (const QString &name : {QStringLiteral("background.jpg"), QStringLiteral("MainIcon.ico")})
         if (!QFile::copy(resources + QLatin1Char('/') + name, home.file(QStringLiteral("Res/") + name)))
             return false;
-    if (!CreateAccessDatabase(home.file(databaseFile)))
+    return true;
+}
+
+// The stand-alone setting on home: its Res pictures, the system database file (relative to home)
+// and connect.udl naming it with the connection string.
+inline bool PrepareProgramFolder(const TempHome &home, const QString &databaseFile,
+                                 const QString &connection)
+{
+    g_nNetSign = 0;
+    if (!CopyClientPictures(home) || !CreateAccessDatabase(home.file(databaseFile)))
         return false;
     WriteConnectUdl(connection);
     return true;
@@ -202,6 +208,16 @@ inline QStringList RunInSqlWindow(CMainFrame *frame, ScriptedPrompt &prompt, con
     if (!PressToolbarButton(frame, CMainFrame::ID_SQL_WINDOW))
         return {};
     return shown;
+}
+
+// A panel's control of that class by its designed name; null when there is none.
+template <typename T>
+T *PanelControl(PanelEngine &panel, const QString &name)
+{
+    for (const CtrlEntry &entry : panel.AllControls)
+        if (entry.name == name)
+            return qobject_cast<T *>(entry.control.data());
+    return nullptr;
 }
 
 // The label's text in a panel, by the label's designed name; empty when there is no such label.

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 class TestNumberText : public QObject {
     Q_OBJECT
 private slots:
@@ -25,6 +27,24 @@ private slots:
         QFETCH(int, decimals);
         QFETCH(QString, text);
         QCOMPARE(FormatDecimal(value, decimals), text);
+    }
+
+    void formatWholeDecimal_data()
+    {
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("past a double") << Q_INT64_C(9007199254740993) << 6 << "9007199254740993.000000";
+        QTest::newRow("lowest, no decimals") << std::numeric_limits<qint64>::min() << 0
+                                             << "-9223372036854775808";
+        QTest::newRow("sixteen falls back to two") << Q_INT64_C(5) << 16 << "5.00";
+    }
+    void formatWholeDecimal()
+    {
+        QFETCH(qint64, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(FormatWholeDecimal(value, decimals), text);
     }
 
     void doubleToStr_data()

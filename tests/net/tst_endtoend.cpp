@@ -15,6 +15,7 @@
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/data/service/ServiceTestText.h"
+#include "tests/data/service/StoredValueCases.h"
 #include "tests/net/NetClient.h"
 #include "tests/net/ServerProcess.h"
 
@@ -257,6 +258,25 @@ private slots:
         QCOMPARE(SendRequest(found, again), 1);
         QCOMPARE(found.RecordCount, 1);
         QVERIFY(found.DataXml.contains(QStringLiteral("新的")));
+    }
+
+    // Numbers of integer columns through the server as the database holds them: past 32 bits,
+    // fractions in a column declared integer, alone, on pages and after a save.
+    void numbersAsStored_data() { storedvalues::addRows(); }
+
+    void numbersAsStored()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        const int token = login(kAdmin, digestOf(QStringLiteral("619")));
+        QVERIFY(token > 0);
+        store(kAdmin, digestOf(QStringLiteral("619")), token);
+        const storedvalues::Ask ask = [](CSendData &request) {
+            auto reply = std::make_unique<CGetData>();
+            if (SendRequest(*reply, request) != 1)
+                reply.reset();
+            return reply;
+        };
+        storedvalues::check(ask, {}, engine == QLatin1String("postgres"));
     }
 
     void uploadAndDownload()

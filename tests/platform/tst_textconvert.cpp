@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 class TestTextConvert : public QObject {
     Q_OBJECT
 private slots:
@@ -22,6 +24,25 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, value);
         QCOMPARE(LeadingInt(text), value);
+    }
+
+    void leadingInt64_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("past 32 bits") << " 13800138000x" << Q_INT64_C(13800138000);
+        QTest::newRow("below 32 bits") << "-2147483649" << Q_INT64_C(-2147483649);
+        QTest::newRow("largest") << "9223372036854775807" << std::numeric_limits<qint64>::max();
+        QTest::newRow("lowest") << "-9223372036854775808" << std::numeric_limits<qint64>::min();
+        QTest::newRow("overflow saturates") << "99999999999999999999" << std::numeric_limits<qint64>::max();
+        QTest::newRow("underflow saturates") << "-9223372036854775809" << std::numeric_limits<qint64>::min();
+        QTest::newRow("none") << "-x" << Q_INT64_C(0);
+    }
+    void leadingInt64()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, value);
+        QCOMPARE(LeadingInt64(text), value);
     }
 
     void leadingDouble_data()

@@ -8,6 +8,7 @@
 #include "data/SortedRangePage.h"
 #include "data/RequestCode.h"
 #include "tests/data/service/SavesFixture.h"
+#include "tests/data/service/StoredValueCases.h"
 
 #include <QSet>
 #include <QTest>
@@ -315,6 +316,13 @@ private slots:
                                  << "select count(*) as Count from S WhereFilter()";
         QTest::newRow("miscounted") << "GRADE desc" << QString() << 201 << 40000 << 2
                                     << "select count(*) / 3 as Count from S";
+        // Numbers past 32 bits (phone numbers) and halves in a column declared integer (numeric
+        // on PostgreSQL): pages are sought from the values as stored.
+        QTest::newRow("phones indexed") << "PHONE index" << QString() << 201 << 40000 << 2 << QString();
+        QTest::newRow("phones desc") << "PHONE desc" << QString() << 150 << 40000 << 2 << QString();
+        QTest::newRow("halves desc") << "SHARE desc" << QString() << 120 << 40000 << 2 << QString();
+        QTest::newRow("walk halves desc indexed") << "SHARE desc index" << QString() << 30 << 6000 << 14
+                                                  << QString();
     }
 
     void sampledAndSoughtPages()
@@ -327,11 +335,17 @@ private slots:
         QFETCH(int, walk);
         QFETCH(QString, count);
         QVERIFY(exec(svc, QStringLiteral("drop table if exists S")));
-        QVERIFY(exec(svc, QStringLiteral("create table S (ID int primary key, GRADE varchar(12), QTY int)")));
-        // About 1% NULLs, the rest in groups of eight ties; keys not in insertion order.
+        const bool postgres = m_db.isPostgres(engine);
+        QVERIFY(exec(svc, QStringLiteral("create table S (ID int primary key, GRADE varchar(12), QTY int, "
+                                         "PHONE %1, SHARE %2)")
+                              .arg(postgres ? QStringLiteral("int8") : QStringLiteral("integer"),
+                                   postgres ? QStringLiteral("numeric") : QStringLiteral("integer"))));
+        // About 1% NULLs, the rest in groups of eight ties; keys not in insertion order. Eleven-digit
+        // phone numbers in PHONE; whole numbers and halves, in groups of 80 ties, in SHARE.
         const QString row = QStringLiteral(
-            "(i * 7919) % 1000003, case when i % 97 = 0 then NULL else 'g' || ((i * 1049) % 4900) end, i % 7");
-        const QString fill = m_db.isPostgres(engine)
+            "(i * 7919) % 1000003, case when i % 97 = 0 then NULL else 'g' || ((i * 1049) % 4900) end, i % 7, "
+            "13800000000 + ((i * 7919) % 1000003) * 1000, (i % 500) + case when i % 3 = 0 then 0.5 else 0 end");
+        const QString fill = postgres
             ? QStringLiteral("insert into S select %1 from generate_series(1, %2) as g(i)")
             : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %2) "
                              "insert into S select %1 from n");
@@ -372,6 +386,21 @@ private slots:
             QCOMPARE(found->RecordCount, engine->RecordCount);
             QVERIFY(page >= found->PageCount || elementTexts(found->DataXml, QStringLiteral("ID")).size() == 100);
         }
+    }
+
+    // Numbers of integer columns reach replies and pages as stored, and a save of another field
+    // keeps them.
+    void valuesAsStored_data() { storedvalues::addRows(); }
+
+    void valuesAsStored()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        svc->KeyCache().SetMinOffset(0);
+        const storedvalues::Ask ask = [svc](CSendData &request) {
+            return svc->ExecuteRequest(&request, {});
+        };
+        storedvalues::check(ask, [svc](bool on) { svc->KeyCache().SetEnabled(on); },
+                            m_db.isPostgres(engine));
     }
 
     void sortColumns_data()

@@ -192,6 +192,75 @@ private slots:
         QCOMPARE(r.rows.first().at(0).toInt(), 1);
         QCOMPARE(r.rows.first().at(1).toDouble(), 1.5);
     }
+
+    // SQLite keeps any number in a column declared integer: the column's type is what its values
+    // fit, and every value comes as stored.
+    void integerColumnsHoldWhatTheyHold_data()
+    {
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<QString>("values"); // of N, in key order
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("read"); // each value as its QVariant text
+        QTest::newRow("32 bits") << "integer" << "5, -2147483648, NULL" << int(adInteger) << "5,-2147483648,";
+        QTest::newRow("past 32 bits") << "integer" << "5, 2147483648" << int(adBigInt) << "5,2147483648";
+        QTest::newRow("a fraction") << "integer" << "5, 368.5" << int(adDouble) << "5,368.5";
+        QTest::newRow("past 2^53 beside a fraction") << "int" << "9007199254740993, 0.5" << int(adDouble)
+                                                     << "9007199254740993,0.5";
+        QTest::newRow("smallint past 32 bits") << "smallint" << "70000, 13800138000" << int(adBigInt)
+                                               << "70000,13800138000";
+        QTest::newRow("expression past 32 bits") << "" << "NULL, 1, 2147483648" << int(adBigInt) << ",1,2147483648";
+    }
+    void integerColumnsHoldWhatTheyHold()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("PostgreSQL keeps a column's values in its type");
+        QFETCH(QString, declared);
+        QFETCH(QString, values);
+        QFETCH(int, type);
+        QFETCH(QString, read);
+        QString reason;
+        auto c = connection(&reason);
+        if (!c)
+            QSKIP(qPrintable(reason));
+        c->execute(QStringLiteral("drop table if exists W"));
+        c->execute(QStringLiteral("create table W (K integer primary key, N %1)").arg(declared));
+        for (const QString &value : values.split(QStringLiteral(", ")))
+            c->execute(QStringLiteral("insert into W (N) values (%1)").arg(value));
+        AdoRecordset rs;
+        rs.open(QStringLiteral("select N from W order by K"), c);
+        QCOMPARE(rs.field(0).type, type);
+        QStringList texts;
+        for (rs.moveFirst(); !rs.isEOF(); rs.moveNext())
+            texts << (IsDbNull(rs.value(0)) ? QString() : rs.value(0).toString());
+        QCOMPARE(texts.join(u','), read);
+    }
+
+    // The engine's own numbering past 32 bits, and the record set's sort of whole numbers that a
+    // double cannot tell apart.
+    void wholeNumbersPast32Bits()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QString reason;
+        auto c = connection(&reason);
+        if (!c)
+            QSKIP(qPrintable(reason));
+        c->execute(QStringLiteral("drop table if exists B"));
+        c->execute(QStringLiteral("create table B (K %1 primary key, N int8)")
+                       .arg(engine == QLatin1String("sqlite") ? QStringLiteral("integer") : QStringLiteral("int8")));
+        c->execute(QStringLiteral("insert into B values (4294967296, 9007199254740993), "
+                                  "(4294967297, 9007199254740992)"));
+        AdoRecordset rs;
+        rs.open(QStringLiteral("select K, N from B"), c);
+        QCOMPARE(rs.field(0).type, int(adBigInt));
+        rs.setSort(QStringLiteral("N"));
+        QCOMPARE(rs.value(0).toLongLong(), Q_INT64_C(4294967297));
+        rs.setValue(1, QStringLiteral("9007199254740995"));
+        rs.update();
+        QCOMPARE(c->execute(QStringLiteral("select count(*) from B where N = 9007199254740995 and K = 4294967297"))
+                     .rows.first().first().toInt(),
+                 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAdoRecordset)
