@@ -65,8 +65,15 @@ bool OpenModuleNode(QWidget *view, const CStaticBtn &button, const UserFunctionT
                     bool mayDesign)
 {
     SheetRecord record;
-    if (!ModuleNodeRights(rights, button.NodeId, button.NodeType, mayDesign, &record))
+    if (!ModuleNodeRights(rights, button.NodeId, button.NodeType, mayDesign, &record)) {
+        // A window the user sees but may not open (a folder above it is not his department's):
+        // he is told, rather than nothing happening.
+        const int type = button.NodeType;
+        if (!mayDesign && (type == 2 || type == 3 || type == 5))
+            platform::prompt().messageBox(view, QStringLiteral("您的权限不允许打开此模块!"), QString(),
+                                          platform::MB_OK);
         return false;
+    }
     record.moduleName = button.text();
     runner()(view, record);
     return true;

@@ -22,5 +22,6 @@ using ModulePopupRunner = std::function<void(QWidget *parent, const SheetRecord 
 void SetModulePopupRunner(ModulePopupRunner runner);
 
 // Opens the button's node by its type with the rights from the tree; false when nothing opens.
+// A window that a user without the design right may not open says so in a box.
 bool OpenModuleNode(QWidget *view, const CStaticBtn &button, const UserFunctionTree &rights,
                     bool mayDesign);

@@ -120,8 +120,8 @@ inline bool BeUser(CMainFrame *frame, const QString &user)
 }
 
 // The rights cases: the user, the node, whether the tree shows it (its folders clicked open
-// first) and the rights its window opens with on a click ("readOnly,noAdd,noDelete", empty for
-// none). "make" rows first make the node in the tree as the administrator: 插入子项目 under the
+// first), the rights its window opens with on a click ("readOnly,noAdd,noDelete", empty for
+// none) and the message the click shows. "make" rows first make the node in the tree as the administrator: 插入子项目 under the
 // root, then 复制项目 on 商品管理 and 粘贴项目 on the new node, which makes it a window.
 inline void AddTreeRows()
 {
@@ -130,19 +130,26 @@ inline void AddTreeRows()
     QTest::addColumn<bool>("make");
     QTest::addColumn<bool>("shown");
     QTest::addColumn<QString>("opened");
-    QTest::newRow("granted") << kClerk << 1 << false << true << QStringLiteral("0,1,0");
-    QTest::newRow("granted in a granted folder") << kClerk << 7 << false << true << QStringLiteral("1,0,0");
-    QTest::newRow("not granted") << kClerk << 2 << false << false << QString();
-    QTest::newRow("folder on the way") << kClerk << 3 << false << true << QString();
+    QTest::addColumn<QString>("box"); // the message a click shows, or empty
+    const QString none;
+    QTest::newRow("granted") << kClerk << 1 << false << true << QStringLiteral("0,1,0") << none;
+    QTest::newRow("granted in a granted folder") << kClerk << 7 << false << true << QStringLiteral("1,0,0")
+                                                 << none;
+    QTest::newRow("not granted") << kClerk << 2 << false << false << none << none;
+    QTest::newRow("folder on the way") << kClerk << 3 << false << true << none << none;
     // As from the menu: a window opens only when its department also sees every folder above it.
-    QTest::newRow("granted in a folder not granted") << kClerk << 4 << false << true << QString();
-    QTest::newRow("hidden operation window") << kClerk << 5 << false << true << QStringLiteral("0,0,0");
-    QTest::newRow("designer, not granted") << kAdministrator << 2 << false << true << QStringLiteral("1,1,1");
-    QTest::newRow("designer, granted") << kAdministrator << 1 << false << true << QStringLiteral("0,0,0");
-    QTest::newRow("designer, folder not granted") << kAdministrator << 4 << false << true << QStringLiteral("1,1,1");
+    QTest::newRow("granted in a folder not granted") << kClerk << 4 << false << true << none
+                                                     << QStringLiteral("您的权限不允许打开此模块!");
+    QTest::newRow("hidden operation window") << kClerk << 5 << false << true << QStringLiteral("0,0,0") << none;
+    QTest::newRow("designer, not granted") << kAdministrator << 2 << false << true << QStringLiteral("1,1,1")
+                                           << none;
+    QTest::newRow("designer, granted") << kAdministrator << 1 << false << true << QStringLiteral("0,0,0") << none;
+    QTest::newRow("designer, folder not granted") << kAdministrator << 4 << false << true
+                                                  << QStringLiteral("1,1,1") << none;
     QTest::newRow("node the designer just made") << kAdministrator << kMadeNode << true << true
-                                                 << QStringLiteral("0,0,0");
-    QTest::newRow("node the designer just made, clerk") << kClerk << kMadeNode << false << false << QString();
+                                                 << QStringLiteral("0,0,0") << none;
+    QTest::newRow("node the designer just made, clerk") << kClerk << kMadeNode << false << false << none
+                                                        << none;
 }
 
 // Picks an item of the next menu of a node button: right click, the item chosen.
@@ -173,6 +180,7 @@ inline void CheckTreeRow(CMainFrame *frame, ScriptedPrompt &prompt,
     QFETCH(bool, make);
     QFETCH(bool, shown);
     QFETCH(QString, opened);
+    QFETCH(QString, box);
     QVERIFY(BeUser(frame, user));
     CLumoView *view = clientroad::NavigationView(frame);
     QVERIFY(view);
@@ -212,9 +220,11 @@ inline void CheckTreeRow(CMainFrame *frame, ScriptedPrompt &prompt,
         }
         return int(QDialog::Rejected);
     });
+    prompt.boxes.clear();
     QTest::mouseClick(button, Qt::LeftButton);
     prompt.dialogs.clear();
     QCOMPARE(rights, opened);
+    QCOMPARE(prompt.texts(), box.isEmpty() ? QStringList() : QStringList{box});
 }
 
 // What a user without the design right tries: a statement in the SQL command window, or (with
