@@ -9,6 +9,7 @@
 #include "data/KeyValueItems.h"
 #include "data/ReplyDocuments.h"
 #include "data/ReplyValueForm.h"
+#include "data/SessionContext.h"
 #include "foundation/WholeWords.h"
 
 #include <QDateTime>
@@ -91,6 +92,28 @@ void editByAutoId(CLocalDataService &service, CSendData &request, CGetData &repl
             return;
         }
     }, [&] { StampDesignChangeTime(db); });
+}
+
+// The rights row a designer's own department gets for a node he makes, in the same transaction:
+// shown and without restrictions, as the rights reset gives the administrators' department every
+// folder and window. No other department gets one; a session of no department makes none.
+bool grantNodeToOwnDepartment(CDbConnection &db, CADORecordset &node, const SessionContext &session)
+{
+    if (!session.MayDesign || session.UserLevel.isEmpty())
+        return true;
+    const auto number = [&node](const char *column) {
+        return node.GetFieldText(QLatin1String(column), kDecimals, kDateAndTime).toInt();
+    };
+    const int type = number("NodeType");
+    if (type > 2 && type != 5)
+        return true;
+    return ExecuteBound(db,
+                        QStringLiteral("insert into UserFuction(GroupName,GroupLevel,ID,ParentID,"
+                                       "NodeName,NodeType,NodeShow,ReadOnly,NoAdd,NoDelete) "
+                                       "values(?,?,?,?,?,?,1,0,0,0)"),
+                        {session.GroupName, session.UserLevel, number("ID"), number("ParentID"),
+                         node.GetFieldText(QStringLiteral("NodeName"), kDecimals, kDateAndTime),
+                         type});
 }
 
 // The statements that remove a deleted node's rights rows and control rules.
@@ -196,14 +219,15 @@ void HandleEditNavigate(CLocalDataService &service, CSendData &request, CGetData
 }
 
 void HandleEditModelNode(CLocalDataService &service, CSendData &request, CGetData &reply,
-                         const SessionContext &)
+                         const SessionContext &session)
 {
     CDbConnection &db = service.Connection();
     RunEditTransaction(db, reply, [&] {
         CADORecordset node(&db);
         switch (request.Param) {
         case OpInsert:
-            if (insertRow(node, QStringLiteral("Model"), request))
+            if (insertRow(node, QStringLiteral("Model"), request)
+                && grantNodeToOwnDepartment(db, node, session))
                 reply.Status = 1;
             return;
         case OpUpdate: {

@@ -6,6 +6,7 @@
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
+#include "data/EditTransaction.h"
 #include "data/ObjectArchive.h"
 #include "data/SystemTables.h"
 #include "platform/db/AdoConnection.h"
@@ -61,18 +62,25 @@ void HandleSetNodeObject(CLocalDataService &service, CSendData &request, CGetDat
     if (!design)
         return;
     model.Close();
-    if (!model.OpenQuery(QStringLiteral("select * from model where ID=%1").arg(request.Param))
-        || model.GetRecordCount() <= 0)
-        return;
-    model.Edit();
-    if (!model.SetFieldObject(design.get(), QStringLiteral("ShowObject"))
-        || !model.SetFieldShort(QStringLiteral("NodeType"), short(nodeType))
-        || !model.SetFieldShort(QStringLiteral("ShowType"), short(showType)) || !model.Update()) {
-        model.CancelUpdate();
-        return;
-    }
-    reply.RecordCount = nodeType;
-    reply.Status = 1;
+    CDbConnection &db = service.Connection();
+    RunEditTransaction(db, reply, [&] {
+        if (!model.OpenQuery(QStringLiteral("select * from model where ID=%1").arg(request.Param))
+            || model.GetRecordCount() <= 0)
+            return;
+        model.Edit();
+        if (!model.SetFieldObject(design.get(), QStringLiteral("ShowObject"))
+            || !model.SetFieldShort(QStringLiteral("NodeType"), short(nodeType))
+            || !model.SetFieldShort(QStringLiteral("ShowType"), short(showType)) || !model.Update()) {
+            model.CancelUpdate();
+            return;
+        }
+        // The departments' rights rows of the node follow its new type, as a saved design's do.
+        if (!ExecuteBound(db, QStringLiteral("update UserFuction set NodeType=? where ID=?"),
+                          {nodeType, request.Param}))
+            return;
+        reply.RecordCount = nodeType;
+        reply.Status = 1;
+    });
 }
 
 

@@ -2,6 +2,7 @@
 
 #include "data/CDataGateway.h"
 #include "data/KeepAliveTimer.h"
+#include "data/NoDesignRightAccess.h"
 #include "data/RequestCode.h"
 #include "data/SessionContext.h"
 #include "data/TcpTransport.h"
@@ -59,6 +60,10 @@ std::unique_ptr<CGetData> runInProcess(CSendData &request, CDataGateway *target)
 {
     if (!target)
         return nullptr;
+    // Stand-alone, the user's session gets the rights the application server would give it; the
+    // network client's own requests (route 1) reach only its cache of the server's designs.
+    if (!isNetwork())
+        return ExecuteSessionRequest(target->DataService(), request, CurrentSession());
     return target->DataService().ExecuteRequest(&request, CurrentSession());
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// One node of the logged-in user's rights tree, from the login reply.
+// One node of the logged-in user's rights tree, from the login reply, and the rule by which the
+// user's menu opens a module from it.
 #include <QList>
 #include <QString>
+
+struct SheetRecord;
 
 struct UserFunctionNode {
     int ID = 0;        // model node id; also the node's menu command id
@@ -17,6 +20,18 @@ struct UserFunctionNode {
 };
 
 using UserFunctionTree = QList<UserFunctionNode>;
+
+// For a node with that parent and that NodeShow flag: the flag when the parent id is 0 or less,
+// else 0 when the flag is 0 or the parent is not in the tree, else the same for the parent. So a
+// node is reachable only when every node above it up to the top is in the tree. A chain longer
+// than the tree has a cycle and gives 0.
+int IsNodeChainVisible(const UserFunctionTree &rights, int parentId, int flag);
+
+// The menu's rule for opening module id: the rights-tree node of that id when it may open, with
+// module's id, name and rights set: a data operation window (2) whose chain is visible, with its
+// own rights; a hidden operation window (5), with full rights. Null when it may not open.
+const UserFunctionNode *OpenableRightsNode(const UserFunctionTree &rights, int id,
+                                           SheetRecord *module);
 
 // The window that keeps the logged-in user's rights tree: the main frame. Panels read the
 // control rights of their window from the application's main window through it.

@@ -14,6 +14,7 @@
 #include "navigation/NavigatePanelStore.h"
 #include "navigation/NodeIcons.h"
 #include "navigation/TreeQueries.h"
+#include "navigation/TreeShownNodes.h"
 #include "platform/Prompt.h"
 #include "shell/CMainFrame.h"
 #include "foundation/Session.h"
@@ -28,6 +29,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -348,8 +350,21 @@ void CLumoView::LoadModuleTree()
 
     CGetData reply;
     if (TreeQuery(QStringLiteral("select ID,ParentID,NodeType,NodeName from model"), &reply)) {
+        const auto rows = ReplyTextRows(reply.DataXml);
+        // Without the design right only the modules of the user's rights tree show, with the
+        // folders on their way; a designer sees the whole tree.
+        std::optional<QSet<int>> shown;
+        if (!g_nMayDesign) {
+            QHash<int, int> parentOf;
+            for (const auto &row : rows)
+                parentOf.insert(row.value(QStringLiteral("ID")).toInt(),
+                                row.value(QStringLiteral("PARENTID")).toInt());
+            shown = NodesShownWithoutDesignRight(parentOf, rightsTree());
+        }
         int number = 0;
-        for (const auto &row : ReplyTextRows(reply.DataXml)) {
+        for (const auto &row : rows) {
+            if (shown && !shown->contains(row.value(QStringLiteral("ID")).toInt()))
+                continue;
             auto *button = new CStaticBtn;
             button->NodeId = row.value(QStringLiteral("ID")).toInt();
             button->Create(row.value(QStringLiteral("NODENAME")), kNodeStyle, QRect(), this,
@@ -445,6 +460,20 @@ CStaticBtn *CLumoView::FindNodeButton(int nodeId) const
     return nullptr;
 }
 
+bool CLumoView::NodeTypeChanged(int nodeId, int type)
+{
+    if (m_pFrame)
+        for (UserFunctionNode &entry : m_pFrame->RightsTree())
+            if (entry.ID == nodeId)
+                entry.NodeType = type;
+    CStaticBtn *button = FindNodeButton(nodeId);
+    if (!button)
+        return false;
+    button->SetNodeType(type);
+    button->update();
+    return true;
+}
+
 void CLumoView::DrawPathConnectors(CStaticBtn *node)
 {
     // The connectors of every parent on the way up to the root, the highest first.
@@ -524,9 +553,14 @@ LRESULT CLumoView::OnIsPressed(WPARAM wParam, LPARAM)
     ShowPath(button);
     RemoveConnectors(false);
     DrawConnectors(button);
-    static const UserFunctionTree noRights;
-    OpenModuleNode(this, *button, m_pFrame ? m_pFrame->RightsTree() : noRights);
+    OpenModuleNode(this, *button, rightsTree(), g_nMayDesign != 0);
     return 1;
+}
+
+const UserFunctionTree &CLumoView::rightsTree() const
+{
+    static const UserFunctionTree noRights;
+    return m_pFrame ? m_pFrame->RightsTree() : noRights;
 }
 
 void CLumoView::PanTree(int dx, int dy)

@@ -3,6 +3,7 @@
 // then it shows the module tree (one node button per row of table model, joined by connector
 // lines) or the department's navigation panel over a background picture. Dragging the background
 // pans the tree; twenty clicks with Ctrl held ask the main window for the model conversion.
+#include "foundation/UserFunctionNode.h"
 #include "platform/WinTypes.h"
 
 #include <QImage>
@@ -75,6 +76,10 @@ public:
     bool LoadBackground();
     // The node button of a model id (not the root), or null.
     CStaticBtn *FindNodeButton(int nodeId) const;
+    // A node took a new type (a design saved or pasted onto it): its button's icons and the
+    // type of its entry in the user's rights tree, so that it opens by the new type at once.
+    // False when the view has no button of that id.
+    bool NodeTypeChanged(int nodeId, int type);
 
     // Tree editing, posted by the node buttons' menu (wParam the button, lParam its NodeId).
     LRESULT OnInsertNode(WPARAM wParam, LPARAM lParam);
@@ -115,6 +120,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The logged-in user's rights tree (the frame's; empty without a frame).
+    const UserFunctionTree &rightsTree() const;
     void drawOwnConnector(CStaticBtn *node);
     CStaticBtn *parentButton(const CStaticBtn *node) const;
     // The node and its parents upwards, nearest first, while keep(button) holds; it ends at a

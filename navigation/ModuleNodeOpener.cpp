@@ -31,10 +31,13 @@ ModulePopupRunner &runner()
 
 } // namespace
 
-bool ModuleNodeRights(const UserFunctionTree &rights, int nodeId, int nodeType,
+bool ModuleNodeRights(const UserFunctionTree &rights, int nodeId, int nodeType, bool mayDesign,
                       SheetRecord *record)
 {
     record->moduleId = nodeId;
+    if (!mayDesign)
+        return (nodeType == 2 || nodeType == 3 || nodeType == 5)
+            && OpenableRightsNode(rights, nodeId, record);
     if (nodeType == 5) {
         record->readOnly = record->noAdd = record->noDelete = 0;
         return true;
@@ -58,11 +61,19 @@ void SetModulePopupRunner(ModulePopupRunner r)
     runner() = r ? std::move(r) : ModulePopupRunner(runStandIn);
 }
 
-bool OpenModuleNode(QWidget *view, const CStaticBtn &button, const UserFunctionTree &rights)
+bool OpenModuleNode(QWidget *view, const CStaticBtn &button, const UserFunctionTree &rights,
+                    bool mayDesign)
 {
     SheetRecord record;
-    if (!ModuleNodeRights(rights, button.NodeId, button.NodeType, &record))
+    if (!ModuleNodeRights(rights, button.NodeId, button.NodeType, mayDesign, &record)) {
+        // A window the user sees but may not open (a folder above it is not his department's):
+        // he is told, rather than nothing happening.
+        const int type = button.NodeType;
+        if (!mayDesign && (type == 2 || type == 3 || type == 5))
+            platform::prompt().messageBox(view, QStringLiteral("您的权限不允许打开此模块!"), QString(),
+                                          platform::MB_OK);
         return false;
+    }
     record.moduleName = button.text();
     runner()(view, record);
     return true;

@@ -10,6 +10,7 @@
 #include "navigation/CStaticBtn.h"
 #include "navigation/TreeQueries.h"
 #include "platform/Prompt.h"
+#include "shell/CMainFrame.h"
 
 #include <QDateTime>
 
@@ -58,6 +59,17 @@ LRESULT CLumoView::OnInsertNode(WPARAM wParam, LPARAM lParam)
     CGetData reply;
     if (!TreeEdit(request, &reply))
         return 0;
+
+    // The service gave the designer's own department its rights row for the node: the node
+    // opens for him as the login would have brought it.
+    if (m_pFrame) {
+        UserFunctionNode granted;
+        granted.ID = newId;
+        granted.ParentID = int(lParam);
+        granted.NodeName = QStringLiteral("新节点");
+        granted.NodeShow = 1;
+        m_pFrame->RightsTree().append(granted);
+    }
 
     auto *button = new CStaticBtn;
     button->NodeId = newId;
@@ -158,13 +170,8 @@ LRESULT CLumoView::OnPasteNode(WPARAM, LPARAM lParam)
     if (!TreeEdit(request, &reply))
         return 0;
     CopiedNodeId = 0;
-    for (CStaticBtn *button : NodeButtons) {
-        if (button->NodeId == lParam) {
-            button->SetNodeType(reply.RecordCount);
-            button->repaint();
-            break;
-        }
-    }
+    if (NodeTypeChanged(int(lParam), reply.RecordCount))
+        FindNodeButton(int(lParam))->repaint();
     treeMessage(this, QStringLiteral("复制成功"));
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "navigation/WindowDesignerOpener.h"
 
 #include "navigation/CLumoView.h"
-#include "navigation/CStaticBtn.h"
 
 namespace {
 
@@ -44,12 +43,5 @@ void OpenWindowDesigner(const CStaticBtn &button)
 bool UpdateSavedNodeButton(QWidget *activeView, int nodeId, int windowType)
 {
     auto *tree = qobject_cast<CLumoView *>(activeView);
-    if (!tree)
-        return false;
-    CStaticBtn *button = tree->FindNodeButton(nodeId);
-    if (!button)
-        return false;
-    button->SetNodeType(windowType);
-    button->update();
-    return true;
+    return tree && tree->NodeTypeChanged(nodeId, windowType);
 }

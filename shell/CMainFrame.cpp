@@ -367,24 +367,7 @@ void CMainFrame::CreateStatusPanes()
 
 int CMainFrame::IsNodeChainVisible(int parentId, int flag) const
 {
-    // Walked up the parents; a chain longer than the tree has a cycle and shows nothing.
-    for (qsizetype steps = 0; steps <= m_rightsTree.size(); ++steps) {
-        if (parentId <= 0)
-            return flag;
-        if (flag == 0)
-            return 0;
-        const UserFunctionNode *parent = nullptr;
-        for (const UserFunctionNode &node : m_rightsTree)
-            if (node.ID == parentId) {
-                parent = &node;
-                break;
-            }
-        if (!parent)
-            return 0;
-        parentId = parent->ParentID;
-        flag = parent->NodeShow;
-    }
-    return 0;
+    return ::IsNodeChainVisible(m_rightsTree, parentId, flag);
 }
 
 void CMainFrame::OnCommand(int commandId)
@@ -440,7 +423,8 @@ bool CMainFrame::runOwnCommand(int commandId)
             runPart(InstalledFrameParts().newSystemDatabase);
         return true;
     case ID_SYSTEM_SETTINGS:
-        runPart(InstalledFrameParts().systemSettings);
+        if (checkDesignRight())
+            runPart(InstalledFrameParts().systemSettings);
         return true;
     case ID_SQL_WINDOW:
         runPart(InstalledFrameParts().sqlWindow);
@@ -538,27 +522,11 @@ LRESULT CMainFrame::OnBtnPressed(WPARAM wParam, LPARAM lParam)
     if (!request)
         return 0;
     const QString parameter = wParam ? *reinterpret_cast<const QString *>(wParam) : QString();
-    const UserFunctionNode *node = nullptr;
-    for (const UserFunctionNode &candidate : std::as_const(m_rightsTree))
-        if (candidate.ID == request->commandId) {
-            node = &candidate;
-            break;
-        }
+    SheetRecord module;
+    const UserFunctionNode *node = OpenableRightsNode(m_rightsTree, request->commandId, &module);
     if (!node)
         return 0;
-    SheetRecord module;
-    module.moduleId = node->ID;
-    module.moduleName = node->NodeName;
     module.parameter = parameter;
-    if (node->NodeType == 2) {
-        if (!IsNodeChainVisible(node->ParentID, node->NodeShow))
-            return 0;
-        module.readOnly = node->ReadOnly;
-        module.noAdd = node->NoAdd;
-        module.noDelete = node->NoDelete;
-    } else if (node->NodeType != 5) {
-        return 0;
-    }
     if (node->ShowType != 0) {
         popupRunner()(request->sender ? request->sender.data() : this, module);
         return 1;

@@ -47,6 +47,7 @@ public:
     // Restricts the connection as the policy says, now and at every later open; null lifts it.
     void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy);
     bool isRestricted() const { return m_policy != nullptr; }
+    std::shared_ptr<const AccessPolicy> accessPolicy() const { return m_policy; }
     // While set, statements run with the owner's full rights: only scripts that designers stored
     // run so (on PostgreSQL through the policy's trusted function).
     void setElevated(bool elevated);

@@ -1,10 +1,11 @@
 #include "server/core/RequestDispatcher.h"
 
+#include "data/NoDesignRightAccess.h"
 #include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
 #include "platform/db/AdoConnection.h"
 #include "report/core/BuildReportRequest.h"
-#include "server/core/RequestGate.h"
+#include "data/RequestGate.h"
 #include "server/core/ServerFiles.h"
 #include "server/core/SessionsAffected.h"
 #include "foundation/Session.h"
@@ -13,8 +14,6 @@
 #include <QXmlStreamReader>
 
 namespace {
-
-const QString kNoDesignRight = QStringLiteral("您没有管理员权限,不能进行该操作!");
 
 // A flag column as text: a non-zero number or "true".
 bool isTrueText(const QString &text)
@@ -136,42 +135,19 @@ std::unique_ptr<CGetData> RequestDispatcher::Dispatch(CSendData &request, QStrin
         ServerDownloadFile(m_home, request, *reply, m_maxFileBytes);
         return reply;
     }
-    case REQ_SET_PASSWORD: {
-        const bool own = request.KeyValue == context.UserName;
-        if (!own && !context.MayDesign)
-            return MakeServerReply(REPLY_FAILED, kNoDesignRight);
-        // One's own password: the session proved the old digest at login; the department is the
-        // session's, whatever the request says.
-        if (own)
-            request.TableName = context.UserLevel;
-        return changeRights(services->full, request, context, request.Token);
-    }
     default:
         break;
     }
-    if (context.MayDesign) {
+    switch (SessionRoadOf(services->full, request, context)) {
+    case SessionRoad::Refused:
+        return MakeServerReply(REPLY_FAILED, NoDesignRightText());
+    case SessionRoad::Full:
         if (ChangesRights(code))
             return changeRights(services->full, request, context, request.Token);
         return services->full.ExecuteRequest(&request, context);
+    case SessionRoad::Restricted:
+        break;
     }
-    // Without the design right: the two limited design-table writes run with full rights once
-    // checked; everything else on the restricted connection, where the engine refuses what the
-    // session may not do.
-    const bool limitedWrite =
-        (code == REQ_EDIT_AUTO && IsDepartmentReminderUpdate(services->full.Connection(), request, context))
-        || (code == REQ_GET_DESIGN_BY_PATH && IsGridLayoutStore(services->full, request));
-    if (limitedWrite)
-        return services->full.ExecuteRequest(&request, context);
-    if (NeedsDesignRight(code))
-        return MakeServerReply(REPLY_FAILED, kNoDesignRight);
-    CLocalDataService &restricted = services->restricted;
-    const auto connection = restricted.Connection().GetConnection();
-    connection->takeRefusal();
-    std::unique_ptr<CGetData> reply = restricted.ExecuteRequest(&request, context);
-    const QString refusal = connection->takeRefusal();
-    if (reply && !refusal.isEmpty()) {
-        reply->Status = REPLY_FAILED;
-        reply->Message = refusal;
-    }
-    return reply;
+    // On the restricted connection the engine refuses what the session may not do.
+    return ExecuteRestricted(services->restricted, request, context);
 }

@@ -2,7 +2,7 @@
 
 #include "admin/core/ConnStringValue.h"
 #include "data/CDbConnection.h"
-#include "data/SystemTables.h"
+#include "data/NoDesignRightAccess.h"
 #include "platform/db/AdoConnection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/PgDriver.h"
@@ -52,19 +52,10 @@ QString randomTicket()
 
 } // namespace
 
-QString RestrictedAccess::RefusalText()
-{
-    return QStringLiteral("您没有管理员权限,不能读取用户密码或修改系统表");
-}
-
 bool RestrictedAccess::Prepare(CDbConnection &owner, const QString &ownerConnectionString,
                                QString *error)
 {
-    auto policy = std::make_shared<AccessPolicy>();
-    for (const QString &table : SystemTableNames())
-        policy->protectedTables.append(table.toLower());
-    policy->hiddenColumns = {{QStringLiteral("userlist"), QStringLiteral("theoption")}};
-    policy->refusal = RefusalText();
+    auto policy = std::make_shared<AccessPolicy>(NoDesignRightPolicy());
     m_connectionString = ownerConnectionString;
     const auto connection = owner.GetConnection();
     if (connection && connection->engine() == adodb::Engine::Postgres

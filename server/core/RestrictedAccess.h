@@ -2,7 +2,7 @@
 // The restriction of the connections that serve sessions without the design right: such a
 // session can neither read password digests nor write users, departments, rights, designs or any
 // other system table, by any SQL it sends, while the triggers designers stored still run as
-// written. The engines enforce it (platform/db AccessPolicy):
+// written (NoDesignRightPolicy). The engines enforce it (platform/db AccessPolicy):
 // - SQLite: the connection's authorizer, over the same database file;
 // - PostgreSQL: a login role of its own ("lumo_nodesign_" + the database) with every grant on the
 //   user tables, read-only grants on the system tables, no grant on UserList.TheOption, no
@@ -27,9 +27,6 @@ public:
     // The connection string of the restricted connections.
     QString ConnectionString() const { return m_connectionString; }
     std::shared_ptr<const adodb::AccessPolicy> Policy() const { return m_policy; }
-
-    // The description of a statement refused for want of the design right.
-    static QString RefusalText();
 
 private:
     bool preparePostgres(CDbConnection &owner, const QString &ownerConnectionString,

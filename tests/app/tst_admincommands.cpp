@@ -201,7 +201,7 @@ private slots:
     }
 
     // Who may open what: backup and compaction need the design right and the stand-alone setting,
-    // a new system database the design right; the SQL window and the system settings open for
+    // a new system database and the system settings the design right; the SQL window opens for
     // everybody.
     void refusals_data()
     {
@@ -224,7 +224,9 @@ private slots:
         QTest::newRow("new database, network administrator")
             << int(CMainFrame::ID_NEW_SYSTEM_DATABASE) << 1 << 1 << QString() << QStringLiteral("CDatabaseSel");
         QTest::newRow("system settings, user") << int(CMainFrame::ID_SYSTEM_SETTINGS) << 0 << 0
-                                               << QString() << QStringLiteral("CSystemParSet");
+                                               << QStringLiteral("您没有管理员权限,不能进行该操作!") << QString();
+        QTest::newRow("system settings, network administrator")
+            << int(CMainFrame::ID_SYSTEM_SETTINGS) << 1 << 1 << QString() << QStringLiteral("CSystemParSet");
         QTest::newRow("sql window, user") << int(CMainFrame::ID_SQL_WINDOW) << 0 << 0 << QString()
                                           << QStringLiteral("CSqlWindow");
         QTest::newRow("module conversion, user") << int(CMainFrame::ID_CONVERT_MODEL) << 0 << 0

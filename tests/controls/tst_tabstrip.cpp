@@ -13,6 +13,7 @@
 #include "grid/CGridCtrl.h"
 #include "shell/CTextTipWnd.h"
 #include "tests/common/DesignBuilder.h"
+#include "tests/common/DesignRightSession.h"
 #include "tests/panel/HostedPanel.h"
 
 #include <QPointer>
@@ -109,6 +110,7 @@ private:
 
 class TestTabStrip : public QObject, public PanelCase {
     Q_OBJECT
+    DesignRightSession administrator; // the administrator's session
 
     CTabCtrlTemplate *page(HostedPanel &panel, int index)
     {

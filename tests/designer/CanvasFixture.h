@@ -9,6 +9,7 @@
 #include "foundation/ControlKinds.h"
 #include "panel/CMyLog.h"
 #include "tests/common/DesignBuilder.h"
+#include "tests/common/DesignRightSession.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/panel/PanelFixture.h"
 
@@ -65,6 +66,7 @@ inline QPoint Inside(CDlgView &view, const QWidget *control, const QPoint &offse
 }
 
 struct Fixture {
+    DesignRightSession administrator; // the administrator's session
     DesignDatabase db;
     MainWindowStandIn mainWindow;
     ScriptedPrompt prompt;

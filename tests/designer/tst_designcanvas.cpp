@@ -18,6 +18,7 @@
 #include "panel/CSheetFormView.h"
 #include "shell/DesignFrame.h"
 #include "tests/common/DesignBuilder.h"
+#include "tests/common/DesignRightSession.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/panel/PanelFixture.h"
 
@@ -100,6 +101,7 @@ QByteArray savedSlots(QWidget *control)
 
 class TestDesignCanvas : public QObject {
     Q_OBJECT
+    DesignRightSession administrator; // the administrator's session
 
     std::unique_ptr<DesignDatabase> db;
     std::unique_ptr<MainWindowStandIn> mainWindow;

@@ -5,6 +5,7 @@
 #include "designer/CSqlCalDlg.h"
 #include "designer/CTriggerDlg.h"
 #include "designer/TriggerStore.h"
+#include "tests/common/DesignRightSession.h"
 #include "tests/designer/CanvasFixture.h"
 
 #include <QComboBox>
@@ -37,6 +38,7 @@ QStringList column(const QTableWidget *list, int col)
 
 class TestTriggerStore : public QObject {
     Q_OBJECT
+    DesignRightSession administrator; // the administrator's session
 
 private slots:
     // Nothing is sent without window id, control or moment; an empty name is allowed.

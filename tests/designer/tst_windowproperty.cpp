@@ -15,6 +15,7 @@
 #include "reminders/CMsgTrigger.h"
 #include "shell/RequestRoad.h"
 #include "tests/common/DesignBuilder.h"
+#include "tests/common/DesignRightSession.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/panel/PanelFixture.h"
 
@@ -73,6 +74,7 @@ std::unique_ptr<CDlgFile1> dataWindow(const QString &name = QStringLiteral("W"))
 
 class TestWindowProperty : public QObject {
     Q_OBJECT
+    DesignRightSession administrator; // the administrator's session
     std::unique_ptr<DesignDatabase> db;
     std::unique_ptr<MainWindowStandIn> mainWindow;
     std::unique_ptr<ScriptedPrompt> prompt;

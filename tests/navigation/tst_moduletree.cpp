@@ -11,6 +11,7 @@
 #include "navigation/ModuleNodeOpener.h"
 #include "shell/CMainFrame.h"
 #include "foundation/Session.h"
+#include "tests/common/DesignRightSession.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 #include "foundation/ProcessFacts.h"
@@ -56,6 +57,7 @@ void saveShot(const QImage &image, const QString &name)
 
 class TestModuleTree : public QObject {
     Q_OBJECT
+    DesignRightSession administrator; // the administrator's session
     std::unique_ptr<TempHome> home;
     std::unique_ptr<CMainFrame> frame;
     std::unique_ptr<CLumoView> view;

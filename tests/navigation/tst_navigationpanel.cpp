@@ -28,6 +28,7 @@
 #include "platform/ErrorSink.h"
 #include "shell/CMainFrame.h"
 #include "tests/common/DbTestEngines.h"
+#include "tests/common/DesignRightSession.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 
@@ -135,6 +136,7 @@ int navigateRows(CDbConnection &db)
 
 class TestNavigationPanel : public QObject {
     Q_OBJECT
+    DesignRightSession administrator; // the administrator's session
     std::unique_ptr<TempHome> home;
     std::unique_ptr<DbTestEngine> pg;
     QString pgName;

@@ -14,6 +14,7 @@
 #include "shell/CConDlg.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/DesignBuilder.h"
+#include "tests/common/DesignRightSession.h"
 #include "tests/common/ScriptedPrompt.h"
 
 #include <QListWidget>
@@ -56,6 +57,7 @@ void choose(QObject *dialog, bool partial, const QStringList &checked)
 
 class TestModelConversion : public QObject {
     Q_OBJECT
+    DesignRightSession administrator; // the administrator's session
 
     QTemporaryDir dir;
     QString pgDatabase;

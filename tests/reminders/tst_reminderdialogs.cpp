@@ -8,6 +8,7 @@
 #include "reminders/CMsgTrigger.h"
 #include "reminders/CSMSDialog.h"
 #include "reminders/CTransactionSet.h"
+#include "tests/common/DesignRightSession.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 #include "tests/data/service/ServiceTestText.h"
@@ -51,6 +52,7 @@ void fill(CTransactionSet *dialog, const QStringList &texts, int type)
 
 class TestReminderDialogs : public QObject {
     Q_OBJECT
+    DesignRightSession administrator; // the administrator's session
     TempHome m_home;
 
 private slots:

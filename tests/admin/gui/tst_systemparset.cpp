@@ -9,6 +9,7 @@
 #include "foundation/ProcessFacts.h"
 #include "foundation/Session.h"
 #include "foundation/Settings.h"
+#include "tests/common/DesignRightSession.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 
@@ -20,6 +21,7 @@
 
 class TestSystemParSet : public QObject {
     Q_OBJECT
+    DesignRightSession administrator; // the administrator's session
     TempHome home;
     CDataGateway gateway;
 

@@ -8,6 +8,7 @@
 #include "report/CReportView.h"
 #include "report/ReportDesignPainter.h"
 #include "report/core/ReportCodes.h"
+#include "tests/common/DesignRightSession.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/report/designer/DesignerFixture.h"
 
@@ -45,6 +46,7 @@ QByteArray treeBytes(const CReportPage &page)
 
 class TestReportDesigner : public QObject {
     Q_OBJECT
+    DesignRightSession administrator; // the administrator's session
     std::unique_ptr<DesignDatabase> db;
     std::unique_ptr<ScriptedPrompt> prompt;
 

@@ -1,4 +1,4 @@
-#include "server/core/RequestGate.h"
+#include "data/RequestGate.h"
 
 #include "data/BoundStatement.h"
 #include "data/CLocalDataService.h"
@@ -89,4 +89,33 @@ bool IsDepartmentReminderUpdate(CDbConnection &db, const CSendData &request,
 bool IsGridLayoutStore(CLocalDataService &service, const CSendData &request)
 {
     return DesignKindAtPath(service, request.Param, request.CtrlName) == kGridKind;
+}
+
+SessionRoad SessionRoadOf(CLocalDataService &service, CSendData &request,
+                          const SessionContext &session)
+{
+    const int code = request.Command;
+    if (!NeedsSessionToken(code))
+        return SessionRoad::Full;
+    if (code == REQ_SET_PASSWORD) {
+        const bool own = request.KeyValue == session.UserName;
+        if (!own && !session.MayDesign)
+            return SessionRoad::Refused;
+        // One's own password: the session proved the old digest at login; the department is the
+        // session's, whatever the request says.
+        if (own)
+            request.TableName = session.UserLevel;
+        return SessionRoad::Full;
+    }
+    if (session.MayDesign)
+        return SessionRoad::Full;
+    if ((code == REQ_EDIT_AUTO && IsDepartmentReminderUpdate(service.Connection(), request, session))
+        || (code == REQ_GET_DESIGN_BY_PATH && IsGridLayoutStore(service, request)))
+        return SessionRoad::Full;
+    return NeedsDesignRight(code) ? SessionRoad::Refused : SessionRoad::Restricted;
+}
+
+QString NoDesignRightText()
+{
+    return QStringLiteral("您没有管理员权限,不能进行该操作!");
 }

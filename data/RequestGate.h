@@ -1,5 +1,8 @@
 #pragma once
-// Which requests the application server lets through for whom.
+// Which requests a session may make, and with which rights they run: the application server
+// decides so for every client, the stand-alone client for its own session.
+#include <QString>
+
 class CDbConnection;
 class CLocalDataService;
 class CSendData;
@@ -21,3 +24,21 @@ bool IsDepartmentReminderUpdate(CDbConnection &db, const CSendData &request,
 // REQ_GET_DESIGN_BY_PATH as a grid sends it when a column is resized: the path reaches a grid,
 // whose slot is its column layout.
 bool IsGridLayoutStore(CLocalDataService &service, const CSendData &request);
+
+// How a request runs.
+enum class SessionRoad {
+    Full,       // with the database owner's rights
+    Restricted, // on a connection the engine restricts (NoDesignRightPolicy)
+    Refused,    // not at all: the reply fails with NoDesignRightText()
+};
+
+// The road of a request: the user list and the login, which belong to no session, and every
+// request of a session with the design right run in full. Without it one's own password (whose
+// department becomes the session's), a department's reminder update and a grid's column layout
+// run in full, another user's password and the other administration codes are refused, and
+// everything else is restricted. service: a service with full rights on the database.
+SessionRoad SessionRoadOf(CLocalDataService &service, CSendData &request,
+                          const SessionContext &session);
+
+// The reply text of a request refused for want of the design right.
+QString NoDesignRightText();

@@ -1,0 +1,115 @@
+// The stand-alone client's requests by the road the application server gives them, on SQLite and
+// PostgreSQL: a session without the design right is refused the administration requests and
+// another user's password on both engines, and on SQLite its SQL may neither write a system table
+// nor read the password digests; the restriction lasts only while its request runs, so the
+// program's own statements on the same connection keep the owner's rights.
+#include "data/NoDesignRightAccess.h"
+#include "data/RequestGate.h"
+#include "data/SessionContext.h"
+#include "tests/data/service/ServiceDb.h"
+
+#include <QTest>
+
+namespace {
+
+void exec(CLocalDataService *svc, const QString &sql)
+{
+    QVERIFY2(svc->Connection().Execute(sql), qPrintable(svc->Connection().GetLastError() + sql));
+}
+
+QString firstValue(CLocalDataService *svc, const QString &sql)
+{
+    adodb::QueryResult result;
+    try {
+        result = svc->Connection().GetConnection()->executeBound(sql, {});
+    } catch (const adodb::DbError &error) {
+        return QStringLiteral("<failed> ") + error.description();
+    }
+    return result.rows.isEmpty() ? QString() : result.rows.first().value(0).toString();
+}
+
+} // namespace
+
+class TestServiceSessionRights : public QObject {
+    Q_OBJECT
+    ServiceDb m_db;
+
+private slots:
+    void initTestCase_data() { addEngineRows(); }
+    void cleanupTestCase() { m_db.reset(); }
+
+    void requestsBySessionRoad_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("mayDesign");
+        QTest::addColumn<bool>("engineRestriction"); // held by the engine's restriction (SQLite)
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message"); // the reply's message begins with it
+        const QString refusal = NoDesignRightPolicy().refusal;
+        QTest::newRow("SQL writing a design table")
+            << int(REQ_QUERY) << QStringLiteral("update model set NodeName='x' where ID=1") << 0 << true << 0
+            << refusal;
+        QTest::newRow("SQL reading the digests")
+            << int(REQ_QUERY) << QStringLiteral("select UserName,TheOption from UserList") << 0 << true << 0
+            << refusal;
+        QTest::newRow("SQL on a business table")
+            << int(REQ_QUERY) << QStringLiteral("update Goods set Name='x' where ID=1") << 0 << false << 1
+            << QString();
+        QTest::newRow("administration request") << int(REQ_RESET_RIGHTS) << QString() << 0 << false << 0
+                                                << NoDesignRightText();
+        QTest::newRow("another user's password") << int(REQ_SET_PASSWORD) << QString() << 0 << false << 0
+                                                 << NoDesignRightText();
+        QTest::newRow("design right: SQL writing a design table")
+            << int(REQ_QUERY) << QStringLiteral("update model set NodeName='x' where ID=1") << 1 << false << 1
+            << QString();
+    }
+    void requestsBySessionRoad()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(int, code);
+        QFETCH(QString, sql);
+        QFETCH(int, mayDesign);
+        QFETCH(bool, engineRestriction);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        if (engineRestriction && m_db.isPostgres(engine))
+            QSKIP("one PostgreSQL connection cannot take a restricted role for one request (README)");
+        for (const char *table : {"model", "UserList", "UserOption"})
+            exec(svc, QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        exec(svc, QStringLiteral("drop table if exists Goods"));
+        exec(svc, QStringLiteral("create table Goods(ID int primary key, Name varchar(50))"));
+        exec(svc, QStringLiteral("insert into Goods(ID,Name) values(1,'螺丝')"));
+        exec(svc, QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType) values(1,0,'商品',2)"));
+        exec(svc, SeedDepartmentStatement());
+        exec(svc, SeedUserStatement(QStringLiteral("'管理员'"), QStringLiteral("'00'"), QStringLiteral("'digest'")));
+
+        SessionContext session;
+        session.UserName = QStringLiteral("clerk");
+        session.UserLevel = QStringLiteral("001");
+        session.MayDesign = mayDesign;
+        CSendData request;
+        request.Command = code;
+        request.Sql = sql;
+        request.KeyValue = QStringLiteral("管理员");
+        request.KeyField = QStringLiteral("new-digest");
+        request.TableName = QStringLiteral("00");
+        const std::unique_ptr<CGetData> reply = ExecuteSessionRequest(*svc, request, session);
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, status);
+        QVERIFY2(reply->Message.startsWith(message), qPrintable(reply->Message));
+        QVERIFY(!reply->DataXml.contains(QStringLiteral("digest")));
+        const QString expectedName = status == 1 && mayDesign ? QStringLiteral("x") : QStringLiteral("商品");
+        QCOMPARE(firstValue(svc, QStringLiteral("select NodeName from model where ID=1")), expectedName);
+        QCOMPARE(firstValue(svc, QStringLiteral("select count(*) from UserOption")), QStringLiteral("1"));
+        QCOMPARE(firstValue(svc, QStringLiteral("select TheOption from UserList")), QStringLiteral("digest"));
+
+        // Afterwards the program's own statements run with the owner's rights again.
+        QVERIFY(!svc->Connection().GetConnection()->isRestricted());
+        exec(svc, QStringLiteral("update model set NodeName='自己' where ID=1"));
+        QCOMPARE(firstValue(svc, QStringLiteral("select TheOption from UserList")), QStringLiteral("digest"));
+    }
+};
+
+QTEST_MAIN(TestServiceSessionRights)
+#include "tst_service_sessionrights.moc"
