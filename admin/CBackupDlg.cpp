@@ -47,7 +47,7 @@ bool confirmRestore(QObject *owner, const QString &file)
 
 } // namespace
 
-CBackupDlg::CBackupDlg(CDbConnection &connection, DatabaseReconnect reconnect, QWidget *parent)
+CBackupDlg::CBackupDlg(SharedConnection connection, DatabaseReconnect reconnect, QWidget *parent)
     : QDialog(parent), m_connection(connection), m_reconnect(std::move(reconnect))
 {
     setObjectName(QStringLiteral("309"));
@@ -86,7 +86,12 @@ void CBackupDlg::OnInitDialog()
 {
     SetReportColumns(m_pList, {QStringLiteral("备份文件"), QStringLiteral("占用空间(字节)")}, {150, 200});
     RefreshList();
-    m_nDbKind = IsAccessConnection(m_connection.GetConnectionString()) ? 0 : 1;
+    m_nDbKind = IsAccessConnection(connectionString()) ? 0 : 1;
+}
+
+QString CBackupDlg::connectionString() const
+{
+    return m_connection.Use()->GetConnectionString();
 }
 
 void CBackupDlg::RefreshList()
@@ -113,9 +118,9 @@ QString CBackupDlg::selectedName() const
 void CBackupDlg::backUp(const QString &target)
 {
     if (m_nDbKind == 0)
-        BackupAccessDatabase(m_connection, target);
+        BackupAccessDatabase(connectionString(), target);
     else
-        BackupSqlServerDatabase(m_connection, target);
+        BackupSqlServerDatabase(connectionString(), target);
 }
 
 void CBackupDlg::restore(const QString &file)

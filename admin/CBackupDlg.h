@@ -2,20 +2,21 @@
 // 备份恢复: lists the backups in the folder "BackUp" and backs the program's database up,
 // restores a backup over it and deletes backups, in the database's own form (an "Access" file
 // or a "SQL Server" dump).
+#include "data/SharedConnection.h"
 #include "shell/DatabaseBackup.h"
 
 #include <QDialog>
 
-class CDbConnection;
 class QPushButton;
 class QTreeWidget;
 
 class CBackupDlg : public QDialog {
     Q_OBJECT
 public:
-    // connection: the program's database connection, which backups read and restores close;
-    // reconnect opens the program's database again after a restore.
-    CBackupDlg(CDbConnection &connection, DatabaseReconnect reconnect, QWidget *parent = nullptr);
+    // connection: the program's database connection, whose string backups read and which
+    // restores close, each taking it only for that; reconnect opens the program's database again
+    // after a restore.
+    CBackupDlg(SharedConnection connection, DatabaseReconnect reconnect, QWidget *parent = nullptr);
 
     int DoModal();
     void OnInitDialog();
@@ -35,7 +36,9 @@ private:
     void backUp(const QString &target);
     void restore(const QString &file);
 
-    CDbConnection &m_connection;
+    QString connectionString() const;
+
+    SharedConnection m_connection;
     DatabaseReconnect m_reconnect;
     QTreeWidget *m_pList;
     int m_nDbKind = 0;

@@ -32,13 +32,14 @@ QString cachePath()
 }
 
 // Stores the cache connection and reopens the gateway's connection on it.
-bool reopenOnCache(CDbConnection &db)
+bool reopenOnCache(const SharedConnection &connection)
 {
     if (!WriteConnectUdl(ClientCacheConnectionString()))
         return false;
-    if (db.IsOpen())
-        db.Close();
-    return db.OpenStored();
+    const ConnectionUse db = connection.Use();
+    if (db->IsOpen())
+        db->Close();
+    return db->OpenStored();
 }
 
 // A REQ_QUERY to the server; true when answered with status 1.
@@ -98,11 +99,21 @@ struct CachedTable {
     bool moduleRows = false;
 };
 
+// The cache is written through the gateway's connection, taken for each statement only: the
+// server's answers are awaited, and their failures told, without it.
 class CacheUpdater {
 public:
-    CacheUpdater(CDbConnection &db, const std::function<void(const QString &)> &status)
-        : m_db(db), m_status(status)
+    CacheUpdater(const SharedConnection &connection, const std::function<void(const QString &)> &status)
+        : m_connection(connection), m_status(status)
     {
+    }
+
+    // One piece of work on the cache's connection.
+    template <typename Work>
+    auto withDb(Work work)
+    {
+        const ConnectionUse db = m_connection.Use();
+        return work(*db);
     }
 
     // Brings the table up to date; false when the server's list was not received and compared.
@@ -111,9 +122,15 @@ public:
         CGetData list;
         if (!serverQuery(t.listSql, list))
             return false;
-        CADORecordset records(&m_db);
-        if (!records.OpenQuery(t.cacheSql))
+        // The record set keeps its rows in memory: only its opening and its writes take the
+        // connection.
+        std::unique_ptr<CADORecordset> opened = withDb([&](CDbConnection &db) -> std::unique_ptr<CADORecordset> {
+            auto records = std::make_unique<CADORecordset>(&db);
+            return records->OpenQuery(t.cacheSql) ? std::move(records) : nullptr;
+        });
+        if (!opened)
             return false;
+        CADORecordset &records = *opened;
         QList<ReplyRow> rows;
         if (!ReadReplyRows(list.DataXml, &rows))
             return false;
@@ -129,8 +146,10 @@ public:
             if (action != RowAction::None)
                 fetchRow(t, records, row, key, action);
             const QVariant markKey = t.moduleRows ? QVariant(key.toInt()) : QVariant(key);
-            ExecuteBound(m_db, QStringLiteral("Update %1 set DelSign=1 where %2=?").arg(t.table, t.keyColumn),
-                         {markKey});
+            withDb([&](CDbConnection &db) {
+                return ExecuteBound(db, QStringLiteral("Update %1 set DelSign=1 where %2=?").arg(t.table, t.keyColumn),
+                                    {markKey});
+            });
         }
         return true;
     }
@@ -138,6 +157,7 @@ public:
     int errors = 0;
 
 private:
+
     void fetchRow(const CachedTable &t, CADORecordset &records, const ReplyRow &listRow,
                   const QString &key, RowAction action)
     {
@@ -160,7 +180,7 @@ private:
                 continue;
             }
             copyRow(t, records, row, reply);
-            if (!records.Update()) {
+            if (!withDb([&](CDbConnection &) { return records.Update(); })) {
                 records.CancelUpdate();
                 ++errors;
             }
@@ -197,7 +217,7 @@ private:
         copy("MODIFYTIME", "ModifyTime");
     }
 
-    CDbConnection &m_db;
+    SharedConnection m_connection;
     const std::function<void(const QString &)> &m_status;
 };
 
@@ -278,54 +298,71 @@ bool ClientCacheUpdate::Run()
 {
     if (g_nNetSign != 1)
         return true;
-    const ConnectionUse use = gateway.UseConnection();
-    CDbConnection &db = *use;
+    // The gateway's connection is taken for each piece of the work; the boxes, the server's
+    // answers and the progress texts come between them.
+    const SharedConnection connection = gateway.Shared();
+    bool onCache = false;
+    {
+        const ConnectionUse db = connection.Use();
+        onCache = db->IsOpen() && IsAccessConnection(db->GetConnectionString());
+    }
     // The gateway's database must be the cache; another stored connection is replaced by it.
-    if (!db.IsOpen() || !IsAccessConnection(db.GetConnectionString())) {
+    if (!onCache) {
         const QString path = cachePath();
         if (QFile::exists(path)) {
-            if (!reopenOnCache(db)) {
+            if (!reopenOnCache(connection)) {
                 QFile::remove(path);
                 platform::prompt().messageBox(nullptr, QStringLiteral("连接本地数据库失败,请重新启动本软件"),
                                               QStringLiteral("提示"), platform::MB_OK);
                 return false;
             }
-        } else if (!CreateAccessDatabase(path) || !reopenOnCache(db)) {
+        } else if (!CreateAccessDatabase(path) || !reopenOnCache(connection)) {
             return true; // no cache this time; the requests of this session go to the server
         }
     }
 
-    CacheState cache = readCacheState(db);
-    if (!g_strMainCaption.isEmpty() && g_strMainCaption != cache.name) {
-        db.Execute(QStringLiteral("delete from model"));
-        db.Execute(QStringLiteral("delete from Navigate"));
-        cache.time = kEmptyDate;
-        // The emptied copy also loses its time, so that a pass that fails now is repeated.
-        ExecuteBound(db, QStringLiteral("Update System set MainWndCaption=?,LastTime=null"),
-                     {g_strMainCaption});
+    CacheState cache;
+    {
+        const ConnectionUse db = connection.Use();
+        cache = readCacheState(*db);
+        if (!g_strMainCaption.isEmpty() && g_strMainCaption != cache.name) {
+            db->Execute(QStringLiteral("delete from model"));
+            db->Execute(QStringLiteral("delete from Navigate"));
+            cache.time = kEmptyDate;
+            // The emptied copy also loses its time, so that a pass that fails now is repeated.
+            ExecuteBound(*db, QStringLiteral("Update System set MainWndCaption=?,LastTime=null"),
+                         {g_strMainCaption});
+        }
     }
     if (designTime.isValid() && designTime <= cache.time)
         return true;
 
     if (status)
         status(QStringLiteral("正在更新客户端"));
-    // A column left from an interrupted pass keeps its marks: they are cleared first, so that a
-    // row the server no longer has cannot pass for one it still has.
-    for (const CachedTable *t : {&kModules, &kPanels}) {
-        db.Execute(QStringLiteral("Alter table %1 add column DelSign int").arg(t->table));
-        db.Execute(QStringLiteral("Update %1 set DelSign=0").arg(t->table));
+    {
+        // A column left from an interrupted pass keeps its marks: they are cleared first, so
+        // that a row the server no longer has cannot pass for one it still has.
+        const ConnectionUse db = connection.Use();
+        for (const CachedTable *t : {&kModules, &kPanels}) {
+            db->Execute(QStringLiteral("Alter table %1 add column DelSign int").arg(t->table));
+            db->Execute(QStringLiteral("Update %1 set DelSign=0").arg(t->table));
+        }
     }
-    CacheUpdater updater(db, status);
+    CacheUpdater updater(connection, status);
     for (const CachedTable *t : {&kModules, &kPanels}) {
         if (updater.update(*t))
-            db.Execute(QStringLiteral("Delete from %1 where DelSign<>1 or DelSign is null").arg(t->table));
+            connection.Use()->Execute(
+                QStringLiteral("Delete from %1 where DelSign<>1 or DelSign is null").arg(t->table));
         else
             ++updater.errors;
     }
-    for (const CachedTable *t : {&kModules, &kPanels})
-        db.Execute(QStringLiteral("Alter table %1 drop column DelSign").arg(t->table));
-    if (updater.errors == 0)
-        storeCacheState(db, designTime, g_strMainCaption);
+    {
+        const ConnectionUse db = connection.Use();
+        for (const CachedTable *t : {&kModules, &kPanels})
+            db->Execute(QStringLiteral("Alter table %1 drop column DelSign").arg(t->table));
+        if (updater.errors == 0)
+            storeCacheState(*db, designTime, g_strMainCaption);
+    }
     if (status)
         status(QString());
     return true;

@@ -3,7 +3,6 @@
 #include "admin/CDatabaseSel.h"
 #include "admin/core/ConnStringValue.h"
 #include "admin/core/SystemDatabase.h"
-#include "data/CDbConnection.h"
 #include "designer/CModifyPar.h"
 #include "platform/Prompt.h"
 #include "shell/DatabaseBackup.h"
@@ -11,7 +10,7 @@
 
 #include <QFileInfo>
 
-void RunNewSystemDatabase(CDbConnection &connection)
+void RunNewSystemDatabase(const QString &current)
 {
     CDatabaseSel kind;
     kind.Kind = 0;
@@ -24,7 +23,6 @@ void RunNewSystemDatabase(CDbConnection &connection)
         name.Prompt = QStringLiteral("请输入要创建的数据库名称");
         if (name.DoModal() != 1)
             return;
-        const QString current = connection.GetConnectionString();
         const QString server =
             current.isEmpty() || IsAccessConnection(current)
                 ? KorvexEngine::MasterConnectionString()

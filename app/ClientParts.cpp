@@ -95,9 +95,7 @@ void InstallClientParts()
     };
     parts.panelDesign = [](CMainFrame *frame) {
         CSplitterTabWnd *tabs = frame->TabbedClient();
-        // The dialog works on the program's connection while it is open: the lock is held so long.
-        const ConnectionUse db = frame->DataGateway().UseConnection();
-        CNavigateSet list(*db, tabs ? tabs->NavigationView() : nullptr);
+        CNavigateSet list(frame->DataGateway().Shared(), tabs ? tabs->NavigationView() : nullptr);
         list.DoModal();
     };
     parts.connectionSettings = [](CMainFrame *frame) {
@@ -105,8 +103,8 @@ void InstallClientParts()
         dialog.DoModal();
     };
     parts.backupRestore = [](CMainFrame *frame) {
-        const ConnectionUse db = frame->DataGateway().UseConnection();
-        CBackupDlg dialog(*db, [frame] { return ReconnectDatabase(frame, frame->DataGateway()); });
+        CBackupDlg dialog(frame->DataGateway().Shared(),
+                          [frame] { return ReconnectDatabase(frame, frame->DataGateway()); });
         dialog.DoModal();
     };
     parts.createDebugWindow = [](CMainFrame *frame) -> DebugPane * {
@@ -117,7 +115,8 @@ void InstallClientParts()
         dialog.DoModal();
     };
     parts.newSystemDatabase = [](CMainFrame *frame) {
-        RunNewSystemDatabase(*frame->DataGateway().UseConnection());
+        const QString current = frame->DataGateway().UseConnection()->GetConnectionString();
+        RunNewSystemDatabase(current);
     };
     parts.systemSettings = [](CMainFrame *) {
         CSystemParSet dialog;

@@ -104,8 +104,10 @@ void CDataGateway::SetCacheDatabaseCreator(CacheDatabaseCreator creator)
 
 int CDataGateway::OpenLocalDatabase()
 {
-    const ConnectionUse db = UseConnection();
-    if (db->OpenStored()) {
+    // The login's worker opens the database: the connection is taken for each opening only, as
+    // making the cache file and writing connect.udl may tell the user something on the interface
+    // thread, which may be waiting for the connection meanwhile.
+    if (UseConnection()->OpenStored()) {
         DetectEngine();
         UpgradeDatabase();
         return 1;
@@ -118,7 +120,7 @@ int CDataGateway::OpenLocalDatabase()
     if (!cacheCreator() || !cacheCreator()(path))
         return 0;
     WriteConnectUdl(QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source =") + path);
-    if (!db->OpenStored())
+    if (!UseConnection()->OpenStored())
         return 0;
     DetectEngine();
     return 1;

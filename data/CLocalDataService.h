@@ -12,8 +12,6 @@
 #include "data/SessionContext.h"
 #include "data/SharedConnection.h"
 
-#include <QRecursiveMutex>
-
 #include <array>
 #include <memory>
 
@@ -44,19 +42,19 @@ public:
     // a service no other thread uses reach it. Code outside the handlers goes through Shared().
     CDbConnection &Connection() { return m_db; }
     // The first connection with the lock that every thread using it takes.
-    SharedConnection Shared() { return SharedConnection(m_db, m_mutex); }
+    SharedConnection Shared() { return SharedConnection(m_db, m_lock); }
     CDbConnection &OutboxConnection() { return m_outbox; }
     // Held, without a time limit, by every request while its handler runs and by every use of
     // Shared(). Recursive, as the Windows mutex it stands for, so that a request may post another
     // on the same thread and a save may run the query step inside its transaction.
-    QRecursiveMutex &Mutex() { return m_mutex; }
+    ConnectionLock &Mutex() { return m_lock; }
     // The ordered key lists of deep pages; every request that may change data drops them.
     PagedKeyCache &KeyCache() { return m_keyCache; }
 
 private:
     CDbConnection m_db;
     CDbConnection m_outbox;
-    QRecursiveMutex m_mutex;
+    ConnectionLock m_lock;
     PagedKeyCache m_keyCache;
     std::array<RequestHandler, kLastRequestCode + 1> m_handlers{};
 };

@@ -8,7 +8,7 @@
 // database's message, never success.
 #include "data/AttachmentChanges.h"
 
-#include <QRecursiveMutex>
+#include "data/ConnectionLock.h"
 
 #include <mutex>
 
@@ -38,7 +38,7 @@ public:
 
 private:
     CDbConnection &m_connection;
-    std::unique_lock<QRecursiveMutex> m_lock;
+    std::unique_lock<ConnectionLock> m_lock;
     AttachmentChanges m_files;
     bool m_open = false;
 };

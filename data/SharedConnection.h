@@ -4,7 +4,12 @@
 // and error, the engine driver's table cache, an open transaction) is never touched by two
 // threads at once. Requests run under the same lock; a thread that already holds it (a request
 // that posts another) takes it again.
-#include <QRecursiveMutex>
+//
+// A use is one piece of database work: it ends before anything waits for the user (a dialog, a
+// message box) or for the interface thread, so that the other threads (the report worker, the
+// progress job, the login worker) never stall behind a question and the interface thread never
+// waits for a thread that waits for it.
+#include "data/ConnectionLock.h"
 
 #include <mutex>
 
@@ -12,15 +17,15 @@ class CDbConnection;
 
 class ConnectionUse {
 public:
-    ConnectionUse(CDbConnection &connection, QRecursiveMutex &mutex)
-        : m_lock(mutex), m_connection(&connection)
+    ConnectionUse(CDbConnection &connection, ConnectionLock &lock)
+        : m_lock(lock), m_connection(&connection)
     {
     }
     CDbConnection &operator*() const { return *m_connection; }
     CDbConnection *operator->() const { return m_connection; }
 
 private:
-    std::unique_lock<QRecursiveMutex> m_lock;
+    std::unique_lock<ConnectionLock> m_lock;
     CDbConnection *m_connection;
 };
 
@@ -28,13 +33,16 @@ private:
 // each piece of its work takes a use.
 class SharedConnection {
 public:
-    SharedConnection(CDbConnection &connection, QRecursiveMutex &mutex)
-        : m_connection(&connection), m_mutex(&mutex)
+    SharedConnection(CDbConnection &connection, ConnectionLock &lock)
+        : m_connection(&connection), m_lock(&lock)
     {
     }
-    ConnectionUse Use() const { return ConnectionUse(*m_connection, *m_mutex); }
+    ConnectionUse Use() const { return ConnectionUse(*m_connection, *m_lock); }
+    // True when the calling thread is inside a piece of work on the connection already: work
+    // that a timer starts now would run inside it (inside its transaction, too).
+    bool BusyOnThisThread() const { return m_lock->HeldByThisThread(); }
 
 private:
     CDbConnection *m_connection;
-    QRecursiveMutex *m_mutex;
+    ConnectionLock *m_lock;
 };

@@ -87,14 +87,15 @@ void CDebugDlg::OnSave()
 
 void CDebugDlg::OnCheck()
 {
+    // The checker takes the connection for each statement it runs, never across its questions.
     if (m_connection) {
-        const ConnectionUse db = m_connection->Use();
-        DesignChecker(*db, this).Run();
+        DesignChecker(*m_connection, this).Run();
         return;
     }
     // Without a connection of its own the program has no local database to check.
     CDbConnection closed;
-    DesignChecker(closed, this).Run();
+    ConnectionLock lock;
+    DesignChecker(SharedConnection(closed, lock), this).Run();
 }
 
 void CDebugDlg::closeEvent(QCloseEvent *event)

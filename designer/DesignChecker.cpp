@@ -18,13 +18,6 @@
 namespace {
 
 const QString kNoResult = QStringLiteral("表达式无计算结果");
-const QString kSavepoint = QStringLiteral("lumo_design_check");
-
-// Rolls the walk's transaction back on every way out of the walk.
-struct RollbackGuard {
-    CDbConnection &db;
-    ~RollbackGuard() { db.RollbackTrans(); }
-};
 
 QString fieldText(CADORecordset &rs, const QString &name)
 {
@@ -42,8 +35,8 @@ int fieldInt(CADORecordset &rs, const QString &name)
 
 } // namespace
 
-DesignChecker::DesignChecker(CDbConnection &connection, QWidget *owner)
-    : m_db(connection), m_owner(owner)
+DesignChecker::DesignChecker(SharedConnection connection, QWidget *owner)
+    : m_connection(connection), m_owner(owner)
 {
 }
 
@@ -51,18 +44,36 @@ bool DesignChecker::RunStatement(const QString &sql, QString *error)
 {
     if (sql.trimmed().isEmpty())
         return true;
-    // A savepoint around each statement, rolled back at once: its changes go, and an engine that
-    // aborts a transaction at an error can go on with the next statement.
-    m_db.Execute(QStringLiteral("SAVEPOINT ") + kSavepoint);
+    // One piece of work: the statement in a transaction of its own, rolled back at once, so that
+    // its changes go, an engine that aborts a transaction at an error goes on with the next one,
+    // and no transaction stays open while the failure is asked about.
+    const ConnectionUse db = m_connection.Use();
+    if (db->BeginTrans() <= 0) {
+        // Without a transaction the statement's changes would stay: it is not run.
+        if (error)
+            *error = db->GetLastError();
+        return false;
+    }
     bool ok = false;
     {
-        CADORecordset rs(&m_db);
+        CADORecordset rs(&*db);
         ok = rs.OpenQuery(sql);
         if (!ok && error)
             *error = rs.GetLastError();
     }
-    m_db.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+    db->RollbackTrans();
     return ok;
+}
+
+std::unique_ptr<CADORecordset> DesignChecker::readRows(const QString &sql, QString *error)
+{
+    const ConnectionUse db = m_connection.Use();
+    auto rs = std::make_unique<CADORecordset>(&*db);
+    if (rs->OpenQuery(sql))
+        return rs;
+    if (error)
+        *error = rs->GetLastError();
+    return nullptr;
 }
 
 bool DesignChecker::TestStatement(const QString &text, QString *error)
@@ -153,14 +164,16 @@ bool DesignChecker::checkListSlot(const QString &text, const QString &control, c
 bool DesignChecker::gridRules(const QString &table, const QString &column, const QString &control,
                               const QString &source)
 {
-    CADORecordset rs(&m_db);
-    if (!rs.OpenQuery(QStringLiteral("select * from %1 where ID=%2 and CtrlName=%3")
-                          .arg(table)
-                          .arg(m_id)
-                          .arg(SqlStringLiteral(control))))
+    const std::unique_ptr<CADORecordset> rs =
+        readRows(QStringLiteral("select * from %1 where ID=%2 and CtrlName=%3")
+                     .arg(table)
+                     .arg(m_id)
+                     .arg(SqlStringLiteral(control)),
+                 nullptr);
+    if (!rs)
         return true;
-    for (; !rs.IsEOF(); rs.MoveNext())
-        if (!statementSlot(fieldText(rs, column), control, source))
+    for (; !rs->IsEOF(); rs->MoveNext())
+        if (!statementSlot(fieldText(*rs, column), control, source))
             return false;
     return true;
 }
@@ -302,22 +315,22 @@ bool DesignChecker::walkTable(const QString &table, const QString &column,
                               const std::function<bool(CADORecordset &, QString *)> &fill,
                               const std::function<QString(CADORecordset &)> &place)
 {
-    CADORecordset rs(&m_db);
-    if (!rs.OpenQuery(QStringLiteral("select * from ") + table)) {
-        platform::prompt().messageBox(m_owner, rs.GetLastError(), QStringLiteral("提示"),
-                                      platform::MB_OK);
+    QString readError;
+    const std::unique_ptr<CADORecordset> rs = readRows(QStringLiteral("select * from ") + table, &readError);
+    if (!rs) {
+        platform::prompt().messageBox(m_owner, readError, QStringLiteral("提示"), platform::MB_OK);
         return false;
     }
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        QString sql = fieldText(rs, column);
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        QString sql = fieldText(*rs, column);
         // Rows without a statement have nothing to test.
         if (sql.trimmed().isEmpty())
             continue;
-        if (fill(rs, &sql))
+        if (fill(*rs, &sql))
             sql = FillParamDefaults(sql);
         QString error;
         if (!RunStatement(sql, &error)
-            && !skip(QStringLiteral("%1\r\n表:%2\r\n%3\r\n是否跳过?").arg(error, table, place(rs))))
+            && !skip(QStringLiteral("%1\r\n表:%2\r\n%3\r\n是否跳过?").arg(error, table, place(*rs))))
             return false;
     }
     return true;
@@ -330,53 +343,49 @@ void DesignChecker::Run()
             QStringLiteral("提示"), platform::MB_YESNO)
         != platform::IDYES)
         return;
-    if (!m_db.IsOpen()) {
+    if (!m_connection.Use()->IsOpen()) {
         platform::prompt().messageBox(m_owner, QStringLiteral("本地数据库未正确连接,请连接好本地数据库"),
                                       QStringLiteral("提示"), platform::MB_OK);
         return;
     }
     m_stopped = false;
-    m_db.BeginTrans();
-    {
-        RollbackGuard rollback{m_db};
-        auto hasMark = [](const QString &marks) {
-            return [marks](CADORecordset &, QString *sql) {
-                for (QChar mark : marks)
-                    if (sql->contains(mark))
-                        return true;
-                return false;
-            };
+    auto hasMark = [](const QString &marks) {
+        return [marks](CADORecordset &, QString *sql) {
+            for (QChar mark : marks)
+                if (sql->contains(mark))
+                    return true;
+            return false;
         };
-        auto rulePlace = [](CADORecordset &rs) {
-            return QStringLiteral("ID:%1;CtrlName:%2;STime:%3")
-                .arg(fieldInt(rs, QStringLiteral("ID")))
-                .arg(fieldText(rs, QStringLiteral("CtrlName")))
-                .arg(fieldInt(rs, QStringLiteral("STime")));
-        };
-        const bool walked =
-            walkTable(QStringLiteral("Auto"), QStringLiteral("SQLText"), hasMark(QStringLiteral("?")),
-                      [](CADORecordset &rs) {
-                          return QStringLiteral("AutoID:%1").arg(fieldInt(rs, QStringLiteral("AutoID")));
-                      })
-            && walkTable(QStringLiteral("SQLCal"), QStringLiteral("Command"), hasMark(QStringLiteral("?")),
-                         rulePlace)
-            && walkTable(QStringLiteral("TheTrigger"), QStringLiteral("SQLText"),
-                         hasMark(QStringLiteral("?~")), rulePlace);
-        if (walked) {
-            CADORecordset rs(&m_db);
-            if (!rs.OpenQuery(QStringLiteral("select * from model"))) {
-                platform::prompt().messageBox(m_owner, rs.GetLastError(), QStringLiteral("提示"),
-                                              platform::MB_OK);
-            } else {
-                for (; !rs.IsEOF() && !m_stopped; rs.MoveNext()) {
-                    const int type = fieldInt(rs, QStringLiteral("NodeType"));
-                    if (type != 2 && type != 3 && type != 5)
-                        continue;
-                    const auto root = ObjectAs<CDlgFile1>(rs.GetFieldObject(QStringLiteral("ShowObject")));
-                    if (root)
-                        CheckWindowDesign(*root, fieldInt(rs, QStringLiteral("ID")),
-                                          fieldText(rs, QStringLiteral("NodeName")));
-                }
+    };
+    auto rulePlace = [](CADORecordset &rs) {
+        return QStringLiteral("ID:%1;CtrlName:%2;STime:%3")
+            .arg(fieldInt(rs, QStringLiteral("ID")))
+            .arg(fieldText(rs, QStringLiteral("CtrlName")))
+            .arg(fieldInt(rs, QStringLiteral("STime")));
+    };
+    const bool walked =
+        walkTable(QStringLiteral("Auto"), QStringLiteral("SQLText"), hasMark(QStringLiteral("?")),
+                  [](CADORecordset &rs) {
+                      return QStringLiteral("AutoID:%1").arg(fieldInt(rs, QStringLiteral("AutoID")));
+                  })
+        && walkTable(QStringLiteral("SQLCal"), QStringLiteral("Command"), hasMark(QStringLiteral("?")),
+                     rulePlace)
+        && walkTable(QStringLiteral("TheTrigger"), QStringLiteral("SQLText"),
+                     hasMark(QStringLiteral("?~")), rulePlace);
+    if (walked) {
+        QString error;
+        const std::unique_ptr<CADORecordset> rs = readRows(QStringLiteral("select * from model"), &error);
+        if (!rs) {
+            platform::prompt().messageBox(m_owner, error, QStringLiteral("提示"), platform::MB_OK);
+        } else {
+            for (; !rs->IsEOF() && !m_stopped; rs->MoveNext()) {
+                const int type = fieldInt(*rs, QStringLiteral("NodeType"));
+                if (type != 2 && type != 3 && type != 5)
+                    continue;
+                const auto root = ObjectAs<CDlgFile1>(rs->GetFieldObject(QStringLiteral("ShowObject")));
+                if (root)
+                    CheckWindowDesign(*root, fieldInt(*rs, QStringLiteral("ID")),
+                                      fieldText(*rs, QStringLiteral("NodeName")));
             }
         }
     }

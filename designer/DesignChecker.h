@@ -1,10 +1,14 @@
 #pragma once
 // 系统监测: test-runs everything an administrator stored that holds a statement or an expression
 // (automatic transactions, SQL calculations, triggers, every window design) against the
-// program's own database connection, inside one transaction that is rolled back at the end.
-// Each statement runs in a savepoint rolled back at once, so one failure does not abort the
-// rest of the walk on engines that stop a transaction at its first error. Every failure is shown
-// with its place and the question whether to skip it; No ends the walk.
+// program's own database connection. Each statement runs in a transaction of its own that is
+// rolled back at once, so the walk changes no data and one failure does not abort the rest of
+// the walk on engines that stop a transaction at its first error. The connection is taken for
+// each statement and each read of the stored tables only: every failure is shown with its place
+// and the question whether to skip it (No ends the walk) while the other threads and the
+// reminders work on.
+#include "data/SharedConnection.h"
+
 #include <QString>
 
 #include <functional>
@@ -12,13 +16,12 @@
 #include <vector>
 
 class CADORecordset;
-class CDbConnection;
 class CDlgFile1;
 class QWidget;
 
 class DesignChecker {
 public:
-    DesignChecker(CDbConnection &connection, QWidget *owner);
+    DesignChecker(SharedConnection connection, QWidget *owner);
 
     // The whole walk, from the first question to "核查完毕".
     void Run();
@@ -34,6 +37,9 @@ public:
     bool TestMessageList(const QString &list);
 
 private:
+    // The statement's rows (kept in memory), read under the connection; null when it failed,
+    // with *error its text.
+    std::unique_ptr<CADORecordset> readRows(const QString &sql, QString *error);
     bool walkTable(const QString &table, const QString &column,
                    const std::function<bool(CADORecordset &, QString *)> &fill,
                    const std::function<QString(CADORecordset &)> &place);
@@ -49,7 +55,7 @@ private:
                    const QString &source);
     bool gridRowOperations(const QString &text, const QString &control);
 
-    CDbConnection &m_db;
+    SharedConnection m_connection;
     QWidget *m_owner;
     bool m_stopped = false;
     int m_id = 0;

@@ -40,11 +40,13 @@ void SendStartupText(const QString &text)
     SendStartupTextEx(0, text);
 }
 
-// The targets are window pointers of the interface thread: they are read there only.
+// The targets are window pointers of the interface thread: they are read there only. A worker
+// inside database work (a row import on a worker) does not wait for the interface thread, which
+// may be waiting for its lock: its text is queued.
 void SendStartupTextEx(int number, const QString &text)
 {
     ++sentTexts;
-    platform::CallOnInterfaceThread([&] {
+    auto send = [number, text] {
         QObject *main = startupTextTargets().mainWindow;
         if (!main)
             return;
@@ -53,7 +55,11 @@ void SendStartupTextEx(int number, const QString &text)
         char *copy = ToMultiByte(text.isNull() ? QLatin1String("") : text, nullptr);
         // The receiver frees the copy (TakeStartupText).
         SendMessage(target, WM_SETRANGE, WPARAM(copy), LPARAM(number));
-    });
+    };
+    if (!platform::IsInterfaceThread() && platform::HoldsSharedLock())
+        platform::PostToInterfaceThread(send);
+    else
+        platform::CallOnInterfaceThread(send);
 }
 
 void PostProgressText(int number, const QString &text)

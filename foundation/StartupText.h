@@ -18,7 +18,8 @@ StartupTextTargets &startupTextTargets();
 
 void SendStartupText(const QString &text);
 // Sends WM_SETRANGE (text, range maximum) to the login window while it exists, else to the main
-// frame; without a main frame nothing is sent.
+// frame; without a main frame nothing is sent. A worker that holds the shared database lock
+// queues it instead of waiting.
 void SendStartupTextEx(int number, const QString &text);
 // Posts WM_SETPOS (text, position) to the main frame; without a main frame nothing is posted. A
 // text sent (SendStartupTextEx) after this call and before the message is taken makes

@@ -11,7 +11,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-CNavigateSet::CNavigateSet(CDbConnection &db, QWidget *guideView, QWidget *parent)
+CNavigateSet::CNavigateSet(SharedConnection db, QWidget *guideView, QWidget *parent)
     : QDialog(parent), m_db(db), m_guideView(guideView)
 {
     setObjectName(QStringLiteral("288"));

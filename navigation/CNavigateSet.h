@@ -2,10 +2,11 @@
 // 用户面板列表: the stored navigation panels (number, name, time of the last change), from which a
 // new panel is designed, a panel is opened in the designer through the request road (远程编辑) or
 // through the program's database connection (当地编辑), or a panel is deleted.
+#include "data/SharedConnection.h"
+
 #include <QDialog>
 #include <QPointer>
 
-class CDbConnection;
 class CTransFrm;
 class COwnerButton;
 class QTreeWidget;
@@ -13,8 +14,9 @@ class QTreeWidget;
 class CNavigateSet : public QDialog {
     Q_OBJECT
 public:
-    // db: the program's database connection; guideView: the navigation view (may be null).
-    CNavigateSet(CDbConnection &db, QWidget *guideView, QWidget *parent = nullptr);
+    // db: the program's database connection, taken only while a panel is read from it;
+    // guideView: the navigation view (may be null).
+    CNavigateSet(SharedConnection db, QWidget *guideView, QWidget *parent = nullptr);
 
     int DoModal();
     void OnInitDialog();
@@ -31,7 +33,7 @@ private:
     // The selected row, -1 with the message when there is none.
     int selectedRow(const QString &refusal);
 
-    CDbConnection &m_db;
+    SharedConnection m_db;
     QPointer<QWidget> m_guideView;
     QTreeWidget *m_pList;
 };

@@ -106,12 +106,12 @@ void CTransView::LoadPanelById(int id)
     openPanel(std::move(panel.root));
 }
 
-void CTransView::LoadPanelByName(CDbConnection &db, const QString &name)
+void CTransView::LoadPanelByName(SharedConnection db, const QString &name)
 {
+    StoredPanel panel = ReadPanelByName(*db.Use(), name);
     PanelWindow = new CNavigateDlg(widget());
     PanelWindow->move(0, 0);
     PanelWindow->show();
-    StoredPanel panel = ReadPanelByName(db, name);
     if (panel.found) {
         PanelId = panel.autoId;
         PanelName = panel.name;

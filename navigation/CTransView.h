@@ -3,6 +3,7 @@
 // button items are placed, selected (Ctrl adds to a multiple selection), moved and sized with the
 // tracker, aligned, spaced, edited in their property dialogs, shown page by page and saved as one
 // row of table Navigate. A red guide shows the area the navigation view offers at run time.
+#include "data/SharedConnection.h"
 #include "navigation/NavTracker.h"
 
 #include <QList>
@@ -11,7 +12,6 @@
 #include <QScrollArea>
 
 class CDlgFile1;
-class CDbConnection;
 class CNavigateDlg;
 
 class CTransView : public QScrollArea {
@@ -43,8 +43,8 @@ public:
     void OnInitialUpdate();
     // An empty panel for -1, else the row through the request road.
     void LoadPanelById(int id);
-    // The first row with the name, through the database connection.
-    void LoadPanelByName(CDbConnection &db, const QString &name);
+    // The first row with the name, through the database connection (taken for the read only).
+    void LoadPanelByName(SharedConnection db, const QString &name);
     void CreateItems(const CDlgFile1 &root);
     void ShowDesignPage();
     // A toolbar command; false for an id the view does not know.

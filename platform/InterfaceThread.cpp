@@ -11,6 +11,9 @@ namespace {
 
 std::atomic<bool> callsStopped{false};
 
+// How many shared locks the thread holds.
+thread_local int sharedLocksHeld = 0;
+
 // The application object when it is a GUI one; null in servers and tools.
 QCoreApplication *guiApplication()
 {
@@ -90,6 +93,21 @@ void StopInterfaceCalls()
 void ResumeInterfaceCalls()
 {
     callsStopped = false;
+}
+
+void EnterSharedLock()
+{
+    ++sharedLocksHeld;
+}
+
+void LeaveSharedLock()
+{
+    --sharedLocksHeld;
+}
+
+bool HoldsSharedLock()
+{
+    return sharedLocksHeld > 0;
 }
 
 } // namespace platform

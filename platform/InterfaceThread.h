@@ -30,4 +30,13 @@ void PaintBeforeWaiting();
 void StopInterfaceCalls();
 void ResumeInterfaceCalls();
 
+// The calling thread takes (Enter) and gives back (Leave) a lock that the interface thread may
+// wait for, the shared database connection's. While it holds one it must not wait for the
+// interface thread (which may be waiting for it), nor, on the interface thread, turn a nested
+// event loop (whose timers would run their work inside its own): what it only reports (status
+// and debug texts, error boxes) is queued for the interface thread instead.
+void EnterSharedLock();
+void LeaveSharedLock();
+bool HoldsSharedLock();
+
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "data/ConnectUdl.h"
 #include "data/RequestPath.h"
 #include "platform/ErrorSink.h"
+#include "platform/InterfaceThread.h"
 #include "platform/Prompt.h"
 #include "res/Strings.h"
 #include "shell/CMainFrame.h"
@@ -46,9 +47,17 @@ bool CClientApp::EnsureDefaultDatabase()
 void CClientApp::InstallErrorSink()
 {
     // Errors of code without a window (a damaged design, a damaged attachment) reach the user
-    // in a box on the interface thread, whichever thread reports them.
+    // in a box on the interface thread, whichever thread reports them. One reported inside
+    // database work (a design decoded under the connection's lock) is shown once the interface
+    // thread is free again, so that no box waits under the lock.
     SetErrorSink([](const QString &text) {
-        MainWindowMessageBox(text, res::AFX_IDS_APP_TITLE, platform::MB_OK | platform::MB_ICONERROR);
+        auto show = [text] {
+            MainWindowMessageBox(text, res::AFX_IDS_APP_TITLE, platform::MB_OK | platform::MB_ICONERROR);
+        };
+        if (platform::HoldsSharedLock())
+            platform::PostToInterfaceThread(show);
+        else
+            show();
     });
 }
 

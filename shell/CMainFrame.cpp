@@ -491,11 +491,14 @@ void CMainFrame::OnCompactDatabase()
 {
     if (g_nNetSign == 1 || !checkDesignRight())
         return;
-    const ConnectionUse use = m_pGateway->UseConnection();
-    CDbConnection &connection = *use;
-    if (!connection.IsOpen())
-        return;
-    if (!IsAccessConnection(connection.GetConnectionString())) {
+    QString connectionString;
+    {
+        const ConnectionUse use = m_pGateway->UseConnection();
+        if (!use->IsOpen())
+            return;
+        connectionString = use->GetConnectionString();
+    }
+    if (!IsAccessConnection(connectionString)) {
         platform::prompt().messageBox(
             this,
             QStringLiteral("当前数据库不是Access数据库.不用压缩。只有Access数据库才用压缩来释放存储空间"),
@@ -503,7 +506,10 @@ void CMainFrame::OnCompactDatabase()
         return;
     }
     QString error;
-    if (CompactAccessDatabase(connection, &error))
+    // The compaction closes, rewrites and reopens the connection as one piece of work; its
+    // outcome is told once the connection is free again.
+    const bool compacted = CompactAccessDatabase(*m_pGateway->UseConnection(), &error);
+    if (compacted)
         platform::prompt().messageBox(this, QStringLiteral("数据库压缩修复完毕！请重新登陆"), QString(),
                                       platform::MB_OK);
     else
@@ -673,11 +679,11 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         request.Command = REQ_LOGOUT;
         PostRequest(0, request, this);
     } else if (ReadSetting(kBaseSet, QStringLiteral("AutoBackUp")) == QStringLiteral("是")) {
-        const ConnectionUse db = m_pGateway->UseConnection();
-        if (IsAccessConnection(db->GetConnectionString()))
-            BackupAccessDatabase(*db, QString());
+        const QString connectionString = m_pGateway->UseConnection()->GetConnectionString();
+        if (IsAccessConnection(connectionString))
+            BackupAccessDatabase(connectionString, QString());
         else
-            BackupSqlServerDatabase(*db, QString());
+            BackupSqlServerDatabase(connectionString, QString());
     }
     event->accept();
 }

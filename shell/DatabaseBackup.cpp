@@ -94,15 +94,14 @@ QString BackupFolder()
     return g_process.ProgramDir + QStringLiteral("/BackUp");
 }
 
-bool BackupAccessDatabase(CDbConnection &connection, const QString &target)
+bool BackupAccessDatabase(const QString &connectionString, const QString &target)
 {
-    const QString dataSource =
-        GetConnStringValue(connection.GetConnectionString(), QStringLiteral("Data Source"));
+    const QString dataSource = GetConnStringValue(connectionString, QStringLiteral("Data Source"));
     const QString path = target.isEmpty() ? defaultTarget(QStringLiteral("dbf")) : target;
     if (target.isEmpty())
         EnsureDirectory(BackupFolder());
     QString error;
-    if (!dataSource.isEmpty() && adodb::CopySqliteDatabase(AccessDatabaseFile(connection.GetConnectionString()), path, &error)) {
+    if (!dataSource.isEmpty() && adodb::CopySqliteDatabase(AccessDatabaseFile(connectionString), path, &error)) {
         report(QStringLiteral("备份成功完成!"));
         return true;
     }
@@ -112,14 +111,14 @@ bool BackupAccessDatabase(CDbConnection &connection, const QString &target)
     return false;
 }
 
-bool BackupSqlServerDatabase(CDbConnection &connection, const QString &target)
+bool BackupSqlServerDatabase(const QString &connectionString, const QString &target)
 {
     QString path = target;
     if (path.isEmpty()) {
         EnsureDirectory(BackupFolder());
         path = defaultTarget(QStringLiteral("bak"));
     }
-    const adodb::ConnectionParams params = adodb::ParseConnectionString(connection.GetConnectionString());
+    const adodb::ConnectionParams params = adodb::ParseConnectionString(connectionString);
     if (params.database.isEmpty()) {
         report(QStringLiteral("获取数据库名称失败!"));
         return false;
@@ -139,20 +138,24 @@ bool BackupSqlServerDatabase(CDbConnection &connection, const QString &target)
     return true;
 }
 
-bool RestoreAccessDatabase(CDbConnection &connection, const QString &backupFile,
+bool RestoreAccessDatabase(SharedConnection connection, const QString &backupFile,
                            const DatabaseReconnect &reconnect)
 {
-    const QString connectionString = connection.GetConnectionString();
+    const QString connectionString = connection.Use()->GetConnectionString();
     const QString dataSource = GetConnStringValue(connectionString, QStringLiteral("Data Source"));
     QString error;
     bool restored = false;
     if (!dataSource.isEmpty()
         // A restore takes only a sound file that holds the system tables.
         && adodb::CheckSqliteDatabase(backupFile, SystemTableNames(), &error)) {
-        connection.Close();
-        restored = adodb::ReplaceFileWithCopy(backupFile, AccessDatabaseFile(connectionString), &error);
+        {
+            const ConnectionUse use = connection.Use();
+            use->Close();
+            restored = adodb::ReplaceFileWithCopy(backupFile, AccessDatabaseFile(connectionString), &error);
+        }
         // Whether the file was replaced or not, the program goes on only with a connected
-        // database; the reconnection has said why when it ends the program.
+        // database; the reconnection has said why when it ends the program. It may ask for a
+        // connection: the program's connection is not taken meanwhile.
         if (!reconnect())
             return false;
     }
@@ -162,10 +165,10 @@ bool RestoreAccessDatabase(CDbConnection &connection, const QString &backupFile,
     return restored;
 }
 
-bool RestoreSqlServerDatabase(CDbConnection &connection, const QString &backupFile,
+bool RestoreSqlServerDatabase(SharedConnection connection, const QString &backupFile,
                               const DatabaseReconnect &reconnect)
 {
-    const QString connectionString = connection.GetConnectionString();
+    const QString connectionString = connection.Use()->GetConnectionString();
     const adodb::ConnectionParams params = adodb::ParseConnectionString(connectionString);
     const QString database = params.database;
     auto fail = [](const QString &why) {
@@ -199,11 +202,16 @@ bool RestoreSqlServerDatabase(CDbConnection &connection, const QString &backupFi
     // The swap: the current database steps aside, the restored one takes its name, and the old
     // one is dropped only when the program is connected to the new one.
     const QString old = sideName(database, "replaced");
-    connection.Close();
-    bool restored = renameDatabase(master, database, old);
-    if (restored && !renameDatabase(master, fresh, database)) {
-        renameDatabase(master, old, database);
-        restored = false;
+    bool restored = false;
+    {
+        // Closed and swapped in one piece: no request runs on the database meanwhile.
+        const ConnectionUse use = connection.Use();
+        use->Close();
+        restored = renameDatabase(master, database, old);
+        if (restored && !renameDatabase(master, fresh, database)) {
+            renameDatabase(master, old, database);
+            restored = false;
+        }
     }
     if (!restored) {
         qWarning("restore: %s", qPrintable(master.GetLastError()));

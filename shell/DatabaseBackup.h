@@ -5,13 +5,15 @@
 // complete, so a failed backup never destroys an earlier one. A restore checks the backup first
 // and replaces the database only once the new one is complete; any failure leaves the current
 // database in place and connected. Every operation reports to the user with a box owned by the
-// main window, as the dialog and the exit backup both need.
+// main window, as the dialog and the exit backup both need. A backup reads the database through
+// a connection of its own or pg_dump; a restore takes the program's connection only to close it,
+// and no box is shown while it is taken.
+#include "data/SharedConnection.h"
+
 #include <QDate>
 #include <QString>
 
 #include <functional>
-
-class CDbConnection;
 
 // Opens the program's database again after a restore closed its connection: the program's own
 // road searches the connection again (connect.udl, the "SQL" folder, the connection dialog) and
@@ -27,14 +29,15 @@ QString BackupFileName(const QDate &day, const QString &extension);
 // The one backup folder, "BackUp" under the program folder.
 QString BackupFolder();
 
-// Copies the database file to the target (default "BackUp/<today>.dbf"). True on success.
-bool BackupAccessDatabase(CDbConnection &connection, const QString &target);
-// Dumps the connection's database to the target (default "BackUp/<today>.bak").
-bool BackupSqlServerDatabase(CDbConnection &connection, const QString &target);
+// Copies the database file of the connection string to the target (default
+// "BackUp/<today>.dbf"). True on success.
+bool BackupAccessDatabase(const QString &connectionString, const QString &target);
+// Dumps the connection string's database to the target (default "BackUp/<today>.bak").
+bool BackupSqlServerDatabase(const QString &connectionString, const QString &target);
 // Replaces the database file by a checked backup and reconnects.
-bool RestoreAccessDatabase(CDbConnection &connection, const QString &backupFile,
+bool RestoreAccessDatabase(SharedConnection connection, const QString &backupFile,
                            const DatabaseReconnect &reconnect);
 // Restores a checked dump into a new database, which then takes the current one's name, and
 // reconnects; the old database is dropped only once the program is connected again.
-bool RestoreSqlServerDatabase(CDbConnection &connection, const QString &backupFile,
+bool RestoreSqlServerDatabase(SharedConnection connection, const QString &backupFile,
                               const DatabaseReconnect &reconnect);

@@ -216,14 +216,30 @@ void ReminderEngine::RunTransaction(int autoId)
             setTimer(*transaction, std::max<qint64>(delaySeconds(transaction->StartTime, current), 1));
         return;
     }
+    if (m_connection.BusyOnThisThread()) {
+        // The timer fired inside another piece of work of this thread (in a nested event loop
+        // of it): its query and write-back would run inside that work, and its transaction.
+        // The run waits for the connection to be free, trying again a second later; the
+        // transaction stays due meanwhile.
+        setTimer(*transaction, kBusyRetrySeconds);
+        return;
+    }
+    Delivery delivery;
     {
         // The report worker's requests run on the same connection.
         const ConnectionUse db = m_connection.Use();
         CADORecordset records(&*db);
         const bool opened = records.OpenQuery(transaction->SQLText);
         if (opened && transaction->TransactionType == AUTO_PROMPT)
-            deliver(*transaction, records, *db);
+            delivery = deliver(*transaction, records, *db);
     }
+    // What the run shows is shown once the connection is free.
+    if (delivery.clear)
+        m_host.ClearRowMark(autoId);
+    if (delivery.due)
+        m_host.MarkRowDue(autoId);
+    if (delivery.send)
+        m_host.SendTip(autoId, delivery.tip);
 
     // Re-arming: the first StartTime + k periods after now.
     transaction = find(autoId);
@@ -246,13 +262,13 @@ void ReminderEngine::RunTransaction(int autoId)
     m_host.PostWriteBack(request);
 }
 
-void ReminderEngine::deliver(ArmedTransaction &transaction, CADORecordset &records,
-                             CDbConnection &db)
+ReminderEngine::Delivery ReminderEngine::deliver(const ArmedTransaction &transaction,
+                                                 CADORecordset &records, CDbConnection &db)
 {
-    const int autoId = transaction.AutoID;
+    Delivery delivery;
     if (records.IsEOF() && records.GetRecordCount() <= 0) {
-        m_host.ClearRowMark(autoId);
-        return;
+        delivery.clear = true;
+        return delivery;
     }
     bool delivers = true;
     if (!transaction.PostFilter.isEmpty()) {
@@ -266,8 +282,8 @@ void ReminderEngine::deliver(ArmedTransaction &transaction, CADORecordset &recor
         }
     }
     if (!delivers)
-        return;
-    m_host.MarkRowDue(autoId);
+        return delivery;
+    delivery.due = true;
     QString tip = transaction.TransactionTip;
     if (tip.contains(QLatin1String("Count()"))) {
         int count = records.GetRecordCount();
@@ -276,7 +292,7 @@ void ReminderEngine::deliver(ArmedTransaction &transaction, CADORecordset &recor
             && records.GetFieldInt(QStringLiteral("Count"), field))
             count = field;
         if (count < 1)
-            return;
+            return delivery;
         tip.replace(QLatin1String("Count()"), QString::number(count));
     } else if (tip.contains(QLatin1Char('?'))) {
         for (const QString &name : QueryParameterNames(tip)) {
@@ -295,9 +311,11 @@ void ReminderEngine::deliver(ArmedTransaction &transaction, CADORecordset &recor
             ReplaceWholeWord(tip, QLatin1Char('?') + name, value, 0);
         }
         if (tip.isEmpty())
-            return;
+            return delivery;
     }
-    m_host.SendTip(autoId, tip);
+    delivery.send = true;
+    delivery.tip = tip;
+    return delivery;
 }
 
 bool ReminderEngine::Suspend(int autoId)

@@ -52,7 +52,9 @@ public:
     bool Arm(const AutoRuntime &row);
     // Runs every due armed transaction and sets the timers of the others.
     void ScheduleFirstRuns();
-    // One run of a due transaction (a timer, arming, the first runs, resuming).
+    // One run of a due transaction (a timer, arming, the first runs, resuming). A run that would
+    // start inside another piece of work on the connection of its own thread (a timer firing
+    // in a nested event loop of that work) waits: it is tried again a second later.
     void RunTransaction(int autoId);
     // Kills the transaction's timer; true when it was running (and the running count fell).
     bool Suspend(int autoId);
@@ -77,8 +79,20 @@ private:
     QDateTime now() const;
     static bool isDue(const ArmedTransaction &transaction, const QDateTime &now);
     static qint64 delaySeconds(const QDateTime &startTime, const QDateTime &now);
+    // What a prompt transaction's run shows: the manager row cleared (no rows) or marked due,
+    // and the tip, when one is sent.
+    struct Delivery {
+        bool clear = false;
+        bool due = false;
+        bool send = false;
+        QString tip;
+    };
+    // A run that finds the connection busy on its own thread tries again after this long.
+    static constexpr qint64 kBusyRetrySeconds = 1;
+
     void setTimer(ArmedTransaction &transaction, qint64 seconds);
-    void deliver(ArmedTransaction &transaction, class CADORecordset &records, CDbConnection &db);
+    Delivery deliver(const ArmedTransaction &transaction, class CADORecordset &records,
+                     CDbConnection &db);
     ArmedTransaction *find(int autoId);
 
     SharedConnection m_connection;

@@ -9,6 +9,9 @@
 #include "data/CADORecordset.h"
 #include "data/CDataGateway.h"
 #include "data/CDbConnection.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "platform/WorkerThreads.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CMainProgressStatus.h"
@@ -119,6 +122,46 @@ private slots:
         QCOMPARE(prompt->texts().at(2), QStringLiteral("成功恢复数据库!"));
         QVERIFY(frame->DataGateway().UseConnection()->IsOpen());
         QCOMPARE(goodsName(), QStringLiteral("螺丝"));
+    }
+
+    // While 备份恢复 or 用户面板列表 is open, the program's other threads go on working on its
+    // database: a worker's request is answered before the dialog closes.
+    void workerRequestAnsweredWhileADialogIsOpen_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("dialogClass");
+        QTest::newRow("backup dialog") << int(CMainFrame::ID_BACKUP_RESTORE) << QStringLiteral("CBackupDlg");
+        QTest::newRow("panel list") << int(CMainFrame::ID_PANEL_DESIGN) << QStringLiteral("CNavigateSet");
+    }
+    void workerRequestAnsweredWhileADialogIsOpen()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, dialogClass);
+        prompt->boxes.clear();
+        prompt->dialogs.clear();
+        QString shown;
+        QString answer;
+        bool answeredWhileOpen = false;
+        // Outlives the dialog: a worker that is still waiting ends once the dialog has closed.
+        platform::WorkerThreads workers;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            shown = QString::fromLatin1(dialog->metaObject()->className());
+            workers.Start([&answer] {
+                CSendData request;
+                request.Command = REQ_QUERY;
+                request.Sql = QStringLiteral("select Name from Goods where ID=2");
+                CGetData reply;
+                if (RouteRequest(request, RequestGateway(), reply) == 1 && reply.Status == 1)
+                    answer = reply.DataXml;
+            });
+            answeredWhileOpen = workers.Wait(30000);
+            return 0;
+        });
+        pressToolbarButton(command);
+        QVERIFY(workers.Wait(30000));
+        QCOMPARE(shown, dialogClass);
+        QVERIFY2(answeredWhileOpen, "the worker's request waited for the dialog to close");
+        QVERIFY2(answer.contains(QStringLiteral("螺母")), qPrintable(answer));
     }
 
     void sqlWindowShowsTheRows()

@@ -111,6 +111,46 @@ private slots:
         QCOMPARE(sound.played.size(), 3);
     }
 
+    // 程序调试's 系统监测 asks about a broken stored statement, and the reminder falls due while
+    // the question is shown: it pops up behind the question, and the new StartTime it stored
+    // is still there after the check.
+    void reminderDuringTheCheckIsKept()
+    {
+        CDbConnection &db = frame->DataGateway().DataService().Connection();
+        auto storedStart = [&db] {
+            CADORecordset stored(&db);
+            COleDateTime time;
+            if (!stored.OpenQuery(QStringLiteral("select StartTime from Auto where AutoID=1"))
+                || !stored.GetFieldDate(QStringLiteral("StartTime"), time))
+                return QDateTime();
+            return time.value();
+        };
+        const QDateTime before = storedStart();
+        QVERIFY(before.isValid());
+        QVERIFY(db.Execute(QStringLiteral("insert into Auto(AutoID,TransactionName,SQLText,RunCircle) "
+                                          "values(2,'坏语句','select * from NoSuchTable',0)")));
+        const qsizetype sounds = sound.played.size();
+        QVERIFY(clientroad::PressToolbarButton(frame, CMainFrame::ID_PROGRAM_DEBUG));
+        auto *window = frame->findChild<QDialog *>(QStringLiteral("319"));
+        QVERIFY(window && window->isVisible());
+        prompt->boxes.clear();
+        prompt->answers.enqueue(platform::IDYES);
+        prompt->answers.enqueue(platform::IDYES);
+        prompt->onBox = [this](const ScriptedPrompt::Box &box) {
+            if (box.text.endsWith(QStringLiteral("是否跳过?")))
+                clock.AdvanceSeconds(60);
+        };
+        window->findChild<QPushButton *>(QStringLiteral("1003"))->click();
+        prompt->onBox = nullptr;
+        window->close();
+        QCOMPARE(prompt->texts().size(), 3);
+        QVERIFY2(prompt->texts().at(1).endsWith(QStringLiteral("表:Auto\r\nAutoID:2\r\n是否跳过?")),
+                 qPrintable(prompt->texts().at(1)));
+        QCOMPARE(sound.played.size(), sounds + 1);
+        QCOMPARE(storedStart(), before.addSecs(60));
+        QVERIFY(db.Execute(QStringLiteral("delete from Auto where AutoID=2")));
+    }
+
     // 自动事务管理 lists the transaction; suspending the only one stops the status animation.
     void managerListsAndSuspends()
     {

@@ -5,6 +5,19 @@
 #include <QAction>
 #include <QMenu>
 
+namespace {
+
+// A question asked while the asking thread holds the shared database connection would hold the
+// program's other threads up for as long as it is open (and, on a worker, may hang the program):
+// it ends the test run at once, naming the question.
+void refuseUnderSharedLock(const char *kind, const QString &what)
+{
+    if (platform::HoldsSharedLock())
+        qFatal("%s asked while holding the shared database connection: %s", kind, qPrintable(what));
+}
+
+} // namespace
+
 ScriptedPrompt::ScriptedPrompt()
 {
     platform::setPrompt(this);
@@ -28,6 +41,7 @@ int ScriptedPrompt::messageBox(QObject *, const QString &text, const QString &ca
 {
     if (!platform::IsInterfaceThread())
         ++offInterfaceThread;
+    refuseUnderSharedLock("message box", text);
     boxes.append({text, caption, style});
     if (onBox)
         onBox(boxes.last());
@@ -36,16 +50,19 @@ int ScriptedPrompt::messageBox(QObject *, const QString &text, const QString &ca
 
 QString ScriptedPrompt::openFileName(QObject *, const QString &, const QString &, const QString &)
 {
+    refuseUnderSharedLock("file chooser", QString());
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
 QString ScriptedPrompt::saveFileName(QObject *, const QString &, const QString &, const QString &)
 {
+    refuseUnderSharedLock("file chooser", QString());
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
 QString ScriptedPrompt::existingDirectory(QObject *, const QString &, const QString &)
 {
+    refuseUnderSharedLock("folder chooser", QString());
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
@@ -69,11 +86,13 @@ int ScriptedPrompt::execDialog(QObject *dialog)
 {
     if (!platform::IsInterfaceThread())
         ++offInterfaceThread;
+    refuseUnderSharedLock("dialog", QString::fromLatin1(dialog->metaObject()->className()));
     return dialogs.isEmpty() ? 0 : dialogs.dequeue()(dialog);
 }
 
 QAction *ScriptedPrompt::execMenu(QMenu *menu, const QPoint &)
 {
+    refuseUnderSharedLock("menu", QString());
     if (menu) {
         QStringList texts;
         for (const QAction *a : menu->actions())

@@ -1,6 +1,7 @@
 #pragma once
 // A prompt for tests: records every question and answers from queues filled by the test. Unqueued
-// questions get the cancel answer. Installs itself for its lifetime.
+// questions get the cancel answer. Installs itself for its lifetime. A question asked while the
+// asking thread holds the shared database connection ends the test run (qFatal).
 #include "platform/Prompt.h"
 
 #include <QColor>

@@ -1,14 +1,20 @@
 // 系统监测 on a real system database of both engines: the stored statements of automatic
-// transactions, calculations and triggers and every window design are test-run in one
-// transaction that is rolled back, each statement in a savepoint; each failure asks whether to
-// skip it, No ends the walk, and "核查完毕" ends it either way.
+// transactions, calculations and triggers and every window design are test-run, each statement
+// in a transaction of its own that is rolled back; each failure asks whether to skip it, No ends
+// the walk, and "核查完毕" ends it either way.
 #include "admin/core/SystemDatabase.h"
 #include "data/CADORecordset.h"
 #include "data/CDbConnection.h"
+#include "data/CLocalDataService.h"
+#include "data/COleDateTime.h"
+#include "data/RequestCode.h"
 #include "designer/CDebugDlg.h"
 #include "designer/DesignChecker.h"
 #include "foundation/ControlKinds.h"
+#include "foundation/AutoRuntime.h"
 #include "foundation/ProcessFacts.h"
+#include "reminders/core/ReminderClock.h"
+#include "reminders/core/ReminderEngine.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -27,6 +33,27 @@ QString designQuestion(const QString &error, const QString &control, const QStri
         .arg(error, control, source);
 }
 
+// The program's reminder host as far as the data goes: the StartTime write-back is executed by
+// the data service at once, as the stand-alone request road does, and its status kept.
+class WriteBackHost : public ReminderEngineHost {
+public:
+    explicit WriteBackHost(CLocalDataService &service) : m_service(service) {}
+    bool MarkRowDue(int) override { return true; }
+    void ClearRowMark(int) override {}
+    void SendTip(int, const QString &tip) override { tips.append(tip); }
+    void PostWriteBack(CSendData &request) override
+    {
+        writeBacks.append(m_service.ExecuteRequest(&request, SessionContext())->Status);
+    }
+    void Note(const QString &) override {}
+
+    QStringList tips;
+    QList<int> writeBacks;
+
+private:
+    CLocalDataService &m_service;
+};
+
 } // namespace
 
 class TestDesignChecker : public QObject {
@@ -34,7 +61,9 @@ class TestDesignChecker : public QObject {
 
     QTemporaryDir dir;
     QString pgDatabase;
+    QString connectionString;
     std::unique_ptr<CDbConnection> db;
+    ConnectionLock lock;
     ScriptedPrompt prompt;
 
     // A new system database of the engine with the table Probe, whose checks pass only for the
@@ -57,6 +86,7 @@ class TestDesignChecker : public QObject {
             connection = DbTestEngine::withCatalog(server, pgDatabase);
             g_process.DbKind = 1;
         }
+        connectionString = connection;
         db = std::make_unique<CDbConnection>();
         QVERIFY(db->Open(connection));
         QVERIFY(db->Execute(QStringLiteral(
@@ -70,7 +100,7 @@ class TestDesignChecker : public QObject {
         prompt.answers.enqueue(platform::IDYES);
         for (int answer : answers)
             prompt.answers.enqueue(answer);
-        DesignChecker(*db, nullptr).Run();
+        DesignChecker(SharedConnection(*db, lock), nullptr).Run();
     }
 
     int probeRows()
@@ -190,20 +220,94 @@ private slots:
         QCOMPARE(texts.last(), kDone);
     }
 
+    // A reminder whose timer fires while the walk asks about a failure (behind the question,
+    // in its event loop) runs its query and stores its new StartTime for good: the walk's
+    // rollback does not take the write-back with it, and the reminder does not disturb the
+    // walk, whether its own statement runs or fails.
+    void reminderFiringDuringAQuestion_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("reminderSql");
+        QTest::addColumn<QStringList>("tips");
+        for (const char *engine : {"sqlite", "postgres"}) {
+            QTest::addRow("%s, reminder finds rows", engine)
+                << QString::fromLatin1(engine) << QStringLiteral("select ID from model")
+                << QStringList{QStringLiteral("有1条")};
+            QTest::addRow("%s, reminder statement fails", engine)
+                << QString::fromLatin1(engine) << QStringLiteral("select * from NoReminderTable") << QStringList();
+        }
+    }
+    void reminderFiringDuringAQuestion()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, reminderSql);
+        QFETCH(QStringList, tips);
+        open(engine);
+        CLocalDataService service;
+        QVERIFY(service.Connection().Open(connectionString));
+        QVERIFY(db->Execute(QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType) values(1,0,'a',0)")));
+        QVERIFY(db->Execute(QStringLiteral("insert into Auto(AutoID,TransactionName,SQLText,RunCircle) "
+                                           "values(1,'broken','select * from NoSuchTable',0)")));
+        QVERIFY(db->Execute(QStringLiteral("insert into Auto(AutoID,TransactionName,TransactionType,"
+                                           "TransactionTip,SQLText,RunCircle) values(2,'r',0,'有Count()条','%1',1)")
+                                .arg(reminderSql)));
+
+        const QDateTime start(QDate(2026, 3, 2), QTime(9, 0, 0));
+        ManualReminderClock clock(start);
+        WriteBackHost host(service);
+        ReminderEngine reminders(service.Shared(), clock, host, false);
+        AutoRuntime reminder;
+        reminder.AutoID = 2;
+        reminder.TransactionType = AUTO_PROMPT;
+        reminder.TransactionTip = QStringLiteral("有Count()条");
+        reminder.SQLText = reminderSql;
+        reminder.RunCircle = 1;
+        reminder.StartTime = start.addSecs(60);
+        QVERIFY(reminders.Arm(reminder));
+
+        int fired = 0;
+        prompt.onBox = [&](const ScriptedPrompt::Box &box) {
+            if (box.text.endsWith(QStringLiteral("是否跳过?")) && fired++ == 0)
+                clock.AdvanceSeconds(60);
+        };
+        prompt.answers.enqueue(platform::IDYES);
+        for (int i = 0; i < 4; ++i)
+            prompt.answers.enqueue(platform::IDYES);
+        CDebugDlg dialog(nullptr, service.Shared());
+        dialog.findChild<QPushButton *>(QStringLiteral("1003"))->click();
+        prompt.onBox = nullptr;
+
+        QCOMPARE(fired, tips.isEmpty() ? 2 : 1);
+        QCOMPARE(host.tips, tips);
+        QCOMPARE(host.writeBacks, QList<int>{1});
+        CADORecordset stored(db.get());
+        QVERIFY(stored.OpenQuery(QStringLiteral("select StartTime from Auto where AutoID=2")));
+        COleDateTime next;
+        QVERIFY(stored.GetFieldDate(QStringLiteral("StartTime"), next));
+        QCOMPARE(next.value(), start.addSecs(120));
+        // The walk saw its own failures only.
+        const QStringList texts = prompt.texts();
+        QCOMPARE(texts.size(), tips.isEmpty() ? 4 : 3);
+        QVERIFY2(texts[1].endsWith(QStringLiteral("\r\n表:Auto\r\nAutoID:1\r\n是否跳过?")), qPrintable(texts[1]));
+        if (tips.isEmpty())
+            QVERIFY2(texts[2].endsWith(QStringLiteral("\r\n表:Auto\r\nAutoID:2\r\n是否跳过?")), qPrintable(texts[2]));
+        QCOMPARE(texts.last(), kDone);
+    }
+
     // No to the first question asks nothing more; a closed connection is reported and nothing
     // is opened.
     void refusedOrClosed()
     {
         open(QStringLiteral("sqlite"));
         prompt.answers.enqueue(platform::IDNO);
-        DesignChecker(*db, nullptr).Run();
+        DesignChecker(SharedConnection(*db, lock), nullptr).Run();
         QCOMPARE(prompt.texts(), QStringList{kConfirm});
 
         prompt.boxes.clear();
         CDbConnection closed;
-        QRecursiveMutex lock;
+        ConnectionLock closedLock;
         prompt.answers.enqueue(platform::IDYES);
-        CDebugDlg dialog(nullptr, SharedConnection(closed, lock));
+        CDebugDlg dialog(nullptr, SharedConnection(closed, closedLock));
         dialog.findChild<QPushButton *>(QStringLiteral("1003"))->click();
         QCOMPARE(prompt.texts(), (QStringList{kConfirm, QStringLiteral("本地数据库未正确连接,请连接好本地数据库")}));
     }

@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(panelSlots(*remote.BuildRoot()), saved);
         QCOMPARE(remote.MaxPage, 2);
         CTransView local(view.get());
-        local.LoadPanelByName(db(), QStringLiteral("仓库'面板"));
+        local.LoadPanelByName(frame->DataGateway().Shared(), QStringLiteral("仓库'面板"));
         QCOMPARE(local.PanelId, v->PanelId);
         QCOMPARE(panelSlots(*local.BuildRoot()), saved);
         // The page shown when saving is the start page: only its items are shown.
@@ -650,7 +650,7 @@ private slots:
         const int id = store(*panel(300, 200, 1), QStringLiteral("甲面板"));
         QVERIFY(id > 0);
         ScriptedPrompt prompt;
-        CNavigateSet list(db(), view.get());
+        CNavigateSet list(frame->DataGateway().Shared(), view.get());
         list.OnInitDialog();
         QCOMPARE(list.List()->topLevelItemCount(), 1);
         QCOMPARE(list.List()->topLevelItem(0)->text(1), QStringLiteral("甲面板"));

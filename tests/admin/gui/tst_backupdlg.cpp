@@ -21,6 +21,9 @@ class TestBackupDlg : public QObject {
     Q_OBJECT
     TempHome home;
     CDbConnection db;
+    ConnectionLock lock;
+
+    SharedConnection shared() { return SharedConnection(db, lock); }
 
     QStringList rows(QTreeWidget *list) const
     {
@@ -64,7 +67,7 @@ private slots:
         touch(QStringLiteral("2024-3-5.dbf"), 10);
         touch(QStringLiteral("2024-3-5.bak"), 3LL * 1024 * 1024 * 1024);
         touch(QStringLiteral("notes.txt"), 1);
-        CBackupDlg dialog(db, reopen());
+        CBackupDlg dialog(shared(), reopen());
         dialog.OnInitDialog();
         auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("1000"));
         QVERIFY(list);
@@ -77,7 +80,7 @@ private slots:
     void buttonsBackUpRefuseAndDelete()
     {
         ScriptedPrompt prompt;
-        CBackupDlg dialog(db, reopen());
+        CBackupDlg dialog(shared(), reopen());
         dialog.OnInitDialog();
         auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("1000"));
 
@@ -134,10 +137,10 @@ private slots:
         QVERIFY(db.Execute(QStringLiteral("insert into Goods(ID,Name) values(1,'backed up')")));
         const QString name = QStringLiteral("2020-1-1.dbf");
         const QString file = BackupFolder() + QLatin1Char('/') + name;
-        QVERIFY(BackupAccessDatabase(db, file));
+        QVERIFY(BackupAccessDatabase(db.GetConnectionString(), file));
         QVERIFY(db.Execute(QStringLiteral("update Goods set Name='entered later' where ID=1")));
 
-        CBackupDlg dialog(db, reopen());
+        CBackupDlg dialog(shared(), reopen());
         dialog.OnInitDialog();
         auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("1000"));
         const QList<QTreeWidgetItem *> rows = list->findItems(name, Qt::MatchExactly);

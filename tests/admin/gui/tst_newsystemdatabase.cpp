@@ -81,7 +81,7 @@ private slots:
         ScriptedPrompt prompt;
         prompt.dialogs.enqueue(chooseKind("1012"));
         prompt.fileNames.enqueue(home.file(QStringLiteral("neu")));
-        RunNewSystemDatabase(none);
+        RunNewSystemDatabase(none.GetConnectionString());
         QCOMPARE(prompt.texts(), QStringList{QStringLiteral("创建Access系统数据库成功")});
         CDbConnection db;
         QVERIFY(db.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + home.file(QStringLiteral("neu.dvi"))));
@@ -100,7 +100,7 @@ private slots:
         QString caption;
         prompt.dialogs.enqueue(chooseKind("1013"));
         prompt.dialogs.enqueue(enterName(name, &caption));
-        RunNewSystemDatabase(current);
+        RunNewSystemDatabase(current.GetConnectionString());
         QCOMPARE(caption, QStringLiteral("数据库名称"));
         QCOMPARE(prompt.texts(), QStringList{QStringLiteral("系统数据库成功创建")});
         CDbConnection created;
@@ -113,7 +113,7 @@ private slots:
         prompt.boxes.clear();
         prompt.dialogs.enqueue(chooseKind("1013"));
         prompt.dialogs.enqueue(enterName(QStringLiteral("x\"; drop database postgres; --")));
-        RunNewSystemDatabase(current);
+        RunNewSystemDatabase(current.GetConnectionString());
         QCOMPARE(prompt.texts().last(), QStringLiteral("系统数据库创建失败"));
     }
 };

@@ -47,12 +47,14 @@ public:
     void SendTip(int, const QString &tip) override { tips.append(tip); }
     void PostWriteBack(CSendData &request) override
     {
+        ++writeBacks;
         if (m_service->ExecuteRequest(&request, SessionContext())->Status != 1)
             ++failedWriteBacks;
     }
     void Note(const QString &) override {}
 
     QStringList tips;
+    int writeBacks = 0;
     int failedWriteBacks = 0;
 
 private:
@@ -87,6 +89,42 @@ class TestSharedConnection : public QObject {
 private slots:
     void initTestCase_data() { addEngineRows(); }
     void cleanupTestCase() { m_db.reset(); }
+
+    // A reminder's timer that fires while the interface thread is inside a piece of work on the
+    // connection with an open transaction (a dialog's nested event loop) does not run inside it:
+    // nothing is queried or written then, and the rollback of that work takes nothing of the
+    // reminder with it. The run waits for the connection: a second after the work ended it runs
+    // and its new StartTime is kept.
+    void reminderWaitsForTheWorkItFiresIn()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        CDbConnection &db = svc->Connection();
+        QVERIFY(report::SeedOrders(db));
+        exec(db, QStringLiteral("delete from Auto"));
+        QVERIFY(exec(db, QStringLiteral("insert into Auto(AutoID,TransactionName,RunCircle) values(1,'t',1)")));
+        ManualReminderClock clock(kNow.addSecs(-30));
+        CountingHost host(svc);
+        ReminderEngine reminders(svc->Shared(), clock, host, false);
+        QVERIFY(reminders.Arm(everyMinute()));
+        QVERIFY(host.tips.isEmpty());
+        {
+            const ConnectionUse work = svc->Shared().Use();
+            QVERIFY(work->BeginTrans() > 0);
+            QVERIFY(exec(*work, QStringLiteral("update RptLine set Qty=Qty+100")));
+            clock.AdvanceSeconds(30); // the timer fires inside the work
+            QVERIFY(host.tips.isEmpty());
+            QCOMPARE(host.writeBacks, 0);
+            QVERIFY(work->RollbackTrans());
+        }
+        QCOMPARE(scalar(db, QStringLiteral("select StartTime from Auto where AutoID=1")), QString());
+        clock.AdvanceSeconds(1);
+        QCOMPARE(host.tips, QStringList{QStringLiteral("有10条")});
+        QCOMPARE(host.writeBacks, 1);
+        QCOMPARE(host.failedWriteBacks, 0);
+        QVERIFY2(scalar(db, QStringLiteral("select StartTime from Auto where AutoID=1"))
+                     .startsWith(kNow.addSecs(60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
+                 qPrintable(scalar(db, QStringLiteral("select StartTime from Auto where AutoID=1"))));
+    }
 
     void reportBuildWhileRemindersFireAndRightsChange()
     {

@@ -73,8 +73,8 @@ QString extensionOf(const QString &engine)
 
 bool backUp(const QString &engine, CDbConnection &db, const QString &target)
 {
-    return engine == QLatin1String("sqlite") ? BackupAccessDatabase(db, target)
-                                             : BackupSqlServerDatabase(db, target);
+    return engine == QLatin1String("sqlite") ? BackupAccessDatabase(db.GetConnectionString(), target)
+                                             : BackupSqlServerDatabase(db.GetConnectionString(), target);
 }
 
 bool restore(const QString &engine, CDbConnection &db, const QString &file)
@@ -82,8 +82,10 @@ bool restore(const QString &engine, CDbConnection &db, const QString &file)
     // The program's connection opened again with its own string.
     const QString connectionString = db.GetConnectionString();
     const DatabaseReconnect reopen = [&db, connectionString] { return db.Open(connectionString); };
-    return engine == QLatin1String("sqlite") ? RestoreAccessDatabase(db, file, reopen)
-                                             : RestoreSqlServerDatabase(db, file, reopen);
+    ConnectionLock lock;
+    const SharedConnection shared(db, lock);
+    return engine == QLatin1String("sqlite") ? RestoreAccessDatabase(shared, file, reopen)
+                                             : RestoreSqlServerDatabase(shared, file, reopen);
 }
 
 } // namespace
@@ -234,7 +236,7 @@ private slots:
         if (engine == QLatin1String("sqlite")) {
             db.Close();
             QVERIFY(QFile::rename(home.file(QStringLiteral("sys.dvi")), home.file(QStringLiteral("moved.dvi"))));
-            QVERIFY(!BackupAccessDatabase(db, target));
+            QVERIFY(!BackupAccessDatabase(db.GetConnectionString(), target));
             QVERIFY(prompt.texts().last().startsWith(QStringLiteral("备份失败.原文件位置:sys.dvi")));
         } else {
             // A pg_dump that writes part of its file and dies.
@@ -246,7 +248,7 @@ private slots:
             out.close();
             QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             qputenv("LUMO_PG_BINDIR", QFile::encodeName(fakeBin.path()));
-            const bool backedUp = BackupSqlServerDatabase(db, target);
+            const bool backedUp = BackupSqlServerDatabase(db.GetConnectionString(), target);
             qunsetenv("LUMO_PG_BINDIR");
             QVERIFY(!backedUp);
             QCOMPARE(prompt.boxes.last().caption, QStringLiteral("备份数据失败!"));
