@@ -26,8 +26,10 @@ public:
     // Opens the database the services work on; false with the error text.
     bool OpenDatabase(const QString &connectionString, QString *error);
     void CloseDatabase();
-    // Makes the statements of the requests running now fail soon (see ServicePool::InterruptAll).
-    void InterruptRunning() { m_pool.InterruptAll(); }
+    // Makes the statements of the requests running now fail soon (see ServicePool::InterruptLeased).
+    void InterruptRunning() { m_pool.InterruptLeased(); }
+    // Closes the database when no request uses it (see ServicePool::CloseIfIdle).
+    bool CloseDatabaseIfIdle() { return m_pool.CloseIfIdle(); }
     // Starts the modem service for the text messages of every service: its copy is the server's
     // child and is ended at the server's stop.
     SmsServiceStarter &SmsStarter() { return *m_smsStarter; }
