@@ -142,8 +142,17 @@ bool IsChildRunning(qint64 pid)
         return true;
     if (ended > 0 || errno != ECHILD)
         return false;
-    // Not a child of this process (a detached start): whether the process is there.
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    // Not a child of this process (a detached start): whether the process is there and has not
+    // ended (an ended one waits as a zombie until its parent takes it).
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray fields = stat.readAll();
+    const qsizetype afterName = fields.lastIndexOf(") ");
+    const char state = afterName < 0 ? '?' : fields.at(afterName + 2);
+    return state != 'Z' && state != 'X';
 }
 
 void AskChildToEnd(qint64 pid)

@@ -22,6 +22,8 @@
 
 using smstest::FakeModem;
 
+Q_DECLARE_METATYPE(platform::ChildLifetime)
+
 namespace {
 
 QString programFolder()
@@ -94,16 +96,24 @@ private slots:
     }
 
     // Started from a thread that blocks SIGTERM and holds a descriptor that is not closed on exec:
-    // the copy blocks nothing, holds none of ours, serves the folder and ends on SIGTERM.
+    // the copy blocks nothing, holds none of ours, serves the folder and ends on SIGTERM. The
+    // server's copy is its child; a client's runs on by itself, a child of nobody there.
+    void startedCopyStopsOnSigterm_data()
+    {
+        QTest::addColumn<platform::ChildLifetime>("lifetime");
+        QTest::newRow("owned (server)") << platform::ChildLifetime::Owned;
+        QTest::newRow("detached (client)") << platform::ChildLifetime::Detached;
+    }
     void startedCopyStopsOnSigterm()
     {
+        QFETCH(platform::ChildLifetime, lifetime);
         QTemporaryDir home;
         QFile leaked(home.filePath(QStringLiteral("held-by-the-starter")));
         QVERIFY(leaked.open(QIODevice::WriteOnly)); // Qt opens with O_CLOEXEC: take a plain copy
         const int plainFd = ::dup(leaked.handle());
         QVERIFY(plainFd >= 0);
 
-        SmsServiceStarter starter(platform::ChildLifetime::Owned);
+        SmsServiceStarter starter(lifetime);
         starter.SetControl({{}, {}, programFolder()});
         {
             TermBlocked blocked;
@@ -114,6 +124,8 @@ private slots:
         const qint64 pid = starter.StartedProcess(home.path());
         QVERIFY(pid > 0);
         QTRY_COMPARE_WITH_TIMEOUT(SmsServiceOf(home.path()), pid, 30000);
+        const bool child = statusField(pid, "PPid") == QByteArray::number(qint64(::getpid()));
+        QCOMPARE(child, lifetime == platform::ChildLifetime::Owned);
         QCOMPARE(statusField(pid, "SigBlk"), QByteArray("0000000000000000"));
         QCOMPARE(statusField(pid, "SigIgn"), QByteArray("0000000000000000"));
         const QStringList targets = descriptorTargets(pid);
@@ -123,6 +135,13 @@ private slots:
         ::kill(pid_t(pid), SIGTERM);
         QTRY_VERIFY_WITH_TIMEOUT(!starter.StartedProcess(home.path()), 30000);
         QCOMPARE(SmsServiceOf(home.path()), 0);
+        // Ended: the next send starts a new copy.
+        QVERIFY(starter.EnsureRunning(home.path()));
+        QTRY_VERIFY_WITH_TIMEOUT(SmsServiceOf(home.path()) != 0, 30000);
+        const qint64 again = SmsServiceOf(home.path());
+        QVERIFY(again != pid);
+        ::kill(pid_t(again), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(!starter.StartedProcess(home.path()), 30000);
     }
 
     // "Running" means a copy that serves this folder: a copy of another folder does not count,
@@ -149,11 +168,11 @@ private slots:
         QCOMPARE(SmsServiceOf(first.path()), serving);
 
         // A second copy started by hand refuses the folder and says who serves it.
-        QProcess second_copy;
-        second_copy.start(programFolder() + QStringLiteral("/lumo-sms"), {QStringLiteral("--home"), first.path()});
-        QVERIFY(second_copy.waitForFinished(30000));
-        QCOMPARE(second_copy.exitCode(), 1);
-        QVERIFY2(second_copy.readAllStandardError().contains(QByteArray::number(serving)), "names the serving process");
+        QProcess secondCopy;
+        secondCopy.start(programFolder() + QStringLiteral("/lumo-sms"), {QStringLiteral("--home"), first.path()});
+        QVERIFY(secondCopy.waitForFinished(30000));
+        QCOMPARE(secondCopy.exitCode(), 1);
+        QVERIFY2(secondCopy.readAllStandardError().contains(QByteArray::number(serving)), "names the serving process");
 
         const qint64 firstPid = starter.StartedProcess(first.path());
         const qint64 secondPid = starter.StartedProcess(second.path());
