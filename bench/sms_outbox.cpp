@@ -3,6 +3,7 @@
 // insert commits on its own, as the modem service may read the queue at any time.
 #include "data/CLocalDataService.h"
 #include "data/SmsOutbox.h"
+#include "data/SmsServiceStarter.h"
 #include "foundation/Session.h"
 #include "sms/outbox/SmsOutboxFile.h"
 #include "foundation/ProcessFacts.h"
@@ -23,10 +24,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    SetSmsServerControl({[](const QString &) { return true; }, {}, {}});
     constexpr int kCount = 1000;
 
     CLocalDataService service;
+    service.SmsStarter().SetControl({[](const QString &) { return true; }, {}, {}});
     const QString db = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
                        + home.filePath(QStringLiteral("data.dvi"));
     adodb::AdoConnection::createDatabase(db);

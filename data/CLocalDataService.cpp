@@ -1,5 +1,5 @@
 #include "data/CLocalDataService.h"
-
+#include "data/SmsServiceStarter.h"
 
 #include <QDate>
 
@@ -25,7 +25,7 @@ bool onlyReads(int code)
 
 } // namespace
 
-CLocalDataService::CLocalDataService()
+CLocalDataService::CLocalDataService() : m_smsStarter(std::make_shared<SmsServiceStarter>())
 {
     InstallRequestHandlers(*this);
 }

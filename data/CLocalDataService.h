@@ -16,6 +16,7 @@
 #include <memory>
 
 class CLocalDataService;
+class SmsServiceStarter;
 
 // One request handler: fills the reply from the request; may write back into the request.
 using RequestHandler = void (*)(CLocalDataService &service, CSendData &request, CGetData &reply,
@@ -50,12 +51,17 @@ public:
     ConnectionLock &Mutex() { return m_lock; }
     // The ordered key lists of deep pages; every request that may change data drops them.
     PagedKeyCache &KeyCache() { return m_keyCache; }
+    // Starts the modem service for the sends: a service's own, whose copies run on by themselves,
+    // unless the owner shares one of its own (the server's, which ends its copies with it).
+    SmsServiceStarter &SmsStarter() { return *m_smsStarter; }
+    void ShareSmsStarter(std::shared_ptr<SmsServiceStarter> starter) { m_smsStarter = std::move(starter); }
 
 private:
     CDbConnection m_db;
     CDbConnection m_outbox;
     ConnectionLock m_lock;
     PagedKeyCache m_keyCache;
+    std::shared_ptr<SmsServiceStarter> m_smsStarter;
     std::array<RequestHandler, kLastRequestCode + 1> m_handlers{};
 };
 

@@ -2,45 +2,15 @@
 
 #include "data/BoundStatement.h"
 #include "data/CLocalDataService.h"
-#include "platform/ProgramDir.h"
+#include "data/SmsServiceStarter.h"
 #include "sms/outbox/SmsOutboxFile.h"
 #include "platform/db/AdoFilter.h"
 #include "foundation/Session.h"
-#include "foundation/SystemUtils.h"
 #include "foundation/WholeWords.h"
 #include "foundation/XmlItems.h"
 #include "foundation/ProcessFacts.h"
 
-#include <QFileInfo>
-#include <QMutex>
-#include <QProcess>
-
 namespace {
-
-QMutex &controlMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-SmsServerControl &control()
-{
-    static SmsServerControl current;
-    return current;
-}
-
-SmsServerControl currentControl()
-{
-    QMutexLocker lock(&controlMutex());
-    SmsServerControl out = control();
-    if (!out.isRunning)
-        out.isRunning = [](const QString &name) { return IsProcessRunning(name); };
-    if (!out.start)
-        out.start = [](const QString &program, const QStringList &arguments) {
-            return QProcess::startDetached(program, arguments);
-        };
-    return out;
-}
 
 // The text of the first ITEM whose KEY equals key; found false when there is none. Keys of a
 // stored record are column names from the database, which compare without regard to case
@@ -85,32 +55,9 @@ const QStringList &smsSystemTables()
 
 } // namespace
 
-void SetSmsServerControl(const SmsServerControl &value)
+bool EnsureSmsServerRunning(CLocalDataService &service, QString *error)
 {
-    QMutexLocker lock(&controlMutex());
-    control() = value;
-}
-
-bool EnsureSmsServerRunning(QString *error)
-{
-    static QMutex starting;
-    QMutexLocker lock(&starting);
-    const SmsServerControl current = currentControl();
-    if (current.isRunning(QString::fromLatin1(kSmsServerProcess)))
-        return true;
-    const QString folder = current.programFolder.isEmpty() ? GetExecutableDir() : current.programFolder;
-    const QString program = folder + u'/' + QString::fromLatin1(kSmsServerFile);
-    if (!QFileInfo(program).isFile()) {
-        if (error)
-            *error = QStringLiteral("找不到短信发送平台程序%1,短信未发送").arg(program);
-        return false;
-    }
-    // The program does not wait for it; it runs on by itself.
-    if (current.start(program, {QStringLiteral("--home"), g_process.ProgramDir}))
-        return true;
-    if (error)
-        *error = QStringLiteral("短信发送平台程序%1无法启动,短信未发送").arg(program);
-    return false;
+    return service.SmsStarter().EnsureRunning(g_process.ProgramDir, error);
 }
 
 bool OpenSmsOutbox(CLocalDataService &service, QString *error)
@@ -161,7 +108,7 @@ int SendSmsThroughOutbox(CLocalDataService &service, const QString &numbers, con
                          QString *error)
 {
     // The outbox first: a modem service started now finds it made.
-    if (!OpenSmsOutbox(service, error) || !EnsureSmsServerRunning(error))
+    if (!OpenSmsOutbox(service, error) || !EnsureSmsServerRunning(service, error))
         return 0;
     QString list = numbers;
     list.replace(QChar(0xFF0C), u',');

@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class CLocalDataService;
 
 // The outbox and the modem service program under the program folder.
@@ -16,26 +14,13 @@ inline constexpr const char *kSmsOutboxFile = "\\Assist\\SMS\\Data.mdb";
 inline constexpr const char *kSmsOutboxConnection =
     "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Engine Type=5";
 inline constexpr const char *kSmsServerFile = "lumo-sms";
-inline constexpr const char *kSmsServerProcess = "lumo-sms";
 // The insert of one queued message: number and text are bound.
 inline constexpr const char *kOutboxInsert = "Insert into OutBox(Mbno,Msg,Report) values(?,?,0)";
 
-// How the service tests for and starts the modem service program. The defaults are the process
-// list (IsProcessRunning), QProcess::startDetached and the folder of the running executable (the
-// programs lie side by side, whatever program folder a server serves); tests put their own in,
-// so that no stray process is left behind.
-struct SmsServerControl {
-    std::function<bool(const QString &processName)> isRunning;
-    std::function<bool(const QString &program, const QStringList &arguments)> start;
-    QString programFolder;
-};
-// Installs the control; an empty member restores that default.
-void SetSmsServerControl(const SmsServerControl &control);
-
-// Starts the modem service program (with "--home" and the program folder, whose outbox it then
-// serves) unless it runs; false when it does not run and its file is missing or does not start,
-// with the reason in *error. Requests of several threads start it once.
-bool EnsureSmsServerRunning(QString *error = nullptr);
+// Starts the modem service program for the program folder through the service's starter
+// (SmsServiceStarter::EnsureRunning) unless a copy serves the folder; false with the reason in
+// *error when it does not run and its file is missing or does not start.
+bool EnsureSmsServerRunning(CLocalDataService &service, QString *error = nullptr);
 // Opens the outbox connection unless it is open, making the outbox file first when it is missing
 // (a fresh program folder); false with the reason in *error when it cannot be opened.
 bool OpenSmsOutbox(CLocalDataService &service, QString *error = nullptr);

@@ -68,7 +68,7 @@ void HandleSendSmsList(CLocalDataService &service, CSendData &request, CGetData 
         messages.append({number, text});
     }
     // The outbox first: a modem service started now finds it made.
-    if (!OpenSmsOutbox(service, &reply.Message) || !EnsureSmsServerRunning(&reply.Message)
+    if (!OpenSmsOutbox(service, &reply.Message) || !EnsureSmsServerRunning(service, &reply.Message)
         || !QueueOutboxRows(service, messages, &reply.Message))
         return;
     reply.Status = 1;
@@ -102,7 +102,7 @@ void HandleDeleteFailedSms(CLocalDataService &service, CSendData &request, CGetD
 void HandleResendFailedSms(CLocalDataService &service, CSendData &, CGetData &reply,
                            const SessionContext &)
 {
-    if (!OpenSmsOutbox(service, &reply.Message) || !EnsureSmsServerRunning(&reply.Message))
+    if (!OpenSmsOutbox(service, &reply.Message) || !EnsureSmsServerRunning(service, &reply.Message))
         return;
     CDbConnection &outbox = service.OutboxConnection();
     SaveTransaction transaction(outbox);

@@ -1,6 +1,7 @@
 #include "reminders/CSMSDialog.h"
 
 #include "admin/ReportList.h"
+#include "data/CDataGateway.h"
 #include "controls/COwnerButton.h"
 #include "data/ReplyRows.h"
 #include "data/RequestCode.h"
@@ -145,8 +146,10 @@ void CSMSDialog::OnStartService()
     // In the network setting the modem service runs beside the server.
     if (g_nNetSign == 1)
         return say(QStringLiteral("网络版的短信中心在服务器上,不能在客户端启动短信平台"));
+    // Stand-alone: the program's own data service, whose sends start the same way.
+    CDataGateway *gateway = RequestGateway();
     QString error;
-    if (!EnsureSmsServerRunning(&error))
+    if (gateway && !EnsureSmsServerRunning(gateway->DataService(), &error))
         say(error);
 }
 

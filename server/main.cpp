@@ -17,6 +17,14 @@
 #include <cstdio>
 #include <pthread.h>
 
+namespace {
+
+// Exit statuses of a stop that did not answer every request (0: it did; 1: no start; 2: usage).
+constexpr int kExitCancelled = 3;
+constexpr int kExitAbandoned = 4;
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     // SIGTERM and SIGINT are taken by sigwait below; every thread started later inherits the mask.
@@ -66,13 +74,19 @@ int main(int argc, char *argv[])
     int signal = 0;
     sigwait(&stopSignals, &signal);
     LogServerText(QStringLiteral("stopping on signal %1").arg(signal));
-    if (!server.Stop(std::chrono::seconds(options.stopWaitSeconds))) {
-        // A request that no cancelled statement ends (work outside the database) is left behind:
-        // the process ends without it, and the engines roll back whatever it left open.
-        LogServerText(QStringLiteral("stopped with requests still running"));
-        std::fflush(nullptr);
-        std::_Exit(0);
+    switch (server.Stop(std::chrono::seconds(options.stopWaitSeconds))) {
+    case LumoServer::StopResult::Clean:
+        LogServerText(QStringLiteral("stopped"));
+        return 0;
+    case LumoServer::StopResult::Cancelled:
+        LogServerText(QStringLiteral("stopped; the requests still running were cancelled"));
+        return kExitCancelled;
+    case LumoServer::StopResult::Abandoned:
+        break;
     }
-    LogServerText(QStringLiteral("stopped"));
-    return 0;
+    // A request that no cancel ends (work outside the database) is left behind: the process ends
+    // without it, and the engines roll back whatever it left open.
+    LogServerText(QStringLiteral("stopped with requests still running"));
+    std::fflush(nullptr);
+    std::_Exit(kExitAbandoned);
 }

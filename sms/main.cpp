@@ -1,26 +1,76 @@
 // lumo-sms: sends the queued text messages of the outbox through a GSM modem.
 #include "platform/ProgramDir.h"
 #include "sms/outbox/SmsOutboxFile.h"
+#include "sms/outbox/SmsServiceLock.h"
 #include "sms/core/SmsSender.h"
 #include "sms/core/SmsSettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QTimer>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
-void report(const SmsPassResult &pass)
+// SIGTERM and SIGINT end the service between two messages: the flag is read before each message,
+// the pipe wakes the wait between two passes.
+std::atomic<bool> g_stopRequested{false};
+int g_stopPipe[2] = {-1, -1};
+
+void onStopSignal(int)
 {
-    if (pass.sent || pass.failed)
-        std::printf("lumo-sms: %d sent, %d failed\n", pass.sent, pass.failed);
-    if (!pass.ok)
-        std::fprintf(stderr, "lumo-sms: %s\n", qPrintable(pass.error));
-    std::fflush(stdout);
+    g_stopRequested = true;
+    const char wake = 1;
+    [[maybe_unused]] const auto written = ::write(g_stopPipe[1], &wake, 1);
 }
+
+bool installStopHandlers()
+{
+    if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+// Waits up to the time; true when a stop was asked for.
+bool waitForStop(int milliseconds)
+{
+    pollfd wake{g_stopPipe[0], POLLIN, 0};
+    while (!g_stopRequested && ::poll(&wake, 1, milliseconds) < 0 && errno == EINTR) {
+    }
+    return g_stopRequested;
+}
+
+// What each pass did. A failure that repeats pass after pass (no modem on the port) is written
+// once, and again only after something else happened.
+class PassReport {
+public:
+    void Write(const SmsPassResult &pass)
+    {
+        if (pass.sent || pass.failed) {
+            std::printf("lumo-sms: %d sent, %d failed\n", pass.sent, pass.failed);
+            std::fflush(stdout);
+            m_lastError.clear();
+        }
+        if (!pass.ok && pass.error != m_lastError) {
+            std::fprintf(stderr, "lumo-sms: %s\n", qPrintable(pass.error));
+            m_lastError = pass.error;
+        }
+    }
+
+private:
+    QString m_lastError;
+};
 
 } // namespace
 
@@ -64,15 +114,30 @@ int main(int argc, char *argv[])
         }
         return 0;
     }
+
+    // One lumo-sms per program folder: two would send the same queued message twice.
+    SmsServiceLock lock;
+    QString error;
+    if (!lock.Take(home, &error)) {
+        std::fprintf(stderr, "lumo-sms: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (!installStopHandlers()) {
+        std::fprintf(stderr, "lumo-sms: cannot install the stop handlers\n");
+        return 1;
+    }
+    const auto stopRequested = [] { return g_stopRequested.load(); };
+    PassReport report;
     if (parser.isSet(QStringLiteral("once"))) {
-        const SmsPassResult pass = RunSmsPass(settings);
-        report(pass);
+        const SmsPassResult pass = RunSmsPass(settings, stopRequested);
+        report.Write(pass);
         return pass.ok ? 0 : 1;
     }
-
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&settings] { report(RunSmsPass(settings)); });
-    timer.start(qMax(100, settings.pollMilliseconds));
-    report(RunSmsPass(settings));
-    return app.exec();
+    const int pollMilliseconds = qMax(100, settings.pollMilliseconds);
+    while (!g_stopRequested) {
+        report.Write(RunSmsPass(settings, stopRequested));
+        if (waitForStop(pollMilliseconds))
+            break;
+    }
+    return 0;
 }

@@ -25,8 +25,8 @@ namespace {
 constexpr int kReadChunk = 64 * 1024;
 // Longest sleep of the read loop without events, so that deadlines are checked.
 constexpr int kLoopWaitMs = 250;
-// Time that requests whose statements were cancelled at the stop get to end.
-constexpr std::chrono::milliseconds kInterruptedWait{3000};
+// How often the statements of requests still running are cancelled again during the grace.
+constexpr std::chrono::milliseconds kCancelRepeat{100};
 
 int openListener(const QString &address, quint16 port, quint16 *boundPort, QString *error)
 {
@@ -105,15 +105,17 @@ bool LumoServer::Start(QString *error)
     return true;
 }
 
-bool LumoServer::Stop(std::chrono::milliseconds grace)
+LumoServer::StopResult LumoServer::Stop(std::chrono::milliseconds wait)
 {
     if (m_stopped)
-        return true;
+        return m_stopResult;
+    const auto started = Clock::now();
     if (!m_stopping.exchange(true)) {
         if (m_wakePipe[1] >= 0) {
             const char wake = 1;
             [[maybe_unused]] const auto written = ::write(m_wakePipe[1], &wake, 1);
         }
+        m_dispatcher.SmsStarter().BeginStop();
         if (m_readThread.joinable())
             m_readThread.join();
         CloseSocket(m_listenSocket);
@@ -124,15 +126,25 @@ bool LumoServer::Stop(std::chrono::milliseconds grace)
         }
         m_queueReady.notify_all();
     }
-    if (!waitForWorkers(grace)) {
+    StopResult result = StopResult::Clean;
+    if (!waitForWorkers(wait)) {
+        result = StopResult::Cancelled;
         {
             std::lock_guard<std::mutex> locker(m_queueLock);
             m_dropQueued = true;
         }
+        m_queueReady.notify_all();
         LogServerText(QStringLiteral("requests still running at the stop: their statements are cancelled"));
-        m_dispatcher.InterruptRunning();
-        if (!waitForWorkers(kInterruptedWait))
-            return false;
+        if (!cancelRunning(kCancelGrace))
+            result = StopResult::Abandoned;
+    }
+    // The modem service ends within the same time as the requests.
+    const bool unbounded = wait == std::chrono::milliseconds::max();
+    m_dispatcher.SmsStarter().FinishStop(unbounded ? Clock::now() + kCancelGrace : started + wait + kCancelGrace);
+    if (result == StopResult::Abandoned) {
+        if (m_dispatcher.CloseDatabaseIfIdle())
+            LogServerText(QStringLiteral("database closed; a request still runs outside it"));
+        return result;
     }
     for (std::thread &worker : m_workers)
         worker.join();
@@ -143,7 +155,21 @@ bool LumoServer::Stop(std::chrono::milliseconds grace)
         fd = -1;
     }
     m_stopped = true;
-    return true;
+    m_stopResult = result;
+    return result;
+}
+
+bool LumoServer::cancelRunning(std::chrono::milliseconds grace)
+{
+    const auto deadline = Clock::now() + grace;
+    for (;;) {
+        m_dispatcher.InterruptRunning();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return waitForWorkers(std::chrono::milliseconds(0));
+        if (waitForWorkers(std::min(left, kCancelRepeat)))
+            return true;
+    }
 }
 
 bool LumoServer::waitForWorkers(std::chrono::milliseconds time)

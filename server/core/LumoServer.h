@@ -31,13 +31,28 @@ public:
     bool Start(QString *error);
     // The port listened on (the chosen one when the options asked for port 0).
     quint16 Port() const { return m_port; }
-    // Stops accepting and reading at once, and gives the requests already read up to grace to be
-    // answered; then requests not started are closed unanswered, the statements of those running
-    // are made to fail (their transactions roll back), and they get a moment more. True when every
-    // thread has ended and the database is closed; false when a request still runs (a caller that
-    // cannot wait ends the process: the engines roll back what it leaves open). A later call
-    // waits for the rest.
-    bool Stop(std::chrono::milliseconds grace = std::chrono::milliseconds::max());
+    // How a stop ended.
+    enum class StopResult {
+        // Every request read before the stop was answered.
+        Clean,
+        // The wait ran out: requests not started were closed unanswered, the statements of those
+        // running were cancelled (their transactions rolled back, their clients told); all ended.
+        Cancelled,
+        // A request still ran after its statement was cancelled and the grace was over (work
+        // outside the database): the caller ends the process without it.
+        Abandoned,
+    };
+    // The time requests whose statements were cancelled get to end.
+    static constexpr std::chrono::milliseconds kCancelGrace{3000};
+
+    // Stops accepting and reading at once, asks the modem service it started to end, and gives
+    // the requests already read up to wait to be answered; then requests not started are closed
+    // unanswered, the statements of those running are cancelled, and they get kCancelGrace more.
+    // Returns within wait + kCancelGrace (and the moment a cancel takes to be sent). Clean and
+    // Cancelled: every thread has ended, the database is closed and the modem service ended.
+    // Abandoned: a request still runs; the database is closed when no request holds a connection
+    // of it. A later call waits for the rest.
+    StopResult Stop(std::chrono::milliseconds wait = std::chrono::milliseconds::max());
 
     RequestDispatcher &Dispatcher() { return m_dispatcher; }
 
@@ -69,6 +84,9 @@ private:
     void serve(Job &job);
     // Waits up to the time (for ever at its maximum) until every worker has ended.
     bool waitForWorkers(std::chrono::milliseconds time);
+    // Cancels the statements of the running requests, again and again (a request may start its
+    // next statement after a cancel), until every worker has ended or the grace is over.
+    bool cancelRunning(std::chrono::milliseconds grace);
     bool writeReply(int socket, const QByteArray &frame);
 
     ServerOptions m_options;
@@ -84,6 +102,7 @@ private:
     int m_workersEnded = 0; // under m_queueLock
     std::condition_variable m_workerEnded;
     bool m_stopped = false; // threads joined and database closed (the stopping thread only)
+    StopResult m_stopResult = StopResult::Clean; // of the stop that set m_stopped
     std::atomic<int> m_openConnections{0};
     std::atomic<qint64> m_bufferedBytes{0};
     std::vector<Connection> m_reading; // read thread only

@@ -60,10 +60,12 @@ std::unique_ptr<CGetData> MakeServerReply(int status, const QString &message)
 
 RequestDispatcher::RequestDispatcher(const QString &home, std::chrono::seconds sessionIdleTime,
                                      qint64 maxFileBytes, int workers, qint64 maxResultBytes)
-    : m_home(home), m_maxFileBytes(maxFileBytes), m_sessions(sessionIdleTime), m_pool(workers)
+    : m_home(home), m_maxFileBytes(maxFileBytes), m_sessions(sessionIdleTime),
+      m_smsStarter(std::make_shared<SmsServiceStarter>(platform::ChildLifetime::Owned)), m_pool(workers)
 {
-    m_pool.ForEachService([maxResultBytes](CLocalDataService &service) {
+    m_pool.ForEachService([this, maxResultBytes](CLocalDataService &service) {
         InstallReportHandlers(service);
+        service.ShareSmsStarter(m_smsStarter);
         service.Connection().GetConnection()->setMaxResultBytes(maxResultBytes);
     });
 }

@@ -6,6 +6,7 @@
 // in parallel, each on the services it leases for its time.
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/SmsServiceStarter.h"
 #include "server/core/ServicePool.h"
 #include "server/core/SessionTable.h"
 
@@ -25,8 +26,13 @@ public:
     // Opens the database the services work on; false with the error text.
     bool OpenDatabase(const QString &connectionString, QString *error);
     void CloseDatabase();
-    // Makes the statements of the requests running now fail soon (see ServicePool::InterruptAll).
-    void InterruptRunning() { m_pool.InterruptAll(); }
+    // Makes the statements of the requests running now fail soon (see ServicePool::InterruptLeased).
+    void InterruptRunning() { m_pool.InterruptLeased(); }
+    // Closes the database when no request uses it (see ServicePool::CloseIfIdle).
+    bool CloseDatabaseIfIdle() { return m_pool.CloseIfIdle(); }
+    // Starts the modem service for the text messages of every service: its copy is the server's
+    // child and is ended at the server's stop.
+    SmsServiceStarter &SmsStarter() { return *m_smsStarter; }
     // Answers one request; *userName receives the user it was served for (for the log).
     std::unique_ptr<CGetData> Dispatch(CSendData &request, QString *userName);
 
@@ -40,6 +46,7 @@ private:
     QString m_home;
     qint64 m_maxFileBytes;
     SessionTable m_sessions;
+    std::shared_ptr<SmsServiceStarter> m_smsStarter;
     ServicePool m_pool;
     // Held shared by a login from reading the user until its session exists, and exclusively by
     // a change of rights from reading what it changes until the sessions concerned have ended:

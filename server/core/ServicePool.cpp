@@ -3,6 +3,9 @@
 #include "platform/db/AdoConnection.h"
 #include "platform/db/ConnectionString.h"
 
+#include <algorithm>
+#include <thread>
+
 ServicePool::ServicePool(int size)
 {
     for (int i = 0; i < qMax(size, 1); ++i) {
@@ -81,12 +84,37 @@ void ServicePool::Close()
     owner.Close();
 }
 
-void ServicePool::InterruptAll()
+void ServicePool::InterruptLeased()
 {
-    for (const auto &services : m_services)
+    std::vector<WorkerServices *> leased;
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        for (const auto &services : m_services)
+            if (std::find(m_free.begin(), m_free.end(), services.get()) == m_free.end())
+                leased.push_back(services.get());
+    }
+    // Opened at the start and closed after the requests: open for as long as a request runs. A
+    // PostgreSQL cancel waits for the server to take it: the cancels are sent at once, so that the
+    // last one lands as soon as the first.
+    std::vector<std::thread> cancels;
+    for (WorkerServices *services : leased)
         for (CLocalDataService *service : {&services->full, &services->restricted})
-            if (const auto connection = service->Connection().GetConnection())
-                connection->interrupt();
+            if (auto connection = service->Connection().GetConnection())
+                cancels.emplace_back([connection = std::move(connection)] { connection->interrupt(); });
+    for (std::thread &cancel : cancels)
+        cancel.join();
+}
+
+bool ServicePool::CloseIfIdle()
+{
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        if (m_free.size() != m_services.size())
+            return false;
+        m_free.clear();
+    }
+    Close();
+    return true;
 }
 
 ServicePool::Lease ServicePool::Acquire()

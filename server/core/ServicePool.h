@@ -32,9 +32,14 @@ public:
     bool Open(const QString &connectionString, QString *error);
     // Withdraws what Open prepared for this server and closes the connections.
     void Close();
-    // Makes every statement running on the pool's connections fail soon (from any thread), so
-    // that the requests running them end and roll back.
-    void InterruptAll();
+    // Makes the statements running on the connections of the pairs leased now fail soon (from any
+    // thread), so that the requests running them end and roll back. Idle connections are left
+    // alone: a PostgreSQL cancel costs the server a connection of its own.
+    void InterruptLeased();
+    // When no pair is leased: leases no more and closes the pool as Close does (a SQLite file gets
+    // its rollback journal back), for a stop that leaves a request running outside the database.
+    // False, and nothing closed, while a pair is leased.
+    bool CloseIfIdle();
     // Calls configure with every service of every pair (handlers installed before the start).
     void ForEachService(const std::function<void(CLocalDataService &)> &configure);
 

@@ -53,7 +53,7 @@ bool GsmModem::Open(QString *reason)
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port.open(QIODevice::ReadWrite)) {
-        *reason = QStringLiteral("串口无法打开: ") + m_port.errorString();
+        *reason = QStringLiteral("串口%1无法打开: %2").arg(m_device, m_port.errorString());
         return false;
     }
     m_pending.clear();

@@ -4,7 +4,7 @@
 #include "sms/core/SmsOutboxStore.h"
 #include "sms/outbox/SmsOutboxFile.h"
 
-SmsPassResult RunSmsPass(const SmsSettings &settings)
+SmsPassResult RunSmsPass(const SmsSettings &settings, const std::function<bool()> &stopRequested)
 {
     SmsPassResult pass;
     SmsOutboxStore store;
@@ -26,6 +26,8 @@ SmsPassResult RunSmsPass(const SmsSettings &settings)
         return pass;
     }
     for (const QueuedSms &message : queued) {
+        if (stopRequested && stopRequested())
+            break;
         QString reason;
         if (modem.Send(message.number, message.text, &reason)) {
             ++pass.sent;

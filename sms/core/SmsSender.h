@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 struct SmsPassResult {
     int sent = 0;
     int failed = 0;
@@ -12,4 +14,5 @@ struct SmsPassResult {
     QString error;
 };
 
-SmsPassResult RunSmsPass(const SmsSettings &settings);
+// stopRequested, when given, is asked before each message: once it says yes, the rest stay queued.
+SmsPassResult RunSmsPass(const SmsSettings &settings, const std::function<bool()> &stopRequested = {});

@@ -9,6 +9,7 @@
 #include "data/SmsOutbox.h"
 #include "reminders/CBallonWnd.h"
 #include "reminders/CSMSDialog.h"
+#include "data/SmsServiceStarter.h"
 #include "controls/CColorListCtrl.h"
 #include "reminders/CTransactionTip.h"
 #include "reminders/ReminderWindows.h"
@@ -182,7 +183,8 @@ private slots:
         QVERIFY(socat.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home.file(QStringLiteral("modem"))) && QFileInfo::exists(home.file(QStringLiteral("app"))), 30000);
         // The modem service is started by this test, not by the data service.
-        SetSmsServerControl({[](const QString &) { return true; }, {}, {}});
+        SmsServiceStarter &starter = frame->DataGateway().DataService().SmsStarter();
+        starter.SetControl({[](const QString &) { return true; }, {}, {}});
 
         QString sent;
         prompt->dialogs.enqueue([&sent](QObject *object) {
@@ -214,7 +216,7 @@ private slots:
         QCOMPARE(sms.exitCode(), 0);
         QCOMPARE(modem.messages.size(), 1);
         QCOMPARE(modem.messages.first().body, GsmModem::Ucs2Hex(QStringLiteral("库存不足,请补货")));
-        SetSmsServerControl({});
+        starter.SetControl({});
         socat.terminate();
         socat.waitForFinished(5000);
     }
@@ -240,8 +242,9 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         const bool starts = cause != QLatin1String("start");
-        SetSmsServerControl({[](const QString &) { return false; },
-                             [starts](const QString &, const QStringList &) { return starts; }, programs.path()});
+        SmsServiceStarter &starter = frame->DataGateway().DataService().SmsStarter();
+        starter.SetControl({[](const QString &) { return false; },
+                            [starts](const QString &, const QStringList &) { return starts; }, programs.path()});
         CDbConnection &outbox = frame->DataGateway().DataService().OutboxConnection();
         outbox.Close();
         const QString file = home.file(QStringLiteral("Assist/SMS/Data.mdb"));
@@ -266,7 +269,7 @@ private slots:
             return int(QDialog::Accepted);
         });
         frame->OnCommand(CMainFrame::ID_SMS_CENTRE);
-        SetSmsServerControl({});
+        starter.SetControl({});
         const QStringList texts = prompt->texts().mid(before);
         QCOMPARE(texts.size(), startButton ? 2 : 1);
         for (const QString &text : texts)

@@ -1,6 +1,7 @@
 #pragma once
 // A real lumo-server process on loopback for the network suites: started from the build's program
 // folder with any free port, stopped with SIGTERM (the test checks the clean exit).
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -69,12 +70,18 @@ public:
     }
 
     // Sends SIGTERM and waits up to waitMs; the exit code of a normal exit, else -1 (killed).
-    int stop(int waitMs = 15000)
+    // *elapsedMs receives the time from the signal to the process's end.
+    int stop(int waitMs = 15000, qint64 *elapsedMs = nullptr)
     {
         if (m_process.state() == QProcess::NotRunning)
             return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        QElapsedTimer timer;
+        timer.start();
         m_process.terminate();
-        if (!m_process.waitForFinished(waitMs)) {
+        const bool ended = m_process.waitForFinished(waitMs);
+        if (elapsedMs)
+            *elapsedMs = timer.elapsed();
+        if (!ended) {
             m_process.kill();
             m_process.waitForFinished(5000);
             return -1;

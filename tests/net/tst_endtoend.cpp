@@ -18,14 +18,23 @@
 #include "tests/data/service/StoredValueCases.h"
 #include "tests/net/NetClient.h"
 #include "tests/net/ServerProcess.h"
+#include "data/PacketHeader.h"
+#include "data/SocketIo.h"
+#include "server/core/LumoServer.h"
+#include "sms/outbox/SmsServiceLock.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QXmlStreamReader>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <csignal>
@@ -46,6 +55,15 @@ namespace {
 
 // Sessions of the servers below expire after this many seconds without a request.
 constexpr int kSessionSeconds = 3;
+// The stop's wait of the servers that are stopped with requests under way, and the exit statuses
+// of such stops (server/README.md).
+constexpr qint64 kStopWaitMs = 1000;
+constexpr int kExitCancelled = 3;
+constexpr int kExitAbandoned = 4;
+// An idle server ends this soon after SIGTERM, also on a loaded machine.
+constexpr qint64 kIdleStopMs = 2000;
+// What closing the database may add to a stop that leaves a request behind.
+constexpr qint64 kClosingMs = 2000;
 
 const QString kAdmin = QStringLiteral("管理员");
 
@@ -922,9 +940,10 @@ private slots:
     }
 
     // SIGTERM while a request runs without end: the server stops taking requests, gives the one
-    // under way the stop's wait, cancels its statement and exits. The request's transaction is
+    // under way the stop's wait, cancels its statement and exits within the wait and the cancel's
+    // grace, with the status that says requests were cancelled. The request's transaction is
     // rolled back, the database is whole (a SQLite file back in its rollback-journal mode) and
-    // the next start serves it.
+    // the next start serves it and stops cleanly at once.
     void stopEndsRunningRequests()
     {
         QFETCH_GLOBAL(QString, engine);
@@ -971,10 +990,16 @@ private slots:
         QVERIFY(!answered);
 
         // Without the cancel the request would run on and the process would be killed (-1).
-        QCOMPARE(own.server.stop(60000), 0);
-        // The client's reply (or closed connection) shows its texts through the interface thread.
-        QVERIFY(QTest::qWaitFor([&] { return answered.load(); }, 60000));
+        qint64 elapsed = 0;
+        const int status = own.server.stop(60000, &elapsed);
+        // The client's reply (or closed connection) shows its texts through the interface thread;
+        // the server is gone either way, so the client ends.
+        const bool gotAnswer = QTest::qWaitFor([&] { return answered.load(); }, 60000);
         client.join();
+        QVERIFY(gotAnswer);
+        QCOMPARE(status, kExitCancelled);
+        QVERIFY2(elapsed < kStopWaitMs + LumoServer::kCancelGrace.count(), qPrintable(QString::number(elapsed)));
+        QVERIFY(own.server.log().contains(QLatin1String("the requests still running were cancelled")));
         StopReconnecting();
         g_nConnectionState = CONN_OK;
 
@@ -994,7 +1019,99 @@ private slots:
         QVERIFY2(again.start(own.connectionString, own.home.path()), qPrintable(again.failure()));
         UseServer(again.port());
         QVERIFY(asAdmin({QStringLiteral("insert into StopT values(2)")}) > 0);
-        QCOMPARE(again.stop(), 0);
+        QCOMPARE(again.stop(60000, &elapsed), 0);
+        QVERIFY2(elapsed < kIdleStopMs, qPrintable(QString::number(elapsed)));
+        QVERIFY(again.log().trimmed().endsWith(QLatin1String(" stopped")));
+    }
+
+    // A request that no cancel ends (its reply is not taken by its client) is left behind after
+    // the cancel's grace: the process ends with the status that says so, within the wait and the
+    // grace, and the database it no longer uses is closed (a SQLite file out of WAL mode).
+    void stopLeavesAnUntakenReplyBehind()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        EngineServer own;
+        // The client has longer than the whole stop to take its reply.
+        if (!startServer(engine, own, {QStringLiteral("--stop-wait"), QStringLiteral("1"),
+                                       QStringLiteral("--read-timeout"), QStringLiteral("600000")}))
+            SKIP_OR_FAIL(own);
+        UseServer(own.server.port());
+        const int token = asAdmin({});
+        QVERIFY(token > 0);
+        // Larger than what the kernel buffers on both ends; a compressed type is sent as it is.
+        QFile big(own.home.filePath(QStringLiteral("UserData/big.zip")));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(12 * 1024 * 1024));
+        big.close();
+
+        CSendData download = request(REQ_DOWNLOAD_FILE);
+        download.Token = token;
+        download.CtrlName = QStringLiteral("big.zip");
+        download.KeyField = QStringLiteral("UserData");
+        const QByteArray body = ObjectToBytes(download);
+        const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 4096;
+        ::setsockopt(client, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(own.server.port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        const QByteArray frame = PacketHeader{int(body.size()), 0}.ToBytes() + body;
+        QCOMPARE(SendSome(client, frame.constData(), long(frame.size())), long(frame.size()));
+        // Answered and being written when the stop comes.
+        QTRY_VERIFY_WITH_TIMEOUT(own.server.log().contains(QStringLiteral("code=%1 user=%2 status=1")
+                                                               .arg(int(REQ_DOWNLOAD_FILE)).arg(kAdmin)),
+                                 60000);
+
+        qint64 elapsed = 0;
+        QCOMPARE(own.server.stop(60000, &elapsed), kExitAbandoned);
+        CloseSocket(client);
+        QVERIFY2(elapsed < kStopWaitMs + LumoServer::kCancelGrace.count() + kClosingMs,
+                 qPrintable(QString::number(elapsed)));
+        const QString log = own.server.log();
+        QVERIFY2(log.contains(QLatin1String("database closed; a request still runs outside it")), qPrintable(log));
+        QVERIFY(log.contains(QLatin1String("stopped with requests still running")));
+        if (engine == QLatin1String("sqlite")) {
+            CDbConnection db;
+            QVERIFY(db.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+                            + own.home.filePath(QStringLiteral("sys.dvi"))));
+            QCOMPARE(servicetest::rows(db, QStringLiteral("pragma journal_mode"), 0), QStringList{QStringLiteral("delete")});
+        }
+    }
+
+    // The modem service that a send started is the server's: it starts with nothing blocked and
+    // none of the server's descriptors, serves the server's folder, and ends with the server.
+    void stopEndsTheModemService()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        EngineServer own;
+        if (!startServer(engine, own))
+            SKIP_OR_FAIL(own);
+        UseServer(own.server.port());
+        const int token = asAdmin({});
+        QVERIFY(token > 0);
+        CSendData send = request(REQ_SEND_SMS);
+        send.CtrlName = QStringLiteral("13800000001");
+        send.TableName = QStringLiteral("到货了");
+        const auto sent = sendAs(token, send);
+        QVERIFY(sent);
+        QCOMPARE(sent->Status, int(REPLY_OK));
+        QTRY_VERIFY_WITH_TIMEOUT(SmsServiceOf(own.home.path()) != 0, 60000);
+        const qint64 sms = SmsServiceOf(own.home.path());
+        QFile status(QStringLiteral("/proc/%1/status").arg(sms));
+        QVERIFY(status.open(QIODevice::ReadOnly));
+        const QByteArray facts = status.readAll();
+        QVERIFY2(facts.contains("\nSigBlk:\t0000000000000000\n"), facts.constData());
+        QVERIFY2(facts.contains(QStringLiteral("\nPPid:\t%1\n").arg(own.server.pid()).toLatin1()), facts.constData());
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(sms));
+        for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot))
+            QVERIFY2(!QFileInfo(fds.filePath(fd)).symLinkTarget().contains(QLatin1String("socket:")), qPrintable(fd));
+
+        QCOMPARE(own.server.stop(60000), 0);
+        QVERIFY(::kill(pid_t(sms), 0) != 0);
+        QCOMPARE(SmsServiceOf(own.home.path()), 0);
+        QVERIFY(own.server.log().trimmed().endsWith(QLatin1String(" stopped")));
     }
 
     // An owner that is a superuser still sets up the restricted role (it may name every attribute).

@@ -7,6 +7,7 @@
 #include "reminders/CMsgSet.h"
 #include "reminders/CMsgTrigger.h"
 #include "reminders/CSMSDialog.h"
+#include "data/SmsServiceStarter.h"
 #include "reminders/CTransactionSet.h"
 #include "tests/common/DesignRightSession.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -223,7 +224,7 @@ private slots:
                                               "mbno Text(255),Msg Memo,SendTime datetime,bad_why Text(255))")));
         QVERIFY(outbox.Execute(QStringLiteral("insert into badoutbox(mbno,Msg,bad_why) values('139','旧','无信号')")));
         QVERIFY(outbox.Execute(QStringLiteral("insert into badoutbox(mbno,Msg,bad_why) values('138','再','无信号')")));
-        SetSmsServerControl({[](const QString &) { return true; }, {}, {}});
+        RequestGateway()->DataService().SmsStarter().SetControl({[](const QString &) { return true; }, {}, {}});
         ScriptedPrompt prompt;
         CSMSDialog centre;
         QCOMPARE(centre.List()->topLevelItemCount(), 2);
@@ -261,7 +262,6 @@ private slots:
         centre.OnStartService();
         g_nNetSign = 0;
         QCOMPARE(prompt.texts().last(), QStringLiteral("网络版的短信中心在服务器上,不能在客户端启动短信平台"));
-        SetSmsServerControl({});
     }
 
     // Rules: add, edit and delete follow the replies; the moment column shows the stored code; the

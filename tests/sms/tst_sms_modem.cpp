@@ -3,6 +3,7 @@
 // prompt, then OK or +CMS ERROR for the message).
 #include "data/CLocalDataService.h"
 #include "data/SmsOutbox.h"
+#include "data/SmsServiceStarter.h"
 #include "platform/TextConvert.h"
 #include "foundation/Session.h"
 #include "platform/db/AdoConnection.h"
@@ -164,8 +165,8 @@ private slots:
     void dataServiceToModem()
     {
         g_process.ProgramDir = m_home.path();
-        SetSmsServerControl({[](const QString &) { return true; }, {}, {}});
         CLocalDataService service;
+        service.SmsStarter().SetControl({[](const QString &) { return true; }, {}, {}});
         QCOMPARE(SendSmsThroughOutbox(service, QStringLiteral("13800000001，13800000002,13800000003"),
                                       QStringLiteral("会议改到三点")),
                  1);
@@ -187,7 +188,6 @@ private slots:
         QCOMPARE(modem.messages.size(), 4);
         QVERIFY(query(QStringLiteral("select * from OutBox")).isEmpty());
         QVERIFY(query(QStringLiteral("select * from badoutbox")).isEmpty());
-        SetSmsServerControl({});
     }
 
     void missingModemKeepsTheQueue()

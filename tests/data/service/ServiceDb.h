@@ -10,6 +10,7 @@
 
 #include <QTest>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -33,6 +34,8 @@ public:
             return nullptr;
         }
         m_service = std::make_unique<CLocalDataService>();
+        if (m_configure)
+            m_configure(*m_service);
         if (!m_service->Connection().Open(slot->connectionString())) {
             *reason = m_service->Connection().GetLastError();
             return nullptr;
@@ -40,6 +43,8 @@ public:
         return m_service.get();
     }
     bool isPostgres(const QString &engine) const { return engine == QLatin1String("postgres"); }
+    // Called with every service made from now on, before it connects (a suite's collaborators).
+    void configureServices(std::function<void(CLocalDataService &)> configure) { m_configure = std::move(configure); }
     void reset()
     {
         m_service.reset();
@@ -63,6 +68,7 @@ private:
     std::map<QString, std::unique_ptr<DbTestEngine>> m_engines;
     std::map<QString, QString> m_failed;
     std::unique_ptr<CLocalDataService> m_service;
+    std::function<void(CLocalDataService &)> m_configure;
 };
 
 // Opens the service of the row's engine into `svc`, or skips the test.

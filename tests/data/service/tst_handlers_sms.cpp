@@ -2,6 +2,7 @@
 // controls, with the outbox in a temporary program folder and the modem service's start recorded
 // instead of run. The first connection is SQLite or PostgreSQL.
 #include "data/SmsOutbox.h"
+#include "data/SmsServiceStarter.h"
 #include "sms/outbox/SmsOutboxFile.h"
 #include "tests/common/TempHome.h"
 #include "tests/data/service/HandlersFixture.h"
@@ -61,14 +62,14 @@ private slots:
         QVERIFY2(CreateSmsOutboxIfMissing(file, &error), qPrintable(error));
         m_outbox = std::make_unique<CDbConnection>();
         QVERIFY(m_outbox->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file));
-        SetSmsServerControl({[this](const QString &name) {
-                                 return m_running && name == QLatin1String(kSmsServerProcess);
-                             },
-                             [this](const QString &program, const QStringList &arguments) {
-                                 m_starts.append(QStringList{program} + arguments);
-                                 return m_startWorks;
-                             },
-                             m_programs.path()});
+        m_db.configureServices([this](CLocalDataService &service) {
+            service.SmsStarter().SetControl({[this](const QString &home) { return m_running && home == m_home.path(); },
+                                             [this](const QString &program, const QStringList &arguments) {
+                                                 m_starts.append(QStringList{program} + arguments);
+                                                 return m_startWorks;
+                                             },
+                                             m_programs.path()});
+        });
     }
     void init()
     {
@@ -83,7 +84,6 @@ private slots:
     }
     void cleanupTestCase()
     {
-        SetSmsServerControl({});
         m_outbox.reset();
         m_db.reset();
     }

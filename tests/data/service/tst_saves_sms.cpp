@@ -5,6 +5,7 @@
 #include "data/CGetData.h"
 #include "data/RequestCode.h"
 #include "data/SmsOutbox.h"
+#include "data/SmsServiceStarter.h"
 #include "tests/common/TempHome.h"
 #include "tests/data/service/SavesFixture.h"
 #include "foundation/ProcessFacts.h"
@@ -74,12 +75,14 @@ private slots:
         QVERIFY(m_outbox->Open(connection));
         QVERIFY(servicetest::exec(*m_outbox, QStringLiteral(
             "Create Table OutBox(ID integer PRIMARY KEY AUTOINCREMENT,Mbno Text(255),Msg Memo,Report int)")));
-        SetSmsServerControl({[](const QString &) { return false; },
-                             [this](const QString &, const QStringList &) {
-                                 ++m_starts;
-                                 return true;
-                             },
-                             m_home.path()});
+        m_db.configureServices([this](CLocalDataService &service) {
+            service.SmsStarter().SetControl({[](const QString &) { return false; },
+                                             [this](const QString &, const QStringList &) {
+                                                 ++m_starts;
+                                                 return true;
+                                             },
+                                             m_home.path()});
+        });
     }
     void init()
     {
@@ -88,7 +91,6 @@ private slots:
     }
     void cleanupTestCase()
     {
-        SetSmsServerControl({});
         m_outbox.reset();
         m_db.reset();
     }
