@@ -451,36 +451,42 @@ bool WindowPageKeys(AdoConnection &connection, const KeyListStatement &parts, co
         *keys = WindowSlice(window, offset, limit);
         return true;
     }
-    const bool forward = offset >= window.Base && offset <= end;
-    const bool backward = offset < window.Base && offset + limit >= window.Base;
-    if ((!forward && !backward) || window.Size() == 0)
+    // The page overlaps or borders the window; what it holds beyond either edge is sought from
+    // that edge's row, on both sides where the page runs past both.
+    if (offset > end || offset + limit < window.Base || window.Size() == 0)
         return false;
-    const qsizetype edge = forward ? window.Size() - 1 : 0;
-    QString value = window.Values.at(edge);
-    if (value.isEmpty()) // not read with the window, or a value of no literal form
-        value = valueLiteral(connection
-                                 .execute(QStringLiteral("select ") + sort.Column
-                                          + whereOf(parts, key + QStringLiteral(" = ") + window.Literals.at(edge)))
-                                 .rows.value(0).value(0));
-    if (value.isEmpty())
-        return false;
-    const qint64 wanted = forward ? offset + limit - end : window.Base - offset;
-    QStringList k, v;
-    if (!seekRows(connection, parts, key, sort, value, window.Literals.at(edge), forward, 0, wanted,
-                  window.Indexed, &k, &v))
-        return false;
-    if (!forward && k.size() < wanted) // fewer rows before the window than its place says
-        return false;
+    const qint64 before = qMax<qint64>(window.Base - offset, 0);
+    const qint64 after = window.AtEnd ? 0 : qMax<qint64>(offset + limit - end, 0);
     auto next = std::make_shared<PagedKeyList>(window);
-    if (forward) {
-        next->Literals += k;
-        next->Values += v;
-        next->AtEnd = k.size() < wanted;
-    } else {
+    const auto seekBeside = [&](bool forward, qint64 wanted) {
+        const qsizetype edge = forward ? window.Size() - 1 : 0;
+        const QString edgeKey = window.Literals.at(edge);
+        QString value = window.Values.at(edge);
+        if (value.isEmpty()) // not read with the window, or a value of no literal form
+            value = valueLiteral(connection
+                                     .execute(QStringLiteral("select ") + sort.Column
+                                              + whereOf(parts, key + QStringLiteral(" = ") + edgeKey))
+                                     .rows.value(0).value(0));
+        QStringList k, v;
+        if (value.isEmpty()
+            || !seekRows(connection, parts, key, sort, value, edgeKey, forward, 0, wanted,
+                         window.Indexed, &k, &v))
+            return false;
+        if (forward) {
+            next->Literals += k;
+            next->Values += v;
+            next->AtEnd = k.size() < wanted;
+            return true;
+        }
+        if (k.size() < wanted) // fewer rows before the window than its place says
+            return false;
         next->Literals = k + next->Literals;
         next->Values = v + next->Values;
         next->Base = offset;
-    }
+        return true;
+    };
+    if ((before > 0 && !seekBeside(false, before)) || (after > 0 && !seekBeside(true, after)))
+        return false;
     *keys = WindowSlice(*next, offset, limit);
     if (next->Size() > kMaxWindowRows) {
         // Too large to keep: the page alone stays.

@@ -281,6 +281,121 @@ private slots:
         QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), kTies);
     }
 
+    // Pages asked one after another with page sizes that change, each inside, beside or around
+    // the rows kept from the pages before it; sort columns whose equal values print differently;
+    // tables with columns named like the rowid. Every page is the engine's own "order by sort,
+    // key limit ... offset ..." run on another connection.
+    void pagesOfChangingSizes_data()
+    {
+        QTest::addColumn<QString>("engines"); // "both", or the one engine the row is for
+        QTest::addColumn<QString>("setup");   // run first; the row is skipped where it fails
+        QTest::addColumn<QString>("columns"); // of table P
+        QTest::addColumn<QString>("values");  // of row i
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("sort");    // " index": with an index on the column
+        QTest::addColumn<QString>("key");     // breaks the ties; its values are compared
+        QTest::addColumn<QString>("pages");   // "size/index ...", or "walk FROM COUNT"
+        const QString both = QStringLiteral("both");
+        const QString plain = QStringLiteral("ID integer primary key, NAME varchar(20), QTY int");
+        const QString ties = QStringLiteral("(i * 7919) % 100003, case when i % 97 = 0 then NULL "
+                                            "else 'n' || (i * 7 % 3000) end, i % 7");
+        // A page that covers the window kept from the one before on both sides.
+        QTest::newRow("around the window") << both << QString() << plain << ties << 20000
+                                           << "NAME index" << "ID" << "20/102 50/41 20/102";
+        QTest::newRow("around the window desc") << both << QString() << plain << ties << 20000
+                                                << "NAME desc index" << "ID" << "20/102 50/41";
+        QTest::newRow("around, not indexed") << both << QString() << plain << ties << 20000
+                                             << "NAME" << "ID" << "20/102 50/41";
+        QTest::newRow("next page around") << both << QString() << plain << ties << 20000
+                                          << "NAME index" << "ID" << "250/6 250/7 1006/2 1006/3";
+        // Walks of changing sizes near the rows of the page before.
+        QTest::newRow("walk") << both << QString() << plain << ties << 20000 << "NAME index"
+                              << "ID" << "walk 3000 60";
+        QTest::newRow("walk desc") << both << QString() << plain << ties << 20000
+                                   << "NAME desc index" << "ID" << "walk 17000 60";
+        QTest::newRow("walk, not indexed") << both << QString() << plain << ties << 20000 << "NAME"
+                                           << "ID" << "walk 9000 60";
+        QTest::newRow("walk of ties") << both << QString() << plain << ties << 20000 << "QTY index"
+                                      << "ID" << "walk 5000 40";
+    }
+
+    void pagesOfChangingSizes()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, engines);
+        QFETCH(QString, setup);
+        QFETCH(QString, columns);
+        QFETCH(QString, values);
+        QFETCH(int, rows);
+        QFETCH(QString, sort);
+        QFETCH(QString, key);
+        QFETCH(QString, pages);
+        if (engines != QLatin1String("both") && engines != engine)
+            QSKIP("a case of the other engine");
+        if (!setup.isEmpty() && !svc->Connection().Execute(setup))
+            QSKIP(qPrintable(QStringLiteral("not available here: ")
+                             + svc->Connection().GetLastError()));
+        QVERIFY(exec(svc, QStringLiteral("drop table if exists P")));
+        QVERIFY(exec(svc, QStringLiteral("create table P (%1)").arg(columns)));
+        const QString fill = m_db.isPostgres(engine)
+            ? QStringLiteral("insert into P select %1 from generate_series(1, %2) as g(i)")
+            : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %2) "
+                             "insert into P select %1 from n");
+        QVERIFY(exec(svc, fill.arg(values).arg(rows)));
+        if (sort.endsWith(QLatin1String(" index"))) {
+            sort.chop(6);
+            const QString column = sort.section(u' ', 0, 0);
+            QVERIFY(exec(svc, QStringLiteral("create index P_%1 on P (%1)").arg(column)));
+        }
+        QVERIFY(exec(svc, QStringLiteral("analyze")));
+
+        // The pages to ask: those listed, and walks of changing sizes, each page near the rows of
+        // the one before it.
+        QList<QPair<int, int>> asks; // size, index
+        const QStringList words = pages.split(u' ');
+        for (qsizetype w = 0; w < words.size(); ++w) {
+            const QString &word = words.at(w);
+            if (word != QLatin1String("walk")) {
+                asks.append({word.section(u'/', 0, 0).toInt(), word.section(u'/', 1).toInt()});
+                continue;
+            }
+            static const int sizes[] = {100, 20, 50, 1006, 7, 250, 1, 33, 500, 64};
+            qint64 at = words.value(w + 1).toLongLong();
+            const int count = words.value(w + 2).toInt();
+            w += 2;
+            for (int step = 0; step < count; ++step) {
+                const int size = sizes[step % 10];
+                asks.append({size, int(at / size) + 1});
+                at = qBound<qint64>(0, at + (step * 7919) % 1201 - 600, qint64(rows - 1));
+            }
+        }
+
+        CDbConnection other;
+        QVERIFY(other.Open(svc->Connection().GetConnectionString()));
+        svc->KeyCache().SetMinOffset(0);
+        svc->KeyCache().Invalidate();
+        CSendData request;
+        request.Command = REQ_QUERY;
+        request.Sql = QStringLiteral("select * from P WhereFilter() OrderFilter(%1) LIMIT PageSize() "
+                                     "OFFSET (PageIndex()-1)*PageSize()").arg(key);
+        request.SortOrder = sort;
+        for (const auto &[size, index] : asks) {
+            request.PageSize = size;
+            request.PageIndex = index;
+            const auto reply = svc->ExecuteRequest(&request, {});
+            QCOMPARE(reply->Status, 1);
+            const QStringList expected = servicetest::rows(
+                other, QStringLiteral("select %1 from P order by %2, %1 limit %3 offset %4")
+                           .arg(key, sort).arg(size).arg(qint64(index - 1) * size), 0);
+            const QStringList found = elementTexts(reply->DataXml, key);
+            if (found != expected)
+                QFAIL(qPrintable(QStringLiteral("page %1 of %2 rows: %3 rows, %4 expected; "
+                                                "first %5, %6 expected")
+                                     .arg(index).arg(size).arg(found.size()).arg(expected.size())
+                                     .arg(found.value(0), expected.value(0))));
+        }
+    }
+
     // A table big enough that deep pages are found by a sample of the sort column: every page
     // asked directly, and its neighbours walked forward and back from it, equals the engine's
     // page, over ties, NULLs at either end, both directions and a filter.
