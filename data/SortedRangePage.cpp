@@ -399,11 +399,13 @@ bool EngineWindow(AdoConnection &connection, const KeyListStatement &parts, cons
     // PostgreSQL would sort each group of ties on the way: the values from a little before the
     // page's first place up to it are read from the index alone; the ties of the page's first
     // value among them are the rows of that value before the page, and the page is read from that
-    // value on, ties broken by the key.
+    // value on, ties broken by the key. The engine tells which of them equal the last one: values
+    // that print differently may be equal (intervals, citext, case-blind collations).
     const qint64 back = qMin(offset, kLookBack);
     const QueryResult walk = connection.execute(
-        QStringLiteral("select ") + sort.Column + from + QStringLiteral(" order by ") + parts.OrderBy
-        + QStringLiteral(" limit %1 offset %2").arg(back + 1).arg(offset - back));
+        QStringLiteral("select lumo_w.v, lumo_w.v = last_value(lumo_w.v) over () from (select ")
+        + sort.Column + QStringLiteral(" as v") + from + QStringLiteral(" order by ") + parts.OrderBy
+        + QStringLiteral(" limit %1 offset %2) lumo_w").arg(back + 1).arg(offset - back));
     if (walk.rows.size() <= back) { // past the last row
         window->AtEnd = true;
         return true;
@@ -412,7 +414,7 @@ bool EngineWindow(AdoConnection &connection, const KeyListStatement &parts, cons
     if (first.isEmpty()) // NULL, or a value of no literal form
         return enginePage();
     qint64 ties = 0;
-    while (ties < back && valueLiteral(walk.rows.at(back - 1 - ties).value(0)) == first)
+    while (ties < back && walk.rows.at(back - 1 - ties).value(1).toBool())
         ++ties;
     if (ties == back && back < offset) {
         // The ties run on before the rows read: the rows before the value are counted, each

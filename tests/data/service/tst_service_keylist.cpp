@@ -317,6 +317,29 @@ private slots:
                                            << "ID" << "walk 9000 60";
         QTest::newRow("walk of ties") << both << QString() << plain << ties << 20000 << "QTY index"
                                       << "ID" << "walk 5000 40";
+        // Equal values that print differently: the engine's equality counts the ties.
+        const QString postgres = QStringLiteral("postgres");
+        const QString twoSpellings = QStringLiteral(
+            "i, case when i / 7 % 2 = 0 then 'name' || (i % 300) else 'NAME' || (i % 300) end");
+        const QString spans = QStringLiteral("ID integer primary key, SPAN interval");
+        QTest::newRow("interval")
+            << postgres << QString() << spans
+            << "i, case when i / 7 % 2 = 0 then make_interval(days => i % 300) "
+               "else make_interval(hours => 24 * (i % 300)) end"
+            << 6000 << "SPAN index" << "ID" << "10/202 10/203 10/201 25/80";
+        QTest::newRow("interval desc")
+            << postgres << QString() << spans
+            << "i, make_interval(days => i % 300, hours => 24 * (i % 2))" << 6000
+            << "SPAN desc index" << "ID" << "10/202 10/203 10/201";
+        QTest::newRow("citext") << postgres << "create extension if not exists citext"
+                                << "ID integer primary key, NAME citext" << twoSpellings << 6000
+                                << "NAME index" << "ID" << "10/202 10/203 10/201 25/80";
+        QTest::newRow("case-blind collation")
+            << postgres
+            << "create collation if not exists lumo_blind (provider = icu, locale = "
+               "'und-u-ks-level2', deterministic = false)"
+            << "ID integer primary key, NAME varchar(20) collate lumo_blind" << twoSpellings << 6000
+            << "NAME index" << "ID" << "10/202 10/203 10/201 25/80";
     }
 
     void pagesOfChangingSizes()
