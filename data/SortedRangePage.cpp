@@ -139,8 +139,10 @@ void startWindow(PagedKeyList *window, bool indexed, qint64 base)
 }
 
 // About how many rows the statement's table holds; 0 when unknown. The statement's own count
-// (`rowCount`, -1 when unknown) is that number where the statement has no WHERE.
-double tableRows(AdoConnection &connection, const KeyListStatement &parts, qint64 rowCount)
+// (`rowCount`, -1 when unknown) is that number where the statement has no WHERE; on SQLite the
+// largest rowid (`key`) tells it.
+double tableRows(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
+                 qint64 rowCount)
 {
     if (rowCount > 0 && parts.Where.isEmpty())
         return double(rowCount);
@@ -154,7 +156,8 @@ double tableRows(AdoConnection &connection, const KeyListStatement &parts, qint6
         return connection.execute(QStringLiteral("select count(*) from ") + parts.From)
             .rows.value(0).value(0).toDouble();
     }
-    return connection.execute(QStringLiteral("select max(rowid) from ") + parts.From)
+    return connection
+        .execute(QStringLiteral("select max(") + key + QStringLiteral(") from ") + parts.From)
         .rows.value(0).value(0).toDouble();
 }
 
@@ -373,7 +376,7 @@ bool SampledWindow(AdoConnection &connection, const KeyListStatement &parts, con
                    const SortColumn &sort, qint64 offset, qint64 limit, qint64 rowCount,
                    PagedKeyList *window)
 {
-    const double rows = tableRows(connection, parts, rowCount);
+    const double rows = tableRows(connection, parts, key, rowCount);
     const double rate = rows > kSampleRows ? kSampleRows / rows : 1.0;
     return sampledWindow(connection, parts, key, sort, offset, limit, rate, rowCount, window);
 }

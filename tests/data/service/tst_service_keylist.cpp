@@ -340,6 +340,20 @@ private slots:
                "'und-u-ks-level2', deterministic = false)"
             << "ID integer primary key, NAME varchar(20) collate lumo_blind" << twoSpellings << 6000
             << "NAME index" << "ID" << "10/202 10/203 10/201 25/80";
+        // Columns that take the rowid's names: the rowid under a free one, or the engine's page.
+        const QString unique = QStringLiteral("'n' || (10000 + (i * 7919) % 6000)");
+        QTest::newRow("column named rowid") << both << QString()
+                                            << "rowid int, TAG varchar(16), NAME varchar(20)"
+                                            << "i % 4, 't' || (i % 5), " + unique << 6000
+                                            << "NAME index" << "NAME" << "20/60 20/61 20/59 100/10";
+        QTest::newRow("rowid taken, a key")
+            << both << QString() << "ID integer primary key, rowid int, NAME varchar(20)"
+            << "(i * 7919) % 100003, i % 4, 'n' || (i % 300)" << 6000 << "NAME" << "ID"
+            << "20/60 20/61 100/10 walk 2000 20";
+        QTest::newRow("every rowid name taken")
+            << both << QString() << "rowid int, _rowid_ int, oid int, NAME varchar(20)"
+            << "i % 4, i % 3, i % 2, " + unique << 6000 << "NAME index" << "NAME"
+            << "20/60 20/61 100/10";
     }
 
     void pagesOfChangingSizes()
