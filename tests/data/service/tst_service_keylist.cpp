@@ -77,6 +77,26 @@ class TestServiceKeyList : public QObject {
             && exec(svc, QStringLiteral("insert into T select 'c''' || ID, NAME, QTY from K"));
     }
 
+    // Table `table` of `rows` rows, row i holding the expressions `values` of i; with an index on
+    // the sort column, analysed, where `sort` ends with " index" (taken off it).
+    bool createNumbered(CLocalDataService *svc, const QString &engine, const QString &table,
+                        const QString &columns, const QString &values, int rows, QString *sort)
+    {
+        const QString fill = m_db.isPostgres(engine)
+            ? QStringLiteral("insert into %1 select %2 from generate_series(1, %3) as g(i)")
+            : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %3) "
+                             "insert into %1 select %2 from n");
+        if (!exec(svc, QStringLiteral("drop table if exists ") + table)
+            || !exec(svc, QStringLiteral("create table %1 (%2)").arg(table, columns))
+            || !exec(svc, fill.arg(table, values).arg(rows)))
+            return false;
+        if (!sort->endsWith(QLatin1String(" index")))
+            return true;
+        sort->chop(6);
+        return exec(svc, QStringLiteral("create index %1_%2 on %1 (%2)").arg(table, sort->section(u' ', 0, 0)))
+            && exec(svc, QStringLiteral("analyze"));
+    }
+
     std::unique_ptr<CGetData> page(CLocalDataService *svc, const QString &select,
                                    const QString &sort, int index, const QString &filter = {})
     {
@@ -372,19 +392,7 @@ private slots:
         if (!setup.isEmpty() && !svc->Connection().Execute(setup))
             QSKIP(qPrintable(QStringLiteral("not available here: ")
                              + svc->Connection().GetLastError()));
-        QVERIFY(exec(svc, QStringLiteral("drop table if exists P")));
-        QVERIFY(exec(svc, QStringLiteral("create table P (%1)").arg(columns)));
-        const QString fill = m_db.isPostgres(engine)
-            ? QStringLiteral("insert into P select %1 from generate_series(1, %2) as g(i)")
-            : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %2) "
-                             "insert into P select %1 from n");
-        QVERIFY(exec(svc, fill.arg(values).arg(rows)));
-        if (sort.endsWith(QLatin1String(" index"))) {
-            sort.chop(6);
-            const QString column = sort.section(u' ', 0, 0);
-            QVERIFY(exec(svc, QStringLiteral("create index P_%1 on P (%1)").arg(column)));
-        }
-        QVERIFY(exec(svc, QStringLiteral("analyze")));
+        QVERIFY(createNumbered(svc, engine, QStringLiteral("P"), columns, values, rows, &sort));
 
         // The pages to ask: those listed, and walks of changing sizes, each page near the rows of
         // the one before it.
@@ -478,21 +486,12 @@ private slots:
         QFETCH(int, rows);
         QFETCH(int, walk);
         QFETCH(QString, count);
-        QVERIFY(exec(svc, QStringLiteral("drop table if exists S")));
-        QVERIFY(exec(svc, QStringLiteral("create table S (ID int primary key, GRADE varchar(12), QTY int)")));
         // About 1% NULLs, the rest in groups of eight ties; keys not in insertion order.
         const QString row = QStringLiteral(
             "(i * 7919) % 1000003, case when i % 97 = 0 then NULL else 'g' || ((i * 1049) % 4900) end, i % 7");
-        const QString fill = m_db.isPostgres(engine)
-            ? QStringLiteral("insert into S select %1 from generate_series(1, %2) as g(i)")
-            : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %2) "
-                             "insert into S select %1 from n");
-        QVERIFY(exec(svc, fill.arg(row).arg(rows)));
-        if (sort.endsWith(QLatin1String(" index"))) {
-            sort.chop(6);
-            QVERIFY(exec(svc, QStringLiteral("create index S_%1 on S (%1)").arg(sort.section(u' ', 0, 0))));
-            QVERIFY(exec(svc, QStringLiteral("analyze")));
-        }
+        QVERIFY(createNumbered(svc, engine, QStringLiteral("S"),
+                               QStringLiteral("ID int primary key, GRADE varchar(12), QTY int"), row,
+                               rows, &sort));
         svc->KeyCache().SetMinOffset(0);
         CSendData request;
         request.Command = REQ_QUERY;
