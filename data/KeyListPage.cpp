@@ -221,11 +221,48 @@ QString CatalogName(const QString &table)
     return parts.join(u'.');
 }
 
+namespace {
+
+// SQLite's rowid under the first of its names that no column of the table takes: a column named
+// "rowid" (or "_rowid_", "oid") hides the rowid under that name. Empty when every name is taken.
+QString sqliteRowidName(AdoConnection &connection, const KeyListStatement &parts)
+{
+    // The table's name and schema as the catalog holds them, without their quotes.
+    QStringList name;
+    for (QString part : parts.Table.split(u'.')) {
+        part = part.trimmed();
+        const bool quoted = (part.startsWith(u'[') && part.endsWith(u']'))
+            || (part.startsWith(u'"') && part.endsWith(u'"'));
+        if (quoted && part.size() >= 2)
+            part = part.mid(1, part.size() - 2);
+        name.prepend(part);
+    }
+    const DbDriver &driver = *connection.driver();
+    const QString sql = QStringLiteral("select lower(name) from pragma_table_xinfo(%1%2)")
+                            .arg(driver.placeholder(1),
+                                 name.size() > 1 ? QStringLiteral(", ") + driver.placeholder(2) : QString());
+    QList<QVariant> bound;
+    for (const QString &part : std::as_const(name))
+        bound.append(part);
+    QStringList taken;
+    for (const Row &row : connection.executeBound(sql, bound).rows)
+        taken.append(row.value(0).toString());
+    for (const QString &alias :
+         {QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")})
+        if (!taken.contains(alias))
+            return alias;
+    return {};
+}
+
+} // namespace
+
 QString KeyReference(AdoConnection &connection, const KeyListStatement &parts, bool *integer)
 {
     *integer = true;
-    if (connection.engine() != Engine::Postgres)
-        return parts.Qualifier + QStringLiteral(".rowid");
+    if (connection.engine() != Engine::Postgres) {
+        const QString rowid = sqliteRowidName(connection, parts);
+        return rowid.isEmpty() ? QString() : parts.Qualifier + u'.' + rowid;
+    }
     const QueryResult key = connection.execute(
         QStringLiteral("select a.attname, a.atttypid::int in (20, 21, 23), a.atttypid::int in "
                        "(20, 21, 23, 25, 1042, 1043) from pg_index i join pg_attribute a on "

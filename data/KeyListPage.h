@@ -49,7 +49,8 @@ KeyListStatement ParseKeyListStatement(const QString &statement);
 // The name written as the table in FROM ("[a b]", "s.t"), as PostgreSQL reads a name.
 QString CatalogName(const QString &table);
 
-// The key of each row: SQLite's rowid, PostgreSQL's one-column primary key. Empty when none.
+// The key of each row: SQLite's rowid (under "_rowid_" or "oid" where a column is named "rowid"),
+// PostgreSQL's one-column primary key. Empty when none.
 // `integer` tells whether the key is of an integer type.
 QString KeyReference(adodb::AdoConnection &connection, const KeyListStatement &parts, bool *integer);
 

@@ -139,8 +139,10 @@ void startWindow(PagedKeyList *window, bool indexed, qint64 base)
 }
 
 // About how many rows the statement's table holds; 0 when unknown. The statement's own count
-// (`rowCount`, -1 when unknown) is that number where the statement has no WHERE.
-double tableRows(AdoConnection &connection, const KeyListStatement &parts, qint64 rowCount)
+// (`rowCount`, -1 when unknown) is that number where the statement has no WHERE; on SQLite the
+// largest rowid (`key`) tells it.
+double tableRows(AdoConnection &connection, const KeyListStatement &parts, const QString &key,
+                 qint64 rowCount)
 {
     if (rowCount > 0 && parts.Where.isEmpty())
         return double(rowCount);
@@ -154,7 +156,8 @@ double tableRows(AdoConnection &connection, const KeyListStatement &parts, qint6
         return connection.execute(QStringLiteral("select count(*) from ") + parts.From)
             .rows.value(0).value(0).toDouble();
     }
-    return connection.execute(QStringLiteral("select max(rowid) from ") + parts.From)
+    return connection
+        .execute(QStringLiteral("select max(") + key + QStringLiteral(") from ") + parts.From)
         .rows.value(0).value(0).toDouble();
 }
 
@@ -373,7 +376,7 @@ bool SampledWindow(AdoConnection &connection, const KeyListStatement &parts, con
                    const SortColumn &sort, qint64 offset, qint64 limit, qint64 rowCount,
                    PagedKeyList *window)
 {
-    const double rows = tableRows(connection, parts, rowCount);
+    const double rows = tableRows(connection, parts, key, rowCount);
     const double rate = rows > kSampleRows ? kSampleRows / rows : 1.0;
     return sampledWindow(connection, parts, key, sort, offset, limit, rate, rowCount, window);
 }
@@ -399,11 +402,13 @@ bool EngineWindow(AdoConnection &connection, const KeyListStatement &parts, cons
     // PostgreSQL would sort each group of ties on the way: the values from a little before the
     // page's first place up to it are read from the index alone; the ties of the page's first
     // value among them are the rows of that value before the page, and the page is read from that
-    // value on, ties broken by the key.
+    // value on, ties broken by the key. The engine tells which of them equal the last one: values
+    // that print differently may be equal (intervals, citext, case-blind collations).
     const qint64 back = qMin(offset, kLookBack);
     const QueryResult walk = connection.execute(
-        QStringLiteral("select ") + sort.Column + from + QStringLiteral(" order by ") + parts.OrderBy
-        + QStringLiteral(" limit %1 offset %2").arg(back + 1).arg(offset - back));
+        QStringLiteral("select lumo_w.v, lumo_w.v = last_value(lumo_w.v) over () from (select ")
+        + sort.Column + QStringLiteral(" as v") + from + QStringLiteral(" order by ") + parts.OrderBy
+        + QStringLiteral(" limit %1 offset %2) lumo_w").arg(back + 1).arg(offset - back));
     if (walk.rows.size() <= back) { // past the last row
         window->AtEnd = true;
         return true;
@@ -412,7 +417,7 @@ bool EngineWindow(AdoConnection &connection, const KeyListStatement &parts, cons
     if (first.isEmpty()) // NULL, or a value of no literal form
         return enginePage();
     qint64 ties = 0;
-    while (ties < back && valueLiteral(walk.rows.at(back - 1 - ties).value(0)) == first)
+    while (ties < back && walk.rows.at(back - 1 - ties).value(1).toBool())
         ++ties;
     if (ties == back && back < offset) {
         // The ties run on before the rows read: the rows before the value are counted, each
@@ -451,36 +456,42 @@ bool WindowPageKeys(AdoConnection &connection, const KeyListStatement &parts, co
         *keys = WindowSlice(window, offset, limit);
         return true;
     }
-    const bool forward = offset >= window.Base && offset <= end;
-    const bool backward = offset < window.Base && offset + limit >= window.Base;
-    if ((!forward && !backward) || window.Size() == 0)
+    // The page overlaps or borders the window; what it holds beyond either edge is sought from
+    // that edge's row, on both sides where the page runs past both.
+    if (offset > end || offset + limit < window.Base || window.Size() == 0)
         return false;
-    const qsizetype edge = forward ? window.Size() - 1 : 0;
-    QString value = window.Values.at(edge);
-    if (value.isEmpty()) // not read with the window, or a value of no literal form
-        value = valueLiteral(connection
-                                 .execute(QStringLiteral("select ") + sort.Column
-                                          + whereOf(parts, key + QStringLiteral(" = ") + window.Literals.at(edge)))
-                                 .rows.value(0).value(0));
-    if (value.isEmpty())
-        return false;
-    const qint64 wanted = forward ? offset + limit - end : window.Base - offset;
-    QStringList k, v;
-    if (!seekRows(connection, parts, key, sort, value, window.Literals.at(edge), forward, 0, wanted,
-                  window.Indexed, &k, &v))
-        return false;
-    if (!forward && k.size() < wanted) // fewer rows before the window than its place says
-        return false;
+    const qint64 before = qMax<qint64>(window.Base - offset, 0);
+    const qint64 after = window.AtEnd ? 0 : qMax<qint64>(offset + limit - end, 0);
     auto next = std::make_shared<PagedKeyList>(window);
-    if (forward) {
-        next->Literals += k;
-        next->Values += v;
-        next->AtEnd = k.size() < wanted;
-    } else {
+    const auto seekBeside = [&](bool forward, qint64 wanted) {
+        const qsizetype edge = forward ? window.Size() - 1 : 0;
+        const QString edgeKey = window.Literals.at(edge);
+        QString value = window.Values.at(edge);
+        if (value.isEmpty()) // not read with the window, or a value of no literal form
+            value = valueLiteral(connection
+                                     .execute(QStringLiteral("select ") + sort.Column
+                                              + whereOf(parts, key + QStringLiteral(" = ") + edgeKey))
+                                     .rows.value(0).value(0));
+        QStringList k, v;
+        if (value.isEmpty()
+            || !seekRows(connection, parts, key, sort, value, edgeKey, forward, 0, wanted,
+                         window.Indexed, &k, &v))
+            return false;
+        if (forward) {
+            next->Literals += k;
+            next->Values += v;
+            next->AtEnd = k.size() < wanted;
+            return true;
+        }
+        if (k.size() < wanted) // fewer rows before the window than its place says
+            return false;
         next->Literals = k + next->Literals;
         next->Values = v + next->Values;
         next->Base = offset;
-    }
+        return true;
+    };
+    if ((before > 0 && !seekBeside(false, before)) || (after > 0 && !seekBeside(true, after)))
+        return false;
     *keys = WindowSlice(*next, offset, limit);
     if (next->Size() > kMaxWindowRows) {
         // Too large to keep: the page alone stays.

@@ -43,10 +43,11 @@ bool EngineWindow(adodb::AdoConnection &connection, const KeyListStatement &part
                   PagedKeyList *window);
 
 // The keys of the page offset .. offset + limit - 1 from a window kept from an earlier page: its
-// own rows, and rows sought after its last or before its first row for a page that runs past
-// either edge. `grown` is set to the window to keep from now on when it changed (the window with
-// the sought rows added, or the page alone where that would grow too large). False when the page
-// neither overlaps nor borders the window, or an edge row has no literal value. Throws DbError.
+// own rows, and rows sought after its last and before its first row for a page that runs past
+// either edge or both, whatever the page sizes that made the window. `grown` is set to the window
+// to keep from now on when it changed (the window with the sought rows added, or the page alone
+// where that would grow too large). False when the page neither overlaps nor borders the window,
+// or an edge row has no literal value. Throws DbError.
 bool WindowPageKeys(adodb::AdoConnection &connection, const KeyListStatement &parts,
                     const QString &key, const SortColumn &sort, const PagedKeyList &window,
                     qint64 offset, qint64 limit, QStringList *keys,

@@ -4,7 +4,9 @@
 // business table filled and the label that reads password digests left at its caption, its grid
 // plays the waiting animation while a page is on its way, and free
 // SQL that would give the clerk the design right is refused with the rights message and changes
-// nothing, as is the hidden module conversion's change of the module table.
+// nothing, as is the hidden module conversion's change of the module table. Grids of other page
+// sizes over one table, and a grid over a table with a column named rowid, show the engine's own
+// deep pages.
 #include "admin/CSqlWindow.h"
 #include "admin/digest/CMd5Digest.h"
 #include "app/ClientParts.h"
@@ -45,6 +47,29 @@
 
 namespace {
 
+// A self-paged grid of that page size over the statement, sorted by NAME, with its count.
+std::unique_ptr<CDlgFile1> pagedGrid(const QString &name, const QString &table, int pageSize, int y)
+{
+    auto grid = design::Grid(name, 0, QRect(10, y, 560, 150));
+    grid->Str2 = QStringLiteral("select * from %1 WhereFilter() OrderFilter(NAME) LIMIT PageSize() "
+                                "OFFSET (PageIndex()-1)*PageSize()").arg(table);
+    grid->Str3 = table;
+    grid->Str35 = QStringLiteral("select count(*) as Count from %1 WhereFilter()").arg(table);
+    grid->Int5 = pageSize;
+    return grid;
+}
+
+// "名册": a box for a page number and three grids, two over Names by 20 and by 50 rows.
+std::unique_ptr<CDlgFile1> rollWindow()
+{
+    auto window = design::Window(QStringLiteral("名册"), 600, 560);
+    window->Children.push_back(design::Control(3, QStringLiteral("pg"), QRect(10, 10, 80, 22)));
+    window->Children.push_back(pagedGrid(QStringLiteral("G20"), QStringLiteral("Names"), 20, 40));
+    window->Children.push_back(pagedGrid(QStringLiteral("G50"), QStringLiteral("Names"), 50, 200));
+    window->Children.push_back(pagedGrid(QStringLiteral("GT"), QStringLiteral("Tagged"), 20, 360));
+    return window;
+}
+
 const QString kServerDb = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=srv.dvi");
 const QString kClerkPassword = QStringLiteral("clerk-pw");
 
@@ -59,15 +84,20 @@ class TestClientRoadNetwork : public QObject {
     CMainFrame *frame = nullptr;
     std::unique_ptr<ScriptedPrompt> prompt;
 
-    QString serverValue(const QString &sql)
+    // The first column of a query on the server's database, read beside the server.
+    QStringList serverColumn(const QString &sql)
     {
         CDbConnection db;
         CADORecordset rs(&db);
         if (!db.Open(clientroad::JetConnection(serverHome.file(QStringLiteral("srv.dvi"))))
-            || !rs.OpenQuery(sql) || rs.GetRecordCount() < 1)
+            || !rs.OpenQuery(sql))
             return {};
-        return rs.GetFieldTextAt(0, 0, 0);
+        QStringList values;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            values.append(rs.GetFieldTextAt(0, 0, 0));
+        return values;
     }
+    QString serverValue(const QString &sql) { return serverColumn(sql).value(0); }
 
 private slots:
     void initTestCase()
@@ -97,6 +127,17 @@ private slots:
                     QStringLiteral("insert into Goods(ID,Name) values(1,'螺丝')"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'仓库',0,0)"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'库存查询',2,1)"),
+                    QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'名册',2,1)"),
+                    // 20,000 names in groups of ties, and a table whose own column is named rowid.
+                    QStringLiteral("create table Names(ID integer primary key, NAME varchar(20))"),
+                    QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where "
+                                   "i < 20000) insert into Names select i, 'n' || (i * 7 % 3000) from n"),
+                    QStringLiteral("create index Names_NAME on Names(NAME)"),
+                    QStringLiteral("create table Tagged(rowid int, TAG varchar(16), NAME varchar(20))"),
+                    QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where "
+                                   "i < 6000) insert into Tagged select i % 4, 't' || (i % 5), "
+                                   "'n' || (10000 + (i * 7919) % 6000) from n"),
+                    QStringLiteral("create index Tagged_NAME on Tagged(NAME)"),
                     QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "
                                    "values('柜台','001','00',0)"),
                     QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('clerk','001','%1')")
@@ -107,7 +148,7 @@ private slots:
                     QStringLiteral("insert into Auto(TransactionName,TransactionType,TransactionTip,SQLText,"
                                    "RunCircle) values('库存提醒',0,'有Count()条','select * from Goods',1)"),
                 },
-                .designs = {{2, std::move(window)}},
+                .designs = {{2, std::move(window)}, {3, rollWindow()}},
             });
         QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         QVERIFY2(server.start(kServerDb, serverHome.path()), qPrintable(server.failure()));
@@ -159,7 +200,7 @@ private slots:
     {
         CLumoView *view = clientroad::NavigationView(frame);
         QVERIFY(view);
-        QTRY_COMPARE_WITH_TIMEOUT(view->NodeButtons.size(), 3, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->NodeButtons.size(), 4, 30000);
         QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
         QString goods = QStringLiteral("unset");
         QString digest = QStringLiteral("unset");
@@ -218,6 +259,61 @@ private slots:
         QCOMPARE(rowsAfter, 2);
     }
 
+    // A grid of 20-row pages over Names and one of 50-row pages over the same statement: the
+    // 50-row page asked after the 20-row page inside it comes whole, and a grid over a table with
+    // a column named rowid holds its page's own rows, each the engine's page.
+    void deepPagesAreTheEngines()
+    {
+        CLumoView *view = clientroad::NavigationView(frame);
+        QVERIFY(view);
+        QString failure = QStringLiteral("the window did not open");
+        QStringList byTwenty, byFifty, tagged;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return int(QDialog::Rejected);
+            QHash<QString, QWidget *> controls;
+            for (const CtrlEntry &entry : window->Panel().AllControls)
+                controls.insert(entry.name, entry.control.data());
+            auto *page = qobject_cast<QLineEdit *>(controls.value(QStringLiteral("pg")));
+            auto *twenty = qobject_cast<CGridCtrl *>(controls.value(QStringLiteral("G20")));
+            auto *fifty = qobject_cast<CGridCtrl *>(controls.value(QStringLiteral("G50")));
+            auto *rowid = qobject_cast<CGridCtrl *>(controls.value(QStringLiteral("GT")));
+            const auto shown = [](CGridCtrl *grid, int rows) {
+                return QTest::qWaitFor([&] { return grid->GetRowCount() == rows + 1; }, 20000);
+            };
+            if (!page || !twenty || !fifty || !rowid || !shown(twenty, 20) || !shown(fifty, 50)
+                || !shown(rowid, 20))
+                return failure = QStringLiteral("no first pages"), int(QDialog::Rejected);
+            // The page number typed into the box, and the grid sent there.
+            const auto goTo = [&](CGridCtrl *grid, int number, const QString &field, QStringList *rows) {
+                page->setText(QString::number(number));
+                MessageArgs go;
+                go.Value = QStringLiteral("pg");
+                if (!SendMessage(grid, WM_DATACHANGE, MT_GOTO_PAGE, LPARAM(&go)))
+                    return false;
+                // The rows of the page before go at once; the reply brings the new ones.
+                if (!QTest::qWaitFor([&] { return grid->GetRowCount() > 1; }, 20000))
+                    return false;
+                for (int row = 1; row < grid->GetRowCount(); ++row)
+                    rows->append(grid->GetFieldText(field, row));
+                return true;
+            };
+            const QString id = QStringLiteral("ID");
+            if (!goTo(twenty, 102, id, &byTwenty) || !goTo(fifty, 41, id, &byFifty)
+                || !goTo(rowid, 60, QStringLiteral("NAME"), &tagged))
+                return failure = QStringLiteral("a page did not come"), int(QDialog::Rejected);
+            failure.clear();
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(view->FindNodeButton(3), Qt::LeftButton);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const QString names = QStringLiteral("select ID from Names order by NAME, ID limit %1 offset %2");
+        QCOMPARE(byTwenty, serverColumn(names.arg(20).arg(2020)));
+        QCOMPARE(byFifty, serverColumn(names.arg(50).arg(2000)));
+        QCOMPARE(tagged, serverColumn(QStringLiteral("select NAME from Tagged order by NAME limit 20 offset 1180")));
+    }
+
     // Free SQL through the program's request road: refused, shown, and nothing changed.
     void freeSqlCannotGiveTheDesignRight()
     {
@@ -263,7 +359,7 @@ private slots:
                  QStringLiteral("0"));
     }
 
-    // The hidden module conversion for the clerk: the confirmation lists the window, and the
+    // The hidden module conversion for the clerk: the confirmation lists the windows, and the
     // server refuses to add the page columns to its module table.
     void moduleConversionRefusedForTheClerk()
     {
@@ -272,7 +368,7 @@ private slots:
         clientroad::QueueConversionConfirmation(*prompt, &listed);
         QVERIFY(clientroad::PressModuleConversion(frame));
         QTRY_VERIFY_WITH_TIMEOUT(!prompt->boxes.isEmpty() && prompt->texts().last() == QStringLiteral("访问数据库失败"), 30000);
-        QCOMPARE(listed, QStringList{QStringLiteral("库存查询")});
+        QCOMPARE(listed, (QStringList{QStringLiteral("名册"), QStringLiteral("库存查询")}));
         QVERIFY(!prompt->texts().contains(QStringLiteral("转换完成")));
         QCOMPARE(serverValue(QStringLiteral("select count(*) from pragma_table_info('model') where "
                                             "lower(name)='showobjectstr'")),

@@ -78,6 +78,26 @@ class TestServiceKeyList : public QObject {
             && exec(svc, QStringLiteral("insert into T select 'c''' || ID, NAME, QTY from K"));
     }
 
+    // Table `table` of `rows` rows, row i holding the expressions `values` of i; with an index on
+    // the sort column, analysed, where `sort` ends with " index" (taken off it).
+    bool createNumbered(CLocalDataService *svc, const QString &engine, const QString &table,
+                        const QString &columns, const QString &values, int rows, QString *sort)
+    {
+        const QString fill = m_db.isPostgres(engine)
+            ? QStringLiteral("insert into %1 select %2 from generate_series(1, %3) as g(i)")
+            : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %3) "
+                             "insert into %1 select %2 from n");
+        if (!exec(svc, QStringLiteral("drop table if exists ") + table)
+            || !exec(svc, QStringLiteral("create table %1 (%2)").arg(table, columns))
+            || !exec(svc, fill.arg(table, values).arg(rows)))
+            return false;
+        if (!sort->endsWith(QLatin1String(" index")))
+            return true;
+        sort->chop(6);
+        return exec(svc, QStringLiteral("create index %1_%2 on %1 (%2)").arg(table, sort->section(u' ', 0, 0)))
+            && exec(svc, QStringLiteral("analyze"));
+    }
+
     std::unique_ptr<CGetData> page(CLocalDataService *svc, const QString &select,
                                    const QString &sort, int index, const QString &filter = {})
     {
@@ -282,6 +302,146 @@ private slots:
         QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), kTies);
     }
 
+    // Pages asked one after another with page sizes that change, each inside, beside or around
+    // the rows kept from the pages before it; sort columns whose equal values print differently;
+    // tables with columns named like the rowid. Every page is the engine's own "order by sort,
+    // key limit ... offset ..." run on another connection.
+    void pagesOfChangingSizes_data()
+    {
+        QTest::addColumn<QString>("engines"); // "both", or the one engine the row is for
+        QTest::addColumn<QString>("setup");   // run first; the row is skipped where it fails
+        QTest::addColumn<QString>("columns"); // of table P
+        QTest::addColumn<QString>("values");  // of row i
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("sort");    // " index": with an index on the column
+        QTest::addColumn<QString>("key");     // breaks the ties; its values are compared
+        QTest::addColumn<QString>("pages");   // "size/index ...", or "walk FROM COUNT"
+        const QString both = QStringLiteral("both");
+        const QString plain = QStringLiteral("ID integer primary key, NAME varchar(20), QTY int");
+        const QString ties = QStringLiteral("(i * 7919) % 100003, case when i % 97 = 0 then NULL "
+                                            "else 'n' || (i * 7 % 3000) end, i % 7");
+        // A page that covers the window kept from the one before on both sides.
+        QTest::newRow("around the window") << both << QString() << plain << ties << 20000
+                                           << "NAME index" << "ID" << "20/102 50/41 20/102";
+        QTest::newRow("around the window desc") << both << QString() << plain << ties << 20000
+                                                << "NAME desc index" << "ID" << "20/102 50/41";
+        QTest::newRow("around, not indexed") << both << QString() << plain << ties << 20000
+                                             << "NAME" << "ID" << "20/102 50/41";
+        QTest::newRow("next page around") << both << QString() << plain << ties << 20000
+                                          << "NAME index" << "ID" << "250/6 250/7 1006/2 1006/3";
+        // Walks of changing sizes near the rows of the page before.
+        QTest::newRow("walk") << both << QString() << plain << ties << 20000 << "NAME index"
+                              << "ID" << "walk 3000 60";
+        QTest::newRow("walk desc") << both << QString() << plain << ties << 20000
+                                   << "NAME desc index" << "ID" << "walk 17000 60";
+        QTest::newRow("walk, not indexed") << both << QString() << plain << ties << 20000 << "NAME"
+                                           << "ID" << "walk 9000 60";
+        QTest::newRow("walk of ties") << both << QString() << plain << ties << 20000 << "QTY index"
+                                      << "ID" << "walk 5000 40";
+        // Equal values that print differently: the engine's equality counts the ties.
+        const QString postgres = QStringLiteral("postgres");
+        const QString twoSpellings = QStringLiteral(
+            "i, case when i / 7 % 2 = 0 then 'name' || (i % 300) else 'NAME' || (i % 300) end");
+        const QString spans = QStringLiteral("ID integer primary key, SPAN interval");
+        QTest::newRow("interval")
+            << postgres << QString() << spans
+            << "i, case when i / 7 % 2 = 0 then make_interval(days => i % 300) "
+               "else make_interval(hours => 24 * (i % 300)) end"
+            << 6000 << "SPAN index" << "ID" << "10/202 10/203 10/201 25/80";
+        QTest::newRow("interval desc")
+            << postgres << QString() << spans
+            << "i, make_interval(days => i % 300, hours => 24 * (i % 2))" << 6000
+            << "SPAN desc index" << "ID" << "10/202 10/203 10/201";
+        QTest::newRow("citext") << postgres << "create extension if not exists citext"
+                                << "ID integer primary key, NAME citext" << twoSpellings << 6000
+                                << "NAME index" << "ID" << "10/202 10/203 10/201 25/80";
+        QTest::newRow("case-blind collation")
+            << postgres
+            << "create collation if not exists lumo_blind (provider = icu, locale = "
+               "'und-u-ks-level2', deterministic = false)"
+            << "ID integer primary key, NAME varchar(20) collate lumo_blind" << twoSpellings << 6000
+            << "NAME index" << "ID" << "10/202 10/203 10/201 25/80";
+        // Columns that take the rowid's names: the rowid under a free one, or the engine's page.
+        const QString unique = QStringLiteral("'n' || (10000 + (i * 7919) % 6000)");
+        QTest::newRow("column named rowid") << both << QString()
+                                            << "rowid int, TAG varchar(16), NAME varchar(20)"
+                                            << "i % 4, 't' || (i % 5), " + unique << 6000
+                                            << "NAME index" << "NAME" << "20/60 20/61 20/59 100/10";
+        QTest::newRow("rowid taken, a key")
+            << both << QString() << "ID integer primary key, rowid int, NAME varchar(20)"
+            << "(i * 7919) % 100003, i % 4, 'n' || (i % 300)" << 6000 << "NAME" << "ID"
+            << "20/60 20/61 100/10 walk 2000 20";
+        QTest::newRow("every rowid name taken")
+            << both << QString() << "rowid int, _rowid_ int, oid int, NAME varchar(20)"
+            << "i % 4, i % 3, i % 2, " + unique << 6000 << "NAME index" << "NAME"
+            << "20/60 20/61 100/10";
+    }
+
+    void pagesOfChangingSizes()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, engines);
+        QFETCH(QString, setup);
+        QFETCH(QString, columns);
+        QFETCH(QString, values);
+        QFETCH(int, rows);
+        QFETCH(QString, sort);
+        QFETCH(QString, key);
+        QFETCH(QString, pages);
+        if (engines != QLatin1String("both") && engines != engine)
+            QSKIP("a case of the other engine");
+        if (!setup.isEmpty() && !svc->Connection().Execute(setup))
+            QSKIP(qPrintable(QStringLiteral("not available here: ")
+                             + svc->Connection().GetLastError()));
+        QVERIFY(createNumbered(svc, engine, QStringLiteral("P"), columns, values, rows, &sort));
+
+        // The pages to ask: those listed, and walks of changing sizes, each page near the rows of
+        // the one before it.
+        QList<QPair<int, int>> asks; // size, index
+        const QStringList words = pages.split(u' ');
+        for (qsizetype w = 0; w < words.size(); ++w) {
+            const QString &word = words.at(w);
+            if (word != QLatin1String("walk")) {
+                asks.append({word.section(u'/', 0, 0).toInt(), word.section(u'/', 1).toInt()});
+                continue;
+            }
+            static const int sizes[] = {100, 20, 50, 1006, 7, 250, 1, 33, 500, 64};
+            qint64 at = words.value(w + 1).toLongLong();
+            const int count = words.value(w + 2).toInt();
+            w += 2;
+            for (int step = 0; step < count; ++step) {
+                const int size = sizes[step % 10];
+                asks.append({size, int(at / size) + 1});
+                at = qBound<qint64>(0, at + (step * 7919) % 1201 - 600, qint64(rows - 1));
+            }
+        }
+
+        CDbConnection other;
+        QVERIFY(other.Open(svc->Connection().GetConnectionString()));
+        svc->KeyCache().SetMinOffset(0);
+        svc->KeyCache().Invalidate();
+        CSendData request;
+        request.Command = REQ_QUERY;
+        request.Sql = QStringLiteral("select * from P WhereFilter() OrderFilter(%1) LIMIT PageSize() "
+                                     "OFFSET (PageIndex()-1)*PageSize()").arg(key);
+        request.SortOrder = sort;
+        for (const auto &[size, index] : asks) {
+            request.PageSize = size;
+            request.PageIndex = index;
+            const auto reply = svc->ExecuteRequest(&request, {});
+            QCOMPARE(reply->Status, 1);
+            const QStringList expected = servicetest::rows(
+                other, QStringLiteral("select %1 from P order by %2, %1 limit %3 offset %4")
+                           .arg(key, sort).arg(size).arg(qint64(index - 1) * size), 0);
+            const QStringList found = elementTexts(reply->DataXml, key);
+            if (found != expected)
+                QFAIL(qPrintable(QStringLiteral("page %1 of %2 rows: %3 rows, %4 expected; "
+                                                "first %5, %6 expected")
+                                     .arg(index).arg(size).arg(found.size()).arg(expected.size())
+                                     .arg(found.value(0), expected.value(0))));
+        }
+    }
+
     // A table big enough that deep pages are found by a sample of the sort column: every page
     // asked directly, and its neighbours walked forward and back from it, equals the engine's
     // page, over ties, NULLs at either end, both directions and a filter.
@@ -334,27 +494,17 @@ private slots:
         QFETCH(int, rows);
         QFETCH(int, walk);
         QFETCH(QString, count);
-        QVERIFY(exec(svc, QStringLiteral("drop table if exists S")));
         const bool postgres = m_db.isPostgres(engine);
-        QVERIFY(exec(svc, QStringLiteral("create table S (ID int primary key, GRADE varchar(12), QTY int, "
-                                         "PHONE %1, SHARE %2)")
-                              .arg(postgres ? QStringLiteral("int8") : QStringLiteral("integer"),
-                                   postgres ? QStringLiteral("numeric") : QStringLiteral("integer"))));
         // About 1% NULLs, the rest in groups of eight ties; keys not in insertion order. Eleven-digit
         // phone numbers in PHONE; whole numbers and halves, in groups of 80 ties, in SHARE.
         const QString row = QStringLiteral(
             "(i * 7919) % 1000003, case when i % 97 = 0 then NULL else 'g' || ((i * 1049) % 4900) end, i % 7, "
             "13800000000 + ((i * 7919) % 1000003) * 1000, (i % 500) + case when i % 3 = 0 then 0.5 else 0 end");
-        const QString fill = postgres
-            ? QStringLiteral("insert into S select %1 from generate_series(1, %2) as g(i)")
-            : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %2) "
-                             "insert into S select %1 from n");
-        QVERIFY(exec(svc, fill.arg(row).arg(rows)));
-        if (sort.endsWith(QLatin1String(" index"))) {
-            sort.chop(6);
-            QVERIFY(exec(svc, QStringLiteral("create index S_%1 on S (%1)").arg(sort.section(u' ', 0, 0))));
-            QVERIFY(exec(svc, QStringLiteral("analyze")));
-        }
+        QVERIFY(createNumbered(svc, engine, QStringLiteral("S"),
+                               QStringLiteral("ID int primary key, GRADE varchar(12), QTY int, PHONE %1, SHARE %2")
+                                   .arg(postgres ? QStringLiteral("int8") : QStringLiteral("integer"),
+                                        postgres ? QStringLiteral("numeric") : QStringLiteral("integer")),
+                               row, rows, &sort));
         svc->KeyCache().SetMinOffset(0);
         CSendData request;
         request.Command = REQ_QUERY;
