@@ -210,6 +210,14 @@ private slots:
 
         // A wrong digest gets no session.
         QCOMPARE(login(kAdmin, digestOf(QStringLiteral("wrong"))), -1);
+
+        // The log names where each login came from, the refused one too.
+        QFETCH_GLOBAL(QString, engine);
+        ServerProcess &server = m_servers[engine]->server;
+        for (int status : {1, 0}) {
+            const QString line = QStringLiteral("code=1 user=%1 from=127.0.0.1 status=%2 ").arg(kAdmin).arg(status);
+            QTRY_VERIFY2_WITH_TIMEOUT(server.log().contains(line), qPrintable(line + server.log()), 30000);
+        }
     }
 
     void queryPagesAndSaveRecord()
