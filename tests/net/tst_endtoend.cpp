@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QXmlStreamReader>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -264,6 +265,19 @@ private slots:
         QCOMPARE(SendRequest(found, again), 1);
         QCOMPARE(found.RecordCount, 1);
         QVERIFY(found.DataXml.contains(QStringLiteral("新的")));
+
+        // Columns reach the client named in upper case on both engines, however the statement or
+        // the catalogue spells them.
+        static const QRegularExpression column(QStringLiteral("<COL[^>]*>([^<]*)</COL>"));
+        for (const QString &sql : {QStringLiteral("select * from Goods"), QStringLiteral("select id, Name as name from Goods")}) {
+            CSendData query = request(REQ_QUERY, sql);
+            CGetData named;
+            QCOMPARE(SendRequest(named, query), 1);
+            QStringList names;
+            for (const QRegularExpressionMatch &match : column.globalMatch(named.DataXml))
+                names.append(match.captured(1));
+            QCOMPARE(names, QStringList({QStringLiteral("ID"), QStringLiteral("NAME")}));
+        }
     }
 
     void uploadAndDownload()
