@@ -28,7 +28,7 @@ const QDateTime kEmptyDate(QDate(1900, 1, 1), QTime(0, 0));
 
 QString cachePath()
 {
-    return g_process.ProgramDir + QStringLiteral("/xtgl.dvi");
+    return g_process.ProgramDir + u'/' + CDataGateway::kCacheFile;
 }
 
 // Stores the cache connection and reopens the gateway's connection on it.
@@ -370,5 +370,6 @@ bool ClientCacheUpdate::Run()
 
 QString ClientCacheConnectionString()
 {
-    return QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source=xtgl.dvi;Persist Security Info=False");
+    return QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source=%1;Persist Security Info=False")
+        .arg(CDataGateway::kCacheFile);
 }

@@ -38,6 +38,13 @@ QString UploadExtension(const QString &displayName)
     return dot < 0 ? displayName : displayName.mid(dot + 1);
 }
 
+QString UploadExtensionRefusal(const QString &extension)
+{
+    if (QFile::encodeName(extension).size() <= kMaxUploadExtensionBytes)
+        return {};
+    return QStringLiteral("文件的扩展名过长(最多%1字节),无法上传").arg(kMaxUploadExtensionBytes);
+}
+
 QString UploadStoredName(const QDateTime &localTime, quint32 tickCount, const QString &extension)
 {
     const QDate date = localTime.date();

@@ -11,6 +11,11 @@ bool IsPlainFileName(const QString &name);
 // The extension an upload's stored name takes: everything after the first "." of the display
 // name, or the whole display name when it holds no ".".
 QString UploadExtension(const QString &displayName);
+// The longest extension a stored name takes, in bytes of the file name: with the time stamp before
+// it (at most 25 bytes) the name stays inside the 255 bytes a file name may have.
+constexpr qsizetype kMaxUploadExtensionBytes = 200;
+// Why an upload's extension cannot be stored (it is too long); empty when it can.
+QString UploadExtensionRefusal(const QString &extension);
 // "%d%d%d%d%d%d%d.%s": year, month, day, hour, minute, second, the tick count, the extension.
 QString UploadStoredName(const QDateTime &localTime, quint32 tickCount, const QString &extension);
 // Milliseconds since the system started, as a 32-bit count.

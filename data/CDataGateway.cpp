@@ -114,7 +114,7 @@ int CDataGateway::OpenLocalDatabase()
     }
     if (g_nNetSign == 0)
         return 0;
-    const QString path = g_process.ProgramDir + QStringLiteral("/xtgl.dvi");
+    const QString path = g_process.ProgramDir + u'/' + kCacheFile;
     if (QFileInfo::exists(path))
         return 0;
     if (!cacheCreator() || !cacheCreator()(path))

@@ -19,6 +19,8 @@ public:
     // Creates the local cache database file (an "Access" database with the system tables). The
     // schema creation lives with the administration; the program installs it here.
     using CacheDatabaseCreator = std::function<bool(const QString &path)>;
+    // The network client's local copy of the server's modules and panels, in the program folder.
+    static inline const QString kCacheFile = QStringLiteral("xtgl.dvi");
 
     CDataGateway();
     ~CDataGateway();

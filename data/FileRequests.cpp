@@ -18,6 +18,9 @@ void HandleUploadFile(CLocalDataService &, CSendData &request, CGetData &reply,
                       const SessionContext &)
 {
     const QString extension = UploadExtension(request.KeyValue);
+    reply.Message = UploadExtensionRefusal(extension);
+    if (!reply.Message.isEmpty())
+        return;
     const QDateTime now = QDateTime::currentDateTime();
     const quint32 tick = TickCount();
     QString storedName = UploadStoredName(now, tick, extension);

@@ -43,6 +43,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "lumo-server: %s\n%s", qPrintable(error), qPrintable(ServerUsage()));
         return 2;
     }
+    if (options.help) {
+        std::printf("%s", qPrintable(ServerUsage()));
+        return 0;
+    }
     if (options.home.isEmpty())
         options.home = GetProgramDir();
     options.home = QDir(options.home).absolutePath();

@@ -37,11 +37,12 @@ bool CClientApp::EnsureDefaultDatabase()
     if (QFileInfo::exists(ConnectUdlPath())
         || CountFiles(ProgramPath(QStringLiteral("\\SQL")), kDatabaseDumpExtension) > 0)
         return true;
-    const QString file = ProgramPath(QStringLiteral("\\") + kDefaultDatabaseFile);
+    // A network client's database is its local copy of the server's modules and panels.
+    const QString name = g_nNetSign == 1 ? CDataGateway::kCacheFile : kDefaultDatabaseFile;
+    const QString file = ProgramPath(u'\\' + name);
     if (!QFileInfo::exists(file) && !CreateAccessDatabase(file))
         return false;
-    return WriteConnectUdl(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
-                           + kDefaultDatabaseFile);
+    return WriteConnectUdl(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + name);
 }
 
 void CClientApp::InstallErrorSink()

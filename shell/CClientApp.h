@@ -25,8 +25,8 @@ public:
     // g_strMainCaption + "V" + the version with one decimal.
     static QString MainCaption();
     // A fresh program folder (no connect.udl at all, no dump in "SQL") gets a new SQLite system
-    // database "\Lumo.dvi" referenced by connect.udl. False when it was needed and could not be
-    // made.
+    // database referenced by connect.udl: "\Lumo.dvi", or in the network setting the client's
+    // local copy "\xtgl.dvi". False when it was needed and could not be made.
     static bool EnsureDefaultDatabase();
     static inline const QString kDefaultDatabaseFile = QStringLiteral("Lumo.dvi");
 

@@ -61,6 +61,30 @@ struct ResultDeleter {
 };
 using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
 
+// The written spelling of every word of the statement, by its lower-case form: PostgreSQL folds
+// unquoted names to lower case, and a name written in another case gets its written form back,
+// as the original engines kept it.
+QHash<QString, QString> writtenSpellings(const QString &sql)
+{
+    QHash<QString, QString> spelling;
+    const QList<bool> code = SqlCodeMask(sql);
+    qsizetype i = 0;
+    while (i < sql.size()) {
+        if (code[i] && (sql.at(i).isLetter() || sql.at(i) == QLatin1Char('_'))
+            && (i == 0 || !(sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == QLatin1Char('_')))) {
+            qsizetype j = i;
+            while (j < sql.size() && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+                ++j;
+            const QString word = sql.mid(i, j - i);
+            spelling.insert(word.toLower(), spelling.value(word.toLower(), word));
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return spelling;
+}
+
 } // namespace
 
 PgDriver::~PgDriver()
@@ -189,55 +213,67 @@ const PgDriver::TableInfo &PgDriver::tableInfo(unsigned oid)
     return *m_tables.insert(oid, info);
 }
 
-QueryResult PgDriver::convert(PGresult *res, const QString &sql)
+void PgDriver::describe(PGresult *res, RowsRead &read)
 {
-    QueryResult result;
-    const ExecStatusType status = PQresultStatus(res);
-    if (status == PGRES_COMMAND_OK) {
-        const char *n = PQcmdTuples(res);
-        result.affected = *n ? atoll(n) : 0;
-        // Only a change of the schema can change what the table cache holds.
-        const QByteArray tag(PQcmdStatus(res));
-        if (tag.startsWith("CREATE") || tag.startsWith("ALTER") || tag.startsWith("DROP")
-            || tag.startsWith("ROLLBACK"))
-            m_tables.clear();
-        return result;
-    }
+    QueryResult &result = read.result;
+    result = QueryResult();
     result.hasRows = true;
+    read.bytes = 0;
+    read.oids.clear();
+    read.types.clear();
+    read.tables.clear();
+    const QHash<QString, QString> spelling = writtenSpellings(read.sql);
     const int columns = PQnfields(res);
-
-    // PostgreSQL folds unquoted names to lower case; a name written in the statement in another
-    // case gets its written form back, as the original engines kept it.
-    QHash<QString, QString> spelling;
-    {
-        const QList<bool> code = SqlCodeMask(sql);
-        qsizetype i = 0;
-        while (i < sql.size()) {
-            if (code[i] && (sql.at(i).isLetter() || sql.at(i) == QLatin1Char('_'))
-                && (i == 0 || !(sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == QLatin1Char('_')))) {
-                qsizetype j = i;
-                while (j < sql.size() && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
-                    ++j;
-                const QString word = sql.mid(i, j - i);
-                spelling.insert(word.toLower(), spelling.value(word.toLower(), word));
-                i = j;
-            } else {
-                ++i;
-            }
-        }
-    }
-
-    QList<DeclaredType> types;
-    QList<unsigned> oids;
     for (int c = 0; c < columns; ++c) {
         ColumnDesc col;
         col.name = QString::fromUtf8(PQfname(res, c));
+        if (col.name == QLatin1String("?column?"))
+            col.name.clear();
+        else if (col.name == col.name.toLower())
+            col.name = spelling.value(col.name, col.name);
         const unsigned oid = PQftype(res, c);
-        oids.append(oid);
-        const int typmod = PQfmod(res, c);
-        DeclaredType dt = typeFromOid(oid, typmod);
-        const unsigned table = PQftable(res, c);
-        const int tableColumn = PQftablecol(res, c);
+        read.oids.append(oid);
+        read.types.append(typeFromOid(oid, PQfmod(res, c)));
+        read.tables.append({PQftable(res, c), PQftablecol(res, c)});
+        result.columns.append(col);
+    }
+}
+
+void PgDriver::appendRow(PGresult *res, RowsRead &read)
+{
+    const int columns = PQnfields(res);
+    qint64 rowBytes = 0;
+    for (int c = 0; c < columns; ++c)
+        rowBytes += PQgetlength(res, 0, c);
+    // Counted before the values are copied: the read stops at the row that passes the limit.
+    chargeResultRow(&read.bytes, rowBytes, columns);
+    Row row;
+    row.reserve(columns);
+    for (int c = 0; c < columns; ++c) {
+        if (PQgetisnull(res, 0, c)) {
+            row.append(DbNull());
+            continue;
+        }
+        const char *text = PQgetvalue(res, 0, c);
+        const int length = PQgetlength(res, 0, c);
+        if (read.oids.at(c) == kBytea)
+            row.append(decodeBytea(text, length));
+        else
+            row.append(ToFieldValue(QString::fromUtf8(text, length), read.types.at(c).type));
+    }
+    read.result.rows.append(row);
+}
+
+// What the catalogue tells of the columns read from tables; asked once the rows are in, when the
+// connection is free for the catalogue's question.
+void PgDriver::completeColumns(RowsRead &read)
+{
+    QueryResult &result = read.result;
+    const int columns = int(result.columns.size());
+    for (int c = 0; c < columns; ++c) {
+        ColumnDesc &col = result.columns[c];
+        DeclaredType dt = read.types.at(c);
+        const auto [table, tableColumn] = read.tables.at(c);
         if (table != 0 && tableColumn > 0) {
             const TableInfo &info = tableInfo(table);
             const auto it = info.columns.constFind(tableColumn);
@@ -247,8 +283,13 @@ QueryResult PgDriver::convert(PGresult *res, const QString &sql)
                 col.tableKey = info.key;
                 col.isIdentity = it->identity;
                 const DeclaredType domain = TypeFromDeclaration(it->typeName);
-                if (domain.type == adBoolean)
-                    dt = domain; // the yesno domain over smallint
+                if (domain.type == adBoolean) {
+                    // The yesno domain over smallint: its numbers read as booleans.
+                    if (dt.type != adBoolean)
+                        for (Row &row : result.rows)
+                            row[c] = ToFieldValue(row.at(c), adBoolean);
+                    dt = domain;
+                }
                 if (col.isIdentity) {
                     col.attributes = adFldFixed;
                 } else {
@@ -262,51 +303,18 @@ QueryResult PgDriver::convert(PGresult *res, const QString &sql)
         } else {
             col.attributes = adFldMayBeNull;
         }
-        if (col.name == QLatin1String("?column?"))
-            col.name.clear();
-        else if (col.name == col.name.toLower())
-            col.name = spelling.value(col.name, col.name);
         if (FixedSizeOf(dt.type) && !col.isIdentity)
             col.attributes |= adFldFixed;
         if (dt.type == adLongVarWChar || dt.type == adLongVarBinary)
             col.attributes |= adFldLong;
         col.type = dt.type;
         col.definedSize = dt.definedSize;
-        types.append(dt);
-        result.columns.append(col);
-    }
-    const int rows = PQntuples(res);
-    // Counted before the values are copied: a result past the limit is dropped at once.
-    qint64 resultBytes = 0;
-    for (int r = 0; r < rows; ++r) {
-        qint64 rowBytes = 0;
-        for (int c = 0; c < columns; ++c)
-            rowBytes += PQgetlength(res, r, c);
-        chargeResultRow(&resultBytes, rowBytes, columns);
-    }
-    result.rows.reserve(rows);
-    for (int r = 0; r < rows; ++r) {
-        Row row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c) {
-            if (PQgetisnull(res, r, c)) {
-                row.append(DbNull());
-                continue;
-            }
-            const char *text = PQgetvalue(res, r, c);
-            const int length = PQgetlength(res, r, c);
-            if (oids.at(c) == kBytea)
-                row.append(decodeBytea(text, length));
-            else
-                row.append(ToFieldValue(QString::fromUtf8(text, length), types.at(c).type));
-        }
-        result.rows.append(row);
     }
     // count(*) and sum() of int columns are bigint here and int on SQL Server: an expression
     // column of bigint whose values fit 32 bits is reported as adInteger, as on SQLite.
     for (int c = 0; c < columns; ++c) {
         ColumnDesc &col = result.columns[c];
-        if (oids.at(c) != kInt8 || !col.baseTable.isEmpty())
+        if (read.oids.at(c) != kInt8 || !col.baseTable.isEmpty())
             continue;
         bool fits = true;
         for (const Row &row : std::as_const(result.rows)) {
@@ -321,7 +329,99 @@ QueryResult PgDriver::convert(PGresult *res, const QString &sql)
             if (!IsDbNull(row.at(c)))
                 row[c] = int(row.at(c).toLongLong());
     }
+}
+
+QueryResult PgDriver::commandResult(PGresult *res)
+{
+    QueryResult result;
+    const char *n = PQcmdTuples(res);
+    result.affected = *n ? atoll(n) : 0;
+    // Only a change of the schema can change what the table cache holds.
+    const QByteArray tag(PQcmdStatus(res));
+    if (tag.startsWith("CREATE") || tag.startsWith("ALTER") || tag.startsWith("DROP")
+        || tag.startsWith("ROLLBACK"))
+        m_tables.clear();
     return result;
+}
+
+void PgDriver::endCopy(int status)
+{
+    if (status == PGRES_COPY_IN) {
+        PQputCopyEnd(m_conn, "COPY FROM STDIN is not supported");
+        return;
+    }
+    char *data = nullptr;
+    while (PQgetCopyData(m_conn, &data, 0) > 0)
+        PQfreemem(data);
+}
+
+QueryResult PgDriver::readResults(const QString &sql)
+{
+    // One row at a time: libpq never holds more than the row being read, and the result limit
+    // stops the read before the memory of a larger result is spent.
+    PQsetSingleRowMode(m_conn);
+    RowsRead read;
+    read.sql = sql;
+    ResultPtr failure;
+    QString refusal;
+    bool inRows = false;
+    // As PQexec: the result is that of the last statement of the text, or its first failure.
+    while (PGresult *next = PQgetResult(m_conn)) {
+        ResultPtr res(next);
+        const ExecStatusType status = PQresultStatus(next);
+        if (failure)
+            continue;
+        switch (status) {
+        case PGRES_SINGLE_TUPLE:
+        case PGRES_TUPLES_OK:
+            if (!inRows)
+                describe(next, read);
+            inRows = status == PGRES_SINGLE_TUPLE;
+            if (inRows) {
+                try {
+                    appendRow(next, read);
+                } catch (const DbError &) {
+                    res.reset();
+                    abandonResults();
+                    throw;
+                }
+            }
+            break;
+        case PGRES_COMMAND_OK:
+            read.result = commandResult(next);
+            break;
+        case PGRES_EMPTY_QUERY:
+            read.result = QueryResult();
+            read.result.affected = 0;
+            break;
+        case PGRES_COPY_IN:
+        case PGRES_COPY_OUT:
+        case PGRES_COPY_BOTH:
+            // Data of a copy has no place in a result: the copy ends here, and the text fails.
+            endCopy(status);
+            refusal = QStringLiteral("COPY with the client is not supported.");
+            break;
+        default:
+            read.result = QueryResult();
+            failure = std::move(res);
+        }
+    }
+    if (failure)
+        fail(failure.release());
+    if (!refusal.isEmpty())
+        throw DbError(kDbProviderError, sourceName(), refusal);
+    if (read.result.hasRows)
+        completeColumns(read);
+    return std::move(read.result);
+}
+
+void PgDriver::abandonResults()
+{
+    // The rest of the result is not wanted: the server stops sending it, and what is on its way is
+    // read and dropped, so that the connection is ready for the next statement.
+    interrupt();
+    while (PGresult *r = PQgetResult(m_conn))
+        PQclear(r);
 }
 
 QString PgDriver::changeStamp()
@@ -391,23 +491,13 @@ QueryResult PgDriver::exec(const QString &sql, const QList<QVariant> &params)
         types.append(type);
     }
     // Without parameters the simple protocol also runs a text of several statements.
-    PGresult *res = params.isEmpty() ? PQexec(m_conn, utf8.constData()) : PQexecParams(m_conn, utf8.constData(), int(params.size()),
-                                 params.isEmpty() ? nullptr : types.constData(),
-                                 params.isEmpty() ? nullptr : values.constData(),
-                                 params.isEmpty() ? nullptr : lengths.constData(),
-                                 params.isEmpty() ? nullptr : formats.constData(), 0);
-    const ExecStatusType status = PQresultStatus(res);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        if (status == PGRES_EMPTY_QUERY) {
-            PQclear(res);
-            QueryResult empty;
-            empty.affected = 0;
-            return empty;
-        }
-        fail(res);
-    }
-    ResultPtr holder(res);
-    return convert(res, sql);
+    const int sent = params.isEmpty()
+        ? PQsendQuery(m_conn, utf8.constData())
+        : PQsendQueryParams(m_conn, utf8.constData(), int(params.size()), types.constData(),
+                            values.constData(), lengths.constData(), formats.constData(), 0);
+    if (!sent)
+        fail(nullptr);
+    return readResults(sql);
 }
 
 QString PgDriver::encryptedPassword(const QString &role, const QString &password)
@@ -430,6 +520,8 @@ void PgDriver::execAsync(const QString &sql)
     drainAsync();
     if (!PQsendQuery(m_conn, sql.toUtf8().constData()))
         fail(nullptr);
+    // Its rows are dropped one by one when drained, never gathered.
+    PQsetSingleRowMode(m_conn);
     m_asyncPending = true;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The "SQL Server" engine: a PostgreSQL server through libpq.
 #include "platform/db/DbDriver.h"
+#include "platform/db/DeclaredType.h"
 
 #include <QHash>
+
+#include <utility>
 
 typedef struct pg_conn PGconn;
 typedef struct pg_result PGresult;
@@ -42,10 +45,29 @@ private:
         QHash<int, ColumnInfo> columns; // by attnum
         QStringList key;
     };
+    // The statement's rows as they are read: the columns as the first row describes them, the
+    // rows so far and the bytes they count against the result limit.
+    struct RowsRead {
+        QString sql;
+        QueryResult result;
+        QList<unsigned> oids;
+        QList<DeclaredType> types;
+        QList<std::pair<unsigned, int>> tables; // table oid and column number, per column
+        qint64 bytes = 0;
+    };
     const TableInfo &tableInfo(unsigned oid);
     void drainAsync();
     [[noreturn]] void fail(PGresult *result);
-    QueryResult convert(PGresult *result, const QString &sql);
+    // Reads the results of the text just sent, row by row, and returns the last one.
+    QueryResult readResults(const QString &sql);
+    void describe(PGresult *result, RowsRead &read);
+    void appendRow(PGresult *result, RowsRead &read);
+    void completeColumns(RowsRead &read);
+    QueryResult commandResult(PGresult *result);
+    // Ends a copy from or to the client that a statement began.
+    void endCopy(int status);
+    // Stops the statement under way and drops the rest of its results.
+    void abandonResults();
 
     PGconn *m_conn = nullptr;
     // Made at open: asking the server to cancel needs no use of the connection itself.

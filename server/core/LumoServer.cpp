@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
@@ -72,6 +73,20 @@ bool replyIsCompressedFile(const CSendData &request)
     const QString name = QFileInfo(request.CtrlName).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return IsCompressedFileType((dot < 0 ? name : name.mid(dot + 1)).toLower());
+}
+
+// The address of a peer in its usual text form ("192.0.2.7", "2001:db8::7").
+QString addressText(const sockaddr_storage &address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    const void *bytes = nullptr;
+    if (address.ss_family == AF_INET)
+        bytes = &reinterpret_cast<const sockaddr_in &>(address).sin_addr;
+    else if (address.ss_family == AF_INET6)
+        bytes = &reinterpret_cast<const sockaddr_in6 &>(address).sin6_addr;
+    if (!bytes || !::inet_ntop(address.ss_family, bytes, text, sizeof text))
+        return QStringLiteral("?");
+    return QString::fromLatin1(text);
 }
 
 } // namespace
@@ -215,7 +230,8 @@ void LumoServer::readLoop()
             if (events && !readFrom(connection, &complete))
                 continue; // dropped
             if (complete) {
-                Job job{connection.socket, connection.header, std::move(connection.bytes), connection.reserved};
+                Job job{connection.socket, connection.header, std::move(connection.bytes), connection.reserved,
+                        std::move(connection.peer)};
                 {
                     std::lock_guard<std::mutex> locker(m_queueLock);
                     m_queue.push_back(std::move(job));
@@ -239,7 +255,10 @@ void LumoServer::readLoop()
 void LumoServer::acceptAll()
 {
     for (;;) {
-        const int fd = ::accept4(m_listenSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_storage peer{};
+        socklen_t peerLength = sizeof peer;
+        const int fd = ::accept4(m_listenSocket, reinterpret_cast<sockaddr *>(&peer), &peerLength,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return;
         if (m_openConnections >= m_options.maxConnections) {
@@ -250,6 +269,7 @@ void LumoServer::acceptAll()
         ++m_openConnections;
         Connection connection;
         connection.socket = fd;
+        connection.peer = addressText(peer);
         connection.deadline = Clock::now() + std::chrono::milliseconds(m_options.readTimeoutMs);
         m_reading.push_back(std::move(connection));
     }
@@ -369,7 +389,9 @@ void LumoServer::serve(Job &job)
     std::unique_ptr<CGetData> reply = m_dispatcher.Dispatch(*request, &userName);
     if (!reply)
         reply = MakeServerReply(0);
-    LogRequest(request->Command, userName, reply->Status, timer.elapsed());
+    // A login's line names where it came from, for the administrator who looks for failed ones.
+    const bool login = request->Command == REQ_LOGIN || request->Command == REQ_RELOGIN;
+    LogRequest(request->Command, userName, login ? job.peer : QString(), reply->Status, timer.elapsed());
 
     QByteArray body = ObjectToBytes(*reply);
     reply.reset();

@@ -65,12 +65,14 @@ private:
         bool haveHeader = false;
         qint64 reserved = 0;
         Clock::time_point deadline;
+        QString peer; // the client's address
     };
     struct Job {
         int socket = -1;
         PacketHeader header;
         QByteArray body;
         qint64 reserved = 0;
+        QString peer;
     };
 
     void readLoop();

@@ -28,10 +28,11 @@ QString oneLine(QString text)
 
 } // namespace
 
-void LogRequest(int code, const QString &userName, int status, qint64 milliseconds)
+void LogRequest(int code, const QString &userName, const QString &from, int status, qint64 milliseconds)
 {
-    writeLine(QStringLiteral("code=%1 user=%2 status=%3 time=%4ms")
+    writeLine(QStringLiteral("code=%1 user=%2%3 status=%4 time=%5ms")
                   .arg(code).arg(userName.isEmpty() ? QStringLiteral("-") : oneLine(userName))
+                  .arg(from.isEmpty() ? QString() : QStringLiteral(" from=") + from)
                   .arg(status).arg(milliseconds));
 }
 

@@ -23,7 +23,10 @@ bool ParseServerOptions(const QStringList &arguments, ServerOptions *options, QS
         const QString &arg = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
         qint64 number = 0;
-        if (arg == QLatin1String("--init")) {
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            options->help = true;
+            return true;
+        } else if (arg == QLatin1String("--init")) {
             options->init = true;
         } else if (arg == QLatin1String("--listen") && hasValue) {
             const QString value = arguments[++i];
@@ -86,10 +89,27 @@ bool ParseServerOptions(const QStringList &arguments, ServerOptions *options, QS
 
 QString ServerUsage()
 {
+    const ServerOptions defaults;
     return QStringLiteral(
-        "usage: lumo-server --listen ADDRESS:PORT --connect \"CONNECTION STRING\" --home DIR\n"
-        "                   [--threads N] [--max-request BYTES] [--read-timeout MS]\n"
-        "                   [--max-connections N] [--max-buffered BYTES] [--max-reply-mb MB]\n"
-        "                   [--session-timeout SECONDS] [--stop-wait SECONDS]\n"
-        "       lumo-server --init --connect \"CONNECTION STRING\" [--home DIR]\n");
+        "usage: lumo-server --listen ADDRESS:PORT --connect \"CONNECTION STRING\" --home DIR [OPTION...]\n"
+        "       lumo-server --init --connect \"CONNECTION STRING\" --home DIR\n"
+        "       lumo-server --help\n"
+        "options:\n"
+        "  --listen ADDRESS:PORT      address to take requests on; port 0 takes a free port (%1:%2)\n"
+        "  --connect STRING           connection string of the system database (required)\n"
+        "  --home DIR                 folder of Temporary/, UserData/, Assist/SMS/ and relative database files (the program's folder)\n"
+        "  --init                     create the system database and the text-message outbox, then exit\n"
+        "  --threads N                threads that execute requests (%3)\n"
+        "  --max-request BYTES        largest request body, expanded request and downloaded file (%4)\n"
+        "  --read-timeout MS          time to send a whole request, and to take the reply (%5)\n"
+        "  --max-connections N        connections open at once; further ones are closed (%6)\n"
+        "  --max-buffered BYTES       request bytes held at once over all connections (%7)\n"
+        "  --max-reply-mb MB          largest reply, and largest result of one statement (%8)\n"
+        "  --session-timeout SECONDS  a session unused this long expires (%9)\n"
+        "  --stop-wait SECONDS        time the requests under way get after SIGTERM or SIGINT (%10)\n"
+        "  -h, --help                 print this text and exit\n")
+        .arg(defaults.listenAddress).arg(defaults.listenPort).arg(defaults.threads)
+        .arg(defaults.maxRequestBytes).arg(defaults.readTimeoutMs).arg(defaults.maxConnections)
+        .arg(defaults.maxBufferedBytes).arg(defaults.maxReplyBytes >> 20).arg(defaults.sessionIdleSeconds)
+        .arg(defaults.stopWaitSeconds);
 }

@@ -15,6 +15,8 @@ struct ServerOptions {
     QString home;
     // Create a new system database at the connection string and exit.
     bool init = false;
+    // Print the usage and exit (--help, -h).
+    bool help = false;
     // Request-serving threads.
     int threads = 8;
     // Largest request body (and expanded request, and downloaded file) in bytes.
@@ -38,5 +40,5 @@ struct ServerOptions {
 // Parses the arguments (without the program name). On failure returns false and sets *error.
 bool ParseServerOptions(const QStringList &arguments, ServerOptions *options, QString *error);
 
-// The usage text.
+// The usage text: the forms of the command line, then one line per option.
 QString ServerUsage();

@@ -1,5 +1,6 @@
 // The client's road in the network setting, for a user without the design right, against a real
-// lumo-server on a SQLite system database: the real login window logs the clerk in, the module
+// lumo-server on a SQLite system database: a new client folder gets its local copy xtgl.dvi of the
+// server's modules and panels, the real login window logs the clerk in, the module
 // tree shows the clerk's module, its data window opens from the tree with the label that reads the
 // business table filled and the label that reads password digests left at its caption, its grid
 // plays the waiting animation while a page is on its way, and free
@@ -10,7 +11,9 @@
 #include "admin/CSqlWindow.h"
 #include "admin/digest/CMd5Digest.h"
 #include "app/ClientParts.h"
+#include "data/CDataGateway.h"
 #include "data/CDbConnection.h"
+#include "data/ConnectUdl.h"
 #include "data/RequestPath.h"
 #include "data/TcpTransport.h"
 #include "navigation/CLumoView.h"
@@ -38,6 +41,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QListWidget>
@@ -175,6 +179,17 @@ private slots:
         QCOMPARE(g_strUserName, QStringLiteral("clerk"));
         QCOMPARE(g_nMayDesign, 0);
         QVERIFY(g_nSessionToken > 0);
+    }
+
+    // The new client folder got the local copy of the server's modules and panels in xtgl.dvi,
+    // which connect.udl names and the program has open, and no stand-alone database.
+    void copyKeptInTheCacheFile()
+    {
+        QVERIFY(QFileInfo::exists(clientHome.file(CDataGateway::kCacheFile)));
+        QVERIFY(!QFileInfo::exists(clientHome.file(CClientApp::kDefaultDatabaseFile)));
+        QVERIFY2(ReadConnectUdl().endsWith(CDataGateway::kCacheFile), qPrintable(ReadConnectUdl()));
+        const QString open = frame->DataGateway().UseConnection()->GetConnectionString();
+        QVERIFY2(open.contains(CDataGateway::kCacheFile), qPrintable(open));
     }
 
     // The department's reminders are listed in the network setting, but none runs: no reminder in

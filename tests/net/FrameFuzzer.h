@@ -38,16 +38,36 @@
 
 namespace fuzz {
 
-// Resident memory of the process in kB, from /proc; -1 when it cannot be read.
-inline long ResidentKilobytes(qint64 pid)
+// A memory figure of the process's /proc status ("VmRSS", "VmHWM") in kB; -1 when it cannot be read.
+inline long StatusKilobytes(qint64 pid, const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+// Resident memory of the process in kB; -1 when it cannot be read.
+inline long ResidentKilobytes(qint64 pid)
+{
+    return StatusKilobytes(pid, "VmRSS");
+}
+
+// The most resident memory the process had since it started or since ResetPeakResident, in kB.
+inline long PeakResidentKilobytes(qint64 pid)
+{
+    return StatusKilobytes(pid, "VmHWM");
+}
+
+// Starts the process's peak of resident memory anew from what it has now; false when the system
+// does not allow it.
+inline bool ResetPeakResident(qint64 pid)
+{
+    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1 && clear.flush();
 }
 
 // Ends the modem services that the frames' text messages started for the server's home (they

@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -230,6 +231,14 @@ private slots:
 
         // A wrong digest gets no session.
         QCOMPARE(login(kAdmin, digestOf(QStringLiteral("wrong"))), -1);
+
+        // The log names where each login came from, the refused one too.
+        QFETCH_GLOBAL(QString, engine);
+        ServerProcess &server = m_servers[engine]->server;
+        for (int status : {1, 0}) {
+            const QString line = QStringLiteral("code=1 user=%1 from=127.0.0.1 status=%2 ").arg(kAdmin).arg(status);
+            QTRY_VERIFY2_WITH_TIMEOUT(server.log().contains(line), qPrintable(line + server.log()), 30000);
+        }
     }
 
     void queryPagesAndSaveRecord()
@@ -276,6 +285,19 @@ private slots:
         QCOMPARE(SendRequest(found, again), 1);
         QCOMPARE(found.RecordCount, 1);
         QVERIFY(found.DataXml.contains(QStringLiteral("新的")));
+
+        // Columns reach the client named in upper case on both engines, however the statement or
+        // the catalogue spells them.
+        static const QRegularExpression column(QStringLiteral("<COL[^>]*>([^<]*)</COL>"));
+        for (const QString &sql : {QStringLiteral("select * from Goods"), QStringLiteral("select id, Name as name from Goods")}) {
+            CSendData query = request(REQ_QUERY, sql);
+            CGetData named;
+            QCOMPARE(SendRequest(named, query), 1);
+            QStringList names;
+            for (const QRegularExpressionMatch &match : column.globalMatch(named.DataXml))
+                names.append(match.captured(1));
+            QCOMPARE(names, QStringList({QStringLiteral("ID"), QStringLiteral("NAME")}));
+        }
     }
 
     // Numbers of integer columns through the server as the database holds them: past 32 bits,

@@ -1,5 +1,7 @@
 // lumo-server against clients that break the frame: raw bytes on loopback. Every broken request
-// gets a closed connection (or a refusal), and the server keeps serving everybody else.
+// gets a closed connection (or a refusal), and the server keeps serving everybody else. The
+// requests whose answer depends on the engine (hostile pages, oversized results) run on a SQLite
+// and a PostgreSQL system database.
 #include "admin/digest/CMd5Digest.h"
 #include "data/CGetData.h"
 #include "data/CLzariCodec.h"
@@ -9,6 +11,7 @@
 #include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
 #include "data/SocketIo.h"
+#include "tests/common/DbTestEngines.h"
 #include "tests/net/FrameFuzzer.h"
 #include "tests/net/ServerProcess.h"
 
@@ -21,8 +24,17 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <map>
 #include <memory>
 #include <vector>
+
+// Ends the test function on every engine but SQLite: what it checks is the same on all of them.
+#define ENGINE_INDEPENDENT()                                                                       \
+    do {                                                                                           \
+        QFETCH_GLOBAL(QString, engine);                                                            \
+        if (engine != QLatin1String("sqlite"))                                                     \
+            QSKIP("the same on every engine");                                                     \
+    } while (false)
 
 namespace {
 
@@ -95,18 +107,68 @@ QByteArray requestFrame(const CSendData &request)
     return frame(ObjectToBytes(request));
 }
 
+// A server with the suite's limits on a new system database of one engine.
+struct EngineServer {
+    QTemporaryDir home;
+    QString postgresDatabase;
+    ServerProcess server;
+    QString failure; // why it does not run
+    bool missing = false; // the engine is not there (a skip, not a failure)
+    ~EngineServer()
+    {
+        server.stop();
+        if (!postgresDatabase.isEmpty())
+            DbTestEngine::dropDatabase(postgresDatabase);
+    }
+};
+
+// Creates the engine's system database and starts the server; slot.failure says why not.
+void startServer(const QString &engine, EngineServer &slot)
+{
+    QString connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
+    if (engine == QLatin1String("postgres")) {
+        const QString cluster = DbTestEngine::serverConnectionString();
+        if (cluster.isEmpty()) {
+            slot.failure = QStringLiteral("the PostgreSQL fixture is not running");
+            slot.missing = true;
+            return;
+        }
+        slot.postgresDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_robust"));
+        connection = DbTestEngine::withCatalog(cluster, slot.postgresDatabase);
+    }
+    QString output;
+    if (ServerProcess::run({QStringLiteral("--init"), QStringLiteral("--connect"), connection,
+                            QStringLiteral("--home"), slot.home.path()},
+                           &output)
+        != 0) {
+        slot.failure = QStringLiteral("--init failed: ") + output;
+        return;
+    }
+    if (!slot.server.start(connection, slot.home.path(),
+                           {QStringLiteral("--max-request"), QString::number(kMaxRequest),
+                            QStringLiteral("--read-timeout"), QString::number(kReadTimeoutMs),
+                            QStringLiteral("--max-buffered"), QString::number(kMaxBuffered),
+                            QStringLiteral("--max-reply-mb"), QString::number(kMaxReplyMB),
+                            QStringLiteral("--threads"), QStringLiteral("4")})) {
+        slot.failure = QStringLiteral("lumo-server did not start: ") + slot.server.failure();
+    }
+}
+
 } // namespace
 
 class TestServerRobustness : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    ServerProcess m_server;
+    std::map<QString, std::unique_ptr<EngineServer>> m_servers;
+    ServerProcess *m_current = nullptr;
+
+    // The server of the engine the test function runs on.
+    ServerProcess &server() { return *m_current; }
 
     // One whole exchange; null when the connection closed without a reply.
     std::unique_ptr<CGetData> exchange(const CSendData &request)
     {
-        RawClient client(m_server.port());
+        RawClient client(server().port());
         if (!client.isConnected() || !client.send(requestFrame(request)))
             return nullptr;
         bool closed = false;
@@ -125,23 +187,29 @@ class TestServerRobustness : public QObject {
         QCOMPARE(reply->Status, int(REPLY_OK));
         // A worker held by a silent client would make this wait the whole read time-out.
         QVERIFY2(timer.elapsed() < kReadTimeoutMs * 9 / 10, qPrintable(QString::number(timer.elapsed())));
-        QVERIFY(m_server.isRunning());
+        QVERIFY(server().isRunning());
     }
 
 private slots:
-    void initTestCase()
+    void initTestCase_data()
     {
-        const QString connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
-        QString output;
-        QCOMPARE(ServerProcess::run({QStringLiteral("--init"), QStringLiteral("--connect"), connection,
-                                     QStringLiteral("--home"), m_home.path()}, &output), 0);
-        QVERIFY2(m_server.start(connection, m_home.path(),
-                                {QStringLiteral("--max-request"), QString::number(kMaxRequest),
-                                 QStringLiteral("--read-timeout"), QString::number(kReadTimeoutMs),
-                                 QStringLiteral("--max-buffered"), QString::number(kMaxBuffered),
-                                 QStringLiteral("--max-reply-mb"), QString::number(kMaxReplyMB),
-                                 QStringLiteral("--threads"), QStringLiteral("4")}),
-                 qPrintable(m_server.failure()));
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("postgres") << QStringLiteral("postgres");
+    }
+
+    void init()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        auto &slot = m_servers[engine];
+        if (!slot) {
+            slot = std::make_unique<EngineServer>();
+            startServer(engine, *slot);
+        }
+        m_current = &slot->server;
+        if (slot->missing)
+            QSKIP(qPrintable(slot->failure));
+        QVERIFY2(slot->failure.isEmpty(), qPrintable(slot->failure));
     }
 
     void brokenFramesAreClosed_data()
@@ -164,8 +232,9 @@ private slots:
 
     void brokenFramesAreClosed()
     {
+        ENGINE_INDEPENDENT();
         QFETCH(QByteArray, bytes);
-        RawClient client(m_server.port());
+        RawClient client(server().port());
         QVERIFY(client.isConnected());
         QVERIFY(client.send(bytes));
         bool closed = false;
@@ -177,6 +246,7 @@ private slots:
 
     void unknownCodesAreRefused()
     {
+        ENGINE_INDEPENDENT();
         CSendData noToken;
         noToken.Command = 1000;
         std::unique_ptr<CGetData> reply = exchange(noToken);
@@ -204,10 +274,11 @@ private slots:
 
     void silentAndSlowClientsAreCutOff()
     {
+        ENGINE_INDEPENDENT();
         // Many clients that connect and say nothing, or send half a request, hold no worker.
         std::vector<std::unique_ptr<RawClient>> idle;
         for (int i = 0; i < 20; ++i) {
-            idle.push_back(std::make_unique<RawClient>(m_server.port()));
+            idle.push_back(std::make_unique<RawClient>(server().port()));
             QVERIFY(idle.back()->isConnected());
             if (i % 2)
                 QVERIFY(idle.back()->send(frame(QByteArray(10, 'x'), 0, 100)));
@@ -225,13 +296,14 @@ private slots:
 
     void heldBytesAreBounded()
     {
-        const long before = fuzz::ResidentKilobytes(m_server.pid());
+        ENGINE_INDEPENDENT();
+        const long before = fuzz::ResidentKilobytes(server().pid());
         QVERIFY(before > 0);
         // Requests announced up to the limit of bytes held at once; the next one is closed at once.
         std::vector<std::unique_ptr<RawClient>> holding;
         const int announced = kMaxRequest - 1000;
         for (int i = 0; i < kMaxBuffered / announced; ++i) {
-            holding.push_back(std::make_unique<RawClient>(m_server.port()));
+            holding.push_back(std::make_unique<RawClient>(server().port()));
             QVERIFY(holding.back()->send(frame(QByteArray(announced / 2, 'x'), 0, announced)));
         }
         // The server takes in the held bytes in its own time: until it has, a further request is
@@ -241,7 +313,7 @@ private slots:
         trying.start();
         bool closed = false;
         while (!closed && trying.elapsed() < kReadTimeoutMs / 2) {
-            over.push_back(std::make_unique<RawClient>(m_server.port()));
+            over.push_back(std::make_unique<RawClient>(server().port()));
             QVERIFY(over.back()->send(frame(QByteArray(100, 'x'), 0, announced)));
             QCOMPARE(over.back()->readUntilClosed(200, &closed).size(), 0);
         }
@@ -252,14 +324,14 @@ private slots:
         // that the stream never exceeds the server's connection limit (which would refuse the
         // check below as well when the server falls behind).
         for (int i = 0; i < 200; ++i) {
-            RawClient client(m_server.port());
+            RawClient client(server().port());
             client.send(frame(QByteArray(), 0, 0x7fffffff));
             bool oversizedClosed = false;
             client.readUntilClosed(kReadTimeoutMs, &oversizedClosed);
         }
         holding.clear();
         verifyServing();
-        const long after = fuzz::ResidentKilobytes(m_server.pid());
+        const long after = fuzz::ResidentKilobytes(server().pid());
         QVERIFY2(after - before < 32 * 1024, qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(before).arg(after)));
     }
 
@@ -316,7 +388,7 @@ private slots:
         request.PageIndex = pageIndex;
         request.PageSize = pageSize;
         if (command != REQ_LIST_USERS) {
-            request.Token = fuzz::AdminToken(m_server.port());
+            request.Token = fuzz::AdminToken(server().port());
             QVERIFY(request.Token > 0);
         }
         QElapsedTimer timer;
@@ -333,30 +405,41 @@ private slots:
 
     // Queries whose reply would pass the reply limit are refused with a clear text, at once and
     // without the memory: endless rows and long texts stop the fetch, long cell names the document.
+    // A result two hundred times the limit is never gathered: the rows are read one by one and the
+    // read stops at the limit, so the server's peak memory stays far below the result's size.
     void oversizedRepliesAreRefused_data()
     {
-        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("sqlite");
+        QTest::addColumn<QString>("postgres");
         const QString rows = QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c%1) ");
-        QTest::newRow("endless rows") << rows.arg(QString()) + QStringLiteral("select x from c");
-        QTest::newRow("long texts")
-            << rows.arg(QStringLiteral(" where x < 100")) + QStringLiteral("select x, printf('%.*c', 100000, 'x') from c");
-        QTest::newRow("long cell names")
-            << rows.arg(QStringLiteral(" where x < 20000")) + QStringLiteral("select x as ") + QString(200, u'N')
-                + QStringLiteral(" from c");
+        const auto both = [](const QString &sql) { return std::pair{sql, sql}; };
+        const auto row = [](const char *name, const std::pair<QString, QString> &sql) {
+            QTest::newRow(name) << sql.first << sql.second;
+        };
+        row("endless rows", both(rows.arg(QString()) + QStringLiteral("select x from c")));
+        row("long texts", {rows.arg(QStringLiteral(" where x < 100")) + QStringLiteral("select x, printf('%.*c', 100000, 'x') from c"),
+                           rows.arg(QStringLiteral(" where x < 100")) + QStringLiteral("select x, repeat('x', 100000) from c")});
+        row("long cell names", both(rows.arg(QStringLiteral(" where x < 20000")) + QStringLiteral("select x as ")
+                                    + QString(200, u'N') + QStringLiteral(" from c")));
+        row("result of 200 MB", {rows.arg(QStringLiteral(" where x < 20000")) + QStringLiteral("select x, printf('%.*c', 10000, 'x') from c"),
+                                 rows.arg(QStringLiteral(" where x < 20000")) + QStringLiteral("select x, repeat('x', 10000) from c")});
     }
 
     void oversizedRepliesAreRefused()
     {
-        QFETCH(QString, sql);
-        const long before = fuzz::ResidentKilobytes(m_server.pid());
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, sqlite);
+        QFETCH(QString, postgres);
+        const long before = fuzz::ResidentKilobytes(server().pid());
+        QVERIFY(fuzz::ResetPeakResident(server().pid()));
         CSendData query;
         query.Command = REQ_QUERY;
-        query.Sql = sql;
-        query.Token = fuzz::AdminToken(m_server.port());
+        query.Sql = engine == QLatin1String("postgres") ? postgres : sqlite;
+        query.Token = fuzz::AdminToken(server().port());
         QVERIFY(query.Token > 0);
         QElapsedTimer timer;
         timer.start();
-        RawClient client(m_server.port());
+        RawClient client(server().port());
         QVERIFY(client.send(requestFrame(query)));
         bool closed = false;
         const QByteArray bytes = client.readUntilClosed(20000, &closed);
@@ -367,19 +450,27 @@ private slots:
         QCOMPARE(reply->Status, int(REPLY_FAILED));
         QVERIFY2(reply->Message.contains(QStringLiteral("%1MB的上限").arg(kMaxReplyMB)), qPrintable(reply->Message));
         QVERIFY(reply->DataXml.isEmpty());
+        const long peak = fuzz::PeakResidentKilobytes(server().pid());
         verifyServing();
-        const long after = fuzz::ResidentKilobytes(m_server.pid());
+        const long after = fuzz::ResidentKilobytes(server().pid());
         QVERIFY2(after - before < 64 * 1024, qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(before).arg(after)));
+        QVERIFY2(peak - before < 64 * 1024, qPrintable(QStringLiteral("%1 kB, at most %2 kB").arg(before).arg(peak)));
     }
 
     void cleanupTestCase()
     {
-        QCOMPARE(m_server.stop(), 0);
-        const QString log = m_server.log();
-        QVERIFY(log.contains(QLatin1String("refused: malformed header")));
-        QVERIFY(log.contains(QLatin1String("refused: request not complete in time")));
-        QVERIFY(log.contains(QLatin1String("refused: too many request bytes held")));
-        QVERIFY(log.contains(QLatin1String("refused: reply over the limit")));
+        for (auto &[engine, slot] : m_servers) {
+            if (!slot->failure.isEmpty())
+                continue;
+            QCOMPARE(slot->server.stop(), 0);
+            const QString log = slot->server.log();
+            QVERIFY2(log.contains(QLatin1String("refused: reply over the limit")), qPrintable(engine));
+            if (engine != QLatin1String("sqlite"))
+                continue;
+            QVERIFY(log.contains(QLatin1String("refused: malformed header")));
+            QVERIFY(log.contains(QLatin1String("refused: request not complete in time")));
+            QVERIFY(log.contains(QLatin1String("refused: too many request bytes held")));
+        }
     }
 };
 

@@ -136,6 +136,13 @@ private slots:
         escape.KeyValue = "a./../../escaped";
         QCOMPARE(svc.ExecuteRequest(&escape, {})->Status, 0);
         QCOMPARE(QDir(m_home->path()).entryList({"*escaped*"}), QStringList());
+
+        // An extension longer than a stored name can hold is refused with the reason.
+        CSendData longExtension = request;
+        longExtension.KeyValue = "a." + QString(100000, u'x');
+        reply = svc.ExecuteRequest(&longExtension, {});
+        QCOMPARE(reply->Status, 0);
+        QCOMPARE(reply->Message, QStringLiteral("文件的扩展名过长(最多200字节),无法上传"));
     }
 
     // The attachment of a bill through add, a rolled-back update, an update, an unchanged

@@ -1,4 +1,5 @@
-// The ADO stand-in on both engines: write-back without a key, filters, threads, types.
+// The ADO stand-in on both engines: write-back without a key, filters, threads, types, the largest
+// result a statement may fetch, texts of several statements.
 #include "platform/db/AdoConnection.h"
 #include "platform/db/AdoRecordset.h"
 #include "tests/common/DbTestEngines.h"
@@ -260,6 +261,99 @@ private slots:
         QCOMPARE(c->execute(QStringLiteral("select count(*) from B where N = 9007199254740995 and K = 4294967297"))
                      .rows.first().first().toInt(),
                  1);
+    }
+
+    // A result past the limit fails with the limit's text, also one that never ends; the
+    // connection goes on, and a transaction around it keeps what it did before.
+    void resultLimit_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<int>("rows"); // -1: refused
+        const QString counted = QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c%1) select x from c");
+        QTest::newRow("endless") << counted.arg(QString()) << false << -1;
+        QTest::newRow("endless in a transaction") << counted.arg(QString()) << true << -1;
+        QTest::newRow("200,000 rows") << counted.arg(QStringLiteral(" where x < 200000")) << false << -1;
+        QTest::newRow("1,000 rows") << counted.arg(QStringLiteral(" where x < 1000")) << false << 1000;
+        QTest::newRow("1,000 rows in a transaction") << counted.arg(QStringLiteral(" where x < 1000")) << true << 1000;
+    }
+
+    void resultLimit()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, inTransaction);
+        QFETCH(int, rows);
+        QString reason;
+        auto c = connection(&reason);
+        if (!c)
+            QSKIP(qPrintable(reason));
+        c->setMaxResultBytes(1 << 20);
+        c->execute(QStringLiteral("drop table if exists Kept"));
+        c->execute(QStringLiteral("create table Kept (N int)"));
+        if (inTransaction)
+            c->beginTrans();
+        c->execute(QStringLiteral("insert into Kept values (1)"));
+        if (rows < 0) {
+            QString failure;
+            try {
+                c->execute(sql);
+            } catch (const DbError &e) {
+                failure = e.description();
+            }
+            QVERIFY2(failure.contains(QStringLiteral("1MB的上限")), qPrintable(failure));
+        } else {
+            QCOMPARE(c->execute(sql).rows.size(), rows);
+        }
+        if (inTransaction)
+            c->commitTrans();
+        QCOMPARE(c->execute(QStringLiteral("select count(*) from Kept")).rows.first().first().toInt(), 1);
+    }
+
+    // A text of several statements gives the result of its last one; a failure in any of them
+    // fails the text, and the connection goes on.
+    void statementTexts_data()
+    {
+        QTest::addColumn<QString>("sqlite");
+        QTest::addColumn<QString>("postgres");
+        QTest::addColumn<QString>("column"); // empty: the text fails
+        QTest::addColumn<int>("value");
+        const auto both = [](const char *name, const QString &sql, const QString &column, int value) {
+            QTest::newRow(name) << sql << sql << column << value;
+        };
+        both("two queries", QStringLiteral("select 1 as A; select 2 as B"), QStringLiteral("B"), 2);
+        both("a change, then its query", QStringLiteral("insert into Texts values (7); select N from Texts"),
+             QStringLiteral("N"), 7);
+        both("a failure after a query", QStringLiteral("select 1 as A; select * from NoSuchTable"), QString(), 0);
+        // The first row is sent before the second one fails.
+        QTest::newRow("a failure after rows have come")
+            << QStringLiteral("select json(x) as J from (select '1' as x union all select '[')")
+            << QStringLiteral("select 10 / (2 - x) as Q from (select 1 as x union all select 2) t") << QString() << 0;
+    }
+
+    void statementTexts()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, sqlite);
+        QFETCH(QString, postgres);
+        const QString sql = engine == QLatin1String("postgres") ? postgres : sqlite;
+        QFETCH(QString, column);
+        QFETCH(int, value);
+        QString reason;
+        auto c = connection(&reason);
+        if (!c)
+            QSKIP(qPrintable(reason));
+        c->execute(QStringLiteral("drop table if exists Texts"));
+        c->execute(QStringLiteral("create table Texts (N int)"));
+        if (column.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(DbError, c->execute(sql));
+        } else {
+            const QueryResult result = c->execute(sql);
+            QCOMPARE(result.columns.size(), 1);
+            QCOMPARE(result.columns.first().name, column);
+            QCOMPARE(result.rows.size(), 1);
+            QCOMPARE(result.rows.first().first().toInt(), value);
+        }
+        QCOMPARE(c->execute(QStringLiteral("select 5 as N")).rows.first().first().toInt(), 5);
     }
 };
 

@@ -1,0 +1,57 @@
+// lumo-server's command line as an administrator meets it: --help (or -h) prints the usage with one
+// line per option and exits with 0; a wrong option exits with 2 and says which.
+#include "tests/net/ServerProcess.h"
+
+#include <QTest>
+
+#include <algorithm>
+
+class TestServerCommandLine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void help_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("--help") << QStringLiteral("--help");
+        QTest::newRow("-h") << QStringLiteral("-h");
+    }
+
+    void help()
+    {
+        QFETCH(QString, argument);
+        QString output;
+        QCOMPARE(ServerProcess::run({argument}, &output), 0);
+        QVERIFY2(output.startsWith(QLatin1String("usage: lumo-server --listen")), qPrintable(output));
+        const QStringList lines = output.split(u'\n');
+        const QStringList options = {
+            QStringLiteral("--listen ADDRESS:PORT"), QStringLiteral("--connect STRING"), QStringLiteral("--home DIR"),
+            QStringLiteral("--init"), QStringLiteral("--threads N"), QStringLiteral("--max-request BYTES"),
+            QStringLiteral("--read-timeout MS"), QStringLiteral("--max-connections N"),
+            QStringLiteral("--max-buffered BYTES"), QStringLiteral("--max-reply-mb MB"),
+            QStringLiteral("--session-timeout SECONDS"), QStringLiteral("--stop-wait SECONDS"),
+            QStringLiteral("-h, --help"),
+        };
+        for (const QString &option : options) {
+            const QString start = QStringLiteral("  ") + option + u' ';
+            const qsizetype count = std::count_if(lines.cbegin(), lines.cend(), [&](const QString &line) {
+                return line.startsWith(start) && !line.mid(start.size()).trimmed().isEmpty();
+            });
+            QVERIFY2(count == 1, qPrintable(option + QStringLiteral(" has no line of its own:\n") + output));
+        }
+        // The defaults shown are those the server runs with.
+        QVERIFY(output.contains(QLatin1String("(127.0.0.1:3588)")));
+        QVERIFY(output.contains(QLatin1String("(256)")));
+    }
+
+    void wrongOption()
+    {
+        QString output;
+        QCOMPARE(ServerProcess::run({QStringLiteral("--hlep")}, &output), 2);
+        QVERIFY2(output.startsWith(QLatin1String("lumo-server: unknown or incomplete option \"--hlep\"\nusage:")),
+                 qPrintable(output));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerCommandLine)
+#include "tst_servercommandline.moc"
