@@ -321,6 +321,9 @@ private:
     // The refresh from page 1. A detail grid takes its master values from masterRecord when that
     // is a record document (its window's record), else from its master control.
     LRESULT RefreshFromPageOne(const QString &masterRecord = QString());
+    // Whether sender is this detail's master with a new page whose first row is about to become
+    // its focus row (which refreshes this detail against that row).
+    bool MasterFocusRowFollows(const QObject *sender) const;
     // The master key values document of the relation from the first ROW of a DATA document;
     // empty when it holds no row.
     QString MasterValuesFromRecord(const QString &dataXml) const;

@@ -129,8 +129,8 @@ private slots:
         }
     }
 
-    // The user list fails with the database's message: the request road's two boxes come from
-    // the login's worker and are shown on the interface thread.
+    // The user list fails with the database's message: the request road's one box comes from
+    // the login's worker and is shown on the interface thread.
     void failingUserListShowsItsBoxesOnTheInterfaceThread()
     {
         {
@@ -145,9 +145,8 @@ private slots:
         watch.onDialog = [&](QDialog *dialog) { leaveWhenDone(&login, dialog); };
         QCOMPARE(login.DoModal(), 0);
         QVERIFY2(watch.offThreadWidgets.isEmpty(), qPrintable(watch.offThreadWidgets.join(u',')));
-        QCOMPARE(watch.boxes.size(), 2);
+        QCOMPARE(watch.boxes.size(), 1);
         QVERIFY(watch.boxes[0].startsWith(QStringLiteral("请求数据失败:\r\nCADORecordset Error")));
-        QVERIFY(watch.boxes[1].startsWith(QStringLiteral("CADORecordset Error")));
     }
 
     // The client's error sink: a text reported on a worker is shown in a box on the interface

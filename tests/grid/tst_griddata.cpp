@@ -217,6 +217,7 @@ private slots:
     void refusals();
     void rowOperationRunsForItsRow();
     void masterDetail();
+    void detailMissingParameterOneBoxAndPainted();
     void repliesMatchTheirRequests();
     void repliesSurviveTheGridClosing();
     void detailKeyHoldingItsOwnName();
@@ -973,6 +974,54 @@ void TestGridData::rowOperationRunsForItsRow()
     QTest::mouseRelease(second->viewport(), Qt::LeftButton, {}, icon);
     QTRY_COMPARE_WITH_TIMEOUT(prompt.texts(), QStringList{QStringLiteral("参数替换不全,命令执行退出")}, 30000);
     QCOMPARE(column("select count(*) as N from people", "N"), QStringList{"250"});
+}
+
+// A detail grid whose statement keeps a parameter its master does not give: one page of the
+// master is one failure, told in one box; while the box is up and after it, the grid paints its
+// empty state instead of leaving its area unpainted.
+void TestGridData::detailMissingParameterOneBoxAndPainted()
+{
+    DB_OR_SKIP();
+    exec(QStringLiteral("delete from orders"));
+    exec(QStringLiteral("insert into orders values (1, 'A'), (2, 'B')"));
+    ScriptedPrompt prompt;
+    FakePanel panel;
+    panel.resize(300, 400);
+    CGridCtrl *master = makeGrid(panel, QStringLiteral("master"));
+    master->SQLText = QStringLiteral("select * from orders order by OID");
+    master->DataList = QStringLiteral("orders");
+    master->DataKeyField = QStringLiteral("OID");
+    master->RelationRegulation = QStringLiteral("detail");
+    master->Create(QRect(0, 0, 300, 200), &panel);
+    CGridCtrl *detail = makeGrid(panel, QStringLiteral("detail"));
+    detail->GridType = 1;
+    detail->SQLText = QStringLiteral("select * from lines where OID=?OID and ITEM=?Item");
+    detail->DataList = QStringLiteral("lines");
+    detail->MastDataName = QStringLiteral("master");
+    detail->RelationRegulation = QStringLiteral("OID=OID");
+    detail->Create(QRect(0, 200, 300, 200), &panel);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    // What the grid paints over a marker colour: the marker stays where nothing was painted.
+    const auto painted = [detail] {
+        QImage image(detail->viewport()->size(), QImage::Format_ARGB32);
+        const QColor marker(255, 0, 255);
+        image.fill(marker);
+        detail->viewport()->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image.pixelColor(image.width() / 2, image.height() / 2) != marker;
+    };
+    QList<bool> paintedWhileShown;
+    prompt.onBox = [&](const ScriptedPrompt::Box &) { paintedWhileShown << painted(); };
+    MessageArgs args;
+    SendMessage(master, WM_DATACHANGE, MT_REFRESH, LPARAM(&args));
+    QCOMPARE(gridColumn(*master, "TITLE"), QStringList({"A", "B"}));
+    QCOMPARE(prompt.texts(), QStringList{QStringLiteral("SQL语句参数不全,退出访问!")});
+    QCOMPARE(paintedWhileShown, QList<bool>{true});
+    QVERIFY(painted());
+    // Another focus row is another request, and its own failure.
+    master->SetFocusCell(2, 1);
+    QCOMPARE(prompt.texts().size(), 2);
 }
 
 void TestGridData::masterDetail()
