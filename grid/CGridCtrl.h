@@ -304,6 +304,8 @@ private:
     void OnDeleteReply(CGetData &reply, int row);
     void OnEditReply(CGetData &reply, int row);
     void OnAddReply(CGetData &reply, bool sameRows);
+    // A failed add, edit or delete: its configured tip and the reason the reply gives.
+    void ShowWriteFailure(const QString &tip, const CGetData &reply);
     QString ParentValue(const QString &name, bool *answered = nullptr);
     LRESULT SendToParent(int type, MessageArgs &args, bool dataChange = false);
     int RunPopupWindow(int modelId, const QString &presets, QString *record);

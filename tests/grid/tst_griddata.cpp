@@ -214,6 +214,7 @@ private slots:
     void advancedFilterDialogs();
     void advancedFilterThroughGrid();
     void addEditDelete();
+    void windowValuesMatchFieldsInAnyCase();
     void refusals();
     void rowOperationRunsForItsRow();
     void masterDetail();
@@ -889,6 +890,45 @@ void TestGridData::addEditDelete()
     exec(QStringLiteral("update people set NAME = 'changed' where ID = 5"));
     QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_REFRESH_FOCUS_ROW, LPARAM(&args)), LRESULT(1));
     QCOMPARE(grid->GetFieldText("NAME", 4), QStringLiteral("changed"));
+}
+
+// The add and edit windows name their controls as the designer did; the grid's fields come
+// named as the engine spells them. Each value reaches its field whatever the case.
+void TestGridData::windowValuesMatchFieldsInAnyCase()
+{
+    DB_OR_SKIP();
+    resetPeople();
+    ScriptedPrompt prompt;
+    FakePanel panel;
+    CGridCtrl *grid = makeGrid(panel, QStringLiteral("people"));
+    grid->SQLText = QStringLiteral("select * from people where ID <= 3 order by ID");
+    grid->DataList = QStringLiteral("people");
+    grid->DataKeyField = QStringLiteral("ID");
+    grid->AddDlgName = QStringLiteral("新增-31");
+    grid->DataShowDlgName = QStringLiteral("新增-31");
+    grid->Create(QRect(0, 0, 400, 300), &panel);
+    MessageArgs args;
+    SendMessage(grid, WM_DATACHANGE, MT_REFRESH, LPARAM(&args));
+    QCOMPARE(grid->GetRowCount(), 4);
+    QString answer;
+    grid->Services().OpenWindow = [&](CGridCtrl *, int, const QString &, QString *record) {
+        *record = answer;
+        return 1;
+    };
+
+    answer = QStringLiteral("<Contents><Id>901</Id><Name>新人</Name><qty>7</qty></Contents>");
+    QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_ADD, LPARAM(&args)), LRESULT(1));
+    QCOMPARE(column("select QTY from people where NAME = '新人'", "QTY"), QStringList{"7"});
+    QCOMPARE(grid->GetRowCount(), 5);
+    QCOMPARE(grid->GetFieldText("NAME", 4), QStringLiteral("新人"));
+
+    grid->SetFocusCell(2, 1);
+    answer = QStringLiteral("<Contents><Id>2</Id><name>改名</name><Qty>22</Qty></Contents>");
+    QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_EDIT, LPARAM(&args)), LRESULT(1));
+    QCOMPARE(column("select NAME from people where ID = 2", "NAME"), QStringList{"改名"});
+    QCOMPARE(column("select QTY from people where ID = 2", "QTY"), QStringList{"22"});
+    QCOMPARE(grid->GetFieldText("NAME", 2), QStringLiteral("改名"));
+    QCOMPARE(prompt.texts(), QStringList{});
 }
 
 void TestGridData::refusals()
