@@ -21,6 +21,8 @@ namespace {
 
 const QString kNoTable = QStringLiteral("没有设置数据源表,无法增加数据!");
 const QString kNoKey = QStringLiteral("没有设置主键,无法增加数据!");
+const QString kNoAddWindow = QStringLiteral("没有设置新增窗口,无法增加数据!");
+const QString kNoEditWindow = QStringLiteral("没有设置编辑窗口,无法修改数据!");
 
 int modelIdOf(const QString &windowReference)
 {
@@ -188,6 +190,11 @@ LRESULT CGridCtrl::OnAdd(const QString &presets)
     HideTitleTip();
     if (!MayWriteRecords(NoAdd, QStringLiteral("您的权限不允许增加")))
         return 0;
+    // Without its window the add would open an empty pop-up of no design.
+    if (modelIdOf(AddDlgName) <= 0) {
+        ShowBox(kNoAddWindow, QString());
+        return 0;
+    }
     QString result;
     QPointer<CGridCtrl> self(this);
     if (RunPopupWindow(modelIdOf(AddDlgName), presets.isEmpty() ? QString() : BuildPresetDocument(presets),
@@ -258,8 +265,12 @@ LRESULT CGridCtrl::OnEdit(const QString &presets)
     HideTitleTip();
     if (!MayWriteRecords(ROnly, QStringLiteral("您的权限为只读,不允许编辑数据!")))
         return 0;
+    if (modelIdOf(DataShowDlgName) <= 0) {
+        ShowBox(kNoEditWindow, QString());
+        return 0;
+    }
     const int row = m_idCurrentCell.row;
-    if (DataShowDlgName.isEmpty() || row <= 0 || row >= m_nRows)
+    if (row <= 0 || row >= m_nRows)
         return 0;
     // The values the window starts from: a field that comes back unchanged is not written, so
     // that a value the user did not touch (a NULL above all, which the documents cannot tell

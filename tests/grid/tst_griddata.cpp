@@ -948,8 +948,16 @@ void TestGridData::refusals()
         {MT_ADD, [&] {}, QStringLiteral("没有设置数据源表,无法增加数据!")},
         {MT_ADD, [&] { grid->DataList = "people"; }, QStringLiteral("没有设置主键,无法增加数据!")},
         {MT_ADD, [&] { grid->DataKeyField = "ID"; grid->NoAdd = 1; }, QStringLiteral("您的权限不允许增加")},
+        // Without their windows add and edit say so instead of opening an empty pop-up.
+        {MT_ADD, [&] { grid->NoAdd = 0; }, QStringLiteral("没有设置新增窗口,无法增加数据!")},
+        {MT_EDIT, [&] {}, QStringLiteral("没有设置编辑窗口,无法修改数据!")},
         {MT_EDIT, [&] { grid->ROnly = 1; }, QStringLiteral("您的权限为只读,不允许编辑数据!")},
         {MT_DELETE, [&] { grid->NoDelete = 1; }, QStringLiteral("您的权限不允许删除!")},
+    };
+    int windowsOpened = 0;
+    grid->Services().OpenWindow = [&](CGridCtrl *, int, const QString &, QString *) {
+        ++windowsOpened;
+        return 2;
     };
     for (const Case &c : cases) {
         c.setup();
@@ -957,6 +965,7 @@ void TestGridData::refusals()
         QCOMPARE(SendMessage(grid, WM_DATACHANGE, c.code, LPARAM(&args)), LRESULT(0));
         QCOMPARE(prompt.texts(), QStringList{c.text});
     }
+    QCOMPARE(windowsOpened, 0);
     // The rights set by the window stay set.
     CGridCtrl *other = makeGrid(panel, QStringLiteral("o"));
     for (int code : {MT_SET_READONLY, MT_SET_NOADD, MT_SET_NODELETE})
