@@ -190,6 +190,9 @@ private:
     bool isPostgres() const { return m_engine == QLatin1String("postgres"); }
     QStringList column(const QString &sql, const QString &field);
     CGridCtrl *makeGrid(FakePanel &panel, const QString &name);
+    // The master grid over the orders and its detail over their lines with that statement, in
+    // the panel; the detail.
+    CGridCtrl *makeOrdersAndLines(FakePanel &panel, const QString &detailSql, CGridCtrl **master);
     QStringList gridColumn(CGridCtrl &grid, const QString &field);
     QStringList rowNumbers(CGridCtrl &grid);
     std::unique_ptr<CGetData> run(CSendData request);
@@ -327,6 +330,25 @@ CGridCtrl *TestGridData::makeGrid(FakePanel &panel, const QString &name)
     grid->OwnerWindowID = 7;
     grid->setParent(&panel);
     return grid;
+}
+
+CGridCtrl *TestGridData::makeOrdersAndLines(FakePanel &panel, const QString &detailSql, CGridCtrl **master)
+{
+    *master = makeGrid(panel, QStringLiteral("master"));
+    (*master)->SQLText = QStringLiteral("select * from orders order by OID");
+    (*master)->DataList = QStringLiteral("orders");
+    (*master)->DataKeyField = QStringLiteral("OID");
+    (*master)->RelationRegulation = QStringLiteral("detail");
+    (*master)->Create(QRect(0, 0, 300, 200), &panel);
+    CGridCtrl *detail = makeGrid(panel, QStringLiteral("detail"));
+    detail->GridType = 1;
+    detail->SQLText = detailSql;
+    detail->DataList = QStringLiteral("lines");
+    detail->DataKeyField = QStringLiteral("LID");
+    detail->MastDataName = QStringLiteral("master");
+    detail->RelationRegulation = QStringLiteral("OID=OID");
+    detail->Create(QRect(0, 200, 300, 200), &panel);
+    return detail;
 }
 
 QStringList TestGridData::gridColumn(CGridCtrl &grid, const QString &field)
@@ -1036,19 +1058,9 @@ void TestGridData::detailMissingParameterOneBoxAndPainted()
     ScriptedPrompt prompt;
     FakePanel panel;
     panel.resize(300, 400);
-    CGridCtrl *master = makeGrid(panel, QStringLiteral("master"));
-    master->SQLText = QStringLiteral("select * from orders order by OID");
-    master->DataList = QStringLiteral("orders");
-    master->DataKeyField = QStringLiteral("OID");
-    master->RelationRegulation = QStringLiteral("detail");
-    master->Create(QRect(0, 0, 300, 200), &panel);
-    CGridCtrl *detail = makeGrid(panel, QStringLiteral("detail"));
-    detail->GridType = 1;
-    detail->SQLText = QStringLiteral("select * from lines where OID=?OID and ITEM=?Item");
-    detail->DataList = QStringLiteral("lines");
-    detail->MastDataName = QStringLiteral("master");
-    detail->RelationRegulation = QStringLiteral("OID=OID");
-    detail->Create(QRect(0, 200, 300, 200), &panel);
+    CGridCtrl *master = nullptr;
+    CGridCtrl *detail = makeOrdersAndLines(
+        panel, QStringLiteral("select * from lines where OID=?OID and ITEM=?Item"), &master);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
 
@@ -1083,20 +1095,9 @@ void TestGridData::masterDetail()
                         "(22, 2, 'b3'), (30, 3, 'c1')"));
     ScriptedPrompt prompt;
     FakePanel panel;
-    CGridCtrl *master = makeGrid(panel, QStringLiteral("master"));
-    master->SQLText = QStringLiteral("select * from orders order by OID");
-    master->DataList = QStringLiteral("orders");
-    master->DataKeyField = QStringLiteral("OID");
-    master->RelationRegulation = QStringLiteral("detail");
-    master->Create(QRect(0, 0, 300, 200), &panel);
-    CGridCtrl *detail = makeGrid(panel, QStringLiteral("detail"));
-    detail->GridType = 1;
-    detail->SQLText = QStringLiteral("select * from lines WhereFilter() order by LID");
-    detail->DataList = QStringLiteral("lines");
-    detail->DataKeyField = QStringLiteral("LID");
-    detail->MastDataName = QStringLiteral("master");
-    detail->RelationRegulation = QStringLiteral("OID=OID");
-    detail->Create(QRect(0, 200, 300, 200), &panel);
+    CGridCtrl *master = nullptr;
+    CGridCtrl *detail = makeOrdersAndLines(
+        panel, QStringLiteral("select * from lines WhereFilter() order by LID"), &master);
 
     MessageArgs args;
     SendMessage(master, WM_DATACHANGE, MT_REFRESH, LPARAM(&args));
