@@ -391,11 +391,11 @@ QString CTreeCtrlCh::recordContents(const QList<DataReplyCell> &values,
     for (const DataReplyColumn &column : m_Columns) {
         if (parentValue && column.name == ParentIDField)
             continue;
-        for (const DataReplyCell &value : values)
-            if (value.name == column.name) {
-                writeKeyItem(writer, column.name, value.text);
-                break;
-            }
+        // The window's controls are bound to the columns by name in any case.
+        bool found = false;
+        const QString text = CellText(values, column.name, &found, Qt::CaseInsensitive);
+        if (found)
+            writeKeyItem(writer, column.name, text);
     }
     writer.writeEndElement();
     return contents;

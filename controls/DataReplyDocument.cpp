@@ -2,10 +2,11 @@
 
 #include <QXmlStreamReader>
 
-QString CellText(const QList<DataReplyCell> &cells, const QString &name, bool *found)
+QString CellText(const QList<DataReplyCell> &cells, const QString &name, bool *found,
+                 Qt::CaseSensitivity names)
 {
     for (const DataReplyCell &c : cells) {
-        if (c.name == name) {
+        if (c.name.compare(name, names) == 0) {
             if (found)
                 *found = true;
             return c.text;

@@ -18,8 +18,10 @@ struct DataReplyCell {
     QString text;
 };
 
-// The text of the first cell named name; *found tells whether there was one.
-QString CellText(const QList<DataReplyCell> &cells, const QString &name, bool *found = nullptr);
+// The text of the first cell named name; *found tells whether there was one. A field looked up
+// among values named by controls compares without regard to case (Qt::CaseInsensitive).
+QString CellText(const QList<DataReplyCell> &cells, const QString &name, bool *found = nullptr,
+                 Qt::CaseSensitivity names = Qt::CaseSensitive);
 
 struct DataReplyDocument {
     bool hasField = false;

@@ -84,8 +84,11 @@ bool writeValue(CADORecordset &recordset, const QString &field, const QString &v
 } // namespace
 
 bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, int stamp,
-                            const SessionContext &session, AttachmentChanges &files)
+                            const SessionContext &session, AttachmentChanges &files,
+                            int *columns)
 {
+    if (columns)
+        *columns = 0;
     QList<XmlItem> items;
     if (!ReadXmlItems(contents, &items))
         return true;
@@ -93,6 +96,8 @@ bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, i
         const QString field = item.attribute(QStringLiteral("KEY"));
         if (!recordset.FieldExists(field))
             continue;
+        if (columns)
+            ++*columns;
         // An auto-numbered field that a new record leaves empty is numbered by the database,
         // not set to 0.
         if (recordset.GetEditMode() == kAdding && item.text.trimmed().isEmpty()

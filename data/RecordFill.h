@@ -15,6 +15,8 @@ class CADORecordset;
 // a type that takes no text (the values written so far stay pending). A new record (edit mode 1)
 // gets the user's department code in its column Level when stamp is not 0 and the column exists.
 // File work is recorded in files, which the save commits or rolls back with its transaction;
-// a stored name that is no plain file name is refused.
+// a stored name that is no plain file name is refused. *columns, when given, gets the number of
+// items that name a column: 0 means the record holds nothing of what was submitted.
 bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, int stamp,
-                            const SessionContext &session, AttachmentChanges &files);
+                            const SessionContext &session, AttachmentChanges &files,
+                            int *columns = nullptr);

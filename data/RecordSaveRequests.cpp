@@ -52,6 +52,20 @@ void writeRefresh(const CSendData &request, const QueryCounts &counts, CGetData 
     }
 }
 
+// The submitted values into the record. A document that names no column of the table would
+// store an empty record, or nothing while reporting success: that is a failure with its reason.
+bool fillSubmitted(CADORecordset &recordset, const CSendData &request, int stamp,
+                   const SessionContext &session, AttachmentChanges &files, CGetData &reply)
+{
+    int columns = 0;
+    if (!FillRecordFromContents(recordset, request.Contents, stamp, session, files, &columns))
+        return false;
+    if (columns > 0)
+        return true;
+    reply.Message = QStringLiteral("提交的数据中没有数据表%1的字段,没有保存任何数据").arg(request.TableName);
+    return false;
+}
+
 // The steps of an add inside its transaction; false at the first failure.
 bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
                const SessionContext &session, CADORecordset &recordset,
@@ -60,8 +74,7 @@ bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
 {
     if (!recordset.AddNew())
         return false;
-    if (!FillRecordFromContents(recordset, request.Contents, request.StampGroupLevel, session,
-                                files))
+    if (!fillSubmitted(recordset, request, request.StampGroupLevel, session, files, reply))
         return false;
     QString number;
     if (!ApplySelfNumbering(service, recordset, request, &number))
@@ -95,7 +108,7 @@ bool updateRecord(CLocalDataService &service, CSendData &request, CGetData &repl
                   const ControlTriggerScripts &scripts, AttachmentChanges &files)
 {
     recordset.Edit();
-    if (!FillRecordFromContents(recordset, request.Contents, 0, session, files))
+    if (!fillSubmitted(recordset, request, 0, session, files, reply))
         return false;
     if (!executeScripts(service, scripts.BeforeSave, scripts.OwnBefore))
         return false;

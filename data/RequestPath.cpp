@@ -7,9 +7,7 @@
 #include "data/SessionContext.h"
 #include "data/TcpTransport.h"
 #include "platform/InterfaceThread.h"
-#include "platform/Prompt.h"
 #include "platform/WorkerThreads.h"
-#include "res/Strings.h"
 #include "foundation/NumberText.h"
 #include "foundation/Session.h"
 #include "foundation/Settings.h"
@@ -139,12 +137,9 @@ int SendRequest(CGetData &reply, CSendData &request)
     const int result = RouteRequest(request, RequestGateway(), reply);
     if (network && g_nConnectionState == CONN_OK && request.Route == 0)
         RestartKeepAliveTimer();
-    if (result == 1) {
-        if (reply.Status == REPLY_FAILED && !reply.Message.isEmpty())
-            MainWindowMessageBox(reply.Message, res::AFX_IDS_APP_TITLE, platform::MB_OK);
-        if (network && reply.Status == REPLY_OK)
-            ShowNotice(reply.Notice);
-    }
+    // A failure's message was shown once, by ReportReplyStatus: one failure, one box.
+    if (result == 1 && network && reply.Status == REPLY_OK)
+        ShowNotice(reply.Notice);
     return result;
 }
 
@@ -180,9 +175,10 @@ void ReportReplyStatus(const CGetData &reply)
     QString text;
     if (reply.Status == REPLY_FAILED) {
         text = QStringLiteral("请求数据失败:\r\n") + reply.Message;
+        // The status bar tells the outcome before the box holds the program up.
+        showStatus(ReplyStatusText(REPLY_FAILED));
         if (!reply.Message.isEmpty())
             ShowMessage(0, text);
-        showStatus(ReplyStatusText(REPLY_FAILED));
     } else if (reply.Status >= REPLY_OK && reply.Status <= REPLY_ALREADY_LOGGED_IN) {
         text = ReplyStatusText(reply.Status);
         showStatus(text);

@@ -99,21 +99,29 @@ QStringList storedKeys(const QString &joined)
 
 WindowTypeChoices WindowTypeChoicesFor(int nodeType, int parentNodeType)
 {
+    const bool underDataWindow = parentNodeType == TypeOperation || parentNodeType == TypeHidden;
     switch (nodeType) {
     case 0:
     case 1:
         // A node not designed yet: its parent decides.
         if (parentNodeType == 0 || parentNodeType == 1)
             return {{TypeOperation, TypeHidden}, TypeOperation};
-        if (parentNodeType == 2 || parentNodeType == 5)
+        if (underDataWindow)
             return {{TypeCollection}, TypeCollection};
         return {};
     case TypeOperation:
-        return {{TypeOperation, TypeHidden}, TypeOperation};
+    case TypeHidden: {
+        // A window pasted under a data window may become one of its add, edit and parameter
+        // windows, which are data-collection windows.
+        WindowTypeChoices choices = nodeType == TypeOperation
+            ? WindowTypeChoices{{TypeOperation, TypeHidden}, TypeOperation}
+            : WindowTypeChoices{{TypeHidden, TypeOperation}, TypeHidden};
+        if (underDataWindow)
+            choices.types.append(TypeCollection);
+        return choices;
+    }
     case TypeCollection:
         return {{TypeCollection, TypeHidden}, -1};
-    case TypeHidden:
-        return {{TypeHidden, TypeOperation}, TypeHidden};
     default:
         return {};
     }

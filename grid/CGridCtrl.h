@@ -304,6 +304,8 @@ private:
     void OnDeleteReply(CGetData &reply, int row);
     void OnEditReply(CGetData &reply, int row);
     void OnAddReply(CGetData &reply, bool sameRows);
+    // A failed add, edit or delete: its configured tip and the reason the reply gives.
+    void ShowWriteFailure(const QString &tip, const CGetData &reply);
     QString ParentValue(const QString &name, bool *answered = nullptr);
     LRESULT SendToParent(int type, MessageArgs &args, bool dataChange = false);
     int RunPopupWindow(int modelId, const QString &presets, QString *record);
@@ -321,6 +323,9 @@ private:
     // The refresh from page 1. A detail grid takes its master values from masterRecord when that
     // is a record document (its window's record), else from its master control.
     LRESULT RefreshFromPageOne(const QString &masterRecord = QString());
+    // Whether sender is this detail's master with a new page whose first row is about to become
+    // its focus row (which refreshes this detail against that row).
+    bool MasterFocusRowFollows(const QObject *sender) const;
     // The master key values document of the relation from the first ROW of a DATA document;
     // empty when it holds no row.
     QString MasterValuesFromRecord(const QString &dataXml) const;

@@ -55,7 +55,13 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
     case MT_ADD: return OnAdd(a.Value);
     case MT_DELETE: return OnDelete();
     case MT_EDIT: return OnEdit(a.Value);
-    case MT_REFRESH: return RefreshFromPageOne(a.Value);
+    case MT_REFRESH:
+        // A detail told of its master's new page is refreshed again at once, when the master
+        // makes its first row the focus row: that refresh alone loads it (and a detail that
+        // cannot load says so once).
+        if (GridType == 1 && a.Value == QLatin1String("1") && MasterFocusRowFollows(a.Sender))
+            return 1;
+        return RefreshFromPageOne(a.Value);
     // As the window functions answer: whether it was visible before, whether it was disabled.
     case MT_SHOW:
     case MT_HIDE: {
@@ -184,6 +190,13 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
     default:
         return 0;
     }
+}
+
+bool CGridCtrl::MasterFocusRowFollows(const QObject *sender) const
+{
+    const auto *master = qobject_cast<const CGridCtrl *>(sender);
+    return master && master != this && master->Name == MastDataName && master->GetRowCount() > 1
+        && master->GetFocusCell().row != 1;
 }
 
 LRESULT CGridCtrl::RefreshFromPageOne(const QString &masterRecord)

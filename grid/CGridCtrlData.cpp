@@ -351,8 +351,10 @@ void CGridCtrl::RequestData()
     }
 
     if (WorkingSQL.contains(QLatin1Char('?'))) {
-        ReportMissingParams();
+        // The grid shows itself empty, also while the box is up, not an unpainted area.
         DrawState = 0;
+        viewport()->update();
+        ReportMissingParams();
         return;
     }
     ReplaceUserMacros(WorkingSQL, ParamLiteral::Sql);

@@ -2,6 +2,7 @@
 // detail key update, and the replies that bring the saved record back into its row.
 #include "grid/CGridCtrl.h"
 
+#include "controls/RecordRows.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/KeyValueList.h"
@@ -20,10 +21,19 @@ namespace {
 
 const QString kNoTable = QStringLiteral("没有设置数据源表,无法增加数据!");
 const QString kNoKey = QStringLiteral("没有设置主键,无法增加数据!");
+const QString kNoAddWindow = QStringLiteral("没有设置新增窗口,无法增加数据!");
+const QString kNoEditWindow = QStringLiteral("没有设置编辑窗口,无法修改数据!");
 
 int modelIdOf(const QString &windowReference)
 {
     return windowReference.section(QLatin1Char('-'), 1, 1).toInt();
+}
+
+// The value a window returned for a field: its controls are named by the designer, the fields
+// by the engine, so the names are compared without regard to case.
+QString windowValue(const QList<DataReplyCell> &values, const QString &field, bool *found)
+{
+    return CellText(values, field, found, Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -78,8 +88,6 @@ QString CGridCtrl::RecordDocument() const
 QString CGridCtrl::MergeMasterKeys(const QString &result, bool checkEmpty, bool *incomplete) const
 {
     *incomplete = false;
-    QDomDocument in;
-    in.setContent(result);
     QDomDocument out;
     QDomElement root = out.createElement(QStringLiteral("Contents"));
     out.appendChild(root);
@@ -95,12 +103,15 @@ QString CGridCtrl::MergeMasterKeys(const QString &result, bool checkEmpty, bool 
         e.appendChild(out.createTextNode(item.text()));
         root.appendChild(e);
     }
+    QList<DataReplyCell> values;
+    ReadChildValues(result, &values);
     for (const QString &name : FieldNames) {
-        const QDomElement field = in.documentElement().firstChildElement(name);
-        if (field.isNull())
+        bool found = false;
+        const QString text = windowValue(values, name, &found);
+        if (!found)
             continue;
         QDomElement e = out.createElement(name);
-        e.appendChild(out.createTextNode(field.text()));
+        e.appendChild(out.createTextNode(text));
         root.appendChild(e);
     }
     return out.toString(-1);
@@ -179,6 +190,11 @@ LRESULT CGridCtrl::OnAdd(const QString &presets)
     HideTitleTip();
     if (!MayWriteRecords(NoAdd, QStringLiteral("您的权限不允许增加")))
         return 0;
+    // Without its window the add would open an empty pop-up of no design.
+    if (modelIdOf(AddDlgName) <= 0) {
+        ShowBox(kNoAddWindow, QString());
+        return 0;
+    }
     QString result;
     QPointer<CGridCtrl> self(this);
     if (RunPopupWindow(modelIdOf(AddDlgName), presets.isEmpty() ? QString() : BuildPresetDocument(presets),
@@ -195,9 +211,8 @@ LRESULT CGridCtrl::OnAdd(const QString &presets)
         }
         result = merged;
     }
-    QDomDocument window;
-    window.setContent(result);
-    const QDomElement values = window.documentElement();
+    QList<DataReplyCell> values;
+    ReadChildValues(result, &values);
     QDomDocument keys;
     keys.setContent(KeyConditionText);
     QString save;
@@ -205,14 +220,15 @@ LRESULT CGridCtrl::OnAdd(const QString &presets)
     writer.writeStartElement(QStringLiteral("CONTENTS"));
     int count = 0;
     for (const QString &name : FieldNames) {
-        const QDomElement value = values.firstChildElement(name);
+        bool returned = false;
+        const QString value = windowValue(values, name, &returned);
         const bool hasColumn = FindFieldColumn(name) >= 0;
-        if (!value.isNull() && !hasColumn)
+        if (returned && !hasColumn)
             continue;
-        if (!value.isNull() && !IsIdentityColumn(name) && !IsAutoNumberField(name)) {
+        if (returned && !IsIdentityColumn(name) && !IsAutoNumberField(name)) {
             writer.writeStartElement(QStringLiteral("ITEM"));
             writer.writeAttribute(QStringLiteral("KEY"), name);
-            writer.writeCharacters(value.text());
+            writer.writeCharacters(value);
             writer.writeEndElement();
             ++count;
             continue;
@@ -249,8 +265,12 @@ LRESULT CGridCtrl::OnEdit(const QString &presets)
     HideTitleTip();
     if (!MayWriteRecords(ROnly, QStringLiteral("您的权限为只读,不允许编辑数据!")))
         return 0;
+    if (modelIdOf(DataShowDlgName) <= 0) {
+        ShowBox(kNoEditWindow, QString());
+        return 0;
+    }
     const int row = m_idCurrentCell.row;
-    if (DataShowDlgName.isEmpty() || row <= 0 || row >= m_nRows)
+    if (row <= 0 || row >= m_nRows)
         return 0;
     // The values the window starts from: a field that comes back unchanged is not written, so
     // that a value the user did not touch (a NULL above all, which the documents cannot tell
@@ -274,22 +294,22 @@ LRESULT CGridCtrl::OnEdit(const QString &presets)
         bool incomplete = false;
         result = MergeMasterKeys(result, false, &incomplete);
     }
-    QDomDocument window;
-    window.setContent(result);
-    const QDomElement values = window.documentElement();
+    QList<DataReplyCell> values;
+    ReadChildValues(result, &values);
     QString save;
     QXmlStreamWriter writer(&save);
     writer.writeStartElement(QStringLiteral("CONTENTS"));
     int count = 0;
     for (const QString &name : FieldNames) {
-        const QDomElement value = values.firstChildElement(name);
-        if (value.isNull() || FindFieldColumn(name) < 0)
+        bool returned = false;
+        const QString value = windowValue(values, name, &returned);
+        if (!returned || FindFieldColumn(name) < 0)
             continue;
-        if (stored.value(name) == value.text())
+        if (stored.value(name) == value)
             continue;
         writer.writeStartElement(QStringLiteral("ITEM"));
         writer.writeAttribute(QStringLiteral("KEY"), name);
-        writer.writeCharacters(value.text());
+        writer.writeCharacters(value);
         writer.writeEndElement();
         ++count;
     }
@@ -450,15 +470,25 @@ void CGridCtrl::OnAddReply(CGetData &reply, bool sameRows)
             ShowBox(AfterAddSuccessTip, QString());
         return;
     }
-    if (!AfterAddLostTip.isEmpty())
-        ShowBox(AfterAddLostTip, QString());
+    ShowWriteFailure(AfterAddLostTip, reply);
+}
+
+void CGridCtrl::ShowWriteFailure(const QString &tip, const CGetData &reply)
+{
+    // The configured tip, then the service's reason when it gave one.
+    QStringList lines;
+    if (!tip.isEmpty())
+        lines << tip;
+    if (reply.Status != 1 && !reply.Message.isEmpty())
+        lines << reply.Message;
+    if (!lines.isEmpty())
+        ShowBox(lines.join(QStringLiteral("\r\n")), QString());
 }
 
 void CGridCtrl::OnDeleteReply(CGetData &reply, int row)
 {
     if (reply.Status != 1) {
-        if (!AfterDelLossTip.isEmpty())
-            ShowBox(AfterDelLossTip, QString());
+        ShowWriteFailure(AfterDelLossTip, reply);
         return;
     }
     // Every message to the window below may close it, and this grid with it.
@@ -484,8 +514,7 @@ void CGridCtrl::OnDeleteReply(CGetData &reply, int row)
 void CGridCtrl::OnEditReply(CGetData &reply, int row)
 {
     if (reply.Status != 1) {
-        if (!AfterEditLostTip.isEmpty())
-            ShowBox(AfterEditLostTip, QString());
+        ShowWriteFailure(AfterEditLostTip, reply);
         return;
     }
     QPointer<CGridCtrl> self(this);

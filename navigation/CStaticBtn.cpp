@@ -100,11 +100,7 @@ QMenu *CStaticBtn::BuildContextMenu()
         break;
     case 0:
     case 1:
-        if (ParentNodeType < 0 && parent()) {
-            QString type;
-            SendMessage(parent(), WM_GETPARENTNODETYPE, WPARAM(ParentId), LPARAM(&type));
-            ParentNodeType = type.toInt();
-        }
+        learnParentNodeType();
         if (ParentNodeType == 0 || ParentNodeType == 1)
             disabled = {ID_DESIGN_REPORT};
         else if (ParentNodeType == 2)
@@ -209,6 +205,15 @@ void CStaticBtn::OnRename()
     repaint();
 }
 
+void CStaticBtn::learnParentNodeType()
+{
+    if (ParentNodeType >= 0 || !parent())
+        return;
+    QString type;
+    SendMessage(parent(), WM_GETPARENTNODETYPE, WPARAM(ParentId), LPARAM(&type));
+    ParentNodeType = type.toInt();
+}
+
 void CStaticBtn::OnDesignWindow()
 {
     if (!g_nMayDesign) {
@@ -216,6 +221,8 @@ void CStaticBtn::OnDesignWindow()
                                       QString(), platform::MB_OK);
         return;
     }
+    // A designed window under a data window may still become a data-collection window.
+    learnParentNodeType();
     OpenWindowDesigner(*this);
 }
 

@@ -43,7 +43,8 @@ public:
     void OnPasteNode();
     // Asks for a new name and renames the node.
     void OnRename();
-    // Opens the window designer on the node (through the installed opener).
+    // Opens the window designer on the node (through the installed opener), which offers the
+    // window types by the node's and its parent's types.
     void OnDesignWindow();
     void OnDesignReport();
 
@@ -57,6 +58,8 @@ public:
     QPixmap OpenIcon;
 
 protected:
+    // ParentNodeType from the view, when the button does not know it yet.
+    void learnParentNodeType();
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 };

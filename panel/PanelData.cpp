@@ -188,8 +188,9 @@ void PanelEngine::readRecordDocument()
         DataTable = table;
     if (haveKeys)
         KeyFields = keys;
+    // The opener names the record's values by its columns.
     for (const auto &[key, value] : values)
-        SetControlValue(key, value);
+        SetControlValue(key, value, Qt::CaseInsensitive);
 }
 
 void PanelEngine::refreshGridsAndRunMessages(int firstFill)

@@ -136,7 +136,8 @@ QString PanelEngine::GetControlValue(const QString &reference)
     return ControlValueIn(AllControls, reference);
 }
 
-void PanelEngine::SetControlValue(const QString &reference, const QString &value)
+void PanelEngine::SetControlValue(const QString &reference, const QString &value,
+                                  Qt::CaseSensitivity names)
 {
     QString target = reference;
     QString param;
@@ -149,7 +150,7 @@ void PanelEngine::SetControlValue(const QString &reference, const QString &value
     }
     QList<QPointer<QWidget>> receivers;
     for (const CtrlEntry &entry : std::as_const(AllControls)) {
-        if (entry.name == name)
+        if (entry.name.compare(name, names) == 0)
             receivers.append(entry.control);
     }
     for (const QPointer<QWidget> &control : receivers) {
@@ -169,7 +170,7 @@ void PanelEngine::ClearBoundControls()
     QList<QPair<QString, QPointer<QWidget>>> bound;
     for (const NameValueItem &field : std::as_const(FieldList)) {
         for (const CtrlEntry &entry : std::as_const(AllControls)) {
-            if (entry.name == field.Name && entry.control)
+            if (entry.control && entry.name.compare(field.Name, Qt::CaseInsensitive) == 0)
                 bound.append({entry.name, entry.control});
         }
     }

@@ -116,7 +116,11 @@ public:
 
     // --- control values and replies ---
     QString GetControlValue(const QString &reference);
-    void SetControlValue(const QString &reference, const QString &value);
+    // Every control of that name gets MT_SET_VALUE. A field's value (names Qt::CaseInsensitive)
+    // reaches the controls named like the column in any case, as the engines name columns.
+    void SetControlValue(const QString &reference, const QString &value,
+                         Qt::CaseSensitivity names = Qt::CaseSensitive);
+    // Empties every control bound to a field of the field list (named like it in any case).
     void ClearBoundControls();
     // MT_SET_VALUE to the panel: each ITEM gives SetControlValue(KEY, text). 1 when it parses.
     LRESULT SetValuesFromDocument(const QString &document);

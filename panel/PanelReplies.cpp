@@ -40,11 +40,11 @@ LRESULT PanelEngine::OnWindowDataResult(WPARAM tag, LPARAM lParam)
         ReadXmlItems(reply->TotalsXml, &items);
         for (const XmlItem &item : items) {
             const QString key = item.attribute(QStringLiteral("KEY"));
-            SetControlValue(key, item.text);
+            SetControlValue(key, item.text, Qt::CaseInsensitive);
             if (!alive)
                 return;
             for (NameValueItem &field : FieldList) {
-                if (field.Name == key) {
+                if (field.Name.compare(key, Qt::CaseInsensitive) == 0) {
                     field.Value = item.text;
                     break;
                 }
@@ -74,7 +74,8 @@ LRESULT PanelEngine::OnWindowDataResult(WPARAM tag, LPARAM lParam)
                         SetControlValue(fields[i].Name,
                                         isDecimalType(fields[i].First)
                                             ? FormatDecimal(LeadingDouble(value), g_process.SoftPrecision)
-                                            : value);
+                                            : value,
+                                        Qt::CaseInsensitive);
                         if (!alive)
                             return 0;
                         if (i < FieldList.size() && FieldList[i].Name == fields[i].Name)
@@ -125,7 +126,10 @@ LRESULT PanelEngine::OnWindowDataResult(WPARAM tag, LPARAM lParam)
             if (alive)
                 notice(window(), QStringLiteral("保存成功"));
         } else {
-            notice(window(), QStringLiteral("数据保存失败"));
+            // What was not saved and why: the service's reason (none for a lost connection).
+            notice(window(), reply->Message.isEmpty()
+                                 ? QStringLiteral("数据保存失败")
+                                 : QStringLiteral("数据保存失败:\r\n") + reply->Message);
         }
         break;
     case RT_SMS:
@@ -167,7 +171,7 @@ void PanelEngine::takeNewKey(const QString &storedRow)
             if (field.Name.compare(key, Qt::CaseInsensitive) != 0 || !field.Value.isEmpty())
                 continue;
             field.Value = value;
-            SetControlValue(field.Name, value);
+            SetControlValue(field.Name, value, Qt::CaseInsensitive);
             if (!alive)
                 return;
             break;

@@ -387,11 +387,13 @@ void AdoRecordset::writeBack()
                 + marks.join(QLatin1Char(',')) + QLatin1Char(')');
         sql += QStringLiteral(" RETURNING ") + returning.join(QLatin1Char(','));
         const QueryResult result = m_connection->executeBound(sql, params);
+        // No row back: a trigger of the database left the record unstored.
+        if (result.rows.isEmpty())
+            raise(0x80004005u, "The record was not inserted: the database stored no row.");
         // Identity values and defaults as the engine stored them.
-        if (!result.rows.isEmpty())
-            for (int k = 0; k < tableColumns.size() && k < result.rows.first().size(); ++k)
-                m_buffer[tableColumns.at(k)]
-                    = ToFieldValue(result.rows.first().at(k), m_columns.at(tableColumns.at(k)).type);
+        for (int k = 0; k < tableColumns.size() && k < result.rows.first().size(); ++k)
+            m_buffer[tableColumns.at(k)]
+                = ToFieldValue(result.rows.first().at(k), m_columns.at(tableColumns.at(k)).type);
         return;
     }
 

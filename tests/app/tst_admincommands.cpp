@@ -212,10 +212,22 @@ private slots:
         QFETCH(QString, status);
         QFETCH(bool, boxShown);
         prompt->boxes.clear();
+        // While a failure's box is up, the status bar already tells the failure.
+        QStringList statusWhileShown;
+        prompt->onBox = [&](const ScriptedPrompt::Box &) {
+            statusWhileShown << frame->ProgressStatus()->Text();
+        };
         const QStringList shown =
             clientroad::RunInSqlWindow(frame, *prompt, {QStringLiteral("select ID from Goods"), sql});
+        prompt->onBox = nullptr;
         QCOMPARE(shown, QStringList({QStringLiteral("请求数据成功"), status}));
-        QCOMPARE(!prompt->boxes.isEmpty(), boxShown);
+        // One failure, one box.
+        QCOMPARE(prompt->boxes.size(), boxShown ? 1 : 0);
+        if (boxShown) {
+            QVERIFY2(prompt->boxes[0].text.startsWith(QStringLiteral("请求数据失败:\r\n")),
+                     qPrintable(prompt->boxes[0].text));
+            QCOMPARE(statusWhileShown, QStringList{QStringLiteral("请求数据失败")});
+        }
     }
 
     // The debug window collects what the program sends while it is on.

@@ -340,7 +340,7 @@ private slots:
         QCOMPARE(SendRequest(reply, request), 1);
         QCOMPARE(reply.Status, 0);
         QVERIFY(reply.Message.startsWith(QStringLiteral("您没有管理员权限")));
-        QCOMPARE(prompt->texts(), QStringList({QStringLiteral("请求数据失败:\r\n") + reply.Message, reply.Message}));
+        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("请求数据失败:\r\n") + reply.Message});
         QCOMPARE(serverValue(QStringLiteral("select MayDesign from UserOption where GroupLevel='001'")),
                  QStringLiteral("0"));
     }

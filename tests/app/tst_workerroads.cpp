@@ -174,8 +174,8 @@ private slots:
         }
     }
 
-    // The user list fails with the database's message: the request road's two boxes come from
-    // the login's worker and are shown on the interface thread.
+    // The user list fails with the database's message: the request road's one box comes from
+    // the login's worker and is shown on the interface thread.
     void failingUserListShowsItsBoxesOnTheInterfaceThread()
     {
         {
@@ -190,9 +190,8 @@ private slots:
         watch.onDialog = [&](QDialog *dialog) { leaveWhenDone(&login, dialog); };
         QCOMPARE(login.DoModal(), 0);
         QVERIFY2(watch.offThreadWidgets.isEmpty(), qPrintable(watch.offThreadWidgets.join(u',')));
-        QCOMPARE(watch.boxes.size(), 2);
+        QCOMPARE(watch.boxes.size(), 1);
         QVERIFY(watch.boxes[0].startsWith(QStringLiteral("请求数据失败:\r\nCADORecordset Error")));
-        QVERIFY(watch.boxes[1].startsWith(QStringLiteral("CADORecordset Error")));
     }
 
     // The login's worker opens the database and tells what fails on the way: a stored connection

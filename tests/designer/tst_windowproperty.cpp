@@ -169,6 +169,9 @@ private slots:
         QTest::newRow("new under a data window") << 1 << 5 << QStringList{collect} << collect;
         QTest::newRow("new under a collection window") << 0 << 3 << QStringList{} << QString();
         QTest::newRow("data operation") << 2 << 7 << QStringList{op, hidden} << op;
+        // A window pasted under a data window can become one of its collection windows.
+        QTest::newRow("data operation under a data window") << 2 << 2 << QStringList{op, hidden, collect} << op;
+        QTest::newRow("hidden under a hidden window") << 5 << 5 << QStringList{hidden, op, collect} << hidden;
         QTest::newRow("data collection") << 3 << 0 << QStringList{collect, hidden} << QString();
         QTest::newRow("hidden") << 5 << 0 << QStringList{hidden, op} << hidden;
         QTest::newRow("report") << 4 << 0 << QStringList{} << QString();

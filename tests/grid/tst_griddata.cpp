@@ -190,6 +190,9 @@ private:
     bool isPostgres() const { return m_engine == QLatin1String("postgres"); }
     QStringList column(const QString &sql, const QString &field);
     CGridCtrl *makeGrid(FakePanel &panel, const QString &name);
+    // The master grid over the orders and its detail over their lines with that statement, in
+    // the panel; the detail.
+    CGridCtrl *makeOrdersAndLines(FakePanel &panel, const QString &detailSql, CGridCtrl **master);
     QStringList gridColumn(CGridCtrl &grid, const QString &field);
     QStringList rowNumbers(CGridCtrl &grid);
     std::unique_ptr<CGetData> run(CSendData request);
@@ -214,9 +217,11 @@ private slots:
     void advancedFilterDialogs();
     void advancedFilterThroughGrid();
     void addEditDelete();
+    void windowValuesMatchFieldsInAnyCase();
     void refusals();
     void rowOperationRunsForItsRow();
     void masterDetail();
+    void detailMissingParameterOneBoxAndPainted();
     void repliesMatchTheirRequests();
     void repliesSurviveTheGridClosing();
     void detailKeyHoldingItsOwnName();
@@ -325,6 +330,25 @@ CGridCtrl *TestGridData::makeGrid(FakePanel &panel, const QString &name)
     grid->OwnerWindowID = 7;
     grid->setParent(&panel);
     return grid;
+}
+
+CGridCtrl *TestGridData::makeOrdersAndLines(FakePanel &panel, const QString &detailSql, CGridCtrl **master)
+{
+    *master = makeGrid(panel, QStringLiteral("master"));
+    (*master)->SQLText = QStringLiteral("select * from orders order by OID");
+    (*master)->DataList = QStringLiteral("orders");
+    (*master)->DataKeyField = QStringLiteral("OID");
+    (*master)->RelationRegulation = QStringLiteral("detail");
+    (*master)->Create(QRect(0, 0, 300, 200), &panel);
+    CGridCtrl *detail = makeGrid(panel, QStringLiteral("detail"));
+    detail->GridType = 1;
+    detail->SQLText = detailSql;
+    detail->DataList = QStringLiteral("lines");
+    detail->DataKeyField = QStringLiteral("LID");
+    detail->MastDataName = QStringLiteral("master");
+    detail->RelationRegulation = QStringLiteral("OID=OID");
+    detail->Create(QRect(0, 200, 300, 200), &panel);
+    return detail;
 }
 
 QStringList TestGridData::gridColumn(CGridCtrl &grid, const QString &field)
@@ -890,6 +914,45 @@ void TestGridData::addEditDelete()
     QCOMPARE(grid->GetFieldText("NAME", 4), QStringLiteral("changed"));
 }
 
+// The add and edit windows name their controls as the designer did; the grid's fields come
+// named as the engine spells them. Each value reaches its field whatever the case.
+void TestGridData::windowValuesMatchFieldsInAnyCase()
+{
+    DB_OR_SKIP();
+    resetPeople();
+    ScriptedPrompt prompt;
+    FakePanel panel;
+    CGridCtrl *grid = makeGrid(panel, QStringLiteral("people"));
+    grid->SQLText = QStringLiteral("select * from people where ID <= 3 order by ID");
+    grid->DataList = QStringLiteral("people");
+    grid->DataKeyField = QStringLiteral("ID");
+    grid->AddDlgName = QStringLiteral("新增-31");
+    grid->DataShowDlgName = QStringLiteral("新增-31");
+    grid->Create(QRect(0, 0, 400, 300), &panel);
+    MessageArgs args;
+    SendMessage(grid, WM_DATACHANGE, MT_REFRESH, LPARAM(&args));
+    QCOMPARE(grid->GetRowCount(), 4);
+    QString answer;
+    grid->Services().OpenWindow = [&](CGridCtrl *, int, const QString &, QString *record) {
+        *record = answer;
+        return 1;
+    };
+
+    answer = QStringLiteral("<Contents><Id>901</Id><Name>新人</Name><qty>7</qty></Contents>");
+    QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_ADD, LPARAM(&args)), LRESULT(1));
+    QCOMPARE(column("select QTY from people where NAME = '新人'", "QTY"), QStringList{"7"});
+    QCOMPARE(grid->GetRowCount(), 5);
+    QCOMPARE(grid->GetFieldText("NAME", 4), QStringLiteral("新人"));
+
+    grid->SetFocusCell(2, 1);
+    answer = QStringLiteral("<Contents><Id>2</Id><name>改名</name><Qty>22</Qty></Contents>");
+    QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_EDIT, LPARAM(&args)), LRESULT(1));
+    QCOMPARE(column("select NAME from people where ID = 2", "NAME"), QStringList{"改名"});
+    QCOMPARE(column("select QTY from people where ID = 2", "QTY"), QStringList{"22"});
+    QCOMPARE(grid->GetFieldText("NAME", 2), QStringLiteral("改名"));
+    QCOMPARE(prompt.texts(), QStringList{});
+}
+
 void TestGridData::refusals()
 {
     DB_OR_SKIP();
@@ -907,8 +970,16 @@ void TestGridData::refusals()
         {MT_ADD, [&] {}, QStringLiteral("没有设置数据源表,无法增加数据!")},
         {MT_ADD, [&] { grid->DataList = "people"; }, QStringLiteral("没有设置主键,无法增加数据!")},
         {MT_ADD, [&] { grid->DataKeyField = "ID"; grid->NoAdd = 1; }, QStringLiteral("您的权限不允许增加")},
+        // Without their windows add and edit say so instead of opening an empty pop-up.
+        {MT_ADD, [&] { grid->NoAdd = 0; }, QStringLiteral("没有设置新增窗口,无法增加数据!")},
+        {MT_EDIT, [&] {}, QStringLiteral("没有设置编辑窗口,无法修改数据!")},
         {MT_EDIT, [&] { grid->ROnly = 1; }, QStringLiteral("您的权限为只读,不允许编辑数据!")},
         {MT_DELETE, [&] { grid->NoDelete = 1; }, QStringLiteral("您的权限不允许删除!")},
+    };
+    int windowsOpened = 0;
+    grid->Services().OpenWindow = [&](CGridCtrl *, int, const QString &, QString *) {
+        ++windowsOpened;
+        return 2;
     };
     for (const Case &c : cases) {
         c.setup();
@@ -916,6 +987,7 @@ void TestGridData::refusals()
         QCOMPARE(SendMessage(grid, WM_DATACHANGE, c.code, LPARAM(&args)), LRESULT(0));
         QCOMPARE(prompt.texts(), QStringList{c.text});
     }
+    QCOMPARE(windowsOpened, 0);
     // The rights set by the window stay set.
     CGridCtrl *other = makeGrid(panel, QStringLiteral("o"));
     for (int code : {MT_SET_READONLY, MT_SET_NOADD, MT_SET_NODELETE})
@@ -975,6 +1047,44 @@ void TestGridData::rowOperationRunsForItsRow()
     QCOMPARE(column("select count(*) as N from people", "N"), QStringList{"250"});
 }
 
+// A detail grid whose statement keeps a parameter its master does not give: one page of the
+// master is one failure, told in one box; while the box is up and after it, the grid paints its
+// empty state instead of leaving its area unpainted.
+void TestGridData::detailMissingParameterOneBoxAndPainted()
+{
+    DB_OR_SKIP();
+    exec(QStringLiteral("delete from orders"));
+    exec(QStringLiteral("insert into orders values (1, 'A'), (2, 'B')"));
+    ScriptedPrompt prompt;
+    FakePanel panel;
+    panel.resize(300, 400);
+    CGridCtrl *master = nullptr;
+    CGridCtrl *detail = makeOrdersAndLines(
+        panel, QStringLiteral("select * from lines where OID=?OID and ITEM=?Item"), &master);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    // What the grid paints over a marker colour: the marker stays where nothing was painted.
+    const auto painted = [detail] {
+        QImage image(detail->viewport()->size(), QImage::Format_ARGB32);
+        const QColor marker(255, 0, 255);
+        image.fill(marker);
+        detail->viewport()->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image.pixelColor(image.width() / 2, image.height() / 2) != marker;
+    };
+    QList<bool> paintedWhileShown;
+    prompt.onBox = [&](const ScriptedPrompt::Box &) { paintedWhileShown << painted(); };
+    MessageArgs args;
+    SendMessage(master, WM_DATACHANGE, MT_REFRESH, LPARAM(&args));
+    QCOMPARE(gridColumn(*master, "TITLE"), QStringList({"A", "B"}));
+    QCOMPARE(prompt.texts(), QStringList{QStringLiteral("SQL语句参数不全,退出访问!")});
+    QCOMPARE(paintedWhileShown, QList<bool>{true});
+    QVERIFY(painted());
+    // Another focus row is another request, and its own failure.
+    master->SetFocusCell(2, 1);
+    QCOMPARE(prompt.texts().size(), 2);
+}
+
 void TestGridData::masterDetail()
 {
     DB_OR_SKIP();
@@ -985,20 +1095,9 @@ void TestGridData::masterDetail()
                         "(22, 2, 'b3'), (30, 3, 'c1')"));
     ScriptedPrompt prompt;
     FakePanel panel;
-    CGridCtrl *master = makeGrid(panel, QStringLiteral("master"));
-    master->SQLText = QStringLiteral("select * from orders order by OID");
-    master->DataList = QStringLiteral("orders");
-    master->DataKeyField = QStringLiteral("OID");
-    master->RelationRegulation = QStringLiteral("detail");
-    master->Create(QRect(0, 0, 300, 200), &panel);
-    CGridCtrl *detail = makeGrid(panel, QStringLiteral("detail"));
-    detail->GridType = 1;
-    detail->SQLText = QStringLiteral("select * from lines WhereFilter() order by LID");
-    detail->DataList = QStringLiteral("lines");
-    detail->DataKeyField = QStringLiteral("LID");
-    detail->MastDataName = QStringLiteral("master");
-    detail->RelationRegulation = QStringLiteral("OID=OID");
-    detail->Create(QRect(0, 200, 300, 200), &panel);
+    CGridCtrl *master = nullptr;
+    CGridCtrl *detail = makeOrdersAndLines(
+        panel, QStringLiteral("select * from lines WhereFilter() order by LID"), &master);
 
     MessageArgs args;
     SendMessage(master, WM_DATACHANGE, MT_REFRESH, LPARAM(&args));

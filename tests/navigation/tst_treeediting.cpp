@@ -276,6 +276,19 @@ private slots:
         QCOMPARE(opened, QList<int>{1});
     }
 
+    // The designer learns the parent's type of a designed window too (a window pasted under a
+    // data window may still become one of its collection windows), also in a freshly loaded tree.
+    void designWindowKnowsTheParentType()
+    {
+        seed({modelRow(1, 0, "销售", 0), modelRow(2, 1, "订单", 2), modelRow(3, 2, "订单查看", 2)});
+        QList<int> parentTypes;
+        SetWindowDesignerOpener([&parentTypes](const CStaticBtn &button) { parentTypes << button.ParentNodeType; });
+        choose(3, QStringLiteral("窗口设计"));
+        choose(2, QStringLiteral("窗口设计"));
+        SetWindowDesignerOpener(nullptr);
+        QCOMPARE(parentTypes, (QList<int>{2, 0}));
+    }
+
     // After a save the node's button shows the saved type, only while the tree is the view.
     void savedNodeButton_data()
     {

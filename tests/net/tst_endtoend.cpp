@@ -379,7 +379,7 @@ private slots:
         QCOMPARE(SendRequest(notSaved, download), 1);
         QCOMPARE(notSaved.Status, int(REPLY_FAILED));
         QVERIFY(notSaved.Message.contains(download.KeyValue));
-        QVERIFY(m_prompt.texts().contains(notSaved.Message));
+        QVERIFY(m_prompt.texts().contains(QStringLiteral("请求数据失败:\r\n") + notSaved.Message));
 
         // Only plain names inside the server's folders.
         const QStringList escapes = {QStringLiteral("../sys.dvi"), QStringLiteral("/etc/passwd"), QStringLiteral("..")};
@@ -448,8 +448,8 @@ private slots:
             QCOMPARE(SendRequest(refused, admin), 1);
             QCOMPARE(refused.Status, int(REPLY_FAILED));
             QCOMPARE(refused.Message, QStringLiteral("您没有管理员权限,不能进行该操作!"));
-            // The request path shows the failure twice: with its heading, then alone.
-            QCOMPARE(m_prompt.texts(), QStringList({QStringLiteral("请求数据失败:\r\n") + refused.Message, refused.Message}));
+            // The request path shows the failure once, with its heading.
+            QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("请求数据失败:\r\n") + refused.Message});
         }
         CSendData password = request(REQ_SET_PASSWORD);
         password.KeyField = digestOf(QStringLiteral("taken"));

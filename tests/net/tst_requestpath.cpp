@@ -302,20 +302,28 @@ private slots:
         QVERIFY(m_main.texts.isEmpty());
     }
 
-    void failedReplyShowsBothBoxes()
+    // One failure, one box; while it is up, the status bar already tells the failure, not the
+    // success of the request before.
+    void failedReplyShowsOneBox()
     {
+        CGetData before;
+        CSendData succeeding = listUsers(0);
+        QCOMPARE(SendRequest(before, succeeding), 1);
+        QCOMPARE(m_main.texts.last(), QStringLiteral("请求数据成功"));
+        QStringList statusWhileShown;
+        m_prompt.onBox = [&](const ScriptedPrompt::Box &) { statusWhileShown << m_main.texts.last(); };
+
         CSendData request;
         request.Command = REQ_QUERY;
         request.Sql = QStringLiteral("select * from NoSuchTable");
         CGetData reply;
         QCOMPARE(SendRequest(reply, request), 1);
+        m_prompt.onBox = nullptr;
         QCOMPARE(reply.Status, int(REPLY_FAILED));
         QVERIFY(!reply.Message.isEmpty());
-        QCOMPARE(m_prompt.boxes.size(), 2);
-        QCOMPARE(m_prompt.boxes[0].text, QStringLiteral("请求数据失败:\r\n") + reply.Message);
+        QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("请求数据失败:\r\n") + reply.Message});
         QCOMPARE(m_prompt.boxes[0].caption, QStringLiteral("提示"));
-        QCOMPARE(m_prompt.boxes[1].text, reply.Message);
-        QCOMPARE(m_prompt.boxes[1].caption, QStringLiteral("Lumo"));
+        QCOMPARE(statusWhileShown, QStringList{QStringLiteral("请求数据失败")});
         QCOMPARE(m_main.texts.last(), QStringLiteral("请求数据失败"));
 
         // A failure without a message shows no box.

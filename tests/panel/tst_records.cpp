@@ -289,6 +289,65 @@ private slots:
         QCOMPARE(control<CEditCh>(QStringLiteral("NAME"))->text(), QString());
     }
 
+    // Controls named like the columns in another case (a designer's names, while the engine
+    // spells the columns its own way) show the record and save every value; the add before a
+    // save sends nothing and stores no row of its own.
+    void controlsMatchColumnsInAnyCase()
+    {
+        auto root = design::Window(QStringLiteral("W"), 500, 400);
+        root->Str3 = QStringLiteral("select * from Person order by ID");
+        root->Str4 = QStringLiteral("Person");
+        root->Str5 = QStringLiteral("ID");
+        root->Children.push_back(edit(QStringLiteral("Id"), 10, 1));
+        root->Children.push_back(edit(QStringLiteral("Name"), 40));
+        root->Children.push_back(edit(QStringLiteral("age"), 70, 1));
+        root->Children.push_back(button(QStringLiteral("Save"), 10, MT_SAVE));
+        root->Children.push_back(button(QStringLiteral("Add"), 40, MT_ADD));
+        QVERIFY(db->storeDesign(73, *root));
+        RecordRequestLog log(db->gateway());
+        open(73);
+        QCOMPARE(control<CEditCh>(QStringLiteral("Name"))->text(), QStringLiteral("Ann"));
+        QCOMPARE(control<CEditCh>(QStringLiteral("age"))->text(), QStringLiteral("30"));
+        type(QStringLiteral("Name"), QStringLiteral("Anna"));
+        press(QStringLiteral("Save"));
+        QTRY_COMPARE(prompt->texts(), QStringList{QStringLiteral("保存成功")});
+        QCOMPARE(rows(QStringLiteral("select * from Person order by ID")),
+                 (QStringList{"1|Anna|30", "2|Ben|40"}));
+
+        press(QStringLiteral("Add"));
+        QCOMPARE(log.requests().size(), 1);
+        QCOMPARE(rows(QStringLiteral("select count(*) from Person")), QStringList{"2"});
+        type(QStringLiteral("Name"), QStringLiteral("Cid"));
+        type(QStringLiteral("age"), QStringLiteral("7"));
+        press(QStringLiteral("Save"));
+        QTRY_COMPARE(prompt->texts().size(), 2);
+        QCOMPARE(prompt->texts().last(), QStringLiteral("保存成功"));
+        QCOMPARE(rows(QStringLiteral("select * from Person order by ID")),
+                 (QStringList{"1|Anna|30", "2|Ben|40", "3|Cid|7"}));
+        QCOMPARE(control<CEditCh>(QStringLiteral("Id"))->text(), QStringLiteral("3"));
+    }
+
+    // A window whose controls name no column of its table stores nothing: the save says so and
+    // why instead of "保存成功", and the table keeps its rows.
+    void saveThatStoresNothingSaysWhy()
+    {
+        auto root = design::Window(QStringLiteral("W"), 500, 400);
+        root->Str3 = QStringLiteral("select ID,Name from Person order by ID");
+        root->Str4 = QStringLiteral("Person");
+        root->Str5 = QStringLiteral("ID");
+        root->Children.push_back(edit(QStringLiteral("Nickname"), 10));
+        root->Children.push_back(button(QStringLiteral("Save"), 10, MT_SAVE));
+        QVERIFY(db->storeDesign(74, *root));
+        open(74);
+        type(QStringLiteral("Nickname"), QStringLiteral("x"));
+        press(QStringLiteral("Save"));
+        QTRY_COMPARE(prompt->texts(),
+                     QStringList{QStringLiteral("数据保存失败:\r\n提交的数据中没有数据表Person的字段,"
+                                                "没有保存任何数据")});
+        QCOMPARE(rows(QStringLiteral("select * from Person order by ID")),
+                 (QStringList{"1|Ann|30", "2|Ben|40"}));
+    }
+
     // The tab that shows another module forgets the record of the one before: a module with no
     // data of its own neither deletes nor saves with the old keys.
     void switchingTabsForgetsTheRecord()

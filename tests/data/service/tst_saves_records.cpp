@@ -222,6 +222,75 @@ private slots:
         QCOMPARE(rows(svc, "select count(*) from Keyed"), QStringList{QString::number(keys.size() - 1)});
     }
 
+    // A record whose values name no column of the table would store an empty record, or
+    // nothing at all: the save fails and says why. Names in another case than the table's are
+    // its columns all the same.
+    void submittedColumns_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("add, column in another case")
+            << int(REQ_ADD_RECORD) << "nAME" << true << QStringList{"1|x", "2|typed"};
+        QTest::newRow("add, no column") << int(REQ_ADD_RECORD) << "Nickname" << false << QStringList{"1|x"};
+        QTest::newRow("update, column in another case")
+            << int(REQ_UPDATE_RECORD) << "NAME" << true << QStringList{"1|typed"};
+        QTest::newRow("update, no column")
+            << int(REQ_UPDATE_RECORD) << "Nickname" << false << QStringList{"1|x"};
+    }
+    void submittedColumns()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, field);
+        QFETCH(bool, saved);
+        QFETCH(QStringList, stored);
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(createBills(svc, m_db.isPostgres(engine)));
+        QVERIFY(exec(svc, "insert into Bill(Name) values('x')"));
+        CSendData request = billRequest(command);
+        request.RunTriggers = 0;
+        request.RunSqlCal = 0;
+        if (command == REQ_UPDATE_RECORD)
+            request.KeyValue = QStringLiteral("1");
+        request.Contents = contents({{field, "typed"}});
+        auto reply = run(svc, request);
+        QCOMPARE(reply->Status, saved ? 1 : 0);
+        if (!saved)
+            QCOMPARE(reply->Message, QStringLiteral("提交的数据中没有数据表Bill的字段,没有保存任何数据"));
+        QCOMPARE(rows(svc, "select ID, Name from Bill order by ID"), stored);
+    }
+
+    // A row the database keeps out (a trigger of its own) is no saved record, even with a key
+    // that the submitted values already hold.
+    void insertKeptOutByTheDatabaseFails()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        const bool postgres = m_db.isPostgres(engine);
+        QVERIFY(createBills(svc, postgres));
+        if (postgres) {
+            QVERIFY(exec(svc, "create or replace function keepout() returns trigger as $$ begin "
+                              "if new.Name = 'keep out' then return null; end if; return new; end $$ "
+                              "language plpgsql"));
+            QVERIFY(exec(svc, "create trigger keepout before insert on Person for each row "
+                              "execute function keepout()"));
+        } else {
+            QVERIFY(exec(svc, "create trigger keepout before insert on Person when "
+                              "new.Name = 'keep out' begin select raise(ignore); end"));
+        }
+        CSendData add;
+        add.Command = REQ_ADD_RECORD;
+        add.TableName = "Person";
+        add.KeyField = "Name";
+        add.Contents = contents({{"Name", "keep out"}, {"Age", "1"}});
+        auto reply = run(svc, add);
+        QCOMPARE(reply->Status, 0);
+        QVERIFY(!reply->Message.isEmpty());
+        add.Contents = contents({{"Name", "let in"}, {"Age", "2"}});
+        QCOMPARE(run(svc, add)->Status, 1);
+        QCOMPARE(rows(svc, "select Name, Age from Person"), QStringList{"let in|2"});
+    }
+
     // A new record that leaves its auto-numbered key empty gets a number, not 0.
     void emptyIdentityKeyIsNumbered()
     {
