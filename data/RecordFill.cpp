@@ -81,6 +81,24 @@ bool writeValue(CADORecordset &recordset, const QString &field, const QString &v
     return recordset.SetFieldText(value, field);
 }
 
+// Whether an edited record's NULL field is submitted as a NULL reads: empty, or 0 in a number
+// column (a NULL number shows as 0). Such a field stays NULL, so that a save of another field of
+// the record does not write 0 or an empty text into it.
+bool submitsItsNull(CADORecordset &recordset, const QString &field, const QString &value)
+{
+    if (recordset.GetEditMode() != kEditing || !recordset.IsFieldNull(field))
+        return false;
+    if (value.isEmpty())
+        return true;
+    const int type = recordset.GetFieldType(field);
+    if (!adodb::IsIntegerType(type) && !adodb::IsRealType(type) && type != adodb::adCurrency
+        && type != adodb::adBoolean)
+        return false;
+    bool number = false;
+    const double read = value.toDouble(&number);
+    return number && read == 0;
+}
+
 } // namespace
 
 bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, int stamp,
@@ -102,6 +120,8 @@ bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, i
         // not set to 0.
         if (recordset.GetEditMode() == kAdding && item.text.trimmed().isEmpty()
             && isIdentityField(recordset, field))
+            continue;
+        if (submitsItsNull(recordset, field, item.text.trimmed()))
             continue;
         if (!writeValue(recordset, field, item.text.trimmed(), files))
             return false;

@@ -1209,7 +1209,7 @@ private slots:
                 continue;
             QCOMPARE(server->server.stop(), 0);
             const QString log = server->server.log();
-            QVERIFY2(log.contains(QStringLiteral("code=1 user=管理员 status=1")), qPrintable(log.left(2000)));
+            QVERIFY2(log.contains(QStringLiteral("code=1 user=管理员 from=127.0.0.1 status=1")), qPrintable(log.left(2000)));
             QVERIFY(log.contains(QLatin1String("code=2 user=clerk status=1")));
             // Digests never reach the log.
             QVERIFY(!log.contains(digestOf(QStringLiteral("619"))));

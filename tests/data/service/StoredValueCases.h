@@ -153,11 +153,11 @@ inline void check(const Ask &ask, const UseLists &useLists, bool postgres)
         QCOMPARE(found, text);
     }
 
-    // A window edits the note and submits every field as the reply gave it (a NULL number, which
-    // it shows as 0, it leaves out): the file keeps the number as it was.
+    // A window edits the note and submits every field as the reply gave it (a NULL number as the
+    // 0 it shows): the file keeps the number as it was, a NULL one NULL.
     QList<QPair<QString, QString>> fields;
     for (auto it = record.cbegin(); it != record.cend(); ++it)
-        if (it.key() != u"ID" && !(it.key() == column.toUpper() && literal == u"NULL"))
+        if (it.key() != u"ID")
             fields.append({it.key(), it.key() == u"NOTE" ? QStringLiteral("edited") : it.value()});
     CSendData save;
     save.Command = REQ_UPDATE_RECORD;
