@@ -453,6 +453,7 @@ private slots:
         const long peak = fuzz::PeakResidentKilobytes(server().pid());
         verifyServing();
         const long after = fuzz::ResidentKilobytes(server().pid());
+        qInfo("server's resident memory %ld kB, its peak %ld kB above it", before, peak - before);
         QVERIFY2(after - before < 64 * 1024, qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(before).arg(after)));
         QVERIFY2(peak - before < 64 * 1024, qPrintable(QStringLiteral("%1 kB, at most %2 kB").arg(before).arg(peak)));
     }
