@@ -21,7 +21,8 @@
 
 namespace {
 
-// Records the status-bar texts the path shows (WM_SETRANGE).
+// Records the status-bar texts the path shows (WM_SETRANGE); the transfer's progress texts
+// (WM_SETPOS) are taken as the main window takes them.
 class StatusWindow : public ReplyWindow {
 public:
     QStringList texts;
@@ -29,6 +30,10 @@ public:
     {
         if (auto *m = platform::asWindowMessage(e); m && m->message() == WM_SETRANGE) {
             texts << TakeStartupText(m->wParam);
+            return true;
+        }
+        if (auto *m = platform::asWindowMessage(e); m && m->message() == WM_SETPOS) {
+            TakeStartupText(m->wParam);
             return true;
         }
         return ReplyWindow::event(e);
