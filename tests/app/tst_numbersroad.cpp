@@ -196,6 +196,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(column(grid, QStringLiteral("ID")), (QStringList{"1", "2"}), 30000);
         QCOMPARE(column(grid, QStringLiteral("PHONE")), (QStringList{"13800138000", "2147483648"}));
         QCOMPARE(column(grid, QStringLiteral("QTY")), (QStringList{"368.500000", "5.000000"}));
+        if (setting == QLatin1String("sqlite") && !clientroad::ScreenshotPath(QStringLiteral("grid-numbers.png")).isEmpty()) {
+            for (int col = 1; col <= 4; ++col)
+                grid->AutoSizeColumn(col);
+            QVERIFY(clientroad::SaveScreenshot(sheet, QStringLiteral("grid-numbers.png"), 300));
+        }
         tell(grid, MT_PAGE_DOWN);
         QTRY_COMPARE_WITH_TIMEOUT(column(grid, QStringLiteral("ID")), (QStringList{"3", "4"}), 30000);
         QCOMPARE(column(grid, QStringLiteral("PHONE")), (QStringList{"-2147483649", "9007199254740992"}));
