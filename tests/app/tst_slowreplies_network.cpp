@@ -171,8 +171,12 @@ private slots:
             if (!QTest::qWaitFor([&] { return frame->ProgressStatus()->Text() == kWaitingText; }, 30000))
                 return int(QDialog::Rejected);
             statusWhileWaiting = frame->ProgressStatus()->Text();
-            if (!clientroad::SaveScreenshot(frame, QStringLiteral("slow-reply-waiting.png"), 300))
-                qWarning("the picture of the wait was not saved");
+            if (!clientroad::ScreenshotPath(QStringLiteral("slow-reply-waiting.png")).isEmpty()) {
+                // The status strip stands at a fixed place from 750 px on: the picture is wide enough.
+                frame->resize(1020, 400);
+                if (!clientroad::SaveScreenshot(frame, QStringLiteral("slow-reply-waiting.png"), 300))
+                    qWarning("the picture of the wait was not saved");
+            }
             animatedWhileWaiting = grid->WaitingPicture() && grid->WaitingPicture()->isVisibleTo(grid)
                 && grid->WaitingPicture()->Player().IsAnimated();
             failure = QStringLiteral("the animation never stopped");
