@@ -33,9 +33,8 @@ bool SmsServiceStarter::EnsureRunning(const QString &home, QString *error)
     QMutexLocker locker(&m_lock);
     const bool running = m_control.isRunning ? m_control.isRunning(home) : SmsServiceOf(home) != 0;
     // A copy started a moment ago may not hold the folder's lock yet.
-    if (running || platform::IsChildRunning(m_started.value(home)) || m_stopping)
+    if (running || startedCopyRuns(home) || m_stopping)
         return true;
-    m_started.remove(home);
     const QString folder = m_control.programFolder.isEmpty() ? GetExecutableDir() : m_control.programFolder;
     const QString program = folder + u'/' + QString::fromLatin1(kSmsServerFile);
     if (!QFileInfo(program).isFile()) {
@@ -91,6 +90,15 @@ void SmsServiceStarter::StopStarted()
 qint64 SmsServiceStarter::StartedProcess(const QString &home)
 {
     QMutexLocker locker(&m_lock);
-    const qint64 pid = m_started.value(home);
-    return platform::IsChildRunning(pid) ? pid : 0;
+    return startedCopyRuns(home) ? m_started.value(home) : 0;
+}
+
+bool SmsServiceStarter::startedCopyRuns(const QString &home)
+{
+    if (platform::IsChildRunning(m_started.value(home)))
+        return true;
+    // An ended copy is forgotten at once: its process id may soon name another process, which
+    // a later stop must not signal.
+    m_started.remove(home);
+    return false;
 }

@@ -50,6 +50,10 @@ public:
     qint64 StartedProcess(const QString &home);
 
 private:
+    // Whether the copy started here for the folder still runs; an ended one is forgotten.
+    // Called with m_lock held.
+    bool startedCopyRuns(const QString &home);
+
     const platform::ChildLifetime m_lifetime;
     QMutex m_lock;
     SmsServerControl m_control;
