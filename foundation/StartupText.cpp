@@ -56,10 +56,7 @@ void SendStartupTextEx(int number, const QString &text)
         // The receiver frees the copy (TakeStartupText).
         SendMessage(target, WM_SETRANGE, WPARAM(copy), LPARAM(number));
     };
-    if (!platform::IsInterfaceThread() && platform::HoldsSharedLock())
-        platform::PostToInterfaceThread(send);
-    else
-        platform::CallOnInterfaceThread(send);
+    platform::ReportOnInterfaceThread(send);
 }
 
 void PostProgressText(int number, const QString &text)

@@ -110,4 +110,12 @@ bool HoldsSharedLock()
     return sharedLocksHeld > 0;
 }
 
+void ReportOnInterfaceThread(std::function<void()> fn, bool opensEventLoop)
+{
+    if (HoldsSharedLock() && (opensEventLoop || !IsInterfaceThread()))
+        PostToInterfaceThread(std::move(fn));
+    else
+        CallOnInterfaceThread(fn);
+}
+
 } // namespace platform

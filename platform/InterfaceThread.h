@@ -38,5 +38,9 @@ void ResumeInterfaceCalls();
 void EnterSharedLock();
 void LeaveSharedLock();
 bool HoldsSharedLock();
+// Runs what only reports on the interface thread: at once (waiting for it from a worker), or
+// queued when the calling thread holds the shared lock and would wait for the interface thread,
+// or fn turns a nested event loop (opensEventLoop: a message box).
+void ReportOnInterfaceThread(std::function<void()> fn, bool opensEventLoop = false);
 
 } // namespace platform

@@ -52,13 +52,9 @@ void CClientApp::InstallErrorSink()
     // database work (a design decoded under the connection's lock) is shown once the interface
     // thread is free again, so that no box waits under the lock.
     SetErrorSink([](const QString &text) {
-        auto show = [text] {
-            MainWindowMessageBox(text, res::AFX_IDS_APP_TITLE, platform::MB_OK | platform::MB_ICONERROR);
-        };
-        if (platform::HoldsSharedLock())
-            platform::PostToInterfaceThread(show);
-        else
-            show();
+        platform::ReportOnInterfaceThread(
+            [text] { MainWindowMessageBox(text, res::AFX_IDS_APP_TITLE, platform::MB_OK | platform::MB_ICONERROR); },
+            /*opensEventLoop=*/true);
     });
 }
 
