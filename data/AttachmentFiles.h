@@ -18,6 +18,9 @@ constexpr qsizetype kMaxUploadExtensionBytes = 200;
 QString UploadExtensionRefusal(const QString &extension);
 // "%d%d%d%d%d%d%d.%s": year, month, day, hour, minute, second, the tick count, the extension.
 QString UploadStoredName(const QDateTime &localTime, quint32 tickCount, const QString &extension);
+// How many stored names an upload tries, the tick counting on past names already taken: enough
+// to step over every name a burst of uploads in one second could have taken.
+constexpr int kUploadNameTries = 1000;
 // Milliseconds since the system started, as a 32-bit count.
 quint32 TickCount();
 

@@ -2,6 +2,8 @@
 
 #include "data/CArchive.h"
 
+#include <QDate>
+
 const CRuntimeClass CGetData::classCGetData = {"CGetData", 1, [] () -> CObject * { return new CGetData; }};
 
 CGetData::CGetData(const CGetData &other)
@@ -40,4 +42,13 @@ void CGetData::Serialize(CArchive &ar)
     ar.Exchange(Token, Status, Message, TotalsXml, DataXml, Text4, PageIndex, PageCount,
                 RecordCount, FileName, ServerDate, Text10, Notice, Reserved2, Reserved3);
     ar.ExchangeObjectArray(Buffers);
+}
+
+std::unique_ptr<CGetData> MakeServerReply(int status, const QString &message)
+{
+    auto reply = std::make_unique<CGetData>();
+    reply->Status = status;
+    reply->Message = message;
+    reply->ServerDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return reply;
 }

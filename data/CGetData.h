@@ -42,3 +42,6 @@ public:
     // Binary values and file contents; documents refer to them by index (BufIndex).
     std::vector<std::unique_ptr<CBuffer>> Buffers;
 };
+
+// A reply of the date of today with the status and message.
+std::unique_ptr<CGetData> MakeServerReply(int status, const QString &message = {});

@@ -7,13 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-// Enough tries to step over every name a burst of uploads in one second could have taken.
-constexpr int kNameTries = 1000;
-
-} // namespace
-
 void HandleUploadFile(CLocalDataService &, CSendData &request, CGetData &reply,
                       const SessionContext &)
 {
@@ -31,7 +24,7 @@ void HandleUploadFile(CLocalDataService &, CSendData &request, CGetData &reply,
         return;
     QString target = ProgramFolderFile(QStringLiteral("Temporary"), storedName);
     for (quint32 step = 1; QFileInfo::exists(target); ++step) {
-        if (step >= kNameTries)
+        if (step >= kUploadNameTries)
             return;
         storedName = UploadStoredName(now, tick + step, extension);
         target = ProgramFolderFile(QStringLiteral("Temporary"), storedName);

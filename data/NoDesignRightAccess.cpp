@@ -6,8 +6,6 @@
 #include "data/SystemTables.h"
 #include "platform/db/AdoConnection.h"
 
-#include <QDate>
-
 namespace {
 
 // Puts a restriction on the connection (null lifts it) and gives the one before it back at the
@@ -28,15 +26,6 @@ private:
     adodb::AdoConnection &m_connection;
     std::shared_ptr<const adodb::AccessPolicy> m_previous;
 };
-
-std::unique_ptr<CGetData> refusedReply()
-{
-    auto reply = std::make_unique<CGetData>();
-    reply->Status = REPLY_FAILED;
-    reply->Message = NoDesignRightText();
-    reply->ServerDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    return reply;
-}
 
 } // namespace
 
@@ -73,7 +62,7 @@ std::unique_ptr<CGetData> ExecuteSessionRequest(CLocalDataService &service, CSen
     const ConnectionUse use = service.Shared().Use();
     const SessionRoad road = SessionRoadOf(service, request, session);
     if (road == SessionRoad::Refused)
-        return refusedReply();
+        return MakeServerReply(REPLY_FAILED, NoDesignRightText());
     // A request in full lifts a restriction an outer request of the same thread put on.
     const RestrictionScope scope(*use->GetConnection(), road == SessionRoad::Restricted
                                                             ? restriction

@@ -10,7 +10,6 @@
 #include "server/core/SessionsAffected.h"
 #include "foundation/Session.h"
 
-#include <QDate>
 #include <QXmlStreamReader>
 
 namespace {
@@ -48,15 +47,6 @@ SessionContext sessionFromLogin(const QString &userName, const QString &totals)
 }
 
 } // namespace
-
-std::unique_ptr<CGetData> MakeServerReply(int status, const QString &message)
-{
-    auto reply = std::make_unique<CGetData>();
-    reply->Status = status;
-    reply->Message = message;
-    reply->ServerDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    return reply;
-}
 
 RequestDispatcher::RequestDispatcher(const QString &home, std::chrono::seconds sessionIdleTime,
                                      qint64 maxFileBytes, int workers, qint64 maxResultBytes)

@@ -53,6 +53,3 @@ private:
     // no session is made from rights that a change running at the same time takes away.
     std::shared_mutex m_rightsLock;
 };
-
-// A reply of the date of today with the status and message.
-std::unique_ptr<CGetData> MakeServerReply(int status, const QString &message = {});

@@ -9,13 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-
-// Enough tries to step over every name a burst of uploads in one second could have taken.
-constexpr int kNameTries = 1000;
-
-} // namespace
-
 void ServerUploadFile(const QString &home, const CSendData &request, CGetData &reply)
 {
     const QString display = request.KeyValue;
@@ -31,7 +24,7 @@ void ServerUploadFile(const QString &home, const CSendData &request, CGetData &r
         return;
     const QDateTime now = QDateTime::currentDateTime();
     quint32 tick = TickCount();
-    for (int attempt = 0; attempt < kNameTries; ++attempt, ++tick) {
+    for (int attempt = 0; attempt < kUploadNameTries; ++attempt, ++tick) {
         const QString name = UploadStoredName(now, tick, extension);
         QFile file(QDir(folder).filePath(name));
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
