@@ -152,15 +152,8 @@ bool CProgress::prepareRange()
     if (!ReadDataReply(reply.DataXml, &document) || !document.hasRow)
         return false;
     // The count column is found whatever the case the engine gives its name.
-    QString count;
     bool found = false;
-    for (const DataReplyCell &cell : std::as_const(document.firstRow)) {
-        if (cell.name.compare(QLatin1String("COUNT"), Qt::CaseInsensitive) == 0) {
-            count = cell.text;
-            found = true;
-            break;
-        }
-    }
+    const QString count = CellText(document.firstRow, QStringLiteral("COUNT"), &found, Qt::CaseInsensitive);
     if (!found)
         return false;
     const int total = qMax(0, count.trimmed().toInt());

@@ -116,14 +116,14 @@ bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, i
             continue;
         if (columns)
             ++*columns;
+        const QString value = item.text.trimmed();
         // An auto-numbered field that a new record leaves empty is numbered by the database,
         // not set to 0.
-        if (recordset.GetEditMode() == kAdding && item.text.trimmed().isEmpty()
-            && isIdentityField(recordset, field))
+        if (recordset.GetEditMode() == kAdding && value.isEmpty() && isIdentityField(recordset, field))
             continue;
-        if (submitsItsNull(recordset, field, item.text.trimmed()))
+        if (submitsItsNull(recordset, field, value))
             continue;
-        if (!writeValue(recordset, field, item.text.trimmed(), files))
+        if (!writeValue(recordset, field, value, files))
             return false;
     }
     const QString level = QStringLiteral("Level");

@@ -460,7 +460,7 @@ CStaticBtn *CLumoView::FindNodeButton(int nodeId) const
     return nullptr;
 }
 
-bool CLumoView::NodeTypeChanged(int nodeId, int type)
+CStaticBtn *CLumoView::NodeTypeChanged(int nodeId, int type)
 {
     if (m_pFrame)
         for (UserFunctionNode &entry : m_pFrame->RightsTree())
@@ -468,10 +468,10 @@ bool CLumoView::NodeTypeChanged(int nodeId, int type)
                 entry.NodeType = type;
     CStaticBtn *button = FindNodeButton(nodeId);
     if (!button)
-        return false;
+        return nullptr;
     button->SetNodeType(type);
     button->update();
-    return true;
+    return button;
 }
 
 void CLumoView::DrawPathConnectors(CStaticBtn *node)

@@ -78,8 +78,8 @@ public:
     CStaticBtn *FindNodeButton(int nodeId) const;
     // A node took a new type (a design saved or pasted onto it): its button's icons and the
     // type of its entry in the user's rights tree, so that it opens by the new type at once.
-    // False when the view has no button of that id.
-    bool NodeTypeChanged(int nodeId, int type);
+    // The button, or null when the view has none of that id.
+    CStaticBtn *NodeTypeChanged(int nodeId, int type);
 
     // Tree editing, posted by the node buttons' menu (wParam the button, lParam its NodeId).
     LRESULT OnInsertNode(WPARAM wParam, LPARAM lParam);

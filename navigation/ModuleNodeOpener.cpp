@@ -29,6 +29,12 @@ ModulePopupRunner &runner()
     return r;
 }
 
+// Node types that open a window: a data window, a collection window, a hidden operation window.
+bool opensWindow(int nodeType)
+{
+    return nodeType == 2 || nodeType == 3 || nodeType == 5;
+}
+
 } // namespace
 
 bool ModuleNodeRights(const UserFunctionTree &rights, int nodeId, int nodeType, bool mayDesign,
@@ -36,8 +42,7 @@ bool ModuleNodeRights(const UserFunctionTree &rights, int nodeId, int nodeType, 
 {
     record->moduleId = nodeId;
     if (!mayDesign)
-        return (nodeType == 2 || nodeType == 3 || nodeType == 5)
-            && OpenableRightsNode(rights, nodeId, record);
+        return opensWindow(nodeType) && OpenableRightsNode(rights, nodeId, record);
     if (nodeType == 5) {
         record->readOnly = record->noAdd = record->noDelete = 0;
         return true;
@@ -68,8 +73,7 @@ bool OpenModuleNode(QWidget *view, const CStaticBtn &button, const UserFunctionT
     if (!ModuleNodeRights(rights, button.NodeId, button.NodeType, mayDesign, &record)) {
         // A window the user sees but may not open (a folder above it is not his department's):
         // he is told, rather than nothing happening.
-        const int type = button.NodeType;
-        if (!mayDesign && (type == 2 || type == 3 || type == 5))
+        if (!mayDesign && opensWindow(button.NodeType))
             platform::prompt().messageBox(view, QStringLiteral("您的权限不允许打开此模块!"), QString(),
                                           platform::MB_OK);
         return false;

@@ -170,8 +170,8 @@ LRESULT CLumoView::OnPasteNode(WPARAM, LPARAM lParam)
     if (!TreeEdit(request, &reply))
         return 0;
     CopiedNodeId = 0;
-    if (NodeTypeChanged(int(lParam), reply.RecordCount))
-        FindNodeButton(int(lParam))->repaint();
+    if (CStaticBtn *button = NodeTypeChanged(int(lParam), reply.RecordCount))
+        button->repaint();
     treeMessage(this, QStringLiteral("复制成功"));
     return 0;
 }

@@ -43,5 +43,5 @@ void OpenWindowDesigner(const CStaticBtn &button)
 bool UpdateSavedNodeButton(QWidget *activeView, int nodeId, int windowType)
 {
     auto *tree = qobject_cast<CLumoView *>(activeView);
-    return tree && tree->NodeTypeChanged(nodeId, windowType);
+    return tree && tree->NodeTypeChanged(nodeId, windowType) != nullptr;
 }

@@ -165,12 +165,17 @@ void PanelEngine::SetControlValue(const QString &reference, const QString &value
     }
 }
 
+bool PanelEngine::IsBoundTo(const CtrlEntry &entry, const QString &field)
+{
+    return entry.control && entry.name.compare(field, Qt::CaseInsensitive) == 0;
+}
+
 void PanelEngine::ClearBoundControls()
 {
     QList<QPair<QString, QPointer<QWidget>>> bound;
     for (const NameValueItem &field : std::as_const(FieldList)) {
         for (const CtrlEntry &entry : std::as_const(AllControls)) {
-            if (entry.control && entry.name.compare(field.Name, Qt::CaseInsensitive) == 0)
+            if (IsBoundTo(entry, field.Name))
                 bound.append({entry.name, entry.control});
         }
     }

@@ -120,7 +120,10 @@ public:
     // reaches the controls named like the column in any case, as the engines name columns.
     void SetControlValue(const QString &reference, const QString &value,
                          Qt::CaseSensitivity names = Qt::CaseSensitive);
-    // Empties every control bound to a field of the field list (named like it in any case).
+    // Whether the entry is a live control bound to the field: named like it in any case, as the
+    // engines name columns.
+    static bool IsBoundTo(const CtrlEntry &entry, const QString &field);
+    // Empties every control bound to a field of the field list.
     void ClearBoundControls();
     // MT_SET_VALUE to the panel: each ITEM gives SetControlValue(KEY, text). 1 when it parses.
     LRESULT SetValuesFromDocument(const QString &document);

@@ -103,9 +103,8 @@ QString PanelEngine::BuildRecordDocument()
     for (const NameValueItem &field : fields) {
         if (leaveOutKey && field.Name.compare(KeyFields, Qt::CaseInsensitive) == 0)
             continue;
-        // Bound by name in any case: the engines hand out column names in their own case.
         for (const CtrlEntry &entry : controls) {
-            if (!entry.control || entry.name.compare(field.Name, Qt::CaseInsensitive) != 0)
+            if (!IsBoundTo(entry, field.Name))
                 continue;
             writer.writeStartElement(QStringLiteral("ITEM"));
             writer.writeAttribute(QStringLiteral("KEY"), field.Name);

@@ -157,14 +157,7 @@ void PanelEngine::takeNewKey(const QString &storedRow)
     for (const QString &key : keys) {
         // Result documents may spell the column otherwise (PostgreSQL folds names).
         bool found = false;
-        QString value;
-        for (const DataReplyCell &cell : std::as_const(row.firstRow)) {
-            if (cell.name.compare(key, Qt::CaseInsensitive) == 0) {
-                value = cell.text;
-                found = true;
-                break;
-            }
-        }
+        const QString value = CellText(row.firstRow, key, &found, Qt::CaseInsensitive);
         if (!found)
             continue;
         for (NameValueItem &field : FieldList) {

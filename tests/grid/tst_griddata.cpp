@@ -190,6 +190,8 @@ private:
     bool isPostgres() const { return m_engine == QLatin1String("postgres"); }
     QStringList column(const QString &sql, const QString &field);
     CGridCtrl *makeGrid(FakePanel &panel, const QString &name);
+    // A grid over the people table, keyed by ID, with that statement (not yet created).
+    CGridCtrl *makePeopleGrid(FakePanel &panel, const QString &sql);
     // The master grid over the orders and its detail over their lines with that statement, in
     // the panel; the detail.
     CGridCtrl *makeOrdersAndLines(FakePanel &panel, const QString &detailSql, CGridCtrl **master);
@@ -329,6 +331,15 @@ CGridCtrl *TestGridData::makeGrid(FakePanel &panel, const QString &name)
     grid->Name = name;
     grid->OwnerWindowID = 7;
     grid->setParent(&panel);
+    return grid;
+}
+
+CGridCtrl *TestGridData::makePeopleGrid(FakePanel &panel, const QString &sql)
+{
+    CGridCtrl *grid = makeGrid(panel, QStringLiteral("people"));
+    grid->SQLText = sql;
+    grid->DataList = QStringLiteral("people");
+    grid->DataKeyField = QStringLiteral("ID");
     return grid;
 }
 
@@ -846,10 +857,7 @@ void TestGridData::addEditDelete()
     resetPeople();
     ScriptedPrompt prompt;
     FakePanel panel;
-    CGridCtrl *grid = makeGrid(panel, QStringLiteral("people"));
-    grid->SQLText = QStringLiteral("select * from people order by ID");
-    grid->DataList = QStringLiteral("people");
-    grid->DataKeyField = QStringLiteral("ID");
+    CGridCtrl *grid = makePeopleGrid(panel, QStringLiteral("select * from people order by ID"));
     grid->AddDlgName = QStringLiteral("新增-31");
     grid->DataShowDlgName = QStringLiteral("编辑-32");
     grid->SumField = QStringLiteral("合计-QTY");
@@ -922,10 +930,7 @@ void TestGridData::windowValuesMatchFieldsInAnyCase()
     resetPeople();
     ScriptedPrompt prompt;
     FakePanel panel;
-    CGridCtrl *grid = makeGrid(panel, QStringLiteral("people"));
-    grid->SQLText = QStringLiteral("select * from people where ID <= 3 order by ID");
-    grid->DataList = QStringLiteral("people");
-    grid->DataKeyField = QStringLiteral("ID");
+    CGridCtrl *grid = makePeopleGrid(panel, QStringLiteral("select * from people where ID <= 3 order by ID"));
     grid->AddDlgName = QStringLiteral("新增-31");
     grid->DataShowDlgName = QStringLiteral("新增-31");
     grid->Create(QRect(0, 0, 400, 300), &panel);
@@ -1002,10 +1007,7 @@ void TestGridData::rowOperationRunsForItsRow()
     ScriptedPrompt prompt;
     FakePanel panel;
     panel.resize(600, 400);
-    CGridCtrl *grid = makeGrid(panel, QStringLiteral("people"));
-    grid->SQLText = QStringLiteral("select * from people order by ID");
-    grid->DataList = QStringLiteral("people");
-    grid->DataKeyField = QStringLiteral("ID");
+    CGridCtrl *grid = makePeopleGrid(panel, QStringLiteral("select * from people order by ID"));
     grid->FixColOprateString = QStringLiteral(
         "<Contents><ITEM><FIELD>f</FIELD><IMAGENUM>4</IMAGENUM><IMAGETIP>加一</IMAGETIP>"
         "<SQL>update people set QTY=QTY+1000 where ID=?ID</SQL><SUCCESSTIP>完成</SUCCESSTIP>"
@@ -1159,10 +1161,7 @@ void TestGridData::repliesMatchTheirRequests()
     DB_OR_SKIP();
     resetPeople();
     FakePanel panel;
-    CGridCtrl *grid = makeGrid(panel, QStringLiteral("people"));
-    grid->SQLText = QStringLiteral("select * from people order by ID");
-    grid->DataList = QStringLiteral("people");
-    grid->DataKeyField = QStringLiteral("ID");
+    CGridCtrl *grid = makePeopleGrid(panel, QStringLiteral("select * from people order by ID"));
     grid->AddDlgName = QStringLiteral("a-1");
     grid->DataShowDlgName = QStringLiteral("e-2");
     grid->Create(QRect(0, 0, 300, 200), &panel);
@@ -1243,10 +1242,7 @@ void TestGridData::repliesSurviveTheGridClosing()
     ScriptedPrompt prompt;
     for (const int command : {int(MT_ADD), int(MT_DELETE), int(MT_EDIT)}) {
         FakePanel panel;
-        QPointer<CGridCtrl> grid = makeGrid(panel, QStringLiteral("people"));
-        grid->SQLText = QStringLiteral("select * from people order by ID");
-        grid->DataList = QStringLiteral("people");
-        grid->DataKeyField = QStringLiteral("ID");
+        QPointer<CGridCtrl> grid = makePeopleGrid(panel, QStringLiteral("select * from people order by ID"));
         grid->SumField = QStringLiteral("total-QTY");
         grid->AddDlgName = QStringLiteral("a-1");
         grid->DataShowDlgName = QStringLiteral("e-2");
@@ -1315,10 +1311,7 @@ void TestGridData::commandTable()
     resetPeople();
     ScriptedPrompt prompt;
     FakePanel panel;
-    CGridCtrl *grid = makeGrid(panel, QStringLiteral("people"));
-    grid->SQLText = QStringLiteral("select ID, NAME, QTY, QTY * 1.5 as HALF from people where ID <= 4 order by ID");
-    grid->DataList = QStringLiteral("people");
-    grid->DataKeyField = QStringLiteral("ID");
+    CGridCtrl *grid = makePeopleGrid(panel, QStringLiteral("select ID, NAME, QTY, QTY * 1.5 as HALF from people where ID <= 4 order by ID"));
     grid->Create(QRect(0, 0, 300, 200), &panel);
     MessageArgs args;
     SendMessage(grid, WM_DATACHANGE, MT_REFRESH, LPARAM(&args));
