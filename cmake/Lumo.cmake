@@ -49,6 +49,8 @@ function(lumo_tests folder)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;LUMO_SOURCE_DIR=${CMAKE_SOURCE_DIR};LUMO_BIN_DIR=${LUMO_BIN_DIR}"
       TIMEOUT 300)
     if(LUMO_SANITIZE)
+      # The sanitizers make the suites several times slower: the bound grows with them.
+      set_tests_properties(${folder}/${base} PROPERTIES TIMEOUT 900)
       # Leaks inside the system's libraries (fonts, graphics) are not ours: they are suppressed.
       set_property(TEST ${folder}/${base} APPEND PROPERTY ENVIRONMENT
         "ASAN_OPTIONS=${LUMO_ASAN_OPTIONS}"
