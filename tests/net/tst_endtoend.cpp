@@ -191,6 +191,15 @@ class TestEndToEnd : public QObject {
         g_nSessionToken = token;
     }
 
+    // Logs the administrator in and keeps the login as the client does; the token, or -1.
+    static int storeAdminLogin()
+    {
+        const QString digest = digestOf(QStringLiteral("619"));
+        const int token = login(kAdmin, digest);
+        store(kAdmin, digest, token);
+        return token;
+    }
+
 private slots:
     void initTestCase_data()
     {
@@ -971,10 +980,8 @@ private slots:
     {
         ReplyWindow window;
         g_hMainWnd = &window;
-        const QString digest = digestOf(QStringLiteral("619"));
-        const int token = login(kAdmin, digest);
+        const int token = storeAdminLogin();
         QVERIFY(token > 0);
-        store(kAdmin, digest, token);
 
         // A live session's keep-alive is answered and delivered.
         CSendData keepAlive = request(REQ_KEEP_ALIVE);
@@ -1006,10 +1013,8 @@ private slots:
     {
         ReplyWindow window;
         g_hMainWnd = &window;
-        const QString digest = digestOf(QStringLiteral("619"));
-        const int token = login(kAdmin, digest);
+        const int token = storeAdminLogin();
         QVERIFY(token > 0);
-        store(kAdmin, digest, token);
         QTest::qWait((kSessionSeconds + 1) * 1000);
 
         CSendData query = request(REQ_QUERY, QStringLiteral("select UserName from UserList"));
