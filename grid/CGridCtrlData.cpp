@@ -17,6 +17,7 @@
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
 #include "platform/TextConvert.h"
+#include "platform/XmlText.h"
 #include "res/Strings.h"
 #include "foundation/BuiltIns.h"
 #include "foundation/ControlKinds.h"
@@ -328,7 +329,7 @@ void CGridCtrl::RequestData()
                     if (key.isEmpty())
                         continue;
                     QDomElement e = doc.createElement(key);
-                    e.appendChild(doc.createTextNode(item.text()));
+                    e.appendChild(doc.createTextNode(XmlCarriableText(item.text())));
                     root.appendChild(e);
                 }
                 UsedParams = SubstituteParamsFromData(WorkingSQL, doc.toString(-1));
