@@ -107,7 +107,10 @@ QString SqliteDriver::resolvePath(const QString &dataSource, const QString &base
 
 void SqliteDriver::fail(const QString &what)
 {
-    if (m_db && sqlite3_errcode(m_db) == SQLITE_AUTH && !m_denied.isEmpty() && m_policy) {
+    // A statement the authorizer denied anything fails for that reason, whatever code the
+    // engine ends with (a schema change, e.g. ANALYZE's first statistics table, reports
+    // SQLITE_ERROR).
+    if (m_db && !m_denied.isEmpty() && m_policy) {
         m_refusal = m_denied;
         throw DbError(kDbProviderError, sourceName(),
                       QStringLiteral("%1 (%2)").arg(m_policy->refusal, m_denied));
