@@ -107,7 +107,10 @@ QString SqliteDriver::resolvePath(const QString &dataSource, const QString &base
 
 void SqliteDriver::fail(const QString &what)
 {
-    if (m_db && sqlite3_errcode(m_db) == SQLITE_AUTH && !m_denied.isEmpty() && m_policy) {
+    // A statement the authorizer denied anything fails for that reason, whatever code the
+    // engine ends with (a schema change, e.g. ANALYZE's first statistics table, reports
+    // SQLITE_ERROR).
+    if (m_db && !m_denied.isEmpty() && m_policy) {
         m_refusal = m_denied;
         throw DbError(kDbProviderError, sourceName(),
                       QStringLiteral("%1 (%2)").arg(m_policy->refusal, m_denied));
@@ -151,20 +154,53 @@ void SqliteDriver::open(const ConnectionParams &params, const QString &baseDir, 
 
 QString SqliteDriver::refusalOf(int action, const QString &first, const QString &second) const
 {
+    // The engine's own tables (sqlite_sequence, sqlite_stat*) are protected like the system
+    // tables: a sequence set to its end makes every later insert fail. The schema table is
+    // written only by schema changes, each refused below by its own action (which the engine asks
+    // after the write it brings), and the engine itself refuses any other write to it without
+    // writable_schema, a pragma refused below.
     const auto isProtected = [this](const QString &table) {
-        return m_policy->protectedTables.contains(table.toLower());
+        return table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+            || m_policy->protectedTables.contains(table.toLower());
+    };
+    const auto isSchemaTable = [](const QString &table) {
+        static const QStringList names = {QStringLiteral("sqlite_master"), QStringLiteral("sqlite_schema"),
+                                          QStringLiteral("sqlite_temp_master"),
+                                          QStringLiteral("sqlite_temp_schema")};
+        return names.contains(table.toLower());
     };
     switch (action) {
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
-    case SQLITE_DROP_TABLE:
-        return isProtected(first) ? first : QString();
-    case SQLITE_ALTER_TABLE:
+        return isProtected(first) && !isSchemaTable(first) ? first : QString();
+    // The schema is the designers': no table, view, index or trigger is made, changed or
+    // dropped, and no statistics are gathered (as for a PostgreSQL role that owns nothing and
+    // may not create in the schema).
+    case SQLITE_CREATE_TABLE:
+        return QStringLiteral("CREATE TABLE ") + first;
+    case SQLITE_CREATE_VIEW:
+        return QStringLiteral("CREATE VIEW ") + first;
     case SQLITE_CREATE_INDEX:
+        return QStringLiteral("CREATE INDEX ") + first;
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+        return QStringLiteral("DROP TABLE ") + first;
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_TEMP_VIEW:
+        return QStringLiteral("DROP VIEW ") + first;
     case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TEMP_INDEX:
+        return QStringLiteral("DROP INDEX ") + first;
     case SQLITE_DROP_TRIGGER:
-        return isProtected(second) ? second : QString();
+    case SQLITE_DROP_TEMP_TRIGGER:
+        return QStringLiteral("DROP TRIGGER ") + first;
+    case SQLITE_ALTER_TABLE:
+        return QStringLiteral("ALTER TABLE ") + second;
+    case SQLITE_ANALYZE:
+        return QStringLiteral("ANALYZE");
+    case SQLITE_REINDEX:
+        return QStringLiteral("REINDEX");
     case SQLITE_READ:
         return m_policy->hiddenColumns.contains({first.toLower(), second.toLower()})
             ? first + u'.' + second

@@ -13,6 +13,7 @@
 #include "report/core/ReportTemplateStore.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/DesignBuilder.h"
+#include "tests/common/NoDesignRightCases.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/data/service/ServiceTestText.h"
 #include "tests/data/service/StoredValueCases.h"
@@ -560,6 +561,85 @@ private slots:
         QCOMPARE(adminValue(fingerprint), before);
         QCOMPARE(adminValue(QStringLiteral("select count(*) from UserOption where GroupLevel='009'")),
                  QStringLiteral("0"));
+    }
+
+    // The rule the stand-alone client holds such a session to, on both engines: the same refusals
+    // of his statements (as 高级查询 sends them) and the same state afterwards.
+    void ordinaryUserSameRuleAsStandAlone_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("postgresCheck");
+        QTest::addColumn<bool>("sqliteOnly");
+        for (const nodesignright::Case &rule : nodesignright::Cases())
+            QTest::newRow(rule.name) << rule.sql << rule.refused << rule.check << rule.value << rule.postgresCheck
+                                     << rule.sqliteOnly;
+    }
+    void ordinaryUserSameRuleAsStandAlone()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, sql);
+        QFETCH(bool, refused);
+        QFETCH(QString, check);
+        QFETCH(QString, value);
+        QFETCH(QString, postgresCheck);
+        QFETCH(bool, sqliteOnly);
+        const bool postgres = engine == QLatin1String("postgres");
+        if (sqliteOnly && postgres)
+            QSKIP("a table of SQLite's own");
+        const int admin = asAdmin({QStringLiteral("drop view if exists ClerkView"),
+                                   QStringLiteral("drop table if exists ClerkTable"),
+                                   QStringLiteral("drop table if exists Goods"),
+                                   QStringLiteral("create table Goods(ID int primary key, Name varchar(50))"),
+                                   QStringLiteral("insert into Goods(ID,Name) values(1,'螺丝')")});
+        QVERIFY(admin > 0);
+        const int clerk = newUser(QStringLiteral("rule"), QStringLiteral("007"), 0);
+        QVERIFY(clerk > 0);
+        const auto reply = sendAs(clerk, request(REQ_QUERY, sql));
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, refused ? int(REPLY_FAILED) : int(REPLY_OK));
+        if (refused)
+            QVERIFY2(reply->Message.contains(QStringLiteral("您没有管理员权限")), qPrintable(reply->Message));
+        const auto after = sendAs(admin, request(REQ_QUERY, postgres && !postgresCheck.isEmpty() ? postgresCheck : check));
+        QVERIFY(after);
+        QXmlStreamReader reader(after->DataXml);
+        QString found = after->Status == REPLY_OK ? QString() : nodesignright::kFailed;
+        while (found.isEmpty() && !reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("ROW"))
+                found = reader.readNextStartElement() ? reader.readElementText() : QString();
+        QCOMPARE(found, value);
+    }
+
+    // Over PostgreSQL a session without the design right cannot cancel or end the statements of
+    // the server's other connections: each restricted connection logs in as a role of its own.
+    void ordinaryUserCannotSignalOtherSessions_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::newRow("terminate") << QStringLiteral("pg_terminate_backend");
+        QTest::newRow("cancel") << QStringLiteral("pg_cancel_backend");
+    }
+    void ordinaryUserCannotSignalOtherSessions()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, function);
+        if (engine != QLatin1String("postgres"))
+            QSKIP("SQLite has no server processes to signal");
+        const int clerk = newUser(QStringLiteral("signal"), QStringLiteral("008"), 0);
+        QVERIFY(clerk > 0);
+        const QString backends = QStringLiteral(
+            "select string_agg(pid::text, ',' order by pid) from pg_stat_activity where usename like 'lumo_nodesign%'");
+        const QString before = adminValue(backends);
+        QVERIFY2(before.contains(u','), qPrintable(before));
+        const auto reply = sendAs(
+            clerk, request(REQ_QUERY, QStringLiteral("select %1(pid) from pg_stat_activity where usename like "
+                                                     "'lumo_nodesign%' and pid <> pg_backend_pid()")
+                                          .arg(function)));
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, int(REPLY_FAILED));
+        QVERIFY2(reply->Message.contains(QStringLiteral("您没有管理员权限")), qPrintable(reply->Message));
+        QCOMPARE(adminValue(backends), before);
     }
 
     // The same session's panels work: queries and saves of its own tables, the triggers stored for
