@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -282,13 +284,32 @@ void SqliteDriver::interrupt()
         sqlite3_interrupt(m_db);
 }
 
+TransactionState SqliteDriver::transactionState() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db) ? TransactionState::Open : TransactionState::Idle;
+}
+
+void SqliteDriver::restoreIdle()
+{
+    if (transactionState() == TransactionState::Idle)
+        return;
+    if (sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("ROLLBACK"));
+    m_tables.clear();
+}
+
 void SqliteDriver::createDatabaseFile(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd < 0)
+    if (fd < 0) {
+        const int reason = errno;
         throw DbError(kDbProviderError, sourceName(),
-                      QStringLiteral("Database already exists or cannot be created: %1").arg(path));
+                      reason == EEXIST
+                          ? QStringLiteral("Database already exists: %1").arg(path)
+                          : QStringLiteral("Database cannot be created: %1: %2")
+                                .arg(path, QString::fromLocal8Bit(strerror(reason))));
+    }
     ::close(fd);
 }
 
