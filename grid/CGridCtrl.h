@@ -363,6 +363,9 @@ private:
     int m_nRowGeneration = 0;
     QList<int> m_PendingTickets;
     bool m_bRelayingValue = false;
+    // A detail grid: the statement whose missing parameters it has told about since its master
+    // last showed a new page; the same statement is not told about again on another master row.
+    QString m_strToldMissingParams;
 
     bool m_bCreated = false;
     bool m_bPrinting = false;

@@ -110,6 +110,11 @@ void CGridCtrl::ReportMissingParams()
     QString debug = QStringLiteral("参数不全:") + WorkingSQL;
     if (g_hMainWnd)
         SendMessage(g_hMainWnd, WM_SETDEBUGMESSAGE, 0, LPARAM(&debug));
+    if (GridType == 1) {
+        if (m_strToldMissingParams == SQLText)
+            return;
+        m_strToldMissingParams = SQLText;
+    }
     ShowBox(QStringLiteral("SQL语句参数不全,退出访问!"), QStringLiteral("警告"));
 }
 
