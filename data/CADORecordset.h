@@ -74,6 +74,13 @@ public:
     // value: an invalid QVariant is VT_EMPTY, adodb::DbNull() VT_NULL.
     bool SetFieldValue(const QString &name, const QVariant &value);
     bool SetFilter(const QString &filter);
+    // How the open record set finds its current record of a table without a primary key when it
+    // stores or deletes it: a condition that selects exactly that row (see AdoRecordset).
+    void SetRowCondition(const QString &condition)
+    {
+        if (IsOpen())
+            m_pRecordset->setRowCondition(condition);
+    }
     bool SetSort(const QString &sort);
 
     bool SetFieldString(const QString &name, const QString &value);

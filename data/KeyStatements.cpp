@@ -37,6 +37,13 @@ QString buildConditions(CLocalDataService &service, const QString &table, const 
 
 } // namespace
 
+QString BuildKeyCondition(CLocalDataService &service, const QString &table,
+                          const QString &keyFields, const QString &keyValues)
+{
+    bool opened = false;
+    return buildConditions(service, table, keyFields, keyValues, QString(), QString(), &opened);
+}
+
 QString BuildKeySelect(CLocalDataService &service, const QString &table, const QString &keyFields,
                        const QString &keyValues)
 {
