@@ -112,6 +112,8 @@ public:
     QString GetFieldText(const QString &name, int decimals, int mode);
     QString GetFieldTextAt(int index, int decimals, int mode);
     QString GetFieldRowText(const QString &name, int decimals, int mode);
+    // GetFieldText with a real number written exactly (FormatExactDecimal): a key value.
+    QString GetFieldKeyText(const QString &name, int decimals, int mode);
     QString GetFieldRowTextAt(int index, int decimals, int mode);
     bool SetFieldText(const QString &text, const QString &name);
 
@@ -151,7 +153,9 @@ private:
     bool getDate(int index, COleDateTime &value);
     bool getCurrency(int index, COleCurrency &value);
     bool getBlob(int index, QByteArray &file);
-    QString fieldText(int index, int decimals, int mode, bool rowText);
+    // exact: a real number is written so that it reads back as the same value (key columns
+    // always are).
+    QString fieldText(int index, int decimals, int mode, bool rowText, bool exact = false);
     bool appendChunk(const QString &name, const QByteArray &bytes);
 
     std::unique_ptr<adodb::AdoRecordset> m_pRecordset;

@@ -72,7 +72,7 @@ QString GetKeyValues(CADORecordset &recordset, const QString &keyFields)
         const QString field = PopToken(fields, QStringLiteral(";"));
         const int type = recordset.GetFieldType(field);
         if (IsNumberKeyType(type) || IsQuotedKeyType(type))
-            list.Add(type, recordset.GetFieldText(field, kDecimals, kDateAndTime));
+            list.Add(type, recordset.GetFieldKeyText(field, kDecimals, kDateAndTime));
     }
     return list.Text();
 }

@@ -383,6 +383,57 @@ private slots:
         QCOMPARE(rows(QStringLiteral("select Code from Loose"), {QStringLiteral("Code")}), QStringList{QStringLiteral("other")});
     }
 
+    // A real key with more than six decimals names its own row: the key the grid reads from a
+    // page, and the key an add hands back, are the row's value exactly.
+    void realKeyNamesItsOwnRow_data()
+    {
+        QTest::addColumn<QString>("only");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("real") << QStringLiteral("sqlite") << QStringLiteral("real");
+        QTest::newRow("float8") << QStringLiteral("postgres") << QStringLiteral("float8");
+        QTest::newRow("numeric") << QStringLiteral("postgres") << QStringLiteral("numeric");
+    }
+
+    void realKeyNamesItsOwnRow()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, only);
+        QFETCH(QString, type);
+        if (only != engine)
+            QSKIP("a case of the other engine");
+        QVERIFY(exec({QStringLiteral("drop table if exists RealKey"),
+                      QStringLiteral("create table RealKey(K %1 primary key, Name varchar(10))").arg(type),
+                      QStringLiteral("insert into RealKey(K, Name) values(0.1234567, 'first')"),
+                      QStringLiteral("insert into RealKey(K, Name) values(0.123457, 'second')")}));
+        const QStringList keys = rows(QStringLiteral("select K, Name from RealKey where Name='first'"),
+                                      {QStringLiteral("K")});
+        QCOMPARE(keys.size(), 1);
+        const QString key = keys.first();
+
+        const auto updated = sendAs(m_tokens.first(), save(REQ_UPDATE_RECORD, QStringLiteral("RealKey"), QStringLiteral("K"),
+                                                           key, contents({{QStringLiteral("Name"), QStringLiteral("changed")}})));
+        QVERIFY(updated);
+        QCOMPARE(updated->Status, 1);
+        QCOMPARE(rows(QStringLiteral("select Name from RealKey order by K"), {QStringLiteral("Name")}),
+                 QStringList({QStringLiteral("changed"), QStringLiteral("second")}));
+
+        const auto deleted = sendAs(m_tokens.first(), save(REQ_DELETE_RECORD, QStringLiteral("RealKey"), QStringLiteral("K"), key));
+        QVERIFY(deleted);
+        QCOMPARE(deleted->Status, 1);
+        QCOMPARE(rows(QStringLiteral("select Name from RealKey"), {QStringLiteral("Name")}), QStringList{QStringLiteral("second")});
+
+        // The add's own value reaches a numeric column exactly only as decimal text, which the
+        // value conversion of saves owns; the key handed back is checked on the binary reals.
+        if (type == QLatin1String("numeric"))
+            return;
+        const auto added = sendAs(m_tokens.first(), save(REQ_ADD_RECORD, QStringLiteral("RealKey"), QStringLiteral("K"), {},
+                                                         contents({{QStringLiteral("K"), QStringLiteral("0.7654321")},
+                                                                   {QStringLiteral("Name"), QStringLiteral("third")}})));
+        QVERIFY(added);
+        QCOMPARE(added->Status, 1);
+        QCOMPARE(ReplyTextRows(added->DataXml).value(0).value(QStringLiteral("K")).toDouble(), 0.7654321);
+    }
+
     // Another program recreates a table with another key: the server's next save and query see
     // the table as it is now.
     void recreatedTableIsSeen()
