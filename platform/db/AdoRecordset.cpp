@@ -71,6 +71,7 @@ void AdoRecordset::close()
     m_pos = 0;
     m_filter.clear();
     m_sort.clear();
+    m_rowCondition.clear();
     m_editMode = adEditNone;
 }
 
@@ -402,8 +403,12 @@ void AdoRecordset::writeBack()
     for (int k = 0; k < names.size(); ++k)
         sets.append(names.at(k) + QStringLiteral(" = ") + marks.at(k));
     bool byKey = false;
-    const QString where = rowCondition(table, original, params, placeholder, byKey);
-    if (!byKey) {
+    QString where = rowCondition(table, original, params, placeholder, byKey);
+    if (!byKey && !m_rowCondition.isEmpty()) {
+        // The caller's condition, which the engine compares in its own form.
+        params.resize(names.size());
+        where = m_rowCondition;
+    } else if (!byKey) {
         // Without a key the row must be the only one that matches.
         int first = 1;
         QList<QVariant> countParams;
@@ -420,9 +425,17 @@ void AdoRecordset::writeBack()
         QStringLiteral("UPDATE ") + quotedTable + QStringLiteral(" SET ") + sets.join(QLatin1Char(','))
             + QStringLiteral(" WHERE ") + where,
         params);
-    if (result.affected == 0)
+    requireOneRow(result.affected);
+}
+
+void AdoRecordset::requireOneRow(qint64 affected) const
+{
+    if (affected == 0)
         raise(0x80040E38u, "Row cannot be located for updating. Some values may have been "
                            "changed since it was last read.");
+    // Only a caller's condition can match more: the statement is rolled back with the transaction.
+    if (affected > 1)
+        raise(0x80004005u, "The row condition matched more than one row.");
 }
 
 void AdoRecordset::update()
@@ -459,8 +472,11 @@ void AdoRecordset::deleteCurrent()
     QList<QVariant> params;
     int placeholder = 1;
     bool byKey = false;
-    const QString where = rowCondition(table, original, params, placeholder, byKey);
-    if (!byKey) {
+    QString where = rowCondition(table, original, params, placeholder, byKey);
+    if (!byKey && !m_rowCondition.isEmpty()) {
+        params.clear();
+        where = m_rowCondition;
+    } else if (!byKey) {
         const QueryResult count = m_connection->executeBound(
             QStringLiteral("SELECT count(*) FROM ") + DbDriver::quoteIdentifier(table)
                 + QStringLiteral(" WHERE ") + where,
@@ -472,9 +488,7 @@ void AdoRecordset::deleteCurrent()
     const QueryResult result = m_connection->executeBound(
         QStringLiteral("DELETE FROM ") + DbDriver::quoteIdentifier(table) + QStringLiteral(" WHERE ") + where,
         params);
-    if (result.affected == 0)
-        raise(0x80040E38u, "Row cannot be located for updating. Some values may have been "
-                           "changed since it was last read.");
+    requireOneRow(result.affected);
     m_editMode = adEditNone;
     // The deleted record leaves the cursor; the position moves to the record after it.
     const int row = currentRow();

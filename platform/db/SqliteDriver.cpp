@@ -226,6 +226,9 @@ QString SqliteDriver::refusalOf(int action, const QString &first, const QString 
             QStringLiteral("index_list"),   QStringLiteral("index_info"),
             QStringLiteral("index_xinfo"),  QStringLiteral("foreign_key_list"),
             QStringLiteral("data_version"), QStringLiteral("database_list")};
+        // The schema version may be read (the driver reads it), never set.
+        if (first.compare(QLatin1String("schema_version"), Qt::CaseInsensitive) == 0 && second.isEmpty())
+            return {};
         return describing.contains(first.toLower()) ? QString()
                                                     : QStringLiteral("PRAGMA ") + first;
     }
@@ -276,6 +279,7 @@ void SqliteDriver::close()
         m_db = nullptr;
     }
     m_tables.clear();
+    m_schemaVersion = -1;
 }
 
 void SqliteDriver::interrupt()
@@ -311,6 +315,20 @@ void SqliteDriver::createDatabaseFile(const QString &path)
                                 .arg(path, QString::fromLocal8Bit(strerror(reason))));
     }
     ::close(fd);
+}
+
+void SqliteDriver::forgetChangedTables()
+{
+    // The schema version of the file changes with every change of its schema, by any connection.
+    sqlite3_stmt *stmt = nullptr;
+    qint64 version = -1;
+    if (sqlite3_prepare_v2(m_db, "pragma schema_version", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    if (version != m_schemaVersion || version < 0)
+        m_tables.clear();
+    m_schemaVersion = version;
 }
 
 const SqliteDriver::TableInfo &SqliteDriver::tableInfo(const QString &table)
@@ -410,9 +428,15 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
             fail();
     }
 
+    // The first step prepares the statement again when another connection (another program
+    // too) changed the schema since it was prepared: its columns are described after it.
+    int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail();
     const int columns = sqlite3_column_count(stmt);
     result.hasRows = columns > 0;
     QList<DeclaredType> declared;
+    bool tablesChecked = false;
     for (int c = 0; c < columns; ++c) {
         ColumnDesc col;
         const char *name = sqlite3_column_name(stmt, c);
@@ -422,6 +446,10 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
         const char *decl = sqlite3_column_decltype(stmt, c);
         DeclaredType dt = TypeFromDeclaration(QString::fromUtf8(decl ? decl : ""));
         if (table && origin) {
+            if (!tablesChecked) {
+                forgetChangedTables();
+                tablesChecked = true;
+            }
             col.baseTable = QString::fromUtf8(table);
             col.baseColumn = QString::fromUtf8(origin);
             const TableInfo &info = tableInfo(col.baseTable);
@@ -453,10 +481,7 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
     }
 
     qint64 resultBytes = 0;
-    for (;;) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE)
-            break;
+    for (; rc != SQLITE_DONE; rc = sqlite3_step(stmt)) {
         if (rc != SQLITE_ROW)
             fail();
         Row row;
