@@ -618,7 +618,7 @@ QString CGridCtrl::FormatCellText(int col, const QString &text) const
         return text;
     if (IsDecimalAdoType(header->fieldType)) {
         const int decimals = header->columnPrecision > 0 ? header->columnPrecision : g_process.SoftPrecision;
-        return FormatDecimal(LeadingDouble(text), decimals);
+        return FormatDecimalText(text, decimals);
     }
     if (IsDateAdoType(header->fieldType)) {
         const QDateTime dt = readDateTime(text);

@@ -15,6 +15,14 @@ const QString kSource = QStringLiteral("ADODB.Recordset");
     throw DbError(HRESULT(code), kSource, QString::fromLatin1(text));
 }
 
+// A typed number waiting for the engine reads in its field's form.
+QVariant readable(const QVariant &value, int adoType)
+{
+    if (value.typeId() == qMetaTypeId<DecimalText>())
+        return ToFieldValue(value.value<DecimalText>().text, adoType);
+    return value;
+}
+
 } // namespace
 
 void AdoRecordset::requireOpen() const
@@ -211,7 +219,7 @@ QVariant AdoRecordset::value(int index) const
     field(index);
     requireCurrent();
     if (m_editMode != adEditNone)
-        return m_buffer.at(index);
+        return readable(m_buffer.at(index), m_columns.at(index).type);
     return m_rows.at(currentRow()).at(index);
 }
 
@@ -224,7 +232,11 @@ void AdoRecordset::setValue(int index, const QVariant &value)
         m_changed = QList<bool>(m_columns.size(), false);
         m_editMode = adEditInProgress;
     }
-    QVariant stored = value.isValid() ? ToFieldValue(value, m_columns.at(index).type) : DbNull();
+    const int type = m_columns.at(index).type;
+    QVariant stored = !value.isValid() ? DbNull()
+        : value.typeId() == qMetaTypeId<DecimalText>()
+        ? QVariant::fromValue(NumberForColumn(value.value<DecimalText>().text, type))
+        : ToFieldValue(value, type);
     m_buffer[index] = stored;
     m_changed[index] = true;
 }
@@ -444,6 +456,8 @@ void AdoRecordset::update()
     if (m_editMode == adEditNone)
         return;
     writeBack();
+    for (int i = 0; i < m_buffer.size(); ++i)
+        m_buffer[i] = readable(m_buffer.at(i), m_columns.at(i).type);
     m_rows[currentRow()] = m_buffer;
     m_editMode = adEditNone;
     m_buffer.clear();

@@ -418,6 +418,16 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
                 break;
             }
             default: {
+                if (v.typeId() == qMetaTypeId<DecimalText>()) {
+                    // The whole number exactly, else the real the text stands for: SQLite keeps
+                    // either in any number column.
+                    const QString number = v.value<DecimalText>().text;
+                    bool whole = false;
+                    const qlonglong n = number.toLongLong(&whole);
+                    rc = whole ? sqlite3_bind_int64(stmt, index, n)
+                               : sqlite3_bind_double(stmt, index, number.toDouble());
+                    break;
+                }
                 const QString t = v.toString();
                 rc = sqlite3_bind_text16(stmt, index, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
                 break;
@@ -518,15 +528,18 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
         result.rows.append(row);
     }
 
-    // Columns without a declared type take theirs from the first value that is not NULL. A
-    // column of an integer type holds whatever numbers SQLite keeps in it: it is widened to what
-    // all of them fit, so that no value is cut.
+    // A column of a table keeps its declared type on every page and in every result, whatever
+    // the rows hold: its values that the type cannot show (a fraction or a text that SQLite keeps
+    // in an integer column) keep their own form and are written as the engine's text. Columns
+    // without a declared type (expressions) take theirs from the first value that is not NULL,
+    // widened to what all their whole numbers fit, so that no value is cut.
     for (int c = 0; c < columns; ++c) {
         DeclaredType dt = declared.at(c);
-        if (dt.type == 0)
+        if (dt.type == 0) {
             dt = typeOfFirstValue(result.rows, c);
-        if (IsIntegerType(dt.type))
-            dt = integerTypeHolding(result.rows, c, dt);
+            if (IsIntegerType(dt.type))
+                dt = integerTypeHolding(result.rows, c, dt);
+        }
         ColumnDesc &col = result.columns[c];
         col.type = dt.type;
         col.definedSize = dt.definedSize;

@@ -192,6 +192,21 @@ class TestEndToEnd : public QObject {
         g_nSessionToken = token;
     }
 
+    // Logs in as the administrator and gives the road of the server's requests; a failed login
+    // gives no replies.
+    static storedvalues::Ask adminAsk()
+    {
+        const int token = login(kAdmin, digestOf(QStringLiteral("619")));
+        if (token > 0)
+            store(kAdmin, digestOf(QStringLiteral("619")), token);
+        return [](CSendData &request) {
+            auto reply = std::make_unique<CGetData>();
+            if (SendRequest(*reply, request) != 1)
+                reply.reset();
+            return reply;
+        };
+    }
+
 private slots:
     void initTestCase_data()
     {
@@ -312,16 +327,26 @@ private slots:
     void numbersAsStored()
     {
         QFETCH_GLOBAL(QString, engine);
-        const int token = login(kAdmin, digestOf(QStringLiteral("619")));
-        QVERIFY(token > 0);
-        store(kAdmin, digestOf(QStringLiteral("619")), token);
-        const storedvalues::Ask ask = [](CSendData &request) {
-            auto reply = std::make_unique<CGetData>();
-            if (SendRequest(*reply, request) != 1)
-                reply.reset();
-            return reply;
-        };
-        storedvalues::check(ask, {}, engine == QLatin1String("postgres"));
+        storedvalues::check(adminAsk(), {}, engine == QLatin1String("postgres"));
+    }
+
+    // What a user types into a number field through the server: stored exactly by an update, an
+    // add and an import, or refused with the reason; values the readers cannot convert shown as
+    // the engine's text.
+    void numbersAsSaved_data() { storedvalues::addSaveRows(); }
+
+    void numbersAsSaved()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        storedvalues::checkSave(adminAsk(), engine == QLatin1String("postgres"));
+    }
+
+    void valuesAsShown_data() { storedvalues::addShownRows(); }
+
+    void valuesAsShown()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        storedvalues::checkShown(adminAsk(), engine == QLatin1String("postgres"));
     }
 
     void uploadAndDownload()
