@@ -127,6 +127,7 @@ public:
     adodb::HRESULT GetLastErrorCode() const { return m_hrLastError; }
     QString GetCommandText() const { return m_strCommandText; }
     void ReportComError(const adodb::DbError &error);
+    void ReportComError(const adodb::DbError &error, const QString &statement);
 
 private:
     enum class Reader { ByName, ByIndex };

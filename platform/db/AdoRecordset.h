@@ -56,6 +56,10 @@ public:
     void deleteCurrent();
     int editMode() const { return m_editMode; }
 
+    // The last INSERT or UPDATE that update() ran, with its values written in for reading (a
+    // text to show when it fails, never run); empty before the first.
+    const QString &lastWriteStatement() const { return m_lastWrite; }
+
     void setFilter(const QString &filter);
     QString filter() const { return m_filter; }
     void setSort(const QString &sort);
@@ -84,6 +88,7 @@ private:
     int m_editMode = adEditNone;
     Row m_buffer;
     QList<bool> m_changed;
+    QString m_lastWrite;
 };
 
 } // namespace adodb
