@@ -78,11 +78,14 @@ std::unique_ptr<CDlgFile1> edit(const QString &name, int y, int numberKind = 0)
 // "订单编辑": the grid's add and edit window; NICK is bound to no column.
 std::unique_ptr<CDlgFile1> editWindow()
 {
-    auto root = design::Window(QStringLiteral("订单编辑"), 320, 170, 3);
-    root->Children.push_back(edit(QStringLiteral("ORDERNO"), 10));
-    root->Children.push_back(edit(QStringLiteral("AMOUNT"), 40, 1));
-    root->Children.push_back(edit(QStringLiteral("MEMO"), 70));
-    root->Children.push_back(edit(QStringLiteral("NICK"), 100));
+    auto root = design::Window(QStringLiteral("订单编辑"), 320, 180, 3);
+    const QStringList names = {"ORDERNO", "AMOUNT", "MEMO", "NICK"};
+    const QStringList captions = {"订单号:", "金额:", "备注:", "联系人:"};
+    for (int i = 0; i < names.size(); ++i) {
+        root->Children.push_back(
+            design::Label(u'L' + names.at(i), QRect(10, 12 + 30 * i, 66, 20), captions.at(i)));
+        root->Children.push_back(edit(names.at(i), 10 + 30 * i, names.at(i) == QLatin1String("AMOUNT")));
+    }
     return root;
 }
 
