@@ -143,6 +143,7 @@ public:
     adodb::HRESULT GetLastErrorCode() const { return m_hrLastError; }
     QString GetCommandText() const { return m_strCommandText; }
     void ReportComError(const adodb::DbError &error);
+    void ReportComError(const adodb::DbError &error, const QString &statement);
 
 private:
     // Reports a value that a field cannot take, as a database refusal.

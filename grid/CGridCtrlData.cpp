@@ -145,6 +145,12 @@ void CGridCtrl::DeliverTicketReply(int ticket, int generation, int row, const QS
 {
     if (!m_PendingTickets.removeOne(ticket))
         return;
+    // The save an add or edit window waits for: its outcome, once the reply below is handled.
+    if (ticket == m_nSaveTicket) {
+        m_nSaveStatus = reply ? reply->Status : 0;
+        if (m_pSaveWait)
+            m_pSaveWait->quit();
+    }
     if (ticket == m_nPageTicket)
         hideWaiting();
     UnloadPicture();
@@ -517,6 +523,7 @@ void CGridCtrl::OnPageReply(CGetData &reply)
             return;
         CurrentPage = reply.PageIndex;
         TotalPages = reply.PageCount;
+        m_nRecordCount = reply.RecordCount;
         UpdatePageControls(reply.RecordCount);
     }
     SendTotals(reply.TotalsXml);
