@@ -255,7 +255,7 @@ void ReportReplyStatus(const CGetData &reply)
         text = QStringLiteral("请求数据失败:\r\n") + reply.Message;
         // The status bar tells the outcome before the box holds the program up.
         showStatus(ReplyStatusText(REPLY_FAILED));
-        if (!reply.Message.isEmpty())
+        if (ReplyFailureShown(reply))
             ShowMessage(0, text);
     } else if (reply.Status >= REPLY_OK && reply.Status <= REPLY_ALREADY_LOGGED_IN) {
         text = ReplyStatusText(reply.Status);
@@ -265,6 +265,11 @@ void ReportReplyStatus(const CGetData &reply)
         SendMainWindowMessage(WM_SETDEBUGMESSAGE, 0, LPARAM(&text));
     if (!reply.Notice.isEmpty())
         ShowNotice(reply.Notice);
+}
+
+bool ReplyFailureShown(const CGetData &reply)
+{
+    return reply.Status == REPLY_FAILED && !reply.Message.isEmpty();
 }
 
 void ShowNotice(const QString &text)

@@ -33,6 +33,9 @@ int RouteRequestAsync(CSendData &request, QObject *window, CDataGateway *gateway
 // wait for the reply once the request is sent (the gateway's).
 std::unique_ptr<CGetData> ServerRequest(CSendData &request, int replyWaitMs);
 void ReportReplyStatus(const CGetData &reply);
+// Whether ReportReplyStatus shows the reply's failure in a box ("请求数据失败:" and the reply's
+// message): a caller that has the reply says nothing more, so one failure gives one box.
+bool ReplyFailureShown(const CGetData &reply);
 void ShowNotice(const QString &text);
 // Hands the reply to the window (status 0 or 1), or starts the re-login (status 2); the reply is
 // deleted afterwards.

@@ -42,7 +42,10 @@ bool runSchema(CDbConnection &db, const QStringList &statements)
 bool finishTransaction(CDbConnection &db, bool ok)
 {
     if (!ok) {
+        // The failure's reason stays the connection's last error, whatever the rollback says.
+        const QString reason = db.GetLastError();
         db.RollbackTrans();
+        db.SetLastError(reason);
         return false;
     }
     return db.CommitTrans();

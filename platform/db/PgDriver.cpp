@@ -336,8 +336,11 @@ void PgDriver::completeColumns(RowsRead &read)
                 col.baseColumn = it->name;
                 col.tableKey = info.key;
                 col.isIdentity = it->identity;
+                // PostgreSQL's own bit and varbit are bit strings, shown as their text.
+                const bool bitString = it->typeName == QLatin1String("bit")
+                    || it->typeName == QLatin1String("varbit");
                 const DeclaredType domain = TypeFromDeclaration(it->typeName);
-                if (domain.type == adBoolean) {
+                if (domain.type == adBoolean && !bitString) {
                     // The yesno domain over smallint: its numbers read as booleans.
                     if (dt.type != adBoolean)
                         for (Row &row : result.rows)
@@ -536,7 +539,9 @@ QueryResult PgDriver::exec(const QString &sql, const QList<QVariant> &params)
             bytes = DbDateTimeText(v.toDateTime()).toUtf8();
             break;
         default:
-            bytes = v.toString().toUtf8();
+            // A typed number goes as its text: the engine converts it by the column's type.
+            bytes = v.typeId() == qMetaTypeId<DecimalText>() ? v.value<DecimalText>().text.toUtf8()
+                                                            : v.toString().toUtf8();
         }
         storage.append(bytes);
         values.append(storage.last().constData());

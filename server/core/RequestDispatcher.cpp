@@ -63,7 +63,7 @@ RequestDispatcher::RequestDispatcher(const QString &home, std::chrono::seconds s
 
 bool RequestDispatcher::OpenDatabase(const QString &connectionString, QString *error)
 {
-    return m_pool.Open(connectionString, error);
+    return m_pool.Open(connectionString, m_home, error);
 }
 
 void RequestDispatcher::CloseDatabase()

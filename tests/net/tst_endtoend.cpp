@@ -14,6 +14,7 @@
 #include "report/core/ReportTemplateStore.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/DesignBuilder.h"
+#include "tests/common/NoDesignRightCases.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/data/service/ServiceTestText.h"
 #include "tests/data/service/StoredValueCases.h"
@@ -200,6 +201,21 @@ class TestEndToEnd : public QObject {
         return token;
     }
 
+    // Logs in as the administrator and gives the road of the server's requests; a failed login
+    // gives no replies.
+    static storedvalues::Ask adminAsk()
+    {
+        const int token = login(kAdmin, digestOf(QStringLiteral("619")));
+        if (token > 0)
+            store(kAdmin, digestOf(QStringLiteral("619")), token);
+        return [](CSendData &request) {
+            auto reply = std::make_unique<CGetData>();
+            if (SendRequest(*reply, request) != 1)
+                reply.reset();
+            return reply;
+        };
+    }
+
 private slots:
     void initTestCase_data()
     {
@@ -320,16 +336,26 @@ private slots:
     void numbersAsStored()
     {
         QFETCH_GLOBAL(QString, engine);
-        const int token = login(kAdmin, digestOf(QStringLiteral("619")));
-        QVERIFY(token > 0);
-        store(kAdmin, digestOf(QStringLiteral("619")), token);
-        const storedvalues::Ask ask = [](CSendData &request) {
-            auto reply = std::make_unique<CGetData>();
-            if (SendRequest(*reply, request) != 1)
-                reply.reset();
-            return reply;
-        };
-        storedvalues::check(ask, {}, engine == QLatin1String("postgres"));
+        storedvalues::check(adminAsk(), {}, engine == QLatin1String("postgres"));
+    }
+
+    // What a user types into a number field through the server: stored exactly by an update, an
+    // add and an import, or refused with the reason; values the readers cannot convert shown as
+    // the engine's text.
+    void numbersAsSaved_data() { storedvalues::addSaveRows(); }
+
+    void numbersAsSaved()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        storedvalues::checkSave(adminAsk(), engine == QLatin1String("postgres"));
+    }
+
+    void valuesAsShown_data() { storedvalues::addShownRows(); }
+
+    void valuesAsShown()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        storedvalues::checkShown(adminAsk(), engine == QLatin1String("postgres"));
     }
 
     void uploadAndDownload()
@@ -573,6 +599,85 @@ private slots:
         QCOMPARE(adminValue(fingerprint), before);
         QCOMPARE(adminValue(QStringLiteral("select count(*) from UserOption where GroupLevel='009'")),
                  QStringLiteral("0"));
+    }
+
+    // The rule the stand-alone client holds such a session to, on both engines: the same refusals
+    // of his statements (as 高级查询 sends them) and the same state afterwards.
+    void ordinaryUserSameRuleAsStandAlone_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("postgresCheck");
+        QTest::addColumn<bool>("sqliteOnly");
+        for (const nodesignright::Case &rule : nodesignright::Cases())
+            QTest::newRow(rule.name) << rule.sql << rule.refused << rule.check << rule.value << rule.postgresCheck
+                                     << rule.sqliteOnly;
+    }
+    void ordinaryUserSameRuleAsStandAlone()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, sql);
+        QFETCH(bool, refused);
+        QFETCH(QString, check);
+        QFETCH(QString, value);
+        QFETCH(QString, postgresCheck);
+        QFETCH(bool, sqliteOnly);
+        const bool postgres = engine == QLatin1String("postgres");
+        if (sqliteOnly && postgres)
+            QSKIP("a table of SQLite's own");
+        const int admin = asAdmin({QStringLiteral("drop view if exists ClerkView"),
+                                   QStringLiteral("drop table if exists ClerkTable"),
+                                   QStringLiteral("drop table if exists Goods"),
+                                   QStringLiteral("create table Goods(ID int primary key, Name varchar(50))"),
+                                   QStringLiteral("insert into Goods(ID,Name) values(1,'螺丝')")});
+        QVERIFY(admin > 0);
+        const int clerk = newUser(QStringLiteral("rule"), QStringLiteral("007"), 0);
+        QVERIFY(clerk > 0);
+        const auto reply = sendAs(clerk, request(REQ_QUERY, sql));
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, refused ? int(REPLY_FAILED) : int(REPLY_OK));
+        if (refused)
+            QVERIFY2(reply->Message.contains(QStringLiteral("您没有管理员权限")), qPrintable(reply->Message));
+        const auto after = sendAs(admin, request(REQ_QUERY, postgres && !postgresCheck.isEmpty() ? postgresCheck : check));
+        QVERIFY(after);
+        QXmlStreamReader reader(after->DataXml);
+        QString found = after->Status == REPLY_OK ? QString() : nodesignright::kFailed;
+        while (found.isEmpty() && !reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("ROW"))
+                found = reader.readNextStartElement() ? reader.readElementText() : QString();
+        QCOMPARE(found, value);
+    }
+
+    // Over PostgreSQL a session without the design right cannot cancel or end the statements of
+    // the server's other connections: each restricted connection logs in as a role of its own.
+    void ordinaryUserCannotSignalOtherSessions_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::newRow("terminate") << QStringLiteral("pg_terminate_backend");
+        QTest::newRow("cancel") << QStringLiteral("pg_cancel_backend");
+    }
+    void ordinaryUserCannotSignalOtherSessions()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, function);
+        if (engine != QLatin1String("postgres"))
+            QSKIP("SQLite has no server processes to signal");
+        const int clerk = newUser(QStringLiteral("signal"), QStringLiteral("008"), 0);
+        QVERIFY(clerk > 0);
+        const QString backends = QStringLiteral(
+            "select string_agg(pid::text, ',' order by pid) from pg_stat_activity where usename like 'lumo_nodesign%'");
+        const QString before = adminValue(backends);
+        QVERIFY2(before.contains(u','), qPrintable(before));
+        const auto reply = sendAs(
+            clerk, request(REQ_QUERY, QStringLiteral("select %1(pid) from pg_stat_activity where usename like "
+                                                     "'lumo_nodesign%' and pid <> pg_backend_pid()")
+                                          .arg(function)));
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, int(REPLY_FAILED));
+        QVERIFY2(reply->Message.contains(QStringLiteral("您没有管理员权限")), qPrintable(reply->Message));
+        QCOMPARE(adminValue(backends), before);
     }
 
     // The same session's panels work: queries and saves of its own tables, the triggers stored for
