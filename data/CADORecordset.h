@@ -108,13 +108,20 @@ public:
     bool GetFieldCurrencyAt(int index, COleCurrency &value);
 
     // Text forms by ADO type; mode: 0 date, 1 date and time, 2 time; attachments 1 display name,
-    // 2 file content in Base64.
+    // 2 file content in Base64. A value the type cannot show (a fraction or a text that SQLite
+    // keeps in an integer column, an amount past a currency's range, an infinite real, a date
+    // the reader cannot place) is given as the engine's text, never as an invented one.
     QString GetFieldText(const QString &name, int decimals, int mode);
     QString GetFieldTextAt(int index, int decimals, int mode);
+    // The texts of reply rows: attachments as "display name:stored name", and a NULL number empty
+    // (the other readers give 0 for it, as statements that use the value expect).
     QString GetFieldRowText(const QString &name, int decimals, int mode);
     // GetFieldText with a real number written exactly (FormatExactDecimal): a key value.
     QString GetFieldKeyText(const QString &name, int decimals, int mode);
     QString GetFieldRowTextAt(int index, int decimals, int mode);
+    // Stores a typed text by the field's type: numbers as typed (an empty one NULL, or the
+    // column's default in a new record), refused with the reason in GetLastError when the text is
+    // no number, no amount or no date, or a whole number past 64 bits.
     bool SetFieldText(const QString &text, const QString &name);
 
     QString SumColumn(const QString &name, int decimals);
@@ -136,8 +143,11 @@ public:
     adodb::HRESULT GetLastErrorCode() const { return m_hrLastError; }
     QString GetCommandText() const { return m_strCommandText; }
     void ReportComError(const adodb::DbError &error);
+    void ReportComError(const adodb::DbError &error, const QString &statement);
 
 private:
+    // Reports a value that a field cannot take, as a database refusal.
+    void refuse(const QString &reason);
     enum class Reader { ByName, ByIndex };
     // The current value of a field; false (captured) on a database error.
     bool readValue(int index, QVariant &value);

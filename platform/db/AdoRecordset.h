@@ -61,6 +61,10 @@ public:
     // has checked and locked it), in place of the values as read. Empty: by the values.
     void setRowCondition(const QString &condition) { m_rowCondition = condition; }
 
+    // The last INSERT or UPDATE that update() ran, with its values written in for reading (a
+    // text to show when it fails, never run); empty before the first.
+    const QString &lastWriteStatement() const { return m_lastWrite; }
+
     void setFilter(const QString &filter);
     QString filter() const { return m_filter; }
     void setSort(const QString &sort);
@@ -92,6 +96,7 @@ private:
     int m_editMode = adEditNone;
     Row m_buffer;
     QList<bool> m_changed;
+    QString m_lastWrite;
 };
 
 } // namespace adodb

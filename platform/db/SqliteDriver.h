@@ -18,6 +18,8 @@ public:
     void close() override;
     bool isOpen() const override { return m_db != nullptr; }
     void interrupt() override;
+    TransactionState transactionState() const override;
+    void restoreIdle() override;
     QueryResult exec(const QString &sql, const QList<QVariant> &params = {}) override;
     void execAsync(const QString &sql) override;
     QString placeholder(int) const override { return QStringLiteral("?"); }
