@@ -986,7 +986,8 @@ private slots:
         other.join();
         const auto check = [](const QStringList &messages, const QString &own, const QString &foreign) {
             for (const QString &message : messages) {
-                if (!message.contains(own) || message.contains(foreign))
+                // The failed statement names the table as the engine spells it (PostgreSQL: lower case).
+                if (!message.contains(own, Qt::CaseInsensitive) || message.contains(foreign, Qt::CaseInsensitive))
                     return message;
             }
             return QString();
