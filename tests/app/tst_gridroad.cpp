@@ -653,7 +653,8 @@ void TestGridRoad::masterAndDetails()
         if (!QTest::qWaitFor([&] { return orders->GetRowCount() == 3; }, 30000))
             return 0;
 
-        // The second order was deleted meanwhile by someone else: its delete deletes nothing.
+        // The second order was deleted meanwhile by someone else: its delete deletes nothing, and
+        // the refusal says why.
         if (!frame->DataGateway().UseConnection()->Execute(QStringLiteral("delete from orders where OID=2")))
             return 0;
         clickCell(orders, rowOf(orders, QStringLiteral("OID"), QStringLiteral("2")), 1);
@@ -668,7 +669,7 @@ void TestGridRoad::masterAndDetails()
     QCOMPARE(rows(QStringLiteral("select LID from lines order by LID")), (QStringList{"4", "5", "6"}));
     QCOMPARE(prompt->texts(), (QStringList{QStringLiteral("您真的要删除当前记录吗?"),
                                            QStringLiteral("您真的要删除当前记录吗?"),
-                                           QStringLiteral("删除失败")}));
+                                           QStringLiteral("删除失败\r\n记录已不存在或已被他人修改")}));
 }
 
 QTEST_MAIN(TestGridRoad)

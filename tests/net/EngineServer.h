@@ -24,15 +24,16 @@ struct EngineServer {
             DbTestEngine::dropDatabase(postgresDatabase);
     }
 
-    // Creates the system database on the engine ("sqlite" or "postgres") and starts the server
-    // with the extra options; false with skipReason (and broken) when it cannot run.
-    bool start(const QString &engine, const QStringList &extra = {})
+    // Creates the system database on the engine ("sqlite" or "postgres"; on PostgreSQL on the
+    // cluster of the connection string) and starts the server with the extra options; false with
+    // skipReason (and broken) when it cannot run.
+    bool start(const QString &engine, const QStringList &extra = {},
+               const QString &cluster = DbTestEngine::serverConnectionString())
     {
         if (engine == QLatin1String("sqlite")) {
             // Relative to the server's home folder.
             connectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
         } else {
-            const QString cluster = DbTestEngine::serverConnectionString();
             if (cluster.isEmpty()) {
                 skipReason = QStringLiteral("the PostgreSQL fixture is not running");
                 return false;

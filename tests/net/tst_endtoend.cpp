@@ -18,6 +18,7 @@
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/data/service/ServiceTestText.h"
 #include "tests/data/service/StoredValueCases.h"
+#include "tests/net/EngineServer.h"
 #include "tests/net/NetClient.h"
 #include "tests/net/ServerProcess.h"
 #include "data/PacketHeader.h"
@@ -78,22 +79,6 @@ QString digestOf(const QString &password)
     return CMd5Digest().HexDigest(password);
 }
 
-struct EngineServer {
-    QTemporaryDir home;
-    QString connectionString;
-    QString postgresDatabase;
-    ServerProcess server;
-    QString skipReason;
-    // The engine is there but the server could not be set up on it: a failure, not a skip.
-    bool broken = false;
-    ~EngineServer()
-    {
-        server.stop();
-        if (!postgresDatabase.isEmpty())
-            DbTestEngine::dropDatabase(postgresDatabase);
-    }
-};
-
 CSendData request(int command, const QString &sql = {})
 {
     CSendData send;
@@ -130,35 +115,10 @@ class TestEndToEnd : public QObject {
     static bool startServer(const QString &engine, EngineServer &slot, const QStringList &extra = {},
                             const QString &postgresServer = DbTestEngine::serverConnectionString())
     {
-        if (engine == QLatin1String("sqlite")) {
-            // Relative to the server's home folder.
-            slot.connectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
-        } else {
-            if (postgresServer.isEmpty()) {
-                slot.skipReason = QStringLiteral("the PostgreSQL fixture is not running");
-                return false;
-            }
-            slot.postgresDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_net"));
-            slot.connectionString = DbTestEngine::withCatalog(postgresServer, slot.postgresDatabase);
-        }
-        QString output;
-        const int initCode = ServerProcess::run({QStringLiteral("--init"), QStringLiteral("--connect"),
-                                                 slot.connectionString, QStringLiteral("--home"),
-                                                 slot.home.path()},
-                                                &output);
-        if (initCode != 0) {
-            slot.skipReason = QStringLiteral("--init failed: ") + output;
-            slot.broken = true;
-            return false;
-        }
-        if (!slot.server.start(slot.connectionString, slot.home.path(),
-                               QStringList{QStringLiteral("--session-timeout"), QString::number(kSessionSeconds)}
-                                   + extra)) {
-            slot.skipReason = QStringLiteral("lumo-server did not start: ") + slot.server.failure();
-            slot.broken = true;
-            return false;
-        }
-        return true;
+        return slot.start(engine,
+                          QStringList{QStringLiteral("--session-timeout"), QString::number(kSessionSeconds)}
+                              + extra,
+                          postgresServer);
     }
 
     // The engine's server, created and started on first use; null (with a skip) when it cannot run.
@@ -1035,7 +995,8 @@ private slots:
         other.join();
         const auto check = [](const QStringList &messages, const QString &own, const QString &foreign) {
             for (const QString &message : messages) {
-                if (!message.contains(own) || message.contains(foreign))
+                // The failed statement names the table as the engine spells it (PostgreSQL: lower case).
+                if (!message.contains(own, Qt::CaseInsensitive) || message.contains(foreign, Qt::CaseInsensitive))
                     return message;
             }
             return QString();
