@@ -361,7 +361,7 @@ bool CADORecordset::IsFieldEmpty(const QString &name)
     return IsDbEmptyOrNull(v);
 }
 
-QString CADORecordset::fieldText(int index, int decimals, int mode, bool rowText)
+QString CADORecordset::fieldText(int index, int decimals, int mode, bool rowText, bool exact)
 {
     const int type = GetFieldTypeAt(index);
     QVariant raw;
@@ -389,7 +389,10 @@ QString CADORecordset::fieldText(int index, int decimals, int mode, bool rowText
             return FormatWholeDecimal(whole.toLongLong(), decimals);
         double value = 0;
         GetFieldDoubleAt(index, value);
-        return FormatDecimal(value, decimals);
+        // A key column's value names its record: it travels exactly, whatever its decimals.
+        if (!exact && index >= 0 && index < GetFieldCount())
+            exact = m_pRecordset->field(index).attributes & adFldKeyColumn;
+        return exact ? FormatExactDecimal(value, decimals) : FormatDecimal(value, decimals);
     }
     if (type == adCurrency) {
         COleCurrency value;
@@ -451,6 +454,13 @@ QString CADORecordset::GetFieldText(const QString &name, int decimals, int mode)
 QString CADORecordset::GetFieldTextAt(int index, int decimals, int mode)
 {
     return fieldText(index, decimals, mode, false);
+}
+
+QString CADORecordset::GetFieldKeyText(const QString &name, int decimals, int mode)
+{
+    if (!FieldExists(name))
+        return {};
+    return fieldText(fieldIndexOf(name), decimals, mode, false, true);
 }
 
 QString CADORecordset::GetFieldRowText(const QString &name, int decimals, int mode)

@@ -106,6 +106,16 @@ QString FormatDecimal(double value, int decimals)
     return QString::fromLatin1(buffer, r.ptr - buffer);
 }
 
+QString FormatExactDecimal(double value, int decimals)
+{
+    const QString text = FormatDecimal(value, decimals);
+    if (!std::isfinite(value) || text.toDouble() == value)
+        return text;
+    char buffer[400];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return r.ec == std::errc() ? QString::fromLatin1(buffer, r.ptr - buffer) : text;
+}
+
 int MainWindowMessageBox(const QString &text, const QString &caption, unsigned style)
 {
     int answer = platform::cancelAnswer(style);

@@ -12,6 +12,9 @@ QString DoubleToStr(double value, int digits);
 QString FloatToStr(float value);
 // "%.Nf" for N in 0..15; any other N formats with 2 decimals.
 QString FormatDecimal(double value, int decimals);
+// FormatDecimal when its text reads back as the same double, else the shortest text that does
+// (in fixed form): a value that names a record (a key) never comes back as another one.
+QString FormatExactDecimal(double value, int decimals);
 // The same for a whole number, exactly in every digit (also past what a double holds).
 QString FormatWholeDecimal(qint64 value, int decimals);
 // The same for a number given as text, rounded half away from zero on its own decimal digits, so

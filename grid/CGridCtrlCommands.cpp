@@ -56,6 +56,10 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
     case MT_DELETE: return OnDelete();
     case MT_EDIT: return OnEdit(a.Value);
     case MT_REFRESH:
+        // Another row of the master on its page ("0", or the window's own record) is no reason
+        // to tell again about the same missing parameters; a new page or a plain refresh is.
+        if (GridType == 1 && a.Value != QLatin1String("0") && !a.Value.startsWith(u'<'))
+            m_strToldMissingParams.clear();
         // A detail told of its master's new page is refreshed again at once, when the master
         // makes its first row the focus row: that refresh alone loads it (and a detail that
         // cannot load says so once).
