@@ -81,6 +81,19 @@ inline QMap<QString, QMap<QString, QString>> rowsById(const QString &document)
     return rows;
 }
 
+// Runs a statement; false, with a warning, when it fails.
+inline bool run(const Ask &ask, const QString &statement)
+{
+    CSendData request;
+    request.Command = REQ_EXECUTE_SQL;
+    request.Sql = statement;
+    const auto reply = ask(request);
+    if (reply && reply->Status == 1)
+        return true;
+    qWarning("%s: %s", qPrintable(statement), reply ? qPrintable(reply->Message) : "no reply");
+    return false;
+}
+
 // Table Phones: small numbers in PHONE, whole numbers and halves in QTY, the case's value in the
 // column of record kCaseId.
 inline bool createPhones(const Ask &ask, bool postgres, const QString &column, const QString &literal)
@@ -96,16 +109,9 @@ inline bool createPhones(const Ask &ask, bool postgres, const QString &column, c
         QStringLiteral("insert into Phones values ") + values.join(u','),
         QStringLiteral("update Phones set %1 = %2 where ID = %3").arg(column, literal).arg(kCaseId),
     };
-    for (const QString &statement : statements) {
-        CSendData request;
-        request.Command = REQ_EXECUTE_SQL;
-        request.Sql = statement;
-        const auto reply = ask(request);
-        if (!reply || reply->Status != 1) {
-            qWarning("%s: %s", qPrintable(statement), reply ? qPrintable(reply->Message) : "no reply");
+    for (const QString &statement : statements)
+        if (!run(ask, statement))
             return false;
-        }
-    }
     return true;
 }
 
@@ -235,18 +241,6 @@ inline void addSaveRows()
     // No number at all is refused, never read as its leading digits.
     QTest::newRow("12abc") << "integer" << "int4" << "12abc" << "!" << "!";
     QTest::newRow("abc") << "numeric" << "numeric" << "abc" << "!" << "!";
-}
-
-inline bool run(const Ask &ask, const QString &statement)
-{
-    CSendData request;
-    request.Command = REQ_EXECUTE_SQL;
-    request.Sql = statement;
-    const auto reply = ask(request);
-    if (reply && reply->Status == 1)
-        return true;
-    qWarning("%s: %s", qPrintable(statement), reply ? qPrintable(reply->Message) : "no reply");
-    return false;
 }
 
 // The engine's text of V of every record of Vals in ID order ("NULL" for NULL), and NOTE.

@@ -144,6 +144,12 @@ class TestServiceKeyList : public QObject {
         QCOMPARE(allKeyed.size(), filter.isEmpty() ? kRows : allKeyed.size());
     }
 
+    // The service's requests as the shared cases ask them.
+    static storedvalues::Ask askService(CLocalDataService *svc)
+    {
+        return [svc](CSendData &request) { return svc->ExecuteRequest(&request, {}); };
+    }
+
 private slots:
     void initTestCase_data() { addEngineRows(); }
     void cleanupTestCase() { m_db.reset(); }
@@ -546,10 +552,7 @@ private slots:
     {
         SERVICE_OR_SKIP(m_db, svc);
         svc->KeyCache().SetMinOffset(0);
-        const storedvalues::Ask ask = [svc](CSendData &request) {
-            return svc->ExecuteRequest(&request, {});
-        };
-        storedvalues::check(ask, [svc](bool on) { svc->KeyCache().SetEnabled(on); },
+        storedvalues::check(askService(svc), [svc](bool on) { svc->KeyCache().SetEnabled(on); },
                             m_db.isPostgres(engine));
     }
 
@@ -560,10 +563,7 @@ private slots:
     void valuesAsSaved()
     {
         SERVICE_OR_SKIP(m_db, svc);
-        const storedvalues::Ask ask = [svc](CSendData &request) {
-            return svc->ExecuteRequest(&request, {});
-        };
-        storedvalues::checkSave(ask, m_db.isPostgres(engine));
+        storedvalues::checkSave(askService(svc), m_db.isPostgres(engine));
     }
 
     // Values the readers cannot convert are shown as the engine's text; a NULL number empty.
@@ -572,10 +572,7 @@ private slots:
     void valuesAsShown()
     {
         SERVICE_OR_SKIP(m_db, svc);
-        const storedvalues::Ask ask = [svc](CSendData &request) {
-            return svc->ExecuteRequest(&request, {});
-        };
-        storedvalues::checkShown(ask, m_db.isPostgres(engine));
+        storedvalues::checkShown(askService(svc), m_db.isPostgres(engine));
     }
 
     void sortColumns_data()
