@@ -19,7 +19,9 @@ void runStandIn(QWidget *parent, const SheetRecord &module)
     dialog.setProperty("noDelete", module.noDelete);
     dialog.setWindowTitle(module.moduleName);
     auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(module.moduleName, &dialog));
+    auto *name = new QLabel(module.moduleName, &dialog);
+    name->setTextFormat(Qt::PlainText); // a stored name is shown as text
+    layout->addWidget(name);
     platform::prompt().execDialog(&dialog);
 }
 

@@ -83,7 +83,9 @@ void runPopupStandIn(QObject *parent, const SheetRecord &module)
     dialog.setProperty("parameter", module.parameter);
     dialog.setWindowTitle(module.moduleName);
     auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(module.moduleName, &dialog));
+    auto *name = new QLabel(module.moduleName, &dialog);
+    name->setTextFormat(Qt::PlainText); // a stored name is shown as text
+    layout->addWidget(name);
     platform::prompt().execDialog(&dialog);
 }
 

@@ -16,6 +16,7 @@
 #include "panel/CMyLog.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
+#include "tests/common/NoDesignRightCases.h"
 
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -367,6 +368,9 @@ inline void AddRefusalRows()
     QTest::newRow("a business table") << QStringLiteral("update Goods set Name='ClerkEdit' where ID=1") << QString()
                                       << QStringLiteral("select Name from Goods where ID=1")
                                       << QStringLiteral("ClerkEdit");
+    // The rule both settings share (the network suite's server runs on SQLite too).
+    for (const nodesignright::Case &rule : nodesignright::Cases())
+        QTest::newRow(rule.name) << rule.sql << (rule.refused ? tables : QString()) << rule.check << rule.value;
 }
 
 // One row of AddRefusalRows as the clerk; no password digest ever shows in the SQL window.
