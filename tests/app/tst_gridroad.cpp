@@ -674,7 +674,7 @@ void TestGridRoad::masterAndDetails()
     QCOMPARE(rows(QStringLiteral("select LID from lines order by LID")), (QStringList{"4", "5", "6"}));
     QCOMPARE(prompt->texts(), (QStringList{QStringLiteral("您真的要删除当前记录吗?"),
                                            QStringLiteral("您真的要删除当前记录吗?"),
-                                           QStringLiteral("删除失败")}));
+                                           QStringLiteral("删除失败\r\n记录已不存在或已被他人修改")}));
 }
 
 QTEST_MAIN(TestGridRoad)
