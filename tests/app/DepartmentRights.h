@@ -188,6 +188,19 @@ inline void MakeNode(CLumoView *view, ScriptedPrompt &prompt)
     QTRY_COMPARE_WITH_TIMEOUT(view->FindNodeButton(kMadeNode)->NodeType, 2, 30000);
 }
 
+// Queues the answer to the next window that opens: its rights go to *rights as
+// "readOnly,noAdd,noDelete", and it is closed at once.
+inline void QueueOpenedRights(ScriptedPrompt &prompt, QString *rights)
+{
+    prompt.dialogs.enqueue([rights](QObject *dialog) {
+        if (auto *window = qobject_cast<CMyLog *>(dialog)) {
+            const PanelEngine &panel = window->Panel();
+            *rights = QStringLiteral("%1,%2,%3").arg(panel.OpenReadOnly).arg(panel.OpenNoAdd).arg(panel.OpenNoDelete);
+        }
+        return int(QDialog::Rejected);
+    });
+}
+
 // One row of AddTreeRows on the running client. databaseRows gives the rows of a statement on the
 // system database (cells joined by "|").
 inline void CheckTreeRow(CMainFrame *frame, ScriptedPrompt &prompt,
@@ -231,13 +244,7 @@ inline void CheckTreeRow(CMainFrame *frame, ScriptedPrompt &prompt,
         return;
 
     QString rights;
-    prompt.dialogs.enqueue([&rights](QObject *dialog) {
-        if (auto *window = qobject_cast<CMyLog *>(dialog)) {
-            const PanelEngine &panel = window->Panel();
-            rights = QStringLiteral("%1,%2,%3").arg(panel.OpenReadOnly).arg(panel.OpenNoAdd).arg(panel.OpenNoDelete);
-        }
-        return int(QDialog::Rejected);
-    });
+    QueueOpenedRights(prompt, &rights);
     prompt.boxes.clear();
     QTest::mouseClick(button, Qt::LeftButton);
     prompt.dialogs.clear();
@@ -294,13 +301,7 @@ inline void CheckOpenButtonRow(CMainFrame *frame, ScriptedPrompt &prompt)
         }
         failure.clear();
         target->setText(QString::number(node));
-        prompt.dialogs.enqueue([&rights](QObject *second) {
-            if (auto *opened = qobject_cast<CMyLog *>(second)) {
-                const PanelEngine &shown = opened->Panel();
-                rights = QStringLiteral("%1,%2,%3").arg(shown.OpenReadOnly).arg(shown.OpenNoAdd).arg(shown.OpenNoDelete);
-            }
-            return int(QDialog::Rejected);
-        });
+        QueueOpenedRights(prompt, &rights);
         prompt.boxes.clear();
         QTest::mouseClick(button, Qt::LeftButton);
         return int(QDialog::Rejected);

@@ -117,7 +117,6 @@ private slots:
         QRect groupTracker;
         bool labelReadOnlyEnabled = true, gridReadOnlyEnabled = false;
         bool folderTicked = false;
-        QLabel *hint = nullptr;
         QString hintShown;
         QString selCtrlSet;
         prompt->dialogs.enqueue([&](QObject *object) {
@@ -173,7 +172,7 @@ private slots:
                 return failure = QStringLiteral("no module 销售单"), 0;
             modules->setCurrentItem(sales);
             dialog->findChild<QPushButton *>(QStringLiteral("1013"))->click(); // label of 1017
-            hint = dialog->findChild<QLabel *>(QStringLiteral("FolderHint"));
+            const auto *hint = dialog->findChild<QLabel *>(QStringLiteral("FolderHint"));
             hintShown = hint && hint->isVisibleTo(dialog) ? hint->text() : QString();
             if (QString path = clientroad::ScreenshotPath(QStringLiteral("rights-manager.png")); !path.isEmpty()) {
                 dialog->show();
