@@ -82,7 +82,9 @@ bool CreateAccessDatabase(const QString &path, QString *error)
     try {
         adodb::AdoConnection::createDatabase(connectionString, g_process.ProgramDir);
     } catch (const DbError &failure) {
-        ShowComError(failure);
+        // Said once: by the caller that takes the text, else in a box.
+        if (!error)
+            ShowComError(failure);
         return failWith(error, FormatDbErrorText(failure, QString()));
     }
     CDbConnection db;

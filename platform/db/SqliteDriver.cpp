@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -224,6 +226,9 @@ QString SqliteDriver::refusalOf(int action, const QString &first, const QString 
             QStringLiteral("index_list"),   QStringLiteral("index_info"),
             QStringLiteral("index_xinfo"),  QStringLiteral("foreign_key_list"),
             QStringLiteral("data_version"), QStringLiteral("database_list")};
+        // The schema version may be read (the driver reads it), never set.
+        if (first.compare(QLatin1String("schema_version"), Qt::CaseInsensitive) == 0 && second.isEmpty())
+            return {};
         return describing.contains(first.toLower()) ? QString()
                                                     : QStringLiteral("PRAGMA ") + first;
     }
@@ -274,6 +279,7 @@ void SqliteDriver::close()
         m_db = nullptr;
     }
     m_tables.clear();
+    m_schemaVersion = -1;
 }
 
 void SqliteDriver::interrupt()
@@ -282,14 +288,47 @@ void SqliteDriver::interrupt()
         sqlite3_interrupt(m_db);
 }
 
+TransactionState SqliteDriver::transactionState() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db) ? TransactionState::Open : TransactionState::Idle;
+}
+
+void SqliteDriver::restoreIdle()
+{
+    if (transactionState() == TransactionState::Idle)
+        return;
+    if (sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("ROLLBACK"));
+    m_tables.clear();
+}
+
 void SqliteDriver::createDatabaseFile(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd < 0)
+    if (fd < 0) {
+        const int reason = errno;
         throw DbError(kDbProviderError, sourceName(),
-                      QStringLiteral("Database already exists or cannot be created: %1").arg(path));
+                      reason == EEXIST
+                          ? QStringLiteral("Database already exists: %1").arg(path)
+                          : QStringLiteral("Database cannot be created: %1: %2")
+                                .arg(path, QString::fromLocal8Bit(strerror(reason))));
+    }
     ::close(fd);
+}
+
+void SqliteDriver::forgetChangedTables()
+{
+    // The schema version of the file changes with every change of its schema, by any connection.
+    sqlite3_stmt *stmt = nullptr;
+    qint64 version = -1;
+    if (sqlite3_prepare_v2(m_db, "pragma schema_version", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    if (version != m_schemaVersion || version < 0)
+        m_tables.clear();
+    m_schemaVersion = version;
 }
 
 const SqliteDriver::TableInfo &SqliteDriver::tableInfo(const QString &table)
@@ -379,6 +418,16 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
                 break;
             }
             default: {
+                if (v.typeId() == qMetaTypeId<DecimalText>()) {
+                    // The whole number exactly, else the real the text stands for: SQLite keeps
+                    // either in any number column.
+                    const QString number = v.value<DecimalText>().text;
+                    bool whole = false;
+                    const qlonglong n = number.toLongLong(&whole);
+                    rc = whole ? sqlite3_bind_int64(stmt, index, n)
+                               : sqlite3_bind_double(stmt, index, number.toDouble());
+                    break;
+                }
                 const QString t = v.toString();
                 rc = sqlite3_bind_text16(stmt, index, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
                 break;
@@ -389,9 +438,15 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
             fail();
     }
 
+    // The first step prepares the statement again when another connection (another program
+    // too) changed the schema since it was prepared: its columns are described after it.
+    int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail();
     const int columns = sqlite3_column_count(stmt);
     result.hasRows = columns > 0;
     QList<DeclaredType> declared;
+    bool tablesChecked = false;
     for (int c = 0; c < columns; ++c) {
         ColumnDesc col;
         const char *name = sqlite3_column_name(stmt, c);
@@ -401,6 +456,10 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
         const char *decl = sqlite3_column_decltype(stmt, c);
         DeclaredType dt = TypeFromDeclaration(QString::fromUtf8(decl ? decl : ""));
         if (table && origin) {
+            if (!tablesChecked) {
+                forgetChangedTables();
+                tablesChecked = true;
+            }
             col.baseTable = QString::fromUtf8(table);
             col.baseColumn = QString::fromUtf8(origin);
             const TableInfo &info = tableInfo(col.baseTable);
@@ -432,10 +491,7 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
     }
 
     qint64 resultBytes = 0;
-    for (;;) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE)
-            break;
+    for (; rc != SQLITE_DONE; rc = sqlite3_step(stmt)) {
         if (rc != SQLITE_ROW)
             fail();
         Row row;
@@ -472,15 +528,18 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
         result.rows.append(row);
     }
 
-    // Columns without a declared type take theirs from the first value that is not NULL. A
-    // column of an integer type holds whatever numbers SQLite keeps in it: it is widened to what
-    // all of them fit, so that no value is cut.
+    // A column of a table keeps its declared type on every page and in every result, whatever
+    // the rows hold: its values that the type cannot show (a fraction or a text that SQLite keeps
+    // in an integer column) keep their own form and are written as the engine's text. Columns
+    // without a declared type (expressions) take theirs from the first value that is not NULL,
+    // widened to what all their whole numbers fit, so that no value is cut.
     for (int c = 0; c < columns; ++c) {
         DeclaredType dt = declared.at(c);
-        if (dt.type == 0)
+        if (dt.type == 0) {
             dt = typeOfFirstValue(result.rows, c);
-        if (IsIntegerType(dt.type))
-            dt = integerTypeHolding(result.rows, c, dt);
+            if (IsIntegerType(dt.type))
+                dt = integerTypeHolding(result.rows, c, dt);
+        }
         ColumnDesc &col = result.columns[c];
         col.type = dt.type;
         col.definedSize = dt.definedSize;

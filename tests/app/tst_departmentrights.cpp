@@ -57,6 +57,14 @@ private slots:
         QVERIFY(clientroad::SaveScreenshot(view, QStringLiteral("module-tree-clerk.png"), 200));
     }
 
+    void openWindowButton_data() { departmentrights::AddOpenButtonRows(); }
+    void openWindowButton() { departmentrights::CheckOpenButtonRow(frame, *prompt); }
+
+    void panelSaveRefusedOnce()
+    {
+        departmentrights::CheckPanelSaveRefusal(frame, *prompt, [this](const QString &sql) { return rows(sql); });
+    }
+
     void withoutTheDesignRight_data() { departmentrights::AddRefusalRows(); }
     void withoutTheDesignRight()
     {
