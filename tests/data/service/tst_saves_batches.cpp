@@ -268,7 +268,8 @@ private slots:
         QVERIFY(exec(svc, "drop table Ref"));
     }
 
-    // A save whose connection dies in the middle cannot roll back: Status 0 with the error.
+    // A save whose connection dies in the middle cannot roll back: Status 0 with the reason of
+    // the statement that failed first.
     void rollbackFailure()
     {
         SERVICE_OR_SKIP(m_db, svc);
@@ -286,8 +287,9 @@ private slots:
         add.Contents = contents({{"Name", "b"}});
         QString message;
         QCOMPARE(status(svc, add, &message), 0);
-        // The rollback's own error, not the script's.
-        QVERIFY2(message.contains("no connection to the server"), qPrintable(message));
+        // The script's reason, not the error of the rollback that fails after it.
+        QVERIFY2(message.contains("terminating connection"), qPrintable(message));
+        QVERIFY2(!message.contains("no connection to the server"), qPrintable(message));
     }
 };
 
