@@ -293,6 +293,7 @@ void CTreeCtrlCh::onSelectionChanged(QTreeWidgetItem *current)
         MessageArgs args;
         args.Target = receiver;
         args.Value = parameter;
+        args.FromValues = parameter != item.attribute(QStringLiteral("MESSAGEPAR"));
         args.Sender = this;
         SendMessage(parentWidget(), WM_SENDTOWND, WPARAM(type), LPARAM(&args));
     }

@@ -68,7 +68,7 @@ LRESULT OpenLinkedWindow(QObject *requester, const QString &text, const ControlV
     const LinkedWindowRequest request = ResolveOpenWindowText(text, valueOf, isControl);
     if (!request.send)
         return 0;
-    OpenModuleRequest open{requester, request.modelId};
+    OpenModuleRequest open{requester, request.modelId, true};
     return SendMainWindowMessage(WM_BTNPRESSED, WPARAM(&request.parameters), LPARAM(&open));
 }
 

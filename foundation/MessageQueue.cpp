@@ -68,9 +68,10 @@ void RunMessageQueue(const QString &messageList, QObject *control)
 
         MessageArgs command;
         command.Target = item.attribute(QStringLiteral("ACCEPT"));
-        command.Value = SubstituteParamsFromWindow(item.attribute(QStringLiteral("MESSAGEPAR")),
-                                                   parentWindow(guard),
+        const QString stored = item.attribute(QStringLiteral("MESSAGEPAR"));
+        command.Value = SubstituteParamsFromWindow(stored, parentWindow(guard),
                                                    parameterLiteral(messageType));
+        command.FromValues = command.Value != stored;
 
         if (sendCondition == 1 || sendCondition == 2) {
             const QString condition = SubstituteParamsFromWindow(

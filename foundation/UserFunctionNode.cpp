@@ -49,3 +49,32 @@ const UserFunctionNode *OpenableRightsNode(const UserFunctionTree &rights, int i
     module->noDelete = node->NoDelete;
     return node;
 }
+
+bool OpensWindow(int nodeType)
+{
+    return nodeType == 2 || nodeType == 3 || nodeType == 5;
+}
+
+bool ModuleNodeRights(const UserFunctionTree &rights, int nodeId, int nodeType, bool mayDesign,
+                      SheetRecord *record)
+{
+    record->moduleId = nodeId;
+    if (!mayDesign)
+        return OpensWindow(nodeType) && OpenableRightsNode(rights, nodeId, record);
+    if (nodeType == 5) {
+        record->readOnly = record->noAdd = record->noDelete = 0;
+        return true;
+    }
+    if (nodeType != 2 && nodeType != 3)
+        return false;
+    record->readOnly = record->noAdd = record->noDelete = 1;
+    for (const UserFunctionNode &entry : rights) {
+        if (entry.ID == nodeId && entry.NodeType == 2) {
+            record->readOnly = entry.ReadOnly;
+            record->noAdd = entry.NoAdd;
+            record->noDelete = entry.NoDelete;
+            break;
+        }
+    }
+    return true;
+}

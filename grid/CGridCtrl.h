@@ -394,6 +394,9 @@ private:
     // The query's record count, as the last page told it and adds and deletes changed it.
     int m_nRecordCount = 0;
     bool m_bRelayingValue = false;
+    // A detail grid: the statement whose missing parameters it has told about since its master
+    // last showed a new page; the same statement is not told about again on another master row.
+    QString m_strToldMissingParams;
 
     bool m_bCreated = false;
     bool m_bPrinting = false;

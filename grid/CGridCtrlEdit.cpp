@@ -10,6 +10,7 @@
 #include "data/RequestCode.h"
 #include "grid/GridDataText.h"
 #include "platform/Messages.h"
+#include "platform/XmlText.h"
 #include "platform/db/AdoTypes.h"
 #include "platform/Prompt.h"
 #include "foundation/MessageType.h"
@@ -102,7 +103,7 @@ QString CGridCtrl::MergeMasterKeys(const QString &result, bool checkEmpty, bool 
             return QString();
         }
         QDomElement e = out.createElement(item.attribute(QStringLiteral("KEY")));
-        e.appendChild(out.createTextNode(item.text()));
+        e.appendChild(out.createTextNode(XmlCarriableText(item.text())));
         root.appendChild(e);
     }
     QList<DataReplyCell> values;
@@ -113,7 +114,7 @@ QString CGridCtrl::MergeMasterKeys(const QString &result, bool checkEmpty, bool 
         if (!found)
             continue;
         QDomElement e = out.createElement(name);
-        e.appendChild(out.createTextNode(text));
+        e.appendChild(out.createTextNode(XmlCarriableText(text)));
         root.appendChild(e);
     }
     return out.toString(-1);

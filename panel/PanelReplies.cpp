@@ -75,11 +75,12 @@ LRESULT PanelEngine::OnWindowDataResult(WPARAM tag, LPARAM lParam)
                         const QString value = doc.cell(fields[i].Name, &found);
                         if (!found)
                             continue;
-                        // The control shows a number with the configured decimals; the field
-                        // list keeps the stored value, which the record's key is made of.
+                        // The control shows a number with the configured decimals (a NULL one
+                        // empty); the field list keeps the stored value, which the record's key
+                        // is made of.
                         SetControlValue(fields[i].Name,
                                         isDecimalType(fields[i].First)
-                                            ? FormatDecimal(LeadingDouble(value), g_process.SoftPrecision)
+                                            ? FormatDecimalText(value, g_process.SoftPrecision)
                                             : value,
                                         Qt::CaseInsensitive);
                         if (!alive)

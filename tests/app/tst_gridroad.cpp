@@ -170,6 +170,31 @@ std::unique_ptr<CDlgFile1> ordersWindow()
     return root;
 }
 
+// "缺参订单": orders two to a page over lines whose statement asks for a parameter ?ID that no
+// master field gives (the relation gives OID).
+std::unique_ptr<CDlgFile1> missingParameterWindow()
+{
+    auto root = design::Window(QStringLiteral("缺参订单"), 700, 480);
+    auto master = grid(QStringLiteral("Orders"), QRect(10, 40, 680, 180),
+                       QStringLiteral("select * from orders WhereFilter() OrderFilter(OID) "
+                                      "LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()"),
+                       QStringLiteral("orders"), QStringLiteral("OID"));
+    master->Str35 = QStringLiteral("select count(*) as Count from orders WhereFilter()");
+    master->Int5 = 2;
+    master->Str9 = QStringLiteral("Lines");
+    auto detail = grid(QStringLiteral("Lines"), QRect(10, 240, 680, 180),
+                       QStringLiteral("select * from lines where OID=?ID order by LID"),
+                       QStringLiteral("lines"), QStringLiteral("LID"));
+    detail->Int8 = 1;
+    detail->Str9 = QStringLiteral("OID=OID");
+    detail->Str15 = QStringLiteral("Orders");
+    root->Children.push_back(std::move(master));
+    root->Children.push_back(std::move(detail));
+    root->Children.push_back(
+        button(QStringLiteral("Next"), QStringLiteral("下一页"), 10, 10, command("Orders", MT_PAGE_DOWN)));
+    return root;
+}
+
 template <typename T>
 T *control(PanelEngine &panel, const QString &name)
 {
@@ -252,6 +277,7 @@ class TestGridRoad : public QObject {
     void editThroughTheWindow(CGridCtrl *grid, PanelEngine &panel);
     void addAndDelete(CGridCtrl *grid, PanelEngine &panel);
     void masterAndDetails();
+    void detailWithoutItsParameter();
 
 private slots:
     void initTestCase()
@@ -325,6 +351,9 @@ private slots:
         addAndDelete(grid, panel);
         if (QTest::currentTestFailed())
             return;
+        detailWithoutItsParameter();
+        if (QTest::currentTestFailed())
+            return;
         masterAndDetails();
     }
 };
@@ -378,11 +407,12 @@ void TestGridRoad::seed(const QString &connection)
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'人员信息',2,0)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,2,'编辑',3,1)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(4,1,'订单',2,1)"),
+        QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(5,1,'缺参订单',2,1)"),
     };
     const QString seeded = clientroad::SeedDatabase(connection, {
         .statements = statements,
-        .granted = {1, 2, 4},
-        .designs = {{2, peopleWindow()}, {3, editWindow()}, {4, ordersWindow()}},
+        .granted = {1, 2, 4, 5},
+        .designs = {{2, peopleWindow()}, {3, editWindow()}, {4, ordersWindow()}, {5, missingParameterWindow()}},
     });
     QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
 }
@@ -555,6 +585,41 @@ void TestGridRoad::addAndDelete(CGridCtrl *grid, PanelEngine &panel)
     QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 2, 30000);
     QCOMPARE(rows(QStringLiteral("select TITLE from codes where CODE='O''Brien'")), QStringList{"obrien2"});
     QCOMPARE(rows(QStringLiteral("select count(*) from codes")), QStringList{QString::number(kRows + 3)});
+}
+
+// A detail grid whose statement lacks a parameter says so once while the user clicks through the
+// master's rows on one page, and once more on the master's next page.
+void TestGridRoad::detailWithoutItsParameter()
+{
+    prompt->boxes.clear();
+    QStringList afterClicks, afterNextPage;
+    bool ran = false;
+    prompt->dialogs.enqueue([&](QObject *dialog) {
+        auto *window = qobject_cast<CMyLog *>(dialog);
+        if (!window)
+            return 0;
+        PanelEngine &panel = window->Panel();
+        CGridCtrl *orders = control<CGridCtrl>(panel, QStringLiteral("Orders"));
+        if (!orders || !QTest::qWaitFor([&] { return orders->GetRowCount() == 3; }, 30000))
+            return 0;
+        for (int row : {2, 1, 2})
+            clickCell(orders, row, 1);
+        afterClicks = prompt->texts();
+        press(panel, QStringLiteral("Next"));
+        if (!QTest::qWaitFor([&] {
+                return orders->GetRowCount() == 2 && orders->GetFieldValue(QStringLiteral("OID"), 1) == u"3";
+            }, 30000))
+            return 0;
+        clickCell(orders, 1, 1);
+        afterNextPage = prompt->texts();
+        ran = true;
+        return int(QDialog::Rejected);
+    });
+    frame->OnCommand(5);
+    QVERIFY(ran);
+    const QString warning = QStringLiteral("SQL语句参数不全,退出访问!");
+    QCOMPARE(afterClicks, QStringList{warning});
+    QCOMPARE(afterNextPage, (QStringList{warning, warning}));
 }
 
 void TestGridRoad::masterAndDetails()

@@ -1094,9 +1094,12 @@ void TestGridData::detailMissingParameterOneBoxAndPainted()
     QCOMPARE(prompt.texts(), QStringList{QStringLiteral("SQL语句参数不全,退出访问!")});
     QCOMPARE(paintedWhileShown, QList<bool>{true});
     QVERIFY(painted());
-    // Another focus row is another request, and its own failure.
+    // Another focus row on the same page is told about no more; a new page of the master is.
     master->SetFocusCell(2, 1);
-    QCOMPARE(prompt.texts().size(), 2);
+    master->SetFocusCell(1, 1);
+    QCOMPARE(prompt.texts().size(), 1);
+    SendMessage(master, WM_DATACHANGE, MT_REFRESH, LPARAM(&args));
+    QTRY_COMPARE(prompt.texts().size(), 2);
 }
 
 void TestGridData::masterDetail()

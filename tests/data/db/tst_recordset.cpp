@@ -412,7 +412,7 @@ private slots:
         QVERIFY(rs.OpenQuery(QStringLiteral("select * from Item")));
         QVERIFY(rs.AddNew());
         QVERIFY(rs.SetFieldText(QStringLiteral("full"), QStringLiteral("Name")));
-        QVERIFY(rs.SetFieldText(QStringLiteral("12.7"), QStringLiteral("Num")));
+        QVERIFY(rs.SetFieldText(QStringLiteral(" 12 "), QStringLiteral("Num")));
         QVERIFY(rs.SetFieldText(QStringLiteral(" -4 "), QStringLiteral("Small")));
         QVERIFY(rs.SetFieldText(QStringLiteral("-1"), QStringLiteral("Flag")));
         QVERIFY(rs.SetFieldText(QStringLiteral("1.5"), QStringLiteral("Amount")));
@@ -466,7 +466,8 @@ private slots:
         rs.MoveNext();
         QCOMPARE(text("Name"), QString()); // the table default '' reads as an empty text
         QCOMPARE(text("Num"), QStringLiteral("0"));
-        QVERIFY(!rs.IsFieldNull(QStringLiteral("Num"))); // "" stored 0
+        QVERIFY(rs.IsFieldNull(QStringLiteral("Num"))); // an empty number is NULL
+        QCOMPARE(rs.GetFieldRowText(QStringLiteral("Num"), 6, 1), QString()); // and replies say so
         QVERIFY(rs.IsFieldNull(QStringLiteral("Amount")));
         QVERIFY(rs.IsFieldEmpty(QStringLiteral("Amount")));
         QVERIFY(rs.IsFieldEmpty(QStringLiteral("NoSuchField")));

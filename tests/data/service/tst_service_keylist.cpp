@@ -553,6 +553,31 @@ private slots:
                             m_db.isPostgres(engine));
     }
 
+    // What a user types into a number field is stored exactly by an update, an add and an
+    // import, or refused with the reason, nothing written.
+    void valuesAsSaved_data() { storedvalues::addSaveRows(); }
+
+    void valuesAsSaved()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        const storedvalues::Ask ask = [svc](CSendData &request) {
+            return svc->ExecuteRequest(&request, {});
+        };
+        storedvalues::checkSave(ask, m_db.isPostgres(engine));
+    }
+
+    // Values the readers cannot convert are shown as the engine's text; a NULL number empty.
+    void valuesAsShown_data() { storedvalues::addShownRows(); }
+
+    void valuesAsShown()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        const storedvalues::Ask ask = [svc](CSendData &request) {
+            return svc->ExecuteRequest(&request, {});
+        };
+        storedvalues::checkShown(ask, m_db.isPostgres(engine));
+    }
+
     void sortColumns_data()
     {
         QTest::addColumn<QString>("orderBy");
