@@ -22,7 +22,6 @@
 
 class CGetData;
 class CSendData;
-struct DataReplyCell;
 class CTextTipWnd;
 class GridWaitingPicture;
 class QMimeData;
@@ -330,8 +329,9 @@ private:
     int BuildAddRequest(const QString &result, CSendData &request);
     int BuildEditRequest(const QString &result, const QHash<QString, QString> &stored,
                          const QString &keys, int row, CSendData &request);
-    // The window values whose control names no field of the grid, named, when they are not empty.
-    QStringList UnboundValues(const QList<DataReplyCell> &values) const;
+    // Whether the window's record holds a value whose control names no field of the grid: then
+    // the box names those controls.
+    bool RefusesUnboundValues(const QString &result);
     // The grid's record count after an add or delete changed it by delta, on the page controls.
     void CountChanged(int delta);
     void ShowBox(const QString &text, const QString &caption);

@@ -240,8 +240,10 @@ bool CGridCtrl::SaveAndWait(int tag, CSendData &request, int row)
     return m_nSaveStatus == 1;
 }
 
-QStringList CGridCtrl::UnboundValues(const QList<DataReplyCell> &values) const
+bool CGridCtrl::RefusesUnboundValues(const QString &result)
 {
+    QList<DataReplyCell> values;
+    ReadChildValues(result, &values);
     QStringList names;
     for (const DataReplyCell &value : values) {
         if (value.text.isEmpty())
@@ -252,18 +254,17 @@ QStringList CGridCtrl::UnboundValues(const QList<DataReplyCell> &values) const
         if (!bound)
             names.append(value.name);
     }
-    return names;
+    if (names.isEmpty())
+        return false;
+    ShowBox(UnboundControlsText(names), QString());
+    return true;
 }
 
 int CGridCtrl::BuildAddRequest(const QString &collected, CSendData &request)
 {
     QString result = collected;
-    QList<DataReplyCell> typed;
-    ReadChildValues(result, &typed);
-    if (const QStringList unbound = UnboundValues(typed); !unbound.isEmpty()) {
-        ShowBox(UnboundControlsText(unbound), QString());
+    if (RefusesUnboundValues(result))
         return kSaveRefused;
-    }
     if (GridType == 1 && !KeyConditionText.isEmpty()) {
         bool incomplete = false;
         const QString merged = MergeMasterKeys(result, true, &incomplete);
@@ -352,12 +353,8 @@ int CGridCtrl::BuildEditRequest(const QString &collected, const QHash<QString, Q
         return kSaveNothing;
     }
     QString result = collected;
-    QList<DataReplyCell> typed;
-    ReadChildValues(result, &typed);
-    if (const QStringList unbound = UnboundValues(typed); !unbound.isEmpty()) {
-        ShowBox(UnboundControlsText(unbound), QString());
+    if (RefusesUnboundValues(result))
         return kSaveRefused;
-    }
     if (GridType == 1 && !KeyConditionText.isEmpty()) {
         bool incomplete = false;
         result = MergeMasterKeys(result, false, &incomplete);

@@ -212,7 +212,9 @@ void PanelEngine::rememberTheRest()
     for (const CtrlEntry &entry : controls) {
         if (!entry.control || m_given.Knows(entry.control))
             continue;
-        const QString shown = valueOf(entry);
+        // Read as a collection reads it, without a message to controls that submit nothing.
+        QString shown;
+        CollectedValue(entry.control, &shown);
         m_given.Remember(entry.control, shown, shown);
     }
 }

@@ -45,17 +45,24 @@ QString readableValue(const QVariant &value)
     }
 }
 
-// The statement with each placeholder ("?" in turn, or "$n") outside quoted names replaced by
-// its value.
+// The statement with each placeholder ("?" in turn, or "$n") outside quoted names and strings
+// replaced by its value.
 QString readableStatement(const QString &sql, const QList<QVariant> &params)
 {
     QString out;
     bool quoted = false;
+    bool literal = false; // inside a string a caller's row condition wrote
     int next = 0;
     for (qsizetype i = 0; i < sql.size(); ++i) {
         const QChar c = sql.at(i);
-        if (c == u'"')
+        if (c == u'"' && !literal)
             quoted = !quoted;
+        if (c == u'\'' && !quoted)
+            literal = !literal;
+        if (literal) {
+            out += c;
+            continue;
+        }
         if (!quoted && c == u'?') {
             out += readableValue(params.value(next++));
             continue;

@@ -2,6 +2,7 @@
 // add then save, delete with detail rows, text keys with apostrophes, the refusals, the dispatcher's
 // own cases and the guarded data initialisation.
 #include "controls/CEditCh.h"
+#include "controls/ControlContract.h"
 #include "controls/CWBButton.h"
 #include "data/CADORecordset.h"
 #include "data/KeyStatements.h"
@@ -275,8 +276,9 @@ private slots:
         QVERIFY(db->storeDesign(75, *root));
         RecordRequestLog log(db->gateway());
         open(75);
-        QCOMPARE(control<CEditCh>(QStringLiteral("AMOUNT"))->text(),
-                 precision == 2 ? QStringLiteral("0.12") : QStringLiteral("0"));
+        // Shown in the display form only.
+        QCOMPARE(control<CEditCh>(QStringLiteral("AMOUNT"))->text(), ShownValueText(QStringLiteral("0.125")));
+        QVERIFY(control<CEditCh>(QStringLiteral("AMOUNT"))->text() != QStringLiteral("0.125"));
         type(QStringLiteral("MEMO"), QStringLiteral("changed"));
         press(QStringLiteral("Save"));
         QTRY_COMPARE(prompt->texts(), QStringList{QStringLiteral("保存成功")});
@@ -328,7 +330,8 @@ private slots:
                                         "<ITEM KEY=\"Amount\">0.125</ITEM><ITEM KEY=\"Rate\">1.2345</ITEM>"
                                         "<ITEM KEY=\"Memo\">m</ITEM></Contents>");
         QCOMPARE(CMyLog::RunModal(nullptr, 76, QString(), &record), int(platform::IDOK));
-        QCOMPARE(shown, QStringLiteral("0.12|1.23|m|"));
+        QCOMPARE(shown, ShownValueText(QStringLiteral("0.125")) + u'|' + ShownValueText(QStringLiteral("1.2345"))
+                            + QStringLiteral("|m|"));
         QCOMPARE(record, QStringLiteral("<Contents><AMOUNT>0.125</AMOUNT><RATE>3.5</RATE>"
                                         "<MEMO>m</MEMO></Contents>"));
     }
