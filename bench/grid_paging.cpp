@@ -181,7 +181,8 @@ void benchPanelRoad(CDataGateway &gateway, adodb::AdoConnection &raw, int rows)
         return;
     }
     int edit = 0;
-    grid->Services().OpenWindow = [&edit](CGridCtrl *, int, const QString &, QString *result) {
+    grid->Services().OpenWindow = [&edit](CGridCtrl *, int, const QString &, QString *result,
+                                        const GridServices::WindowAcceptor &) {
         *result = QStringLiteral("<Contents><NOTE>saved %1</NOTE></Contents>").arg(++edit);
         return 1;
     };
