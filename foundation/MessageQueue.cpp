@@ -68,9 +68,11 @@ void RunMessageQueue(const QString &messageList, QObject *control)
 
         MessageArgs command;
         command.Target = item.attribute(QStringLiteral("ACCEPT"));
-        command.Value = SubstituteParamsFromWindow(item.attribute(QStringLiteral("MESSAGEPAR")),
-                                                   parentWindow(guard),
-                                                   parameterLiteral(messageType));
+        // An open-window list is filled by the window after it is split: no value can split it.
+        const QString parameter = item.attribute(QStringLiteral("MESSAGEPAR"));
+        command.Value = messageType == MT_OPEN_WINDOW
+            ? parameter
+            : SubstituteParamsFromWindow(parameter, parentWindow(guard), parameterLiteral(messageType));
 
         if (sendCondition == 1 || sendCondition == 2) {
             const QString condition = SubstituteParamsFromWindow(

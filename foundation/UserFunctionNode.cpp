@@ -49,3 +49,15 @@ const UserFunctionNode *OpenableRightsNode(const UserFunctionTree &rights, int i
     module->noDelete = node->NoDelete;
     return node;
 }
+
+QString WhyNotOpenable(const UserFunctionTree &rights, int id)
+{
+    const UserFunctionNode *node = findNode(rights, id);
+    if (!node)
+        return QStringLiteral("窗口%1不存在,或您没有打开它的权限").arg(id);
+    if (node->NodeType == 3)
+        return QStringLiteral("“%1”是数据采集窗口,只能由需要它的控件打开,不能这样打开").arg(node->NodeName);
+    if (node->NodeType != 2 && node->NodeType != 5)
+        return QStringLiteral("“%1”不是数据操作窗口,不能这样打开").arg(node->NodeName);
+    return QStringLiteral("“%1”的上级节点对您不可见,不能打开").arg(node->NodeName);
+}

@@ -32,6 +32,8 @@ int IsNodeChainVisible(const UserFunctionTree &rights, int parentId, int flag);
 // own rights; a hidden operation window (5), with full rights. Null when it may not open.
 const UserFunctionNode *OpenableRightsNode(const UserFunctionTree &rights, int id,
                                            SheetRecord *module);
+// Why OpenableRightsNode refuses module id, in words for the user.
+QString WhyNotOpenable(const UserFunctionTree &rights, int id);
 
 // The window that keeps the logged-in user's rights tree: the main frame. Panels read the
 // control rights of their window from the application's main window through it.

@@ -66,4 +66,7 @@ struct SheetRecord {
 struct OpenModuleRequest {
     QPointer<QObject> sender;
     int commandId = 0;
+    // A window's request to open a node: when the node cannot be opened, the user is told why
+    // (the main frame's own commands travel the same way and are then run by the frame).
+    bool sayWhyNot = false;
 };

@@ -530,8 +530,12 @@ LRESULT CMainFrame::OnBtnPressed(WPARAM wParam, LPARAM lParam)
     const QString parameter = wParam ? *reinterpret_cast<const QString *>(wParam) : QString();
     SheetRecord module;
     const UserFunctionNode *node = OpenableRightsNode(m_rightsTree, request->commandId, &module);
-    if (!node)
+    if (!node) {
+        if (request->sayWhyNot)
+            platform::prompt().messageBox(this, WhyNotOpenable(m_rightsTree, request->commandId),
+                                          QStringLiteral("提示"), platform::MB_OK);
         return 0;
+    }
     module.parameter = parameter;
     if (node->ShowType != 0) {
         popupRunner()(request->sender ? request->sender.data() : this, module);
