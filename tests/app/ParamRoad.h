@@ -72,15 +72,14 @@ inline std::unique_ptr<CDlgFile1> ParamWindow(const QString &extraLabel = QStrin
     return root;
 }
 
-// "订单明细": the order whose memo the opener names, and the opener's customer.
+// "订单明细": the order whose memo the opener names; the opener's customer is a parameter too.
 inline std::unique_ptr<CDlgFile1> DetailWindow()
 {
     auto root = design::Window(QStringLiteral("Detail"), 400, 200, 2);
-    root->Str3 = QStringLiteral("select * from Orders where Memo=?Memo");
+    root->Str3 = QStringLiteral("select * from Orders where Memo=?Memo and ?Cust=?Cust");
     root->Str4 = QStringLiteral("Orders");
     root->Str5 = QStringLiteral("ID");
     root->Children.push_back(Edit(QStringLiteral("OrderNo"), QRect(10, 10, 150, 22)));
-    root->Children.push_back(Edit(QStringLiteral("Cust"), QRect(10, 40, 150, 22)));
     return root;
 }
 
@@ -165,7 +164,8 @@ public:
     }
 
     // Types the value into Edit0, puts the focus on the order A-004 and presses "Open": the
-    // order number and the customer the pop-up shows, joined by "|"; empty when none opened.
+    // order number the pop-up shows and the customer it got, joined by "|"; empty when none
+    // opened.
     QString OpenDetail(const QString &value)
     {
         Find<CEditCh>(QStringLiteral("Edit0"))->setText(value);
@@ -176,10 +176,11 @@ public:
             if (!window)
                 return int(QDialog::Rejected);
             auto *order = clientroad::PanelControl<CEditCh>(window->Panel(), QStringLiteral("OrderNo"));
-            auto *customer = clientroad::PanelControl<CEditCh>(window->Panel(), QStringLiteral("Cust"));
-            if (order && customer)
-                QTest::qWaitFor([order] { return !order->text().isEmpty(); }, 10000);
-            shown = order && customer ? order->text() + u'|' + customer->text() : QStringLiteral("<no edits>");
+            if (!order)
+                return int(QDialog::Rejected);
+            QTest::qWaitFor([order] { return !order->text().isEmpty(); }, 10000);
+            shown = order->text() + u'|'
+                + KeyValueText(ReadKeyValueItems(window->Panel().ParamValues, false), QStringLiteral("Cust"));
             return int(QDialog::Rejected);
         });
         QTest::mouseClick(Find<CWBButton>(QStringLiteral("Open")), Qt::LeftButton);
