@@ -21,6 +21,7 @@ CGroupConvert::CGroupConvert(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("变换用户分组"));
     m_pGroupName = new QLabel(this);
     m_pGroupName->setObjectName(QStringLiteral("1046"));
+    m_pGroupName->setTextFormat(Qt::PlainText);
     m_pGroups = new QComboBox(this);
     m_pGroups->setObjectName(QStringLiteral("1002"));
     auto *grid = new QGridLayout;

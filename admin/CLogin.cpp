@@ -72,6 +72,7 @@ QPushButton *makeButton(const QString &id, const QString &text, const QRect &at,
 QLabel *makeLabel(const QString &id, const QString &text, const QRect &at, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText); // captions and company texts come from the settings
     label->setObjectName(id);
     label->setGeometry(at);
     return label;

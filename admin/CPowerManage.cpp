@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 // The image list's icons by index: folders and the root (0, 1 selected), NodeType 2, 3, 4, and
@@ -69,7 +71,8 @@ const ManagerButton kManagerButtons[] = {
     {1012, u"功能权限分配", 195, 51, 68, 15, false, u"显示一个部门在当前系统中每个模块被分配了什么样的权限，比如您选中了一个部门，然后点功能权限分配下面树形功能图中的某个模块，右边就显示此部门用户在操作此模块时的权限。模块可见就是此部门用户能不能打开此模块，内容只读就是此部门用户能不能修改此模块内容，禁止增加就是此部门用户能不能在此模块增加内容，禁止删除就是此部门用户在此模块能不能删除内容。高级设置是对此模块界面上的某些控件进行权限管理，比如管理此模块界面上的某些功能是显示还是隐藏等等,是更细化的权限管理"},
     {1029, u"管理员级权限", 354, 19, 60, 14, false, u"管理员级权限是系统中的最高权限,拥有此权限的部门中的用户可以为其他用户修改密码,分配权限。无此权限的用户在打开权限管理时，只能修改自己的密码，不能修改其他人的密码或分配权限"},
     {1030, u"显示面板名称:", 196, 38, 59, 12, false, u"如果当前系统中有多个导航面板(右边的下拉选项中有多个)，你可以为不同部门设置显示不同的导航面板，这样，不同部门用户登陆时，所看到的导航界面是不一样的"},
-    {1013, u"模块可见", 372, 71, 40, 12, false, u"选中此功能,可使当前部门中的用户可以打开左边功能权限树形图中选中的模块。不选此功能,当前部门中的用户无法打开当前模块"},
+    {1013, u"模块可见", 372, 71, 40, 12, false, u"选中此功能,可使当前部门中的用户可以打开左边功能权限树形图中选中的模块。不选此功能,当前部门中的用户无法打开当前模块。"
+     u"模块只有在其上各级文件夹都可见时才能打开,所以选中此功能时,其上各级文件夹也一并设为可见"},
     {1014, u"内容只读", 372, 104, 40, 12, false, u"选中此功能,可使当前部门中的用户不能修改当前模块中的内容。不选此功能,则当前部门中的用户可修改当前模块的内容"},
     {1015, u"禁止增加", 372, 138, 40, 12, false, u"选中此功能,当前部门中的用户不能在当前模块中增加内容。不选此功能,则当前部门用户可在当前模块中增加内容"},
     {1021, u"禁止删除", 372, 172, 40, 12, false, u"选中此功能,当前部门用户不能删除当前模块中的内容。不选此功能,则当前部门用户可删除当前模块中的内容"},
@@ -131,7 +134,7 @@ CPowerManage::CPowerManage(Editors editors, QWidget *parent)
     m_pPanels->setGeometry(DialogUnits(257, 38, 85, 14));
     m_pModuleTree = new CTreeCtr(this);
     m_pModuleTree->setObjectName(QStringLiteral("1070"));
-    m_pModuleTree->setGeometry(DialogUnits(202, 66, 160, 179));
+    m_pModuleTree->setGeometry(DialogUnits(202, 66, 160, 152));
     m_pModuleTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const int rightY[4] = {73, 107, 141, 175};
     for (int i = 0; i < 4; ++i) {
@@ -142,6 +145,13 @@ CPowerManage::CPowerManage(Editors editors, QWidget *parent)
     }
     auto *label = new QLabel(QStringLiteral("当前部门名称:"), this);
     label->setGeometry(DialogUnits(196, 23, 59, 8));
+    // Where the ticks are set: what a module needs besides its own tick.
+    auto *hint = new QLabel(QStringLiteral("提示:勾选“模块可见”时其上各级文件夹一并勾选;"
+                                           "文件夹不可见时,其中的模块打不开"),
+                            this);
+    hint->setObjectName(QStringLiteral("FolderHint"));
+    hint->setWordWrap(true);
+    hint->setGeometry(DialogUnits(202, 220, 158, 28));
 
     for (const ManagerButton &entry : kManagerButtons) {
         COwnerButton *button = addButton(entry.id, QString::fromUtf16(entry.text),
@@ -697,18 +707,22 @@ void CPowerManage::OnModuleSelChanging(QTreeWidgetItem *item)
         return;
     SelModuleId = item->data(0, kModuleIdRole).toInt();
     SelModuleParentId = item->data(0, kModuleParentRole).toInt();
-    if (const NodeRight *right = rightOf(SelModuleId)) {
-        const int flags[4] = {right->NodeShow, right->ReadOnly, right->NoAdd, right->NoDelete};
-        for (int i = 0; i < 4; ++i)
-            m_pRights[i]->setChecked(flags[i] != 0);
-        SelCtrlSet = right->CtrlSet;
-        return;
-    }
+    const NodeRight *right = rightOrNew(SelModuleId);
+    const int flags[4] = {right->NodeShow, right->ReadOnly, right->NoAdd, right->NoDelete};
+    for (int i = 0; i < 4; ++i)
+        m_pRights[i]->setChecked(flags[i] != 0);
+    SelCtrlSet = right->CtrlSet;
+}
+
+NodeRight *CPowerManage::rightOrNew(int moduleId)
+{
+    if (NodeRight *right = rightOf(moduleId))
+        return right;
     NodeRight right;
-    right.ID = SelModuleId;
-    right.ParentID = SelModuleParentId;
+    right.ID = moduleId;
     for (const ModuleEntry &module : Modules)
-        if (module.ID == SelModuleId) {
+        if (module.ID == moduleId) {
+            right.ParentID = module.ParentID;
             right.NodeName = module.NodeName;
             right.NodeType = module.NodeType;
             break;
@@ -716,6 +730,25 @@ void CPowerManage::OnModuleSelChanging(QTreeWidgetItem *item)
     right.GroupName = m_pGroupName->text();
     right.GroupLevel = CurGroupLevel;
     Rights.append(right);
+    return &Rights.last();
+}
+
+void CPowerManage::showFoldersAbove(int moduleId)
+{
+    const auto offered = [this](int id) {
+        return std::any_of(Modules.cbegin(), Modules.cend(), [id](const ModuleEntry &m) { return m.ID == id; });
+    };
+    // At most one step per module: a parent chain that loops stops there.
+    int parentId = rightOrNew(moduleId)->ParentID;
+    for (qsizetype steps = 0; parentId > 0 && offered(parentId) && steps < Modules.size(); ++steps) {
+        NodeRight *folder = rightOrNew(parentId);
+        if (!folder->NodeShow) {
+            folder->NodeShow = 1;
+            folder->Changed = 1;
+            RightsChanged = 1;
+        }
+        parentId = folder->ParentID;
+    }
 }
 
 void CPowerManage::OnRightCheck(int box)
@@ -728,6 +761,8 @@ void CPowerManage::OnRightCheck(int box)
     *fields[box] = value;
     right->Changed = 1;
     RightsChanged = 1;
+    if (box == 0 && value == 1)
+        showFoldersAbove(SelModuleId);
 }
 
 void CPowerManage::OnAutoTransactions()

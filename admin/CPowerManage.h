@@ -109,6 +109,11 @@ private:
     void loadUsers(const QString &code);
     GroupOption *groupById(int autoId);
     NodeRight *rightOf(int moduleId);
+    // The department's row of the module, made (not changed, not stored) when it has none.
+    NodeRight *rightOrNew(int moduleId);
+    // "模块可见" ticked for a module: every folder on its way up is made visible too, since a
+    // module opens only when its department sees every folder above it.
+    void showFoldersAbove(int moduleId);
     QTreeWidgetItem *selectedUser() const;
 
     Editors m_editors;

@@ -95,7 +95,7 @@ void InstallClientParts()
     };
     parts.panelDesign = [](CMainFrame *frame) {
         CSplitterTabWnd *tabs = frame->TabbedClient();
-        CNavigateSet list(frame->DataGateway().Shared(), tabs ? tabs->NavigationView() : nullptr);
+        CNavigateSet list(frame->DataGateway().Shared(), tabs ? tabs->NavigationView() : nullptr, frame);
         list.DoModal();
     };
     parts.connectionSettings = [](CMainFrame *frame) {

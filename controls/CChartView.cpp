@@ -10,7 +10,10 @@ CChartView::CChartView(QWidget *parent)
 
 bool CChartView::CreateCtrl(const QRect &rect, QWidget *parent)
 {
-    if (!CreatePageWindow(rect, parent, HostedPageOptions{}, Hidden != 1))
+    // The chart reaches the files of its own folder only.
+    HostedPageOptions options;
+    options.confined = true;
+    if (!CreatePageWindow(rect, parent, options, Hidden != 1))
         return false;
     NavigateTo(ProgramFileUrl(QStringLiteral("\\Assist\\Chart\\Chart.html")));
     return true;

@@ -60,6 +60,9 @@ bool CDTHtmlView::CreateCtrl(const QRect &rect, QWidget *parent)
     const QString tiles = ReadSetting(QStringLiteral("Gps"), QStringLiteral("TileUrl")).trimmed();
     HostedPageOptions options;
     options.remoteResources = !tiles.isEmpty();
+    // The map reaches its own folder and the tile server, nothing else.
+    options.confined = true;
+    options.reachServer = tiles;
     if (!CreatePageWindow(rect, parent, options, Hidden != 1))
         return false;
     QUrl address = ProgramFileUrl(QStringLiteral("\\Assist\\Gps\\Ditu.html"));

@@ -99,6 +99,7 @@ LRESULT CImgButton::RunMessage(const QString &receiver, int type, int sendCondit
     MessageArgs args;
     args.Target = receiver;
     args.Value = fillFields(parameter, int(kind));
+    args.FromValues = args.Value != parameter;
     args.Sender = this;
     const auto send = [&] {
         return SendMessage(panel(), WM_SENDTOWND, WPARAM(type), LPARAM(&args));

@@ -13,6 +13,7 @@
 #include "platform/ProgramDir.h"
 #include "platform/Prompt.h"
 
+#include <QDir>
 #include <QPointer>
 
 namespace {
@@ -76,6 +77,28 @@ void CObjectHtml::NavigatePage(const QString &page)
     NavigateTo(PageAddress(page));
 }
 
+bool CObjectHtml::IsValueAddressAllowed(const QUrl &address)
+{
+    if (!address.isLocalFile()) {
+        const QString scheme = address.scheme().toLower();
+        return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    }
+    const QString folder = QDir::cleanPath(g_process.ProgramDir);
+    return !folder.isEmpty() && QDir::cleanPath(address.toLocalFile()).startsWith(folder + u'/');
+}
+
+void CObjectHtml::NavigateValuePage(const QString &page)
+{
+    const QUrl address = PageAddress(page);
+    if (!IsValueAddressAllowed(address)) {
+        platform::prompt().messageBox(
+            this, QStringLiteral("页面地址 %1 不能打开:只能打开网址或程序目录下的页面。").arg(page),
+            QStringLiteral("提示"), platform::MB_OK);
+        return;
+    }
+    NavigateTo(address, false);
+}
+
 bool CObjectHtml::event(QEvent *e)
 {
     return DispatchControlMessage(this, e, &CObjectHtml::onDataChange) || HostedPageView::event(e);
@@ -93,7 +116,11 @@ LRESULT CObjectHtml::onDataChange(int code, LPARAM lParam)
     case MT_UPDATE_URL:
         if (!args || args->Value.isEmpty())
             return 0;
-        NavigatePage(args->Value);
+        // Only the address as the designer stored it makes the page the control's own.
+        if (args->FromValues)
+            NavigateValuePage(args->Value);
+        else
+            NavigatePage(args->Value);
         return 1;
     default:
         return 0;
@@ -139,9 +166,11 @@ bool CObjectHtml::Exec(const QString &text)
         const int messageType = item.intAttribute(QStringLiteral("MESSAGETYPE"));
         MessageArgs command;
         command.Target = item.attribute(QStringLiteral("ACCEPT"));
-        command.Value = fillFromPairs(item.attribute(QStringLiteral("MESSAGEPAR")), pairs,
+        const QString stored = item.attribute(QStringLiteral("MESSAGEPAR"));
+        command.Value = fillFromPairs(stored, pairs,
                                       TakesConditionParameter(messageType) ? ParamLiteral::Sql
                                                                            : ParamLiteral::AsWritten);
+        command.FromValues = command.Value != stored;
         // The page's values enter the condition as script literals.
         const QString condition = fillFromPairs(item.text, pairs, ParamLiteral::Script);
         if (condition.contains(ParamMarker)) {

@@ -21,7 +21,15 @@ public:
     // given, a path with ":\" after its first character or starting with "/" as given, anything
     // else (such as "\Assist\a.htm") under the program folder.
     static QUrl PageAddress(const QString &page);
+    // Shows the page as the control's own, with window.external.Exec: the designer's address.
     void NavigatePage(const QString &page);
+    // Shows a page whose address was built from a value ("更新URL" with filled parameters):
+    // without Exec, and only a web address or a page inside the program folder; any other
+    // address is refused with a message.
+    void NavigateValuePage(const QString &page);
+    // Whether an address built from a value may be shown: a web address, or a local file inside
+    // the program folder.
+    static bool IsValueAddressAllowed(const QUrl &address);
 
     // window.external.Exec of the page: runs entry n of "n@name=value;..." (every entry without
     // "@" or with a negative n) with the named values; false after a condition left unfilled.

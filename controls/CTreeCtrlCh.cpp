@@ -291,6 +291,7 @@ void CTreeCtrlCh::onSelectionChanged(QTreeWidgetItem *current)
         MessageArgs args;
         args.Target = receiver;
         args.Value = parameter;
+        args.FromValues = parameter != item.attribute(QStringLiteral("MESSAGEPAR"));
         args.Sender = this;
         SendMessage(parentWidget(), WM_SENDTOWND, WPARAM(type), LPARAM(&args));
     }
@@ -378,8 +379,8 @@ void CTreeCtrlCh::OnAddChild()
     addNode(parentItem, text, std::move(data));
 }
 
-QString CTreeCtrlCh::recordContents(const QList<DataReplyCell> &values,
-                                    const QString *parentValue) const
+QString CTreeCtrlCh::recordContents(const QList<DataReplyCell> &values, const QString *parentValue,
+                                    const QList<DataReplyCell> *stored) const
 {
     QString contents;
     QXmlStreamWriter writer(&contents);
@@ -392,8 +393,14 @@ QString CTreeCtrlCh::recordContents(const QList<DataReplyCell> &values,
         // The window's controls are bound to the columns by name in any case.
         bool found = false;
         const QString text = CellText(values, column.name, &found, Qt::CaseInsensitive);
-        if (found)
-            writeKeyItem(writer, column.name, text);
+        if (!found)
+            continue;
+        // An edit writes only what changed: an untouched field keeps what is stored, also
+        // another user's change of it.
+        bool had = false;
+        if (stored && CellText(*stored, column.name, &had, Qt::CaseInsensitive) == text && had)
+            continue;
+        writeKeyItem(writer, column.name, text);
     }
     writer.writeEndElement();
     return contents;
@@ -490,7 +497,10 @@ void CTreeCtrlCh::OnEditNode()
         return;
     CSendData request;
     request.Command = REQ_UPDATE_RECORD;
-    request.Contents = recordContents(result, nullptr);
+    request.Contents = recordContents(result, nullptr, &data);
+    // Nothing changed: nothing to write.
+    if (request.Contents == recordContents({}, nullptr))
+        return;
     request.TableName = DataListName;
     request.KeyField = KeyFields;
     request.KeyValue = keys;

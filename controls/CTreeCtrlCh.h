@@ -108,7 +108,10 @@ private:
     int columnType(const QString &name) const;
     // The CONTENTS document of a record's values, one ITEM per column of the column table it
     // has; with a parent value, first the parent-ID field's ITEM (the column itself is skipped).
-    QString recordContents(const QList<DataReplyCell> &values, const QString *parentValue) const;
+    // The record document of the window's values for the tree's columns; with stored, only the
+    // values that differ from it.
+    QString recordContents(const QList<DataReplyCell> &values, const QString *parentValue,
+                           const QList<DataReplyCell> *stored = nullptr) const;
     // Sends an add or update and reads the stored record of the reply; false when the request
     // failed, did not succeed or its document does not parse.
     bool sendRecordRequest(CSendData &request, QList<RecordRow> *rows);

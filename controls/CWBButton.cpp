@@ -235,6 +235,7 @@ void CWBButton::RunMessageList(bool success)
         MessageArgs args;
         args.Target = item.attribute(QStringLiteral("ACCEPT"));
         args.Value = parameter;
+        args.FromValues = parameter != item.text;
         if (SendMessage(panel, WM_SENDTOWND, WPARAM(type), LPARAM(&args)) == 0)
             return;
     }

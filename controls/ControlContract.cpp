@@ -80,8 +80,10 @@ QString ShownValueText(const QString &value)
 {
     if (!IsShownNumber(value))
         return value;
-    // The longest leading number ("-" after the digits ends it), read the same in every locale.
-    return FormatDecimal(LeadingDouble(value), g_process.SoftPrecision);
+    // A plain number exactly in every digit; otherwise the longest leading number ("-" after the
+    // digits ends it), read the same in every locale.
+    const QString exact = FormatDecimalText(value, g_process.SoftPrecision);
+    return exact != value ? exact : FormatDecimal(LeadingDouble(value), g_process.SoftPrecision);
 }
 
 QFont FontFromSerialFont(const CSerialFont &font)

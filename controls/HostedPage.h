@@ -17,9 +17,10 @@ public:
 
     // The view that shows the page; the control lays it over its whole face.
     virtual QWidget *View() = 0;
-    // Starts loading address. Only the page loaded here (and its server's redirects) may call
-    // Exec; a page it navigates on to may not.
-    virtual void Navigate(const QUrl &address) = 0;
+    // Starts loading address. Only a page loaded here as the control's own (and its server's
+    // redirects) may call Exec; a page loaded with own false, and a page it navigates on to, may
+    // not.
+    virtual void Navigate(const QUrl &address, bool own = true) = 0;
     // Calls the page's global function name with argument as its one string argument. With
     // wantResult the call waits for the function's result as text; the empty text when the page
     // has no such function, the call failed or the function returned nothing. Without it the
@@ -38,6 +39,11 @@ struct HostedPageOptions {
     bool scrollBars = false; // the page shows scroll bars
     bool withExec = false;   // the page gets window.external.Exec
     bool remoteResources = false; // a local page may load from web servers (map tiles)
+    // A program page (the chart, the map): it loads only the files of the folder of the page it
+    // was navigated to and, when reachServer is set, from that web server (an address or tile
+    // template, PageReach); scripts open no windows.
+    bool confined = false;
+    QString reachServer;
 };
 
 // Makes the page of a control; owner becomes the view's parent.

@@ -37,12 +37,12 @@ bool HostedPageView::CreatePageWindow(const QRect &rect, QWidget *parent,
     return true;
 }
 
-void HostedPageView::NavigateTo(const QUrl &address)
+void HostedPageView::NavigateTo(const QUrl &address, bool own)
 {
     if (!m_page)
         return;
     m_bLoaded = false;
-    m_page->Navigate(address);
+    m_page->Navigate(address, own);
 }
 
 QString HostedPageView::CallScriptFunction(const QString &name, const QString &argument,

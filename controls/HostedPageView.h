@@ -39,8 +39,8 @@ protected:
     // nothing done, without a parent.
     bool CreatePageWindow(const QRect &rect, QWidget *parent, const HostedPageOptions &options,
                           bool visible);
-    // Loads address into the page.
-    void NavigateTo(const QUrl &address);
+    // Loads address into the page; own false: a page without window.external.Exec.
+    void NavigateTo(const QUrl &address, bool own = true);
     // The page reports a finished load.
     virtual void OnDocumentComplete(bool) {}
     void resizeEvent(QResizeEvent *event) override;

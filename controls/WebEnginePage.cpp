@@ -1,8 +1,11 @@
 #include "controls/WebEnginePage.h"
 
+#include "controls/PageReach.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
@@ -10,6 +13,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 #include <memory>
@@ -63,6 +67,19 @@ QString webChannelScript()
 
 } // namespace
 
+// Refuses every request of a confined page that its reach does not allow, the page's own
+// navigations included.
+class ReachInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    PageReach reach;
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (!reach.Allows(info.requestUrl()))
+            info.block(true);
+    }
+};
+
 GuardedWebPage::GuardedWebPage(QObject *parent)
     : QWebEnginePage(parent)
 {
@@ -105,6 +122,15 @@ WebEnginePage::WebEnginePage(QWidget *owner, const HostedPageOptions &options)
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, options.scrollBars);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
                            options.remoteResources);
+    if (options.confined) {
+        // Local file access stays on: without it the engine refuses the page its own scripts;
+        // the interceptor keeps the page to its folder instead.
+        settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+        m_reach = new ReachInterceptor(m_page);
+        m_reachServer = options.reachServer;
+        m_page->setUrlRequestInterceptor(m_reach);
+    }
     QObject::connect(m_page, &QWebEnginePage::loadFinished, m_page, [this](bool ok) {
         if (LoadFinished)
             LoadFinished(ok);
@@ -136,11 +162,15 @@ QWidget *WebEnginePage::View()
     return m_view;
 }
 
-void WebEnginePage::Navigate(const QUrl &address)
+void WebEnginePage::Navigate(const QUrl &address, bool own)
 {
     if (!m_page)
         return;
-    m_page->ExpectOwnNavigation();
+    if (m_reach)
+        m_reach->reach = PageReach(address.isLocalFile() ? QFileInfo(address.toLocalFile()).absolutePath()
+                                                         : QString(),
+                                   m_reachServer);
+    m_page->ExpectNavigation(own);
     m_page->load(address);
 }
 

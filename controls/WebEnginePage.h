@@ -1,7 +1,8 @@
 #pragma once
 // The hosted page on Qt WebEngine: a QWebEngineView whose page calls script functions with
 // runJavaScript, and reaches window.external.Exec through a QWebChannel. Exec answers only while
-// the document shown is the one the control navigated to.
+// the document shown is the one the control navigated to. A confined page's requests pass a
+// request interceptor that lets through only what its PageReach allows.
 #include "controls/HostedPage.h"
 
 #include <QObject>
@@ -10,6 +11,7 @@
 
 class QWebChannel;
 class QWebEngineView;
+class ReachInterceptor;
 
 // The page of the view: it tells whether the document shown is the control's own.
 class GuardedWebPage : public QWebEnginePage {
@@ -17,8 +19,8 @@ class GuardedWebPage : public QWebEnginePage {
 public:
     explicit GuardedWebPage(QObject *parent = nullptr);
 
-    // Called just before the control's own navigation starts.
-    void ExpectOwnNavigation() { m_expectOwn = true; }
+    // Called just before the control's navigation starts: own, or a page without standing.
+    void ExpectNavigation(bool own) { m_expectOwn = own; }
     // Whether the current (or starting) main-frame document is the control's own.
     bool IsOwnDocument() const { return m_own; }
 
@@ -49,7 +51,7 @@ public:
     ~WebEnginePage() override;
 
     QWidget *View() override;
-    void Navigate(const QUrl &address) override;
+    void Navigate(const QUrl &address, bool own) override;
     QString CallFunction(const QString &name, const QString &argument, bool wantResult) override;
 
 private:
@@ -57,6 +59,8 @@ private:
     QPointer<GuardedWebPage> m_page;
     PageExternal *m_external = nullptr;
     QWebChannel *m_channel = nullptr;
+    ReachInterceptor *m_reach = nullptr; // confined pages only
+    QString m_reachServer;
 };
 
 // What the program does before it creates its application object so that hosted pages can run:

@@ -36,7 +36,12 @@ CADORecordset::~CADORecordset()
 
 void CADORecordset::ReportComError(const DbError &error)
 {
-    m_strLastError = FormatDbErrorText(error, m_strCommandText);
+    ReportComError(error, m_strCommandText);
+}
+
+void CADORecordset::ReportComError(const DbError &error, const QString &statement)
+{
+    m_strLastError = FormatDbErrorText(error, statement);
     if (m_pConnectionError)
         m_pConnectionError->Set(m_strLastError);
     m_hrLastError = error.code();
@@ -294,7 +299,9 @@ bool CADORecordset::Update()
         m_pRecordset->update();
         ok = true;
     } catch (const DbError &error) {
-        ReportComError(error);
+        // The statement that failed, not the query the record was read with.
+        const QString statement = m_pRecordset->lastWriteStatement();
+        ReportComError(error, statement.isEmpty() ? m_strCommandText : statement);
         // The wrapper's edit is over: the refused record does not stay pending in the cursor.
         try {
             m_pRecordset->cancelUpdate();

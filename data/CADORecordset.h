@@ -74,6 +74,13 @@ public:
     // value: an invalid QVariant is VT_EMPTY, adodb::DbNull() VT_NULL.
     bool SetFieldValue(const QString &name, const QVariant &value);
     bool SetFilter(const QString &filter);
+    // How the open record set finds its current record of a table without a primary key when it
+    // stores or deletes it: a condition that selects exactly that row (see AdoRecordset).
+    void SetRowCondition(const QString &condition)
+    {
+        if (IsOpen())
+            m_pRecordset->setRowCondition(condition);
+    }
     bool SetSort(const QString &sort);
 
     bool SetFieldString(const QString &name, const QString &value);
@@ -101,11 +108,20 @@ public:
     bool GetFieldCurrencyAt(int index, COleCurrency &value);
 
     // Text forms by ADO type; mode: 0 date, 1 date and time, 2 time; attachments 1 display name,
-    // 2 file content in Base64.
+    // 2 file content in Base64. A value the type cannot show (a fraction or a text that SQLite
+    // keeps in an integer column, an amount past a currency's range, an infinite real, a date
+    // the reader cannot place) is given as the engine's text, never as an invented one.
     QString GetFieldText(const QString &name, int decimals, int mode);
     QString GetFieldTextAt(int index, int decimals, int mode);
+    // The texts of reply rows: attachments as "display name:stored name", and a NULL number empty
+    // (the other readers give 0 for it, as statements that use the value expect).
     QString GetFieldRowText(const QString &name, int decimals, int mode);
+    // GetFieldText with a real number written exactly (FormatExactDecimal): a key value.
+    QString GetFieldKeyText(const QString &name, int decimals, int mode);
     QString GetFieldRowTextAt(int index, int decimals, int mode);
+    // Stores a typed text by the field's type: numbers as typed (an empty one NULL, or the
+    // column's default in a new record), refused with the reason in GetLastError when the text is
+    // no number, no amount or no date, or a whole number past 64 bits.
     bool SetFieldText(const QString &text, const QString &name);
 
     QString SumColumn(const QString &name, int decimals);
@@ -127,8 +143,11 @@ public:
     adodb::HRESULT GetLastErrorCode() const { return m_hrLastError; }
     QString GetCommandText() const { return m_strCommandText; }
     void ReportComError(const adodb::DbError &error);
+    void ReportComError(const adodb::DbError &error, const QString &statement);
 
 private:
+    // Reports a value that a field cannot take, as a database refusal.
+    void refuse(const QString &reason);
     enum class Reader { ByName, ByIndex };
     // The current value of a field; false (captured) on a database error.
     bool readValue(int index, QVariant &value);
@@ -144,7 +163,9 @@ private:
     bool getDate(int index, COleDateTime &value);
     bool getCurrency(int index, COleCurrency &value);
     bool getBlob(int index, QByteArray &file);
-    QString fieldText(int index, int decimals, int mode, bool rowText);
+    // exact: a real number is written so that it reads back as the same value (key columns
+    // always are).
+    QString fieldText(int index, int decimals, int mode, bool rowText, bool exact = false);
     bool appendChunk(const QString &name, const QByteArray &bytes);
 
     std::unique_ptr<adodb::AdoRecordset> m_pRecordset;

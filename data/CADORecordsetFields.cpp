@@ -14,6 +14,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 using namespace adodb;
 
 namespace {
@@ -53,6 +55,35 @@ bool isLongIntegerType(int type)
 bool isFloatType(int type)
 {
     return type == adSingle || type == adDouble || type == adNumeric;
+}
+
+bool isNumberType(int type)
+{
+    return isSmallIntegerType(type) || isLongIntegerType(type) || isFloatType(type)
+        || type == adCurrency;
+}
+
+// Whether a value that is not NULL has the form a field of the type shows. Any other (a fraction
+// or a text in an integer column, an infinite real, an amount past a currency's range, a date
+// the reader could not place) is shown as the engine's text.
+bool showsAsItsType(int type, const QVariant &value)
+{
+    const int id = value.typeId();
+    const bool whole = id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::Short
+        || id == QMetaType::Bool;
+    if (isSmallIntegerType(type) || isLongIntegerType(type))
+        return whole;
+    if (isFloatType(type))
+        return whole || (id == QMetaType::Double && std::isfinite(value.toDouble()));
+    if (type == adCurrency) {
+        constexpr double kCurrencyLimit = 922337203685477.5807;
+        if (id == QMetaType::QString)
+            return COleCurrency().ParseCurrency(value.toString());
+        return (whole || id == QMetaType::Double) && std::fabs(value.toDouble()) <= kCurrencyLimit;
+    }
+    if (IsDateType(type))
+        return id == QMetaType::QDateTime;
+    return true;
 }
 
 } // namespace
@@ -330,16 +361,22 @@ bool CADORecordset::IsFieldEmpty(const QString &name)
     return IsDbEmptyOrNull(v);
 }
 
-QString CADORecordset::fieldText(int index, int decimals, int mode, bool rowText)
+QString CADORecordset::fieldText(int index, int decimals, int mode, bool rowText, bool exact)
 {
     const int type = GetFieldTypeAt(index);
-    if (isSmallIntegerType(type) || type == adBoolean) {
+    QVariant raw;
+    if (GetRecordCount() > 0 && readValue(index, raw) && !IsDbEmptyOrNull(raw)
+        && !showsAsItsType(type, raw))
+        return EngineText(raw);
+    if (rowText && IsDbEmptyOrNull(raw) && isNumberType(type))
+        return {};
+    if (type == adBoolean) {
         int value = 0;
         GetFieldIntAt(index, value);
         return IntToStr(value);
     }
-    if (isLongIntegerType(type)) {
-        // The whole number: one past 32 bits is not cut as a long would cut it.
+    if (isSmallIntegerType(type) || isLongIntegerType(type)) {
+        // The whole number: one past 16 or 32 bits (SQLite keeps any) is not cut.
         qint64 value = 0;
         if (GetRecordCount() > 0)
             getWhole(index, value);
@@ -352,7 +389,10 @@ QString CADORecordset::fieldText(int index, int decimals, int mode, bool rowText
             return FormatWholeDecimal(whole.toLongLong(), decimals);
         double value = 0;
         GetFieldDoubleAt(index, value);
-        return FormatDecimal(value, decimals);
+        // A key column's value names its record: it travels exactly, whatever its decimals.
+        if (!exact && index >= 0 && index < GetFieldCount())
+            exact = m_pRecordset->field(index).attributes & adFldKeyColumn;
+        return exact ? FormatExactDecimal(value, decimals) : FormatDecimal(value, decimals);
     }
     if (type == adCurrency) {
         COleCurrency value;
@@ -416,6 +456,13 @@ QString CADORecordset::GetFieldTextAt(int index, int decimals, int mode)
     return fieldText(index, decimals, mode, false);
 }
 
+QString CADORecordset::GetFieldKeyText(const QString &name, int decimals, int mode)
+{
+    if (!FieldExists(name))
+        return {};
+    return fieldText(fieldIndexOf(name), decimals, mode, false, true);
+}
+
 QString CADORecordset::GetFieldRowText(const QString &name, int decimals, int mode)
 {
     if (!FieldExists(name))
@@ -428,34 +475,44 @@ QString CADORecordset::GetFieldRowTextAt(int index, int decimals, int mode)
     return fieldText(index, decimals, mode, true);
 }
 
+void CADORecordset::refuse(const QString &reason)
+{
+    ReportComError(DbError(kDbProviderError, QStringLiteral("ADODB.Recordset"), reason));
+}
+
 bool CADORecordset::SetFieldText(const QString &input, const QString &name)
 {
     if (!FieldExists(name))
         return false;
     QString text = input.trimmed();
     const int type = GetFieldType(name);
-    if (isSmallIntegerType(type) || type == adBoolean)
+    if (type == adBoolean)
         return SetFieldShort(name, short(LeadingInt(text.isEmpty() ? QStringLiteral("0") : text)));
-    if (isLongIntegerType(type))
-        return SetFieldLongLong(name, LeadingInt64(text.isEmpty() ? QStringLiteral("0") : text));
-    if (isFloatType(type)) {
-        // A whole number past what a double holds goes in whole.
-        if (const auto whole = WholePastDouble(text))
-            return SetFieldLongLong(name, *whole);
-        return SetFieldDouble(name, LeadingDouble(text.isEmpty() ? QStringLiteral("0") : text));
+    if (isSmallIntegerType(type) || isLongIntegerType(type) || isFloatType(type)) {
+        // An empty number is NULL: a new record leaves the field to the column's default (NULL
+        // when it has none). A number goes to the engine as typed, or is refused with the reason.
+        if (text.isEmpty())
+            return GetEditMode() == 1 ? true : SetFieldNull(name);
+        return SetFieldValue(name, QVariant::fromValue(DecimalText{text}));
     }
     if (type == adCurrency) {
+        if (text.isEmpty())
+            return GetEditMode() == 1 ? true : SetFieldNull(name);
         COleCurrency value;
-        if (!value.ParseCurrency(text.isEmpty() ? QStringLiteral("0") : text))
+        if (!value.ParseCurrency(text)) {
+            refuse(QStringLiteral("'%1' is not an amount.").arg(text));
             return false;
+        }
         return SetFieldCurrency(name, value);
     }
     if (IsDateType(type)) {
         if (text.isEmpty())
             return SetFieldNull(name);
         COleDateTime value;
-        if (!value.ParseDateTime(text))
+        if (!value.ParseDateTime(text)) {
+            refuse(QStringLiteral("'%1' is not a date.").arg(text));
             return false;
+        }
         return SetFieldDate(name, value);
     }
     if (IsBinaryType(type))
@@ -474,6 +531,7 @@ QString CADORecordset::SumColumn(const QString &name, int decimals)
     // Whole numbers add in 64 bits: a total past 32 bits is not cut.
     quint64 longSum = 0;
     double realSum = 0;
+    bool fractions = false;
     qint64 currencySum = 0;
     const bool known = isSmallIntegerType(type) || isLongIntegerType(type) || isFloatType(type)
         || type == adCurrency;
@@ -489,9 +547,17 @@ QString CADORecordset::SumColumn(const QString &name, int decimals)
                 GetFieldInt(name, v);
                 intSum += v;
             } else if (isLongIntegerType(type)) {
-                qint64 v = 0;
-                getWhole(fieldIndexOf(name), v);
-                longSum += quint64(v);
+                // A fraction that SQLite keeps in the column makes the total a real one.
+                QVariant raw;
+                readValue(fieldIndexOf(name), raw);
+                if (raw.typeId() == QMetaType::Double) {
+                    realSum += raw.toDouble();
+                    fractions = true;
+                } else {
+                    qint64 v = 0;
+                    getWhole(fieldIndexOf(name), v);
+                    longSum += quint64(v);
+                }
             } else if (isFloatType(type)) {
                 double v = 0;
                 GetFieldDouble(name, v);
@@ -507,6 +573,8 @@ QString CADORecordset::SumColumn(const QString &name, int decimals)
     MoveFirst();
     if (isSmallIntegerType(type))
         return IntToStr(intSum);
+    if (isLongIntegerType(type) && fractions)
+        return FormatDecimal(double(qint64(longSum)) + realSum, decimals);
     if (isLongIntegerType(type))
         return QString::number(qint64(longSum));
     if (isFloatType(type))

@@ -1,4 +1,5 @@
 #include "data/CLocalDataService.h"
+#include "data/RequestBoundary.h"
 #include "data/SmsServiceStarter.h"
 
 #include <QDate>
@@ -60,7 +61,21 @@ std::unique_ptr<CGetData> CLocalDataService::ExecuteRequest(CSendData *request,
         // One request at a time on the connections: the interface thread, the report worker and
         // the login worker all run requests on this service.
         const ConnectionUse use = Shared().Use();
-        handler(*this, *request, *reply, session);
+        // A request that runs inside another (posted by it on the same thread) is part of that
+        // one's unit of work.
+        const bool outermost = m_requestDepth == 0;
+        if (outermost)
+            RestoreConnectionBeforeRequest(m_db);
+        {
+            struct Depth {
+                int &depth;
+                explicit Depth(int &d) : depth(d) { ++depth; }
+                ~Depth() { --depth; }
+            } nested(m_requestDepth);
+            handler(*this, *request, *reply, session);
+        }
+        if (outermost)
+            EndTransactionLeftOpen(m_db, *reply);
     }
     // Again after the change: a list built by another thread while it ran is not kept.
     if (writes)

@@ -63,6 +63,8 @@ private:
     PagedKeyCache m_keyCache;
     std::shared_ptr<SmsServiceStarter> m_smsStarter;
     std::array<RequestHandler, kLastRequestCode + 1> m_handlers{};
+    // Requests running now, one inside another (under m_lock).
+    int m_requestDepth = 0;
 };
 
 // The handlers that the service installs at construction, by code.

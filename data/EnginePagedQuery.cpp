@@ -237,9 +237,9 @@ bool computeTotals(AdoConnection &connection, const RowSource &source, CADORecor
         ColumnTotal &total = totals[order.at(i)];
         const QVariant value = row.value(i);
         const bool null = IsDbEmptyOrNull(value);
-        // Fractions in an integer column of this page's type (SQLite keeps them there): the
-        // whole query's column is a real one.
-        if (isLongInteger(total.type) && value.typeId() == QMetaType::Double)
+        // Fractions in an integer column (SQLite keeps them there): the total is a real one.
+        if ((isLongInteger(total.type) || isSmallInteger(total.type))
+            && value.typeId() == QMetaType::Double)
             total.type = adDouble;
         if (isSmallInteger(total.type)) {
             // The record set adds small integers in 32 bits.

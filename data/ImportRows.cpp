@@ -4,7 +4,6 @@
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
-#include "data/KeyValueList.h"
 #include "data/SaveTransaction.h"
 #include "foundation/StartupText.h"
 
@@ -50,24 +49,22 @@ bool readImportDocument(const QString &text, ImportDocument &document)
 }
 
 
-bool isDateTimeType(int type)
+// Writes the cell into the new record as the sheet holds it (an empty cell leaves the field to
+// its default, NULL when it has none); false with the recordset's reason when the column cannot
+// take it.
+bool assignCell(CADORecordset &table, const QString &column, const QString &cell)
 {
-    return type == 7 || type == 133 || type == 134 || type == 135;
+    return table.SetFieldText(cell.trimmed(), column);
 }
 
-void assignCell(CADORecordset &table, const QString &column, const QString &cell)
+// The reply's message of refused rows: how many, then each with its number (the first row of the
+// document is 1) and the engine's or the conversion's reason.
+QString refusedRowsText(const QList<QPair<int, QString>> &refused)
 {
-    const QString text = cell.trimmed();
-    const int type = table.GetFieldType(column);
-    if (text.isEmpty() && isDateTimeType(type)) {
-        table.SetFieldNull(column);
-        return;
-    }
-    if (text.isEmpty() && IsNumberKeyType(type)) {
-        table.SetFieldText(QStringLiteral("0"), column);
-        return;
-    }
-    table.SetFieldText(text, column);
+    QString text = QStringLiteral("共有%1行不能导入,没有导入任何数据").arg(refused.size());
+    for (const auto &[row, reason] : refused)
+        text += QStringLiteral("\n第%1行: %2").arg(row).arg(reason);
+    return text;
 }
 
 } // namespace
@@ -88,6 +85,8 @@ void HandleImportRows(CLocalDataService &service, CSendData &request, CGetData &
     if (!transaction.Begin(reply))
         return;
     int counter = 0;
+    // Every row is tried, so that the reply names each refused one; a refusal stores nothing.
+    QList<QPair<int, QString>> refused;
     bool failed = document.rows.isEmpty();
     for (const QHash<QString, QString> &row : document.rows) {
         if (!table.AddNew()) {
@@ -95,26 +94,31 @@ void HandleImportRows(CLocalDataService &service, CSendData &request, CGetData &
             failed = true;
             break;
         }
+        bool stored = true;
         for (const QString &column : document.columns)
-            if (row.contains(column))
-                assignCell(table, column, row.value(column));
-        if (!table.Update()) {
+            if (row.contains(column) && !assignCell(table, column, row.value(column))) {
+                stored = false;
+                break;
+            }
+        if (!stored || !table.Update()) {
+            refused.append({counter + 1, table.GetLastError()});
             table.CancelUpdate();
             SendStartupText(QStringLiteral("导入第%1行失败").arg(counter));
-            failed = true;
-            break;
+        } else {
+            SendStartupText(QStringLiteral("成功导入第%1行").arg(counter));
         }
-        SendStartupText(QStringLiteral("成功导入第%1行").arg(counter));
         ++counter;
     }
+    failed = failed || !refused.isEmpty();
     reply.Status = failed ? 0 : 1;
     if (transaction.Finish(reply)) {
         SendStartupText(QStringLiteral("成功导入第%1行").arg(counter));
         return;
     }
-    // The error of the row that failed, or of the refused commit; an import without rows
-    // carries none.
-    if (failed)
+    // The refused rows, or the error of the refused commit; an import without rows carries none.
+    if (!refused.isEmpty())
+        reply.Message = refusedRowsText(refused);
+    else if (failed)
         reply.Message = table.GetLastError();
     SendStartupText(QStringLiteral("导入失败，数据回滚"));
 }

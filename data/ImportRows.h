@@ -1,6 +1,8 @@
 #pragma once
 // REQ_IMPORT_ROWS: the rows of an imported spreadsheet stored as new records of one table, all or
-// nothing, each stored row reported as a status text.
+// nothing, each stored row reported as a status text. Cells are stored as the sheet holds them; a
+// row the engine cannot hold is refused, and the reply's message says how many rows were refused
+// and why each was.
 class CGetData;
 class CLocalDataService;
 class CSendData;

@@ -37,6 +37,13 @@ QString buildConditions(CLocalDataService &service, const QString &table, const 
 
 } // namespace
 
+QString BuildKeyCondition(CLocalDataService &service, const QString &table,
+                          const QString &keyFields, const QString &keyValues)
+{
+    bool opened = false;
+    return buildConditions(service, table, keyFields, keyValues, QString(), QString(), &opened);
+}
+
 QString BuildKeySelect(CLocalDataService &service, const QString &table, const QString &keyFields,
                        const QString &keyValues)
 {
@@ -65,7 +72,7 @@ QString GetKeyValues(CADORecordset &recordset, const QString &keyFields)
         const QString field = PopToken(fields, QStringLiteral(";"));
         const int type = recordset.GetFieldType(field);
         if (IsNumberKeyType(type) || IsQuotedKeyType(type))
-            list.Add(type, recordset.GetFieldText(field, kDecimals, kDateAndTime));
+            list.Add(type, recordset.GetFieldKeyText(field, kDecimals, kDateAndTime));
     }
     return list.Text();
 }

@@ -10,6 +10,9 @@
 class CADORecordset;
 class CLocalDataService;
 
+// "f1=v1 and f2=v2"; empty when the table does not open.
+QString BuildKeyCondition(CLocalDataService &service, const QString &table,
+                          const QString &keyFields, const QString &keyValues);
 // "select * from <table> where f1=v1 and f2=v2"; empty when the table does not open.
 QString BuildKeySelect(CLocalDataService &service, const QString &table, const QString &keyFields,
                        const QString &keyValues);

@@ -12,11 +12,35 @@
 
 class CLocalDataService;
 class CSendData;
+namespace adodb {
+class AdoConnection;
+}
 struct SessionContext;
 
 // No write, drop or alteration of a system table and no read of UserList.TheOption; a refused
 // statement's error begins with the refusal text.
 adodb::AccessPolicy NoDesignRightPolicy();
+
+// The restriction of a session's statements on a connection the program shares with its own
+// work: NoDesignRightPolicy for a session without the design right, none (null) with it.
+std::shared_ptr<const adodb::AccessPolicy> SessionRestriction(const SessionContext &session);
+
+// Puts a restriction on the connection (null lifts it) and gives the one before it back at the
+// end: a request that another request runs inside it leaves the outer one as it was. The
+// stand-alone client runs under it what it does for the session outside a request, e.g. a
+// reminder's query and delivery condition, so that they get the refusals his requests get.
+class ConnectionRestriction {
+public:
+    ConnectionRestriction(adodb::AdoConnection &connection,
+                          std::shared_ptr<const adodb::AccessPolicy> policy);
+    ~ConnectionRestriction();
+    ConnectionRestriction(const ConnectionRestriction &) = delete;
+    ConnectionRestriction &operator=(const ConnectionRestriction &) = delete;
+
+private:
+    adodb::AdoConnection &m_connection;
+    std::shared_ptr<const adodb::AccessPolicy> m_previous;
+};
 
 // Runs the request on a service whose connection the engine restricts: a statement the engine
 // refused for want of rights makes the reply a failure with the refusal as its message.

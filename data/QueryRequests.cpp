@@ -95,7 +95,7 @@ QString keyedCellText(CADORecordset &recordset, int column, const CSendData &req
         return request.BinaryAsBuffers != 0
             ? recordset.GetFieldTextAt(column, kDecimals, kDateAndTime)
             : recordset.GetFieldRowTextAt(column, kDecimals, kDateAndTime);
-    return recordset.GetFieldTextAt(column, kDecimals, kDateAndTime);
+    return recordset.GetFieldRowTextAt(column, kDecimals, kDateAndTime);
 }
 
 } // namespace

@@ -2,13 +2,14 @@
 
 #include "data/CADORecordset.h"
 #include "data/CLocalDataService.h"
+#include "platform/XmlText.h"
 #include "platform/db/AdoTypes.h"
 
 namespace {
 
 QString escaped(const QString &text)
 {
-    QString out = text.toHtmlEscaped(); // & < > "
+    QString out = XmlCarriableText(text).toHtmlEscaped(); // & < > "
     out.replace(QLatin1Char('\''), QLatin1String("&apos;"));
     return out;
 }

@@ -2,7 +2,6 @@
 
 #include "data/AttachmentChanges.h"
 #include "data/CADORecordset.h"
-#include "data/COleCurrency.h"
 #include "data/COleFile.h"
 #include "data/ObjectArchive.h"
 #include "platform/db/AdoTypes.h"
@@ -67,13 +66,6 @@ bool writeValue(CADORecordset &recordset, const QString &field, const QString &v
                 AttachmentChanges &files)
 {
     const int type = recordset.GetFieldType(field);
-    if (type == adodb::adCurrency) {
-        COleCurrency currency;
-        if (value.isEmpty() || !currency.ParseCurrency(value))
-            if (!currency.ParseCurrency(QStringLiteral("0")))
-                return recordset.SetFieldNull(field);
-        return recordset.SetFieldCurrency(field, currency);
-    }
     if (adodb::IsBinaryType(type))
         return value.isEmpty() ? removeAttachment(recordset, field, files)
                                : writeAttachment(recordset, field, value, files);
@@ -81,22 +73,12 @@ bool writeValue(CADORecordset &recordset, const QString &field, const QString &v
     return recordset.SetFieldText(value, field);
 }
 
-// Whether an edited record's NULL field is submitted as a NULL reads: empty, or 0 in a number
-// column (a NULL number shows as 0). Such a field stays NULL, so that a save of another field of
-// the record does not write 0 or an empty text into it.
+// Whether an edited record's NULL field is submitted as a NULL reads: empty (a NULL number reads
+// empty too). Such a field stays NULL, so that a save of another field of the record does not
+// write an empty text into it; a typed 0 is a value and is stored.
 bool submitsItsNull(CADORecordset &recordset, const QString &field, const QString &value)
 {
-    if (recordset.GetEditMode() != kEditing || !recordset.IsFieldNull(field))
-        return false;
-    if (value.isEmpty())
-        return true;
-    const int type = recordset.GetFieldType(field);
-    if (!adodb::IsIntegerType(type) && !adodb::IsRealType(type) && type != adodb::adCurrency
-        && type != adodb::adBoolean)
-        return false;
-    bool number = false;
-    const double read = value.toDouble(&number);
-    return number && read == 0;
+    return recordset.GetEditMode() == kEditing && value.isEmpty() && recordset.IsFieldNull(field);
 }
 
 } // namespace

@@ -16,7 +16,9 @@
 #include "data/SmsOutbox.h"
 #include "data/SqlCalculations.h"
 #include "data/Triggers.h"
+#include "foundation/SafeLiteral.h"
 #include "foundation/XmlItems.h"
+#include "platform/db/AdoTypes.h"
 
 #include <QXmlStreamWriter>
 
@@ -83,6 +85,64 @@ bool fillSubmitted(CADORecordset &recordset, const CSendData &request, int stamp
     return false;
 }
 
+// The wrapper's error code of a write-back that finds no row.
+constexpr adodb::HRESULT kRowNotLocated = adodb::HRESULT(0x80040E38u);
+
+// The refusal of a save whose record is no longer there as the key names it.
+const QString kRecordGone = QStringLiteral("记录已不存在或已被他人修改");
+
+bool isPostgres(CLocalDataService &service)
+{
+    const auto connection = service.Connection().GetConnection();
+    return connection && connection->engine() == adodb::Engine::Postgres;
+}
+
+// Opens the record that an update or delete names, inside the save's transaction: on PostgreSQL
+// locked until the transaction ends (a SQLite save holds the write lock from its start), so that
+// what the save decides from the record is what it changes, and another session's change waits
+// or is seen. A table without a primary key has the record written back by the key's own
+// condition, which the engine compares in its own form. False, with the reason, when the key
+// names no record; `single` also refuses a key that names several.
+bool openSavedRecord(CLocalDataService &service, const CSendData &request, CADORecordset &recordset,
+                     bool single, CGetData &reply)
+{
+    const QString condition =
+        BuildKeyCondition(service, request.TableName, request.KeyField, request.KeyValue);
+    if (condition.isEmpty())
+        return false;
+    QString select = QStringLiteral("select * from %1 where %2").arg(request.TableName, condition);
+    if (isPostgres(service))
+        select += QStringLiteral(" for update");
+    if (!recordset.OpenQuery(select) || !recordset.IsOpen())
+        return false;
+    const int count = recordset.GetRecordCount();
+    if (count == 0) {
+        reply.Message = kRecordGone;
+        return false;
+    }
+    if (single && count != 1) {
+        reply.Message = QStringLiteral("键值%1对应%2条记录,没有保存").arg(request.KeyValue).arg(count);
+        return false;
+    }
+    recordset.SetRowCondition(condition);
+    return true;
+}
+
+// A key column that the add left without a value: SQLite keeps NULL in a primary key that is not
+// the table's row number, and the record could never be found again.
+bool keyHasValues(CADORecordset &recordset, CGetData &reply)
+{
+    for (int i = 0; i < recordset.GetFieldCount(); ++i) {
+        DbFieldInfo info{};
+        if (recordset.GetFieldInfo(i, &info) && (info.m_lAttributes & adodb::adFldKeyColumn)
+            && recordset.IsFieldNullAt(i)) {
+            reply.Message = QStringLiteral("主键字段%1没有值").arg(recordset.GetFieldName(i));
+            return false;
+        }
+    }
+    return true;
+}
+
 // The steps of an add inside its transaction; false at the first failure.
 bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
                const SessionContext &session, CADORecordset &recordset,
@@ -101,7 +161,7 @@ bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
     CollectControlTriggers(service, request, recordset, scripts, session, number);
     if (!executeScripts(service, scripts.BeforeSave, scripts.OwnBefore))
         return false;
-    if (!recordset.Update())
+    if (!recordset.Update() || !keyHasValues(recordset, reply))
         return false;
     if (!executeScripts(service, scripts.AfterSave, scripts.OwnAfter))
         return false;
@@ -126,8 +186,12 @@ bool updateRecord(CLocalDataService &service, CSendData &request, CGetData &repl
         return false;
     if (!executeScripts(service, scripts.BeforeSave, scripts.OwnBefore))
         return false;
-    if (!recordset.Update())
+    if (!recordset.Update()) {
+        // The before-scripts may have changed or removed the record.
+        if (recordset.GetLastErrorCode() == kRowNotLocated)
+            reply.Message = kRecordGone;
         return false;
+    }
     if (!executeScripts(service, scripts.OwnAfter, scripts.AfterSave))
         return false;
     request.KeyValue = GetKeyValues(recordset, request.KeyField);
@@ -150,8 +214,10 @@ bool deleteRecord(CLocalDataService &service, CSendData &request, CGetData &repl
         || !service.Connection().Execute(statement, &deleted))
         return false;
     // A key that names no record deletes nothing: no success, and no detail rows go.
-    if (deleted == 0)
+    if (deleted == 0) {
+        reply.Message = kRecordGone;
         return false;
+    }
     if (!service.Connection().ExecuteStored(scripts.OwnAfter))
         return false;
     if (request.Reserved1 == 0 && !DeleteDetailLists(service, request.KeyConditions))
@@ -190,28 +256,27 @@ void HandleUpdateRecord(CLocalDataService &service, CSendData &request, CGetData
 {
     if (request.TableName.isEmpty() || request.KeyField.isEmpty() || request.KeyValue.isEmpty())
         return;
-    CADORecordset recordset(&service.Connection());
-    const QString select =
-        BuildKeySelect(service, request.TableName, request.KeyField, request.KeyValue);
-    if (!recordset.OpenQuery(select) || !recordset.IsOpen() || recordset.GetRecordCount() != 1)
-        return;
-    ControlTriggerScripts scripts;
-    CollectControlTriggers(service, request, recordset, scripts, session);
-    const QString stored = RecordAsContentsText(recordset); // before the change
-
     SaveTransaction transaction(service);
     if (!transaction.Begin(reply))
         return;
-    if (updateRecord(service, request, reply, session, recordset, scripts, transaction.Files())) {
-        reply.Status = 1;
-        reply.FileName = request.CountSql;
-        if (QueryCounts counts; CountQueryRecords(service, request, session, &counts))
-            reply.TotalsXml = counts.TotalsXml;
-        runSmsRules(service, request, 6, request.Contents, stored, reply);
-        // Designs changed through record saves move the design time stamp of the login reply.
-        if (request.TableName == QLatin1String("MODEL")
-            || request.TableName == QLatin1String("NAVIGATE"))
-            service.Connection().Execute(QStringLiteral("update System set LastTime=getdate()"));
+    // The record as it is when this save changes it: the triggers' row references, the stored
+    // record of the text-message rules and what the record fill keeps all read it.
+    CADORecordset recordset(&service.Connection());
+    if (openSavedRecord(service, request, recordset, true, reply)) {
+        ControlTriggerScripts scripts;
+        CollectControlTriggers(service, request, recordset, scripts, session);
+        const QString stored = RecordAsContentsText(recordset); // before the change
+        if (updateRecord(service, request, reply, session, recordset, scripts, transaction.Files())) {
+            reply.Status = 1;
+            reply.FileName = request.CountSql;
+            if (QueryCounts counts; CountQueryRecords(service, request, session, &counts))
+                reply.TotalsXml = counts.TotalsXml;
+            runSmsRules(service, request, 6, request.Contents, stored, reply);
+            // Designs changed through record saves move the design time stamp of the login reply.
+            if (request.TableName == QLatin1String("MODEL")
+                || request.TableName == QLatin1String("NAVIGATE"))
+                service.Connection().Execute(QStringLiteral("update System set LastTime=getdate()"));
+        }
     }
     transaction.Finish(reply);
 }
@@ -221,25 +286,21 @@ void HandleDeleteRecord(CLocalDataService &service, CSendData &request, CGetData
 {
     if (request.TableName.isEmpty() || request.KeyField.isEmpty() || request.KeyValue.isEmpty())
         return;
-    CADORecordset recordset(&service.Connection());
-    const QString select =
-        BuildKeySelect(service, request.TableName, request.KeyField, request.KeyValue);
-    // A key that selects no record has nothing to delete.
-    if (!recordset.OpenQuery(select) || !recordset.IsOpen() || recordset.IsEOF())
-        return;
-    ControlTriggerScripts scripts;
-    CollectControlTriggers(service, request, recordset, scripts, session);
-    const QString stored = RecordAsContentsText(recordset);
-
     SaveTransaction transaction(service);
     if (!transaction.Begin(reply))
         return;
-    if (deleteRecord(service, request, reply, session, recordset, scripts)) {
-        reply.Status = 1;
-        reply.FileName = request.CountSql;
-        if (QueryCounts counts; CountQueryRecords(service, request, session, &counts))
-            writeRefresh(request, counts, reply);
-        runSmsRules(service, request, 7, QString(), stored, reply);
+    CADORecordset recordset(&service.Connection());
+    if (openSavedRecord(service, request, recordset, false, reply)) {
+        ControlTriggerScripts scripts;
+        CollectControlTriggers(service, request, recordset, scripts, session);
+        const QString stored = RecordAsContentsText(recordset);
+        if (deleteRecord(service, request, reply, session, recordset, scripts)) {
+            reply.Status = 1;
+            reply.FileName = request.CountSql;
+            if (QueryCounts counts; CountQueryRecords(service, request, session, &counts))
+                writeRefresh(request, counts, reply);
+            runSmsRules(service, request, 7, QString(), stored, reply);
+        }
     }
     transaction.Finish(reply);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-// Numbers in documents carry 6 decimals, dates "%Y-%m-%d %H:%M:%S".
+// Numbers in documents carry 6 decimals, dates "%Y-%m-%d %H:%M:%S"; a NULL number is empty.
 
 bool isDesignColumnName(const QString &name)
 {
@@ -51,7 +51,7 @@ void writePageCells(DataDocument &doc, const CSendData &request, CADORecordset &
                 doc.Cell(i, recordset.GetFieldRowTextAt(i, kDecimals, kDateAndTime));
             }
         } else {
-            doc.Cell(i, recordset.GetFieldTextAt(i, kDecimals, kDateAndTime));
+            doc.Cell(i, recordset.GetFieldRowTextAt(i, kDecimals, kDateAndTime));
         }
     }
 }
@@ -72,7 +72,7 @@ void writeStoredCells(DataDocument &doc, CADORecordset &recordset, CGetData &rep
             else
                 doc.Cell(i, recordset.GetFieldText(name, kDecimals, kDateAndTime));
         } else {
-            doc.Cell(i, recordset.GetFieldText(name, kDecimals, kDateAndTime));
+            doc.Cell(i, recordset.GetFieldRowText(name, kDecimals, kDateAndTime));
         }
     }
 }

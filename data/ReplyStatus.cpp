@@ -13,3 +13,9 @@ QString ReplyStatusText(int status)
         return QString();
     return QString::fromUtf16(texts[status]);
 }
+
+QString ReplyOverLimitText(qint64 limitBytes)
+{
+    constexpr qint64 kMiB = 1024 * 1024;
+    return QStringLiteral("返回的数据超过%1MB的上限,请缩小查询范围").arg((limitBytes + kMiB - 1) / kMiB);
+}

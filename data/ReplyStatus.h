@@ -22,6 +22,10 @@ enum ReplyStatus : int {
 // The status-bar text of a status 0..10; empty for any other value.
 QString ReplyStatusText(int status);
 
+// The reason a reply larger than the limit is refused, on either side: the limit in MiB (rounded
+// up). The size that counts is the reply's archive before compression.
+QString ReplyOverLimitText(qint64 limitBytes);
+
 enum ConnectionState : int {
     CONN_LOST = 0,    // no connection could be opened; the reconnect thread runs
     CONN_OK = 1,      // connected

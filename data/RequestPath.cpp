@@ -15,6 +15,7 @@
 #include "foundation/WindowMessages.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -111,7 +112,84 @@ void deliverReply(const QPointer<QObject> &window, std::unique_ptr<CGetData> rep
     }
 }
 
+// Held while the client logs in again, so that requests whose session ended together make one
+// new session.
+std::mutex &reloginLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// Logs in again with the stored name and digest, without a box; true with the new token stored.
+bool loginAgain(int replyWaitMs)
+{
+    if (!hasStoredLogin())
+        return false;
+    CSendData request;
+    request.Command = REQ_RELOGIN;
+    const StoredLogin login = GetStoredLogin();
+    request.CtrlName = login.UserName;
+    request.KeyValue = login.PasswordDigest;
+    request.Token = sessionToken();
+    const std::unique_ptr<CGetData> reply = ServerRequest(request, replyWaitMs);
+    if (!reply || reply->Status != REPLY_OK)
+        return false;
+    setSessionToken(reply->Token);
+    g_nConnectionState = CONN_OK;
+    return true;
+}
+
+// The server ended the session a request was sent with: logs in again, unless another request
+// has done so since. True when a session is there to send the request in.
+bool renewSession(int expiredToken, int replyWaitMs)
+{
+    std::lock_guard<std::mutex> locker(reloginLock());
+    if (sessionToken() != expiredToken && sessionToken() > 0)
+        return true;
+    return loginAgain(replyWaitMs);
+}
+
+// Requests of the session itself, which are not sent again in a new one.
+bool isSessionCode(int code)
+{
+    return code == REQ_LIST_USERS || code == REQ_LOGIN || code == REQ_RELOGIN || code == REQ_LOGOUT
+        || code == REQ_KEEP_ALIVE;
+}
+
+// One exchange with the server for a request of the session. The server refuses a request whose
+// session ended (--session-timeout, a restart, the user's rights changed) before it runs any of
+// it: the client logs in again and sends the request once more; a keep-alive only logs in again.
+// When that cannot be done the reply fails with the reason: a user's request is never dropped.
+std::unique_ptr<CGetData> sessionRequest(CSendData &request, int replyWaitMs)
+{
+    std::unique_ptr<CGetData> reply = ServerRequest(request, replyWaitMs);
+    if (!reply || reply->Status != REPLY_TOKEN_EXPIRED
+        || (isSessionCode(request.Command) && request.Command != REQ_KEEP_ALIVE))
+        return reply;
+    showStatus(ReplyStatusText(REPLY_TOKEN_EXPIRED));
+    const bool renewed = renewSession(request.Token, replyWaitMs);
+    if (renewed && request.Command == REQ_KEEP_ALIVE) {
+        reply->Status = REPLY_OK;
+        return reply;
+    }
+    if (renewed) {
+        request.Token = sessionToken();
+        reply = ServerRequest(request, replyWaitMs);
+        if (!reply || reply->Status != REPLY_TOKEN_EXPIRED)
+            return reply;
+    }
+    auto failed = std::make_unique<CGetData>();
+    failed->Status = REPLY_FAILED;
+    failed->Message = SessionEndedText();
+    return failed;
+}
+
 } // namespace
+
+QString SessionEndedText()
+{
+    return QStringLiteral("登录已失效,重新登录没有成功,请求没有执行");
+}
 
 void SetRequestGateway(CDataGateway *target)
 {
@@ -150,7 +228,7 @@ int RouteRequest(CSendData &request, CDataGateway *target, CGetData &reply)
     if (!isNetwork() || request.Route == 1)
         result = runInProcess(request, target);
     else if (request.Route == 0)
-        result = ServerRequest(request, replyWaitMs(target));
+        result = sessionRequest(request, replyWaitMs(target));
     else
         return 0;
     if (!result)
@@ -177,7 +255,7 @@ void ReportReplyStatus(const CGetData &reply)
         text = QStringLiteral("请求数据失败:\r\n") + reply.Message;
         // The status bar tells the outcome before the box holds the program up.
         showStatus(ReplyStatusText(REPLY_FAILED));
-        if (!reply.Message.isEmpty())
+        if (ReplyFailureShown(reply))
             ShowMessage(0, text);
     } else if (reply.Status >= REPLY_OK && reply.Status <= REPLY_ALREADY_LOGGED_IN) {
         text = ReplyStatusText(reply.Status);
@@ -187,6 +265,11 @@ void ReportReplyStatus(const CGetData &reply)
         SendMainWindowMessage(WM_SETDEBUGMESSAGE, 0, LPARAM(&text));
     if (!reply.Notice.isEmpty())
         ShowNotice(reply.Notice);
+}
+
+bool ReplyFailureShown(const CGetData &reply)
+{
+    return reply.Status == REPLY_FAILED && !reply.Message.isEmpty();
 }
 
 void ShowNotice(const QString &text)
@@ -229,8 +312,7 @@ int StartRequestThread(const CSendData &request, QObject *window, int tag, int r
     // Made here, on the window's thread; the worker only carries it.
     QPointer<QObject> target(window);
     requestWorkers().Start([copy = CSendData(request), target, tag, replyWaitMs]() mutable {
-        stopKeepAliveTimer();
-        std::unique_ptr<CGetData> reply = RequestRoundTrip(copy, replyWaitMs);
+        std::unique_ptr<CGetData> reply = sessionRequest(copy, replyWaitMs);
         // A failure's text stays in the status bar: "数据通信正常" follows answers only.
         const bool answered = reply && reply->Status != REPLY_FAILED;
         if (reply)
@@ -261,18 +343,8 @@ void RestartKeepAliveTimer()
 
 void Relogin()
 {
-    if (!hasStoredLogin())
-        return;
-    CSendData request;
-    request.Command = REQ_RELOGIN;
-    const StoredLogin login = GetStoredLogin();
-    request.CtrlName = login.UserName;
-    request.KeyValue = login.PasswordDigest;
-    CGetData reply;
-    if (RouteRequest(request, RequestGateway(), reply) == 1 && reply.Status == REPLY_OK) {
-        setSessionToken(reply.Token);
-        g_nConnectionState = CONN_OK;
-    }
+    if (!renewSession(sessionToken(), replyWaitMs(RequestGateway())))
+        showStatus(ReplyStatusText(REPLY_TOKEN_EXPIRED));
 }
 
 void OnKeepAliveTimer()

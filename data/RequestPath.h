@@ -5,7 +5,8 @@
 // CGetData, valid during the call only). Between them and the two executors (the application
 // server over TCP, the in-process data service of the data gateway) the path stamps the session
 // token, routes by setting and Route, reports the reply status, keeps the keep-alive timer
-// running and logs in again when the server reports an expired session.
+// running and logs in again when the server reports an expired session: a request the server
+// refused for that reason is sent once more in the new session, or fails with the reason.
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/ReplyStatus.h"
@@ -32,12 +33,18 @@ int RouteRequestAsync(CSendData &request, QObject *window, CDataGateway *gateway
 // wait for the reply once the request is sent (the gateway's).
 std::unique_ptr<CGetData> ServerRequest(CSendData &request, int replyWaitMs);
 void ReportReplyStatus(const CGetData &reply);
+// Whether ReportReplyStatus shows the reply's failure in a box ("请求数据失败:" and the reply's
+// message): a caller that has the reply says nothing more, so one failure gives one box.
+bool ReplyFailureShown(const CGetData &reply);
 void ShowNotice(const QString &text);
 // Hands the reply to the window (status 0 or 1), or starts the re-login (status 2); the reply is
 // deleted afterwards.
 void DeliverReply(QObject *window, std::unique_ptr<CGetData> reply, int tag);
 void RestartKeepAliveTimer();
+// Logs in again with the stored name and digest (once for requests whose session ended together).
 void Relogin();
+// The reason a request fails whose session ended when the client could not log in again.
+QString SessionEndedText();
 // Runs the request on a new worker thread against the server; returns 1 at once. The window gets
 // the reply, a failed reply when a step after connecting failed, or an empty one (status 0) when
 // no connection opened.

@@ -43,10 +43,14 @@ bool SaveTransaction::Finish(CGetData &reply)
         m_files.Rollback();
         return false;
     }
+    // The failed statement's reason is taken before the rollback: the engine may have ended the
+    // transaction itself (SQLite on a full sequence or disk), and the rollback's own failure must
+    // not take the reason's place.
+    const QString failure = m_connection.GetLastError();
     m_connection.RollbackTrans();
     // A refusal the steps explained keeps its message.
     if (reply.Message.isEmpty())
-        reply.Message = m_connection.GetLastError();
+        reply.Message = failure.isEmpty() ? m_connection.GetLastError() : failure;
     m_files.Rollback();
     return false;
 }

@@ -11,6 +11,7 @@
 #include "foundation/StartupText.h"
 
 #include <QElapsedTimer>
+#include <QtEndian>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -99,7 +100,7 @@ std::unique_ptr<CGetData> failedExchange(int code)
 {
     auto reply = std::make_unique<CGetData>();
     reply->Status = REPLY_FAILED;
-    reply->Message = NetStatusText(code);
+    reply->Message = ExchangeFailureText(code);
     return reply;
 }
 
@@ -116,7 +117,7 @@ int sendFailed(int socket, int code, int *failure)
 std::unique_ptr<CGetData> receiveFailed(int socket, int code, int *failure)
 {
     CloseSocket(socket);
-    showText(NetStatusText(code));
+    showText(ExchangeFailureText(code));
     *failure = code;
     return nullptr;
 }
@@ -178,6 +179,11 @@ QString NetStatusText(int code)
     if (code < 0 || code >= int(std::size(texts)))
         return QString();
     return QString::fromUtf16(texts[code]);
+}
+
+QString ExchangeFailureText(int code)
+{
+    return code == kReplyOverLimit ? ReplyOverLimitText(g_nMaxReplyLength) : NetStatusText(code);
 }
 
 bool IsCompressedFileType(const QString &extension)
@@ -367,12 +373,25 @@ std::unique_ptr<CGetData> ReceiveReply(int socket, int replyWaitMs, int *failure
     if (ReceiveSome(socket, headerBytes, kPacketHeaderSize) != kPacketHeaderSize
         || !PacketHeader::FromBytes(QByteArrayView(headerBytes, kPacketHeaderSize), &header))
         return receiveFailed(socket, NET_HEADER_RECEIVE_FAILED, failure);
-    // An announced length over the limit is refused like a bad header, before any allocation.
-    if (header.Length < 1 || header.Length > g_nMaxReplyLength || !header.HasValidCompressFlag())
+    if (header.Length < 1 || !header.HasValidCompressFlag())
         return receiveFailed(socket, NET_NO_DATA, failure);
+    // A reply over the limit is refused before anything is allocated for it: by the frame's
+    // length, and for a compressed body by the expanded length that its first bytes announce.
+    if (header.Length > g_nMaxReplyLength)
+        return receiveFailed(socket, kReplyOverLimit, failure);
     SendStartupTextEx(header.Length, QStringLiteral("正在下载数据"));
     QByteArray body(qsizetype(header.Length) + 1, '\0');
-    if (ReceiveBody(header.Length, socket, body.data()) < header.Length)
+    constexpr int kExpandedLengthSize = 4;
+    int received = 0;
+    if (header.IsCompressed() && header.Length >= kExpandedLengthSize) {
+        if (ReceiveBody(kExpandedLengthSize, socket, body.data()) < kExpandedLengthSize)
+            return receiveFailed(socket, NET_RECEIVE_FAILED, failure);
+        const quint32 expanded = qFromLittleEndian<quint32>(body.constData());
+        if (expanded > quint32(g_nMaxReplyLength))
+            return receiveFailed(socket, kReplyOverLimit, failure);
+        received = kExpandedLengthSize;
+    }
+    if (received + ReceiveBody(header.Length - received, socket, body.data() + received) < header.Length)
         return receiveFailed(socket, NET_RECEIVE_FAILED, failure);
     body.truncate(header.Length);
     std::unique_ptr<CGetData> reply;

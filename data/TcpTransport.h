@@ -40,6 +40,12 @@ enum NetStatus : int {
 // The text of a NetStatus code; empty outside 0..20.
 QString NetStatusText(int code);
 
+// The failure of an exchange whose reply is larger than the client takes (MaxReplyMB), beside the
+// NetStatus codes of the steps.
+inline constexpr int kReplyOverLimit = 100;
+// The text of a step's failure: NetStatusText, or the reason of kReplyOverLimit.
+QString ExchangeFailureText(int code);
+
 // Wait for a connection, for writability, and for each block of a transfer once it has begun.
 // The wait for the reply to begin is the caller's: the server answers when its work is done.
 inline constexpr int kNetWaitMs = 5000;
@@ -70,7 +76,9 @@ int SendRequestPacket(CSendData &request, int *failure);
 // Bytes sent in blocks of at most 1,024, posting the progress; 0 after a failure.
 int SendBody(int socket, const char *bytes, int count);
 // Reads the reply frame, waiting up to replyWaitMs for it to begin, and closes the socket; null
-// when no reply could be read, with *failure the NetStatus code of the step that failed.
+// when no reply could be read, with *failure the NetStatus code of the step that failed. A reply
+// whose archive is larger than g_nMaxReplyLength (the frame's length, or a compressed body's own
+// length header) is refused as soon as the frame tells it, before the body is read.
 std::unique_ptr<CGetData> ReceiveReply(int socket, int replyWaitMs, int *failure);
 // Bytes received; 0 after a failure.
 int ReceiveBody(int count, int socket, char *buffer);

@@ -9,6 +9,7 @@
 #include "foundation/SafeLiteral.h"
 #include "foundation/ScriptEval.h"
 #include "foundation/WholeWords.h"
+#include "platform/XmlText.h"
 
 #include <QDomDocument>
 
@@ -66,7 +67,7 @@ QDomElement childByNameAnyCase(const QDomElement &parent, const QString &name)
 }
 
 void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocument &reply, QDomElement grid,
-              const QString &link);
+              const QString &link, QStringList &changed);
 
 QDomElement replyGrid(QDomDocument &reply, const QDomElement &parameter)
 {
@@ -76,8 +77,9 @@ QDomElement replyGrid(QDomDocument &reply, const QDomElement &parameter)
     return grid;
 }
 
+// changed collects the columns whose values lost characters XML cannot carry.
 void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocument &reply, QDomElement grid,
-              const QString &link)
+              const QString &link, QStringList &changed)
 {
     CADORecordset rs(&service.Connection());
     // A grid's statement comes as the grid keeps it, with its filter macros: they stand for no
@@ -128,7 +130,10 @@ void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocu
                 }
             }
             QDomElement cell = reply.createElement(name);
-            cell.appendChild(reply.createTextNode(value));
+            bool leftOut = false;
+            cell.appendChild(reply.createTextNode(XmlCarriableText(value, &leftOut)));
+            if (leftOut && !changed.contains(name))
+                changed.append(name);
             col.appendChild(cell);
         }
         row.appendChild(col);
@@ -141,7 +146,7 @@ void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocu
                 terms.append(filterTerm(own, rs.GetFieldType(parent), rs.GetFieldText(parent, 6, 1)));
             }
             QDomElement childGrid = replyGrid(reply, child);
-            fillGrid(service, child, reply, childGrid, terms.join(QStringLiteral(" and ")));
+            fillGrid(service, child, reply, childGrid, terms.join(QStringLiteral(" and ")), changed);
             ctrl.appendChild(childGrid);
         }
         row.appendChild(ctrl);
@@ -162,12 +167,16 @@ void HandleWordData(CLocalDataService &service, CSendData &request, CGetData &re
     QDomDocument document;
     QDomElement word = document.createElement(QStringLiteral("WORD"));
     document.appendChild(word);
+    QStringList changed;
     for (QDomElement grid = parameters.documentElement().firstChildElement(QStringLiteral("GRID")); !grid.isNull();
          grid = grid.nextSiblingElement(QStringLiteral("GRID"))) {
         QDomElement out = replyGrid(document, grid);
-        fillGrid(service, grid, document, out, QString());
+        fillGrid(service, grid, document, out, QString(), changed);
         word.appendChild(out);
     }
+    // The columns whose values lost characters, for the client to tell the user.
+    if (!changed.isEmpty())
+        word.setAttribute(QStringLiteral("CHANGED"), changed.join(u';'));
     reply.TotalsXml = document.toString(-1);
     reply.Status = 1;
 }

@@ -1,6 +1,10 @@
 #include "data/XmlEscape.h"
 
-void AppendXmlEscaped(QString &out, QStringView text, XmlEscaping escaping)
+#include "platform/XmlText.h"
+
+namespace {
+
+void appendEscaped(QString &out, QStringView text, XmlEscaping escaping)
 {
     const QChar *data = text.data();
     const qsizetype size = text.size();
@@ -40,13 +44,21 @@ void AppendXmlEscaped(QString &out, QStringView text, XmlEscaping escaping)
             reference = QLatin1StringView("&#13;");
             break;
         default:
-            if (c >= 0x20 && c < 0xFFFE)
-                continue;
-            break; // left out
+            continue;
         }
         out.append(data + plain, i - plain);
         out.append(reference);
         plain = i + 1;
     }
     out.append(data + plain, size - plain);
+}
+
+} // namespace
+
+void AppendXmlEscaped(QString &out, QStringView text, XmlEscaping escaping)
+{
+    if (IsXmlCarriable(text))
+        appendEscaped(out, text, escaping);
+    else
+        appendEscaped(out, XmlCarriableText(text), escaping);
 }

@@ -10,6 +10,6 @@ enum class XmlEscaping {
     Attribute,  // as writeAttribute: also tab, line feed and carriage return as references
 };
 
-// Other control characters and the non-characters U+FFFE and U+FFFF are left out, as the writer
-// leaves them out.
+// Characters XML cannot carry are left out (XmlCarriableText), as the writer leaves most of them
+// out.
 void AppendXmlEscaped(QString &out, QStringView text, XmlEscaping escaping);

@@ -69,10 +69,11 @@ void RunMessageQueue(const QString &messageList, QObject *control)
         MessageArgs command;
         command.Target = item.attribute(QStringLiteral("ACCEPT"));
         // An open-window list is filled by the window after it is split: no value can split it.
-        const QString parameter = item.attribute(QStringLiteral("MESSAGEPAR"));
+        const QString stored = item.attribute(QStringLiteral("MESSAGEPAR"));
         command.Value = messageType == MT_OPEN_WINDOW
-            ? parameter
-            : SubstituteParamsFromWindow(parameter, parentWindow(guard), parameterLiteral(messageType));
+            ? stored
+            : SubstituteParamsFromWindow(stored, parentWindow(guard), parameterLiteral(messageType));
+        command.FromValues = command.Value != stored;
 
         if (sendCondition == 1 || sendCondition == 2) {
             const QString condition = SubstituteParamsFromWindow(

@@ -115,6 +115,10 @@ struct MessageArgs {
     // A sender that asks for a value sets it to 0; the router that reached a receiver of the
     // name sets it non-zero.
     int Delivered = 0;
+    // Set by a message list when Value holds values filled into the stored parameter; clear
+    // when Value is the parameter as the designer stored it. Receivers that would give a page
+    // more standing for a designer's own text (the HTML page's address) ask it.
+    bool FromValues = false;
 };
 
 // The wParam of WM_SOCKETRET for a panel's own asynchronous requests: the tag it chose when it

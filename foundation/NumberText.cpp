@@ -4,6 +4,8 @@
 #include "platform/TextConvert.h"
 #include "foundation/Session.h"
 
+#include <QRegularExpression>
+
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -56,6 +58,42 @@ QString FormatWholeDecimal(qint64 value, int decimals)
     return text;
 }
 
+QString FormatDecimalText(const QString &input, int decimals)
+{
+    if (decimals < 0 || decimals > 15)
+        decimals = 2;
+    const QString text = input.trimmed();
+    static const QRegularExpression plain(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    const QRegularExpressionMatch m = plain.match(text);
+    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0)) {
+        static const QRegularExpression exponent(
+            QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)[eE][+-]?\\d+$"));
+        return exponent.match(text).hasMatch() ? FormatDecimal(text.toDouble(), decimals) : input;
+    }
+    const QString fraction = m.captured(3);
+    // The digits kept, as one run without the point, then rounded up by the first one dropped.
+    QString digits = (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2))
+        + fraction.left(decimals).leftJustified(decimals, u'0');
+    if (fraction.size() > decimals && fraction.at(decimals) >= u'5') {
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && digits.at(i) == u'9'; --i)
+            digits[i] = u'0';
+        if (i < 0)
+            digits.prepend(u'1');
+        else
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+    }
+    qsizetype lead = 0; // leading zeros of the whole part, one digit kept
+    while (lead < digits.size() - decimals - 1 && digits.at(lead) == u'0')
+        ++lead;
+    digits = digits.mid(lead);
+    QString result = m.captured(1) == u"-" ? QStringLiteral("-") : QString();
+    result += digits.left(digits.size() - decimals);
+    if (decimals > 0)
+        result += u'.' + digits.right(decimals);
+    return result;
+}
+
 QString FormatDecimal(double value, int decimals)
 {
     if (decimals < 0 || decimals > 15)
@@ -66,6 +104,16 @@ QString FormatDecimal(double value, int decimals)
     if (r.ec != std::errc())
         return QString::number(value, 'f', decimals);
     return QString::fromLatin1(buffer, r.ptr - buffer);
+}
+
+QString FormatExactDecimal(double value, int decimals)
+{
+    const QString text = FormatDecimal(value, decimals);
+    if (!std::isfinite(value) || text.toDouble() == value)
+        return text;
+    char buffer[400];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return r.ec == std::errc() ? QString::fromLatin1(buffer, r.ptr - buffer) : text;
 }
 
 int MainWindowMessageBox(const QString &text, const QString &caption, unsigned style)

@@ -12,8 +12,16 @@ QString DoubleToStr(double value, int digits);
 QString FloatToStr(float value);
 // "%.Nf" for N in 0..15; any other N formats with 2 decimals.
 QString FormatDecimal(double value, int decimals);
+// FormatDecimal when its text reads back as the same double, else the shortest text that does
+// (in fixed form): a value that names a record (a key) never comes back as another one.
+QString FormatExactDecimal(double value, int decimals);
 // The same for a whole number, exactly in every digit (also past what a double holds).
 QString FormatWholeDecimal(qint64 value, int decimals);
+// The same for a number given as text, rounded half away from zero on its own decimal digits, so
+// that no digit passes through a double ("9007199254740993.000000" stays whole, "2.675" gives
+// "2.68"). An empty text (a NULL number) stays empty, a text that is no plain number
+// ("Infinity", "12abc") is kept as it is, and one with an exponent is read as a double.
+QString FormatDecimalText(const QString &text, int decimals);
 
 // A notice (mode 0, OK, returns false) or a question (mode 1, Yes/No, returns true for Yes),
 // captioned "提示" and owned by the main window. Other modes show nothing and return false.

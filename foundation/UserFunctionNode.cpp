@@ -50,14 +50,31 @@ const UserFunctionNode *OpenableRightsNode(const UserFunctionTree &rights, int i
     return node;
 }
 
-QString WhyNotOpenable(const UserFunctionTree &rights, int id)
+bool OpensWindow(int nodeType)
 {
-    const UserFunctionNode *node = findNode(rights, id);
-    if (!node)
-        return QStringLiteral("窗口%1不存在,或您没有打开它的权限").arg(id);
-    if (node->NodeType == 3)
-        return QStringLiteral("“%1”是数据采集窗口,只能由需要它的控件打开,不能这样打开").arg(node->NodeName);
-    if (node->NodeType != 2 && node->NodeType != 5)
-        return QStringLiteral("“%1”不是数据操作窗口,不能这样打开").arg(node->NodeName);
-    return QStringLiteral("“%1”的上级节点对您不可见,不能打开").arg(node->NodeName);
+    return nodeType == 2 || nodeType == 3 || nodeType == 5;
+}
+
+bool ModuleNodeRights(const UserFunctionTree &rights, int nodeId, int nodeType, bool mayDesign,
+                      SheetRecord *record)
+{
+    record->moduleId = nodeId;
+    if (!mayDesign)
+        return OpensWindow(nodeType) && OpenableRightsNode(rights, nodeId, record);
+    if (nodeType == 5) {
+        record->readOnly = record->noAdd = record->noDelete = 0;
+        return true;
+    }
+    if (nodeType != 2 && nodeType != 3)
+        return false;
+    record->readOnly = record->noAdd = record->noDelete = 1;
+    for (const UserFunctionNode &entry : rights) {
+        if (entry.ID == nodeId && entry.NodeType == 2) {
+            record->readOnly = entry.ReadOnly;
+            record->noAdd = entry.NoAdd;
+            record->noDelete = entry.NoDelete;
+            break;
+        }
+    }
+    return true;
 }

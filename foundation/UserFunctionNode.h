@@ -32,8 +32,19 @@ int IsNodeChainVisible(const UserFunctionTree &rights, int parentId, int flag);
 // own rights; a hidden operation window (5), with full rights. Null when it may not open.
 const UserFunctionNode *OpenableRightsNode(const UserFunctionTree &rights, int id,
                                            SheetRecord *module);
-// Why OpenableRightsNode refuses module id, in words for the user.
-QString WhyNotOpenable(const UserFunctionTree &rights, int id);
+
+// The module tree's rule for opening node nodeId of that type, also followed by a panel's button
+// that opens a node by its number: the rights flags go to *record. With the design right: types 2
+// and 3 with the rights of the rights-tree entry of the same ID whose NodeType is 2 (all
+// restricted when there is none), type 5 unrestricted. Without it, a node opens only as the user's
+// menu opens it (OpenableRightsNode): a module his department was not granted does not open.
+// False for the types that open nothing (0, 1, 4 and others) and for the nodes that may not open.
+bool ModuleNodeRights(const UserFunctionTree &rights, int nodeId, int nodeType, bool mayDesign,
+                      SheetRecord *record);
+// What a user is told when a window he may not open is asked for.
+inline const QString kModuleRefusal = QStringLiteral("您的权限不允许打开此模块!");
+// Node types that open a window: a data window, a collection window, a hidden operation window.
+bool OpensWindow(int nodeType);
 
 // The window that keeps the logged-in user's rights tree: the main frame. Panels read the
 // control rights of their window from the application's main window through it.

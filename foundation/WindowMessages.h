@@ -66,7 +66,8 @@ struct SheetRecord {
 struct OpenModuleRequest {
     QPointer<QObject> sender;
     int commandId = 0;
-    // A window's request to open a node: when the node cannot be opened, the user is told why
-    // (the main frame's own commands travel the same way and are then run by the frame).
-    bool sayWhyNot = false;
+    // Decided as the module tree decides (a panel's button that opens a node by its number): a
+    // user with the design right opens a window his department was not granted, read-only; anyone
+    // else is told that he may not open it.
+    bool asModuleTree = false;
 };

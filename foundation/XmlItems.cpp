@@ -1,6 +1,7 @@
 #include "foundation/XmlItems.h"
 
 #include "platform/TextConvert.h"
+#include "platform/XmlText.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -47,8 +48,9 @@ bool ReadXmlItems(const QString &document, QList<XmlItem> *items)
     return ok;
 }
 
-void WriteXmlText(QXmlStreamWriter &writer, const QString &text)
+void WriteXmlText(QXmlStreamWriter &writer, const QString &given)
 {
+    const QString text = IsXmlCarriable(given) ? given : XmlCarriableText(given);
     qsizetype from = 0;
     for (qsizetype cr = text.indexOf(u'\r'); cr >= 0; cr = text.indexOf(u'\r', from)) {
         writer.writeCharacters(text.mid(from, cr - from));

@@ -31,6 +31,7 @@ bool ForEachXmlItem(const QString &document, const std::function<void(QXmlStream
 
 // Writes text as character data that reads back unchanged: a carriage return goes as the
 // reference "&#13;", which readers keep, where a bare one would be read as a line feed.
+// Characters XML cannot carry are left out.
 void WriteXmlText(QXmlStreamWriter &writer, const QString &text);
 // An element of that name holding text, written as WriteXmlText does.
 void WriteXmlTextElement(QXmlStreamWriter &writer, const QString &name, const QString &text);

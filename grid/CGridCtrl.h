@@ -10,6 +10,8 @@
 #include "platform/WinTypes.h"
 
 #include <QAbstractScrollArea>
+#include <QEventLoop>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
@@ -20,6 +22,7 @@
 
 class CGetData;
 class CSendData;
+struct DataReplyCell;
 class CTextTipWnd;
 class GridWaitingPicture;
 class QMimeData;
@@ -306,9 +309,31 @@ private:
     void OnAddReply(CGetData &reply, bool sameRows);
     // A failed add, edit or delete: its configured tip and the reason the reply gives.
     void ShowWriteFailure(const QString &tip, const CGetData &reply);
+    // A failed add or edit: "数据保存失败:" and the reason, in a box named by the configured tip.
+    void ShowSaveFailure(const QString &tip, const CGetData &reply);
     QString ParentValue(const QString &name, bool *answered = nullptr);
     LRESULT SendToParent(int type, MessageArgs &args, bool dataChange = false);
-    int RunPopupWindow(int modelId, const QString &presets, QString *record);
+    int RunPopupWindow(int modelId, const QString &presets, QString *record,
+                       const GridServices::WindowAcceptor &accept = {});
+    // Runs the add or edit window; on its OK the collected record is made into a request by
+    // build and saved while the window stays open: a refusal or a failed save keeps it open with
+    // the user's values. 1 when a save was sent.
+    // What a save builder made of the window's record: a request to send, nothing to save (the
+    // window closes), or a refusal it has shown (the window stays open).
+    enum { kSaveRefused = -1, kSaveNothing = 0, kSaveSend = 1 };
+    using SaveBuilder = std::function<int(const QString &record, CSendData &request)>;
+    LRESULT RunSavingWindow(int modelId, const QString &presets, QString record, int tag, int row,
+                            const SaveBuilder &build);
+    // Posts a save and waits for its reply (it comes at once stand-alone); true when it stored.
+    bool SaveAndWait(int tag, CSendData &request, int row);
+    // Build the add (edit) request from the window's record, as a SaveBuilder.
+    int BuildAddRequest(const QString &result, CSendData &request);
+    int BuildEditRequest(const QString &result, const QHash<QString, QString> &stored,
+                         const QString &keys, int row, CSendData &request);
+    // The window values whose control names no field of the grid, named, when they are not empty.
+    QStringList UnboundValues(const QList<DataReplyCell> &values) const;
+    // The grid's record count after an add or delete changed it by delta, on the page controls.
+    void CountChanged(int delta);
     void ShowBox(const QString &text, const QString &caption);
     void ReportMissingParams();
     int MovePage(int page);
@@ -362,7 +387,16 @@ private:
     void hideWaiting();
     int m_nRowGeneration = 0;
     QList<int> m_PendingTickets;
+    // The save an add or edit window waits for, and its outcome.
+    int m_nSaveTicket = -1;
+    int m_nSaveStatus = -1;
+    QPointer<QEventLoop> m_pSaveWait;
+    // The query's record count, as the last page told it and adds and deletes changed it.
+    int m_nRecordCount = 0;
     bool m_bRelayingValue = false;
+    // A detail grid: the statement whose missing parameters it has told about since its master
+    // last showed a new page; the same statement is not told about again on another master row.
+    QString m_strToldMissingParams;
 
     bool m_bCreated = false;
     bool m_bPrinting = false;

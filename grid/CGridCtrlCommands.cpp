@@ -57,6 +57,10 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
     case MT_DELETE: return OnDelete();
     case MT_EDIT: return OnEdit(a.Value);
     case MT_REFRESH:
+        // Another row of the master on its page ("0", or the window's own record) is no reason
+        // to tell again about the same missing parameters; a new page or a plain refresh is.
+        if (GridType == 1 && a.Value != QLatin1String("0") && !a.Value.startsWith(u'<'))
+            m_strToldMissingParams.clear();
         // A detail told of its master's new page is refreshed again at once, when the master
         // makes its first row the focus row: that refresh alone loads it (and a detail that
         // cannot load says so once).
@@ -374,10 +378,24 @@ LRESULT CGridCtrl::OnSumColumn(const QString &value)
     const int type = GetCell(0, col)->fieldType;
     QString text;
     if (type == 2 || type == 3 || (type >= 16 && type <= 21)) {
+        // Whole numbers add exactly; a fraction that SQLite keeps in an integer column makes the
+        // sum a real one.
         qint64 sum = 0;
-        for (int row = m_nFixedRows; row < m_nRows; ++row)
-            sum += LeadingInt64(GetItemValue(row, col));
-        text = QString::number(sum);
+        double fractions = 0;
+        bool real = false;
+        for (int row = m_nFixedRows; row < m_nRows; ++row) {
+            const QString value = GetItemValue(row, col);
+            bool whole = false;
+            const qint64 n = value.trimmed().toLongLong(&whole);
+            if (whole || value.trimmed().isEmpty()) {
+                sum += n;
+            } else {
+                fractions += LeadingDouble(value);
+                real = true;
+            }
+        }
+        text = real ? FormatDecimal(double(sum) + fractions, g_process.SoftPrecision)
+                    : QString::number(sum);
     } else if (IsDecimalAdoType(type)) {
         // The stored values, read the same in every locale.
         double sum = 0;

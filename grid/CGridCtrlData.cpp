@@ -17,6 +17,7 @@
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
 #include "platform/TextConvert.h"
+#include "platform/XmlText.h"
 #include "res/Strings.h"
 #include "foundation/BuiltIns.h"
 #include "foundation/ControlKinds.h"
@@ -109,6 +110,11 @@ void CGridCtrl::ReportMissingParams()
     QString debug = QStringLiteral("参数不全:") + WorkingSQL;
     if (g_hMainWnd)
         SendMessage(g_hMainWnd, WM_SETDEBUGMESSAGE, 0, LPARAM(&debug));
+    if (GridType == 1) {
+        if (m_strToldMissingParams == SQLText)
+            return;
+        m_strToldMissingParams = SQLText;
+    }
     ShowBox(QStringLiteral("SQL语句参数不全,退出访问!"), QStringLiteral("警告"));
 }
 
@@ -139,6 +145,12 @@ void CGridCtrl::DeliverTicketReply(int ticket, int generation, int row, const QS
 {
     if (!m_PendingTickets.removeOne(ticket))
         return;
+    // The save an add or edit window waits for: its outcome, once the reply below is handled.
+    if (ticket == m_nSaveTicket) {
+        m_nSaveStatus = reply ? reply->Status : 0;
+        if (m_pSaveWait)
+            m_pSaveWait->quit();
+    }
     if (ticket == m_nPageTicket)
         hideWaiting();
     UnloadPicture();
@@ -314,7 +326,7 @@ void CGridCtrl::RequestData()
                     if (key.isEmpty())
                         continue;
                     QDomElement e = doc.createElement(key);
-                    e.appendChild(doc.createTextNode(item.text()));
+                    e.appendChild(doc.createTextNode(XmlCarriableText(item.text())));
                     root.appendChild(e);
                 }
                 record = doc.toString(-1);
@@ -498,6 +510,7 @@ void CGridCtrl::OnPageReply(CGetData &reply)
             return;
         CurrentPage = reply.PageIndex;
         TotalPages = reply.PageCount;
+        m_nRecordCount = reply.RecordCount;
         UpdatePageControls(reply.RecordCount);
     }
     SendTotals(reply.TotalsXml);
@@ -599,7 +612,7 @@ QString CGridCtrl::FormatCellText(int col, const QString &text) const
         return text;
     if (IsDecimalAdoType(header->fieldType)) {
         const int decimals = header->columnPrecision > 0 ? header->columnPrecision : g_process.SoftPrecision;
-        return FormatDecimal(LeadingDouble(text), decimals);
+        return FormatDecimalText(text, decimals);
     }
     if (IsDateAdoType(header->fieldType)) {
         const QDateTime dt = readDateTime(text);

@@ -3,12 +3,14 @@
 #include "grid/CGridCtrl.h"
 
 #include "controls/RecordRows.h"
+#include "controls/SaveTexts.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/KeyValueList.h"
 #include "data/RequestCode.h"
 #include "grid/GridDataText.h"
 #include "platform/Messages.h"
+#include "platform/XmlText.h"
 #include "platform/db/AdoTypes.h"
 #include "platform/Prompt.h"
 #include "foundation/MessageType.h"
@@ -38,9 +40,10 @@ QString windowValue(const QList<DataReplyCell> &values, const QString &field, bo
 
 } // namespace
 
-int CGridCtrl::RunPopupWindow(int modelId, const QString &presets, QString *record)
+int CGridCtrl::RunPopupWindow(int modelId, const QString &presets, QString *record,
+                              const GridServices::WindowAcceptor &accept)
 {
-    return m_Services.OpenWindow ? m_Services.OpenWindow(this, modelId, presets, record) : 0;
+    return m_Services.OpenWindow ? m_Services.OpenWindow(this, modelId, presets, record, accept) : 0;
 }
 
 QString CGridCtrl::BuildPresetDocument(const QString &pairs)
@@ -100,7 +103,7 @@ QString CGridCtrl::MergeMasterKeys(const QString &result, bool checkEmpty, bool 
             return QString();
         }
         QDomElement e = out.createElement(item.attribute(QStringLiteral("KEY")));
-        e.appendChild(out.createTextNode(item.text()));
+        e.appendChild(out.createTextNode(XmlCarriableText(item.text())));
         root.appendChild(e);
     }
     QList<DataReplyCell> values;
@@ -111,7 +114,7 @@ QString CGridCtrl::MergeMasterKeys(const QString &result, bool checkEmpty, bool 
         if (!found)
             continue;
         QDomElement e = out.createElement(name);
-        e.appendChild(out.createTextNode(text));
+        e.appendChild(out.createTextNode(XmlCarriableText(text)));
         root.appendChild(e);
     }
     return out.toString(-1);
@@ -185,29 +188,88 @@ bool CGridCtrl::MayWriteRecords(bool refused, const QString &refusal)
     return true;
 }
 
-LRESULT CGridCtrl::OnAdd(const QString &presets)
+LRESULT CGridCtrl::RunSavingWindow(int modelId, const QString &presets, QString record, int tag,
+                                   int row, const SaveBuilder &build)
 {
-    HideTitleTip();
-    if (!MayWriteRecords(NoAdd, QStringLiteral("您的权限不允许增加")))
-        return 0;
-    // Without its window the add would open an empty pop-up of no design.
-    if (modelIdOf(AddDlgName) <= 0) {
-        ShowBox(kNoAddWindow, QString());
-        return 0;
-    }
-    QString result;
     QPointer<CGridCtrl> self(this);
-    if (RunPopupWindow(modelIdOf(AddDlgName), presets.isEmpty() ? QString() : BuildPresetDocument(presets),
-                       &result)
-            != platform::IDOK
-        || !self)
+    bool ran = false;
+    bool sent = false;
+    const auto accept = [&](const QString &collected) {
+        ran = true;
+        if (!self)
+            return false;
+        CSendData request;
+        const int built = build(collected, request);
+        if (built != kSaveSend)
+            return built == kSaveNothing;
+        sent = true;
+        return SaveAndWait(tag, request, row);
+    };
+    if (RunPopupWindow(modelId, presets, &record, accept) != platform::IDOK || !self)
+        return sent ? 1 : 0;
+    if (ran)
+        return sent ? 1 : 0;
+    // A window that did not check its values on OK: the save follows its closing.
+    CSendData request;
+    if (build(record, request) != kSaveSend)
         return 0;
+    PostGridRequest(tag, request, row);
+    return 1;
+}
+
+bool CGridCtrl::SaveAndWait(int tag, CSendData &request, int row)
+{
+    QPointer<CGridCtrl> self(this);
+    // The ticket the request gets: stand-alone its reply comes before the post returns.
+    const int ticket = m_nNextTicket + 1;
+    m_nSaveTicket = ticket;
+    m_nSaveStatus = -1;
+    if (!PostGridRequest(tag, request, row) || !self)
+        return false;
+    // Over the network the reply comes on its own thread; the window stays open meanwhile.
+    if (m_PendingTickets.contains(ticket)) {
+        QEventLoop wait;
+        m_pSaveWait = &wait;
+        connect(this, &QObject::destroyed, &wait, &QEventLoop::quit);
+        wait.exec();
+        if (!self)
+            return false;
+        m_pSaveWait = nullptr;
+    }
+    m_nSaveTicket = -1;
+    return m_nSaveStatus == 1;
+}
+
+QStringList CGridCtrl::UnboundValues(const QList<DataReplyCell> &values) const
+{
+    QStringList names;
+    for (const DataReplyCell &value : values) {
+        if (value.text.isEmpty())
+            continue;
+        bool bound = false;
+        for (const QString &field : FieldNames)
+            bound = bound || field.compare(value.name, Qt::CaseInsensitive) == 0;
+        if (!bound)
+            names.append(value.name);
+    }
+    return names;
+}
+
+int CGridCtrl::BuildAddRequest(const QString &collected, CSendData &request)
+{
+    QString result = collected;
+    QList<DataReplyCell> typed;
+    ReadChildValues(result, &typed);
+    if (const QStringList unbound = UnboundValues(typed); !unbound.isEmpty()) {
+        ShowBox(UnboundControlsText(unbound), QString());
+        return kSaveRefused;
+    }
     if (GridType == 1 && !KeyConditionText.isEmpty()) {
         bool incomplete = false;
         const QString merged = MergeMasterKeys(result, true, &incomplete);
         if (incomplete) {
             ShowBox(QStringLiteral("主表数据不完整或无焦点行,请确定主表数据完整"), QStringLiteral("警告"));
-            return 0;
+            return kSaveNothing;
         }
         result = merged;
     }
@@ -219,6 +281,7 @@ LRESULT CGridCtrl::OnAdd(const QString &presets)
     QXmlStreamWriter writer(&save);
     writer.writeStartElement(QStringLiteral("CONTENTS"));
     int count = 0;
+    int filled = 0;
     for (const QString &name : FieldNames) {
         bool returned = false;
         const QString value = windowValue(values, name, &returned);
@@ -231,6 +294,7 @@ LRESULT CGridCtrl::OnAdd(const QString &presets)
             writer.writeCharacters(value);
             writer.writeEndElement();
             ++count;
+            filled += value.isEmpty() ? 0 : 1;
             continue;
         }
         if (!IsDetailBoundField(name))
@@ -248,47 +312,51 @@ LRESULT CGridCtrl::OnAdd(const QString &presets)
     }
     writer.writeEndElement();
     if (count == 0)
-        return 0;
-    CSendData request;
+        return kSaveNothing;
+    // Nothing the user typed: a blank record would be stored without a word.
+    if (filled == 0) {
+        ShowBox(NothingToAddText(), QString());
+        return kSaveRefused;
+    }
     FillSaveRequest(request, REQ_ADD_RECORD);
     request.Contents = save;
     request.AutoField = AutoField;
     request.AutoRule = AutoFieldRegulation;
     request.StampGroupLevel = IsLevel;
     AddMasterInfo(request);
-    PostGridRequest(TAG_ADD, request);
-    return 1;
+    return kSaveSend;
 }
 
-LRESULT CGridCtrl::OnEdit(const QString &presets)
+LRESULT CGridCtrl::OnAdd(const QString &presets)
 {
     HideTitleTip();
-    if (!MayWriteRecords(ROnly, QStringLiteral("您的权限为只读,不允许编辑数据!")))
+    if (!MayWriteRecords(NoAdd, QStringLiteral("您的权限不允许增加")))
         return 0;
-    if (modelIdOf(DataShowDlgName) <= 0) {
-        ShowBox(kNoEditWindow, QString());
+    // Without its window the add would open an empty pop-up of no design.
+    if (modelIdOf(AddDlgName) <= 0) {
+        ShowBox(kNoAddWindow, QString());
         return 0;
     }
-    const int row = m_idCurrentCell.row;
-    if (row <= 0 || row >= m_nRows)
-        return 0;
-    // The values the window starts from: a field that comes back unchanged is not written, so
-    // that a value the user did not touch (a NULL above all, which the documents cannot tell
-    // from an empty text) stays as it is stored.
-    QHash<QString, QString> stored;
-    for (const QString &name : FieldNames)
-        stored.insert(name, GetFieldValue(name, row));
-    const QString keys = GetFocusKeyValues();
-    QString result = RecordDocument();
-    QPointer<CGridCtrl> self(this);
-    if (RunPopupWindow(modelIdOf(DataShowDlgName), presets.isEmpty() ? QString() : BuildPresetDocument(presets),
-                       &result)
-            != platform::IDOK
-        || !self)
-        return 0;
+    return RunSavingWindow(modelIdOf(AddDlgName), presets.isEmpty() ? QString() : BuildPresetDocument(presets),
+                           QString(), TAG_ADD, -1,
+                           [this](const QString &result, CSendData &request) {
+                               return BuildAddRequest(result, request);
+                           });
+}
+
+int CGridCtrl::BuildEditRequest(const QString &collected, const QHash<QString, QString> &stored,
+                                 const QString &keys, int row, CSendData &request)
+{
     if (ROnly) {
         ShowBox(QStringLiteral("您的权限不允许编辑"), QString());
-        return 0;
+        return kSaveNothing;
+    }
+    QString result = collected;
+    QList<DataReplyCell> typed;
+    ReadChildValues(result, &typed);
+    if (const QStringList unbound = UnboundValues(typed); !unbound.isEmpty()) {
+        ShowBox(UnboundControlsText(unbound), QString());
+        return kSaveRefused;
     }
     if (GridType == 1 && !KeyConditionText.isEmpty()) {
         bool incomplete = false;
@@ -314,16 +382,42 @@ LRESULT CGridCtrl::OnEdit(const QString &presets)
         ++count;
     }
     writer.writeEndElement();
+    // Nothing changed: the window closes and nothing is written.
     if (count == 0)
-        return 0;
-    CSendData request;
+        return kSaveNothing;
     FillSaveRequest(request, REQ_UPDATE_RECORD);
     request.Contents = save;
     request.KeyValue = keys;
     request.CountSql = QString::number(row);
     AddMasterInfo(request);
-    PostGridRequest(TAG_EDIT, request, row);
-    return 1;
+    return kSaveSend;
+}
+
+LRESULT CGridCtrl::OnEdit(const QString &presets)
+{
+    HideTitleTip();
+    if (!MayWriteRecords(ROnly, QStringLiteral("您的权限为只读,不允许编辑数据!")))
+        return 0;
+    if (modelIdOf(DataShowDlgName) <= 0) {
+        ShowBox(kNoEditWindow, QString());
+        return 0;
+    }
+    const int row = m_idCurrentCell.row;
+    if (row <= 0 || row >= m_nRows)
+        return 0;
+    // The values the window starts from: a field that comes back unchanged is not written, so
+    // that a value the user did not touch (a NULL above all, which the documents cannot tell
+    // from an empty text) stays as it is stored, and another user's change of it is kept.
+    QHash<QString, QString> stored;
+    for (const QString &name : FieldNames)
+        stored.insert(name, GetFieldValue(name, row));
+    const QString keys = GetFocusKeyValues();
+    return RunSavingWindow(modelIdOf(DataShowDlgName),
+                           presets.isEmpty() ? QString() : BuildPresetDocument(presets), RecordDocument(),
+                           TAG_EDIT, row,
+                           [this, stored, keys, row](const QString &result, CSendData &request) {
+                               return BuildEditRequest(result, stored, keys, row, request);
+                           });
 }
 
 LRESULT CGridCtrl::OnDelete()
@@ -465,12 +559,29 @@ void CGridCtrl::OnAddReply(CGetData &reply, bool sameRows)
             if (!self)
                 return;
         }
+        CountChanged(1);
+        if (!self)
+            return;
         ApplyCalcResults(reply.Text4);
         if (self && !AfterAddSuccessTip.isEmpty())
             ShowBox(AfterAddSuccessTip, QString());
         return;
     }
-    ShowWriteFailure(AfterAddLostTip, reply);
+    ShowSaveFailure(AfterAddLostTip, reply);
+}
+
+void CGridCtrl::ShowSaveFailure(const QString &tip, const CGetData &reply)
+{
+    // The reason, with the statement that failed; the configured tip names the box.
+    ShowBox(SaveFailureText(reply.Status != 1 ? reply.Message : QString()), tip);
+}
+
+void CGridCtrl::CountChanged(int delta)
+{
+    m_nRecordCount = qMax(0, m_nRecordCount + delta);
+    if (PageRecordCount > 0)
+        TotalPages = (m_nRecordCount + PageRecordCount - 1) / PageRecordCount;
+    UpdatePageControls(m_nRecordCount);
 }
 
 void CGridCtrl::ShowWriteFailure(const QString &tip, const CGetData &reply)
@@ -498,6 +609,9 @@ void CGridCtrl::OnDeleteReply(CGetData &reply, int row)
     SendTotals(reply.TotalsXml);
     if (!self)
         return;
+    CountChanged(-1);
+    if (!self)
+        return;
     ApplyCalcResults(reply.Text4);
     if (!self)
         return;
@@ -514,7 +628,7 @@ void CGridCtrl::OnDeleteReply(CGetData &reply, int row)
 void CGridCtrl::OnEditReply(CGetData &reply, int row)
 {
     if (reply.Status != 1) {
-        ShowWriteFailure(AfterEditLostTip, reply);
+        ShowSaveFailure(AfterEditLostTip, reply);
         return;
     }
     QPointer<CGridCtrl> self(this);

@@ -11,9 +11,16 @@ class QObject;
 class QWidget;
 
 struct GridServices {
-    // Runs a designed pop-up window (CMyLog) modally: model id, preset document and, in and out,
-    // the record document; 1 (IDOK) on OK. Default: no window, answered with cancel.
-    std::function<int(CGridCtrl *grid, int modelId, const QString &presets, QString *record)> OpenWindow;
+    // Checks (and saves) what an add or edit window collected before it closes; false keeps the
+    // window open with the user's values.
+    using WindowAcceptor = std::function<bool(const QString &collected)>;
+    // Runs a designed pop-up window (CMyLog) modally: model id, preset document, in and out the
+    // record document, and the acceptor the window runs on its OK (a window that does not run it
+    // leaves the save to the grid after it closed); 1 (IDOK) on OK. Default: no window, answered
+    // with cancel.
+    std::function<int(CGridCtrl *grid, int modelId, const QString &presets, QString *record,
+                      const WindowAcceptor &accept)>
+        OpenWindow;
     // Posts an asynchronous request. Default: the request path's PostRequest.
     std::function<int(int tag, CSendData &request, QObject *receiver)> PostRequest;
     // The spreadsheet import (0), export (1) and selected-rows export (2) dialogs; 1 on OK.

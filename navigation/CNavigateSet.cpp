@@ -16,6 +16,8 @@ CNavigateSet::CNavigateSet(SharedConnection db, QWidget *guideView, QWidget *par
 {
     setObjectName(QStringLiteral("288"));
     setWindowTitle(QStringLiteral("用户面板列表"));
+    // Modal to the main window alone: the designer frames it opens are windows of their own.
+    setWindowModality(Qt::WindowModal);
     m_pList = new QTreeWidget(this);
     m_pList->setObjectName(QStringLiteral("1000"));
     m_pList->setRootIsDecorated(false);
@@ -75,6 +77,12 @@ void CNavigateSet::OnInitDialog()
     palette.setColor(QPalette::Base, QColor(247, 247, 255));
     palette.setColor(QPalette::Text, QColor(0, 0, 255));
     m_pList->setPalette(palette);
+    fillList();
+}
+
+void CNavigateSet::fillList()
+{
+    m_pList->clear();
     QList<ReplyRow> rows;
     if (!QueryRows(QStringLiteral("select AutoID,NavigateName,ModifyTime from Navigate"), &rows))
         return;
@@ -97,6 +105,7 @@ int CNavigateSet::selectedRow(const QString &refusal)
 CTransFrm *CNavigateSet::openDesigner()
 {
     auto *frame = new CTransFrm(m_guideView);
+    connect(frame->View(), &CTransView::PanelSaved, this, &CNavigateSet::fillList);
     frame->showMaximized();
     return frame;
 }

@@ -477,9 +477,14 @@ bool CTransView::OnSavePanel()
             return false; // a new panel needs a name: nothing is stored
     }
     const auto root = BuildRoot();
-    const bool saved = SavePanel(*root, PanelName, &PanelId);
-    platform::prompt().messageBox(this, saved ? QStringLiteral("保存成功!") : QStringLiteral("保存新数据失败"),
-                                  QString(), platform::MB_OK);
+    bool failureShown = false;
+    const bool saved = SavePanel(*root, PanelName, &PanelId, &failureShown);
+    // A refusal with its reason was shown by the request road: one failure, one box.
+    if (saved || !failureShown)
+        platform::prompt().messageBox(this, saved ? QStringLiteral("保存成功!") : QStringLiteral("保存新数据失败"),
+                                      QString(), platform::MB_OK);
+    if (saved)
+        emit PanelSaved();
     return saved;
 }
 

@@ -91,6 +91,10 @@ public:
     QString PanelName;
     QList<QWidget *> Items;
 
+signals:
+    // The panel was stored (a new panel has its AutoID in PanelId).
+    void PanelSaved();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;

@@ -82,7 +82,7 @@ StoredPanel ReadPanelById(int autoId)
     return panel;
 }
 
-bool SavePanel(const CDlgFile1 &root, const QString &name, int *autoId)
+bool SavePanel(const CDlgFile1 &root, const QString &name, int *autoId, bool *failureShown)
 {
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString contents = KeyValueDocument({{QStringLiteral("NAVIGATENAME"), name},
@@ -95,8 +95,11 @@ bool SavePanel(const CDlgFile1 &root, const QString &name, int *autoId)
         request.KeyValue = QString::number(*autoId);
     request.Contents = contents;
     CGetData reply;
-    if (!sendNavigateEdit(request, reply))
+    if (!sendNavigateEdit(request, reply)) {
+        if (failureShown)
+            *failureShown = ReplyFailureShown(reply);
         return false;
+    }
     bool ok = false;
     const int newId = reply.FileName.toInt(&ok);
     if (request.Param == kInsertPanel && ok)

@@ -34,7 +34,9 @@ StoredPanel ReadPanelById(int autoId);
 
 // Saves the root as the panel's row with REQ_EDIT_NAVIGATE: an insert for an autoId below 0, else
 // an update of that row. True only for a reply of status 1; a new row's AutoID goes to *autoId.
-bool SavePanel(const CDlgFile1 &root, const QString &name, int *autoId);
+// On a failure *failureShown (when given) tells whether the request road has already shown its
+// reason in a box.
+bool SavePanel(const CDlgFile1 &root, const QString &name, int *autoId, bool *failureShown = nullptr);
 // The names of the stored panels but the one with the AutoID, through the request road.
 QStringList StoredPanelNames(int exceptAutoId);
 // Deletes the row with REQ_EDIT_NAVIGATE; true for status 1.

@@ -25,12 +25,14 @@ CMyLog::~CMyLog()
     m_panel.DestroyControls();
 }
 
-int CMyLog::RunModal(QWidget *owner, int modelId, const QString &presets, QString *record)
+int CMyLog::RunModal(QWidget *owner, int modelId, const QString &presets, QString *record,
+                     const std::function<bool(const QString &collected)> &accept)
 {
     CMyLog dialog(owner);
     PanelEngine &panel = dialog.Panel();
     panel.ModelId = modelId;
     panel.OpenParams = presets;
+    panel.AcceptCollected = accept;
     if (record)
         panel.ResultText = *record;
     const int answer = dialog.DoModal();

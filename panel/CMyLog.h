@@ -19,9 +19,12 @@ public:
 
     // Opens the window of the model id modally over owner, with presets as its OpenParams and,
     // when record is given, *record as its ResultText (the record a collection window shows).
-    // After OK *record holds what the window collected. The DoModal answer.
+    // After OK *record holds what the window collected. accept, when given, checks (and may
+    // save) what a collection window collected before it closes; false keeps it open. The DoModal
+    // answer.
     static int RunModal(QWidget *owner, int modelId, const QString &presets = QString(),
-                        QString *record = nullptr);
+                        QString *record = nullptr,
+                        const std::function<bool(const QString &collected)> &accept = {});
 
     int DoModal();
     // Names the window "Dlg0", builds the design and requests its data.

@@ -80,8 +80,8 @@ QWidget *buildGrid(const CDlgFile1 &r, const ControlBuildContext &context, const
     grid->OwnerWindowID = context.modelId;
     grid->PresetValues = context.openParams;
     grid->Services().OpenWindow = [](CGridCtrl *owner, int modelId, const QString &presets,
-                                     QString *record) {
-        return CMyLog::RunModal(owner->window(), modelId, presets, record);
+                                     QString *record, const GridServices::WindowAcceptor &accept) {
+        return CMyLog::RunModal(owner->window(), modelId, presets, record, accept);
     };
     if (parent)
         grid->Create(rect, parent);

@@ -36,10 +36,7 @@
 #include <QApplication>
 #include <QXmlStreamWriter>
 
-namespace {
-
-// Whether a collection window hands a control's value to its opener, and the value.
-bool collectedValue(QWidget *control, QString *value)
+bool PanelEngine::CollectedValue(QWidget *control, QString *value)
 {
     if (auto *label = qobject_cast<CStaticCh *>(control)) {
         *value = label->GetValue();
@@ -77,8 +74,6 @@ bool collectedValue(QWidget *control, QString *value)
     }
     return false;
 }
-
-} // namespace
 
 LRESULT PanelEngine::OnAction(WPARAM code, LPARAM lParam)
 {
@@ -395,16 +390,30 @@ bool PanelEngine::confirmWindow()
     }
     if (WindowType != 1 && WindowType != 3)
         return false;
-    // A collection window hands the submitted values to its opener.
+    // A collection window hands the submitted values to its opener: a value the user left as
+    // the window showed it goes back as it was given, not in the form the control shows it.
     QString text;
     QXmlStreamWriter writer(&text);
     writer.writeStartElement(QStringLiteral("Contents"));
     for (const CtrlEntry &entry : std::as_const(AllControls)) {
         QString value;
-        if (entry.control && collectedValue(entry.control, &value))
-            WriteXmlTextElement(writer, entry.name, value);
+        if (entry.control && CollectedValue(entry.control, &value))
+            WriteXmlTextElement(writer, entry.name, m_given.Submitted(entry.control, value));
     }
     writer.writeEndElement();
+    // The opener may save the values now; when that fails the window stays open with them.
+    if (AcceptCollected) {
+        if (m_accepting)
+            return false;
+        QPointer<QWidget> alive = window();
+        m_accepting = true;
+        const bool accepted = AcceptCollected(text);
+        if (!alive)
+            return false;
+        m_accepting = false;
+        if (!accepted)
+            return false;
+    }
     ResultText = text;
     m_host->ClosePanel(MT_OK);
     return true;

@@ -72,6 +72,8 @@ int parameterWindowId(const QString &text)
 
 void PanelEngine::applyPresetDocument()
 {
+    // What the window loaded with; presets and calculations after it count as changes.
+    rememberTheRest();
     QList<XmlItem> items;
     if (!ReadXmlItems(OpenParams, &items))
         return;
@@ -196,8 +198,11 @@ void PanelEngine::readRecordDocument()
     if (haveKeys)
         KeyFields = keys;
     // The opener names the record's values by its columns.
-    for (const auto &[key, value] : values)
+    m_given.Clear();
+    for (const auto &[key, value] : values) {
         SetControlValue(key, value, Qt::CaseInsensitive);
+        rememberField(key, value);
+    }
 }
 
 void PanelEngine::refreshGridsAndRunMessages(int firstFill)

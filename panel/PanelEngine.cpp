@@ -124,6 +124,7 @@ void PanelEngine::DestroyControls()
     AllControls.clear();
     // The record of the panel that goes: a save or delete of the next one never uses its keys.
     FieldList.clear();
+    m_given.Clear();
     if (LookupWindow) {
         LookupWindow->deleteLater();
         LookupWindow = nullptr;
@@ -186,7 +187,65 @@ void PanelEngine::ClearBoundControls()
         args.Target = name;
         args.Sender = window();
         SendMessage(control, WM_DATACHANGE, MT_SET_VALUE, LPARAM(&args));
+        // Emptied by the panel, not by the user: what it shows now is where a new record starts.
+        if (control)
+            m_given.Remember(control, QString(), valueOf({name, control, QString()}));
     }
+}
+
+QString PanelEngine::valueOf(const CtrlEntry &entry)
+{
+    return ControlValueIn({entry}, entry.name);
+}
+
+void PanelEngine::rememberField(const QString &field, const QString &value)
+{
+    const QList<CtrlEntry> controls = AllControls;
+    for (const CtrlEntry &entry : controls)
+        if (IsBoundTo(entry, field))
+            m_given.Remember(entry.control, value, valueOf(entry));
+}
+
+void PanelEngine::rememberTheRest()
+{
+    const QList<CtrlEntry> controls = AllControls;
+    for (const CtrlEntry &entry : controls) {
+        if (!entry.control || m_given.Knows(entry.control))
+            continue;
+        const QString shown = valueOf(entry);
+        m_given.Remember(entry.control, shown, shown);
+    }
+}
+
+void PanelEngine::rememberSaved()
+{
+    const QList<CtrlEntry> controls = AllControls;
+    for (const NameValueItem &field : std::as_const(FieldList))
+        for (const CtrlEntry &entry : controls) {
+            if (!IsBoundTo(entry, field.Name))
+                continue;
+            const QString current = valueOf(entry);
+            if (m_given.Changed(entry.control, current))
+                m_given.Remember(entry.control, current, current);
+        }
+}
+
+QStringList PanelEngine::ChangedUnboundControls(const QStringList &fields)
+{
+    QStringList names;
+    const QList<CtrlEntry> controls = AllControls;
+    for (const CtrlEntry &entry : controls) {
+        QString value;
+        if (!entry.control || !CollectedValue(entry.control, &value) || value.isEmpty()
+            || !m_given.Changed(entry.control, value) || names.contains(entry.name))
+            continue;
+        bool bound = false;
+        for (const QString &field : fields)
+            bound = bound || IsBoundTo(entry, field);
+        if (!bound)
+            names.append(entry.name);
+    }
+    return names;
 }
 
 LRESULT PanelEngine::SetValuesFromDocument(const QString &document)

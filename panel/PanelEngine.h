@@ -3,6 +3,7 @@
 // lists, routing of commands by name, design loading and control building, the data request with
 // its parameters, the distribution of replies to the controls, and the window calculations.
 #include "controls/CtrlEntry.h"
+#include "panel/GivenValues.h"
 #include "panel/NameValueItem.h"
 #include "panel/PanelHost.h"
 #include "platform/WinTypes.h"
@@ -11,6 +12,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -151,8 +153,17 @@ public:
     // A copy of the first field-list entry of that name, or an empty entry.
     NameValueItem FindFieldItem(const QString &name) const;
     // The Contents document of the controls bound to fields (the tab page leaves out the field
-    // named like the whole key-field text).
-    QString BuildRecordDocument();
+    // named like the whole key-field text): for a new record every bound control, for a stored one
+    // only the controls the user changed, so that no field goes back unchanged (in its display
+    // form, or over another user's change). *items counts the ITEMs, *typed those not empty.
+    QString BuildRecordDocument(bool adding, int *items = nullptr, int *typed = nullptr);
+    // Whether a collection window hands the control's value to its opener, and the value.
+    static bool CollectedValue(QWidget *control, QString *value);
+    // The submitted controls whose value the user changed and that are bound to no field.
+    QStringList ChangedUnboundControls(const QStringList &fields);
+    // The opener's check of what a collection window collected, run on OK before the window
+    // closes (a grid or tree saves it there); false keeps the window open with its values.
+    std::function<bool(const QString &collected)> AcceptCollected;
 
     // --- further actions the dispatcher carries out ---
     // MT_OPEN_WINDOW: asks the main window to open the node of the open-window text with the
@@ -216,6 +227,17 @@ private:
     bool confirmWindow();
     LRESULT runReportMenu(const QString &value, bool preview);
     void takeNewKey(const QString &storedRow);
+    // The value of that control, as MT_GET_VALUE answers it.
+    static QString valueOf(const CtrlEntry &entry);
+    // The controls bound to the field now hold its stored value.
+    void rememberField(const QString &field, const QString &value);
+    // The controls no stored value reached hold what the window loaded with.
+    void rememberTheRest();
+    // The bound controls the user changed hold what is stored now.
+    void rememberSaved();
+
+    GivenValues m_given;
+    bool m_accepting = false;
 
     PanelHost *m_host;
 };

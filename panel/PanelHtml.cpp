@@ -4,6 +4,7 @@
 #include "data/CDlgFile1.h"
 #include "foundation/ControlKinds.h"
 #include "grid/GridRowOperation.h"
+#include "platform/XmlText.h"
 
 #include <QStringList>
 
@@ -38,9 +39,11 @@ QString num(int value)
 }
 
 // A design text inside a quoted attribute or as element text: the characters that could end the
-// attribute or open markup become character references.
-QString esc(const QString &text)
+// attribute or open markup become character references; characters the page's markup cannot
+// carry are left out.
+QString esc(const QString &given)
 {
+    const QString text = XmlCarriableText(given);
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {

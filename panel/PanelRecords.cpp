@@ -3,6 +3,7 @@
 #include "panel/PanelEngine.h"
 
 #include "controls/ControlContract.h"
+#include "controls/SaveTexts.h"
 #include "data/CSendData.h"
 #include "data/KeyValueList.h"
 #include "data/RequestCode.h"
@@ -92,9 +93,11 @@ LRESULT PanelEngine::DeleteRecord()
     return 1;
 }
 
-QString PanelEngine::BuildRecordDocument()
+QString PanelEngine::BuildRecordDocument(bool adding, int *items, int *typed)
 {
     const bool leaveOutKey = m_host->IsSheet();
+    int written = 0;
+    int filled = 0;
     QString text;
     QXmlStreamWriter writer(&text);
     writer.writeStartElement(QStringLiteral("Contents"));
@@ -106,14 +109,23 @@ QString PanelEngine::BuildRecordDocument()
         for (const CtrlEntry &entry : controls) {
             if (!IsBoundTo(entry, field.Name))
                 continue;
+            const QString value = GetControlValue(entry.name);
+            if (!adding && !m_given.Changed(entry.control, value))
+                continue;
             writer.writeStartElement(QStringLiteral("ITEM"));
             writer.writeAttribute(QStringLiteral("KEY"), field.Name);
             // A multi-line value keeps its "\r\n" on the way to the service.
-            WriteXmlText(writer, GetControlValue(entry.name));
+            WriteXmlText(writer, value);
             writer.writeEndElement();
+            ++written;
+            filled += value.isEmpty() ? 0 : 1;
         }
     }
     writer.writeEndElement();
+    if (items)
+        *items = written;
+    if (typed)
+        *typed = filled;
     return text;
 }
 
@@ -159,8 +171,28 @@ LRESULT PanelEngine::SaveRecord()
     request.Param = ModelId;
     request.CtrlName = WindowName;
     request.RunTriggers = HasTriggers;
-    request.Contents = BuildRecordDocument();
-    if (IsEmptyKeyList(request.KeyValue)) {
+    const bool adding = IsEmptyKeyList(request.KeyValue);
+    int items = 0;
+    int typed = 0;
+    request.Contents = BuildRecordDocument(adding, &items, &typed);
+    // A value typed where no field takes it would be lost without a word.
+    QStringList fieldNames;
+    for (const NameValueItem &field : std::as_const(FieldList))
+        fieldNames.append(field.Name);
+    const QStringList unbound = ChangedUnboundControls(fieldNames);
+    if (!unbound.isEmpty() && (adding ? typed == 0 : items == 0)) {
+        refuse(window(), UnboundControlsText(unbound));
+        return 0;
+    }
+    if (adding && typed == 0) {
+        refuse(window(), NothingToAddText());
+        return 0;
+    }
+    if (!adding && items == 0) {
+        refuse(window(), QStringLiteral("数据不曾被修改,无需保存"));
+        return 0;
+    }
+    if (adding) {
         request.Command = REQ_ADD_RECORD;
         request.AutoField = AutoField;
         request.AutoRule = AutoRule;

@@ -2,6 +2,7 @@
 #include "panel/PanelEngine.h"
 
 #include "controls/DataReplyDocument.h"
+#include "controls/SaveTexts.h"
 #include "data/CGetData.h"
 #include "platform/Prompt.h"
 #include "platform/TextConvert.h"
@@ -43,6 +44,9 @@ LRESULT PanelEngine::OnWindowDataResult(WPARAM tag, LPARAM lParam)
             SetControlValue(key, item.text, Qt::CaseInsensitive);
             if (!alive)
                 return;
+            rememberField(key, item.text);
+            if (!alive)
+                return;
             for (NameValueItem &field : FieldList) {
                 if (field.Name.compare(key, Qt::CaseInsensitive) == 0) {
                     field.Value = item.text;
@@ -63,19 +67,26 @@ LRESULT PanelEngine::OnWindowDataResult(WPARAM tag, LPARAM lParam)
                         FieldList.append({col.name, col.type, col.attr, QString()});
                 }
                 if (doc.hasRow) {
+                    // Another record: what its controls were given is told anew.
+                    m_given.Clear();
                     const QList<NameValueItem> fields = FieldList;
                     for (int i = 0; i < fields.size(); ++i) {
                         bool found = false;
                         const QString value = doc.cell(fields[i].Name, &found);
                         if (!found)
                             continue;
-                        // The control shows a number with the configured decimals; the field
-                        // list keeps the stored value, which the record's key is made of.
+                        // The control shows a number with the configured decimals (a NULL one
+                        // empty); the field list keeps the stored value, which the record's key
+                        // is made of.
                         SetControlValue(fields[i].Name,
                                         isDecimalType(fields[i].First)
-                                            ? FormatDecimal(LeadingDouble(value), g_process.SoftPrecision)
+                                            ? FormatDecimalText(value, g_process.SoftPrecision)
                                             : value,
                                         Qt::CaseInsensitive);
+                        if (!alive)
+                            return 0;
+                        // A save hands back the stored value unless the user changes it.
+                        rememberField(fields[i].Name, value);
                         if (!alive)
                             return 0;
                         if (i < FieldList.size() && FieldList[i].Name == fields[i].Name)
@@ -124,12 +135,12 @@ LRESULT PanelEngine::OnWindowDataResult(WPARAM tag, LPARAM lParam)
             if (alive)
                 takeNewKey(reply->DataXml);
             if (alive)
+                rememberSaved();
+            if (alive)
                 notice(window(), QStringLiteral("保存成功"));
         } else {
             // What was not saved and why: the service's reason (none for a lost connection).
-            notice(window(), reply->Message.isEmpty()
-                                 ? QStringLiteral("数据保存失败")
-                                 : QStringLiteral("数据保存失败:\r\n") + reply->Message);
+            notice(window(), SaveFailureText(reply->Message));
         }
         break;
     case RT_SMS:
@@ -167,6 +178,7 @@ void PanelEngine::takeNewKey(const QString &storedRow)
             SetControlValue(field.Name, value, Qt::CaseInsensitive);
             if (!alive)
                 return;
+            rememberField(field.Name, value);
             break;
         }
     }

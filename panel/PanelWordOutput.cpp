@@ -14,6 +14,7 @@
 #include "foundation/WindowMessages.h"
 #include "platform/Messages.h"
 #include "platform/Prompt.h"
+#include "platform/XmlText.h"
 #include "shell/WordOutput.h"
 
 #include <QDir>
@@ -91,10 +92,10 @@ bool PanelEngine::PrepareWordOutput(QDomDocument &document)
             if (args.Delivered == 1) {
                 // The focus row: the grid's key fields and their values as a key-value list,
                 // every field of a composite key with its own value; the data service pairs them.
-                grid.setAttribute(QStringLiteral("Key"), args.Param);
-                grid.setAttribute(QStringLiteral("Val"), args.Value);
+                grid.setAttribute(QStringLiteral("Key"), XmlCarriableText(args.Param));
+                grid.setAttribute(QStringLiteral("Val"), XmlCarriableText(args.Value));
             } else if (args.Delivered == 2) {
-                grid.setAttribute(QStringLiteral("Related"), args.Value);
+                grid.setAttribute(QStringLiteral("Related"), XmlCarriableText(args.Value));
             }
         } else if (ctrl.contains(u'?')) {
             // Each "?name" becomes the control's value as a safe SQL literal, all in one pass so
@@ -111,7 +112,7 @@ bool PanelEngine::PrepareWordOutput(QDomDocument &document)
             }
             ctrl = ReplaceReferencesLiteral(ctrl, ParamMarker, values, ParamLiteral::Sql);
         }
-        grid.setAttribute(QStringLiteral("CTRL"), ctrl);
+        grid.setAttribute(QStringLiteral("CTRL"), XmlCarriableText(ctrl));
     }
     return true;
 }
@@ -137,5 +138,10 @@ void PanelEngine::FillWordTemplates(const CGetData &reply)
     context.openFile = WordFileOpener;
     if (!ExportWordReply(reply.TotalsXml, context))
         platform::prompt().messageBox(window(), context.errorText, QStringLiteral("警告"), platform::MB_OK);
+    else if (!context.changedFields.isEmpty())
+        platform::prompt().messageBox(window(),
+                                      QStringLiteral("以下字段含有文档不能容纳的字符,这些字符已去掉:\r\n%1")
+                                          .arg(context.changedFields.join(QStringLiteral("、"))),
+                                      QStringLiteral("提示"), platform::MB_OK);
     LastWordDocument = context.writtenPath;
 }

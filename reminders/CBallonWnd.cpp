@@ -56,7 +56,13 @@ CBallonWnd::CBallonWnd(QWidget *frame, ReminderClock &clock, Lookup lookup)
     SetReportColumns(m_list, {QStringLiteral("ID"), QStringLiteral("事务名称")}, {0, 500});
     m_list->setColumnHidden(0, true);
     layout->addWidget(m_list);
-    connect(m_list, &QTreeWidget::itemClicked, this, [this] { onRowChosen(); });
+    // The press picks the reminder, as the list's selection change does: one click opens it, also
+    // while the balloon slides under the pointer between press and release. The node opens once
+    // the list has handled the press.
+    connect(m_list, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem *item) {
+        const QString id = item->text(0);
+        QMetaObject::invokeMethod(this, [this, id] { onRowChosen(id); }, Qt::QueuedConnection);
+    });
 
     auto *bottom = new QHBoxLayout;
     m_noPopUp = new QCheckBox(QStringLiteral("不再提醒"), this);
@@ -170,15 +176,14 @@ bool CBallonWnd::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void CBallonWnd::onRowChosen()
+void CBallonWnd::onRowChosen(const QString &idText)
 {
-    QTreeWidgetItem *item = m_list->currentItem();
-    if (!item || item->text(0).isEmpty())
+    if (idText.isEmpty())
         return;
-    const int id = item->text(0).toInt();
+    const int id = idText.toInt();
     QString runCode = m_lookup.runCode ? m_lookup.runCode(id) : QString();
     if (runCode.isEmpty())
-        runCode = item->text(0);
+        runCode = idText;
     const QString parameters = m_lookup.parameterItems ? m_lookup.parameterItems(id) : QString();
     OpenReminderNode(parentWidget(), runCode, parameters);
     hide();

@@ -2,7 +2,7 @@
 // The reminder balloon (自动提醒): a child of the main frame that lists the reminders and notices
 // reaching the main window. New reminders make it slide up at the bottom left with a sound, stay
 // five seconds and slide down until only its caption strip shows; a double click on the caption
-// brings it back, the close box slides it down, a click on a reminder opens its module node. Its
+// brings it back, the close box slides it down, one click on a reminder opens its module node. Its
 // three timers (1 slide up, 2 hold, 0 slide down) come from the reminders' clock.
 #include <QWidget>
 
@@ -49,7 +49,8 @@ protected:
 private:
     void popUp();
     void onTimer(int id);
-    void onRowChosen();
+    // Opens the module node of the reminder whose id cell holds the text.
+    void onRowChosen(const QString &idText);
     int frameBottom() const;
 
     QWidget *m_caption = nullptr;

@@ -77,11 +77,9 @@ QString ExportColumn::FormatValue(const QString &text) const
     case 4:
     case 5:
     case 6:
-    case 131: {
-        bool ok = false;
-        const double value = text.trimmed().toDouble(&ok);
-        return ok ? FormatDecimal(value, decimals) : text;
-    }
+    case 131:
+        // Exactly in every digit; a NULL number stays an empty cell.
+        return FormatDecimalText(text, decimals);
     case 7:
     case 133:
     case 134:

@@ -25,6 +25,7 @@ CPrintProgress::CPrintProgress(ReportPageStore &store, QWidget *owner)
       m_text(new QLabel(this))
 {
     setObjectName(QStringLiteral("437"));
+    m_text->setTextFormat(Qt::PlainText);
     setWindowTitle(QStringLiteral("打印进度"));
     m_pause->setObjectName(QStringLiteral("1"));
     m_cancel->setObjectName(QStringLiteral("2"));

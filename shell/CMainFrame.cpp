@@ -1,6 +1,7 @@
 #include "shell/CMainFrame.h"
 
 #include "data/CDataGateway.h"
+#include "data/ModelNodeQuery.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "platform/Prompt.h"
@@ -82,7 +83,9 @@ void runPopupStandIn(QObject *parent, const SheetRecord &module)
     dialog.setProperty("parameter", module.parameter);
     dialog.setWindowTitle(module.moduleName);
     auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(module.moduleName, &dialog));
+    auto *name = new QLabel(module.moduleName, &dialog);
+    name->setTextFormat(Qt::PlainText); // a stored name is shown as text
+    layout->addWidget(name);
     platform::prompt().execDialog(&dialog);
 }
 
@@ -530,20 +533,33 @@ LRESULT CMainFrame::OnBtnPressed(WPARAM wParam, LPARAM lParam)
     const QString parameter = wParam ? *reinterpret_cast<const QString *>(wParam) : QString();
     SheetRecord module;
     const UserFunctionNode *node = OpenableRightsNode(m_rightsTree, request->commandId, &module);
-    if (!node) {
-        if (request->sayWhyNot)
-            platform::prompt().messageBox(this, WhyNotOpenable(m_rightsTree, request->commandId),
-                                          QStringLiteral("提示"), platform::MB_OK);
+    int showType = node ? node->ShowType : 0;
+    if (!node && (!request->asModuleTree || !openAsModuleTree(*request, &module, &showType)))
         return 0;
-    }
     module.parameter = parameter;
-    if (node->ShowType != 0) {
+    if (showType != 0) {
         popupRunner()(request->sender ? request->sender.data() : this, module);
         return 1;
     }
     auto *record = new SheetRecord(module);
     PostMessage(this, WM_CREATESHEET, 0, LPARAM(record), [record] { delete record; });
     return 1;
+}
+
+bool CMainFrame::openAsModuleTree(const OpenModuleRequest &request, SheetRecord *module, int *showType)
+{
+    if (!g_nMayDesign) {
+        QObject *owner = request.sender ? request.sender.data() : this;
+        platform::prompt().messageBox(owner, kModuleRefusal, QString(), platform::MB_OK);
+        return false;
+    }
+    ModelNodeFacts facts;
+    if (!QueryModelNode(request.commandId, &facts)
+        || !ModuleNodeRights(m_rightsTree, request.commandId, facts.nodeType, true, module))
+        return false;
+    module->moduleName = facts.name;
+    *showType = facts.showType;
+    return true;
 }
 
 LRESULT CMainFrame::OnCreateSheet(WPARAM, LPARAM lParam)

@@ -141,6 +141,10 @@ private:
     bool checkDesignRight();
     void OnBackupRestore();
     void OnCompactDatabase();
+    // A node the user's menu does not open, asked for as the module tree asks: with the design
+    // right, the node's rights, name and show type when the tree would open it; without it the
+    // refusal is shown. False when nothing opens.
+    bool openAsModuleTree(const OpenModuleRequest &request, SheetRecord *module, int *showType);
 
     std::unique_ptr<CDataGateway> m_pGateway;
     std::unique_ptr<ReminderManager> m_pOwnReminders;

@@ -147,6 +147,8 @@ bool ExportWordReply(const QString &replyXml, WordOutputContext &context)
     QDomDocument reply;
     if (!reply.setContent(replyXml))
         return stop(context, QStringLiteral("Word数据不是有效的XML"));
+    context.changedFields =
+        reply.documentElement().attribute(QStringLiteral("CHANGED")).split(u';', Qt::SkipEmptyParts);
     for (QDomElement grid = reply.documentElement().firstChildElement(QStringLiteral("GRID")); !grid.isNull();
          grid = grid.nextSiblingElement(QStringLiteral("GRID"))) {
         const QString dot = grid.attribute(QStringLiteral("DOT"));

@@ -4,6 +4,7 @@
 // Temporary/<template>-<n>.docx, opened with the desktop's program.
 #include <QDomElement>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -17,6 +18,7 @@ struct WordOutputContext {
     std::function<bool(const QString &path)> openFile; // empty: the desktop's program
     QString writtenPath;                               // out: the file of the last top-level grid
     QString errorText;                                 // out: why the output stopped
+    QStringList changedFields; // out: columns whose values lost characters the data could not carry
 };
 
 // The template to fill for a DOT name: a binary .dot cannot be filled here, so x.dot takes the

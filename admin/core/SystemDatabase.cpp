@@ -42,7 +42,10 @@ bool runSchema(CDbConnection &db, const QStringList &statements)
 bool finishTransaction(CDbConnection &db, bool ok)
 {
     if (!ok) {
+        // The failure's reason stays the connection's last error, whatever the rollback says.
+        const QString reason = db.GetLastError();
         db.RollbackTrans();
+        db.SetLastError(reason);
         return false;
     }
     return db.CommitTrans();
@@ -79,7 +82,9 @@ bool CreateAccessDatabase(const QString &path, QString *error)
     try {
         adodb::AdoConnection::createDatabase(connectionString, g_process.ProgramDir);
     } catch (const DbError &failure) {
-        ShowComError(failure);
+        // Said once: by the caller that takes the text, else in a box.
+        if (!error)
+            ShowComError(failure);
         return failWith(error, FormatDbErrorText(failure, QString()));
     }
     CDbConnection db;

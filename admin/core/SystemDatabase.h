@@ -9,7 +9,7 @@ class DbError;
 
 // Creates the file (relative paths from the program folder). Fails, leaving it untouched, when the
 // file exists; a failure after the file was made deletes it again.
-// A failure's database error text goes to *error when given.
+// A failure's database error text goes to *error when given, else into a box.
 bool CreateAccessDatabase(const QString &path, QString *error = nullptr);
 // Creates the database on the server that serverConnectionString reaches (the string the data
 // link dialog gives). The name must be a plain name (letters, digits, "_", not starting with a

@@ -125,6 +125,19 @@ void AdoConnection::rollbackTrans()
     --m_level;
 }
 
+TransactionState AdoConnection::transactionState() const
+{
+    return isOpen() ? m_driver->transactionState() : TransactionState::Idle;
+}
+
+void AdoConnection::restoreIdle()
+{
+    if (!isOpen())
+        return;
+    m_level = 0;
+    m_driver->restoreIdle();
+}
+
 QueryResult AdoConnection::execute(const QString &sql)
 {
     if (!isOpen())

@@ -37,6 +37,12 @@ public:
     void commitTrans();
     void rollbackTrans();
     int transactionLevel() const { return m_level; }
+    // The engine's own word on the connection (DbDriver::transactionState); Idle when closed. A
+    // transaction that a statement text began shows here though transactionLevel() is 0.
+    TransactionState transactionState() const;
+    // Rolls back whatever transaction the engine holds and opens a broken connection again
+    // (DbDriver::restoreIdle); the nesting is 0 afterwards. Throws DbError.
+    void restoreIdle();
 
     // Runs one statement (the normaliser first); throws DbError.
     QueryResult execute(const QString &sql);

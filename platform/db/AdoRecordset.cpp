@@ -15,6 +15,64 @@ const QString kSource = QStringLiteral("ADODB.Recordset");
     throw DbError(HRESULT(code), kSource, QString::fromLatin1(text));
 }
 
+// A typed number waiting for the engine reads in its field's form.
+QVariant readable(const QVariant &value, int adoType)
+{
+    if (value.typeId() == qMetaTypeId<DecimalText>())
+        return ToFieldValue(value.value<DecimalText>().text, adoType);
+    return value;
+}
+
+// A value as it would stand in the statement, for reading.
+QString readableValue(const QVariant &value)
+{
+    if (IsDbEmptyOrNull(value))
+        return QStringLiteral("NULL");
+    if (value.typeId() == qMetaTypeId<DecimalText>())
+        return value.value<DecimalText>().text;
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+        return QLatin1Char('\'') + value.toString().replace(QLatin1Char('\''), QStringLiteral("''"))
+            + QLatin1Char('\'');
+    case QMetaType::QByteArray:
+        return QStringLiteral("<%1 bytes>").arg(value.toByteArray().size());
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return QLatin1Char('\'') + value.toString() + QLatin1Char('\'');
+    default:
+        return value.toString();
+    }
+}
+
+// The statement with each placeholder ("?" in turn, or "$n") outside quoted names replaced by
+// its value.
+QString readableStatement(const QString &sql, const QList<QVariant> &params)
+{
+    QString out;
+    bool quoted = false;
+    int next = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == u'"')
+            quoted = !quoted;
+        if (!quoted && c == u'?') {
+            out += readableValue(params.value(next++));
+            continue;
+        }
+        if (!quoted && c == u'$' && i + 1 < sql.size() && sql.at(i + 1).isDigit()) {
+            qsizetype end = i + 1;
+            while (end < sql.size() && sql.at(end).isDigit())
+                ++end;
+            out += readableValue(params.value(sql.mid(i + 1, end - i - 1).toInt() - 1));
+            i = end - 1;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 void AdoRecordset::requireOpen() const
@@ -71,6 +129,7 @@ void AdoRecordset::close()
     m_pos = 0;
     m_filter.clear();
     m_sort.clear();
+    m_rowCondition.clear();
     m_editMode = adEditNone;
 }
 
@@ -210,7 +269,7 @@ QVariant AdoRecordset::value(int index) const
     field(index);
     requireCurrent();
     if (m_editMode != adEditNone)
-        return m_buffer.at(index);
+        return readable(m_buffer.at(index), m_columns.at(index).type);
     return m_rows.at(currentRow()).at(index);
 }
 
@@ -223,7 +282,11 @@ void AdoRecordset::setValue(int index, const QVariant &value)
         m_changed = QList<bool>(m_columns.size(), false);
         m_editMode = adEditInProgress;
     }
-    QVariant stored = value.isValid() ? ToFieldValue(value, m_columns.at(index).type) : DbNull();
+    const int type = m_columns.at(index).type;
+    QVariant stored = !value.isValid() ? DbNull()
+        : value.typeId() == qMetaTypeId<DecimalText>()
+        ? QVariant::fromValue(NumberForColumn(value.value<DecimalText>().text, type))
+        : ToFieldValue(value, type);
     m_buffer[index] = stored;
     m_changed[index] = true;
 }
@@ -334,6 +397,7 @@ QString AdoRecordset::rowCondition(const QString &table, const Row &original,
 
 void AdoRecordset::writeBack()
 {
+    m_lastWrite.clear();
     if (!m_connection || !m_connection->isOpen())
         raise(0x800A0E7Du, "The connection cannot be used to perform this operation. It is "
                            "either closed or invalid in this context.");
@@ -385,6 +449,7 @@ void AdoRecordset::writeBack()
         else
             sql += QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
                 + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        m_lastWrite = readableStatement(sql, params);
         sql += QStringLiteral(" RETURNING ") + returning.join(QLatin1Char(','));
         const QueryResult result = m_connection->executeBound(sql, params);
         // No row back: a trigger of the database left the record unstored.
@@ -402,8 +467,16 @@ void AdoRecordset::writeBack()
     for (int k = 0; k < names.size(); ++k)
         sets.append(names.at(k) + QStringLiteral(" = ") + marks.at(k));
     bool byKey = false;
-    const QString where = rowCondition(table, original, params, placeholder, byKey);
-    if (!byKey) {
+    QString where = rowCondition(table, original, params, placeholder, byKey);
+    if (!byKey && !m_rowCondition.isEmpty()) {
+        // The caller's condition, which the engine compares in its own form.
+        params.resize(names.size());
+        where = m_rowCondition;
+    }
+    const QString statement = QStringLiteral("UPDATE ") + quotedTable + QStringLiteral(" SET ")
+        + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + where;
+    m_lastWrite = readableStatement(statement, params);
+    if (!byKey && m_rowCondition.isEmpty()) {
         // Without a key the row must be the only one that matches.
         int first = 1;
         QList<QVariant> countParams;
@@ -416,13 +489,18 @@ void AdoRecordset::writeBack()
             raise(0x80040E38u, "Row cannot be located for updating. Some values may have been "
                                "changed since it was last read.");
     }
-    const QueryResult result = m_connection->executeBound(
-        QStringLiteral("UPDATE ") + quotedTable + QStringLiteral(" SET ") + sets.join(QLatin1Char(','))
-            + QStringLiteral(" WHERE ") + where,
-        params);
-    if (result.affected == 0)
+    const QueryResult result = m_connection->executeBound(statement, params);
+    requireOneRow(result.affected);
+}
+
+void AdoRecordset::requireOneRow(qint64 affected) const
+{
+    if (affected == 0)
         raise(0x80040E38u, "Row cannot be located for updating. Some values may have been "
                            "changed since it was last read.");
+    // Only a caller's condition can match more: the statement is rolled back with the transaction.
+    if (affected > 1)
+        raise(0x80004005u, "The row condition matched more than one row.");
 }
 
 void AdoRecordset::update()
@@ -431,6 +509,8 @@ void AdoRecordset::update()
     if (m_editMode == adEditNone)
         return;
     writeBack();
+    for (int i = 0; i < m_buffer.size(); ++i)
+        m_buffer[i] = readable(m_buffer.at(i), m_columns.at(i).type);
     m_rows[currentRow()] = m_buffer;
     m_editMode = adEditNone;
     m_buffer.clear();
@@ -459,8 +539,11 @@ void AdoRecordset::deleteCurrent()
     QList<QVariant> params;
     int placeholder = 1;
     bool byKey = false;
-    const QString where = rowCondition(table, original, params, placeholder, byKey);
-    if (!byKey) {
+    QString where = rowCondition(table, original, params, placeholder, byKey);
+    if (!byKey && !m_rowCondition.isEmpty()) {
+        params.clear();
+        where = m_rowCondition;
+    } else if (!byKey) {
         const QueryResult count = m_connection->executeBound(
             QStringLiteral("SELECT count(*) FROM ") + DbDriver::quoteIdentifier(table)
                 + QStringLiteral(" WHERE ") + where,
@@ -472,9 +555,7 @@ void AdoRecordset::deleteCurrent()
     const QueryResult result = m_connection->executeBound(
         QStringLiteral("DELETE FROM ") + DbDriver::quoteIdentifier(table) + QStringLiteral(" WHERE ") + where,
         params);
-    if (result.affected == 0)
-        raise(0x80040E38u, "Row cannot be located for updating. Some values may have been "
-                           "changed since it was last read.");
+    requireOneRow(result.affected);
     m_editMode = adEditNone;
     // The deleted record leaves the cursor; the position moves to the record after it.
     const int row = currentRow();

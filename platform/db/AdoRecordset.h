@@ -56,6 +56,15 @@ public:
     void deleteCurrent();
     int editMode() const { return m_editMode; }
 
+    // How the current record of a table without a primary key is found when it is written back
+    // or deleted: an SQL condition that selects exactly that row (written by the caller, which
+    // has checked and locked it), in place of the values as read. Empty: by the values.
+    void setRowCondition(const QString &condition) { m_rowCondition = condition; }
+
+    // The last INSERT or UPDATE that update() ran, with its values written in for reading (a
+    // text to show when it fails, never run); empty before the first.
+    const QString &lastWriteStatement() const { return m_lastWrite; }
+
     void setFilter(const QString &filter);
     QString filter() const { return m_filter; }
     void setSort(const QString &sort);
@@ -70,6 +79,8 @@ private:
     QString rowCondition(const QString &table, const Row &original, QList<QVariant> &params,
                          int &placeholder, bool &byKey) const;
     void writeBack();
+    // The rows an UPDATE or DELETE changed must be exactly the located one.
+    void requireOneRow(qint64 affected) const;
 
     std::shared_ptr<AdoConnection> m_connection;
     bool m_open = false;
@@ -80,10 +91,12 @@ private:
     int m_pageSize = 10;
     QString m_filter;
     QString m_sort;
+    QString m_rowCondition;
 
     int m_editMode = adEditNone;
     Row m_buffer;
     QList<bool> m_changed;
+    QString m_lastWrite;
 };
 
 } // namespace adodb

@@ -17,6 +17,13 @@ void DbDriver::setElevated(bool) {}
 
 void DbDriver::interrupt() {}
 
+TransactionState DbDriver::transactionState() const
+{
+    return TransactionState::Idle;
+}
+
+void DbDriver::restoreIdle() {}
+
 void DbDriver::chargeResultRow(qint64 *used, qint64 valueBytes, int columns) const
 {
     constexpr qint64 kValueOverhead = 16;

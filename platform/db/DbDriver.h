@@ -48,6 +48,14 @@ struct QueryResult {
     qint64 affected = -1;
 };
 
+// What the engine says of the connection between two statements.
+enum class TransactionState {
+    Idle,   // no transaction open
+    Open,   // inside a transaction
+    Failed, // inside a transaction that failed: only a rollback ends it (PostgreSQL)
+    Broken, // the connection to the engine is lost or in an unknown state
+};
+
 class DbDriver {
 public:
     virtual ~DbDriver() = default;
@@ -79,6 +87,11 @@ public:
     // Makes the statement running on this connection fail soon; callable from any thread while
     // the connection stays open (not while it opens or closes). Nothing happens when none runs.
     virtual void interrupt();
+    // Asks the engine itself, without a statement; Idle when closed.
+    virtual TransactionState transactionState() const;
+    // Leaves the connection as a new one is: a transaction open on it is rolled back, a broken
+    // connection opened again. Throws DbError when that fails.
+    virtual void restoreIdle();
     // The description of the last statement the engine refused for want of rights, and clears it.
     QString takeRefusal();
 

@@ -3,7 +3,10 @@
 #include "platform/db/AdoTypes.h"
 #include "platform/db/DbDriver.h"
 
+#include <QLocale>
 #include <QRegularExpression>
+
+#include <cmath>
 
 namespace adodb {
 
@@ -89,6 +92,51 @@ bool parseIsoFast(const QString &text, QDateTime *result)
 
 } // namespace
 
+DecimalText NumberForColumn(const QString &input, int adoType)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?([eE][+-]?\\d+)?$"));
+    const QString text = input.trimmed();
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
+        throw DbError(kDbProviderError, QStringLiteral("ADODB.Recordset"),
+                      QStringLiteral("'%1' is not a number.").arg(text));
+    if (!IsIntegerType(adoType) || !m.captured(4).isEmpty())
+        return {text};
+    const QString fraction = m.captured(3);
+    for (QChar c : fraction)
+        if (c != u'0')
+            return {text}; // a fraction: SQLite keeps it, PostgreSQL refuses it with its reason
+    const QString whole = m.captured(1) + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2));
+    bool ok = false;
+    const qlonglong value = whole.toLongLong(&ok);
+    if (!ok)
+        throw DbError(kDbProviderError, QStringLiteral("ADODB.Recordset"),
+                      QStringLiteral("%1 is out of range: a whole number column holds "
+                                     "-9223372036854775808 to 9223372036854775807.")
+                          .arg(text));
+    return {QString::number(value)};
+}
+
+QString EngineText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (std::isnan(d))
+            return QStringLiteral("NaN");
+        if (std::isinf(d))
+            return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    default:
+        return IsDbEmptyOrNull(value) ? QString() : value.toString();
+    }
+}
+
 std::optional<qlonglong> WholePastDouble(const QString &text)
 {
     const QString number = text.trimmed();
@@ -149,6 +197,8 @@ QVariant ToFieldValue(const QVariant &value, int adoType)
     if (IsDbEmptyOrNull(value))
         return DbNull();
     const int id = value.metaType().id();
+    if (id == qMetaTypeId<DecimalText>())
+        return value;
     bool ok = false;
     if (adoType == adBoolean) {
         if (id == QMetaType::QString) {
@@ -164,18 +214,22 @@ QVariant ToFieldValue(const QVariant &value, int adoType)
     }
     if (IsIntegerType(adoType)) {
         qlonglong v;
+        // A fraction (SQLite keeps one in an integer column) stays a real, a whole number past
+        // 64 bits and any other text stay as they are: none is cut to a whole number.
         if (id == QMetaType::QString) {
             v = value.toString().trimmed().toLongLong(&ok);
             if (!ok) {
                 const double d = value.toString().trimmed().toDouble(&ok);
                 if (!ok || !inWholeRange(d))
                     return value;
+                if (d != std::trunc(d))
+                    return d;
                 v = qlonglong(d);
             }
         } else if (id == QMetaType::Double || id == QMetaType::Float) {
             const double d = value.toDouble();
-            if (!inWholeRange(d))
-                return value;
+            if (!inWholeRange(d) || d != std::trunc(d))
+                return d;
             v = qlonglong(d);
         } else {
             v = value.toLongLong();

@@ -5,6 +5,7 @@
 // 2^53 as qlonglong), dates as QDateTime (local, no zone), texts as QString, bytes as QByteArray,
 // NULL as DbNull().
 #include <QDateTime>
+#include <QMetaType>
 #include <QVariant>
 
 #include <optional>
@@ -22,4 +23,21 @@ QDateTime ParseDbDateTime(const QString &text);
 // The text form both engines store and read: "yyyy-MM-dd HH:mm:ss".
 QString DbDateTimeText(const QDateTime &value);
 
+// A number typed as text for a number column, on its way to the engine: PostgreSQL gets the text
+// itself and converts it by the column's own type (numeric exactly, int2 refused past its range);
+// SQLite gets the whole number or the real the text stands for. No decimal passes through a
+// double on its way in. A record set reads such a pending value in its field's form.
+struct DecimalText {
+    QString text;
+};
+// The typed text checked for a number column of the ADO type: a plain decimal number ("-12",
+// "19.99", "2.5e3"); a whole number for an integer column within 64 bits ("7.00" counts as 7).
+// Throws DbError with the reason otherwise.
+DecimalText NumberForColumn(const QString &text, int adoType);
+// The text of a value as the engine gave it, for a value the field's type cannot show: whole
+// numbers and reals exactly (shortest form; "Infinity", "-Infinity", "NaN"), texts as they are.
+QString EngineText(const QVariant &value);
+
 } // namespace adodb
+
+Q_DECLARE_METATYPE(adodb::DecimalText)

@@ -127,15 +127,21 @@ void PgDriver::open(const ConnectionParams &params, const QString &, int timeout
         throw DbError(kDbProviderError, sourceName(), text);
     }
     m_conn = conn;
-    m_cancel = PQgetCancel(m_conn);
+    {
+        std::lock_guard<std::mutex> locker(m_cancelLock);
+        m_cancel = PQgetCancel(m_conn);
+    }
     PQsetNoticeReceiver(m_conn, [](void *, const PGresult *) {}, nullptr);
 }
 
 void PgDriver::close()
 {
-    if (m_cancel) {
-        PQfreeCancel(m_cancel);
-        m_cancel = nullptr;
+    {
+        std::lock_guard<std::mutex> locker(m_cancelLock);
+        if (m_cancel) {
+            PQfreeCancel(m_cancel);
+            m_cancel = nullptr;
+        }
     }
     if (m_conn) {
         PQfinish(m_conn);
@@ -148,8 +154,56 @@ void PgDriver::close()
 void PgDriver::interrupt()
 {
     char error[256];
+    std::lock_guard<std::mutex> locker(m_cancelLock);
     if (m_cancel)
         PQcancel(m_cancel, error, int(sizeof error));
+}
+
+TransactionState PgDriver::transactionState() const
+{
+    if (!m_conn)
+        return TransactionState::Idle;
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        return TransactionState::Broken;
+    switch (PQtransactionStatus(m_conn)) {
+    case PQTRANS_IDLE:
+        return TransactionState::Idle;
+    case PQTRANS_INTRANS:
+        return TransactionState::Open;
+    case PQTRANS_INERROR:
+        return TransactionState::Failed;
+    default: // a statement still under way, or a state libpq cannot tell
+        return TransactionState::Broken;
+    }
+}
+
+void PgDriver::restoreIdle()
+{
+    if (!m_conn)
+        return;
+    drainAsync();
+    if (PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) == PQTRANS_ACTIVE)
+        abandonResults(); // what a statement still under way sends is dropped
+
+    if (PQstatus(m_conn) != CONNECTION_OK || PQtransactionStatus(m_conn) == PQTRANS_UNKNOWN) {
+        PQreset(m_conn);
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            fail(nullptr);
+        {
+            std::lock_guard<std::mutex> locker(m_cancelLock);
+            if (m_cancel)
+                PQfreeCancel(m_cancel);
+            m_cancel = PQgetCancel(m_conn);
+        }
+        m_tables.clear();
+        return;
+    }
+    if (PQtransactionStatus(m_conn) == PQTRANS_IDLE)
+        return;
+    ResultPtr r(PQexec(m_conn, "ROLLBACK"));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+        fail(r.release());
+    m_tables.clear();
 }
 
 void PgDriver::fail(PGresult *result)
@@ -282,8 +336,11 @@ void PgDriver::completeColumns(RowsRead &read)
                 col.baseColumn = it->name;
                 col.tableKey = info.key;
                 col.isIdentity = it->identity;
+                // PostgreSQL's own bit and varbit are bit strings, shown as their text.
+                const bool bitString = it->typeName == QLatin1String("bit")
+                    || it->typeName == QLatin1String("varbit");
                 const DeclaredType domain = TypeFromDeclaration(it->typeName);
-                if (domain.type == adBoolean) {
+                if (domain.type == adBoolean && !bitString) {
                     // The yesno domain over smallint: its numbers read as booleans.
                     if (dt.type != adBoolean)
                         for (Row &row : result.rows)
@@ -482,7 +539,9 @@ QueryResult PgDriver::exec(const QString &sql, const QList<QVariant> &params)
             bytes = DbDateTimeText(v.toDateTime()).toUtf8();
             break;
         default:
-            bytes = v.toString().toUtf8();
+            // A typed number goes as its text: the engine converts it by the column's type.
+            bytes = v.typeId() == qMetaTypeId<DecimalText>() ? v.value<DecimalText>().text.toUtf8()
+                                                            : v.toString().toUtf8();
         }
         storage.append(bytes);
         values.append(storage.last().constData());

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <mutex>
+
 #include <utility>
 
 typedef struct pg_conn PGconn;
@@ -23,6 +25,8 @@ public:
     void close() override;
     bool isOpen() const override { return m_conn != nullptr; }
     void interrupt() override;
+    TransactionState transactionState() const override;
+    void restoreIdle() override;
     QueryResult exec(const QString &sql, const QList<QVariant> &params = {}) override;
     void execAsync(const QString &sql) override;
     QString placeholder(int index) const override { return QStringLiteral("$%1").arg(index); }
@@ -72,6 +76,8 @@ private:
     PGconn *m_conn = nullptr;
     // Made at open: asking the server to cancel needs no use of the connection itself.
     PGcancel *m_cancel = nullptr;
+    // Guards m_cancel: interrupt() comes from other threads, and a reconnect replaces it.
+    std::mutex m_cancelLock;
     bool m_asyncPending = false;
     QHash<unsigned, TableInfo> m_tables;
 };

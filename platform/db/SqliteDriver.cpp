@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -107,7 +109,10 @@ QString SqliteDriver::resolvePath(const QString &dataSource, const QString &base
 
 void SqliteDriver::fail(const QString &what)
 {
-    if (m_db && sqlite3_errcode(m_db) == SQLITE_AUTH && !m_denied.isEmpty() && m_policy) {
+    // A statement the authorizer denied anything fails for that reason, whatever code the
+    // engine ends with (a schema change, e.g. ANALYZE's first statistics table, reports
+    // SQLITE_ERROR).
+    if (m_db && !m_denied.isEmpty() && m_policy) {
         m_refusal = m_denied;
         throw DbError(kDbProviderError, sourceName(),
                       QStringLiteral("%1 (%2)").arg(m_policy->refusal, m_denied));
@@ -151,20 +156,53 @@ void SqliteDriver::open(const ConnectionParams &params, const QString &baseDir, 
 
 QString SqliteDriver::refusalOf(int action, const QString &first, const QString &second) const
 {
+    // The engine's own tables (sqlite_sequence, sqlite_stat*) are protected like the system
+    // tables: a sequence set to its end makes every later insert fail. The schema table is
+    // written only by schema changes, each refused below by its own action (which the engine asks
+    // after the write it brings), and the engine itself refuses any other write to it without
+    // writable_schema, a pragma refused below.
     const auto isProtected = [this](const QString &table) {
-        return m_policy->protectedTables.contains(table.toLower());
+        return table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+            || m_policy->protectedTables.contains(table.toLower());
+    };
+    const auto isSchemaTable = [](const QString &table) {
+        static const QStringList names = {QStringLiteral("sqlite_master"), QStringLiteral("sqlite_schema"),
+                                          QStringLiteral("sqlite_temp_master"),
+                                          QStringLiteral("sqlite_temp_schema")};
+        return names.contains(table.toLower());
     };
     switch (action) {
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
-    case SQLITE_DROP_TABLE:
-        return isProtected(first) ? first : QString();
-    case SQLITE_ALTER_TABLE:
+        return isProtected(first) && !isSchemaTable(first) ? first : QString();
+    // The schema is the designers': no table, view, index or trigger is made, changed or
+    // dropped, and no statistics are gathered (as for a PostgreSQL role that owns nothing and
+    // may not create in the schema).
+    case SQLITE_CREATE_TABLE:
+        return QStringLiteral("CREATE TABLE ") + first;
+    case SQLITE_CREATE_VIEW:
+        return QStringLiteral("CREATE VIEW ") + first;
     case SQLITE_CREATE_INDEX:
+        return QStringLiteral("CREATE INDEX ") + first;
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+        return QStringLiteral("DROP TABLE ") + first;
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_TEMP_VIEW:
+        return QStringLiteral("DROP VIEW ") + first;
     case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TEMP_INDEX:
+        return QStringLiteral("DROP INDEX ") + first;
     case SQLITE_DROP_TRIGGER:
-        return isProtected(second) ? second : QString();
+    case SQLITE_DROP_TEMP_TRIGGER:
+        return QStringLiteral("DROP TRIGGER ") + first;
+    case SQLITE_ALTER_TABLE:
+        return QStringLiteral("ALTER TABLE ") + second;
+    case SQLITE_ANALYZE:
+        return QStringLiteral("ANALYZE");
+    case SQLITE_REINDEX:
+        return QStringLiteral("REINDEX");
     case SQLITE_READ:
         return m_policy->hiddenColumns.contains({first.toLower(), second.toLower()})
             ? first + u'.' + second
@@ -188,6 +226,9 @@ QString SqliteDriver::refusalOf(int action, const QString &first, const QString 
             QStringLiteral("index_list"),   QStringLiteral("index_info"),
             QStringLiteral("index_xinfo"),  QStringLiteral("foreign_key_list"),
             QStringLiteral("data_version"), QStringLiteral("database_list")};
+        // The schema version may be read (the driver reads it), never set.
+        if (first.compare(QLatin1String("schema_version"), Qt::CaseInsensitive) == 0 && second.isEmpty())
+            return {};
         return describing.contains(first.toLower()) ? QString()
                                                     : QStringLiteral("PRAGMA ") + first;
     }
@@ -238,6 +279,7 @@ void SqliteDriver::close()
         m_db = nullptr;
     }
     m_tables.clear();
+    m_schemaVersion = -1;
 }
 
 void SqliteDriver::interrupt()
@@ -246,14 +288,47 @@ void SqliteDriver::interrupt()
         sqlite3_interrupt(m_db);
 }
 
+TransactionState SqliteDriver::transactionState() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db) ? TransactionState::Open : TransactionState::Idle;
+}
+
+void SqliteDriver::restoreIdle()
+{
+    if (transactionState() == TransactionState::Idle)
+        return;
+    if (sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("ROLLBACK"));
+    m_tables.clear();
+}
+
 void SqliteDriver::createDatabaseFile(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd < 0)
+    if (fd < 0) {
+        const int reason = errno;
         throw DbError(kDbProviderError, sourceName(),
-                      QStringLiteral("Database already exists or cannot be created: %1").arg(path));
+                      reason == EEXIST
+                          ? QStringLiteral("Database already exists: %1").arg(path)
+                          : QStringLiteral("Database cannot be created: %1: %2")
+                                .arg(path, QString::fromLocal8Bit(strerror(reason))));
+    }
     ::close(fd);
+}
+
+void SqliteDriver::forgetChangedTables()
+{
+    // The schema version of the file changes with every change of its schema, by any connection.
+    sqlite3_stmt *stmt = nullptr;
+    qint64 version = -1;
+    if (sqlite3_prepare_v2(m_db, "pragma schema_version", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    if (version != m_schemaVersion || version < 0)
+        m_tables.clear();
+    m_schemaVersion = version;
 }
 
 const SqliteDriver::TableInfo &SqliteDriver::tableInfo(const QString &table)
@@ -343,6 +418,16 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
                 break;
             }
             default: {
+                if (v.typeId() == qMetaTypeId<DecimalText>()) {
+                    // The whole number exactly, else the real the text stands for: SQLite keeps
+                    // either in any number column.
+                    const QString number = v.value<DecimalText>().text;
+                    bool whole = false;
+                    const qlonglong n = number.toLongLong(&whole);
+                    rc = whole ? sqlite3_bind_int64(stmt, index, n)
+                               : sqlite3_bind_double(stmt, index, number.toDouble());
+                    break;
+                }
                 const QString t = v.toString();
                 rc = sqlite3_bind_text16(stmt, index, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
                 break;
@@ -353,9 +438,15 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
             fail();
     }
 
+    // The first step prepares the statement again when another connection (another program
+    // too) changed the schema since it was prepared: its columns are described after it.
+    int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail();
     const int columns = sqlite3_column_count(stmt);
     result.hasRows = columns > 0;
     QList<DeclaredType> declared;
+    bool tablesChecked = false;
     for (int c = 0; c < columns; ++c) {
         ColumnDesc col;
         const char *name = sqlite3_column_name(stmt, c);
@@ -365,6 +456,10 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
         const char *decl = sqlite3_column_decltype(stmt, c);
         DeclaredType dt = TypeFromDeclaration(QString::fromUtf8(decl ? decl : ""));
         if (table && origin) {
+            if (!tablesChecked) {
+                forgetChangedTables();
+                tablesChecked = true;
+            }
             col.baseTable = QString::fromUtf8(table);
             col.baseColumn = QString::fromUtf8(origin);
             const TableInfo &info = tableInfo(col.baseTable);
@@ -396,10 +491,7 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
     }
 
     qint64 resultBytes = 0;
-    for (;;) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE)
-            break;
+    for (; rc != SQLITE_DONE; rc = sqlite3_step(stmt)) {
         if (rc != SQLITE_ROW)
             fail();
         Row row;
@@ -436,15 +528,18 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
         result.rows.append(row);
     }
 
-    // Columns without a declared type take theirs from the first value that is not NULL. A
-    // column of an integer type holds whatever numbers SQLite keeps in it: it is widened to what
-    // all of them fit, so that no value is cut.
+    // A column of a table keeps its declared type on every page and in every result, whatever
+    // the rows hold: its values that the type cannot show (a fraction or a text that SQLite keeps
+    // in an integer column) keep their own form and are written as the engine's text. Columns
+    // without a declared type (expressions) take theirs from the first value that is not NULL,
+    // widened to what all their whole numbers fit, so that no value is cut.
     for (int c = 0; c < columns; ++c) {
         DeclaredType dt = declared.at(c);
-        if (dt.type == 0)
+        if (dt.type == 0) {
             dt = typeOfFirstValue(result.rows, c);
-        if (IsIntegerType(dt.type))
-            dt = integerTypeHolding(result.rows, c, dt);
+            if (IsIntegerType(dt.type))
+                dt = integerTypeHolding(result.rows, c, dt);
+        }
         ColumnDesc &col = result.columns[c];
         col.type = dt.type;
         col.definedSize = dt.definedSize;

@@ -18,6 +18,8 @@ public:
     void close() override;
     bool isOpen() const override { return m_db != nullptr; }
     void interrupt() override;
+    TransactionState transactionState() const override;
+    void restoreIdle() override;
     QueryResult exec(const QString &sql, const QList<QVariant> &params = {}) override;
     void execAsync(const QString &sql) override;
     QString placeholder(int) const override { return QStringLiteral("?"); }
@@ -36,6 +38,8 @@ private:
         QHash<QString, bool> notNull;
     };
     const TableInfo &tableInfo(const QString &table);
+    // Empties the table cache when the file's schema changed since the cache was filled.
+    void forgetChangedTables();
     [[noreturn]] void fail(const QString &what = {});
     static int authorize(void *driver, int action, const char *first, const char *second,
                          const char *database, const char *trigger);
@@ -44,6 +48,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QHash<QString, TableInfo> m_tables;
+    qint64 m_schemaVersion = -1; // of the file when m_tables was last checked
     std::shared_ptr<const AccessPolicy> m_policy;
     bool m_elevated = false;
     QString m_denied; // what the authorizer refused while the current statement was prepared

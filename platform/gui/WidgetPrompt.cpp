@@ -97,6 +97,8 @@ int WidgetPrompt::messageBox(QObject *owner, const QString &text, const QString 
     return onInterfaceThread(cancelAnswer(style), [&] {
         const ButtonSet set = buttonsFor(style);
         QMessageBox box(iconFor(style), caption, text, set.buttons, ownerWidget(owner));
+        // Texts come from users, databases and servers: shown as the text they are, never as markup.
+        box.setTextFormat(Qt::PlainText);
         box.setEscapeButton(set.escape);
         return answerFor(box.exec());
     });

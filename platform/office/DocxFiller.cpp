@@ -1,5 +1,7 @@
 #include "platform/office/DocxFiller.h"
 
+#include "platform/XmlText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -50,7 +52,7 @@ QDomElement textRun(QDomDocument &doc, const QDomElement &formatFrom, const QStr
         run.appendChild(format.cloneNode(true));
     QDomElement t = doc.createElement(QStringLiteral("w:t"));
     t.setAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-    t.appendChild(doc.createTextNode(text));
+    t.appendChild(doc.createTextNode(XmlCarriableText(text)));
     run.appendChild(t);
     return run;
 }

@@ -3,7 +3,9 @@
 #include "data/CADORecordset.h"
 #include "data/CDbConnection.h"
 #include "data/CSendData.h"
+#include "data/NoDesignRightAccess.h"
 #include "data/RequestCode.h"
+#include "data/SessionContext.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/Session.h"
 #include "foundation/WholeWords.h"
@@ -224,15 +226,24 @@ void ReminderEngine::RunTransaction(int autoId)
         return;
     }
     Delivery delivery;
+    QString failure;
     {
         // The report worker's requests run on the same connection.
         const ConnectionUse db = m_connection.Use();
+        // The query and the delivery condition's statement run under the refusals the user's own
+        // requests get: a designer's statement cannot do for the user what he may not do.
+        const ConnectionRestriction refusals(*db->GetConnection(), SessionRestriction(CurrentSession()));
         CADORecordset records(&*db);
         const bool opened = records.OpenQuery(transaction->SQLText);
+        if (!opened)
+            failure = db->GetLastError();
         if (opened && transaction->TransactionType == AUTO_PROMPT)
             delivery = deliver(*transaction, records, *db);
     }
-    // What the run shows is shown once the connection is free.
+    // What the run shows is shown once the connection is free; a statement that failed or was
+    // refused says why in the debug window.
+    if (!failure.isEmpty())
+        m_host.Note(failure);
     if (delivery.clear)
         m_host.ClearRowMark(autoId);
     if (delivery.due)

@@ -2,6 +2,7 @@
 
 #include "data/CLzariCodec.h"
 #include "data/ObjectArchive.h"
+#include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
 #include "data/SocketIo.h"
 #include "data/TcpTransport.h"
@@ -26,7 +27,8 @@ namespace {
 constexpr int kReadChunk = 64 * 1024;
 // Longest sleep of the read loop without events, so that deadlines are checked.
 constexpr int kLoopWaitMs = 250;
-// How often the statements of requests still running are cancelled again during the grace.
+// How often the statements of requests still running are cancelled again during the grace, and
+// those of requests whose clients have gone.
 constexpr std::chrono::milliseconds kCancelRepeat{100};
 
 int openListener(const QString &address, quint16 port, quint16 *boundPort, QString *error)
@@ -115,6 +117,7 @@ bool LumoServer::Start(QString *error)
         return false;
     }
     m_readThread = std::thread([this] { readLoop(); });
+    m_cancelThread = std::thread([this] { cancelLoop(); });
     for (int i = 0; i < m_options.threads; ++i)
         m_workers.emplace_back([this] { workerLoop(); });
     return true;
@@ -164,6 +167,13 @@ LumoServer::StopResult LumoServer::Stop(std::chrono::milliseconds wait)
     for (std::thread &worker : m_workers)
         worker.join();
     m_workers.clear();
+    {
+        std::lock_guard<std::mutex> locker(m_servingLock);
+        m_cancelsEnd = true;
+    }
+    m_clientGone.notify_all();
+    if (m_cancelThread.joinable())
+        m_cancelThread.join();
     m_dispatcher.CloseDatabase();
     for (int &fd : m_wakePipe) {
         CloseSocket(fd);
@@ -212,12 +222,14 @@ void LumoServer::readLoop()
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(connection.deadline - now);
             waitMs = int(std::clamp<qint64>(left.count() + 1, 0, waitMs));
         }
+        // The connections polled are the first m_reading.size() ones; new ones come after them.
+        const size_t polled = m_reading.size();
+        watchServing(fds);
         if (::poll(fds.data(), nfds_t(fds.size()), waitMs) < 0 && errno != EINTR)
             break;
         if (m_stopping)
             break;
-        // The connections polled are the first m_reading.size() ones; new ones come after them.
-        const size_t polled = m_reading.size();
+        noteClientsGone(fds, polled + 2);
         if (fds[1].revents & POLLIN)
             acceptAll();
         now = Clock::now();
@@ -250,6 +262,62 @@ void LumoServer::readLoop()
     for (Connection &connection : m_reading)
         drop(connection, QStringLiteral("server stopping"));
     m_reading.clear();
+}
+
+void LumoServer::watchServing(std::vector<pollfd> &fds)
+{
+    std::lock_guard<std::mutex> locker(m_servingLock);
+    // Only the hang-up is asked for: bytes a client sends after its request wake nobody.
+    for (const auto &[socket, serving] : m_serving)
+        if (!serving.clientGone)
+            fds.push_back({socket, short(POLLRDHUP), 0});
+}
+
+void LumoServer::noteClientsGone(const std::vector<pollfd> &fds, size_t from)
+{
+    bool gone = false;
+    std::lock_guard<std::mutex> locker(m_servingLock);
+    for (size_t i = from; i < fds.size(); ++i) {
+        if (!(fds[i].revents & (POLLRDHUP | POLLHUP | POLLERR)))
+            continue;
+        // A request that ended meanwhile has left the table before its socket was closed: a
+        // number found here is still that request's connection.
+        const auto it = m_serving.find(fds[i].fd);
+        if (it == m_serving.end() || it->second.clientGone)
+            continue;
+        it->second.clientGone = true;
+        gone = true;
+    }
+    if (gone)
+        m_clientGone.notify_all();
+}
+
+void LumoServer::cancelLoop()
+{
+    std::unique_lock<std::mutex> locker(m_servingLock);
+    for (;;) {
+        std::vector<std::shared_ptr<RequestCancel>> cancels;
+        for (const auto &[socket, serving] : m_serving)
+            if (serving.clientGone)
+                cancels.push_back(serving.cancel);
+        if (m_cancelsEnd)
+            return;
+        if (!cancels.empty()) {
+            locker.unlock();
+            for (const auto &cancel : cancels)
+                cancel->Cancel();
+            locker.lock();
+        }
+        // Again and again while such a request runs: it may start its next statement.
+        m_clientGone.wait_for(locker, kCancelRepeat, [&] {
+            if (m_cancelsEnd)
+                return true;
+            for (const auto &[socket, serving] : m_serving)
+                if (serving.clientGone && std::find(cancels.begin(), cancels.end(), serving.cancel) == cancels.end())
+                    return true;
+            return false;
+        });
+    }
 }
 
 void LumoServer::acceptAll()
@@ -386,7 +454,20 @@ void LumoServer::serve(Job &job)
         return;
     }
     QString userName;
-    std::unique_ptr<CGetData> reply = m_dispatcher.Dispatch(*request, &userName);
+    const auto cancel = std::make_shared<RequestCancel>();
+    {
+        std::lock_guard<std::mutex> locker(m_servingLock);
+        m_serving[job.socket] = Serving{cancel, false};
+    }
+    std::unique_ptr<CGetData> reply = m_dispatcher.Dispatch(*request, &userName, cancel.get());
+    bool clientGone = false;
+    {
+        std::lock_guard<std::mutex> locker(m_servingLock);
+        clientGone = m_serving[job.socket].clientGone;
+        m_serving.erase(job.socket);
+    }
+    if (clientGone)
+        LogRefusal(QStringLiteral("client left before the reply: its statement was cancelled"));
     if (!reply)
         reply = MakeServerReply(0);
     // A login's line names where it came from, for the administrator who looks for failed ones.
@@ -397,8 +478,7 @@ void LumoServer::serve(Job &job)
     reply.reset();
     if (body.size() > m_options.maxReplyBytes) {
         LogRefusal(QStringLiteral("reply over the limit"));
-        body = ObjectToBytes(*MakeServerReply(
-            0, QStringLiteral("返回的数据超过%1MB的上限,请缩小查询范围").arg(m_options.maxReplyBytes >> 20)));
+        body = ObjectToBytes(*MakeServerReply(0, ReplyOverLimitText(m_options.maxReplyBytes)));
     }
     PacketHeader header{int(body.size()), 0};
     if (body.size() > kCompressThreshold && !replyIsCompressedFile(*request)) {

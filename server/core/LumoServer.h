@@ -4,7 +4,10 @@
 // complete request goes to a pool of worker threads, which decode it, answer it through the
 // dispatcher (each worker on database connections of its own, so that one slow request holds up
 // no other) and write the reply frame. Every limit (request size, bytes held, connections,
-// time to send a request or take a reply) closes the one connection that breaks it.
+// time to send a request or take a reply) closes the one connection that breaks it. While a
+// request runs, the read thread watches its connection too: when the client closes it (its wait
+// for the reply has ended), the request's statement is cancelled, again every 100 ms until the
+// request ends, so that no statement outlives its caller.
 #include "data/PacketHeader.h"
 #include "server/core/RequestDispatcher.h"
 #include "server/core/ServerOptions.h"
@@ -16,9 +19,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+struct pollfd;
 
 class LumoServer {
 public:
@@ -75,7 +82,19 @@ private:
         QString peer;
     };
 
+    // A request that a worker serves: its connection is watched for the client's leaving.
+    struct Serving {
+        std::shared_ptr<RequestCancel> cancel;
+        bool clientGone = false;
+    };
+
     void readLoop();
+    // Adds the connections of the requests being served whose clients are there to the poll set.
+    void watchServing(std::vector<pollfd> &fds);
+    // Marks the requests whose connections the poll found closed; their statements are cancelled.
+    void noteClientsGone(const std::vector<pollfd> &fds, size_t from);
+    // The thread that cancels the statements of requests whose clients have gone.
+    void cancelLoop();
     void workerLoop();
     // Reads what has arrived; false when the connection is to be dropped. *complete when the
     // whole request is in.
@@ -113,4 +132,9 @@ private:
     std::deque<Job> m_queue;
     std::thread m_readThread;
     std::vector<std::thread> m_workers;
+    std::mutex m_servingLock;
+    std::map<int, Serving> m_serving; // by socket, under m_servingLock
+    std::condition_variable m_clientGone;
+    bool m_cancelsEnd = false; // under m_servingLock
+    std::thread m_cancelThread;
 };

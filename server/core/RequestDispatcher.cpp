@@ -51,7 +51,8 @@ SessionContext sessionFromLogin(const QString &userName, const QString &totals)
 RequestDispatcher::RequestDispatcher(const QString &home, std::chrono::seconds sessionIdleTime,
                                      qint64 maxFileBytes, int workers, qint64 maxResultBytes)
     : m_home(home), m_maxFileBytes(maxFileBytes), m_sessions(sessionIdleTime),
-      m_smsStarter(std::make_shared<SmsServiceStarter>(platform::ChildLifetime::Owned)), m_pool(workers)
+      m_smsStarter(std::make_shared<SmsServiceStarter>(platform::ChildLifetime::Owned)), m_pool(workers),
+      m_sessionShare(qMax(1, workers / 2))
 {
     m_pool.ForEachService([this, maxResultBytes](CLocalDataService &service) {
         InstallReportHandlers(service);
@@ -62,7 +63,7 @@ RequestDispatcher::RequestDispatcher(const QString &home, std::chrono::seconds s
 
 bool RequestDispatcher::OpenDatabase(const QString &connectionString, QString *error)
 {
-    return m_pool.Open(connectionString, error);
+    return m_pool.Open(connectionString, m_home, error);
 }
 
 void RequestDispatcher::CloseDatabase()
@@ -96,10 +97,35 @@ std::unique_ptr<CGetData> RequestDispatcher::changeRights(CLocalDataService &ser
     return reply;
 }
 
-std::unique_ptr<CGetData> RequestDispatcher::Dispatch(CSendData &request, QString *userName)
+QString SessionShareText(int share)
+{
+    return QStringLiteral("同一登录同时进行的请求已达%1个,服务器拒绝了这个请求,请等前面的请求结束后再试").arg(share);
+}
+
+bool RequestDispatcher::beginSessionRequest(int token)
+{
+    std::lock_guard<std::mutex> locker(m_runningLock);
+    int &running = m_runningBySession[token];
+    if (running >= m_sessionShare)
+        return false;
+    ++running;
+    return true;
+}
+
+void RequestDispatcher::endSessionRequest(int token)
+{
+    std::lock_guard<std::mutex> locker(m_runningLock);
+    const auto it = m_runningBySession.find(token);
+    if (it != m_runningBySession.end() && --it->second <= 0)
+        m_runningBySession.erase(it);
+}
+
+std::unique_ptr<CGetData> RequestDispatcher::Dispatch(CSendData &request, QString *userName,
+                                                      RequestCancel *cancel)
 {
     const int code = request.Command;
     const ServicePool::Lease services = m_pool.Acquire();
+    const RequestCancel::Scope cancelScope(cancel, &*services);
     if (code == REQ_LOGIN || code == REQ_RELOGIN)
         return login(services->full, request, userName);
     if (!NeedsSessionToken(code))
@@ -111,12 +137,21 @@ std::unique_ptr<CGetData> RequestDispatcher::Dispatch(CSendData &request, QStrin
     const SessionContext &context = session->Context;
     *userName = context.UserName;
 
-    switch (code) {
-    case REQ_KEEP_ALIVE:
+    if (code == REQ_KEEP_ALIVE)
         return MakeServerReply(REPLY_OK);
-    case REQ_LOGOUT:
+    if (code == REQ_LOGOUT) {
         m_sessions.End(request.Token);
         return MakeServerReply(REPLY_OK);
+    }
+    if (!beginSessionRequest(request.Token))
+        return MakeServerReply(REPLY_FAILED, SessionShareText(m_sessionShare));
+    struct SessionRequest {
+        RequestDispatcher &dispatcher;
+        int token;
+        ~SessionRequest() { dispatcher.endSessionRequest(token); }
+    } running{*this, request.Token};
+
+    switch (code) {
     case REQ_UPLOAD_FILE: {
         auto reply = MakeServerReply(REPLY_FAILED);
         ServerUploadFile(m_home, request, *reply);

@@ -7,13 +7,16 @@
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/SmsServiceStarter.h"
+#include "server/core/RequestCancel.h"
 #include "server/core/ServicePool.h"
 #include "server/core/SessionTable.h"
 
 #include <QString>
 
 #include <chrono>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 
 class RequestDispatcher {
@@ -33,12 +36,21 @@ public:
     // Starts the modem service for the text messages of every service: its copy is the server's
     // child and is ended at the server's stop.
     SmsServiceStarter &SmsStarter() { return *m_smsStarter; }
-    // Answers one request; *userName receives the user it was served for (for the log).
-    std::unique_ptr<CGetData> Dispatch(CSendData &request, QString *userName);
+    // Answers one request; *userName receives the user it was served for (for the log). cancel,
+    // when given, reaches the statements of the request while it runs.
+    std::unique_ptr<CGetData> Dispatch(CSendData &request, QString *userName, RequestCancel *cancel = nullptr);
+    // How many requests of one session may run at once: half the workers (at least one), so that
+    // one session never holds every worker. A request over it is refused (SessionShareText).
+    int SessionShare() const { return m_sessionShare; }
 
     SessionTable &Sessions() { return m_sessions; }
 
 private:
+    // Counts a request of the session as running; false (nothing counted) when the session runs
+    // its share already.
+    bool beginSessionRequest(int token);
+    void endSessionRequest(int token);
+
     std::unique_ptr<CGetData> login(CLocalDataService &service, CSendData &request, QString *userName);
     std::unique_ptr<CGetData> changeRights(CLocalDataService &service, CSendData &request,
                                            const SessionContext &session, int token);
@@ -52,4 +64,10 @@ private:
     // a change of rights from reading what it changes until the sessions concerned have ended:
     // no session is made from rights that a change running at the same time takes away.
     std::shared_mutex m_rightsLock;
+    int m_sessionShare;
+    std::mutex m_runningLock;
+    std::map<int, int> m_runningBySession; // under m_runningLock
 };
+
+// The reason a request is refused while its session runs its share of the workers.
+QString SessionShareText(int share);

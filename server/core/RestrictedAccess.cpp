@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QSysInfo>
 
 using adodb::AccessPolicy;
 using adodb::AdoConnection;
@@ -24,20 +25,44 @@ QString quoted(const QString &name)
     return adodb::DbDriver::quoteIdentifier(name);
 }
 
-// The role of the database's sessions without the design right (names are at most 63 bytes).
+// The name cut to PostgreSQL's 63 bytes, keeping the suffix whole.
+QString roleNameWith(const QString &stem, const QString &suffix)
+{
+    QString name = stem;
+    while ((name + suffix).toUtf8().size() > 63)
+        name.chop(1);
+    return name + suffix;
+}
+
+// The role that holds the grants of the database's sessions without the design right; it does
+// not log in.
 QString roleName(const QString &database)
 {
-    QString name = QStringLiteral("lumo_nodesign_") + database.toLower();
-    while (name.toUtf8().size() > 63)
-        name.chop(1);
-    return name;
+    return roleNameWith(QStringLiteral("lumo_nodesign_") + database.toLower(), QString());
+}
+
+// The login role of one pooled restricted connection of one server: a member of the shared
+// role, with its grants, and the only one that logs in as itself. PostgreSQL lets a role signal
+// (cancel, terminate) only the backends of roles whose rights it has, so no restricted
+// connection can end another's work. The server's mark keeps two servers of one database apart
+// and stays the same across the restarts of one server, so the roles are made once.
+QString memberRoleName(const QString &shared, const QString &serverMark, int index)
+{
+    return roleNameWith(shared, QStringLiteral("_%1_%2").arg(serverMark).arg(index));
+}
+
+// A server's mark: its host and home folder, which no two servers share.
+QString serverMark(const QString &home)
+{
+    const QByteArray seed = (QSysInfo::machineHostName() + u'\n' + home).toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex().left(8));
 }
 
 // The same for every server that holds the owner's connection string, and no use without it.
-QString rolePassword(const adodb::ConnectionParams &owner)
+QString rolePassword(const adodb::ConnectionParams &owner, const QString &role)
 {
-    const QByteArray seed = QStringLiteral("lumo-nodesign\n%1\n%2\n%3\n%4")
-                                .arg(owner.host, owner.user, owner.password, owner.database)
+    const QByteArray seed = QStringLiteral("lumo-nodesign\n%1\n%2\n%3\n%4\n%5")
+                                .arg(owner.host, owner.user, owner.password, owner.database, role)
                                 .toUtf8();
     return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex());
 }
@@ -53,25 +78,25 @@ QString randomTicket()
 } // namespace
 
 bool RestrictedAccess::Prepare(CDbConnection &owner, const QString &ownerConnectionString,
-                               QString *error)
+                               const QString &home, int connections, QString *error)
 {
     auto policy = std::make_shared<AccessPolicy>(NoDesignRightPolicy());
-    m_connectionString = ownerConnectionString;
+    m_connectionStrings = QStringList(qMax(connections, 1), ownerConnectionString);
     const auto connection = owner.GetConnection();
     if (connection && connection->engine() == adodb::Engine::Postgres
-        && !preparePostgres(owner, ownerConnectionString, *policy, error))
+        && !preparePostgres(owner, ownerConnectionString, home, *policy, error))
         return false;
     m_policy = policy;
     return true;
 }
 
 bool RestrictedAccess::preparePostgres(CDbConnection &owner, const QString &ownerConnectionString,
-                                       AccessPolicy &policy, QString *error)
+                                       const QString &home, AccessPolicy &policy, QString *error)
 {
     AdoConnection &db = *owner.GetConnection();
     const adodb::ConnectionParams params = adodb::ParseConnectionString(ownerConnectionString);
     const QString role = roleName(params.database);
-    const QString password = rolePassword(params);
+    const QString mark = serverMark(home);
     const QString ticket = randomTicket();
     auto *driver = dynamic_cast<adodb::PgDriver *>(db.driver());
     try {
@@ -83,16 +108,34 @@ bool RestrictedAccess::preparePostgres(CDbConnection &owner, const QString &owne
         run(QStringLiteral("select pg_advisory_xact_lock(hashtext('lumo nodesign role'))"));
         const QString schema = run(QStringLiteral("select current_schema()")).rows.value(0).value(0).toString();
         const QString r = quoted(role);
-        if (run(QStringLiteral("select 1 from pg_roles where rolname = $1"), {role}).rows.isEmpty())
-            run(QStringLiteral("create role %1 login").arg(r));
+        const auto makeRole = [&run](const QString &name) {
+            if (run(QStringLiteral("select 1 from pg_roles where rolname = $1"), {name}).rows.isEmpty())
+                run(QStringLiteral("create role %1").arg(quoted(name)));
+        };
+        makeRole(role);
         // Only a superuser may name SUPERUSER, REPLICATION or BYPASSRLS, even to take them away;
         // an owner with CREATEROLE alone cannot give them, and it cannot alter a role that has them.
         const bool ownerIsSuperuser
             = run(QStringLiteral("select count(*) from pg_roles where rolname = current_user and rolsuper"))
                   .rows.value(0).value(0).toInt() == 1;
-        run(QStringLiteral("alter role %1 with login nocreatedb nocreaterole%2 password '%3'")
-                .arg(r, ownerIsSuperuser ? QStringLiteral(" nosuperuser noreplication nobypassrls") : QString(),
-                     driver->encryptedPassword(role, password)));
+        const QString noPowers = QStringLiteral(" nocreatedb nocreaterole")
+            + (ownerIsSuperuser ? QStringLiteral(" nosuperuser noreplication nobypassrls") : QString());
+        run(QStringLiteral("alter role %1 with nologin%2 password null").arg(r, noPowers));
+        for (int i = 0; i < m_connectionStrings.size(); ++i) {
+            const QString member = memberRoleName(role, mark, i + 1);
+            const QString password = rolePassword(params, member);
+            makeRole(member);
+            run(QStringLiteral("alter role %1 with login inherit%2 password '%3'")
+                    .arg(quoted(member), noPowers, driver->encryptedPassword(member, password)));
+            if (run(QStringLiteral("select 1 from pg_auth_members where roleid = to_regrole($1) "
+                                   "and member = to_regrole($2)"),
+                    {role, member})
+                    .rows.isEmpty())
+                run(QStringLiteral("grant %1 to %2").arg(r, quoted(member)));
+            m_connectionStrings[i] = SetConnStringValue(
+                SetConnStringValue(ownerConnectionString, QStringLiteral("User ID"), member),
+                QStringLiteral("Password"), password);
+        }
         run(QStringLiteral("grant connect on database %1 to %2").arg(quoted(params.database), r));
         // Temporary tables of one session would hide the real tables from the next session that
         // the same connection serves; new objects in the schema are the owner's alone.
@@ -161,9 +204,6 @@ bool RestrictedAccess::preparePostgres(CDbConnection &owner, const QString &owne
     }
     policy.trustedFunction = kTrustedFunction;
     policy.trustedTicket = ticket;
-    m_connectionString = SetConnStringValue(
-        SetConnStringValue(ownerConnectionString, QStringLiteral("User ID"), role),
-        QStringLiteral("Password"), password);
     return true;
 }
 

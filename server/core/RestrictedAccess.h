@@ -4,14 +4,17 @@
 // other system table, by any SQL it sends, while the triggers designers stored still run as
 // written (NoDesignRightPolicy). The engines enforce it (platform/db AccessPolicy):
 // - SQLite: the connection's authorizer, over the same database file;
-// - PostgreSQL: a login role of its own ("lumo_nodesign_" + the database) with every grant on the
-//   user tables, read-only grants on the system tables, no grant on UserList.TheOption, no
-//   temporary tables; triggers run through a SECURITY DEFINER function that needs this server's
-//   ticket. The role's password is derived from the owner's connection string, so that every
-//   server of the database arrives at the same one; the owner needs CREATEROLE.
+// - PostgreSQL: a role of its own ("lumo_nodesign_" + the database, which does not log in) with
+//   every grant on the user tables, read-only grants on the system tables, no grant on
+//   UserList.TheOption, no temporary tables; each pooled restricted connection logs in as a
+//   member role of its own, so that it can signal (cancel, terminate) no other session's backend.
+//   Triggers run through a SECURITY DEFINER function that needs this server's ticket. The login
+//   roles' passwords are derived from the owner's connection string, so that every server of the
+//   database arrives at the same ones; the owner needs CREATEROLE.
 #include "platform/db/AccessPolicy.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -19,19 +22,22 @@ class CDbConnection;
 
 class RestrictedAccess {
 public:
-    // Prepares the restriction with the owner's open connection; false with the error text.
-    bool Prepare(CDbConnection &owner, const QString &ownerConnectionString, QString *error);
+    // Prepares the restriction of a server's restricted connections with the owner's open
+    // connection; home: the server's home folder, which tells its login roles from another
+    // server's. False with the error text.
+    bool Prepare(CDbConnection &owner, const QString &ownerConnectionString, const QString &home,
+                 int connections, QString *error);
     // Withdraws this server's ticket (PostgreSQL); the role and its grants stay.
     void Withdraw(CDbConnection &owner);
 
-    // The connection string of the restricted connections.
-    QString ConnectionString() const { return m_connectionString; }
+    // The connection string of the restricted connection index (0 up to connections - 1).
+    QString ConnectionString(int index) const { return m_connectionStrings.value(index); }
     std::shared_ptr<const adodb::AccessPolicy> Policy() const { return m_policy; }
 
 private:
     bool preparePostgres(CDbConnection &owner, const QString &ownerConnectionString,
-                         adodb::AccessPolicy &policy, QString *error);
+                         const QString &home, adodb::AccessPolicy &policy, QString *error);
 
-    QString m_connectionString;
+    QStringList m_connectionStrings;
     std::shared_ptr<const adodb::AccessPolicy> m_policy;
 };

@@ -5,7 +5,26 @@
 #include "data/SmsOutbox.h"
 #include "platform/db/ConnectionString.h"
 #include "sms/outbox/SmsOutboxFile.h"
+#include "foundation/ProcessFacts.h"
 #include "foundation/Session.h"
+#include "platform/db/SqliteDriver.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The folder the database file goes into, made when missing (as the home folder's outbox folder is).
+bool makeFolderOf(const QString &dataSource, QString *error)
+{
+    const QString folder = QFileInfo(adodb::SqliteDriver::resolvePath(dataSource, g_process.ProgramDir)).absolutePath();
+    if (QDir().mkpath(folder))
+        return true;
+    *error = QStringLiteral("the folder %1 cannot be created").arg(folder);
+    return false;
+}
+
+} // namespace
 
 bool InitSystemDatabase(const QString &connectionString, QString *error)
 {
@@ -18,6 +37,8 @@ bool InitSystemDatabase(const QString &connectionString, QString *error)
             *error = QStringLiteral("the connection string names no Data Source");
             return false;
         }
+        if (!makeFolderOf(params.file, error))
+            return false;
         ok = CreateAccessDatabase(params.file, &failure);
         break;
     case adodb::Engine::Postgres:

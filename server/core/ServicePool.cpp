@@ -27,7 +27,7 @@ ServicePool::~ServicePool()
     Close();
 }
 
-bool ServicePool::Open(const QString &connectionString, QString *error)
+bool ServicePool::Open(const QString &connectionString, const QString &home, QString *error)
 {
     const auto fail = [&](const CDbConnection &failed) {
         *error = adodb::MaskConnectionString(failed.GetLastError());
@@ -48,16 +48,17 @@ bool ServicePool::Open(const QString &connectionString, QString *error)
             return false;
         }
     }
-    if (!m_access.Prepare(owner, connectionString, error)) {
+    if (!m_access.Prepare(owner, connectionString, home, int(m_services.size()), error)) {
         Close();
         return false;
     }
-    for (const auto &services : m_services) {
-        if (!services->full.Connection().IsOpen() && !services->full.Connection().Open(connectionString))
-            return fail(services->full.Connection());
-        CDbConnection &restricted = services->restricted.Connection();
+    for (size_t i = 0; i < m_services.size(); ++i) {
+        WorkerServices &services = *m_services[i];
+        if (!services.full.Connection().IsOpen() && !services.full.Connection().Open(connectionString))
+            return fail(services.full.Connection());
+        CDbConnection &restricted = services.restricted.Connection();
         restricted.GetConnection()->setAccessPolicy(m_access.Policy());
-        if (!restricted.Open(m_access.ConnectionString()))
+        if (!restricted.Open(m_access.ConnectionString(int(i))))
             return fail(restricted);
     }
     return true;

@@ -28,8 +28,9 @@ public:
     ServicePool &operator=(const ServicePool &) = delete;
 
     // Opens every connection: SQLite in WAL mode (readers never wait for the writer), PostgreSQL
-    // after preparing the restricted role. False with the error text; nothing stays open then.
-    bool Open(const QString &connectionString, QString *error);
+    // after preparing the restricted roles (home: the server's home folder, see RestrictedAccess).
+    // False with the error text; nothing stays open then.
+    bool Open(const QString &connectionString, const QString &home, QString *error);
     // Withdraws what Open prepared for this server and closes the connections.
     void Close();
     // Makes the statements running on the connections of the pairs leased now fail soon (from any

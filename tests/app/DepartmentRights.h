@@ -8,10 +8,15 @@
 #include "admin/digest/CMd5Digest.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
+#include "foundation/MessageType.h"
 #include "foundation/Settings.h"
+#include "navigation/CNavigateSet.h"
+#include "navigation/CTransFrm.h"
+#include "navigation/CTransView.h"
 #include "panel/CMyLog.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
+#include "tests/common/NoDesignRightCases.h"
 
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -43,6 +48,19 @@ inline clientroad::Seed Seed()
                               "NodeType,1,%2,%3,0 from model where ID=%1")
             .arg(id).arg(readOnly).arg(noAdd);
     };
+    // 商品管理 opens another window by the number typed into Target, as a button "打开窗口" does.
+    const auto goods = window("商品管理");
+    auto target = design::Control(3, QStringLiteral("Target"), QRect(10, 10, 60, 22));
+    target->Ext2 = 1;
+    goods->Children.push_back(std::move(target));
+    auto open = design::Control(12, QStringLiteral("OpenW"), QRect(80, 10, 80, 26));
+    open->Str2 = QStringLiteral("打开窗口");
+    open->Int8 = -1;
+    open->Str8 = design::BehaviourList({{{{QStringLiteral("ACCEPT"), QStringLiteral("商品管理")},
+                                          {QStringLiteral("SENDCON"), QStringLiteral("0")},
+                                          {QStringLiteral("MESSAGETYPE"), QString::number(MT_OPEN_WINDOW)}},
+                                         QStringLiteral("?Target@")}});
+    goods->Children.push_back(std::move(open));
     return {
         .statements = {
             QStringLiteral("create table Goods(ID int primary key, Name varchar(50))"),
@@ -63,7 +81,7 @@ inline clientroad::Seed Seed()
             rights(7, 1, 0),
         },
         .granted = {1},
-        .designs = {{1, window("商品管理")}, {2, window("机密资料")}, {4, window("入库单")},
+        .designs = {{1, goods}, {2, window("机密资料")}, {4, window("入库单")},
                     {5, window("盘点", 5)}, {7, window("销售单")}, {kStockNode, stock}},
     };
 }
@@ -170,6 +188,19 @@ inline void MakeNode(CLumoView *view, ScriptedPrompt &prompt)
     QTRY_COMPARE_WITH_TIMEOUT(view->FindNodeButton(kMadeNode)->NodeType, 2, 30000);
 }
 
+// Queues the answer to the next window that opens: its rights go to *rights as
+// "readOnly,noAdd,noDelete", and it is closed at once.
+inline void QueueOpenedRights(ScriptedPrompt &prompt, QString *rights)
+{
+    prompt.dialogs.enqueue([rights](QObject *dialog) {
+        if (auto *window = qobject_cast<CMyLog *>(dialog)) {
+            const PanelEngine &panel = window->Panel();
+            *rights = QStringLiteral("%1,%2,%3").arg(panel.OpenReadOnly).arg(panel.OpenNoAdd).arg(panel.OpenNoDelete);
+        }
+        return int(QDialog::Rejected);
+    });
+}
+
 // One row of AddTreeRows on the running client. databaseRows gives the rows of a statement on the
 // system database (cells joined by "|").
 inline void CheckTreeRow(CMainFrame *frame, ScriptedPrompt &prompt,
@@ -213,18 +244,104 @@ inline void CheckTreeRow(CMainFrame *frame, ScriptedPrompt &prompt,
         return;
 
     QString rights;
-    prompt.dialogs.enqueue([&rights](QObject *dialog) {
-        if (auto *window = qobject_cast<CMyLog *>(dialog)) {
-            const PanelEngine &panel = window->Panel();
-            rights = QStringLiteral("%1,%2,%3").arg(panel.OpenReadOnly).arg(panel.OpenNoAdd).arg(panel.OpenNoDelete);
-        }
-        return int(QDialog::Rejected);
-    });
+    QueueOpenedRights(prompt, &rights);
     prompt.boxes.clear();
     QTest::mouseClick(button, Qt::LeftButton);
     prompt.dialogs.clear();
     QCOMPARE(rights, opened);
     QCOMPARE(prompt.texts(), box.isEmpty() ? QStringList() : QStringList{box});
+}
+
+// A button of 商品管理 (granted to both departments at the top) that opens a window by its number:
+// the user, the node typed into the button's Target, the rights the window opens with
+// ("readOnly,noAdd,noDelete", empty for none) and the message shown (empty for none). The button
+// follows the module tree's rule: a designer opens a window his department was not granted
+// read-only; anyone else is told he may not open it.
+inline void AddOpenButtonRows()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("node");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("box");
+    const QString refusal = QStringLiteral("您的权限不允许打开此模块!");
+    QTest::newRow("granted in a granted folder") << kClerk << 7 << QStringLiteral("1,0,0") << QString();
+    QTest::newRow("not granted") << kClerk << 2 << QString() << refusal;
+    QTest::newRow("granted in a folder not granted") << kClerk << 4 << QString() << refusal;
+    QTest::newRow("hidden operation window") << kClerk << 5 << QStringLiteral("0,0,0") << QString();
+    QTest::newRow("designer, granted") << kAdministrator << 1 << QStringLiteral("0,0,0") << QString();
+    QTest::newRow("designer, not granted") << kAdministrator << 2 << QStringLiteral("1,1,1") << QString();
+    QTest::newRow("designer, folder not granted") << kAdministrator << 4 << QStringLiteral("1,1,1")
+                                                  << QString();
+    QTest::newRow("designer, a folder") << kAdministrator << 3 << QString() << QString();
+}
+
+// One row of AddOpenButtonRows: 商品管理 opened from the tree, the node typed, the button clicked.
+inline void CheckOpenButtonRow(CMainFrame *frame, ScriptedPrompt &prompt)
+{
+    QFETCH(QString, user);
+    QFETCH(int, node);
+    QFETCH(QString, opened);
+    QFETCH(QString, box);
+    QVERIFY(BeUser(frame, user));
+    CLumoView *view = clientroad::NavigationView(frame);
+    QVERIFY(view);
+    QTRY_VERIFY_WITH_TIMEOUT(view->FindNodeButton(1), 30000);
+    QString rights;
+    QString failure = QStringLiteral("商品管理 did not open");
+    prompt.dialogs.enqueue([&](QObject *dialog) {
+        auto *window = qobject_cast<CMyLog *>(dialog);
+        if (!window)
+            return int(QDialog::Rejected);
+        PanelEngine &panel = window->Panel();
+        auto *target = clientroad::PanelControl<QLineEdit>(panel, QStringLiteral("Target"));
+        auto *button = clientroad::PanelControl<QAbstractButton>(panel, QStringLiteral("OpenW"));
+        if (!target || !button) {
+            failure = QStringLiteral("no Target or OpenW");
+            return int(QDialog::Rejected);
+        }
+        failure.clear();
+        target->setText(QString::number(node));
+        QueueOpenedRights(prompt, &rights);
+        prompt.boxes.clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
+    prompt.dialogs.clear();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(rights, opened);
+    QCOMPARE(prompt.texts(), box.isEmpty() ? QStringList() : QStringList{box});
+}
+
+// A user without the design right designs a navigation panel (面板设计 → 增加) and saves it: the
+// server refuses, and he is told once, with the reason. Nothing is stored.
+inline void CheckPanelSaveRefusal(CMainFrame *frame, ScriptedPrompt &prompt,
+                                  const std::function<QStringList(const QString &)> &databaseRows)
+{
+    QVERIFY(BeUser(frame, kClerk));
+    QPointer<CTransFrm> designer;
+    prompt.dialogs.enqueue([&](QObject *object) {
+        auto *list = qobject_cast<CNavigateSet *>(object);
+        if (!list)
+            return 0;
+        designer = list->OnAdd();
+        return 0;
+    });
+    QVERIFY(clientroad::PressToolbarButton(frame, CMainFrame::ID_PANEL_DESIGN));
+    QVERIFY(designer);
+    prompt.dialogs.enqueue([](QObject *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("1010"))->setText(QStringLiteral("柜台面板"));
+        dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
+        return static_cast<QDialog *>(dialog)->result();
+    });
+    prompt.boxes.clear();
+    QVERIFY(!designer->View()->OnSavePanel());
+    prompt.dialogs.clear();
+    QCOMPARE(prompt.texts(), QStringList{QStringLiteral("请求数据失败:\r\n您没有管理员权限,不能进行该操作!")});
+    QCOMPARE(databaseRows(QStringLiteral("select count(*) from Navigate where NavigateName='柜台面板'")),
+             QStringList{QStringLiteral("0")});
+    designer->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!designer, 30000);
 }
 
 // What a user without the design right tries: a statement in the SQL command window, or (with
@@ -251,6 +368,9 @@ inline void AddRefusalRows()
     QTest::newRow("a business table") << QStringLiteral("update Goods set Name='ClerkEdit' where ID=1") << QString()
                                       << QStringLiteral("select Name from Goods where ID=1")
                                       << QStringLiteral("ClerkEdit");
+    // The rule both settings share (the network suite's server runs on SQLite too).
+    for (const nodesignright::Case &rule : nodesignright::Cases())
+        QTest::newRow(rule.name) << rule.sql << (rule.refused ? tables : QString()) << rule.check << rule.value;
 }
 
 // One row of AddRefusalRows as the clerk; no password digest ever shows in the SQL window.

@@ -1,10 +1,9 @@
 #pragma once
 // What a user types reaches a statement or an opened window exactly as typed, on the client's
 // roads, shared by the stand-alone and the network suite. Seeded: the tables BLog and Orders and
-// the window "参数" (node 2, a tab) with the edit Edit0, the grid Grid0 over the orders and three
+// the window "参数" (node 2, a tab) with the edit Edit0, the grid Grid0 over the orders and two
 // buttons: "Run" runs a statement with Edit0's value, "Open" opens "订单明细" (node 3) with the
-// focus row's memo and Edit0's value as its parameters, "Collect" names the data-collection
-// window "采集" (node 4), which cannot be opened that way.
+// focus row's memo and Edit0's value as its parameters.
 #include "controls/CEditCh.h"
 #include "controls/CWBButton.h"
 #include "data/CADORecordset.h"
@@ -28,7 +27,6 @@ namespace paramroad {
 
 constexpr int kParamWindow = 2;
 constexpr int kDetailWindow = 3;
-constexpr int kCollectWindow = 4;
 
 inline std::unique_ptr<CDlgFile1> Edit(const QString &name, const QRect &rect)
 {
@@ -59,8 +57,6 @@ inline std::unique_ptr<CDlgFile1> ParamWindow(const QString &extraLabel = QStrin
                                     QStringLiteral("insert into BLog(V,W) values(?Edit0,'?Edit0')")));
     root->Children.push_back(Button(QStringLiteral("Open"), QRect(310, 8, 80, 26), QString(), MT_OPEN_WINDOW,
                                     QStringLiteral("3@Memo=?Grid0:MEMO;Cust=?Edit0")));
-    root->Children.push_back(Button(QStringLiteral("Collect"), QRect(400, 8, 80, 26), QString(),
-                                    MT_OPEN_WINDOW, QStringLiteral("4@A=1")));
     auto grid = design::Grid(QStringLiteral("Grid0"), 0, QRect(10, 44, 600, 300));
     grid->Str2 = QStringLiteral("select * from Orders order by ID");
     grid->Str3 = QStringLiteral("Orders");
@@ -94,12 +90,10 @@ inline clientroad::Seed ParamSeed()
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'参数',2,0)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'订单明细',2,1)"),
-        QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(4,2,'采集',3,1)"),
     };
-    seed.granted = {1, kParamWindow, kDetailWindow, kCollectWindow};
+    seed.granted = {1, kParamWindow, kDetailWindow};
     seed.designs = {{kParamWindow, std::shared_ptr<CDlgFile1>(ParamWindow())},
-                    {kDetailWindow, std::shared_ptr<CDlgFile1>(DetailWindow())},
-                    {kCollectWindow, std::shared_ptr<CDlgFile1>(DetailWindow())}};
+                    {kDetailWindow, std::shared_ptr<CDlgFile1>(DetailWindow())}};
     return seed;
 }
 

@@ -230,6 +230,34 @@ private slots:
         }
     }
 
+    // A transaction that the typed text begins and does not end is rolled back when its request
+    // ends: the status and one box say so, the row keeps its value, and the program's saves and
+    // another program's writes go on at once.
+    void sqlWindowTransactionLeftOpenIsRolledBack()
+    {
+        prompt->boxes.clear();
+        const QStringList shown = clientroad::RunInSqlWindow(
+            frame, *prompt, {QStringLiteral("begin; update Goods set Name='t' where ID=2")});
+        QCOMPARE(shown, QStringList{QStringLiteral("请求数据失败")});
+        QCOMPARE(prompt->boxes.size(), 1);
+        QVERIFY2(prompt->boxes[0].text.contains(QStringLiteral("语句开启的事务没有结束,已回滚")),
+                 qPrintable(prompt->boxes[0].text));
+        // A save of several statements runs in a transaction of its own and commits.
+        CSendData save;
+        save.Command = REQ_EXECUTE_SQL;
+        save.Sql = QStringLiteral("update Goods set Name='x' where ID=2; update Goods set Name='螺母2' where ID=2");
+        CGetData saved;
+        QCOMPARE(SendRequest(saved, save), 1);
+        QCOMPARE(saved.Status, 1);
+        CDbConnection other;
+        QVERIFY(other.Open(kConnection));
+        QVERIFY2(other.Execute(QStringLiteral("update Goods set Name='螺母' where ID=2 and Name='螺母2'")),
+                 qPrintable(other.GetLastError()));
+        CADORecordset rs(&other);
+        QVERIFY(rs.OpenQuery(QStringLiteral("select Name from Goods where ID=2")));
+        QCOMPARE(rs.GetFieldTextAt(0, 0, 0), QStringLiteral("螺母"));
+    }
+
     // The debug window collects what the program sends while it is on.
     void debugWindowCollectsMessages()
     {

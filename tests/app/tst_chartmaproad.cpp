@@ -4,6 +4,8 @@
 // track on the map. The picture docs/panel-chart-map.png comes from this road.
 #include "controls/CChartView.h"
 #include "controls/CDTHtmlView.h"
+#include "controls/CEditCh.h"
+#include "controls/CObjectHtml.h"
 #include "controls/CWBButton.h"
 #include "controls/WebEnginePage.h"
 #include "foundation/ControlKinds.h"
@@ -14,6 +16,9 @@
 #include "tests/common/DesignBuilder.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -65,6 +70,40 @@ std::unique_ptr<CDlgFile1> salesWindow()
     return root;
 }
 
+// "网页": an HTML page control Web1 and two buttons that change its address: "打开" to the
+// address typed into the edit Addr, "帮助" to an address the designer wrote.
+std::unique_ptr<CDlgFile1> pageWindow()
+{
+    auto root = design::Window(QStringLiteral("网页"), 700, 400);
+    root->Children.push_back(design::Control(CK_EDIT, QStringLiteral("Addr"), QRect(10, 10, 300, 22)));
+    auto web = design::Control(CK_OBJECTHTML, QStringLiteral("Web1"), QRect(10, 80, 660, 300));
+    web->Str2 = QStringLiteral("\\Pages\\start.html");
+    web->Str3 = design::BehaviourList({{{{QStringLiteral("ACCEPT"), QStringLiteral("Addr")},
+                                         {QStringLiteral("SENDCON"), QStringLiteral("0")},
+                                         {QStringLiteral("MESSAGETYPE"), QString::number(MT_SET_VALUE)},
+                                         {QStringLiteral("MESSAGEPAR"), QStringLiteral("?x")}},
+                                        QString()}});
+    root->Children.push_back(std::move(web));
+    const auto button = [](const QString &caption, int left, const QString &address) {
+        auto b = design::Control(CK_BUTTON, caption, QRect(left, 40, 90, 26));
+        b->Str2 = caption;
+        b->Str8 = design::BehaviourList({{{{QStringLiteral("ACCEPT"), QStringLiteral("Web1")},
+                                           {QStringLiteral("SENDCON"), QStringLiteral("0")},
+                                           {QStringLiteral("MESSAGETYPE"), QString::number(MT_UPDATE_URL)}},
+                                          address}});
+        return b;
+    };
+    root->Children.push_back(button(QStringLiteral("打开"), 10, QStringLiteral("?Addr")));
+    root->Children.push_back(button(QStringLiteral("帮助"), 110, QStringLiteral("\\Pages\\asks.html")));
+    return root;
+}
+
+bool writePage(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
 template <typename T>
 T *control(PanelEngine &panel, const QString &name)
 {
@@ -102,9 +141,10 @@ private slots:
                 "insert into Track values(7,1,'116.20,39.80'),(7,2,'116.30,39.86'),(7,3,'116.40,39.91')",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'销售图表',2,0)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'网页',2,0)",
             },
-            .granted = {1, 2},
-            .designs = {{2, salesWindow()}},
+            .granted = {1, 2, 3},
+            .designs = {{2, salesWindow()}, {3, pageWindow()}},
         });
         QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         frame = clientroad::StartAsAdministrator(app, prompt);
@@ -148,6 +188,60 @@ private slots:
 
         // The picture of the running program for the documentation, when asked for.
         QVERIFY(clientroad::SaveScreenshot(frame, QStringLiteral("panel-chart-map.png"), 800));
+    }
+
+    // The HTML page's address from a typed value: a page outside the program folder is refused
+    // with a message; a page inside it is shown without window.external.Exec, which the page the
+    // designer named keeps.
+    void htmlPageAddressFromValue()
+    {
+        // The page asks Exec itself and keeps the answer.
+        QVERIFY(QDir().mkpath(home.file(QStringLiteral("Pages"))));
+        QFile::remove(home.file(QStringLiteral("Pages/asks.html")));
+        QVERIFY(QFile::copy(qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/tests/fixtures/pages/asks-exec.html"),
+                            home.file(QStringLiteral("Pages/asks.html"))));
+        QVERIFY(writePage(home.file(QStringLiteral("Pages/start.html")), "<html><body>start</body></html>"));
+        frame->OnCommand(3);
+        auto *sheet = qobject_cast<CSheetFormView *>(frame->TabbedClient()->SheetView());
+        QVERIFY(sheet);
+        PanelEngine &panel = sheet->Panel();
+        QTRY_VERIFY_WITH_TIMEOUT(control<CObjectHtml>(panel, QStringLiteral("Web1")), 30000);
+        auto *web = control<CObjectHtml>(panel, QStringLiteral("Web1"));
+        auto *addr = control<CEditCh>(panel, QStringLiteral("Addr"));
+        auto *open = control<CWBButton>(panel, QStringLiteral("打开"));
+        auto *help = control<CWBButton>(panel, QStringLiteral("帮助"));
+        QVERIFY(web && addr && open && help);
+        QTRY_VERIFY_WITH_TIMEOUT(web->PageLoaded(), kPageWait);
+        const auto execAnswer = [web] {
+            MessageArgs args;
+            args.Value = QStringLiteral("ExecAnswer()");
+            SendMessage(web, WM_DATACHANGE, MT_RUN_HTML_FUNCTION, LPARAM(&args));
+            return args.Value;
+        };
+        prompt->boxes.clear();
+
+        const QString outside = home.file(QStringLiteral("Pages/../../secret.html"));
+        addr->setText(outside);
+        QTest::mouseClick(open, Qt::LeftButton);
+        QCOMPARE(prompt->texts(),
+                 QStringList{QStringLiteral("页面地址 %1 不能打开:只能打开网址或程序目录下的页面。").arg(outside)});
+        prompt->boxes.clear();
+
+        addr->setText(QStringLiteral("\\Pages\\asks.html"));
+        QTest::mouseClick(open, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(web->PageLoaded(), kPageWait);
+        QString answer;
+        QTRY_VERIFY_WITH_TIMEOUT(!(answer = execAnswer()).isEmpty(), kPageWait);
+        QCOMPARE(answer, QStringLiteral("false"));
+        QCOMPARE(addr->text(), QStringLiteral("\\Pages\\asks.html"));
+
+        QTest::mouseClick(help, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(web->PageLoaded(), kPageWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!(answer = execAnswer()).isEmpty(), kPageWait);
+        QCOMPARE(answer, QStringLiteral("true"));
+        // The designer's page ran the message list: ?x from its Exec call.
+        QTRY_COMPARE_WITH_TIMEOUT(addr->text(), QStringLiteral("7"), kPageWait);
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
     }
 
     void cleanupTestCase()

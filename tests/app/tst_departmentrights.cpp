@@ -5,6 +5,8 @@
 // refuse such a user what the application server refuses him, and what the server lets him write
 // he still writes.
 #include "data/KeyValueItems.h"
+#include "reminders/CBallonWnd.h"
+#include "shell/ReminderManager.h"
 #include "tests/app/DepartmentRights.h"
 
 namespace {
@@ -53,6 +55,14 @@ private slots:
         QVERIFY(view);
         QTest::mouseClick(view->FindNodeButton(6), Qt::LeftButton);
         QVERIFY(clientroad::SaveScreenshot(view, QStringLiteral("module-tree-clerk.png"), 200));
+    }
+
+    void openWindowButton_data() { departmentrights::AddOpenButtonRows(); }
+    void openWindowButton() { departmentrights::CheckOpenButtonRow(frame, *prompt); }
+
+    void panelSaveRefusedOnce()
+    {
+        departmentrights::CheckPanelSaveRefusal(frame, *prompt, [this](const QString &sql) { return rows(sql); });
     }
 
     void withoutTheDesignRight_data() { departmentrights::AddRefusalRows(); }
@@ -126,6 +136,36 @@ private slots:
         QCOMPARE(reply.Status, status);
         if (!query.isEmpty())
             QCOMPARE(rows(query), QStringList{value});
+    }
+
+    // The clerk's reminders run under his refusals: a designer's reminder that would show the
+    // administrator's password digest, and one that would give the clerk's department the design
+    // right, show and change nothing for him; both still store their next start.
+    void remindersRunUnderTheUsersRefusals()
+    {
+        {
+            const ConnectionUse use = frame->DataGateway().UseConnection();
+            QVERIFY(use->Execute(QStringLiteral("delete from Auto")));
+            QVERIFY(use->Execute(QStringLiteral(
+                "insert into Auto(TransactionName,TransactionType,TransactionTip,SQLText,RunCircle,Parameter) values"
+                "('口令',0,'N=?Name','select TheOption as Name from UserList where UserName=''管理员''',1,''),"
+                "('升级',0,'N=?Name','update UserOption set MayDesign=1 where GroupLevel=''001''',1,'')")));
+        }
+        QVERIFY(departmentrights::BeUser(frame, departmentrights::kClerk));
+        ReminderManager *reminders = frame->Reminders();
+        QVERIFY(reminders);
+        reminders->StopAllTimers();
+        frame->LoadAutoTransactions();
+        reminders->StopAllTimers();
+        // Both ran at once (they had no start time).
+        QCOMPARE(rows(QStringLiteral("select count(*) from Auto where StartTime is not null")),
+                 QStringList{QStringLiteral("2")});
+        QCOMPARE(rows(QStringLiteral("select count(*) from UserOption where MayDesign<>0")),
+                 QStringList{QStringLiteral("1")});
+        const QString digest = CMd5Digest().HexDigest(QStringLiteral("619"));
+        for (const CBallonWnd *balloon : frame->findChildren<CBallonWnd *>())
+            for (QTreeWidgetItemIterator it(balloon->List()); *it; ++it)
+                QVERIFY2(!(*it)->text(1).contains(digest), qPrintable((*it)->text(1)));
     }
 
     void cleanupTestCase()

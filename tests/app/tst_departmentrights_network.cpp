@@ -52,6 +52,14 @@ private slots:
         departmentrights::CheckTreeRow(frame, *prompt, [this](const QString &sql) { return rows(sql); });
     }
 
+    void openWindowButton_data() { departmentrights::AddOpenButtonRows(); }
+    void openWindowButton() { departmentrights::CheckOpenButtonRow(frame, *prompt); }
+
+    void panelSaveRefusedOnce()
+    {
+        departmentrights::CheckPanelSaveRefusal(frame, *prompt, [this](const QString &sql) { return rows(sql); });
+    }
+
     void withoutTheDesignRight_data() { departmentrights::AddRefusalRows(); }
     void withoutTheDesignRight()
     {

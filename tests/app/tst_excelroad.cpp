@@ -6,6 +6,8 @@
 #include "app/ClientParts.h"
 #include "controls/CEditListCtrl.h"
 #include "controls/CWBButton.h"
+#include "data/CADORecordset.h"
+#include "data/CDbConnection.h"
 #include "grid/CGridCtrl.h"
 #include "navigation/CLumoView.h"
 #include "navigation/CStaticBtn.h"
@@ -100,7 +102,8 @@ private slots:
         QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kConnection));
         const QString seeded = clientroad::SeedDatabase(kConnection, {
             .statements = {
-                "create table Customer(ID integer primary key autoincrement, Name varchar(40) unique, City varchar(20))",
+                "create table Customer(ID integer primary key autoincrement, Name varchar(40) unique, City varchar(20), "
+                "Amount integer, Phone integer)",
                 "insert into Customer(Name,City) values('甲','北京')",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'客户',0,0)",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'客户',2,1)",
@@ -110,10 +113,14 @@ private slots:
         });
         QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         const QByteArray sheet = SheetXml(
-            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Name</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>City</t></is></c></row>"
-            "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>O'Brien</t></is></c><c r=\"B2\" t=\"inlineStr\"><is><t>Cork</t></is></c></row>"
-            "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>乙</t></is></c><c r=\"B3\" t=\"inlineStr\"><is><t>上海</t></is></c></row>",
-            "A1:B3");
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Name</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>City</t></is></c>"
+            "<c r=\"C1\" t=\"inlineStr\"><is><t>Amount</t></is></c><c r=\"D1\" t=\"inlineStr\"><is><t>Phone</t></is></c></row>"
+            // A fraction for the column declared integer, and an empty phone.
+            "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>O'Brien</t></is></c><c r=\"B2\" t=\"inlineStr\"><is><t>Cork</t></is></c>"
+            "<c r=\"C2\"><v>368.5</v></c></row>"
+            "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>乙</t></is></c><c r=\"B3\" t=\"inlineStr\"><is><t>上海</t></is></c>"
+            "<c r=\"C3\"><v>12</v></c><c r=\"D3\"><v>13800000000</v></c></row>",
+            "A1:D3");
         QVERIFY(WriteZip(home.file(QStringLiteral("customers.xlsx")), XlsxParts({sheet}, QByteArray(), false, {QStringLiteral("客户")})));
 
         // The Word template: a .dot name finds the .dotx beside it.
@@ -202,9 +209,24 @@ private slots:
         });
         QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);
 
-        QCOMPARE(mapping, (QStringList{"NAME=Name", "CITY=City"})); // no row for the auto-number ID
+        // no row for the auto-number ID
+        QCOMPARE(mapping, (QStringList{"NAME=Name", "CITY=City", "AMOUNT=Amount", "PHONE=Phone"}));
         QVERIFY2(prompt->texts().contains(QStringLiteral("数据导入成功")), qPrintable(prompt->texts().join(u'/')));
         QCOMPARE(afterImport, (QStringList{"O'Brien", "乙", "甲"}));
+        // The database holds what the sheet held: the fraction as it was, the empty cell NULL.
+        {
+            CDbConnection db;
+            CADORecordset rs(&db);
+            QVERIFY(db.Open(clientroad::JetConnection(home.file(QStringLiteral("sys.dvi")))));
+            QVERIFY(rs.OpenQuery(QStringLiteral("select Name, cast(Amount as text) as A, "
+                                                "coalesce(cast(Phone as text), 'NULL') as P "
+                                                "from Customer order by Name")));
+            QStringList held;
+            for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+                held << rs.GetFieldTextAt(0, 0, 1) + u'|' + rs.GetFieldTextAt(1, 0, 1) + u'|'
+                        + rs.GetFieldTextAt(2, 0, 1);
+            QCOMPARE(held, (QStringList{"O'Brien|368.5|NULL", "乙|12|13800000000", "甲||NULL"}));
+        }
 
         office::XlsxReader reader;
         QVERIFY2(reader.open(exportPath + QStringLiteral(".xlsx")), qPrintable(reader.errorText()));
@@ -215,6 +237,11 @@ private slots:
         for (int row = 0; row < data.rowCount; ++row)
             exported << ExcelCellText(data.cell(row, 1)) + u'|' + ExcelCellText(data.cell(row, 2));
         QCOMPARE(exported, (QStringList{"NAME|CITY", "O'Brien|Cork", "乙|上海", "甲|北京"}));
+        // Numbers as they are held, a NULL one an empty cell.
+        exported.clear();
+        for (int row = 0; row < data.rowCount; ++row)
+            exported << ExcelCellText(data.cell(row, 3)) + u'|' + ExcelCellText(data.cell(row, 4));
+        QCOMPARE(exported, (QStringList{"AMOUNT|PHONE", "368.5|", "12|13800000000", "|"}));
 
         QVERIFY(wordDocument.startsWith(home.file(QStringLiteral("Temporary/单据-"))));
         office::ZipReader word;

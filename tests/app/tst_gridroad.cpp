@@ -35,6 +35,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -85,15 +86,25 @@ std::unique_ptr<CDlgFile1> grid(const QString &name, const QRect &rect, const QS
     return r;
 }
 
+// A grid whose statement the database pages in the order of orderField, with its count statement.
+std::unique_ptr<CDlgFile1> pagedGrid(const QString &name, const QRect &rect, const QString &table,
+                                     const QString &keys, const QString &orderField)
+{
+    auto g = grid(name, rect,
+                  QStringLiteral("select * from %1 WhereFilter() OrderFilter(%2) "
+                                 "LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()")
+                      .arg(table, orderField),
+                  table, keys);
+    g->Str35 = QStringLiteral("select count(*) as Count from %1 WhereFilter()").arg(table);
+    return g;
+}
+
 // "人员信息": the grid over codes with its page labels, a search box and the command buttons.
 std::unique_ptr<CDlgFile1> peopleWindow()
 {
     auto root = design::Window(QStringLiteral("人员信息"), 900, 500);
-    auto g = grid(QStringLiteral("Grid0"), QRect(10, 44, 870, 380),
-                  QStringLiteral("select * from codes WhereFilter() OrderFilter(SEQ) "
-                                 "LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()"),
-                  QStringLiteral("codes"), QStringLiteral("CODE;DAY"));
-    g->Str35 = QStringLiteral("select count(*) as Count from codes WhereFilter()");
+    auto g = pagedGrid(QStringLiteral("Grid0"), QRect(10, 44, 870, 380), QStringLiteral("codes"),
+                       QStringLiteral("CODE;DAY"), QStringLiteral("SEQ"));
     g->Str10 = QStringLiteral("编辑-3");
     g->Str28 = QStringLiteral("编辑-3");
     g->Str12 = QStringLiteral("Count");
@@ -142,6 +153,17 @@ std::unique_ptr<CDlgFile1> editWindow()
     return root;
 }
 
+// "Lines": the detail grid of the master grid Orders (主从关联 OID=OID) over that statement.
+std::unique_ptr<CDlgFile1> linesGrid(const QString &sql)
+{
+    auto detail = grid(QStringLiteral("Lines"), QRect(10, 240, 680, 180), sql, QStringLiteral("lines"),
+                       QStringLiteral("LID"));
+    detail->Int8 = 1;
+    detail->Str9 = QStringLiteral("OID=OID");
+    detail->Str15 = QStringLiteral("Orders");
+    return detail;
+}
+
 // "订单": orders over their lines, the pop-up master/detail window.
 std::unique_ptr<CDlgFile1> ordersWindow()
 {
@@ -156,17 +178,27 @@ std::unique_ptr<CDlgFile1> ordersWindow()
            {QStringLiteral("MESSAGETYPE"), QString::number(MT_SET_VALUE)},
            {QStringLiteral("MESSAGEPAR"), QStringLiteral("?Orders:TITLE")}},
           QString()}});
-    auto detail = grid(QStringLiteral("Lines"), QRect(10, 240, 680, 180),
-                       QStringLiteral("select * from lines WhereFilter() order by LID"),
-                       QStringLiteral("lines"), QStringLiteral("LID"));
-    detail->Int8 = 1;
-    detail->Str9 = QStringLiteral("OID=OID");
-    detail->Str15 = QStringLiteral("Orders");
     root->Children.push_back(std::move(master));
-    root->Children.push_back(std::move(detail));
+    root->Children.push_back(linesGrid(QStringLiteral("select * from lines WhereFilter() order by LID")));
     root->Children.push_back(design::Label(QStringLiteral("Picked"), QRect(10, 10, 200, 20)));
     root->Children.push_back(
         button(QStringLiteral("DelOrder"), QStringLiteral("删除订单"), 300, 10, command("Orders", MT_DELETE)));
+    return root;
+}
+
+// "缺参订单": orders two to a page over lines whose statement asks for a parameter ?ID that no
+// master field gives (the relation gives OID).
+std::unique_ptr<CDlgFile1> missingParameterWindow()
+{
+    auto root = design::Window(QStringLiteral("缺参订单"), 700, 480);
+    auto master = pagedGrid(QStringLiteral("Orders"), QRect(10, 40, 680, 180), QStringLiteral("orders"),
+                            QStringLiteral("OID"), QStringLiteral("OID"));
+    master->Int5 = 2;
+    master->Str9 = QStringLiteral("Lines");
+    root->Children.push_back(std::move(master));
+    root->Children.push_back(linesGrid(QStringLiteral("select * from lines where OID=?ID order by LID")));
+    root->Children.push_back(
+        button(QStringLiteral("Next"), QStringLiteral("下一页"), 10, 10, command("Orders", MT_PAGE_DOWN)));
     return root;
 }
 
@@ -252,6 +284,8 @@ class TestGridRoad : public QObject {
     void editThroughTheWindow(CGridCtrl *grid, PanelEngine &panel);
     void addAndDelete(CGridCtrl *grid, PanelEngine &panel);
     void masterAndDetails();
+    void detailWithoutItsParameter();
+    bool inPopup(int node, const std::function<bool(PanelEngine &)> &steps);
 
 private slots:
     void initTestCase()
@@ -325,6 +359,9 @@ private slots:
         addAndDelete(grid, panel);
         if (QTest::currentTestFailed())
             return;
+        detailWithoutItsParameter();
+        if (QTest::currentTestFailed())
+            return;
         masterAndDetails();
     }
 };
@@ -378,11 +415,12 @@ void TestGridRoad::seed(const QString &connection)
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'人员信息',2,0)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,2,'编辑',3,1)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(4,1,'订单',2,1)"),
+        QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(5,1,'缺参订单',2,1)"),
     };
     const QString seeded = clientroad::SeedDatabase(connection, {
         .statements = statements,
-        .granted = {1, 2, 4},
-        .designs = {{2, peopleWindow()}, {3, editWindow()}, {4, ordersWindow()}},
+        .granted = {1, 2, 4, 5},
+        .designs = {{2, peopleWindow()}, {3, editWindow()}, {4, ordersWindow()}, {5, missingParameterWindow()}},
     });
     QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
 }
@@ -557,53 +595,87 @@ void TestGridRoad::addAndDelete(CGridCtrl *grid, PanelEngine &panel)
     QCOMPARE(rows(QStringLiteral("select count(*) from codes")), QStringList{QString::number(kRows + 3)});
 }
 
-void TestGridRoad::masterAndDetails()
+// A detail grid whose statement lacks a parameter says so once while the user clicks through the
+// master's rows on one page, and once more on the master's next page.
+void TestGridRoad::detailWithoutItsParameter()
 {
     prompt->boxes.clear();
+    QStringList afterClicks, afterNextPage;
+    QVERIFY(inPopup(5, [&](PanelEngine &panel) {
+        CGridCtrl *orders = control<CGridCtrl>(panel, QStringLiteral("Orders"));
+        if (!orders || !QTest::qWaitFor([&] { return orders->GetRowCount() == 3; }, 30000))
+            return false;
+        for (int row : {2, 1, 2})
+            clickCell(orders, row, 1);
+        afterClicks = prompt->texts();
+        press(panel, QStringLiteral("Next"));
+        if (!QTest::qWaitFor([&] {
+                return orders->GetRowCount() == 2 && orders->GetFieldValue(QStringLiteral("OID"), 1) == u"3";
+            }, 30000))
+            return false;
+        clickCell(orders, 1, 1);
+        afterNextPage = prompt->texts();
+        return true;
+    }));
+    const QString warning = QStringLiteral("SQL语句参数不全,退出访问!");
+    QCOMPARE(afterClicks, QStringList{warning});
+    QCOMPARE(afterNextPage, (QStringList{warning, warning}));
+}
+
+// Opens the node's pop-up window from the menu and runs the steps on its panel while it is up;
+// false when no window opened or the steps gave up.
+bool TestGridRoad::inPopup(int node, const std::function<bool(PanelEngine &)> &steps)
+{
     bool ran = false;
     prompt->dialogs.enqueue([&](QObject *dialog) {
         auto *window = qobject_cast<CMyLog *>(dialog);
-        if (!window)
-            return 0;
-        PanelEngine &panel = window->Panel();
+        ran = window && steps(window->Panel());
+        return int(QDialog::Rejected);
+    });
+    frame->OnCommand(node);
+    return ran;
+}
+
+void TestGridRoad::masterAndDetails()
+{
+    prompt->boxes.clear();
+    QVERIFY(inPopup(4, [&](PanelEngine &panel) {
         CGridCtrl *orders = control<CGridCtrl>(panel, QStringLiteral("Orders"));
         CGridCtrl *lines = control<CGridCtrl>(panel, QStringLiteral("Lines"));
         if (!orders || !lines)
-            return 0;
+            return false;
         if (!QTest::qWaitFor([&] { return orders->GetRowCount() == 4 && lines->GetRowCount() == 4; }, 30000))
-            return 0;
+            return false;
         // A click on the second order: its lines, and its title through "?Orders:TITLE".
         clickCell(orders, 2, 1);
         if (!QTest::qWaitFor([&] { return lines->GetRowCount() == 3; }, 30000))
-            return 0;
+            return false;
         if (control<CStaticCh>(panel, QStringLiteral("Picked"))->text() != QLatin1String("second"))
-            return 0;
+            return false;
 
         // The first order goes with its lines.
         clickCell(orders, 1, 1);
         if (!QTest::qWaitFor([&] { return lines->GetRowCount() == 4; }, 30000))
-            return 0;
+            return false;
         prompt->answers.enqueue(platform::IDYES);
         press(panel, QStringLiteral("DelOrder"));
         if (!QTest::qWaitFor([&] { return orders->GetRowCount() == 3; }, 30000))
-            return 0;
+            return false;
 
-        // The second order was deleted meanwhile by someone else: its delete deletes nothing.
+        // The second order was deleted meanwhile by someone else: its delete deletes nothing, and
+        // the refusal says why.
         if (!frame->DataGateway().UseConnection()->Execute(QStringLiteral("delete from orders where OID=2")))
-            return 0;
+            return false;
         clickCell(orders, rowOf(orders, QStringLiteral("OID"), QStringLiteral("2")), 1);
         prompt->answers.enqueue(platform::IDYES);
         press(panel, QStringLiteral("DelOrder"));
-        ran = true;
-        return int(QDialog::Rejected);
-    });
-    frame->OnCommand(4);
-    QVERIFY(ran);
+        return true;
+    }));
     QCOMPARE(rows(QStringLiteral("select OID from orders order by OID")), QStringList{"3"});
     QCOMPARE(rows(QStringLiteral("select LID from lines order by LID")), (QStringList{"4", "5", "6"}));
     QCOMPARE(prompt->texts(), (QStringList{QStringLiteral("您真的要删除当前记录吗?"),
                                            QStringLiteral("您真的要删除当前记录吗?"),
-                                           QStringLiteral("删除失败")}));
+                                           QStringLiteral("删除失败\r\n记录已不存在或已被他人修改")}));
 }
 
 QTEST_MAIN(TestGridRoad)

@@ -22,8 +22,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace {
 
@@ -191,6 +193,69 @@ private slots:
         });
         designer->TriggerCommand(CTransView::ID_SAVE);
         QCOMPARE(prompt->texts(), QStringList({"保存成功!"}));
+        designer->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!designer, 30000);
+    }
+
+    // The designer opened from 用户面板列表 takes the user's clicks while the list stays open
+    // (clicks reach its window as the window system delivers them), and the panel saved there
+    // shows in the list at once.
+    void designerWorksWhileTheListIsOpen()
+    {
+        QPointer<CTransFrm> designer;
+        QStringList listedAfterSave;
+        int placed = -1;
+        prompt->boxes.clear();
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *list = qobject_cast<CNavigateSet *>(object);
+            if (!list)
+                return 0;
+            // The list runs as the program runs it; the user works while it is up.
+            QTimer::singleShot(0, list, [&, list] {
+                list->findChild<QPushButton *>(QStringLiteral("1001"))->click();
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *f = qobject_cast<CTransFrm *>(w); f && f->isVisible())
+                        designer = f;
+                if (designer && QTest::qWaitForWindowExposed(designer)) {
+                    QWindow *window = designer->windowHandle();
+                    QToolBar *bar = designer->ItemBar();
+                    QAction *textTool = nullptr;
+                    for (QAction *action : bar->actions())
+                        if (action->data().toInt() == CTransView::ID_TEXT_TOOL)
+                            textTool = action;
+                    QWidget *toolButton = bar->widgetForAction(textTool);
+                    QTest::mouseClick(window, Qt::LeftButton, {},
+                                      toolButton->mapTo(designer, toolButton->rect().center()));
+                    QWidget *canvas = designer->View()->Canvas();
+                    QTest::mouseClick(window, Qt::LeftButton, {}, canvas->mapTo(designer, QPoint(40, 40)));
+                    placed = int(designer->View()->Items.size());
+                    queueOk(*prompt, [](QObject *d) {
+                        d->findChild<QLineEdit *>(QStringLiteral("1010"))->setText(QStringLiteral("P1"));
+                    });
+                    designer->TriggerCommand(CTransView::ID_SAVE);
+                    for (int row = 0; row < list->List()->topLevelItemCount(); ++row)
+                        listedAfterSave << list->List()->topLevelItem(row)->text(1);
+                    if (const QString path = clientroad::ScreenshotPath(QStringLiteral("panel-designer-list.png"));
+                        !path.isEmpty()) {
+                        QImage picture = designer->grab().toImage();
+                        QPainter painter(&picture);
+                        painter.drawPixmap(list->mapToGlobal(QPoint()) - designer->mapToGlobal(QPoint()),
+                                           list->grab());
+                        painter.end();
+                        picture.save(path);
+                    }
+                }
+                list->reject();
+            });
+            return list->exec();
+        });
+        pressToolbarButton(CMainFrame::ID_PANEL_DESIGN);
+        QVERIFY(designer);
+        QCOMPARE(placed, 1);
+        QCOMPARE(prompt->texts(), QStringList({"保存成功!"}));
+        QCOMPARE(listedAfterSave, QStringList({"仓库面板", "P1"}));
+        // The designer stays open after the list has closed.
+        QVERIFY(designer->isVisible());
         designer->close();
         QTRY_VERIFY_WITH_TIMEOUT(!designer, 30000);
     }

@@ -1,7 +1,8 @@
 // Numbers of integer columns on the client's road, as the database holds them: a grid over phone
 // numbers past 32 bits and fractions in a column declared integer (int8 and numeric on
 // PostgreSQL) shows them on every page, and its collection window saves an edit of the note
-// without changing them; stand-alone on each engine and through lumo-server on SQLite.
+// without changing them; a NULL number shows empty, a typed 0 and a typed fraction are stored as
+// typed; stand-alone on each engine and through lumo-server on SQLite.
 #include "app/ClientParts.h"
 #include "tests/app/ClientRoad.h"
 #include "controls/CEditCh.h"
@@ -125,17 +126,25 @@ private slots:
     void gridShowsAndKeepsNumbers_data()
     {
         QTest::addColumn<QString>("setting");
-        QTest::addColumn<QStringList>("wholeQty"); // QTY of a page of whole numbers only
-        QTest::newRow("sqlite") << QStringLiteral("sqlite") << QStringList{"7", "8"};
-        // numeric: a real type whatever it holds
-        QTest::newRow("postgres") << QStringLiteral("postgres") << QStringList{"7.000000", "8.000000"};
-        QTest::newRow("network") << QStringLiteral("network") << QStringList{"7", "8"};
+        // QTY of the three pages: SQLite's column declared integer stays one on every page and
+        // shows a fraction it holds as the engine's text; numeric is a real type whatever it holds.
+        QTest::addColumn<QStringList>("qty1");
+        QTest::addColumn<QStringList>("qty2");
+        QTest::addColumn<QStringList>("qty3");
+        const QStringList sqlite[] = {{"368.5", "5"}, {"7", "8"}, {"9.25", "10"}};
+        QTest::newRow("sqlite") << QStringLiteral("sqlite") << sqlite[0] << sqlite[1] << sqlite[2];
+        QTest::newRow("postgres") << QStringLiteral("postgres") << QStringList{"368.500000", "5.000000"}
+                                  << QStringList{"7.000000", "8.000000"}
+                                  << QStringList{"9.250000", "10.000000"};
+        QTest::newRow("network") << QStringLiteral("network") << sqlite[0] << sqlite[1] << sqlite[2];
     }
 
     void gridShowsAndKeepsNumbers()
     {
         QFETCH(QString, setting);
-        QFETCH(QStringList, wholeQty);
+        QFETCH(QStringList, qty1);
+        QFETCH(QStringList, qty2);
+        QFETCH(QStringList, qty3);
         const bool postgres = setting == QLatin1String("postgres");
         home = std::make_unique<TempHome>();
         if (setting == QLatin1String("sqlite")) {
@@ -191,11 +200,10 @@ private slots:
         CGridCtrl *grid = clientroad::PanelControl<CGridCtrl>(sheet->Panel(), QStringLiteral("Grid0"));
         QVERIFY(grid);
 
-        // Every page as the database holds it; each page's numbers in its own form (halves make
-        // a column's numbers reals with six decimals), NULL as 0.
+        // Every page as the database holds it, each column in one form on every page, NULL empty.
         QTRY_COMPARE_WITH_TIMEOUT(column(grid, QStringLiteral("ID")), (QStringList{"1", "2"}), 30000);
         QCOMPARE(column(grid, QStringLiteral("PHONE")), (QStringList{"13800138000", "2147483648"}));
-        QCOMPARE(column(grid, QStringLiteral("QTY")), (QStringList{"368.500000", "5.000000"}));
+        QCOMPARE(column(grid, QStringLiteral("QTY")), qty1);
         if (setting == QLatin1String("sqlite") && !clientroad::ScreenshotPath(QStringLiteral("grid-numbers.png")).isEmpty()) {
             for (int col = 1; col <= 4; ++col)
                 grid->AutoSizeColumn(col);
@@ -204,11 +212,11 @@ private slots:
         tell(grid, MT_PAGE_DOWN);
         QTRY_COMPARE_WITH_TIMEOUT(column(grid, QStringLiteral("ID")), (QStringList{"3", "4"}), 30000);
         QCOMPARE(column(grid, QStringLiteral("PHONE")), (QStringList{"-2147483649", "9007199254740992"}));
-        QCOMPARE(column(grid, QStringLiteral("QTY")), wholeQty);
+        QCOMPARE(column(grid, QStringLiteral("QTY")), qty2);
         tell(grid, MT_PAGE_DOWN);
         QTRY_COMPARE_WITH_TIMEOUT(column(grid, QStringLiteral("ID")), (QStringList{"5", "6"}), 30000);
-        QCOMPARE(column(grid, QStringLiteral("PHONE")), (QStringList{"2147483647", "0"}));
-        QCOMPARE(column(grid, QStringLiteral("QTY")), (QStringList{"9.250000", "10.000000"}));
+        QCOMPARE(column(grid, QStringLiteral("PHONE")), (QStringList{"2147483647", ""}));
+        QCOMPARE(column(grid, QStringLiteral("QTY")), qty3);
         tell(grid, MT_PAGE_UP);
         tell(grid, MT_PAGE_UP);
         QTRY_COMPARE_WITH_TIMEOUT(column(grid, QStringLiteral("ID")), (QStringList{"1", "2"}), 30000);
@@ -235,6 +243,34 @@ private slots:
         QCOMPARE(value(QStringLiteral("select count(*) from Phones where ID = 1 and PHONE = 13800138000 "
                                       "and QTY = 368.5 and NOTE = 'changed'")),
                  QStringLiteral("1"));
+
+        // The record whose phone is NULL: the window shows it empty; a typed 0 is stored as 0, and
+        // a fraction typed into QTY as typed (SQLite keeps it in the column declared integer).
+        tell(grid, MT_PAGE_DOWN);
+        tell(grid, MT_PAGE_DOWN);
+        QTRY_COMPARE_WITH_TIMEOUT(column(grid, QStringLiteral("ID")), (QStringList{"5", "6"}), 30000);
+        shownPhone = QStringLiteral("<not shown>");
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return 0;
+            QLineEdit *phone = clientroad::PanelControl<CEditCh>(window->Panel(), QStringLiteral("PHONE"));
+            QLineEdit *qty = clientroad::PanelControl<CEditCh>(window->Panel(), QStringLiteral("QTY"));
+            shownPhone = phone->text();
+            phone->clear();
+            QTest::keyClicks(phone, QStringLiteral("0"));
+            qty->clear();
+            QTest::keyClicks(qty, QStringLiteral("2.5"));
+            MessageArgs ok;
+            SendMessage(window, WM_DATACHANGE, MT_OK, LPARAM(&ok));
+            return window->result();
+        });
+        grid->SetFocusCell(2, 1);
+        tell(grid, MT_EDIT);
+        QCOMPARE(shownPhone, QString());
+        QTRY_COMPARE_WITH_TIMEOUT(value(QStringLiteral("select count(*) from Phones where ID = 6 and "
+                                                       "PHONE = 0 and QTY = 2.5")),
+                                  QStringLiteral("1"), 30000);
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
     }
 };

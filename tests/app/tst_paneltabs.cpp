@@ -127,6 +127,7 @@ struct Popup {
     QString params;
     QString a;
     QString b;
+    int readOnly = -1;
 };
 
 } // namespace
@@ -160,6 +161,7 @@ class TestPanelTabs : public QObject {
             popup->opened = true;
             popup->parent = window->parent();
             popup->params = window->Panel().OpenParams;
+            popup->readOnly = window->Panel().OpenReadOnly;
             popup->a = window->Panel().GetControlValue(QStringLiteral("A"));
             popup->b = window->Panel().GetControlValue(QStringLiteral("B"));
             return int(QDialog::Rejected);
@@ -285,7 +287,10 @@ private slots:
         QTest::newRow("grid focus row") << "16@A=?Grid0:NAME;B=?Grid0:ID" << 1
                                         << "<Contents><ITEM KEY=\"A\">李四</ITEM><ITEM KEY=\"B\">2</ITEM></Contents>"
                                         << "李四" << "2";
-        QTest::newRow("outside the rights") << "99@A=1" << 0 << "" << "" << "";
+        // As from the module tree: the designer's department was not granted the node, and it
+        // opens read-only for him.
+        QTest::newRow("outside the rights") << "99@A=1" << 1 << "<Contents><ITEM KEY=\"A\">1</ITEM></Contents>"
+                                            << "1" << "";
     }
     void linkedWindowsOpen()
     {
@@ -308,6 +313,7 @@ private slots:
         QCOMPARE(popup.params, params);
         QCOMPARE(popup.a, a);
         QCOMPARE(popup.b, b);
+        QCOMPARE(popup.readOnly, text.startsWith(QLatin1String("99")) ? 1 : 0);
     }
 
     void pageOpensWithItsOwnControls()

@@ -1,7 +1,7 @@
 // What a user types reaches a button's statement and a window opened with parameters exactly as
 // typed, stand-alone on SQLite: values that hold references, built-ins, "?", ";", "=", quotes and
-// hostile SQL; a data-collection window that cannot be opened from a button says why; and a
-// window whose design was saved shows the saved design when its tab is opened again.
+// hostile SQL; and a window whose design was saved shows the saved design when its tab is opened
+// again.
 #include "app/ClientParts.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
@@ -54,14 +54,6 @@ private slots:
         QFETCH(QString, value);
         QCOMPARE(road->OpenDetail(value), QStringLiteral("A-004|") + value);
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
-    }
-
-    void collectionWindowSaysWhy()
-    {
-        QTest::mouseClick(road->Find<CWBButton>(QStringLiteral("Collect")), Qt::LeftButton);
-        QCOMPARE(prompt->boxes.size(), 1);
-        QVERIFY2(prompt->texts().first().contains(QStringLiteral("数据采集窗口")), qPrintable(prompt->texts().first()));
-        prompt->boxes.clear();
     }
 
     // The design saved meanwhile (as the window designer saves it) shows when the tab is

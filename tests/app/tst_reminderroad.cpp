@@ -7,6 +7,7 @@
 #include "data/CDataGateway.h"
 #include "data/CADORecordset.h"
 #include "data/SmsOutbox.h"
+#include "panel/CMyLog.h"
 #include "reminders/CBallonWnd.h"
 #include "reminders/CSMSDialog.h"
 #include "data/SmsServiceStarter.h"
@@ -21,6 +22,7 @@
 #include "shell/SoundPlayer.h"
 #include "sms/core/GsmModem.h"
 #include "tests/app/ClientRoad.h"
+#include "tests/common/DesignBuilder.h"
 #include "tests/common/ParamValueCases.h"
 #include "tests/sms/FakeModem.h"
 #include "sms/outbox/SmsOutboxFile.h"
@@ -30,6 +32,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace {
 
@@ -68,6 +71,11 @@ private slots:
                 "insert into Auto(AutoID,TransactionName,TransactionType,TransactionTip,SQLText,RunCircle,"
                 "StartTime,RunCode) values(1,'库存不足',0,'有Count()条到期','select * from Stock where Qty<10',1,'%1','12@x')")
                                    .arg(start.addSecs(-210).toString(kTimeFormat))));
+            // The module the reminder opens: a pop-up window.
+            QVERIFY(db.Execute(QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) "
+                                              "values(12,0,'库存预警',2,1)")));
+            QVERIFY(clientroad::StoreDesign(db, 12, *design::Window(QStringLiteral("库存预警"), 300, 200)));
+            QVERIFY(clientroad::GrantAdministrators(db, 12));
         }
         setSoundPlayer(&sound);
         prompt = std::make_unique<ScriptedPrompt>();
@@ -114,6 +122,42 @@ private slots:
         clock.Advance(30000);
         QCOMPARE(balloon()->List()->topLevelItemCount(), 1);
         QCOMPARE(sound.played.size(), 3);
+    }
+
+    // One click on the reminder (press and release where the user's pointer is, delivered as the
+    // window system delivers them) opens its module, also when the balloon begins to slide down
+    // between the press and the release.
+    void singleClickOpensTheModule_data()
+    {
+        QTest::addColumn<int>("movedMs"); // clock time between press and release
+        QTest::newRow("balloon at rest") << 0;
+        QTest::newRow("balloon sliding down") << 100;
+    }
+    void singleClickOpensTheModule()
+    {
+        QFETCH(int, movedMs);
+        CBallonWnd *shown = balloon();
+        QVERIFY(shown && shown->List()->topLevelItemCount() > 0);
+        QTest::mouseDClick(shown->Caption(), Qt::LeftButton);
+        clock.Advance(20LL * (shown->height() / CBallonWnd::kStep + 1));
+        QVERIFY(shown->IsTimerRunning(2));
+        if (movedMs > 0) {
+            clock.Advance(CBallonWnd::kHoldMs);
+            QVERIFY(shown->IsTimerRunning(0));
+        }
+        QList<int> opened;
+        prompt->dialogs.enqueue([&opened](QObject *dialog) {
+            if (auto *window = qobject_cast<CMyLog *>(dialog))
+                opened << window->Panel().ModelId;
+            return int(QDialog::Rejected);
+        });
+        QTreeWidget *list = shown->List();
+        const QPoint at = list->viewport()->mapTo(frame, list->visualItemRect(list->topLevelItem(0)).center());
+        QTest::mousePress(frame->windowHandle(), Qt::LeftButton, {}, at);
+        clock.Advance(movedMs);
+        QTest::mouseRelease(frame->windowHandle(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE_WITH_TIMEOUT(opened, QList<int>{12}, 30000);
+        prompt->dialogs.clear();
     }
 
     // 程序调试's 系统监测 asks about a broken stored statement, and the reminder falls due while

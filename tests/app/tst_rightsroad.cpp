@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QTreeWidget>
 
@@ -115,6 +116,8 @@ private slots:
         QStringList editorControls, picks;
         QRect groupTracker;
         bool labelReadOnlyEnabled = true, gridReadOnlyEnabled = false;
+        bool folderTicked = false;
+        QString hintShown;
         QString selCtrlSet;
         prompt->dialogs.enqueue([&](QObject *object) {
             auto *dialog = qobject_cast<CPowerManage *>(object);
@@ -169,11 +172,17 @@ private slots:
                 return failure = QStringLiteral("no module 销售单"), 0;
             modules->setCurrentItem(sales);
             dialog->findChild<QPushButton *>(QStringLiteral("1013"))->click(); // label of 1017
+            const auto *hint = dialog->findChild<QLabel *>(QStringLiteral("FolderHint"));
+            hintShown = hint && hint->isVisibleTo(dialog) ? hint->text() : QString();
             if (QString path = clientroad::ScreenshotPath(QStringLiteral("rights-manager.png")); !path.isEmpty()) {
                 dialog->show();
                 if (QTest::qWaitForWindowExposed(dialog))
                     dialog->grab().save(path);
             }
+            // The folder on the way was ticked with it.
+            modules->setCurrentItem(findItem(modules, QStringLiteral("业务")));
+            folderTicked = visible->isChecked();
+            modules->setCurrentItem(sales);
             prompt->answers.enqueue(platform::IDYES);
             groups->setCurrentItem(second);
 
@@ -267,9 +276,13 @@ private slots:
         // Yes/No columns of the "Access" database read as -1 for yes.
         const QString ctrlSet = QStringLiteral("<Data><CTRL Name=\"Grid1\" ReadOnly=\"0\" NoAdd=\"0\" "
                                                "NoDelete=\"0\" Disabled=\"0\" Hide=\"1\"></CTRL></Data>");
+        // Ticking the window ticked the folder 业务 above it, which the window needs to open.
+        QVERIFY(folderTicked);
+        QVERIFY2(hintShown.contains(QStringLiteral("其上各级文件夹")), qPrintable(hintShown));
         QCOMPARE(query(QStringLiteral("select GroupName,ID,ParentID,NodeName,NodeType,NodeShow,ReadOnly,NoAdd,"
-                                      "Nodelete,CtrlSet from UserFuction where GroupLevel='000'")),
-                 QStringList{QStringLiteral("新部门1|70000|1|销售单|2|-1|-1|0|0|") + ctrlSet});
+                                      "Nodelete,CtrlSet from UserFuction where GroupLevel='000' order by ID")),
+                 QStringList({QStringLiteral("新部门1|1|0|业务|0|-1|0|0|0|"),
+                              QStringLiteral("新部门1|70000|1|销售单|2|-1|-1|0|0|") + ctrlSet}));
         // The editor: the window first, then the controls in creation order, a container before
         // its children; the group frame is picked only near its border, its tracker 5 pixels lower.
         QCOMPARE(editorControls, QStringList({QString(), QStringLiteral("Label1"), QStringLiteral("Group1"),

@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -101,8 +102,12 @@ QString documentTexts(const QString &path)
         return QStringLiteral("(unreadable)");
     static const QRegularExpression text(QStringLiteral("<w:t(?: [^>]*)?>([^<]*)</w:t>"));
     QStringList texts;
-    for (const QRegularExpressionMatch &m : text.globalMatch(QString::fromUtf8(xml)))
-        texts << m.captured(1).replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+    for (const QRegularExpressionMatch &m : text.globalMatch(QString::fromUtf8(xml))) {
+        // The element's text as a reader gives it.
+        QXmlStreamReader reader(QStringLiteral("<t>%1</t>").arg(m.captured(1)));
+        reader.readNextStartElement();
+        texts << reader.readElementText();
+    }
     return texts.join(u'|');
 }
 
@@ -157,6 +162,10 @@ private slots:
                     "insert into Customer values(1,'O''Brien','Cork')",
                     "insert into Customer values(2,'甲','北京')",
                     "insert into Customer values(3,'?NameCity','某地')",
+                    // Values a user can store: markup, and characters XML cannot carry.
+                    "insert into Customer values(10,'<img src=x onerror=\"document.title=1\">','</script><script>')",
+                    "insert into Customer values(11,'\"''><svg onload=alert(1)>','A & B ]]>')",
+                    "insert into Customer values(12,'a'||char(1)||'b','x'||char(11)||'y')",
                     "create table Visit(CID integer, SEQ integer, NAME varchar(40), CITY varchar(20), "
                     "primary key(CID,SEQ))",
                     "insert into Visit values(1,1,'一','上海'),(1,2,'二','广州'),(2,1,'三','杭州'),"
@@ -261,6 +270,30 @@ private slots:
         QVERIFY(!QFile::exists(clientHome.file(QStringLiteral("缺少.dotx"))));
     }
 
+    // Stored values reach the document as the text they are; characters the data cannot carry
+    // are left out, and the user is told in which fields.
+    void storedValuesStayText_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("texts");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("markup") << "10" << "<img src=x onerror=\"document.title=1\">|</script><script>" << QStringList{};
+        QTest::newRow("quotes, ampersand, CDATA end") << "11" << "\"'><svg onload=alert(1)>|A & B ]]>" << QStringList{};
+        QTest::newRow("U+0001 and a vertical tab")
+            << "12" << "ab|xy" << QStringList{"以下字段含有文档不能容纳的字符,这些字符已去掉:\r\nNAME、CITY"};
+    }
+    void storedValuesStayText()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, texts);
+        QFETCH(QStringList, boxes);
+        control<CEditCh>(QStringLiteral("Name"))->setText(id);
+        QCOMPARE(output(wordParameter(QStringLiteral("select NAME,CITY from Customer where ID=?Name"))), texts);
+        QCOMPARE(prompt->texts(), boxes);
+        for (const ScriptedPrompt::Box &box : std::as_const(prompt->boxes))
+            QCOMPARE(box.caption, QStringLiteral("提示"));
+    }
+
     // A grid named as the source with Focus="1" gives its focus row alone, matched by every
     // field of the grid's key.
     void focusRowOnly_data()
@@ -280,7 +313,7 @@ private slots:
         QFETCH(QString, texts);
         auto *source = control<CGridCtrl>(grid);
         QVERIFY(source);
-        QTRY_COMPARE(source->GetRowCount(), grid == QLatin1String("People") ? 4 : 5);
+        QTRY_COMPARE(source->GetRowCount(), grid == QLatin1String("People") ? 7 : 5);
         source->SetFocusCell(row, 1);
         const QString parameter =
             QStringLiteral("<Word><GRID FIELD=\"NAME:客户名称;CITY\" CTRL=\"%1\" DOT=\"单据.dotx\" "

@@ -26,6 +26,7 @@ void InterfaceWatch::look()
     QWidget *modal = QApplication::activeModalWidget();
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         boxes.append(box->text());
+        boxFormats.append(box->textFormat());
         if (QAbstractButton *escape = box->escapeButton())
             escape->click();
         else

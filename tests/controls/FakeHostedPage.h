@@ -30,9 +30,10 @@ public:
     ~FakeHostedPage() override { delete m_view.data(); }
 
     QWidget *View() override { return m_view; }
-    void Navigate(const QUrl &address) override
+    void Navigate(const QUrl &address, bool own) override
     {
         addresses.append(address);
+        ownAddresses.append(own);
         loaded = false;
     }
     QString CallFunction(const QString &name, const QString &argument, bool) override
@@ -55,6 +56,7 @@ public:
     HostedPageOptions options;
     bool loaded = false;
     QList<QUrl> addresses;
+    QList<bool> ownAddresses; // per address: loaded as the control's own page (with Exec)
     QList<Call> calls;
     QHash<QString, std::function<QString(const QString &)>> functions{
         {QStringLiteral("InitChart"), [](const QString &) { return QString(); }},

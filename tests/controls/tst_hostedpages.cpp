@@ -381,6 +381,57 @@ private slots:
         QCOMPARE(sendCommand(html, MT_GET_VALUE), 0);
     }
 
+    // "更新URL": the address as the designer stored it shows the control's own page, with Exec;
+    // an address built from a value shows a page without Exec, and only a web address or a page
+    // inside the program folder.
+    void updateUrl_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("fromValues");
+        QTest::addColumn<QUrl>("address"); // empty: refused with a message
+        QTest::addColumn<bool>("own");
+        const QString home = g_process.ProgramDir;
+        QTest::newRow("designer's web address") << QStringLiteral("http://host/b") << false
+                                                << QUrl(QStringLiteral("http://host/b")) << true;
+        QTest::newRow("designer's absolute path") << QStringLiteral("/srv/a.htm") << false
+                                                  << QUrl::fromLocalFile(QStringLiteral("/srv/a.htm")) << true;
+        QTest::newRow("value web address") << QStringLiteral("http://elsewhere/") << true
+                                           << QUrl(QStringLiteral("http://elsewhere/")) << false;
+        QTest::newRow("value page in the program folder")
+            << QStringLiteral("\\Pages\\p.htm") << true << QUrl::fromLocalFile(home + QStringLiteral("/Pages/p.htm")) << false;
+        QTest::newRow("value path outside") << QStringLiteral("/home/u/secret.txt") << true << QUrl() << false;
+        QTest::newRow("value climbing out") << QStringLiteral("\\..\\..\\etc\\passwd") << true << QUrl() << false;
+        QTest::newRow("value drive path") << QStringLiteral("C:\\u\\secret.txt") << true << QUrl() << false;
+        QTest::newRow("value other scheme") << QStringLiteral("httpx:alert(1)") << true << QUrl() << false;
+    }
+    void updateUrl()
+    {
+        QFETCH(QString, page);
+        QFETCH(bool, fromValues);
+        QFETCH(QUrl, address);
+        QFETCH(bool, own);
+        QWidget window;
+        auto *html = new CObjectHtml;
+        html->PageFactory = pages.factory();
+        html->HtmlFile = QStringLiteral("\\Assist\\a.htm");
+        QVERIFY(html->CreateCtrl(QRect(0, 0, 100, 100), &window));
+        FakeHostedPage *fake = pages.last;
+        QCOMPARE(fake->ownAddresses, QList<bool>{true});
+        MessageArgs args;
+        args.Value = page;
+        args.FromValues = fromValues;
+        QCOMPARE(int(SendMessage(html, WM_DATACHANGE, MT_UPDATE_URL, LPARAM(&args))), 1);
+        if (address.isEmpty()) {
+            QCOMPARE(fake->addresses.size(), 1);
+            QCOMPARE(prompt->texts(),
+                     QStringList{QStringLiteral("页面地址 %1 不能打开:只能打开网址或程序目录下的页面。").arg(page)});
+            return;
+        }
+        QVERIFY(prompt->boxes.isEmpty());
+        QCOMPARE(fake->addresses.last(), address);
+        QCOMPARE(fake->ownAddresses.last(), own);
+    }
+
     // Exec runs the numbered entry or every entry with the page's values; values enter conditions
     // as script literals; an unfillable condition stops the walk with a warning.
     void exec_data()

@@ -19,6 +19,7 @@ public:
         QString target;
         QString param;
         QString value;
+        bool fromValues = false;
     };
 
     QMap<QString, QString> values;  // control name -> value answered to MT_GET_VALUE
@@ -41,7 +42,7 @@ public:
             }
             return true;
         }
-        const Command c{int(m->wParam), args->Target, args->Param, args->Value};
+        const Command c{int(m->wParam), args->Target, args->Param, args->Value, args->FromValues};
         commands.append(c);
         m->result = 1;
         if (onCommand)

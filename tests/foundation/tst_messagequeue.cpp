@@ -118,6 +118,23 @@ private slots:
         QCOMPARE(m_main->debugTexts.size(), debugTexts);
     }
 
+    // A command tells whether its parameter holds values filled in or is the stored text itself.
+    void fromValues()
+    {
+        FakePanel panel;
+        panel.values = {{"Edit1", "http://elsewhere/"}};
+        QObject control(&panel);
+        RunMessageQueue(list({item("", "ACCEPT='H' SENDCON='0' MESSAGETYPE='75' MESSAGEPAR='?Edit1'"),
+                              item("", "ACCEPT='H' SENDCON='0' MESSAGETYPE='75' MESSAGEPAR='\\Pages\\a.htm'"),
+                              item("", "ACCEPT='H' SENDCON='0' MESSAGETYPE='75' MESSAGEPAR='?Nobody'")}),
+                        &control);
+        QCOMPARE(panel.commands.size(), 3);
+        QCOMPARE(panel.commands.at(0).value, QStringLiteral("http://elsewhere/"));
+        QVERIFY(panel.commands.at(0).fromValues);
+        QVERIFY(!panel.commands.at(1).fromValues);
+        QVERIFY(!panel.commands.at(2).fromValues);
+    }
+
     void unfilledConditionReport()
     {
         FakePanel panel;

@@ -47,6 +47,35 @@ private slots:
         QCOMPARE(FormatWholeDecimal(value, decimals), text);
     }
 
+    // A number text with its decimals by its own digits, never through a double.
+    void formatDecimalText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("formatted");
+        QTest::newRow("past 2^53") << "9007199254740993.000000" << 2 << "9007199254740993.00";
+        QTest::newRow("half up") << "2.675" << 2 << "2.68";
+        QTest::newRow("negative half") << "-0.125" << 2 << "-0.13";
+        QTest::newRow("carry") << "99.995" << 2 << "100.00";
+        QTest::newRow("padded") << "368.5" << 6 << "368.500000";
+        QTest::newRow("whole") << "12" << 0 << "12";
+        QTest::newRow("no whole part") << ".5" << 1 << "0.5";
+        QTest::newRow("leading zeros") << "007.10" << 1 << "7.1";
+        QTest::newRow("NULL") << "" << 2 << "";
+        QTest::newRow("engine text") << "Infinity" << 2 << "Infinity";
+        QTest::newRow("no number") << "12abc" << 2 << "12abc";
+        QTest::newRow("exponent") << "1.5e3" << 1 << "1500.0";
+        QTest::newRow("decimals out of range") << "1.005" << 20 << "1.01";
+    }
+
+    void formatDecimalText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, decimals);
+        QFETCH(QString, formatted);
+        QCOMPARE(FormatDecimalText(text, decimals), formatted);
+    }
+
     void doubleToStr_data()
     {
         QTest::addColumn<double>("value");

@@ -616,7 +616,7 @@ void TestGridData::missingParameterStops()
     grid->PresetValues.clear();
     grid->ParWndID = QStringLiteral("参数-12");
     int askedModel = -1;
-    grid->Services().OpenWindow = [&](CGridCtrl *, int model, const QString &, QString *) {
+    grid->Services().OpenWindow = [&](CGridCtrl *, int model, const QString &, QString *, const GridServices::WindowAcceptor &) {
         askedModel = model;
         return 2;
     };
@@ -870,16 +870,28 @@ void TestGridData::addEditDelete()
     QList<int> models;
     QString shownRecord;
     QString answer;
-    grid->Services().OpenWindow = [&](CGridCtrl *, int model, const QString &, QString *record) {
+    grid->Services().OpenWindow = [&](CGridCtrl *, int model, const QString &, QString *record, const GridServices::WindowAcceptor &) {
         models.append(model);
         shownRecord = *record;
         *record = answer;
         return 1;
     };
 
-    // Add.
+    // A value for no column is named, not dropped without a word: nothing is sent.
     panel.totals.clear();
-    answer = QStringLiteral("<Contents><ID>900</ID><NAME>O'Brien</NAME><QTY>5</QTY><OTHER>1</OTHER></Contents>");
+    answer = QStringLiteral("<Contents><NAME>lost</NAME><OTHER>1</OTHER></Contents>");
+    QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_ADD, LPARAM(&args)), LRESULT(0));
+    QCOMPARE(prompt.texts().last(), QStringLiteral("控件OTHER没有对应的数据字段,其中的值不能保存,没有保存任何数据"));
+    QCOMPARE(grid->GetRowCount(), 251);
+    QCOMPARE(column("select count(*) as N from people where NAME = 'lost'", "N"), QStringList{"0"});
+    // An add of nothing but empty values stores no blank record.
+    answer = QStringLiteral("<Contents><NAME></NAME><QTY></QTY><OTHER></OTHER></Contents>");
+    QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_ADD, LPARAM(&args)), LRESULT(0));
+    QCOMPARE(prompt.texts().last(), QStringLiteral("没有填写任何字段的值,没有增加记录"));
+    QCOMPARE(grid->GetRowCount(), 251);
+
+    // Add.
+    answer = QStringLiteral("<Contents><ID>900</ID><NAME>O'Brien</NAME><QTY>5</QTY></Contents>");
     QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_ADD, LPARAM(&args)), LRESULT(1));
     QCOMPARE(models.last(), 31);
     QCOMPARE(grid->GetRowCount(), 252);
@@ -938,7 +950,7 @@ void TestGridData::windowValuesMatchFieldsInAnyCase()
     SendMessage(grid, WM_DATACHANGE, MT_REFRESH, LPARAM(&args));
     QCOMPARE(grid->GetRowCount(), 4);
     QString answer;
-    grid->Services().OpenWindow = [&](CGridCtrl *, int, const QString &, QString *record) {
+    grid->Services().OpenWindow = [&](CGridCtrl *, int, const QString &, QString *record, const GridServices::WindowAcceptor &) {
         *record = answer;
         return 1;
     };
@@ -982,7 +994,7 @@ void TestGridData::refusals()
         {MT_DELETE, [&] { grid->NoDelete = 1; }, QStringLiteral("您的权限不允许删除!")},
     };
     int windowsOpened = 0;
-    grid->Services().OpenWindow = [&](CGridCtrl *, int, const QString &, QString *) {
+    grid->Services().OpenWindow = [&](CGridCtrl *, int, const QString &, QString *, const GridServices::WindowAcceptor &) {
         ++windowsOpened;
         return 2;
     };
@@ -1082,9 +1094,12 @@ void TestGridData::detailMissingParameterOneBoxAndPainted()
     QCOMPARE(prompt.texts(), QStringList{QStringLiteral("SQL语句参数不全,退出访问!")});
     QCOMPARE(paintedWhileShown, QList<bool>{true});
     QVERIFY(painted());
-    // Another focus row is another request, and its own failure.
+    // Another focus row on the same page is told about no more; a new page of the master is.
     master->SetFocusCell(2, 1);
-    QCOMPARE(prompt.texts().size(), 2);
+    master->SetFocusCell(1, 1);
+    QCOMPARE(prompt.texts().size(), 1);
+    SendMessage(master, WM_DATACHANGE, MT_REFRESH, LPARAM(&args));
+    QTRY_COMPARE(prompt.texts().size(), 2);
 }
 
 void TestGridData::masterDetail()
@@ -1122,7 +1137,7 @@ void TestGridData::masterDetail()
 
     // An add in the detail while the master gives no key value opens no request.
     detail->AddDlgName = QStringLiteral("行-5");
-    detail->Services().OpenWindow = [](CGridCtrl *, int, const QString &, QString *record) {
+    detail->Services().OpenWindow = [](CGridCtrl *, int, const QString &, QString *record, const GridServices::WindowAcceptor &) {
         *record = QStringLiteral("<Contents><LID>99</LID><ITEM>z</ITEM></Contents>");
         return 1;
     };
@@ -1171,7 +1186,7 @@ void TestGridData::repliesMatchTheirRequests()
         return 1;
     };
     QString answer;
-    grid->Services().OpenWindow = [&](CGridCtrl *, int, const QString &, QString *record) {
+    grid->Services().OpenWindow = [&](CGridCtrl *, int, const QString &, QString *record, const GridServices::WindowAcceptor &) {
         *record = answer;
         return 1;
     };
@@ -1249,7 +1264,7 @@ void TestGridData::repliesSurviveTheGridClosing()
         grid->BeforeDelTip.clear();
         grid->AfterDelSuccessTip = grid->AfterAddSuccessTip = grid->AfterEditSuccessTip = QStringLiteral("ok");
         grid->Create(QRect(0, 0, 300, 200), &panel);
-        grid->Services().OpenWindow = [command](CGridCtrl *, int, const QString &, QString *record) {
+        grid->Services().OpenWindow = [command](CGridCtrl *, int, const QString &, QString *record, const GridServices::WindowAcceptor &) {
             *record = command == MT_ADD ? QStringLiteral("<Contents><ID>900</ID><NAME>closing</NAME></Contents>")
                                         : QStringLiteral("<Contents><NAME>closing</NAME></Contents>");
             return 1;

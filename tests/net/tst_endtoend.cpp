@@ -7,16 +7,19 @@
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "foundation/Settings.h"
+#include "platform/db/AdoConnection.h"
 #include "report/core/CReportPage.h"
 #include "report/core/PageListDocument.h"
 #include "report/core/ReportCodes.h"
 #include "report/core/ReportTemplateStore.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/DesignBuilder.h"
+#include "tests/common/NoDesignRightCases.h"
 #include "tests/common/ParamValueCases.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/data/service/ServiceTestText.h"
 #include "tests/data/service/StoredValueCases.h"
+#include "tests/net/EngineServer.h"
 #include "tests/net/NetClient.h"
 #include "tests/net/ServerProcess.h"
 #include "data/PacketHeader.h"
@@ -25,7 +28,9 @@
 #include "sms/outbox/SmsServiceLock.h"
 #include "foundation/SafeLiteral.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
@@ -42,6 +47,7 @@
 #include <atomic>
 #include <csignal>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <thread>
 
@@ -74,22 +80,6 @@ QString digestOf(const QString &password)
 {
     return CMd5Digest().HexDigest(password);
 }
-
-struct EngineServer {
-    QTemporaryDir home;
-    QString connectionString;
-    QString postgresDatabase;
-    ServerProcess server;
-    QString skipReason;
-    // The engine is there but the server could not be set up on it: a failure, not a skip.
-    bool broken = false;
-    ~EngineServer()
-    {
-        server.stop();
-        if (!postgresDatabase.isEmpty())
-            DbTestEngine::dropDatabase(postgresDatabase);
-    }
-};
 
 CSendData request(int command, const QString &sql = {})
 {
@@ -127,35 +117,10 @@ class TestEndToEnd : public QObject {
     static bool startServer(const QString &engine, EngineServer &slot, const QStringList &extra = {},
                             const QString &postgresServer = DbTestEngine::serverConnectionString())
     {
-        if (engine == QLatin1String("sqlite")) {
-            // Relative to the server's home folder.
-            slot.connectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
-        } else {
-            if (postgresServer.isEmpty()) {
-                slot.skipReason = QStringLiteral("the PostgreSQL fixture is not running");
-                return false;
-            }
-            slot.postgresDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_net"));
-            slot.connectionString = DbTestEngine::withCatalog(postgresServer, slot.postgresDatabase);
-        }
-        QString output;
-        const int initCode = ServerProcess::run({QStringLiteral("--init"), QStringLiteral("--connect"),
-                                                 slot.connectionString, QStringLiteral("--home"),
-                                                 slot.home.path()},
-                                                &output);
-        if (initCode != 0) {
-            slot.skipReason = QStringLiteral("--init failed: ") + output;
-            slot.broken = true;
-            return false;
-        }
-        if (!slot.server.start(slot.connectionString, slot.home.path(),
-                               QStringList{QStringLiteral("--session-timeout"), QString::number(kSessionSeconds)}
-                                   + extra)) {
-            slot.skipReason = QStringLiteral("lumo-server did not start: ") + slot.server.failure();
-            slot.broken = true;
-            return false;
-        }
-        return true;
+        return slot.start(engine,
+                          QStringList{QStringLiteral("--session-timeout"), QString::number(kSessionSeconds)}
+                              + extra,
+                          postgresServer);
     }
 
     // The engine's server, created and started on first use; null (with a skip) when it cannot run.
@@ -187,6 +152,30 @@ class TestEndToEnd : public QObject {
     {
         SetStoredLogin(user, digest);
         g_nSessionToken = token;
+    }
+
+    // Logs the administrator in and keeps the login as the client does; the token, or -1.
+    static int storeAdminLogin()
+    {
+        const QString digest = digestOf(QStringLiteral("619"));
+        const int token = login(kAdmin, digest);
+        store(kAdmin, digest, token);
+        return token;
+    }
+
+    // Logs in as the administrator and gives the road of the server's requests; a failed login
+    // gives no replies.
+    static storedvalues::Ask adminAsk()
+    {
+        const int token = login(kAdmin, digestOf(QStringLiteral("619")));
+        if (token > 0)
+            store(kAdmin, digestOf(QStringLiteral("619")), token);
+        return [](CSendData &request) {
+            auto reply = std::make_unique<CGetData>();
+            if (SendRequest(*reply, request) != 1)
+                reply.reset();
+            return reply;
+        };
     }
 
 private slots:
@@ -309,16 +298,26 @@ private slots:
     void numbersAsStored()
     {
         QFETCH_GLOBAL(QString, engine);
-        const int token = login(kAdmin, digestOf(QStringLiteral("619")));
-        QVERIFY(token > 0);
-        store(kAdmin, digestOf(QStringLiteral("619")), token);
-        const storedvalues::Ask ask = [](CSendData &request) {
-            auto reply = std::make_unique<CGetData>();
-            if (SendRequest(*reply, request) != 1)
-                reply.reset();
-            return reply;
-        };
-        storedvalues::check(ask, {}, engine == QLatin1String("postgres"));
+        storedvalues::check(adminAsk(), {}, engine == QLatin1String("postgres"));
+    }
+
+    // What a user types into a number field through the server: stored exactly by an update, an
+    // add and an import, or refused with the reason; values the readers cannot convert shown as
+    // the engine's text.
+    void numbersAsSaved_data() { storedvalues::addSaveRows(); }
+
+    void numbersAsSaved()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        storedvalues::checkSave(adminAsk(), engine == QLatin1String("postgres"));
+    }
+
+    void valuesAsShown_data() { storedvalues::addShownRows(); }
+
+    void valuesAsShown()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        storedvalues::checkShown(adminAsk(), engine == QLatin1String("postgres"));
     }
 
     void uploadAndDownload()
@@ -564,6 +563,85 @@ private slots:
                  QStringLiteral("0"));
     }
 
+    // The rule the stand-alone client holds such a session to, on both engines: the same refusals
+    // of his statements (as 高级查询 sends them) and the same state afterwards.
+    void ordinaryUserSameRuleAsStandAlone_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("postgresCheck");
+        QTest::addColumn<bool>("sqliteOnly");
+        for (const nodesignright::Case &rule : nodesignright::Cases())
+            QTest::newRow(rule.name) << rule.sql << rule.refused << rule.check << rule.value << rule.postgresCheck
+                                     << rule.sqliteOnly;
+    }
+    void ordinaryUserSameRuleAsStandAlone()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, sql);
+        QFETCH(bool, refused);
+        QFETCH(QString, check);
+        QFETCH(QString, value);
+        QFETCH(QString, postgresCheck);
+        QFETCH(bool, sqliteOnly);
+        const bool postgres = engine == QLatin1String("postgres");
+        if (sqliteOnly && postgres)
+            QSKIP("a table of SQLite's own");
+        const int admin = asAdmin({QStringLiteral("drop view if exists ClerkView"),
+                                   QStringLiteral("drop table if exists ClerkTable"),
+                                   QStringLiteral("drop table if exists Goods"),
+                                   QStringLiteral("create table Goods(ID int primary key, Name varchar(50))"),
+                                   QStringLiteral("insert into Goods(ID,Name) values(1,'螺丝')")});
+        QVERIFY(admin > 0);
+        const int clerk = newUser(QStringLiteral("rule"), QStringLiteral("007"), 0);
+        QVERIFY(clerk > 0);
+        const auto reply = sendAs(clerk, request(REQ_QUERY, sql));
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, refused ? int(REPLY_FAILED) : int(REPLY_OK));
+        if (refused)
+            QVERIFY2(reply->Message.contains(QStringLiteral("您没有管理员权限")), qPrintable(reply->Message));
+        const auto after = sendAs(admin, request(REQ_QUERY, postgres && !postgresCheck.isEmpty() ? postgresCheck : check));
+        QVERIFY(after);
+        QXmlStreamReader reader(after->DataXml);
+        QString found = after->Status == REPLY_OK ? QString() : nodesignright::kFailed;
+        while (found.isEmpty() && !reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("ROW"))
+                found = reader.readNextStartElement() ? reader.readElementText() : QString();
+        QCOMPARE(found, value);
+    }
+
+    // Over PostgreSQL a session without the design right cannot cancel or end the statements of
+    // the server's other connections: each restricted connection logs in as a role of its own.
+    void ordinaryUserCannotSignalOtherSessions_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::newRow("terminate") << QStringLiteral("pg_terminate_backend");
+        QTest::newRow("cancel") << QStringLiteral("pg_cancel_backend");
+    }
+    void ordinaryUserCannotSignalOtherSessions()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, function);
+        if (engine != QLatin1String("postgres"))
+            QSKIP("SQLite has no server processes to signal");
+        const int clerk = newUser(QStringLiteral("signal"), QStringLiteral("008"), 0);
+        QVERIFY(clerk > 0);
+        const QString backends = QStringLiteral(
+            "select string_agg(pid::text, ',' order by pid) from pg_stat_activity where usename like 'lumo_nodesign%'");
+        const QString before = adminValue(backends);
+        QVERIFY2(before.contains(u','), qPrintable(before));
+        const auto reply = sendAs(
+            clerk, request(REQ_QUERY, QStringLiteral("select %1(pid) from pg_stat_activity where usename like "
+                                                     "'lumo_nodesign%' and pid <> pg_backend_pid()")
+                                          .arg(function)));
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, int(REPLY_FAILED));
+        QVERIFY2(reply->Message.contains(QStringLiteral("您没有管理员权限")), qPrintable(reply->Message));
+        QCOMPARE(adminValue(backends), before);
+    }
+
     // The same session's panels work: queries and saves of its own tables, the triggers stored for
     // them (which write the log, a system table), a grid's column layout and its department's
     // reminder parameters; other design slots and reminder columns stay refused.
@@ -762,6 +840,129 @@ private slots:
         QVERIFY(whileSlowRan);
     }
 
+    // A request is one unit of work on its pooled connection: a transaction that its statement
+    // text began and did not end is rolled back when it ends and the reply says so; the later
+    // requests run and commit, and another program reads them and writes at once.
+    void transactionLeftOpenEndsWithTheRequest_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("begun") << QStringLiteral("begin; update TxProbe set V=99 where ID=1");
+        QTest::newRow("begun and failed") << QStringLiteral("begin; insert into TxProbe values (1, 5)");
+    }
+    void transactionLeftOpenEndsWithTheRequest()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, sql);
+        const int admin = asAdmin({QStringLiteral("drop table if exists TxProbe"),
+                                   QStringLiteral("create table TxProbe(ID int primary key, V int)"),
+                                   QStringLiteral("insert into TxProbe values (1, 1)")});
+        QVERIFY(admin > 0);
+        const auto opened = sendAs(admin, request(REQ_EXECUTE_SQL, sql));
+        QVERIFY(opened);
+        QCOMPARE(opened->Status, int(REPLY_FAILED));
+        QVERIFY2(opened->Message.endsWith(QStringLiteral("语句开启的事务没有结束,已回滚")), qPrintable(opened->Message));
+        constexpr int kLater = 12;
+        for (int i = 0; i < kLater; ++i) {
+            const auto done = sendAs(admin, request(REQ_EXECUTE_SQL, QStringLiteral("update TxProbe set V=V+1 where ID=1")));
+            QVERIFY(done);
+            QCOMPARE(done->Status, int(REPLY_OK));
+        }
+        const EngineServer &slot = *m_servers[engine];
+        try {
+            adodb::AdoConnection outside;
+            outside.setConnectionTimeout(2);
+            outside.open(slot.connectionString, slot.home.path());
+            QCOMPARE(outside.executeBound(QStringLiteral("select V from TxProbe where ID=1"), {})
+                         .rows.value(0).value(0).toInt(),
+                     1 + kLater);
+            outside.executeBound(QStringLiteral("update TxProbe set V=0 where ID=1"), {});
+        } catch (const adodb::DbError &error) {
+            QFAIL(qPrintable(error.description()));
+        }
+    }
+
+    // A statement that runs about that many seconds on the engine (on SQLite it reads the clock
+    // at each step, so the time does not depend on the machine's speed).
+    static QString slowStatement(const QString &engine, int seconds)
+    {
+        if (engine == QLatin1String("postgres"))
+            return QStringLiteral("select pg_sleep(%1)").arg(seconds);
+        const QString until = QDateTime::currentDateTime().addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return QStringLiteral("with recursive t(n) as (select 0 union all select n+1 from t where getdate() < '%1') "
+                              "select max(n) from t").arg(until);
+    }
+
+    // The client's wait for the reply ends long before its statement would: the server cancels the
+    // statement when the client leaves, and the engine runs it no more.
+    void statementEndsWhenItsClientLeaves()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        const int admin = asAdmin({});
+        QVERIFY(admin > 0);
+        ServerProcess &server = m_servers[engine]->server;
+        const QString left = QStringLiteral("client left before the reply");
+        const qsizetype before = server.log().count(left);
+        CSendData slow = request(REQ_QUERY, slowStatement(engine, 60));
+        slow.Token = admin;
+        QElapsedTimer timer;
+        timer.start();
+        const std::unique_ptr<CGetData> reply = RequestRoundTrip(slow, 1000);
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, int(REPLY_FAILED));
+        QCOMPARE(reply->Message, QStringLiteral("等待返回数据超时"));
+        // The request has ended on the server (it logs the leaving when it ends), well within the
+        // statement's time.
+        QTRY_VERIFY_WITH_TIMEOUT(server.log().count(left) == before + 1, 20000);
+        QVERIFY(timer.elapsed() < 30000);
+        if (engine == QLatin1String("postgres")) {
+            CDbConnection watch;
+            QVERIFY(watch.Open(DbTestEngine::withCatalog(DbTestEngine::superuserConnectionString(),
+                                                         m_servers[engine]->postgresDatabase)));
+            QCOMPARE(servicetest::rows(watch, QStringLiteral("select count(*) from pg_stat_activity where "
+                                                             "state = 'active' and query like '%pg_sleep(60)%' "
+                                                             "and pid <> pg_backend_pid()"), 0),
+                     QStringList{QStringLiteral("0")});
+        }
+    }
+
+    // One session cannot hold every worker: its requests beyond its share are refused at once
+    // with the reason, and another session is served meanwhile.
+    void oneSessionCannotHoldEveryWorker()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        const int busy = asAdmin({});
+        const int other = login(kAdmin, digestOf(QStringLiteral("619")));
+        QVERIFY(busy > 0 && other > 0);
+        constexpr int kWorkers = 8; // the server's default --threads
+        constexpr int kShare = kWorkers / 2;
+        const QString slow = slowStatement(engine, 8);
+        std::atomic<int> refused{0}, answered{0};
+        QStringList others;
+        std::mutex othersLock;
+        std::vector<std::thread> clients;
+        for (int i = 0; i < kWorkers; ++i)
+            clients.emplace_back([&] {
+                const auto reply = sendAs(busy, request(REQ_QUERY, slow));
+                if (reply && reply->Status == REPLY_FAILED && reply->Message == SessionShareText(kShare)) {
+                    ++refused;
+                    return;
+                }
+                ++answered;
+                std::lock_guard<std::mutex> locker(othersLock);
+                others << (reply ? QString::number(reply->Status) + reply->Message : QStringLiteral("none"));
+            });
+        const bool refusedAtOnce = QTest::qWaitFor([&] { return refused.load() == kShare; }, 30000);
+        const auto quick = sendAs(other, request(REQ_QUERY, QStringLiteral("select 4")));
+        const bool servedMeanwhile = quick && quick->Status == REPLY_OK && answered.load() == 0;
+        QVERIFY(QTest::qWaitFor([&] { return refused.load() + answered.load() == kWorkers; }, 60000));
+        for (std::thread &client : clients)
+            client.join();
+        QVERIFY(refusedAtOnce);
+        QVERIFY(servedMeanwhile);
+        QCOMPARE(answered.load(), kShare);
+        QCOMPARE(others.filter(QStringLiteral("1")).size(), kShare);
+    }
+
     // Two sessions whose saves fail at the same time, each on its own table: every reply carries
     // the error of its own statement, never the other session's.
     void concurrentFailuresKeepTheirOwnErrors()
@@ -796,7 +997,8 @@ private slots:
         other.join();
         const auto check = [](const QStringList &messages, const QString &own, const QString &foreign) {
             for (const QString &message : messages) {
-                if (!message.contains(own) || message.contains(foreign))
+                // The failed statement names the table as the engine spells it (PostgreSQL: lower case).
+                if (!message.contains(own, Qt::CaseInsensitive) || message.contains(foreign, Qt::CaseInsensitive))
                     return message;
             }
             return QString();
@@ -810,8 +1012,10 @@ private slots:
         g_nSessionToken = -1;
         CSendData query = request(REQ_QUERY, QStringLiteral("select UserName from UserList"));
         CGetData reply;
-        QCOMPARE(SendRequest(reply, query), 0);
+        // No login is stored to make a session with: the request fails and says why.
+        QCOMPARE(SendRequest(reply, query), 1);
         QCOMPARE(reply.Status, int(REPLY_FAILED));
+        QCOMPARE(reply.Message, SessionEndedText());
         QVERIFY(reply.DataXml.isEmpty());
 
         // On the wire: the expired-session status, no data.
@@ -844,10 +1048,8 @@ private slots:
     {
         ReplyWindow window;
         g_hMainWnd = &window;
-        const QString digest = digestOf(QStringLiteral("619"));
-        const int token = login(kAdmin, digest);
+        const int token = storeAdminLogin();
         QVERIFY(token > 0);
-        store(kAdmin, digest, token);
 
         // A live session's keep-alive is answered and delivered.
         CSendData keepAlive = request(REQ_KEEP_ALIVE);
@@ -857,18 +1059,47 @@ private slots:
         QCOMPARE(window.delivered.first().reply.Status, int(REPLY_OK));
 
         QTest::qWait((kSessionSeconds + 1) * 1000);
-        // The expired session's keep-alive gets status 2: not delivered, but a re-login with the
-        // stored name and digest.
+        // The expired session's keep-alive gets status 2: the client logs in again with the stored
+        // name and digest, and the keep-alive is answered by the new session.
         window.delivered.clear();
         QCOMPARE(PostRequest(8, keepAlive, &window), 1);
         QTRY_VERIFY_WITH_TIMEOUT(g_nSessionToken != token && g_nSessionToken > 0, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(g_nConnectionState.load(), int(CONN_OK), 30000);
-        QCOMPARE(window.delivered.size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(window.delivered.size(), 1, 30000);
+        QCOMPARE(window.delivered.first().reply.Status, int(REPLY_OK));
 
         CSendData query = request(REQ_QUERY, QStringLiteral("select UserName from UserList"));
         CGetData reply;
         QCOMPARE(SendRequest(reply, query), 1);
         QCOMPARE(reply.Status, int(REPLY_OK));
+    }
+
+    // A user's request that the server refuses because the session ended is sent once more after
+    // a new login, on both roads; when no new login can be made it fails with the reason, in one
+    // box: never dropped, never an empty success.
+    void expiredSessionSendsTheRequestAgain()
+    {
+        ReplyWindow window;
+        g_hMainWnd = &window;
+        const int token = storeAdminLogin();
+        QVERIFY(token > 0);
+        QTest::qWait((kSessionSeconds + 1) * 1000);
+
+        CSendData query = request(REQ_QUERY, QStringLiteral("select UserName from UserList"));
+        QCOMPARE(PostRequest(3, query, &window), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(window.delivered.size(), 1, 30000);
+        QCOMPARE(window.delivered.first().reply.Status, int(REPLY_OK));
+        QVERIFY(window.delivered.first().reply.DataXml.contains(kAdmin));
+        QVERIFY(g_nSessionToken != token && g_nSessionToken > 0);
+
+        // A token the server never gave, and a digest it no longer takes.
+        store(kAdmin, digestOf(QStringLiteral("wrong")), 987654);
+        CGetData reply;
+        QCOMPARE(SendRequest(reply, query), 1);
+        QCOMPARE(reply.Status, int(REPLY_FAILED));
+        QCOMPARE(reply.Message, SessionEndedText());
+        QCOMPARE(m_prompt.boxes.size(), 1);
+        QVERIFY(m_prompt.boxes.first().text.endsWith(SessionEndedText()));
     }
 
     // The server's error sink: an error that the data service reports (a damaged attachment)

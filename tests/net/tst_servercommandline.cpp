@@ -2,6 +2,8 @@
 // line per option and exits with 0; a wrong option exits with 2 and says which.
 #include "tests/net/ServerProcess.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -42,6 +44,23 @@ private slots:
         // The defaults shown are those the server runs with.
         QVERIFY(output.contains(QLatin1String("(127.0.0.1:3588)")));
         QVERIFY(output.contains(QLatin1String("(256)")));
+    }
+
+    // --init on SQLite into a home folder that does not exist yet makes the folder; a database
+    // that is there already is refused, and the reason is said once.
+    void initMakesTheFolderOrSaysWhyOnce()
+    {
+        QTemporaryDir dir;
+        const QString home = dir.filePath(QStringLiteral("srv/lumo"));
+        const QString connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=system.dvi");
+        QString output;
+        QVERIFY2(ServerProcess::init(connection, home, &output), qPrintable(output));
+        QVERIFY(QFileInfo::exists(home + QStringLiteral("/system.dvi")));
+        QVERIFY(QFileInfo::exists(home + QStringLiteral("/Assist/SMS/Data.mdb")));
+
+        QVERIFY(!ServerProcess::init(connection, home, &output));
+        QCOMPARE(output.count(QStringLiteral("Database already exists")), 1);
+        QVERIFY2(output.contains(home + QStringLiteral("/system.dvi")), qPrintable(output));
     }
 
     void wrongOption()

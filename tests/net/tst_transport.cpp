@@ -206,19 +206,27 @@ private slots:
     {
         QTest::addColumn<int>("length");
         QTest::addColumn<int>("compressed");
-        QTest::addColumn<int>("limit"); // the largest reply taken; 0: the default, -1: the body's size
+        QTest::addColumn<int>("limit"); // the largest reply taken; 0: the default, -1: the archive's size
+        QTest::addColumn<bool>("packed"); // the body is the LZARI form of a long reply
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("text");
         const QString refused = QStringLiteral("数据长度为0,无数据可接收");
-        QTest::newRow("(0, 0) refused") << 0 << 0 << 0 << false << refused;
-        QTest::newRow("(n, 2) refused") << -1 << 2 << 0 << false << refused;
-        QTest::newRow("(n, -1) plain") << -1 << -1 << 0 << true << QStringLiteral("数据通信正常");
-        QTest::newRow("(n, 0) plain") << -1 << 0 << 0 << true << QStringLiteral("数据通信正常");
-        QTest::newRow("(n, 1) damaged block") << -1 << 1 << 0 << false << QStringLiteral("接收数据失败");
-        // An announced length over the limit is refused at once, nothing allocated for it.
-        QTest::newRow("(2 GiB, 0) over the limit") << 0x7FFFFFFF << 0 << 0 << false << refused;
-        QTest::newRow("(n, 0) at a set limit") << -1 << 0 << -1 << true << QStringLiteral("数据通信正常");
-        QTest::newRow("(n, 0) over a set limit") << -1 << 0 << -2 << false << refused;
+        const QString ok = QStringLiteral("数据通信正常");
+        QTest::newRow("(0, 0) refused") << 0 << 0 << 0 << false << false << refused;
+        QTest::newRow("(n, 2) refused") << -1 << 2 << 0 << false << false << refused;
+        QTest::newRow("(n, -1) plain") << -1 << -1 << 0 << false << true << ok;
+        QTest::newRow("(n, 0) plain") << -1 << 0 << 0 << false << true << ok;
+        QTest::newRow("(n, 1) damaged block") << -1 << 1 << 0 << false << false << QStringLiteral("接收数据失败");
+        // A reply over the limit is refused at once with the limit's reason, nothing allocated for
+        // it; the size that counts is the archive's, compressed or not.
+        QTest::newRow("(2 GiB, 0) over the limit") << 0x7FFFFFFF << 0 << 0 << false << false
+                                                   << QStringLiteral("返回的数据超过256MB的上限,请缩小查询范围");
+        QTest::newRow("(n, 0) at a set limit") << -1 << 0 << -1 << false << true << ok;
+        QTest::newRow("(n, 0) over a set limit") << -1 << 0 << -2 << false << false
+                                                 << QStringLiteral("返回的数据超过1MB的上限,请缩小查询范围");
+        QTest::newRow("(n, 1) expands to a set limit") << -1 << 1 << -1 << true << true << ok;
+        QTest::newRow("(n, 1) expands over a set limit") << -1 << 1 << -2 << true << false
+                                                         << QStringLiteral("返回的数据超过1MB的上限,请缩小查询范围");
     }
 
     void replyHeaders()
@@ -226,15 +234,18 @@ private slots:
         QFETCH(int, length);
         QFETCH(int, compressed);
         QFETCH(int, limit);
+        QFETCH(bool, packed);
         QFETCH(bool, accepted);
         QFETCH(QString, text);
         CGetData sent;
         sent.Status = 1;
-        sent.Message = QStringLiteral("好");
-        const QByteArray body = ObjectToBytes(sent);
+        sent.Message = packed ? QString(4000, u'好') : QStringLiteral("好");
+        const QByteArray archive = ObjectToBytes(sent);
+        const QByteArray body = packed ? CLzariCodec::CompressBytes(archive) : archive;
+        QVERIFY(body.size() < archive.size() || !packed);
         const int defaultLimit = g_nMaxReplyLength;
         if (limit < 0)
-            g_nMaxReplyLength = int(body.size()) + limit + 1;
+            g_nMaxReplyLength = int(archive.size()) + limit + 1;
         int pair[2];
         QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
         const QByteArray frame = PacketHeader{length < 0 ? int(body.size()) : length, compressed}.ToBytes() + body;
@@ -245,9 +256,9 @@ private slots:
         CloseSocket(pair[1]);
         QCOMPARE(bool(reply), accepted);
         if (!accepted)
-            QCOMPARE(NetStatusText(failure), text);
+            QCOMPARE(ExchangeFailureText(failure), text);
         if (accepted) {
-            QCOMPARE(reply->Message, QStringLiteral("好"));
+            QCOMPARE(reply->Message, sent.Message);
             QCOMPARE(g_nConnectionState.load(), int(CONN_OK));
         }
         g_nMaxReplyLength = defaultLimit;

@@ -5,9 +5,11 @@
 #include "data/Base64.h"
 #include "data/CDlgFile1.h"
 #include "panel/PanelHtml.h"
+#include "platform/XmlText.h"
 #include "tests/common/DesignBuilder.h"
 
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <QStringDecoder>
 #include <QTest>
 
@@ -349,6 +351,38 @@ private slots:
         QVERIFY(!html.contains(QLatin1String("<b>")));
         // The list is plain text, not markup.
         QCOMPARE(dataBound, QStringLiteral("O'Neil"));
+    }
+
+    // A label's name and caption read back from the page as the text they are: no markup of
+    // their own, and characters the page cannot carry left out.
+    void hostileTexts_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("img") << QStringLiteral("<img src=x onerror=\"a()\">");
+        QTest::newRow("script end") << QStringLiteral("</script><script>a()</script>");
+        QTest::newRow("attribute end") << QStringLiteral("\"'><svg onload=a()>");
+        QTest::newRow("ampersand") << QStringLiteral("A & B");
+        QTest::newRow("CDATA end") << QStringLiteral("x]]>y");
+        QTest::newRow("U+0001") << (QStringLiteral("a") + QChar(1) + u'b');
+        QTest::newRow("vertical tab") << (QStringLiteral("a") + QChar(0x0b) + u'b');
+        QTest::newRow("U+FFFF") << (QStringLiteral("a") + QChar(0xffff) + u'b');
+    }
+    void hostileTexts()
+    {
+        QFETCH(QString, value);
+        const QString html = page(windowWith(design::Label(value, QRect(0, 0, 50, 20), value, QString())));
+        const QRegularExpression span(QStringLiteral("<span ([^>]*)>([^<]*)</span>"));
+        const QRegularExpressionMatch m = span.match(html);
+        QVERIFY2(m.hasMatch(), qPrintable(html));
+        QXmlStreamReader reader(QStringLiteral("<span %1>%2</span>").arg(m.captured(1), m.captured(2)));
+        QVERIFY(reader.readNextStartElement());
+        const QString id = reader.attributes().value(QStringLiteral("ID")).toString();
+        const QString caption = reader.readElementText();
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString() + u' ' + html));
+        QCOMPARE(caption, XmlCarriableText(value));
+        QCOMPARE(id, XmlCarriableText(value));
+        for (const char *markup : {"<img", "<svg", "<script", "</script"})
+            QVERIFY2(!html.contains(QLatin1String(markup)), qPrintable(html));
     }
 };
 

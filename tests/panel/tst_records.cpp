@@ -243,9 +243,126 @@ private slots:
         QCOMPARE(request.command, int(REQ_UPDATE_RECORD));
         QCOMPARE(request.keyValue, QStringLiteral("1"));
         QCOMPARE(request.ctrlName, QStringLiteral("W"));
-        // The tab page leaves the key field out of the record document.
-        QCOMPARE(request.contents, QStringLiteral("<Contents><ITEM KEY=\"NAME\">Anna</ITEM>"
-                                                  "<ITEM KEY=\"AGE\">30</ITEM></Contents>"));
+        // The tab page leaves the key field out of the record document, and a field the user
+        // did not change does not go back.
+        QCOMPARE(request.contents, QStringLiteral("<Contents><ITEM KEY=\"NAME\">Anna</ITEM></Contents>"));
+    }
+
+    // Decimals shown with the configured precision (2, or none when the setting is missing) are
+    // never written back in that form: a save of another field leaves them as stored, and a
+    // decimal the user types is stored as typed.
+    void untouchedDecimalsStayAsStored_data()
+    {
+        QTest::addColumn<int>("precision");
+        QTest::newRow("two decimals") << 2;
+        QTest::newRow("setting missing") << 0;
+    }
+    void untouchedDecimalsStayAsStored()
+    {
+        QFETCH(int, precision);
+        g_process.SoftPrecision = precision;
+        QVERIFY(db->execute(QStringLiteral("create table Money(ID integer primary key, Amount double, "
+                                           "Rate double, Memo varchar(20))")));
+        QVERIFY(db->execute(QStringLiteral("insert into Money values(1, 0.125, 1.2345, 'm')")));
+        auto root = design::Window(QStringLiteral("W"), 500, 400);
+        root->Str3 = QStringLiteral("select * from Money order by ID");
+        root->Str4 = QStringLiteral("Money");
+        root->Str5 = QStringLiteral("ID");
+        root->Children.push_back(edit(QStringLiteral("AMOUNT"), 10, 1));
+        root->Children.push_back(edit(QStringLiteral("RATE"), 40, 1));
+        root->Children.push_back(edit(QStringLiteral("MEMO"), 70));
+        root->Children.push_back(button(QStringLiteral("Save"), 10, MT_SAVE));
+        QVERIFY(db->storeDesign(75, *root));
+        RecordRequestLog log(db->gateway());
+        open(75);
+        QCOMPARE(control<CEditCh>(QStringLiteral("AMOUNT"))->text(),
+                 precision == 2 ? QStringLiteral("0.12") : QStringLiteral("0"));
+        type(QStringLiteral("MEMO"), QStringLiteral("changed"));
+        press(QStringLiteral("Save"));
+        QTRY_COMPARE(prompt->texts(), QStringList{QStringLiteral("保存成功")});
+        QCOMPARE(log.requests().constLast().contents,
+                 QStringLiteral("<Contents><ITEM KEY=\"MEMO\">changed</ITEM></Contents>"));
+        QCOMPARE(rows(QStringLiteral("select count(*) from Money where Amount = 0.125 and Rate = 1.2345 "
+                                     "and Memo = 'changed'")),
+                 QStringList{"1"});
+        // Typed, a decimal is stored as typed; the next save sends nothing more.
+        type(QStringLiteral("RATE"), QStringLiteral("2.675"));
+        press(QStringLiteral("Save"));
+        QTRY_COMPARE(prompt->texts().size(), 2);
+        QCOMPARE(log.requests().constLast().contents,
+                 QStringLiteral("<Contents><ITEM KEY=\"RATE\">2.675</ITEM></Contents>"));
+        QCOMPARE(rows(QStringLiteral("select count(*) from Money where Amount = 0.125 and Rate = 2.675 "
+                                     "and Memo = 'changed'")),
+                 QStringList{"1"});
+        const qsizetype sent = log.requests().size();
+        QCOMPARE(sendCommand(view.get(), MT_SAVE), 0);
+        QCOMPARE(prompt->texts().last(), QStringLiteral("数据不曾被修改,无需保存"));
+        QCOMPARE(log.requests().size(), sent);
+    }
+
+    // A collection window given a record hands back what it was given for every control the
+    // user left alone, and what the user typed for the others.
+    void collectionWindowHandsBackGivenValues()
+    {
+        g_process.SoftPrecision = 2;
+        auto root = design::Window(QStringLiteral("E"), 300, 200, 3);
+        root->Children.push_back(edit(QStringLiteral("AMOUNT"), 10, 1));
+        root->Children.push_back(edit(QStringLiteral("RATE"), 40, 1));
+        root->Children.push_back(edit(QStringLiteral("MEMO"), 70));
+        QVERIFY(db->storeDesign(76, *root));
+        QString shown;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            for (const CtrlEntry &entry : window->Panel().AllControls) {
+                auto *e = qobject_cast<CEditCh *>(entry.control.data());
+                shown += e->text() + u'|';
+                if (entry.name == QLatin1String("RATE")) {
+                    e->selectAll();
+                    QTest::keyClicks(e, QStringLiteral("3.5"));
+                }
+            }
+            sendCommand(window, MT_OK);
+            return window->result();
+        });
+        QString record = QStringLiteral("<Contents><LIST>Money</LIST><KEY>ID</KEY><VALUE>1</VALUE>"
+                                        "<ITEM KEY=\"Amount\">0.125</ITEM><ITEM KEY=\"Rate\">1.2345</ITEM>"
+                                        "<ITEM KEY=\"Memo\">m</ITEM></Contents>");
+        QCOMPARE(CMyLog::RunModal(nullptr, 76, QString(), &record), int(platform::IDOK));
+        QCOMPARE(shown, QStringLiteral("0.12|1.23|m|"));
+        QCOMPARE(record, QStringLiteral("<Contents><AMOUNT>0.125</AMOUNT><RATE>3.5</RATE>"
+                                        "<MEMO>m</MEMO></Contents>"));
+    }
+
+    // An add that would store nothing the user typed says so and sends nothing: all bound
+    // values empty, or a value only in a control that no field takes (named).
+    void addThatStoresNothingTypedSaysSo()
+    {
+        auto root = design::Window(QStringLiteral("W"), 500, 400);
+        root->Str3 = QStringLiteral("select * from Person order by ID");
+        root->Str4 = QStringLiteral("Person");
+        root->Str5 = QStringLiteral("ID");
+        root->Children.push_back(edit(QStringLiteral("NAME"), 10));
+        root->Children.push_back(edit(QStringLiteral("AGE"), 40, 1));
+        root->Children.push_back(edit(QStringLiteral("Nick"), 70));
+        root->Children.push_back(button(QStringLiteral("Save"), 10, MT_SAVE));
+        root->Children.push_back(button(QStringLiteral("Add"), 40, MT_ADD));
+        QVERIFY(db->storeDesign(77, *root));
+        RecordRequestLog log(db->gateway());
+        open(77);
+        press(QStringLiteral("Add"));
+        QCOMPARE(sendCommand(view.get(), MT_SAVE), 0);
+        QCOMPARE(prompt->texts().last(), QStringLiteral("没有填写任何字段的值,没有增加记录"));
+        type(QStringLiteral("Nick"), QStringLiteral("x"));
+        QCOMPARE(sendCommand(view.get(), MT_SAVE), 0);
+        QCOMPARE(prompt->texts().last(),
+                 QStringLiteral("控件Nick没有对应的数据字段,其中的值不能保存,没有保存任何数据"));
+        QVERIFY(log.requests().isEmpty());
+        QCOMPARE(rows(QStringLiteral("select count(*) from Person")), QStringList{"2"});
+        // With a value in a bound control the add goes ahead.
+        type(QStringLiteral("NAME"), QStringLiteral("Cid"));
+        QCOMPARE(sendCommand(view.get(), MT_SAVE), 1);
+        QTRY_COMPARE(prompt->texts().last(), QStringLiteral("保存成功"));
+        QCOMPARE(rows(QStringLiteral("select count(*) from Person")), QStringList{"3"});
     }
 
     void addThenSaveInsertsNewRow()
@@ -327,8 +444,9 @@ private slots:
         QCOMPARE(control<CEditCh>(QStringLiteral("Id"))->text(), QStringLiteral("3"));
     }
 
-    // A window whose controls name no column of its table stores nothing: the save says so and
-    // why instead of "保存成功", and the table keeps its rows.
+    // A window whose controls name no column of its table stores nothing: the save names the
+    // control whose value no field takes instead of "保存成功", sends nothing, and the table keeps
+    // its rows.
     void saveThatStoresNothingSaysWhy()
     {
         auto root = design::Window(QStringLiteral("W"), 500, 400);
@@ -338,12 +456,14 @@ private slots:
         root->Children.push_back(edit(QStringLiteral("Nickname"), 10));
         root->Children.push_back(button(QStringLiteral("Save"), 10, MT_SAVE));
         QVERIFY(db->storeDesign(74, *root));
+        RecordRequestLog log(db->gateway());
         open(74);
         type(QStringLiteral("Nickname"), QStringLiteral("x"));
         press(QStringLiteral("Save"));
         QTRY_COMPARE(prompt->texts(),
-                     QStringList{QStringLiteral("数据保存失败:\r\n提交的数据中没有数据表Person的字段,"
+                     QStringList{QStringLiteral("控件Nickname没有对应的数据字段,其中的值不能保存,"
                                                 "没有保存任何数据")});
+        QVERIFY(log.requests().isEmpty());
         QCOMPARE(rows(QStringLiteral("select * from Person order by ID")),
                  (QStringList{"1|Ann|30", "2|Ben|40"}));
     }

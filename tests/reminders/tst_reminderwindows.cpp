@@ -146,9 +146,9 @@ private slots:
             QTreeWidgetItem *item = list->topLevelItem(row);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
         }
-        QCOMPARE(frame.opened,
-                 (QList<QPair<int, QString>>{{12, QStringLiteral("<Contents><ITEM KEY=\"days\">3</ITEM></Contents>")},
-                                             {33, QString()}}));
+        QTRY_COMPARE(frame.opened,
+                     (QList<QPair<int, QString>>{{12, QStringLiteral("<Contents><ITEM KEY=\"days\">3</ITEM></Contents>")},
+                                                 {33, QString()}}));
         QVERIFY(balloon.isVisible());
     }
 

@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QDomDocument>
 #include <QtTest>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -120,6 +122,57 @@ private slots:
         for (const QString &text : absent)
             QVERIFY2(!xml.contains(text), qPrintable(xml));
         QCOMPARE(xml.count(QStringLiteral("<w:tr>")), tableRows);
+    }
+
+    // The columns the data service names as changed come to the caller, which tells the user;
+    // the output itself goes on.
+    void changedFieldsReported()
+    {
+        WordOutputContext context;
+        context.programDir = m_dir.path();
+        context.openFile = [](const QString &) { return true; };
+        QVERIFY2(ExportWordReply(QStringLiteral("<WORD CHANGED=\"NAME;QTY\"><GRID FIELD=\"NAME:客户名称\" DOT=\"单据.dotx\" "
+                                                "SPLIT=\"0\" RCNT=\"1\">%1</GRID></WORD>")
+                                     .arg(row("ab", "1")),
+                                 context),
+                 qPrintable(context.errorText));
+        QCOMPARE(context.changedFields, (QStringList{QStringLiteral("NAME"), QStringLiteral("QTY")}));
+        WordOutputContext plain;
+        plain.programDir = m_dir.path();
+        plain.openFile = [](const QString &) { return true; };
+        QVERIFY(ExportWordReply(QStringLiteral("<WORD><GRID FIELD=\"NAME:客户名称\" DOT=\"单据.dotx\" SPLIT=\"0\" "
+                                               "RCNT=\"1\">%1</GRID></WORD>").arg(row("ab", "1")),
+                                plain));
+        QVERIFY(plain.changedFields.isEmpty());
+    }
+
+    // A value handed to the document writer keeps only what XML can carry, so Word reads the file.
+    void documentKeepsWhatXmlCarries()
+    {
+        WordOutputContext context;
+        context.programDir = m_dir.path();
+        context.openFile = [](const QString &) { return true; };
+        QDomDocument reply;
+        reply.setContent(QStringLiteral("<WORD><GRID FIELD=\"NAME:客户名称\" DOT=\"单据.dotx\" SPLIT=\"0\" RCNT=\"1\">%1</GRID></WORD>")
+                             .arg(row("a", "1")));
+        // The value as a caller could hand it over, past any document.
+        QDomElement name = reply.documentElement().firstChildElement().firstChildElement().firstChildElement().firstChildElement();
+        name.firstChild().setNodeValue(QStringLiteral("a") + QChar(1) + QChar(0x0b) + u'b');
+        const QDomElement grid = reply.documentElement().firstChildElement(QStringLiteral("GRID"));
+        QVERIFY2(ExportToWord(QStringLiteral("NAME:客户名称"), m_dir.filePath(QStringLiteral("单据.dotx")), grid, true, nullptr, context),
+                 qPrintable(context.errorText));
+        office::ZipReader zip;
+        QByteArray data;
+        QVERIFY(zip.open(context.writtenPath) && zip.read(QStringLiteral("word/document.xml"), &data));
+        QXmlStreamReader reader(data);
+        QString texts;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement() && reader.name() == QLatin1String("t"))
+                texts += reader.readElementText() + u'|';
+        }
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        QVERIFY2(texts.contains(QStringLiteral("ab|")), qPrintable(texts));
     }
 
     void missingBookmarkStops()

@@ -363,6 +363,39 @@ private slots:
         QVERIFY(rs.GetLastError().startsWith(QLatin1String("CADORecordset Error")));
     }
 
+    // A write the engine refuses reports the insert or update that failed, with its values, not
+    // the query the record set was opened with.
+    void refusedWriteShowsItsStatement()
+    {
+        LUMO_CONNECT();
+        QVERIFY(m_db->Execute(QStringLiteral("create unique index ItemName on Item(Name)")));
+        QVERIFY(m_db->Execute(QStringLiteral("insert into Item(Name, Num) values('dup', 1)")));
+        QVERIFY(m_db->Execute(QStringLiteral("insert into Item(Name, Num) values('other', 2)")));
+        CADORecordset rs(m_db.get());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select * from Item where 1=2")));
+        QVERIFY(rs.AddNew());
+        QVERIFY(rs.SetFieldString(QStringLiteral("Name"), QStringLiteral("dup")));
+        QVERIFY(rs.SetFieldLong(QStringLiteral("Num"), 3));
+        QVERIFY(!rs.Update());
+        const QString insert = rs.GetLastError();
+        QVERIFY2(insert.contains(QLatin1String("\n\tSQL=INSERT INTO ")), qPrintable(insert));
+        QVERIFY2(insert.contains(QLatin1String("VALUES ('dup',3)")), qPrintable(insert));
+        QVERIFY2(!insert.contains(QLatin1String("1=2")), qPrintable(insert));
+        QCOMPARE(m_db->GetLastError(), insert);
+
+        QVERIFY(rs.OpenQuery(QStringLiteral("select * from Item where Name='other'")));
+        rs.Edit();
+        QVERIFY(rs.SetFieldString(QStringLiteral("Name"), QStringLiteral("it's dup")));
+        QVERIFY(rs.Update());
+        rs.Edit();
+        QVERIFY(rs.SetFieldString(QStringLiteral("Name"), QStringLiteral("dup")));
+        QVERIFY(!rs.Update());
+        const QString update = rs.GetLastError();
+        QVERIFY2(update.contains(QLatin1String("\n\tSQL=UPDATE ")), qPrintable(update));
+        QVERIFY2(update.contains(QLatin1String(" = 'dup' WHERE ")), qPrintable(update));
+        QVERIFY2(!update.contains(QLatin1String("Name='other'")), qPrintable(update));
+    }
+
     void textForms()
     {
         LUMO_CONNECT();
@@ -379,7 +412,7 @@ private slots:
         QVERIFY(rs.OpenQuery(QStringLiteral("select * from Item")));
         QVERIFY(rs.AddNew());
         QVERIFY(rs.SetFieldText(QStringLiteral("full"), QStringLiteral("Name")));
-        QVERIFY(rs.SetFieldText(QStringLiteral("12.7"), QStringLiteral("Num")));
+        QVERIFY(rs.SetFieldText(QStringLiteral(" 12 "), QStringLiteral("Num")));
         QVERIFY(rs.SetFieldText(QStringLiteral(" -4 "), QStringLiteral("Small")));
         QVERIFY(rs.SetFieldText(QStringLiteral("-1"), QStringLiteral("Flag")));
         QVERIFY(rs.SetFieldText(QStringLiteral("1.5"), QStringLiteral("Amount")));
@@ -433,7 +466,8 @@ private slots:
         rs.MoveNext();
         QCOMPARE(text("Name"), QString()); // the table default '' reads as an empty text
         QCOMPARE(text("Num"), QStringLiteral("0"));
-        QVERIFY(!rs.IsFieldNull(QStringLiteral("Num"))); // "" stored 0
+        QVERIFY(rs.IsFieldNull(QStringLiteral("Num"))); // an empty number is NULL
+        QCOMPARE(rs.GetFieldRowText(QStringLiteral("Num"), 6, 1), QString()); // and replies say so
         QVERIFY(rs.IsFieldNull(QStringLiteral("Amount")));
         QVERIFY(rs.IsFieldEmpty(QStringLiteral("Amount")));
         QVERIFY(rs.IsFieldEmpty(QStringLiteral("NoSuchField")));

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <functional>
 #include <memory>
@@ -29,25 +30,31 @@ constexpr int kRows = 65; // the last page holds five records
 constexpr int kCaseId = 30;
 constexpr int kPageSize = 10;
 
-// The column the value goes in, its SQL literal and the text the reply gives for it.
+// The column the value goes in, its SQL literal and the text the reply gives for it on
+// PostgreSQL and on SQLite.
 inline void addRows()
 {
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("literal");
     QTest::addColumn<QString>("text");
-    QTest::newRow("2^31-1") << "PHONE" << "2147483647" << "2147483647";
-    QTest::newRow("2^31") << "PHONE" << "2147483648" << "2147483648";
-    QTest::newRow("-2^31-1") << "PHONE" << "-2147483649" << "-2147483649";
-    QTest::newRow("2^53") << "PHONE" << "9007199254740992" << "9007199254740992";
-    QTest::newRow("2^63-1") << "PHONE" << "9223372036854775807" << "9223372036854775807";
-    QTest::newRow("phone number") << "PHONE" << "13800000000" << "13800000000";
-    // QTY holds fractions in every other row: its numbers are reals with six decimals.
-    QTest::newRow("fraction") << "QTY" << "368.5" << "368.500000";
-    QTest::newRow("negative fraction") << "QTY" << "-0.25" << "-0.250000";
+    QTest::addColumn<QString>("sqliteText");
+    QTest::newRow("2^31-1") << "PHONE" << "2147483647" << "2147483647" << "2147483647";
+    QTest::newRow("2^31") << "PHONE" << "2147483648" << "2147483648" << "2147483648";
+    QTest::newRow("-2^31-1") << "PHONE" << "-2147483649" << "-2147483649" << "-2147483649";
+    QTest::newRow("2^53") << "PHONE" << "9007199254740992" << "9007199254740992"
+                          << "9007199254740992";
+    QTest::newRow("2^63-1") << "PHONE" << "9223372036854775807" << "9223372036854775807"
+                            << "9223372036854775807";
+    QTest::newRow("phone number") << "PHONE" << "13800000000" << "13800000000" << "13800000000";
+    // QTY holds halves in every other row: numeric on PostgreSQL, whose numbers have six
+    // decimals; on SQLite a column declared integer, which stays an integer column on every page
+    // and gives a fraction it keeps as the engine's text.
+    QTest::newRow("fraction") << "QTY" << "368.5" << "368.500000" << "368.5";
+    QTest::newRow("negative fraction") << "QTY" << "-0.25" << "-0.250000" << "-0.25";
     QTest::newRow("2^53+1 beside fractions") << "QTY" << "9007199254740993"
-                                             << "9007199254740993.000000";
-    // A NULL number reads as 0, as the reply writes every NULL number.
-    QTest::newRow("NULL") << "PHONE" << "NULL" << "0";
+                                             << "9007199254740993.000000" << "9007199254740993";
+    // A NULL number is empty, never a 0 that a save would write back.
+    QTest::newRow("NULL") << "PHONE" << "NULL" << "" << "";
 }
 
 inline CSendData query(const QString &sql)
@@ -74,6 +81,19 @@ inline QMap<QString, QMap<QString, QString>> rowsById(const QString &document)
     return rows;
 }
 
+// Runs a statement; false, with a warning, when it fails.
+inline bool run(const Ask &ask, const QString &statement)
+{
+    CSendData request;
+    request.Command = REQ_EXECUTE_SQL;
+    request.Sql = statement;
+    const auto reply = ask(request);
+    if (reply && reply->Status == 1)
+        return true;
+    qWarning("%s: %s", qPrintable(statement), reply ? qPrintable(reply->Message) : "no reply");
+    return false;
+}
+
 // Table Phones: small numbers in PHONE, whole numbers and halves in QTY, the case's value in the
 // column of record kCaseId.
 inline bool createPhones(const Ask &ask, bool postgres, const QString &column, const QString &literal)
@@ -89,16 +109,9 @@ inline bool createPhones(const Ask &ask, bool postgres, const QString &column, c
         QStringLiteral("insert into Phones values ") + values.join(u','),
         QStringLiteral("update Phones set %1 = %2 where ID = %3").arg(column, literal).arg(kCaseId),
     };
-    for (const QString &statement : statements) {
-        CSendData request;
-        request.Command = REQ_EXECUTE_SQL;
-        request.Sql = statement;
-        const auto reply = ask(request);
-        if (!reply || reply->Status != 1) {
-            qWarning("%s: %s", qPrintable(statement), reply ? qPrintable(reply->Message) : "no reply");
+    for (const QString &statement : statements)
+        if (!run(ask, statement))
             return false;
-        }
-    }
     return true;
 }
 
@@ -108,6 +121,9 @@ inline void check(const Ask &ask, const UseLists &useLists, bool postgres)
     QFETCH(QString, column);
     QFETCH(QString, literal);
     QFETCH(QString, text);
+    QFETCH(QString, sqliteText);
+    if (!postgres)
+        text = sqliteText;
     QVERIFY(createPhones(ask, postgres, column, literal));
 
     // Asked with its neighbours (halves on both sides of it in QTY).
@@ -153,8 +169,8 @@ inline void check(const Ask &ask, const UseLists &useLists, bool postgres)
         QCOMPARE(found, text);
     }
 
-    // A window edits the note and submits every field as the reply gave it (a NULL number as the
-    // 0 it shows): the file keeps the number as it was, a NULL one NULL.
+    // A window edits the note and submits every field as the reply gave it (a NULL number empty):
+    // the file keeps the number as it was, a NULL one NULL.
     QList<QPair<QString, QString>> fields;
     for (auto it = record.cbegin(); it != record.cend(); ++it)
         if (it.key() != u"ID")
@@ -179,6 +195,222 @@ inline void check(const Ask &ask, const UseLists &useLists, bool postgres)
     reply = ask(stored);
     QVERIFY(reply && reply->Status == 1);
     QVERIFY2(reply->DataXml.contains(QLatin1String("<N>1</N>")), qPrintable(reply->DataXml));
+}
+
+// What a user types into a number field, saved by an update of a record whose field is NULL, by
+// an add and by a spreadsheet import: the engine holds exactly that, or the save is refused with
+// the reason and writes nothing. Columns: the column's type on SQLite and on PostgreSQL, the typed
+// text, and the engine's text of what each engine then holds ("NULL"; "!" for a refusal).
+inline void addSaveRows()
+{
+    QTest::addColumn<QString>("sqliteType");
+    QTest::addColumn<QString>("postgresType");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sqliteHolds");
+    QTest::addColumn<QString>("postgresHolds");
+    // Decimals reach the engine as their text, not through a double.
+    QTest::newRow("numeric 19.99") << "numeric" << "numeric" << "19.99" << "19.99" << "19.99";
+    QTest::newRow("numeric 0.1") << "numeric" << "numeric" << "0.1" << "0.1" << "0.1";
+    QTest::newRow("numeric(12,2) 2.675") << "numeric(12,2)" << "numeric(12,2)" << "2.675" << "2.675"
+                                         << "2.68";
+    // SQLite holds a number this long as a real, the engine's own form for it.
+    QTest::newRow("numeric 20 digits") << "numeric" << "numeric" << "99999999999999999999"
+                                       << "1.0e+20" << "99999999999999999999";
+    QTest::newRow("float8 0.1") << "real" << "float8" << "0.1" << "0.1" << "0.1";
+    // Whole numbers: SQLite keeps any 64-bit value in any integer column; PostgreSQL refuses what
+    // its type cannot hold; past 64 bits neither can.
+    QTest::newRow("int2 70000") << "smallint" << "int2" << "70000" << "70000" << "!";
+    QTest::newRow("int2 -40000") << "int2" << "int2" << "-40000" << "-40000" << "!";
+    QTest::newRow("int2 65536") << "tinyint" << "int2" << "65536" << "65536" << "!";
+    QTest::newRow("int4 2^31") << "int" << "int4" << "2147483648" << "2147483648" << "!";
+    QTest::newRow("int8 past 64 bits") << "integer" << "int8" << "99999999999999999999" << "!" << "!";
+    QTest::newRow("int8 2^53+1") << "integer" << "int8" << "9007199254740993" << "9007199254740993"
+                                 << "9007199254740993";
+    QTest::newRow("int8 -2^63") << "integer" << "int8" << "-9223372036854775808"
+                                << "-9223372036854775808" << "-9223372036854775808";
+    QTest::newRow("whole 7.00") << "integer" << "int4" << "7.00" << "7" << "7";
+    // A fraction in an integer column: SQLite keeps it, PostgreSQL refuses it.
+    QTest::newRow("integer 368.5") << "integer" << "int4" << "368.5" << "368.5" << "!";
+    QTest::newRow("integer 2.5") << "int" << "int4" << "2.5" << "2.5" << "!";
+    // NULL and 0: an empty box stays NULL, a typed 0 is stored as 0.
+    QTest::newRow("typed 0") << "integer" << "int4" << "0" << "0" << "0";
+    QTest::newRow("typed 0.00") << "numeric" << "numeric" << "0.00" << "0" << "0.00";
+    QTest::newRow("empty integer") << "integer" << "int4" << "" << "NULL" << "NULL";
+    QTest::newRow("empty numeric") << "numeric" << "numeric" << "" << "NULL" << "NULL";
+    QTest::newRow("empty real") << "real" << "float8" << "" << "NULL" << "NULL";
+    // No number at all is refused, never read as its leading digits.
+    QTest::newRow("12abc") << "integer" << "int4" << "12abc" << "!" << "!";
+    QTest::newRow("abc") << "numeric" << "numeric" << "abc" << "!" << "!";
+}
+
+// The engine's text of V of every record of Vals in ID order ("NULL" for NULL), and NOTE.
+inline QStringList held(const Ask &ask)
+{
+    CSendData request = query(QStringLiteral(
+        "select ID, coalesce(cast(V as varchar(100)), 'NULL') as T, NOTE from Vals order by ID"));
+    const auto reply = ask(request);
+    if (!reply || reply->Status != 1)
+        return {QStringLiteral("<query failed>")};
+    QStringList out;
+    QXmlStreamReader reader(reply->DataXml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != u"ROW")
+            continue;
+        QStringList cells;
+        while (reader.readNextStartElement())
+            cells << reader.readElementText();
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+// An import document of rows of (V, NOTE).
+inline QString importDocument(const QList<QPair<QString, QString>> &rows)
+{
+    QString text;
+    QXmlStreamWriter w(&text);
+    w.writeStartElement(QStringLiteral("Contents"));
+    w.writeStartElement(QStringLiteral("FIELD"));
+    w.writeTextElement(QStringLiteral("COL"), QStringLiteral("V"));
+    w.writeTextElement(QStringLiteral("COL"), QStringLiteral("NOTE"));
+    w.writeEndElement();
+    for (const auto &[v, note] : rows) {
+        w.writeStartElement(QStringLiteral("ROW"));
+        w.writeTextElement(QStringLiteral("V"), v);
+        w.writeTextElement(QStringLiteral("NOTE"), note);
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    return text;
+}
+
+// Every road of one typed value: update, add and import.
+inline void checkSave(const Ask &ask, bool postgres)
+{
+    QFETCH(QString, sqliteType);
+    QFETCH(QString, postgresType);
+    QFETCH(QString, typed);
+    QFETCH(QString, sqliteHolds);
+    QFETCH(QString, postgresHolds);
+    const QString holds = postgres ? postgresHolds : sqliteHolds;
+    const bool refused = holds == u"!";
+    const QString key = postgres ? QStringLiteral("ID int generated by default as identity primary key")
+                                 : QStringLiteral("ID integer primary key");
+    QVERIFY(run(ask, QStringLiteral("drop table if exists Vals")));
+    QVERIFY(run(ask, QStringLiteral("create table Vals (%1, V %2, NOTE varchar(20))")
+                         .arg(key, postgres ? postgresType : sqliteType)));
+    QVERIFY(run(ask, QStringLiteral("insert into Vals (ID, V, NOTE) values (1, NULL, 'n')")));
+
+    // An update of the record whose V is NULL.
+    CSendData save;
+    save.Command = REQ_UPDATE_RECORD;
+    save.TableName = QStringLiteral("Vals");
+    save.KeyField = QStringLiteral("ID");
+    save.KeyValue = QStringLiteral("1");
+    save.Contents = servicetest::contents({{QStringLiteral("V"), typed}, {QStringLiteral("NOTE"), QStringLiteral("u")}});
+    auto reply = ask(save);
+    QVERIFY(reply);
+    if (refused) {
+        QCOMPARE(reply->Status, 0);
+        QVERIFY2(!reply->Message.isEmpty(), "a refusal says why");
+        QCOMPARE(held(ask), QStringList{QStringLiteral("1|NULL|n")});
+    } else {
+        QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
+        QCOMPARE(held(ask), QStringList{QStringLiteral("1|%1|u").arg(holds)});
+    }
+
+    // An add.
+    QVERIFY(run(ask, QStringLiteral("delete from Vals")));
+    CSendData add;
+    add.Command = REQ_ADD_RECORD;
+    add.TableName = QStringLiteral("Vals");
+    add.KeyField = QStringLiteral("ID");
+    add.Contents = servicetest::contents({{QStringLiteral("V"), typed}, {QStringLiteral("NOTE"), QStringLiteral("a")}});
+    reply = ask(add);
+    QVERIFY(reply);
+    if (refused) {
+        QCOMPARE(reply->Status, 0);
+        QVERIFY2(!reply->Message.isEmpty(), "a refusal says why");
+        QCOMPARE(held(ask), QStringList());
+    } else {
+        QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
+        const QStringList rows = held(ask);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().section(u'|', 1), QStringLiteral("%1|a").arg(holds));
+    }
+
+    // An import of the value beside a row that any engine holds: all rows or none, and the reply
+    // says how many were refused.
+    QVERIFY(run(ask, QStringLiteral("delete from Vals")));
+    CSendData import;
+    import.Command = REQ_IMPORT_ROWS;
+    import.TableName = QStringLiteral("Vals");
+    import.KeyField = QStringLiteral("ID");
+    import.Contents = importDocument({{QStringLiteral("1"), QStringLiteral("plain")},
+                                      {typed, QStringLiteral("case")}});
+    reply = ask(import);
+    QVERIFY(reply);
+    const QStringList rows = held(ask);
+    if (refused) {
+        QCOMPARE(reply->Status, 0);
+        QVERIFY2(reply->Message.startsWith(QStringLiteral("共有1行不能导入")), qPrintable(reply->Message));
+        QVERIFY2(reply->Message.contains(QStringLiteral("第2行")), qPrintable(reply->Message));
+        QCOMPARE(rows, QStringList());
+    } else {
+        QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(1).section(u'|', 1), QStringLiteral("%1|case").arg(holds));
+    }
+}
+
+// Values a reader cannot convert to its column's type, shown as the engine's text and never as a
+// made-up one. Columns: the engine the case is for, the column's type, the SQL literal stored,
+// the reply's text.
+inline void addShownRows()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("literal");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("money past a currency") << "postgres" << "money" << "'92233720368547758.07'"
+                                           << "92233720368547758.07";
+    QTest::newRow("currency past its range") << "sqlite" << "currency" << "1000000000000000000"
+                                             << "1000000000000000000";
+    QTest::newRow("float8 Infinity") << "postgres" << "float8" << "'Infinity'" << "Infinity";
+    QTest::newRow("float8 -Infinity") << "postgres" << "float8" << "'-Infinity'" << "-Infinity";
+    QTest::newRow("Julian day") << "sqlite" << "date" << "2460374.5" << "2460374.5";
+    QTest::newRow("Unix seconds") << "sqlite" << "datetime" << "1709600000" << "1709600000";
+    QTest::newRow("2024-02-30") << "sqlite" << "date" << "'2024-02-30'" << "2024-02-30";
+    QTest::newRow("infinity") << "postgres" << "timestamp" << "'infinity'" << "infinity";
+    QTest::newRow("BC date") << "postgres" << "date" << "'2024-03-05 BC'" << "2024-03-05 BC";
+    QTest::newRow("year 10000") << "postgres" << "date" << "'10000-01-01'" << "10000-01-01";
+    QTest::newRow("bit(4)") << "postgres" << "bit(4)" << "B'1010'" << "1010";
+    QTest::newRow("12abc in integer") << "sqlite" << "integer" << "'12abc'" << "12abc";
+    QTest::newRow("NULL number") << "both" << "integer" << "NULL" << "";
+    QTest::newRow("NULL real") << "both" << "real" << "NULL" << "";
+}
+
+inline void checkShown(const Ask &ask, bool postgres)
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, type);
+    QFETCH(QString, literal);
+    QFETCH(QString, text);
+    if (engine != u"both" && (engine == u"postgres") != postgres)
+        QSKIP("a case of the other engine");
+    QVERIFY(run(ask, QStringLiteral("drop table if exists Shown")));
+    QVERIFY(run(ask, QStringLiteral("create table Shown (ID int primary key, V %1)").arg(type)));
+    QVERIFY(run(ask, QStringLiteral("insert into Shown values (1, %1)").arg(literal)));
+    for (const QString &sql : {QStringLiteral("select * from Shown"),
+                               QStringLiteral("select * from Shown WhereFilter() OrderFilter(ID) "
+                                              "LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()")}) {
+        CSendData request = query(sql);
+        request.PageSize = kPageSize;
+        request.PageIndex = 1;
+        const auto reply = ask(request);
+        QVERIFY(reply && reply->Status == 1);
+        QCOMPARE(rowsById(reply->DataXml).value(QStringLiteral("1")).value(QStringLiteral("V")), text);
+    }
 }
 
 } // namespace storedvalues

@@ -239,7 +239,8 @@ private slots:
             << QStringLiteral("<X>%1<ROW><Name> 甲 </Name><Qty>2</Qty><Day>2026-01-02</Day></ROW>"
                               "<ROW><Name></Name><Qty></Qty><Day></Day></ROW>"
                               "<ROW><Qty> 7 </Qty></ROW></X>").arg(field)
-            << 1 << QStringList{QStringLiteral("|0|"), QStringLiteral("甲|2|2026-01-02 00:00:00"),
+            // The empty number cell stays NULL.
+            << 1 << QStringList{QStringLiteral("|NULL|"), QStringLiteral("甲|2|2026-01-02 00:00:00"),
                                 QStringLiteral("默认|7|")}
             << QStringList{QStringLiteral("成功导入第0行"), QStringLiteral("成功导入第1行"),
                            QStringLiteral("成功导入第2行"), QStringLiteral("成功导入第3行")};
@@ -276,7 +277,9 @@ private slots:
         QCOMPARE(window.texts, texts);
         if (status == 0 && !texts.isEmpty() && texts.size() > 1)
             QVERIFY(!reply->Message.isEmpty());
-        QCOMPARE(rows(db, QStringLiteral("select Name,Qty,Day from ImportTarget order by Qty")), stored);
+        QCOMPARE(rows(db, QStringLiteral("select Name, coalesce(cast(Qty as varchar(10)), 'NULL') as Q, Day "
+                                         "from ImportTarget order by coalesce(Qty, -1)")),
+                 stored);
         QVERIFY(exec(db, QStringLiteral("drop table ImportTarget")));
     }
 

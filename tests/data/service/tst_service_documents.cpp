@@ -5,6 +5,7 @@
 #include "data/RecordContents.h"
 #include "data/ReplyDocuments.h"
 #include "foundation/XmlItems.h"
+#include "platform/XmlText.h"
 #include "tests/data/service/ServiceDb.h"
 
 #include <QRegularExpression>
@@ -322,6 +323,41 @@ private slots:
         CADORecordset rs(&svc->Connection());
         QVERIFY(rs.OpenQuery(QStringLiteral("select PIC from D6")));
         QCOMPARE(RecordAsContentsText(rs), QStringLiteral("<Contents></Contents>"));
+    }
+
+    // A record's values reach its Contents text as the text they are; characters XML cannot
+    // carry are left out, so the text always reads.
+    void recordAsContentsHostile_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("img") << QStringLiteral("<img src=x onerror=\"a()\">");
+        QTest::newRow("script end") << QStringLiteral("</script><script>");
+        QTest::newRow("attribute end") << QStringLiteral("\"'><svg onload=a()>");
+        QTest::newRow("ampersand and CDATA end") << QStringLiteral("A & B ]]>");
+        QTest::newRow("U+0001") << (QStringLiteral("a") + QChar(1) + u'b');
+        QTest::newRow("vertical tab") << (QStringLiteral("a") + QChar(0x0b) + u'b');
+        QTest::newRow("U+FFFF") << (QStringLiteral("a") + QChar(0xffff) + u'b');
+    }
+    void recordAsContentsHostile()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, value);
+        exec(svc, QStringLiteral("drop table if exists D6"));
+        exec(svc, QStringLiteral("create table D6 (NOTE varchar(40))"));
+        insertBlob(svc, QStringLiteral("insert into D6 values (%1)"), {value});
+        CADORecordset rs(&svc->Connection());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select NOTE from D6")));
+        rs.MoveFirst();
+        QString stored;
+        QVERIFY(rs.GetFieldString(QStringLiteral("NOTE"), stored));
+        const QString text = RecordAsContentsText(rs);
+        QXmlStreamReader reader(text);
+        QVERIFY(reader.readNextStartElement());
+        QVERIFY(reader.readNextStartElement());
+        QCOMPARE(reader.readElementText(), XmlCarriableText(stored));
+        while (!reader.atEnd())
+            reader.readNext();
+        QVERIFY2(!reader.hasError(), qPrintable(text));
     }
 };
 

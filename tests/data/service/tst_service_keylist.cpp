@@ -144,6 +144,12 @@ class TestServiceKeyList : public QObject {
         QCOMPARE(allKeyed.size(), filter.isEmpty() ? kRows : allKeyed.size());
     }
 
+    // The service's requests as the shared cases ask them.
+    static storedvalues::Ask askService(CLocalDataService *svc)
+    {
+        return [svc](CSendData &request) { return svc->ExecuteRequest(&request, {}); };
+    }
+
 private slots:
     void initTestCase_data() { addEngineRows(); }
     void cleanupTestCase() { m_db.reset(); }
@@ -546,11 +552,27 @@ private slots:
     {
         SERVICE_OR_SKIP(m_db, svc);
         svc->KeyCache().SetMinOffset(0);
-        const storedvalues::Ask ask = [svc](CSendData &request) {
-            return svc->ExecuteRequest(&request, {});
-        };
-        storedvalues::check(ask, [svc](bool on) { svc->KeyCache().SetEnabled(on); },
+        storedvalues::check(askService(svc), [svc](bool on) { svc->KeyCache().SetEnabled(on); },
                             m_db.isPostgres(engine));
+    }
+
+    // What a user types into a number field is stored exactly by an update, an add and an
+    // import, or refused with the reason, nothing written.
+    void valuesAsSaved_data() { storedvalues::addSaveRows(); }
+
+    void valuesAsSaved()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        storedvalues::checkSave(askService(svc), m_db.isPostgres(engine));
+    }
+
+    // Values the readers cannot convert are shown as the engine's text; a NULL number empty.
+    void valuesAsShown_data() { storedvalues::addShownRows(); }
+
+    void valuesAsShown()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        storedvalues::checkShown(askService(svc), m_db.isPostgres(engine));
     }
 
     void sortColumns_data()

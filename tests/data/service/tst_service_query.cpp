@@ -690,6 +690,93 @@ private slots:
         QCOMPARE(rows.GetRecordCount(), 2);
         QCOMPARE(svc->Connection().GetConnection()->transactionLevel(), 0);
     }
+
+    // A request leaves its connection as it found it: a transaction that its statement text began
+    // and did not end is rolled back when it ends, and the reply says so; the shared connection
+    // then serves the next save, and another connection reads and writes the row.
+    void transactionLeftOpenIsRolledBack_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("sql");
+        const QString change = QStringLiteral("begin; update TX set V=99 where K=1");
+        const QString failing = QStringLiteral("begin; insert into TX values (1, 5)");
+        QTest::newRow("statement begins") << int(REQ_EXECUTE_SQL) << change;
+        QTest::newRow("query begins") << int(REQ_QUERY) << change;
+        QTest::newRow("begun and failed") << int(REQ_EXECUTE_SQL) << failing;
+        QTest::newRow("query begun and failed") << int(REQ_QUERY) << failing;
+    }
+    void transactionLeftOpenIsRolledBack()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(int, command);
+        QFETCH(QString, sql);
+        exec(svc, QStringLiteral("drop table if exists TX"));
+        exec(svc, QStringLiteral("create table TX (K int primary key, V int)"));
+        exec(svc, QStringLiteral("insert into TX values (1, 1)"));
+        CSendData request;
+        request.Command = command;
+        request.Sql = sql;
+        const auto reply = run(svc, request);
+        QCOMPARE(reply->Status, 0);
+        QVERIFY2(reply->Message.endsWith(QStringLiteral("语句开启的事务没有结束,已回滚")), qPrintable(reply->Message));
+        const auto connection = svc->Connection().GetConnection();
+        QCOMPARE(int(connection->transactionState()), int(adodb::TransactionState::Idle));
+        // Another connection writes the row at once and reads the old value.
+        CDbConnection other;
+        QVERIFY(other.Open(svc->Connection().GetConnectionString()));
+        other.SetConnectionTimeout(1);
+        QVERIFY2(other.Execute(QStringLiteral("update TX set V=V+1 where K=1")), qPrintable(other.GetLastError()));
+        // A save of the shared connection begins its own transaction and commits it.
+        request.Command = REQ_EXECUTE_SQL;
+        request.Sql = QStringLiteral("update TX set V=V*10 where K=1; insert into TX values (2, 2)");
+        QCOMPARE(run(svc, request)->Status, 1);
+        CADORecordset rows(&other);
+        QVERIFY(rows.OpenQuery(QStringLiteral("select V from TX order by K")));
+        QCOMPARE(rows.GetRecordCount(), 2);
+        QCOMPARE(rows.GetFieldTextAt(0, 0, 0), QStringLiteral("20"));
+    }
+
+    // Work outside the requests that left the shared connection inside a transaction, in a failed
+    // one, or cut off by the result limit inside one: the next request rolls it back first and runs.
+    void connectionLeftInTransactionIsRestored_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<qint64>("maxResultBytes");
+        QTest::newRow("open") << QStringList{QStringLiteral("begin"), QStringLiteral("update TY set V=9")} << qint64(0);
+        QTest::newRow("failed") << QStringList{QStringLiteral("begin"), QStringLiteral("insert into TY values (1, 1)")}
+                                << qint64(0);
+        QTest::newRow("result limit")
+            << QStringList{QStringLiteral("begin"), QStringLiteral("select a.K, b.K, c.K from TY a, TY b, TY c")}
+            << qint64(4096);
+    }
+    void connectionLeftInTransactionIsRestored()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QStringList, before);
+        QFETCH(qint64, maxResultBytes);
+        exec(svc, QStringLiteral("drop table if exists TY"));
+        exec(svc, QStringLiteral("create table TY (K int primary key, V int)"));
+        QStringList values;
+        for (int k = 1; k <= 30; ++k)
+            values << QStringLiteral("(%1, 1)").arg(k);
+        exec(svc, QStringLiteral("insert into TY values ") + values.join(u','));
+        const auto connection = svc->Connection().GetConnection();
+        connection->setMaxResultBytes(maxResultBytes);
+        {
+            const ConnectionUse use = svc->Shared().Use();
+            for (const QString &statement : before)
+                use->Execute(statement); // the failures are the point
+        }
+        connection->setMaxResultBytes(0);
+        QVERIFY(connection->transactionState() != adodb::TransactionState::Idle);
+        CSendData request;
+        request.Command = REQ_QUERY;
+        request.Sql = QStringLiteral("select sum(V) from TY");
+        const auto reply = run(svc, request);
+        QCOMPARE(reply->Status, 1);
+        QVERIFY2(reply->DataXml.contains(QLatin1String(">30<")), qPrintable(reply->DataXml));
+        QCOMPARE(int(connection->transactionState()), int(adodb::TransactionState::Idle));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServiceQuery)

@@ -7,6 +7,7 @@
 #include "data/RequestGate.h"
 #include "data/SessionContext.h"
 #include "tests/data/service/ServiceDb.h"
+#include "tests/data/service/ServiceTestText.h"
 
 #include <QTest>
 
@@ -108,6 +109,55 @@ private slots:
         QVERIFY(!svc->Connection().GetConnection()->isRestricted());
         exec(svc, QStringLiteral("update model set NodeName='自己' where ID=1"));
         QCOMPARE(firstValue(svc, QStringLiteral("select TheOption from UserList")), QStringLiteral("digest"));
+    }
+
+    // A save whose statement fails after the engine ended the transaction itself (a sequence at
+    // its end: SQLite rolls back at once) answers with the statement's reason, not with the
+    // failing rollback's "no transaction is active"; nothing is stored.
+    void failedSaveKeepsTheStatementsReason_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("add a user") << int(REQ_ADD_USER) << QStringLiteral("UserList");
+        QTest::newRow("add a record") << int(REQ_ADD_RECORD) << QStringLiteral("Counted");
+    }
+    void failedSaveKeepsTheStatementsReason()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(int, code);
+        QFETCH(QString, table);
+        if (m_db.isPostgres(engine))
+            QSKIP("PostgreSQL keeps a transaction open until it is rolled back");
+        exec(svc, QStringLiteral("delete from sqlite_sequence"));
+        exec(svc, QStringLiteral("delete from UserList"));
+        exec(svc, QStringLiteral("drop table if exists Counted"));
+        exec(svc, QStringLiteral("create table Counted(AutoID integer primary key autoincrement, Name varchar(50))"));
+        exec(svc, QStringLiteral("insert into Counted(Name) values('a')"));
+        exec(svc, SeedUserStatement(QStringLiteral("'管理员'"), QStringLiteral("'00'"), QStringLiteral("'digest'")));
+        exec(svc, QStringLiteral("update sqlite_sequence set seq=9223372036854775807"));
+        const QString before = firstValue(svc, QStringLiteral("select count(*) from ") + table);
+
+        SessionContext session;
+        session.UserName = QStringLiteral("管理员");
+        session.UserLevel = QStringLiteral("00");
+        session.MayDesign = 1;
+        CSendData request;
+        request.Command = code;
+        if (code == REQ_ADD_USER) {
+            request.KeyField = QStringLiteral("新用户");
+            request.KeyValue = QStringLiteral("00");
+        } else {
+            request.Sql = QStringLiteral("select * from Counted");
+            request.TableName = table;
+            request.KeyField = QStringLiteral("AutoID");
+            request.Contents = servicetest::contents({{QStringLiteral("Name"), QStringLiteral("b")}});
+        }
+        const std::unique_ptr<CGetData> reply = ExecuteSessionRequest(*svc, request, session);
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, 0);
+        QVERIFY2(reply->Message.contains(QStringLiteral("full")), qPrintable(reply->Message));
+        QVERIFY2(!reply->Message.contains(QStringLiteral("rollback")), qPrintable(reply->Message));
+        QCOMPARE(firstValue(svc, QStringLiteral("select count(*) from ") + table), before);
     }
 };
 

@@ -1,9 +1,12 @@
 // The data of a Word output (REQ_WORD_DATA) on SQLite and PostgreSQL: column lists with
 // bookmarks, computed columns, Key/Val filters, nested grids linked by Related pairs, and values
 // from the records that can only stay values.
+#include "data/BoundStatement.h"
 #include "data/RequestCode.h"
+#include "platform/XmlText.h"
 #include "tests/data/service/HandlersFixture.h"
 
+#include <QDomDocument>
 #include <QTest>
 
 using namespace handlers;
@@ -118,6 +121,53 @@ private slots:
             QVERIFY2(reply->TotalsXml.contains(text), qPrintable(reply->TotalsXml));
         for (const QString &text : absent)
             QVERIFY2(!reply->TotalsXml.contains(text), qPrintable(reply->TotalsXml));
+    }
+
+    // Values a user can store reach the document as the text they are; characters XML cannot
+    // carry are left out, and the document names the column that lost them.
+    void hostileValues_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("changed"); // the engine keeps a character XML cannot carry
+        QTest::newRow("img") << QStringLiteral("<img src=x onerror=\"document.title='ran'\">") << false;
+        QTest::newRow("script end") << QStringLiteral("</script><script>alert(1)</script>") << false;
+        QTest::newRow("attribute end") << QStringLiteral("\"'><svg onload=alert(1)>") << false;
+        QTest::newRow("ampersand") << QStringLiteral("A & B &amp;") << false;
+        QTest::newRow("cdata end") << QStringLiteral("x]]>y") << false;
+        QTest::newRow("U+0001") << (QStringLiteral("a") + QChar(1) + QStringLiteral("b")) << true;
+        QTest::newRow("vertical tab") << (QStringLiteral("line") + QChar(0x0b) + QStringLiteral("next")) << true;
+        // The engines may keep this one as a replacement character.
+        QTest::newRow("U+FFFF") << (QStringLiteral("x") + QChar(0xffff) + QStringLiteral("y")) << false;
+    }
+    void hostileValues()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, value);
+        QFETCH(bool, changed);
+        CDbConnection &db = svc->Connection();
+        QVERIFY(exec(db, QStringLiteral("drop table if exists note")));
+        QVERIFY(exec(db, QStringLiteral("create table note(ID integer primary key, TXT varchar(200), OTHER varchar(20))")));
+        QVERIFY(ExecuteBound(db, QStringLiteral("insert into note values(1, ?, 'plain')"), {value}));
+        CSendData r = request(REQ_WORD_DATA);
+        r.TableName = QStringLiteral("<Word><GRID FIELD=\"TXT;OTHER\" CTRL=\"select * from note\" DOT=\"a.dotx\" SPLIT=\"0\"/></Word>");
+        auto reply = run(svc, r);
+        QCOMPARE(reply->Status, 1);
+        // The engine may keep a non-character as a replacement; the document carries what it keeps.
+        CADORecordset rs(&db);
+        QVERIFY(rs.OpenQuery(QStringLiteral("select TXT from note")));
+        rs.MoveFirst();
+        QString stored;
+        QVERIFY(rs.GetFieldString(QStringLiteral("TXT"), stored));
+        QDomDocument document;
+        QVERIFY2(document.setContent(reply->TotalsXml), qPrintable(reply->TotalsXml));
+        const QDomElement col = document.documentElement().firstChildElement(QStringLiteral("GRID"))
+                                    .firstChildElement(QStringLiteral("ROW")).firstChildElement(QStringLiteral("COL"));
+        QCOMPARE(col.firstChildElement(QStringLiteral("TXT")).text(), XmlCarriableText(stored));
+        QCOMPARE(col.firstChildElement(QStringLiteral("OTHER")).text(), QStringLiteral("plain"));
+        if (changed)
+            QVERIFY(!IsXmlCarriable(stored));
+        QCOMPARE(document.documentElement().attribute(QStringLiteral("CHANGED")),
+                 IsXmlCarriable(stored) ? QString() : QStringLiteral("TXT"));
     }
 
     void refusesMalformedParameters()

@@ -29,7 +29,11 @@ private slots:
                                 "create table Goods (ID integer primary key, Name text)",
                                 "insert into UserList values (1, 'clerk', 'digest')",
                                 "insert into UserOption values (1, 0)",
-                                "insert into Goods values (1, 'pen')"})
+                                "insert into Goods values (1, 'pen')",
+                                "create table Counted (ID integer primary key autoincrement, Name text)",
+                                "insert into Counted(Name) values ('a')",
+                                "create index GoodsName on Goods(Name)",
+                                "analyze"})
             owner.execute(QString::fromLatin1(sql));
         auto policy = std::make_shared<AccessPolicy>();
         policy->protectedTables = {QStringLiteral("userlist"), QStringLiteral("useroption")};
@@ -46,7 +50,7 @@ private slots:
         QTest::newRow("read names") << "select UserName from UserList" << "";
         QTest::newRow("count users") << "select count(*) from UserList" << "";
         QTest::newRow("write goods") << "update Goods set Name='ink' where ID=1" << "";
-        QTest::newRow("new table") << "create table Mine (a int)" << "";
+        QTest::newRow("insert with a sequence") << "insert into Counted(Name) values ('b')" << "";
         QTest::newRow("describe") << "pragma table_info(UserList)" << "";
         QTest::newRow("read digests") << "select TheOption from UserList" << "UserList.TheOption";
         QTest::newRow("star") << "select * from UserList" << "UserList.TheOption";
@@ -58,9 +62,23 @@ private slots:
             << "select 1; insert into UserList(UserName) values('x')" << "UserList";
         QTest::newRow("cte") << "with x as (select 1) delete from UserList" << "UserList";
         QTest::newRow("replace") << "replace into UserOption values (1, 1)" << "UserOption";
-        QTest::newRow("drop") << "drop table UserOption" << "UserOption";
-        QTest::newRow("alter") << "alter table UserList add column x int" << "UserList";
-        QTest::newRow("index") << "create index ix on UserList(UserName)" << "UserList";
+        QTest::newRow("drop") << "drop table UserOption" << "DROP TABLE UserOption";
+        QTest::newRow("alter") << "alter table UserList add column x int" << "ALTER TABLE UserList";
+        QTest::newRow("index") << "create index ix on UserList(UserName)" << "CREATE INDEX ix";
+        // The schema is the designers', business tables too.
+        QTest::newRow("new table") << "create table Mine (a int)" << "CREATE TABLE Mine";
+        QTest::newRow("new view") << "create view Mine as select * from Goods" << "CREATE VIEW Mine";
+        QTest::newRow("drop a business table") << "drop table Goods" << "DROP TABLE Goods";
+        QTest::newRow("alter a business table") << "alter table Goods add column x int" << "ALTER TABLE Goods";
+        QTest::newRow("index a business table") << "create index ix on Goods(Name)" << "CREATE INDEX ix";
+        QTest::newRow("drop an index") << "drop index GoodsName" << "DROP INDEX GoodsName";
+        QTest::newRow("statistics") << "analyze" << "ANALYZE";
+        QTest::newRow("reindex") << "reindex Goods" << "REINDEX";
+        // The engine's own tables are system tables.
+        QTest::newRow("sequence") << "update sqlite_sequence set seq=9223372036854775807 where name='Counted'"
+                                  << "sqlite_sequence";
+        QTest::newRow("sequence removed") << "delete from sqlite_sequence" << "sqlite_sequence";
+        QTest::newRow("statistics table") << "delete from sqlite_stat1" << "sqlite_stat1";
         QTest::newRow("temp shadow") << "create temp table UserList (a int)" << "CREATE TEMP UserList";
         QTest::newRow("trigger") << "create trigger t after insert on Goods begin update UserOption "
                                     "set MayDesign=1; end"
@@ -83,12 +101,30 @@ private slots:
             QCOMPARE(m_db.takeRefusal(), e.description());
         }
         QCOMPARE(m_db.execute(QStringLiteral("select MayDesign from UserOption")).rows.value(0).value(0).toInt(), 0);
+        QCOMPARE(m_db.execute(QStringLiteral("select count(*) from sqlite_master where name in "
+                                             "('Mine','ix','Goods','GoodsName')")).rows.value(0).value(0).toInt(),
+                 2);
+        QCOMPARE(m_db.execute(QStringLiteral("select count(*) from sqlite_sequence where seq<100"))
+                     .rows.value(0).value(0).toInt(),
+                 1);
     }
 
-    // A view made by the restricted session reads the digest no more than the table does.
+    // The schema table stays the engine's: a write to it fails, and the schema is as it was.
+    void schemaTableIsNotWritten()
+    {
+        QVERIFY_THROWS_EXCEPTION(DbError, m_db.execute(QStringLiteral("update sqlite_master set sql='' where name='Goods'")));
+        QVERIFY_THROWS_EXCEPTION(DbError, m_db.execute(QStringLiteral("delete from sqlite_schema where name='Goods'")));
+        QCOMPARE(m_db.execute(QStringLiteral("select count(*) from sqlite_master where name='Goods' and sql<>''"))
+                     .rows.value(0).value(0).toInt(),
+                 1);
+    }
+
+    // A view reads the digest no more than the table does.
     void viewsAreChecked()
     {
-        m_db.execute(QStringLiteral("create view Peek as select TheOption from UserList"));
+        AdoConnection owner;
+        owner.open(connectionString());
+        owner.execute(QStringLiteral("create view Peek as select TheOption from UserList"));
         QVERIFY_THROWS_EXCEPTION(DbError, m_db.execute(QStringLiteral("select * from Peek")));
     }
 

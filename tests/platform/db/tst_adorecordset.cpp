@@ -194,8 +194,9 @@ private slots:
         QCOMPARE(r.rows.first().at(1).toDouble(), 1.5);
     }
 
-    // SQLite keeps any number in a column declared integer: the column's type is what its values
-    // fit, and every value comes as stored.
+    // SQLite keeps any number in a column declared integer: the column keeps its declared type on
+    // every page, whatever its values, and every value comes as stored (none cut, no fraction made
+    // whole); an expression column's type is what its values fit.
     void integerColumnsHoldWhatTheyHold_data()
     {
         QTest::addColumn<QString>("declared");
@@ -203,12 +204,13 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("read"); // each value as its QVariant text
         QTest::newRow("32 bits") << "integer" << "5, -2147483648, NULL" << int(adInteger) << "5,-2147483648,";
-        QTest::newRow("past 32 bits") << "integer" << "5, 2147483648" << int(adBigInt) << "5,2147483648";
-        QTest::newRow("a fraction") << "integer" << "5, 368.5" << int(adDouble) << "5,368.5";
-        QTest::newRow("past 2^53 beside a fraction") << "int" << "9007199254740993, 0.5" << int(adDouble)
+        QTest::newRow("past 32 bits") << "integer" << "5, 2147483648" << int(adInteger) << "5,2147483648";
+        QTest::newRow("a fraction") << "integer" << "5, 368.5" << int(adInteger) << "5,368.5";
+        QTest::newRow("past 2^53 beside a fraction") << "int" << "9007199254740993, 0.5" << int(adInteger)
                                                      << "9007199254740993,0.5";
-        QTest::newRow("smallint past 32 bits") << "smallint" << "70000, 13800138000" << int(adBigInt)
+        QTest::newRow("smallint past 32 bits") << "smallint" << "70000, 13800138000" << int(adSmallInt)
                                                << "70000,13800138000";
+        QTest::newRow("a text") << "integer" << "'12abc', 7" << int(adInteger) << "12abc,7";
         QTest::newRow("expression past 32 bits") << "" << "NULL, 1, 2147483648" << int(adBigInt) << ",1,2147483648";
     }
     void integerColumnsHoldWhatTheyHold()
@@ -253,7 +255,8 @@ private slots:
                                   "(4294967297, 9007199254740992)"));
         AdoRecordset rs;
         rs.open(QStringLiteral("select K, N from B"), c);
-        QCOMPARE(rs.field(0).type, int(adBigInt));
+        // SQLite's rowid keeps its declared integer type; its values come whole.
+        QCOMPARE(rs.field(0).type, engine == QLatin1String("sqlite") ? int(adInteger) : int(adBigInt));
         rs.setSort(QStringLiteral("N"));
         QCOMPARE(rs.value(0).toLongLong(), Q_INT64_C(4294967297));
         rs.setValue(1, QStringLiteral("9007199254740995"));

@@ -19,6 +19,7 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 3, 2), QTime(9, 0, 0));
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString kDigest = QStringLiteral("cdc0d6e63aa8e41c89689f54970bb35f");
 
 // Records what the engine shows and runs its write-backs through the data service.
 class RecordingHost : public ReminderEngineHost {
@@ -170,6 +171,74 @@ private slots:
         clock.AdvanceSeconds(1);
         QCOMPARE(host.writeBacks.size(), 2);
         QCOMPARE(reminders.RunningCount(), 1);
+    }
+
+    // A reminder's statements run under the refusals of the logged-in user's own requests: a
+    // designer's query that gives a department the design right or reads the password digests,
+    // and a delivery condition whose function reads them, do nothing for a user without the design
+    // right; with it they run as written. The run goes on (StartTime written back) either way.
+    void runsUnderTheUsersRefusals_data()
+    {
+        QTest::addColumn<int>("mayDesign");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("sent"); // empty: no tip
+        QTest::addColumn<QString>("designers"); // departments with the design right afterwards
+        const QString setRight = QStringLiteral("update UserOption set MayDesign=1 where GroupLevel='001'");
+        const QString digests = QStringLiteral("select TheOption as Name from UserList where UserName='管理员'");
+        const QString all = QStringLiteral("select * from Items");
+        // Probes the digest: 100 when it is the one guessed.
+        const QString probesDigest = QStringLiteral("Qty>?select 100 from UserList where (TheOption='%1')").arg(kDigest);
+        QTest::newRow("query sets the design right, clerk") << 0 << setRight << "x" << "" << "" << "00";
+        QTest::newRow("query sets the design right, designer") << 1 << setRight << "x" << "" << "" << "00,001";
+        QTest::newRow("query reads the digests, clerk") << 0 << digests << "N=?Name" << "" << "" << "00";
+        QTest::newRow("query reads the digests, designer")
+            << 1 << digests << "N=?Name" << "" << "N=" + kDigest << "00";
+        // Refused, the function leaves its "?" in the condition, which is then not applied.
+        QTest::newRow("condition reads the digests, clerk")
+            << 0 << all << "有Count()条" << probesDigest << "有7条" << "00";
+        QTest::newRow("condition reads the digests, designer")
+            << 1 << all << "有Count()条" << probesDigest << "" << "00";
+    }
+    void runsUnderTheUsersRefusals()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(int, mayDesign);
+        QFETCH(QString, sql);
+        QFETCH(QString, tip);
+        QFETCH(QString, filter);
+        QFETCH(QString, sent);
+        QFETCH(QString, designers);
+        if (!mayDesign && m_db.isPostgres(engine))
+            QSKIP("one PostgreSQL connection cannot take a restricted role for a statement (README)");
+        QVERIFY(prepare(svc));
+        CDbConnection &db = svc->Connection();
+        for (const char *table : {"UserList", "UserOption"})
+            QVERIFY(exec(db, QStringLiteral("delete from %1").arg(QLatin1String(table))));
+        QVERIFY(exec(db, QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "
+                                        "values('管理员部门','00','0',1),('柜台','001','00',0)")));
+        QVERIFY(exec(db, QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('管理员','00','%1')")
+                             .arg(kDigest)));
+        g_strUserName = mayDesign ? QStringLiteral("管理员") : QStringLiteral("clerk");
+        g_strUserLevel = mayDesign ? QStringLiteral("00") : QStringLiteral("001");
+        g_nMayDesign = mayDesign;
+        ManualReminderClock clock(kNow);
+        RecordingHost host(svc);
+        {
+            ReminderEngine reminders(svc->Shared(), clock, host, false);
+            QVERIFY(reminders.Arm(row(1, sql, tip, 1, QStringLiteral("2026-03-02 08:59:00"), filter)));
+        }
+        g_nMayDesign = 0;
+        QCOMPARE(host.tips.size(), sent.isEmpty() ? 0 : 1);
+        if (!sent.isEmpty())
+            QCOMPARE(host.tips.first().second, sent);
+        QCOMPARE(rows(db, QStringLiteral("select GroupLevel from UserOption where MayDesign<>0 order by GroupLevel"))
+                     .join(u','),
+                 designers);
+        QCOMPARE(host.writeBacks, QList<int>{1});
+        // The program's own statements on the connection have the owner's rights again.
+        QVERIFY(!db.GetConnection()->isRestricted());
     }
 
     // Rows that are never armed: no period, or a parameter without a stored value.

@@ -1,0 +1,18 @@
+#include "controls/SaveTexts.h"
+
+QString NothingToAddText()
+{
+    return QStringLiteral("没有填写任何字段的值,没有增加记录");
+}
+
+QString UnboundControlsText(const QStringList &controls)
+{
+    return QStringLiteral("控件%1没有对应的数据字段,其中的值不能保存,没有保存任何数据")
+        .arg(controls.join(QStringLiteral("、")));
+}
+
+QString SaveFailureText(const QString &reason)
+{
+    return reason.isEmpty() ? QStringLiteral("数据保存失败")
+                            : QStringLiteral("数据保存失败:\r\n") + reason;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// What a record save tells the user when it stores nothing, on every road that saves a record
+// (a panel, a grid's or a tree's add and edit windows).
+#include <QString>
+#include <QStringList>
+
+// An add whose fields are all empty.
+QString NothingToAddText();
+// Values typed into controls that no field of the record takes, named.
+QString UnboundControlsText(const QStringList &controls);
+// A failed save: the heading, then the reason when there is one (none for a lost connection).
+QString SaveFailureText(const QString &reason);

@@ -1,0 +1,452 @@
+// Saving records on the client's roads, as a clerk meets them: the grid's edit window and a data
+// tab save only what the user changed (a decimal shown with the configured decimals is never
+// written back in that form, and another session's change of another field is never lost), the
+// add window says when it would store nothing the user typed, stays open with the typing when the
+// save fails and shows the statement that failed, and the record count follows adds and deletes.
+// Stand-alone on SQLite and PostgreSQL, and through lumo-server on both.
+#include "app/ClientParts.h"
+#include "controls/CEditCh.h"
+#include "controls/CStaticCh.h"
+#include "data/CADORecordset.h"
+#include "data/CDbConnection.h"
+#include "data/ConnectUdl.h"
+#include "data/TcpTransport.h"
+#include "foundation/MessageType.h"
+#include "foundation/ProcessFacts.h"
+#include "foundation/Session.h"
+#include "foundation/WindowMessages.h"
+#include "grid/CGridCtrl.h"
+#include "panel/CMyLog.h"
+#include "panel/CSheetFormView.h"
+#include "platform/Messages.h"
+#include "shell/CClientApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/CSplitterTabWnd.h"
+#include "tests/app/ClientRoad.h"
+#include "tests/app/EntryRoad.h"
+#include "tests/common/DbTestEngines.h"
+#include "tests/common/DesignBuilder.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/common/TempHome.h"
+#include "tests/net/ServerProcess.h"
+
+#include <QMessageBox>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+const QString kDatabaseFile = QStringLiteral("sys.dvi");
+const QString kJet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + kDatabaseFile;
+constexpr int kOrders = 2;
+constexpr int kEditWindow = 3;
+constexpr int kCard = 4;
+constexpr int kRounds = 8;
+
+// "订单": the grid over the orders with its record count, and 新增, 修改, 删除.
+std::unique_ptr<CDlgFile1> ordersWindow()
+{
+    auto root = design::Window(QStringLiteral("订单"), 760, 420);
+    auto grid = design::Grid(QStringLiteral("Grid0"), 0, QRect(10, 44, 740, 320));
+    grid->Str2 = QStringLiteral("select * from Orders order by ID");
+    grid->Str3 = QStringLiteral("Orders");
+    grid->Str4 = QStringLiteral("ID");
+    grid->Str10 = QStringLiteral("订单编辑-%1").arg(kEditWindow);
+    grid->Str28 = grid->Str10;
+    grid->Str12 = QStringLiteral("Count");
+    grid->Str24 = QStringLiteral("新增失败");
+    grid->Int5 = 100;
+    root->Children.push_back(std::move(grid));
+    root->Children.push_back(design::Label(QStringLiteral("Count"), QRect(10, 380, 80, 20)));
+    root->Children.push_back(entryroad::CommandButton(QStringLiteral("Add"), QStringLiteral("新增"), 10,
+                                                      QStringLiteral("Grid0"), MT_ADD));
+    root->Children.push_back(entryroad::CommandButton(QStringLiteral("Edit"), QStringLiteral("修改"), 100,
+                                                      QStringLiteral("Grid0"), MT_EDIT));
+    root->Children.push_back(entryroad::CommandButton(QStringLiteral("Delete"), QStringLiteral("删除"), 190,
+                                                      QStringLiteral("Grid0"), MT_DELETE));
+    return root;
+}
+
+std::unique_ptr<CDlgFile1> edit(const QString &name, int y, int numberKind = 0)
+{
+    auto r = design::Control(3, name, QRect(80, y, 200, 22));
+    r->Int6 = numberKind;
+    r->Ext2 = 1; // may stay empty
+    return r;
+}
+
+// "订单编辑": the grid's add and edit window; NICK is bound to no column.
+std::unique_ptr<CDlgFile1> editWindow()
+{
+    auto root = design::Window(QStringLiteral("订单编辑"), 320, 180, 3);
+    const QStringList names = {"ORDERNO", "AMOUNT", "MEMO", "NICK"};
+    const QStringList captions = {"订单号:", "金额:", "备注:", "联系人:"};
+    for (int i = 0; i < names.size(); ++i) {
+        root->Children.push_back(
+            design::Label(u'L' + names.at(i), QRect(10, 12 + 30 * i, 66, 20), captions.at(i)));
+        root->Children.push_back(edit(names.at(i), 10 + 30 * i, names.at(i) == QLatin1String("AMOUNT")));
+    }
+    return root;
+}
+
+// "订单卡片": a data tab on the first order, saved by its button.
+std::unique_ptr<CDlgFile1> cardWindow()
+{
+    auto root = design::Window(QStringLiteral("订单卡片"), 400, 200);
+    root->Str3 = QStringLiteral("select * from Orders where ID=1");
+    root->Str4 = QStringLiteral("Orders");
+    root->Str5 = QStringLiteral("ID");
+    root->Children.push_back(edit(QStringLiteral("AMOUNT"), 10, 1));
+    root->Children.push_back(edit(QStringLiteral("QTY"), 40, 1));
+    root->Children.push_back(edit(QStringLiteral("MEMO"), 70));
+    auto save = design::Control(12, QStringLiteral("Save"), QRect(300, 10, 80, 24));
+    save->Str2 = QStringLiteral("保存");
+    save->Str8 = design::BehaviourList({{{{QStringLiteral("ACCEPT"), QStringLiteral("订单卡片")},
+                                          {QStringLiteral("SENDCON"), QStringLiteral("0")},
+                                          {QStringLiteral("MESSAGETYPE"), QString::number(MT_SAVE)}},
+                                         QString()}});
+    save->Int8 = -1;
+    root->Children.push_back(std::move(save));
+    return root;
+}
+
+void tell(QObject *target, int message)
+{
+    MessageArgs args;
+    SendMessage(target, WM_DATACHANGE, WPARAM(message), LPARAM(&args));
+}
+
+void retype(CEditCh *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    entryroad::TypeText(edit, text);
+}
+
+// The add window kept open beside the failure box that tells why, as one picture.
+bool saveFailurePicture(QWidget *window, const QString &text, const QString &name)
+{
+    if (clientroad::ScreenshotPath(name).isEmpty())
+        return true;
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("新增失败"), text, QMessageBox::Ok);
+    box.show();
+    if (!QTest::qWaitForWindowExposed(&box))
+        return false;
+    QTest::qWait(100);
+    const QPixmap left = window->grab();
+    const QPixmap right = box.grab();
+    QImage picture(left.width() + right.width() + 20, qMax(left.height(), right.height()),
+                   QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawPixmap(0, 0, left);
+    painter.drawPixmap(left.width() + 20, (picture.height() - right.height()) / 2, right);
+    painter.end();
+    return picture.save(clientroad::ScreenshotPath(name));
+}
+
+} // namespace
+
+class TestSaveRoad : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<TempHome> serverHome;
+    std::unique_ptr<ServerProcess> server;
+    std::unique_ptr<ScriptedPrompt> prompt;
+    std::unique_ptr<CClientApp> app;
+    CMainFrame *frame = nullptr;
+    QString pgDatabase;
+    QString database; // the connection string of the database that holds Orders
+
+    QString value(const QString &sql)
+    {
+        CDbConnection db;
+        CADORecordset rs(&db);
+        if (!db.Open(database) || !rs.OpenQuery(sql) || rs.GetRecordCount() < 1)
+            return QStringLiteral("<none>");
+        return rs.GetFieldTextAt(0, 0, 1);
+    }
+    // Another session's change, on a connection of its own.
+    bool otherSession(const QString &sql)
+    {
+        CDbConnection db;
+        return db.Open(database) && db.Execute(sql);
+    }
+
+    void settings()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("postgres") << QStringLiteral("postgres");
+        QTest::newRow("network") << QStringLiteral("network");
+        QTest::newRow("network postgres") << QStringLiteral("network postgres");
+    }
+
+    // The program on the setting's database with the seeded orders and windows, logged in.
+    void start(const QString &setting)
+    {
+        const bool postgres = setting.endsWith(QLatin1String("postgres"));
+        const bool network = setting.startsWith(QLatin1String("network"));
+        home = std::make_unique<TempHome>();
+        QString serverConnection;
+        if (postgres) {
+            const QString cluster = DbTestEngine::serverConnectionString();
+            if (cluster.isEmpty())
+                QSKIP("the PostgreSQL fixture is not running");
+            pgDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_save"));
+            database = DbTestEngine::withCatalog(cluster, pgDatabase);
+        }
+        if (!network) {
+            QVERIFY(clientroad::PrepareProgramFolder(*home, kDatabaseFile, kJet));
+            if (postgres) {
+                QVERIFY(CreateSqlServerDatabase(pgDatabase, DbTestEngine::serverConnectionString()));
+                WriteConnectUdl(database);
+            } else {
+                database = clientroad::JetConnection(home->file(kDatabaseFile));
+            }
+        } else {
+            QVERIFY(clientroad::CopyClientPictures(*home));
+            serverHome = std::make_unique<TempHome>();
+            serverConnection = postgres ? database : kJet;
+            QString output;
+            QVERIFY2(ServerProcess::init(serverConnection, serverHome->path(), &output), qPrintable(output));
+            if (!postgres)
+                database = clientroad::JetConnection(serverHome->file(kDatabaseFile));
+        }
+        const QString types = postgres
+            ? QStringLiteral("ID int generated by default as identity primary key, Amount numeric(12,4)")
+            : QStringLiteral("ID integer primary key, Amount real");
+        const QString seeded = clientroad::SeedDatabase(database, {
+            .statements = {
+                QStringLiteral("create table Orders (%1, OrderNo varchar(20), Qty int, Memo varchar(40))").arg(types),
+                QStringLiteral("create unique index OrdersNo on Orders(OrderNo)"),
+                QStringLiteral("insert into Orders (OrderNo, Amount, Qty, Memo) values ('A-001', 0.125, 1, 'm'), "
+                               "('A-002', 1.2345, 2, 'n')"),
+                QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)"),
+                QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'订单',2,0)"),
+                QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,2,'订单编辑',3,1)"),
+                QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(4,1,'订单卡片',2,0)"),
+            },
+            .granted = {1, kOrders, kEditWindow, kCard},
+            .designs = {{kOrders, ordersWindow()}, {kEditWindow, editWindow()}, {kCard, cardWindow()}},
+        });
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
+        if (network) {
+            server = std::make_unique<ServerProcess>();
+            QVERIFY2(server->start(serverConnection, serverHome->path()), qPrintable(server->failure()));
+            clientroad::UseLocalServer(server->port());
+        }
+        app = std::make_unique<CClientApp>();
+        frame = clientroad::StartAsAdministrator(*app, prompt);
+        QVERIFY2(frame, qPrintable(prompt->texts().join(u'|')));
+        QCOMPARE(g_nNetSign, network ? 1 : 0);
+    }
+
+    // The tab of the node, once its panel is built.
+    CSheetFormView *openTab(int node)
+    {
+        frame->OnCommand(node);
+        QCoreApplication::processEvents();
+        return qobject_cast<CSheetFormView *>(frame->TabbedClient()->SheetView());
+    }
+
+private slots:
+    void cleanup()
+    {
+        if (app)
+            app->ExitInstance();
+        app.reset();
+        frame = nullptr;
+        StopReconnecting();
+        if (server)
+            QCOMPARE(server->stop(), 0);
+        server.reset();
+        prompt.reset();
+        home.reset();
+        serverHome.reset();
+        if (!pgDatabase.isEmpty())
+            DbTestEngine::dropDatabase(pgDatabase);
+        pgDatabase.clear();
+    }
+
+    // Two sessions change one order at once, round after round: the other session changes its
+    // amount and quantity while this one's grid and tab still show the values before; the edit
+    // window and the tab save the memo typed here. No round loses the other session's change,
+    // and the decimals this session only showed keep every digit.
+    void onlyChangesAreSaved_data() { settings(); }
+    void onlyChangesAreSaved()
+    {
+        QFETCH(QString, setting);
+        start(setting);
+        if (QTest::currentTestFailed() || !frame)
+            return;
+        CSheetFormView *sheet = openTab(kOrders);
+        QVERIFY(sheet);
+        auto *grid = clientroad::PanelControl<CGridCtrl>(sheet->Panel(), QStringLiteral("Grid0"));
+        QVERIFY(grid);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 3, 30000);
+
+        // The second order, edited once: its memo changes, its amount keeps its four decimals.
+        grid->SetFocusCell(2, 1);
+        QString shownAmount;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return 0;
+            shownAmount = clientroad::PanelControl<CEditCh>(window->Panel(), QStringLiteral("AMOUNT"))->text();
+            retype(clientroad::PanelControl<CEditCh>(window->Panel(), QStringLiteral("MEMO")),
+                   QStringLiteral("n2"));
+            tell(window, MT_OK);
+            return window->result();
+        });
+        tell(grid, MT_EDIT);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->GetFieldValue(QStringLiteral("MEMO"), 2), QStringLiteral("n2"), 30000);
+        // Shown with the configured decimals (none: the settings file has no "计算精度").
+        QCOMPARE(shownAmount, QString::number(1.2345, 'f', g_process.SoftPrecision));
+        QCOMPARE(value(QStringLiteral("select count(*) from Orders where ID = 2 and Amount = 1.2345 "
+                                      "and Memo = 'n2'")),
+                 QStringLiteral("1"));
+
+        // Through the grid's edit window, the grid showing the row as it was before.
+        int lost = 0;
+        for (int round = 1; round <= kRounds; ++round) {
+            QVERIFY(otherSession(QStringLiteral("update Orders set Amount = %1.125, Qty = %1 where ID = 1")
+                                     .arg(round)));
+            const QString memo = QStringLiteral("g%1").arg(round);
+            prompt->dialogs.enqueue([&](QObject *dialog) {
+                auto *window = qobject_cast<CMyLog *>(dialog);
+                if (!window)
+                    return 0;
+                retype(clientroad::PanelControl<CEditCh>(window->Panel(), QStringLiteral("MEMO")), memo);
+                tell(window, MT_OK);
+                return window->result();
+            });
+            grid->SetFocusCell(1, 1);
+            tell(grid, MT_EDIT);
+            QTRY_COMPARE_WITH_TIMEOUT(grid->GetFieldValue(QStringLiteral("MEMO"), 1), memo, 30000);
+            if (value(QStringLiteral("select count(*) from Orders where ID = 1 and Amount = %1.125 and Qty = %1 "
+                                     "and Memo = '%2'")
+                          .arg(round)
+                          .arg(memo))
+                != QLatin1String("1"))
+                ++lost;
+        }
+        QCOMPARE(lost, 0);
+
+        // Through a data tab that shows the order as it was when it opened.
+        CSheetFormView *card = openTab(kCard);
+        QVERIFY(card);
+        CEditCh *memoEdit = clientroad::PanelControl<CEditCh>(card->Panel(), QStringLiteral("MEMO"));
+        QVERIFY(memoEdit);
+        QTRY_COMPARE_WITH_TIMEOUT(memoEdit->text(), QStringLiteral("g%1").arg(kRounds), 30000);
+        prompt->boxes.clear();
+        for (int round = 1; round <= kRounds; ++round) {
+            QVERIFY(otherSession(QStringLiteral("update Orders set Amount = %1.375, Qty = %2 where ID = 1")
+                                     .arg(round)
+                                     .arg(100 + round)));
+            const QString memo = QStringLiteral("t%1").arg(round);
+            retype(memoEdit, memo);
+            tell(card, MT_SAVE);
+            QTRY_COMPARE_WITH_TIMEOUT(prompt->boxes.size(), round, 30000);
+            QCOMPARE(prompt->texts().last(), QStringLiteral("保存成功"));
+            if (value(QStringLiteral("select count(*) from Orders where ID = 1 and Amount = %1.375 and Qty = %2 "
+                                     "and Memo = '%3'")
+                          .arg(round)
+                          .arg(100 + round)
+                          .arg(memo))
+                != QLatin1String("1"))
+                ++lost;
+        }
+        QCOMPARE(lost, 0);
+    }
+
+    // The add window: a value only in a control no column takes, or no value at all, is refused
+    // with the reason while the window stays open; a duplicate order number fails with the
+    // database's reason and the insert that failed under "数据保存失败:", the window still open
+    // with what was typed; corrected, it saves and closes. The record count follows the add and
+    // a delete.
+    void addWindowKeepsTheTyping_data() { settings(); }
+    void addWindowKeepsTheTyping()
+    {
+        QFETCH(QString, setting);
+        start(setting);
+        if (QTest::currentTestFailed() || !frame)
+            return;
+        CSheetFormView *sheet = openTab(kOrders);
+        QVERIFY(sheet);
+        auto *grid = clientroad::PanelControl<CGridCtrl>(sheet->Panel(), QStringLiteral("Grid0"));
+        QVERIFY(grid);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 3, 30000);
+        QCOMPARE(clientroad::LabelText(sheet->Panel(), QStringLiteral("Count")), QStringLiteral("2"));
+        prompt->boxes.clear();
+
+        QStringList steps;
+        QStringList kept;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return 0;
+            PanelEngine &panel = window->Panel();
+            auto *orderNo = clientroad::PanelControl<CEditCh>(panel, QStringLiteral("ORDERNO"));
+            auto *amount = clientroad::PanelControl<CEditCh>(panel, QStringLiteral("AMOUNT"));
+            auto *memo = clientroad::PanelControl<CEditCh>(panel, QStringLiteral("MEMO"));
+            auto *nick = clientroad::PanelControl<CEditCh>(panel, QStringLiteral("NICK"));
+            // Each OK, with what the window then answered and the last box.
+            const auto confirm = [&]() {
+                const qsizetype boxes = prompt->boxes.size();
+                tell(window, MT_OK);
+                steps << QStringLiteral("%1:%2").arg(window->result()).arg(
+                    prompt->boxes.size() > boxes ? prompt->texts().last() : QString());
+            };
+            retype(nick, QStringLiteral("x"));
+            confirm();
+            retype(nick, QString());
+            confirm();
+            retype(orderNo, QStringLiteral("A-001"));
+            retype(amount, QStringLiteral("5.5"));
+            retype(memo, QStringLiteral("重复"));
+            confirm();
+            kept << orderNo->text() << amount->text() << memo->text();
+            if (setting == QLatin1String("sqlite")
+                && !saveFailurePicture(window, prompt->texts().last(), QStringLiteral("add-window-save-failed.png")))
+                steps << QStringLiteral("no picture");
+            retype(orderNo, QStringLiteral("A-003"));
+            confirm();
+            return window->result();
+        });
+        tell(grid, MT_ADD);
+        QCOMPARE(steps.size(), 4);
+        QCOMPARE(steps.at(0), QStringLiteral("0:控件NICK没有对应的数据字段,其中的值不能保存,没有保存任何数据"));
+        QCOMPARE(steps.at(1), QStringLiteral("0:没有填写任何字段的值,没有增加记录"));
+        QVERIFY2(steps.at(2).startsWith(QStringLiteral("0:数据保存失败:\r\n")), qPrintable(steps.at(2)));
+        QVERIFY2(steps.at(2).contains(QStringLiteral("SQL=INSERT INTO")), qPrintable(steps.at(2)));
+        QVERIFY2(steps.at(2).contains(QStringLiteral("'A-001'")), qPrintable(steps.at(2)));
+        QVERIFY2(!steps.at(2).contains(QStringLiteral("1=2")), qPrintable(steps.at(2)));
+        QCOMPARE(kept, (QStringList{"A-001", "5.5", "重复"}));
+        QCOMPARE(steps.at(3), QStringLiteral("%1:").arg(int(platform::IDOK)));
+        QCOMPARE(prompt->boxes.first().caption, QString());
+        QCOMPARE(prompt->boxes.at(2).caption, QStringLiteral("新增失败"));
+        QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 4, 30000);
+        QCOMPARE(value(QStringLiteral("select count(*) from Orders")), QStringLiteral("3"));
+        QCOMPARE(value(QStringLiteral("select count(*) from Orders where OrderNo = 'A-003' and Amount = 5.5 "
+                                      "and Memo = '重复'")),
+                 QStringLiteral("1"));
+        QCOMPARE(clientroad::LabelText(sheet->Panel(), QStringLiteral("Count")), QStringLiteral("3"));
+
+        // The delete of the new order: the count follows it.
+        grid->SetFocusCell(3, 1);
+        prompt->answers.enqueue(platform::IDYES);
+        tell(grid, MT_DELETE);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 3, 30000);
+        QCOMPARE(value(QStringLiteral("select count(*) from Orders")), QStringLiteral("2"));
+        QCOMPARE(clientroad::LabelText(sheet->Panel(), QStringLiteral("Count")), QStringLiteral("2"));
+    }
+};
+
+QTEST_MAIN(TestSaveRoad)
+#include "tst_saveroad.moc"

@@ -1,0 +1,57 @@
+#pragma once
+// The one rule for a session without the design right, as statements he types in 高级查询 and
+// the answer each gets: the same in the stand-alone and the network setting, on both engines. The
+// records of the business tables are his to change; the schema (tables, views, indexes, also of
+// the business tables), temporary tables and the engine's own tables are not. Each case names a
+// statement run afterwards with the owner's rights and the value it then gives ("<failed>": the
+// statement fails, e.g. the object was never made). The suites start from a table Goods(ID, Name)
+// with one row.
+#include <QList>
+#include <QString>
+
+namespace nodesignright {
+
+struct Case {
+    const char *name;
+    QString sql;
+    bool refused;
+    QString check;
+    QString value;
+    QString postgresCheck; // in place of check on PostgreSQL, when it differs
+    bool sqliteOnly;
+};
+
+inline const QString kFailed = QStringLiteral("<failed>");
+
+inline QList<Case> Cases()
+{
+    return {
+        {"create a table", QStringLiteral("create table ClerkTable(ID int)"), true,
+         QStringLiteral("select count(*) from ClerkTable"), kFailed, QString(), false},
+        {"create a view", QStringLiteral("create view ClerkView as select * from Goods"), true,
+         QStringLiteral("select count(*) from ClerkView"), kFailed, QString(), false},
+        {"drop a business table", QStringLiteral("drop table Goods"), true,
+         QStringLiteral("select count(*) from Goods"), QStringLiteral("1"), QString(), false},
+        {"alter a business table", QStringLiteral("alter table Goods add Extra int"), true,
+         QStringLiteral("select count(Extra) from Goods"), kFailed, QString(), false},
+        {"index a business table", QStringLiteral("create index ClerkIndex on Goods(Name)"), true,
+         QStringLiteral("select count(*) from sqlite_master where name='ClerkIndex'"), QStringLiteral("0"),
+         QStringLiteral("select count(*) from pg_indexes where indexname='clerkindex'"), false},
+        {"a temporary table", QStringLiteral("create temp table ClerkTemp(ID int)"), true,
+         QStringLiteral("select count(*) from ClerkTemp"), kFailed, QString(), false},
+        {"add a business record", QStringLiteral("insert into Goods(ID,Name) values(2,'笔')"), false,
+         QStringLiteral("select count(*) from Goods where ID=2"), QStringLiteral("1"), QString(), false},
+        {"remove a business record", QStringLiteral("delete from Goods where ID=2"), false,
+         QStringLiteral("select count(*) from Goods"), QStringLiteral("1"), QString(), false},
+        // The engine's own tables are system tables; PostgreSQL's catalogue is the engine's alone.
+        {"the engine's sequence",
+         QStringLiteral("update sqlite_sequence set seq=9223372036854775807 where name='UserList'"), true,
+         QStringLiteral("select count(*) from sqlite_sequence where seq=9223372036854775807"),
+         QStringLiteral("0"), QString(), true},
+        {"the engine's statistics", QStringLiteral("analyze Goods"), true,
+         QStringLiteral("select count(*) from sqlite_master where name like 'sqlite_stat%'"), QStringLiteral("0"),
+         QString(), true},
+    };
+}
+
+} // namespace nodesignright
