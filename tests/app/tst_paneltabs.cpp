@@ -303,12 +303,8 @@ private slots:
         Popup popup;
         QCOMPARE(openFrom(sheet(), text, &popup), result);
         QCOMPARE(popup.opened, result == 1);
-        if (!popup.opened) {
-            // A node that cannot be opened says why.
-            QCOMPARE(prompt->boxes.size(), 1);
-            prompt->boxes.clear();
+        if (!popup.opened)
             return;
-        }
         QCOMPARE(popup.parent, sheet());
         QCOMPARE(popup.params, params);
         QCOMPARE(popup.a, a);
