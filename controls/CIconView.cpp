@@ -188,16 +188,18 @@ void CIconView::restartTimer()
 
 CIconView::ParamFill CIconView::fillWorkParameters()
 {
+    // Filled in one pass over the designer's statement; a reference without a value is found
+    // there, never in a value.
+    QStringList unfilled;
     if (m_strWorkSql.contains(ParamMarker)) {
         if (ParamSource == 1) {
-            // Every occurrence of each name, each value an SQL literal; unanswered ones empty.
-            QString names = ExtractParamNames(m_strWorkSql);
-            while (!names.isEmpty()) {
-                const QString name = PopToken(names, QStringLiteral(";"));
-                if (!name.isEmpty())
-                    ReplaceEveryLiteral(m_strWorkSql, ParamMarker + name,
-                                        AskWindowValue(parentWidget(), name), ParamLiteral::Sql);
-            }
+            // Each value an SQL literal; unanswered names empty.
+            m_strWorkSql = FillAskedReferences(
+                m_strWorkSql,
+                [this](const QString &name) -> std::optional<QString> {
+                    return AskWindowValue(parentWidget(), name);
+                },
+                ParamLiteral::Sql);
         } else if (!ParamWindow.isEmpty()) {
             const qsizetype dash = ParamWindow.indexOf(u'-');
             const int modelId = (dash < 0 ? ParamWindow : ParamWindow.mid(dash + 1)).toInt();
@@ -210,17 +212,20 @@ CIconView::ParamFill CIconView::fillWorkParameters()
                 PostMessage(parentWidget(), WM_DATACHANGE, MT_CLOSE, 0);
                 return ParamFill::Cancelled;
             }
-            SubstituteParamsFromData(m_strWorkSql, values);
-        } else if (!DefaultParams.isEmpty()) {
+            NamedValues named;
+            ReadDataDocumentValues(values, &named);
+            m_strWorkSql = FillReferences(m_strWorkSql, {named.lookup(), {}, {}}, ParamLiteral::Sql, &unfilled);
+        } else {
+            NamedValues named;
             for (const QString &pair : DefaultParams.split(u'&', Qt::SkipEmptyParts)) {
                 const qsizetype eq = pair.indexOf(u'=');
                 if (eq > 0)
-                    ReplaceWholeWordLiteral(m_strWorkSql, ParamMarker + pair.left(eq),
-                                            pair.mid(eq + 1), ParamLiteral::Sql);
+                    named.insert(pair.left(eq), pair.mid(eq + 1));
             }
+            m_strWorkSql = FillReferences(m_strWorkSql, {named.lookup(), {}, {}}, ParamLiteral::Sql, &unfilled);
         }
     }
-    if (m_strWorkSql.contains(ParamMarker)) {
+    if (!unfilled.isEmpty()) {
         platform::prompt().messageBox(this, QStringLiteral("参数查找不全,初始化退出"),
                                       QStringLiteral("警告"), platform::MB_OK);
         return ParamFill::Incomplete;

@@ -1,4 +1,5 @@
 #include "controls/CImgButton.h"
+#include "foundation/ParamFilling.h"
 
 #include "controls/CIconView.h"
 #include "controls/ControlContract.h"
@@ -68,15 +69,9 @@ QString CImgButton::GetFieldValue(const QString &name) const
 
 QString CImgButton::fillFields(const QString &text, int kind) const
 {
-    QString filled = text;
-    QString names = ExtractParamNames(filled);
-    while (!names.isEmpty()) {
-        const QString name = PopToken(names, QStringLiteral(";"));
-        if (!name.isEmpty())
-            ReplaceWholeWordLiteral(filled, ParamMarker + name, GetFieldValue(name),
-                                    ParamLiteral(kind));
-    }
-    return filled;
+    return FillAskedReferences(
+        text, [this](const QString &name) -> std::optional<QString> { return GetFieldValue(name); },
+        ParamLiteral(kind));
 }
 
 void CImgButton::RunMessageList(const QString &list)

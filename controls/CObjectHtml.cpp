@@ -1,4 +1,5 @@
 #include "controls/CObjectHtml.h"
+#include "foundation/ParamFilling.h"
 
 #include "controls/ControlContract.h"
 #include "foundation/MessageQueue.h"
@@ -31,11 +32,9 @@ QString pairValue(const QString &list, const QString &name)
 // Replaces each "?name" of text by its value from the pair list, as a literal of the kind.
 QString fillFromPairs(const QString &text, const QString &pairs, ParamLiteral literal)
 {
-    QString filled = text;
-    const QString names = ExtractParamNames(text);
-    for (const QString &name : names.split(u';', Qt::SkipEmptyParts))
-        ReplaceWholeWordLiteral(filled, QString(ParamMarker) + name, pairValue(pairs, name), literal);
-    return filled;
+    return FillAskedReferences(
+        text, [&](const QString &name) -> std::optional<QString> { return pairValue(pairs, name); },
+        literal);
 }
 
 } // namespace

@@ -204,18 +204,15 @@ bool CProgress::runRecords(const QString &pageXml)
         const QString key = progressRowKey(document.columns, row);
         if (m_DoneRows.contains(key))
             continue;
-        QString tip = TipSql;
-        QString item = ItemSql;
-        QString success = SuccessSql;
-        QString failure = FailureSql;
-        for (const DataReplyColumn &column : std::as_const(document.columns)) {
-            const QString word = QLatin1Char('?') + column.name;
-            const QString value = row.value(column.name).text;
-            ReplaceWholeWordLiteral(tip, word, value, ParamLiteral::AsWritten);
-            ReplaceWholeWordLiteral(item, word, value, ParamLiteral::Sql);
-            ReplaceWholeWordLiteral(success, word, value, ParamLiteral::Sql);
-            ReplaceWholeWordLiteral(failure, word, value, ParamLiteral::Sql);
-        }
+        // The row's values, each put in once where the designer wrote its name.
+        NamedValues values;
+        for (const DataReplyColumn &column : std::as_const(document.columns))
+            values.insert(column.name, row.value(column.name).text);
+        const ReferenceSources sources{values.lookup(), {}, {}};
+        const QString tip = FillReferences(TipSql, sources, ParamLiteral::AsWritten);
+        const QString item = FillReferences(ItemSql, sources, ParamLiteral::Sql);
+        const QString success = FillReferences(SuccessSql, sources, ParamLiteral::Sql);
+        const QString failure = FillReferences(FailureSql, sources, ParamLiteral::Sql);
         if (!TipCtrl.isEmpty() && !TipSql.isEmpty() && m_bWindowAlive)
             report(TipCtrl, tip);
         m_DoneRows.insert(key);

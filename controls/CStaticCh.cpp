@@ -1,4 +1,5 @@
 #include "controls/CStaticCh.h"
+#include "foundation/ParamFilling.h"
 
 #include "controls/ControlContract.h"
 #include "controls/DataReplyDocument.h"
@@ -171,17 +172,19 @@ void CStaticCh::loadValue()
     request.PageSize = 1;
     request.PageIndex = 0;
     request.BinaryAsBuffers = 0;
-    QString names = ExtractParamNames(m_strSql);
-    while (!names.isEmpty()) {
-        const QString name = PopToken(names, QStringLiteral(";"));
-        if (name.isEmpty())
-            continue;
-        const QString value = AskWindowValue(parentWidget(), name);
-        if (value.isEmpty())
-            return;
-        // A control's value goes into the statement as a literal only.
-        ReplaceEveryLiteral(request.Sql, ParamMarker + name, value, ParamLiteral::Sql);
-    }
+    // A control's value goes into the statement as a literal only, in one pass; an empty value
+    // leaves the label as it is.
+    bool empty = false;
+    request.Sql = FillAskedReferences(
+        m_strSql,
+        [&](const QString &name) -> std::optional<QString> {
+            const QString value = empty ? QString() : AskWindowValue(parentWidget(), name);
+            empty = empty || value.isEmpty();
+            return value;
+        },
+        ParamLiteral::Sql);
+    if (empty)
+        return;
     CGetData reply;
     // The reply belongs to this call; the label may be destroyed by what its value starts, so the
     // totals are sent through a guarded parent.

@@ -279,15 +279,13 @@ void CTreeCtrlCh::onSelectionChanged(QTreeWidgetItem *current)
             // The root and placeholders carry no record: the rest of the list is not sent.
             if (node < 1)
                 return;
-            QString names = ExtractParamNames(parameter);
-            while (!names.isEmpty()) {
-                const QString name = PopToken(names, QStringLiteral(";"));
-                if (!name.isEmpty())
-                    ReplaceEveryLiteral(parameter, ParamMarker + name, CellText(record, name),
-                                        TakesConditionParameter(type) ? ParamLiteral::Sql
-                                                                 : ParamLiteral::AsWritten);
-            }
-            if (parameter.contains(ParamMarker))
+            const QString designed = parameter;
+            QStringList unfilled;
+            parameter = FillReferences(
+                designed,
+                {[&](const QString &name) -> std::optional<QString> { return CellText(record, name); }, {}, {}},
+                TakesConditionParameter(type) ? ParamLiteral::Sql : ParamLiteral::AsWritten, &unfilled);
+            if (!unfilled.isEmpty())
                 continue;
         }
         MessageArgs args;

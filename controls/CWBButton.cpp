@@ -5,6 +5,7 @@
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/CSerialFont.h"
+#include "data/KeyValueItems.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "platform/Messages.h"
@@ -120,20 +121,27 @@ void CWBButton::RunClick()
         RunMessageList(true);
         return;
     }
-    QString command = m_strSql;
+    // The values of the designer's "?name" references travel beside the statement as written;
+    // the data service puts them in as literals in one pass with the built-ins, so a value is
+    // never read as SQL, a reference or a built-in.
+    QList<QPair<QString, QString>> values;
     if (m_strParamWindow.isEmpty())
-        command = SubstituteParamsFromWindow(command, panel);
-    else if (!fillFromParameterWindow(command))
+        values = valuesFromWindow(panel);
+    else if (!valuesFromParameterWindow(&values))
         return;
     if (!alive)
         return;
-    if (command.contains(ParamMarker)) {
+    NamedValues named;
+    for (const auto &[name, value] : std::as_const(values))
+        named.insert(name, value);
+    if (!UnfilledReferences(m_strSql, {named.lookup(), {}, {}}).isEmpty()) {
         platform::prompt().messageBox(panel, QStringLiteral("参数替换不全,命令执行退出"),
                                       QStringLiteral("警告"), platform::MB_OK);
         return;
     }
     CSendData request;
-    request.Sql = command;
+    request.Sql = m_strSql;
+    request.Contents = KeyValueDocument(values);
     request.PageSize = 1;
     const bool async = !m_strAsync.isEmpty() && m_strAsync != QStringLiteral("否");
     if (async) {
@@ -152,25 +160,39 @@ void CWBButton::RunClick()
         RunMessageList(success);
 }
 
-bool CWBButton::fillFromParameterWindow(QString &command)
+QList<QPair<QString, QString>> CWBButton::valuesFromWindow(QWidget *panel)
 {
-    QString names = ExtractParamNames(command);
+    QList<QPair<QString, QString>> values;
+    QPointer<QWidget> window(panel);
+    QString names = ExtractParamNames(m_strSql);
+    while (!names.isEmpty() && window) {
+        const QString name = PopToken(names, QStringLiteral(";"));
+        bool answered = false;
+        const QString value = AskWindowValue(window, name, &answered);
+        if (answered)
+            values.append({name, value});
+    }
+    return values;
+}
+
+bool CWBButton::valuesFromParameterWindow(QList<QPair<QString, QString>> *values)
+{
+    QString names = ExtractParamNames(m_strSql);
     if (names.isEmpty())
         return true;
     const qsizetype dash = m_strParamWindow.indexOf(u'-');
     const int modelId = dash < 0 ? 0 : m_strParamWindow.mid(dash + 1).toInt();
-    QString values;
-    if (!OpenParameterWindow(modelId, &values))
+    QString document;
+    if (!OpenParameterWindow(modelId, &document))
         return false;
-    const QList<QPair<QString, QString>> elements = valueElements(values);
+    const QList<QPair<QString, QString>> elements = valueElements(document);
     // Each name is sought forward from the element found for the previous name.
     qsizetype from = 0;
     while (!names.isEmpty()) {
         const QString name = PopToken(names, QStringLiteral(";"));
         for (qsizetype i = from; i < elements.size(); ++i) {
-            if (elements[i].first == name) {
-                ReplaceWholeWordLiteral(command, ParamMarker + name, elements[i].second,
-                                        ParamLiteral::Sql);
+            if (elements[i].first.compare(name, Qt::CaseInsensitive) == 0) {
+                values->append({name, elements[i].second});
                 from = i;
                 break;
             }
@@ -194,8 +216,11 @@ void CWBButton::RunMessageList(bool success)
         const int type = item.intAttribute(QStringLiteral("MESSAGETYPE"));
         QString parameter = item.text;
         // The Word output's parameter is a document whose SQL the window fills itself, with
-        // literals; values put in here as written could break the document or the SQL.
-        QString names = type == MT_EXPORT_WORD ? QString() : ExtractParamNames(parameter);
+        // literals; values put in here as written could break the document or the SQL. An
+        // open-window list is read by the window item by item before its references are
+        // filled, so that no value can split it.
+        QString names = type == MT_EXPORT_WORD || type == MT_OPEN_WINDOW ? QString()
+                                                                         : ExtractParamNames(parameter);
         while (!names.isEmpty()) {
             const QString name = PopToken(names, QStringLiteral(";"));
             bool answered = false;

@@ -9,6 +9,8 @@
 #include "data/CSerialFont.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class CGetData;
@@ -56,7 +58,10 @@ protected:
 private:
     LRESULT onDataChange(int code, LPARAM lParam);
     void onSocketReturn(int tag, const CGetData *reply);
-    bool fillFromParameterWindow(QString &command);
+    // The values of the statement's "?name" references: asked of the panel, or typed into the
+    // parameter window (false when that window was cancelled).
+    QList<QPair<QString, QString>> valuesFromWindow(QWidget *panel);
+    bool valuesFromParameterWindow(QList<QPair<QString, QString>> *values);
     void tip(const QString &text);
 
     bool m_bForwarding = false;

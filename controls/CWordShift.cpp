@@ -187,14 +187,16 @@ void CWordShift::StartLookup(const LookupRequest &request)
         ReplaceWholeWord(unfilled, ParamMarker + name, QString(), 0);
     m_bUnfilled = unfilled.contains(ParamMarker);
     // The other controls' values are fixed for every page of this lookup; each goes into the
-    // statements as a literal only.
-    for (const QString &name : names) {
-        if (name == m_strEditName)
-            continue;
-        const QString value = askWindow(name);
-        ReplaceWholeWordLiteral(m_strSql, ParamMarker + name, value, ParamLiteral::Sql);
-        ReplaceWholeWordLiteral(m_strCountSql, ParamMarker + name, value, ParamLiteral::Sql);
-    }
+    // statements as a literal only, in one pass with the search text (RunQuery), so that a value
+    // holding "?name" stays as it is.
+    m_DesignSql = m_strSql;
+    m_DesignCountSql = m_strCountSql;
+    m_FixedValues = NamedValues();
+    for (const QString &name : names)
+        if (name != m_strEditName)
+            m_FixedValues.insert(name, askWindow(name));
+    m_strSql = FillReferences(m_DesignSql, {m_FixedValues.lookup(), {}, {}}, ParamLiteral::Sql);
+    m_strCountSql = FillReferences(m_DesignCountSql, {m_FixedValues.lookup(), {}, {}}, ParamLiteral::Sql);
     move(request.ScreenRect.left(), request.ScreenRect.top() + request.ScreenRect.height());
     RunQuery(1);
     m_pSearch->setFocus();
@@ -208,15 +210,16 @@ void CWordShift::RunQuery(int page)
     m_pList->m_nColumnCount = 0;
     if (m_strSql.isEmpty())
         return;
-    QString sql = m_strSql;
-    QString countSql = m_strCountSql;
-    const QStringList names = ExtractParamNames(sql).split(u';', Qt::SkipEmptyParts);
-    for (const QString &name : names) {
-        // The search text is a value the user typed: it can only ever be a literal.
-        const QString value = name == m_strEditName ? m_strSearch : askWindow(name);
-        ReplaceWholeWordLiteral(sql, ParamMarker + name, value, ParamLiteral::Sql);
-        ReplaceWholeWordLiteral(countSql, ParamMarker + name, value, ParamLiteral::Sql);
-    }
+    // The search text is a value the user typed: it can only ever be a literal.
+    const ReferenceLookup values = [this](const QString &name) -> std::optional<QString> {
+        if (name == m_strEditName)
+            return m_strSearch;
+        if (std::optional<QString> fixed = m_FixedValues.find(name))
+            return fixed;
+        return askWindow(name);
+    };
+    const QString sql = FillReferences(m_DesignSql, {values, {}, {}}, ParamLiteral::Sql);
+    const QString countSql = FillReferences(m_DesignCountSql, {values, {}, {}}, ParamLiteral::Sql);
     if (m_bUnfilled) {
         SendDebugText(QStringLiteral("参数不全:") + sql);
         return;
@@ -433,6 +436,7 @@ void CWordShift::onListDoubleClicked()
 void CWordShift::closeEvent(QCloseEvent *e)
 {
     m_strSql.clear();
+    m_DesignSql.clear();
     m_strReplacements.clear();
     m_strDisplayFields.clear();
     m_strSearch.clear();

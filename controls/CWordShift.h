@@ -4,6 +4,7 @@
 // fields of the chosen row to controls of the window in one MT_SET_VALUE. A window owns one and
 // every edit of it reuses it.
 #include "controls/LookupRequest.h"
+#include "foundation/SafeLiteral.h"
 
 #include <QDialog>
 #include <QList>
@@ -78,6 +79,10 @@ private:
     QString m_strEditName;
     QString m_strSql;
     QString m_strCountSql;
+    // The statements as designed and the other controls' values, fixed when the lookup opens.
+    QString m_DesignSql;
+    QString m_DesignCountSql;
+    NamedValues m_FixedValues;
     QString m_strDisplayFields;
     QString m_strReplacements;
     QString m_strFieldFormats;

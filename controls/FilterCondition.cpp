@@ -1,5 +1,6 @@
 #include "controls/FilterCondition.h"
 
+#include "foundation/ParamFilling.h"
 #include "controls/ControlContract.h"
 #include "platform/Prompt.h"
 #include "foundation/SafeLiteral.h"
@@ -11,15 +12,14 @@
 
 bool FuzzyFilterCondition(QWidget *control, const QString &value, QString *condition)
 {
-    *condition = value;
-    QString names = ExtractParamNames(value);
-    while (!names.isEmpty()) {
-        const QString name = PopToken(names, QStringLiteral(";"));
-        bool answered = false;
-        const QString answer = AskWindowValue(control->parentWidget(), name, &answered);
-        if (answered)
-            ReplaceWholeWordLiteral(*condition, ParamMarker + name, answer, ParamLiteral::Sql);
-    }
+    *condition = FillAskedReferences(
+        value,
+        [control](const QString &name) -> std::optional<QString> {
+            bool answered = false;
+            const QString answer = AskWindowValue(control->parentWidget(), name, &answered);
+            return answered ? std::optional<QString>(answer) : std::nullopt;
+        },
+        ParamLiteral::Sql);
     if (!condition->contains(QLatin1String("%%")))
         return true;
     platform::prompt().messageBox(control, QStringLiteral("模糊查询不能为空"), QStringLiteral("警告"),

@@ -3,6 +3,7 @@
 #include "platform/Messages.h"
 #include "platform/TextConvert.h"
 #include "foundation/MessageType.h"
+#include "foundation/SafeLiteral.h"
 #include "foundation/Session.h"
 #include "foundation/WholeWords.h"
 #include "foundation/WindowMessages.h"
@@ -13,13 +14,18 @@
 
 namespace {
 
-// A name or value source: "?ref" is the reference's value, a control's name its value (when
-// asked), any other text itself.
+// A name or value source: each "?ref" in it is the reference's value, a control's name its value
+// (when asked), any other text itself. The references are read after the list is split, so a
+// value may hold ";", "=" or "@" and still stays one value.
 QString resolveSource(const QString &source, const ControlValueReader &valueOf,
                       const ControlNameTest *isControl)
 {
-    if (source.startsWith(u'?'))
-        return valueOf(source.mid(1));
+    if (source.contains(ParamMarker)) {
+        const ReferenceLookup lookup = [&valueOf](const QString &reference) -> std::optional<QString> {
+            return valueOf(reference);
+        };
+        return FillReferences(source, {lookup, {}, {}}, ParamLiteral::AsWritten);
+    }
     if (isControl && (*isControl)(source))
         return valueOf(source);
     return source;

@@ -1,5 +1,6 @@
 #include "controls/OptionSource.h"
 
+#include "foundation/ParamFilling.h"
 #include "controls/ControlContract.h"
 #include "controls/DataReplyDocument.h"
 #include "data/CGetData.h"
@@ -29,18 +30,16 @@ QStringList FixedOptions(const QString &source)
 
 QString FillOptionParameters(const QString &statement, QObject *window, bool skipEmptyAnswers)
 {
-    QString sql = statement;
-    QString names = ExtractParamNames(statement);
-    while (!names.isEmpty()) {
-        const QString name = PopToken(names, QStringLiteral(";"));
-        if (name.isEmpty())
-            continue;
-        bool answered = false;
-        const QString value = AskWindowValue(window, name, &answered);
-        if (answered && !(skipEmptyAnswers && value.isEmpty()))
-            ReplaceWholeWordLiteral(sql, ParamMarker + name, value, ParamLiteral::Sql);
-    }
-    return sql;
+    return FillAskedReferences(
+        statement,
+        [&](const QString &name) -> std::optional<QString> {
+            bool answered = false;
+            const QString value = AskWindowValue(window, name, &answered);
+            if (!answered || (skipEmptyAnswers && value.isEmpty()))
+                return std::nullopt;
+            return value;
+        },
+        ParamLiteral::Sql);
 }
 
 CSendData OptionQuery(const QString &statement)

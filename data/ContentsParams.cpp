@@ -1,24 +1,19 @@
 #include "data/ContentsParams.h"
 
-#include "foundation/SafeLiteral.h"
+#include "data/KeyValueItems.h"
 #include "foundation/WholeWords.h"
-#include "foundation/XmlItems.h"
+
+NamedValues ContentsValues(const QString &contents)
+{
+    NamedValues values;
+    for (const auto &[key, value] : ReadKeyValueItems(contents, false))
+        values.insert(key, value);
+    return values;
+}
 
 void FillParamsFromContents(QString &text, const QString &contents)
 {
-    QString names = ExtractParamNames(text);
-    if (names.isEmpty())
+    if (!text.contains(ParamMarker))
         return;
-    QList<XmlItem> items;
-    if (!ReadXmlItems(contents, &items))
-        return;
-    while (!names.isEmpty()) {
-        const QString name = PopToken(names, QStringLiteral(";"));
-        for (const XmlItem &item : std::as_const(items)) {
-            if (item.attribute(QStringLiteral("KEY")) != name)
-                continue;
-            ReplaceWholeWordLiteral(text, ParamMarker + name, item.text, ParamLiteral::Sql);
-            break;
-        }
-    }
+    text = FillReferences(text, {ContentsValues(contents).lookup(), {}, {}}, ParamLiteral::Sql);
 }

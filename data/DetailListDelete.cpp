@@ -5,6 +5,7 @@
 #include "data/KeyStatements.h"
 #include "data/KeyValueList.h"
 #include "data/ReplyValueForm.h"
+#include "data/RowReferences.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/WholeWords.h"
 #include "foundation/XmlItems.h"
@@ -53,16 +54,10 @@ bool readDetailList(const QString &text, DetailList *list)
     return !reader.hasError();
 }
 
-// The "?name" parameters of a script filled from the current detail row.
-QString fillFromRow(QString script, CADORecordset &row)
+// The "?name" parameters of a script filled from the current detail row, in one pass.
+QString fillFromRow(const QString &script, CADORecordset &row)
 {
-    QString names = ExtractParamNames(script);
-    while (!names.isEmpty()) {
-        const QString name = PopToken(names, QStringLiteral(";"));
-        ReplaceWholeWordLiteral(script, ParamMarker + name,
-                                row.GetFieldText(name, kDecimals, kDateAndTime), ParamLiteral::Sql);
-    }
-    return script;
+    return FillReferences(script, {RecordValues(row), {}, {}}, ParamLiteral::Sql);
 }
 
 QString firstScript(CADORecordset &triggers, int moment, CADORecordset &row)

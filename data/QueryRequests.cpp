@@ -1,5 +1,7 @@
 #include "data/QueryRequests.h"
 
+#include "data/ContentsParams.h"
+
 #include "data/CADORecordset.h"
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
@@ -287,10 +289,27 @@ void HandleQueryByKeys(CLocalDataService &service, CSendData &request, CGetData 
     reply.Status = 1;
 }
 
+namespace {
+
+// A statement whose "?name" values travel beside it in Contents (a button's statement) is filled
+// here in one pass with the built-ins; any other statement gets the built-ins.
+void fillStatement(CSendData &request, const SessionContext &session)
+{
+    if (request.Contents.isEmpty()) {
+        ReplaceSessionMacros(request.Sql, session);
+        return;
+    }
+    request.Sql = FillReferences(request.Sql,
+                                 {ContentsValues(request.Contents).lookup(), {}, SessionBuiltIns(session)},
+                                 ParamLiteral::Sql);
+}
+
+} // namespace
+
 void HandleExecuteSql(CLocalDataService &service, CSendData &request, CGetData &reply,
                       const SessionContext &session)
 {
-    ReplaceSessionMacros(request.Sql, session);
+    fillStatement(request, session);
     if (QString(request.Sql).remove(u' ').isEmpty()) {
         reply.Status = 1;
         return;
@@ -351,7 +370,7 @@ bool RunsAsOneTransaction(const QString &script)
 void HandleExecuteCount(CLocalDataService &service, CSendData &request, CGetData &reply,
                         const SessionContext &session)
 {
-    ReplaceSessionMacros(request.Sql, session);
+    fillStatement(request, session);
     // Runs to its end before the reply: no statement stays running on the shared connection.
     if (!request.Sql.trimmed().isEmpty()) {
         const auto connection = service.Connection().GetConnection();

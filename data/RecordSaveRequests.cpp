@@ -17,7 +17,10 @@
 #include "data/SqlCalculations.h"
 #include "data/Triggers.h"
 #include "foundation/SafeLiteral.h"
+#include "foundation/XmlItems.h"
 #include "platform/db/AdoTypes.h"
+
+#include <QXmlStreamWriter>
 
 namespace {
 
@@ -28,12 +31,27 @@ bool executeScripts(CLocalDataService &service, const QString &first, const QStr
 }
 
 // The text-message rules of the saving control for the saved record, the last step before the
-// commit; their outcome never affects the save.
+// commit; their outcome never affects the save. A rule that could not be filled is said in the
+// reply's notice.
 void runSmsRules(CLocalDataService &service, const CSendData &request, int moment,
-                 const QString &submitted, const QString &stored)
+                 const QString &submitted, const QString &stored, CGetData &reply)
 {
+    QStringList notices;
     RunSmsRules(service, QString::number(request.Param), request.CtrlName, moment, submitted,
-                stored, request.TableName);
+                stored, request.TableName, &notices);
+    if (notices.isEmpty())
+        return;
+    QString document;
+    QXmlStreamWriter writer(&document);
+    writer.writeStartElement(QStringLiteral("Contents"));
+    for (const QString &notice : std::as_const(notices)) {
+        writer.writeStartElement(QStringLiteral("ITEM"));
+        writer.writeAttribute(QStringLiteral("ID"), QStringLiteral("短信"));
+        WriteXmlText(writer, notice);
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    reply.Notice = document;
 }
 
 // Counts, totals and the page of the refreshed query.
@@ -138,12 +156,9 @@ bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
     QString number;
     if (!ApplySelfNumbering(service, recordset, request, &number))
         return false;
-    if (!request.AutoField.isEmpty()) {
-        const QString reference = QStringLiteral("?%1").arg(request.AutoField);
-        for (QString *script :
-             {&scripts.BeforeSave, &scripts.OwnBefore, &scripts.AfterSave, &scripts.OwnAfter})
-            ReplaceWholeWordLiteral(*script, reference, number, ParamLiteral::Sql);
-    }
+    // Filled once the number is known, so that "?AutoField" gets it in the same pass as the
+    // other values.
+    CollectControlTriggers(service, request, recordset, scripts, session, number);
     if (!executeScripts(service, scripts.BeforeSave, scripts.OwnBefore))
         return false;
     if (!recordset.Update() || !keyHasValues(recordset, reply))
@@ -221,7 +236,6 @@ void HandleAddRecord(CLocalDataService &service, CSendData &request, CGetData &r
     if (!recordset.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(request.TableName)))
         return;
     ControlTriggerScripts scripts;
-    CollectControlTriggers(service, request, recordset, scripts, session);
 
     SaveTransaction transaction(service);
     if (!transaction.Begin(reply))
@@ -231,7 +245,7 @@ void HandleAddRecord(CLocalDataService &service, CSendData &request, CGetData &r
     if (addRecord(service, request, reply, session, recordset, scripts, transaction.Files(),
                   &stored, &counts)) {
         writeRefresh(request, counts, reply);
-        runSmsRules(service, request, 5, request.Contents, stored);
+        runSmsRules(service, request, 5, request.Contents, stored, reply);
         reply.Status = 1;
     }
     transaction.Finish(reply);
@@ -257,7 +271,7 @@ void HandleUpdateRecord(CLocalDataService &service, CSendData &request, CGetData
             reply.FileName = request.CountSql;
             if (QueryCounts counts; CountQueryRecords(service, request, session, &counts))
                 reply.TotalsXml = counts.TotalsXml;
-            runSmsRules(service, request, 6, request.Contents, stored);
+            runSmsRules(service, request, 6, request.Contents, stored, reply);
             // Designs changed through record saves move the design time stamp of the login reply.
             if (request.TableName == QLatin1String("MODEL")
                 || request.TableName == QLatin1String("NAVIGATE"))
@@ -285,7 +299,7 @@ void HandleDeleteRecord(CLocalDataService &service, CSendData &request, CGetData
             reply.FileName = request.CountSql;
             if (QueryCounts counts; CountQueryRecords(service, request, session, &counts))
                 writeRefresh(request, counts, reply);
-            runSmsRules(service, request, 7, QString(), stored);
+            runSmsRules(service, request, 7, QString(), stored, reply);
         }
     }
     transaction.Finish(reply);

@@ -2,49 +2,37 @@
 
 #include "data/CADORecordset.h"
 #include "data/ReplyValueForm.h"
-#include "foundation/SafeLiteral.h"
-#include "foundation/WholeWords.h"
-
-#include <QStringList>
 
 namespace {
 
-
-QStringList referenceNames(const QString &text)
+int fieldIndex(CADORecordset &recordset, const QString &name)
 {
-    QStringList names;
-    qsizetype pos = text.indexOf(TildeParamMarker);
-    while (pos >= 0) {
-        qsizetype end = pos + 1;
-        while (end < text.size() && !IsWordDelimiter(text.at(end)))
-            ++end;
-        const QString name = text.mid(pos + 1, end - pos - 1);
-        if (!name.isEmpty() && !names.contains(name))
-            names.append(name);
-        pos = text.indexOf(TildeParamMarker, pos + 1);
-    }
-    return names;
+    const int index = recordset.GetFieldIndex(name);
+    if (index >= 0)
+        return index;
+    for (int i = 0; i < recordset.GetFieldCount(); ++i)
+        if (recordset.GetFieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
 } // namespace
 
-void ReplaceReferenceLiteral(QString &text, const QString &reference, const QString &value)
+ReferenceLookup RecordValues(CADORecordset &recordset)
 {
-    if (reference.isEmpty())
-        return;
-    qsizetype pos = text.indexOf(reference);
-    while (pos >= 0) {
-        const QString literal = LiteralAt(text, pos, value, ParamLiteral::Sql);
-        text.replace(pos, reference.size(), literal);
-        pos = text.indexOf(reference, pos + literal.size());
-    }
+    return [&recordset](const QString &name) -> std::optional<QString> {
+        if (!recordset.IsOpen() || recordset.IsEOF() || recordset.IsBOF())
+            return std::nullopt;
+        const int index = fieldIndex(recordset, name);
+        if (index < 0)
+            return std::nullopt;
+        return recordset.GetFieldTextAt(index, kDecimals, kDateAndTime);
+    };
 }
 
 void SubstituteRowReferences(QString &text, CADORecordset &recordset)
 {
     if (text.isEmpty() || !recordset.IsOpen() || recordset.IsEOF() || recordset.IsBOF())
         return;
-    for (const QString &name : referenceNames(text))
-        ReplaceReferenceLiteral(text, TildeParamMarker + name,
-                                recordset.GetFieldText(name, kDecimals, kDateAndTime));
+    text = FillReferences(text, {{}, RecordValues(recordset), {}}, ParamLiteral::Sql);
 }

@@ -2,23 +2,6 @@
 
 #include "foundation/Session.h"
 
-namespace {
-
-void replaceAll(QString &text, const QString &macro, const QString &value, ParamLiteral literal)
-{
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = text.indexOf(macro, from);
-        if (at < 0)
-            return;
-        const QString put = LiteralAt(text, at, value, literal);
-        text.replace(at, macro.size(), put);
-        from = at + put.size();
-    }
-}
-
-} // namespace
-
 SessionContext CurrentSession()
 {
     SessionContext session;
@@ -30,12 +13,13 @@ SessionContext CurrentSession()
     return session;
 }
 
+BuiltInValues SessionBuiltIns(const SessionContext &session)
+{
+    return UserBuiltIns(session.UserName, session.GroupName, session.MayDesign, session.UserLevel,
+                        session.ParentLevel);
+}
+
 void ReplaceSessionMacros(QString &text, const SessionContext &session, ParamLiteral literal)
 {
-    replaceAll(text, QStringLiteral("UserName()"), session.UserName, literal);
-    replaceAll(text, QStringLiteral("GroupName()"), session.GroupName, literal);
-    replaceAll(text, QStringLiteral("MayDesign()"), QString::number(session.MayDesign), literal);
-    replaceAll(text, QStringLiteral("CurUser()"), session.UserName, literal);
-    replaceAll(text, QStringLiteral("CurLevel()"), session.UserLevel, literal);
-    replaceAll(text, QStringLiteral("CurParentLevel()"), session.ParentLevel, literal);
+    text = FillReferences(text, {{}, {}, SessionBuiltIns(session)}, literal);
 }

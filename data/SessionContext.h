@@ -2,6 +2,7 @@
 // The session values a request is served for. The data service reads them from here, never from
 // the program-wide globals, so that one service can serve the requests of many users; the client
 // passes its own session (CurrentSession), the application server the one of the request's login.
+#include "foundation/BuiltIns.h"
 #include "foundation/SafeLiteral.h"
 
 #include <QString>
@@ -16,6 +17,9 @@ struct SessionContext {
 
 // The client's own session: the program-wide session values of the logged-in user.
 SessionContext CurrentSession();
+
+// The user built-ins with the session's values.
+BuiltInValues SessionBuiltIns(const SessionContext &session);
 
 // Replaces the user built-ins ("UserName()", "GroupName()", "MayDesign()", "CurUser()",
 // "CurLevel()", "CurParentLevel()", in that order, plain and case-sensitive) by the session's

@@ -1,47 +1,17 @@
 #include "data/SmsOutbox.h"
 
 #include "data/BoundStatement.h"
+#include "data/ContentsParams.h"
 #include "data/CLocalDataService.h"
 #include "data/SmsServiceStarter.h"
 #include "sms/outbox/SmsOutboxFile.h"
 #include "platform/db/AdoFilter.h"
 #include "foundation/Session.h"
+#include "foundation/SafeLiteral.h"
 #include "foundation/WholeWords.h"
-#include "foundation/XmlItems.h"
 #include "foundation/ProcessFacts.h"
 
 namespace {
-
-// The text of the first ITEM whose KEY equals key; found false when there is none. Keys of a
-// stored record are column names from the database, which compare without regard to case
-// (PostgreSQL folds them to lower case).
-QString itemText(const QList<XmlItem> &items, const QString &key, bool *found = nullptr,
-                 Qt::CaseSensitivity cs = Qt::CaseSensitive)
-{
-    for (const XmlItem &item : items)
-        if (item.attribute(QStringLiteral("KEY")).compare(key, cs) == 0) {
-            if (found)
-                *found = true;
-            return item.text;
-        }
-    if (found)
-        *found = false;
-    return {};
-}
-
-// Replaces every whole-word marker+name reference of the template whose name has an ITEM.
-void fillReferences(QString &text, const QString &names, QChar marker, const QList<XmlItem> &items,
-                    Qt::CaseSensitivity cs)
-{
-    QString list = names;
-    while (!list.isEmpty()) {
-        const QString name = PopToken(list, QStringLiteral(";"));
-        bool found = false;
-        const QString value = itemText(items, name, &found, cs);
-        if (found)
-            ReplaceWholeWord(text, marker + name, value, 0);
-    }
-}
 
 const QStringList &smsSystemTables()
 {
@@ -120,7 +90,7 @@ int SendSmsThroughOutbox(CLocalDataService &service, const QString &numbers, con
 
 void RunSmsRules(CLocalDataService &service, const QString &windowId, const QString &controlName,
                  int moment, const QString &submitted, const QString &stored,
-                 const QString &tableName)
+                 const QString &tableName, QStringList *notices)
 {
     if (smsSystemTables().contains(tableName.toLower()))
         return;
@@ -134,10 +104,8 @@ void RunSmsRules(CLocalDataService &service, const QString &windowId, const QStr
                         .arg(moment),
                     {controlName}, rules))
         return;
-    QList<XmlItem> submittedItems;
-    QList<XmlItem> storedItems;
-    ReadXmlItems(submitted, &submittedItems);
-    ReadXmlItems(stored, &storedItems);
+    const NamedValues submittedValues = ContentsValues(submitted);
+    const NamedValues storedValues = ContentsValues(stored);
     const int phoneColumn = adodb::FindColumn(rules.columns, QStringLiteral("PhoneField"));
     const int contentColumn = adodb::FindColumn(rules.columns, QStringLiteral("Content"));
     auto textOf = [](const adodb::Row &row, int column) {
@@ -150,17 +118,23 @@ void RunSmsRules(CLocalDataService &service, const QString &windowId, const QStr
         // Without numbers the processing of the rules ends here, later rules included.
         if (phoneField.isEmpty())
             return;
-        const QString numbers = itemText(storedItems, phoneField, nullptr, Qt::CaseInsensitive);
+        // Keys of a stored record are column names, which compare without regard to case.
+        const QString numbers = storedValues.find(phoneField).value_or(QString());
         if (numbers.isEmpty())
             return;
-        fillReferences(content, ExtractParamNames(content), ParamMarker, submittedItems,
-                       Qt::CaseSensitive);
-        if (!stored.isEmpty() && content.contains(TildeParamMarker))
-            fillReferences(content, ExtractTildeParamNames(content), TildeParamMarker, storedItems,
-                           Qt::CaseInsensitive);
-        if (!content.isEmpty()
-            && (content.contains(ParamMarker) || content.contains(TildeParamMarker)))
+        // Filled in one pass over the designer's template: a value that holds "?" or "~"
+        // stays as typed. A reference without a value leaves the rule unsent, with a word.
+        const ReferenceSources sources{submittedValues.lookup(), storedValues.lookup(), {}};
+        const QStringList unfilled = UnfilledReferences(content, sources);
+        if (!unfilled.isEmpty()) {
+            const QString problem = QStringLiteral("短信规则参数替换不全,短信未发送:%1 (%2)")
+                                        .arg(content, unfilled.join(u','));
+            qWarning("%s", qPrintable(problem));
+            if (notices)
+                notices->append(problem);
             continue;
+        }
+        content = FillReferences(content, sources, ParamLiteral::AsWritten);
         SendSmsThroughOutbox(service, numbers, content);
     }
 }

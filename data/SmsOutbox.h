@@ -44,7 +44,9 @@ int SendSmsThroughOutbox(CLocalDataService &service, const QString &numbers, con
 
 // Runs the text-message rules of one control for one saved record (moment 5 add, 6 update,
 // 7 delete); the documents are key/value documents of the submitted and the stored record.
-// Saves of system tables never send messages. Nothing that fails here affects the save.
+// Saves of system tables never send messages. Nothing that fails here affects the save. A rule
+// whose template holds a reference without a value is not sent; it is logged and its notice
+// added to notices (the save's reply shows them).
 void RunSmsRules(CLocalDataService &service, const QString &windowId, const QString &controlName,
                  int moment, const QString &submitted, const QString &stored,
-                 const QString &tableName);
+                 const QString &tableName, QStringList *notices = nullptr);

@@ -36,18 +36,12 @@ QString calculationSelect(int stage, const CSendData &request)
         .arg(stage);
 }
 
-// The calculation query with the saved record's values in place.
-QString fillCommand(QString command, CADORecordset &saved, const SessionContext &session)
+// The calculation query with the saved record's values in place: "?name" and "~name" both take
+// the saved record's fields, filled with the user built-ins in one pass over the designer's text.
+QString fillCommand(const QString &command, CADORecordset &saved, const SessionContext &session)
 {
-    ReplaceSessionMacros(command, session, ParamLiteral::Sql);
-    QString names = ExtractParamNames(command);
-    while (!names.isEmpty()) {
-        const QString name = PopToken(names, QStringLiteral(";"));
-        ReplaceWholeWordLiteral(command, ParamMarker + name,
-                                saved.GetFieldText(name, kDecimals, kDateAndTime), ParamLiteral::Sql);
-    }
-    SubstituteRowReferences(command, saved);
-    return command;
+    const ReferenceLookup fields = RecordValues(saved);
+    return FillReferences(command, {fields, fields, SessionBuiltIns(session)}, ParamLiteral::Sql);
 }
 
 } // namespace

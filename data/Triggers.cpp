@@ -8,30 +8,23 @@
 #include "data/RowReferences.h"
 #include "foundation/SafeLiteral.h"
 
-namespace {
-
-} // namespace
-
-QString CollectTriggerStatements(CADORecordset &triggers, const CSendData &request, int moment,
-                                 const SessionContext &session)
+QString CollectTriggerStatements(CADORecordset &triggers, int moment, const ReferenceSources &sources)
 {
     if (!triggers.SetFilter(QStringLiteral("STime=%1").arg(moment)) || triggers.IsEOF())
         return {};
     QString result;
     for (triggers.MoveFirst(); !triggers.IsEOF(); triggers.MoveNext()) {
-        QString script = triggers.GetFieldText(QStringLiteral("SQLText"), 6, 1);
-        FillParamsFromContents(script, request.Contents);
+        const QString script = triggers.GetFieldText(QStringLiteral("SQLText"), 6, 1);
         if (!result.isEmpty())
             result += QStringLiteral("\r\n");
-        result += script;
+        result += FillReferences(script, sources, ParamLiteral::Sql);
     }
-    ReplaceSessionMacros(result, session, ParamLiteral::Sql);
     return result;
 }
 
 void CollectControlTriggers(CLocalDataService &service, const CSendData &request,
                             CADORecordset &recordset, ControlTriggerScripts &scripts,
-                            const SessionContext &session)
+                            const SessionContext &session, const QString &autoNumber)
 {
     if (request.RunTriggers == 0 || request.Param < 0 || request.CtrlName.isEmpty())
         return;
@@ -42,18 +35,27 @@ void CollectControlTriggers(CLocalDataService &service, const CSendData &request
                                 .arg(SqlStringLiteral(request.CtrlName)))
         || !triggers.IsOpen() || triggers.GetRecordCount() == 0)
         return;
+    const ReferenceLookup submitted = ContentsValues(request.Contents).lookup();
+    ReferenceLookup question = submitted;
+    if (!request.AutoField.isEmpty() && !autoNumber.isEmpty())
+        question = [submitted, field = request.AutoField,
+                    autoNumber](const QString &name) -> std::optional<QString> {
+            if (name.compare(field, Qt::CaseInsensitive) == 0)
+                return autoNumber;
+            return submitted(name);
+        };
+    const ReferenceSources plain{question, {}, SessionBuiltIns(session)};
+    ReferenceSources withRow = plain;
+    withRow.tilde = RecordValues(recordset);
     auto collect = [&](int moment, bool fillRow) {
-        QString script = CollectTriggerStatements(triggers, request, moment, session);
-        if (fillRow && script.contains(u'~'))
-            SubstituteRowReferences(script, recordset);
-        return script;
+        return CollectTriggerStatements(triggers, moment, fillRow ? withRow : plain);
     };
     switch (request.Command) {
     case REQ_ADD_RECORD:
         scripts.BeforeSave = collect(TM_BEFORE_SAVE, false);
-        scripts.AfterSave = collect(TM_AFTER_SAVE, true);
+        scripts.AfterSave = collect(TM_AFTER_SAVE, false);
         scripts.OwnBefore = collect(TM_BEFORE_INSERT, false);
-        scripts.OwnAfter = collect(TM_AFTER_INSERT, true);
+        scripts.OwnAfter = collect(TM_AFTER_INSERT, false);
         break;
     case REQ_UPDATE_RECORD:
         scripts.BeforeSave = collect(TM_BEFORE_SAVE, false);

@@ -32,14 +32,14 @@ struct ControlTriggerScripts {
 
 // Fills the scripts for the request's Command (3 add, 4 update, 5 delete; others get none) from
 // the rows of (Param, CtrlName); nothing when RunTriggers is 0, Param is negative or CtrlName is
-// empty. The "~name" references of the scripts the record fills (update: own before, own after;
-// add: after-save and own after; delete: both) take the values of the current record of
-// recordset, the stored record before the change.
+// empty. Each script is filled in one pass over its designer's text: "?name" from the request's
+// Contents (an add's "?AutoField" by autoNumber when self-numbering gave one), the user
+// built-ins, and the "~name" references of the scripts the stored record fills (update: own
+// before, own after; delete: both) from the current record of recordset, the stored record
+// before the change. An add's "~" references stay: it has no stored record.
 void CollectControlTriggers(CLocalDataService &service, const CSendData &request,
                             CADORecordset &recordset, ControlTriggerScripts &scripts,
-                            const SessionContext &session);
+                            const SessionContext &session, const QString &autoNumber = {});
 
-// Every script of one moment among the trigger rows, joined by "\r\n", with the "?name"
-// parameters filled from the request's Contents and the user built-ins replaced.
-QString CollectTriggerStatements(CADORecordset &triggers, const CSendData &request, int moment,
-                                 const SessionContext &session);
+// Every script of one moment among the trigger rows, each filled from sources, joined by "\r\n".
+QString CollectTriggerStatements(CADORecordset &triggers, int moment, const ReferenceSources &sources);

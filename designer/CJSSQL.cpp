@@ -154,16 +154,18 @@ void CJSSQL::OnRun()
     }
     // The test values go in as the run-time puts control values in: whole words (?a leaves ?ab
     // alone), as literals of the formula's language; a value never typed is the empty text.
-    QHash<QString, QString> values;
+    NamedValues named;
     for (int row = 0; row < m_pParams->rowCount(); ++row)
-        values.insert(m_pParams->item(row, 0)->text(), m_pParams->item(row, 1)->text());
+        named.insert(m_pParams->item(row, 0)->text(), m_pParams->item(row, 1)->text());
     const ParamLiteral literal = Engine == kJavaScriptEngine ? ParamLiteral::Script
         : Engine == kSqlEngine                               ? ParamLiteral::Sql
                                                              : ParamLiteral::AsWritten;
-    const QString filled = ReplaceReferencesLiteral(statement, ParamMarker, values, literal);
-    // A reference that is not in the list cannot be filled: no run.
-    if (filled.contains(ParamMarker))
+    // A reference that is not in the list cannot be filled: no run. The designer's text is
+    // looked at, so a test value that holds a "?" still runs.
+    const ReferenceSources sources{named.lookup(), {}, {}};
+    if (!UnfilledReferences(statement, sources).isEmpty())
         return;
+    const QString filled = FillReferences(statement, sources, literal);
     QString result;
     if (!evaluate(filled, &result))
         result.clear();

@@ -2,35 +2,25 @@
 
 #include "foundation/Session.h"
 
-namespace {
-
-void replaceAll(QString &text, const QString &macro, const QString &value, ParamLiteral literal)
+BuiltInValues UserBuiltIns(const QString &userName, const QString &groupName, int mayDesign,
+                           const QString &userLevel, const QString &parentLevel)
 {
-    if (literal == ParamLiteral::AsWritten) {
-        text.replace(macro, value);
-        return;
-    }
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype g = text.indexOf(macro, from);
-        if (g < 0)
-            return;
-        const QString put = LiteralAt(text, g, value, literal);
-        text.replace(g, macro.size(), put);
-        from = g + put.size();
-    }
+    return {{QStringLiteral("UserName()"), userName},
+            {QStringLiteral("GroupName()"), groupName},
+            {QStringLiteral("MayDesign()"), QString::number(mayDesign)},
+            {QStringLiteral("CurUser()"), userName},
+            {QStringLiteral("CurLevel()"), userLevel},
+            {QStringLiteral("CurParentLevel()"), parentLevel}};
 }
 
-} // namespace
+BuiltInValues UserBuiltIns()
+{
+    return UserBuiltIns(g_strUserName, g_strGroupName, g_nMayDesign, g_strUserLevel, g_strParentLevel);
+}
 
 void ReplaceUserMacros(QString &text, ParamLiteral literal)
 {
-    replaceAll(text, QStringLiteral("UserName()"), g_strUserName, literal);
-    replaceAll(text, QStringLiteral("GroupName()"), g_strGroupName, literal);
-    replaceAll(text, QStringLiteral("MayDesign()"), QString::number(g_nMayDesign), literal);
-    replaceAll(text, QStringLiteral("CurUser()"), g_strUserName, literal);
-    replaceAll(text, QStringLiteral("CurLevel()"), g_strUserLevel, literal);
-    replaceAll(text, QStringLiteral("CurParentLevel()"), g_strParentLevel, literal);
+    text = FillReferences(text, {{}, {}, UserBuiltIns()}, literal);
 }
 
 QString ExpandFilterMacros(const QString &text, const QString &condition)

@@ -68,9 +68,11 @@ void RunMessageQueue(const QString &messageList, QObject *control)
 
         MessageArgs command;
         command.Target = item.attribute(QStringLiteral("ACCEPT"));
+        // An open-window list is filled by the window after it is split: no value can split it.
         const QString stored = item.attribute(QStringLiteral("MESSAGEPAR"));
-        command.Value = SubstituteParamsFromWindow(stored, parentWindow(guard),
-                                                   parameterLiteral(messageType));
+        command.Value = messageType == MT_OPEN_WINDOW
+            ? stored
+            : SubstituteParamsFromWindow(stored, parentWindow(guard), parameterLiteral(messageType));
         command.FromValues = command.Value != stored;
 
         if (sendCondition == 1 || sendCondition == 2) {

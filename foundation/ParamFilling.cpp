@@ -9,44 +9,57 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-QString SubstituteParamsFromWindow(const QString &text, QObject *window, ParamLiteral literal,
-                                   bool stopAtFirstMissing)
+QString FillAskedReferences(const QString &text, const ReferenceLookup &ask, ParamLiteral literal)
 {
-    QString out = text;
+    NamedValues answers;
     QString names = ExtractParamNames(text);
     while (!names.isEmpty()) {
         const QString name = PopToken(names, QStringLiteral(";"));
         if (name.isEmpty())
             continue;
-        MessageArgs args;
-        args.Target = name;
-        args.Delivered = 0;
-        SendMessage(window, WM_SENDTOWND, MT_GET_VALUE, LPARAM(&args));
-        if (args.Delivered)
-            ReplaceWholeWordLiteral(out, ParamMarker + name, args.Value, literal);
-        else if (stopAtFirstMissing)
-            break;
+        if (const std::optional<QString> answer = ask(name))
+            answers.insert(name, *answer);
     }
-    return out;
+    if (answers.isEmpty())
+        return text;
+    return FillReferences(text, {answers.lookup(), {}, {}}, literal);
 }
 
-QString SubstituteParamsFromData(QString &text, const QString &dataDocument, ParamLiteral literal)
+QString SubstituteParamsFromWindow(const QString &text, QObject *window, ParamLiteral literal,
+                                   bool stopAtFirstMissing)
 {
-    struct Named {
-        QString name;
-        QString value;
-    };
-    QList<Named> values;
+    bool stopped = false;
+    return FillAskedReferences(
+        text,
+        [&](const QString &name) -> std::optional<QString> {
+            if (stopped)
+                return std::nullopt;
+            MessageArgs args;
+            args.Target = name;
+            args.Delivered = 0;
+            SendMessage(window, WM_SENDTOWND, MT_GET_VALUE, LPARAM(&args));
+            if (args.Delivered)
+                return args.Value;
+            stopped = stopAtFirstMissing;
+            return std::nullopt;
+        },
+        literal);
+}
+
+bool ReadDataDocumentValues(const QString &dataDocument, NamedValues *values)
+{
     QXmlStreamReader reader(dataDocument);
     if (!reader.readNextStartElement())
-        return {};
+        return false;
     while (reader.readNextStartElement()) {
         const QString name = reader.name().toString();
-        values.append({name, reader.readElementText(QXmlStreamReader::IncludeChildElements)});
+        values->insert(name, reader.readElementText(QXmlStreamReader::IncludeChildElements));
     }
-    if (reader.hasError())
-        return {};
+    return !reader.hasError();
+}
 
+QString UsedValuesDocument(const QString &text, const NamedValues &values)
+{
     QString used;
     QXmlStreamWriter writer(&used);
     writer.writeStartElement(QStringLiteral("Contents"));
@@ -55,18 +68,25 @@ QString SubstituteParamsFromData(QString &text, const QString &dataDocument, Par
         const QString name = PopToken(names, QStringLiteral(";"));
         if (name.isEmpty())
             continue;
-        for (const Named &v : values) {
-            if (v.name != name)
-                continue;
+        if (const std::optional<QString> value = values.find(name)) {
             writer.writeStartElement(QStringLiteral("ITEM"));
             writer.writeAttribute(QStringLiteral("KEY"), name);
-            writer.writeCharacters(v.value);
+            writer.writeCharacters(*value);
             writer.writeEndElement();
-            ReplaceWholeWordLiteral(text, ParamMarker + name, v.value, literal);
-            break;
         }
     }
     writer.writeEndElement();
+    return used;
+}
+
+QString SubstituteParamsFromData(QString &text, const QString &dataDocument, ParamLiteral literal,
+                                 QStringList *unfilled)
+{
+    NamedValues values;
+    if (!ReadDataDocumentValues(dataDocument, &values))
+        return {};
+    const QString used = UsedValuesDocument(text, values);
+    text = FillReferences(text, {values.lookup(), {}, {}}, literal, unfilled);
     return used;
 }
 

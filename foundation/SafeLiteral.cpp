@@ -155,31 +155,95 @@ bool ReplaceWholeWordLiteral(QString &text, const QString &word, const QString &
     });
 }
 
-QString ReplaceReferencesLiteral(const QString &text, QChar marker, const QHash<QString, QString> &values,
-                                 ParamLiteral kind)
+void NamedValues::insert(const QString &name, const QString &value)
+{
+    const QString key = name.toCaseFolded();
+    if (!m_values.contains(key))
+        m_values.insert(key, value);
+}
+
+std::optional<QString> NamedValues::find(const QString &name) const
+{
+    const auto it = m_values.constFind(name.toCaseFolded());
+    if (it == m_values.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+ReferenceLookup NamedValues::lookup() const
+{
+    return [values = *this](const QString &name) { return values.find(name); };
+}
+
+QString FillReferences(const QString &text, const ReferenceSources &sources, ParamLiteral kind,
+                       QStringList *unfilled)
 {
     QString out;
+    out.reserve(text.size());
     qsizetype copied = 0;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype g = text.indexOf(marker, from);
-        if (g < 0)
-            break;
-        qsizetype e = g + 1;
-        while (e < text.size() && !IsWordDelimiter(text.at(e)))
-            ++e;
-        from = g + 1;
-        if (g > 0 && !IsWordDelimiter(text.at(g - 1)))
+    auto put = [&](qsizetype at, qsizetype end, const QString &value) {
+        out += QStringView(text).mid(copied, at - copied);
+        out += LiteralAt(text, at, value, kind);
+        copied = end;
+    };
+    // Without lookups only built-ins are filled, wherever they stand.
+    const bool references = sources.question || sources.tilde;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (references && (c == ParamMarker || c == TildeParamMarker)) {
+            qsizetype e = i + 1;
+            while (e < text.size() && !IsWordDelimiter(text.at(e)))
+                ++e;
+            if (e == i + 1) {
+                ++i;
+                continue;
+            }
+            const ReferenceLookup &lookup = c == ParamMarker ? sources.question : sources.tilde;
+            if (lookup) {
+                const QString name = text.mid(i + 1, e - i - 1);
+                if (const std::optional<QString> value = lookup(name))
+                    put(i, e, *value);
+                else if (unfilled && !unfilled->contains(c + name))
+                    unfilled->append(c + name);
+            }
+            i = e;
             continue;
-        const auto value = values.constFind(text.mid(g + 1, e - g - 1));
-        if (e == g + 1 || value == values.constEnd())
-            continue;
-        out += QStringView(text).mid(copied, g - copied);
-        out += LiteralAt(text, g, *value, kind);
-        copied = from = e;
+        }
+        bool builtIn = false;
+        for (const auto &[macro, value] : sources.builtIns) {
+            if (!macro.isEmpty() && QStringView(text).mid(i).startsWith(macro)) {
+                put(i, i + macro.size(), value);
+                i += macro.size();
+                builtIn = true;
+                break;
+            }
+        }
+        if (!builtIn)
+            ++i;
     }
     out += QStringView(text).mid(copied);
     return out;
+}
+
+QStringList UnfilledReferences(const QString &text, const ReferenceSources &sources)
+{
+    ReferenceSources names = sources;
+    names.builtIns.clear();
+    QStringList unfilled;
+    FillReferences(text, names, ParamLiteral::AsWritten, &unfilled);
+    return unfilled;
+}
+
+QString ReplaceReferencesLiteral(const QString &text, QChar marker, const QHash<QString, QString> &values,
+                                 ParamLiteral kind)
+{
+    NamedValues named;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        named.insert(it.key(), it.value());
+    ReferenceSources sources;
+    (marker == TildeParamMarker ? sources.tilde : sources.question) = named.lookup();
+    return FillReferences(text, sources, kind);
 }
 
 WholeWordLiteralTemplate::WholeWordLiteralTemplate(const QString &text, const QString &word,

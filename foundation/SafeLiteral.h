@@ -2,9 +2,13 @@
 // Puts values from outside (control values, request values, session texts) into SQL or script
 // text that a designer wrote, so that the value can only ever be a value there.
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 enum class ParamLiteral {
@@ -30,9 +34,44 @@ QString LiteralAt(const QString &text, qsizetype pos, const QString &value, Para
 bool ReplaceWholeWordLiteral(QString &text, const QString &word, const QString &value,
                              ParamLiteral kind);
 
-// Replaces, in one pass over text, each whole-word reference marker + name whose name is in values
-// by the literal of its value for the place it stands in. Text put in is never searched again, so
-// a value that looks like another reference stays as typed.
+// The value of a reference's name, or none when the name has no value.
+using ReferenceLookup = std::function<std::optional<QString>(const QString &name)>;
+
+// Names and their values, matched without regard to case (column and control names are
+// case-blind in both engines and in the panels); the first value given for a name is kept.
+class NamedValues {
+public:
+    void insert(const QString &name, const QString &value);
+    std::optional<QString> find(const QString &name) const;
+    bool isEmpty() const { return m_values.isEmpty(); }
+    // A lookup over a copy of these values.
+    ReferenceLookup lookup() const;
+
+private:
+    QHash<QString, QString> m_values; // keyed by the case-folded name
+};
+
+// Where the values of one statement come from.
+struct ReferenceSources {
+    ReferenceLookup question; // "?name"; without a lookup "?" references stay as written
+    ReferenceLookup tilde;    // "~name"; without a lookup "~" references stay as written
+    // Built-ins ("CurUser()") and their values, replaced where the designer wrote them.
+    QList<QPair<QString, QString>> builtIns;
+};
+
+// Fills the references and built-ins of a designer's text in one pass: a reference is "?" or "~"
+// followed by a name (the longest run of name characters), wherever it stands; each one whose
+// name has a value becomes the literal of that value for the place it stands in, and each
+// built-in becomes the literal of its value. Text put in is never looked at again, so a value
+// that holds a reference or a built-in stays exactly as typed. References whose marker has a
+// lookup but whose name has no value stay and are listed in unfilled (marker and name).
+QString FillReferences(const QString &text, const ReferenceSources &sources, ParamLiteral kind,
+                       QStringList *unfilled = nullptr);
+
+// The references of a designer's text ("?" and "~" followed by a name) that lookups cannot fill.
+QStringList UnfilledReferences(const QString &text, const ReferenceSources &sources);
+
+// FillReferences with one marker's values (names matched without regard to case).
 QString ReplaceReferencesLiteral(const QString &text, QChar marker, const QHash<QString, QString> &values,
                                  ParamLiteral kind);
 

@@ -2,6 +2,7 @@
 // edit: refresh, visibility, filters, values, master/detail, sums, exports and text messages.
 #include "grid/CGridCtrl.h"
 
+#include "foundation/ParamFilling.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/MasterKeys.h"
@@ -288,16 +289,16 @@ QString CGridCtrl::CollectMasterValues(const QString &relation) const
 
 LRESULT CGridCtrl::OnFuzzyFilter(MessageArgs *args)
 {
-    QString condition = args->Value;
-    const QStringList names = ExtractParamNames(condition).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (const QString &name : names) {
-        bool answered = false;
-        const QString value = ParentValue(name, &answered);
-        // A typed value can only be a value: quotes are doubled where it stands quoted, and bare
-        // it must be a number.
-        if (answered)
-            ReplaceWholeWordLiteral(condition, QStringLiteral("?") + name, value, ParamLiteral::Sql);
-    }
+    // A typed value can only be a value: quotes are doubled where it stands quoted, and bare it
+    // must be a number.
+    const QString condition = FillAskedReferences(
+        args->Value,
+        [this](const QString &name) -> std::optional<QString> {
+            bool answered = false;
+            const QString value = ParentValue(name, &answered);
+            return answered ? std::optional<QString>(value) : std::nullopt;
+        },
+        ParamLiteral::Sql);
     args->Value = condition;
     if (condition.contains(QLatin1String("%%"))) {
         ShowBox(QStringLiteral("模糊查询不能为空"), QStringLiteral("警告"));

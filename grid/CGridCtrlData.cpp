@@ -290,48 +290,34 @@ void CGridCtrl::RequestData()
         return;
     }
 
+    // The statement is filled in one pass over the designer's text: its references and the
+    // user built-ins. A value is never read as a reference or a built-in, and a reference that
+    // gets no value is found in the designer's text, not in what the values hold.
     bool keysAsParams = false;
+    QStringList unfilled;
+    auto fill = [&](const ReferenceLookup &lookup) {
+        WorkingSQL = FillReferences(SQLText, {lookup, {}, UserBuiltIns()}, ParamLiteral::Sql, &unfilled);
+    };
     if (GridType == 1) {
-        WorkingSQL = SQLText;
-        if (WorkingSQL.contains(QLatin1Char('?'))) {
-            for (const QDomElement &item : rootItems(KeyConditionText)) {
-                const QString key = item.attribute(QStringLiteral("KEY"));
-                const int type = item.attribute(QStringLiteral("TYPE")).toInt();
-                // Master values from outside become literals where they stand. The search goes
-                // on after what it put in, which may itself hold the name.
-                const QString name = QStringLiteral("?") + key;
-                const QString value = item.text();
-                qsizetype pos;
-                qsizetype from = 0;
-                while ((pos = WorkingSQL.indexOf(name, from)) >= 0) {
-                    const QString literal = item.hasAttribute(QStringLiteral("TYPE"))
-                            && !IsQuotedKeyType(type) && IsPlainNumber(value)
-                        ? value
-                        : LiteralAt(WorkingSQL, pos, value, ParamLiteral::Sql);
-                    WorkingSQL.replace(pos, name.size(), literal);
-                    from = pos + literal.size();
-                }
+        // Master values from outside become literals where they stand.
+        NamedValues keys;
+        for (const QDomElement &item : rootItems(KeyConditionText)) {
+            const QString key = item.attribute(QStringLiteral("KEY"));
+            if (!key.isEmpty() && SQLText.contains(ParamMarker)) {
+                keys.insert(key, item.text());
                 keysAsParams = true;
             }
         }
+        fill(keys.lookup());
     } else if (refill) {
-        WorkingSQL = SQLText;
         UsedParams.clear();
-        if (WorkingSQL.contains(QLatin1Char('?'))) {
-            if (ParamSource == 1) {
-                const QStringList names = ExtractParamNames(WorkingSQL).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-                for (const QString &name : names) {
-                    const QString value = ParentValue(name);
-                    const QString marker = QStringLiteral("?") + name;
-                    qsizetype pos;
-                    qsizetype from = 0;
-                    while ((pos = WorkingSQL.indexOf(marker, from)) >= 0) {
-                        const QString literal = LiteralAt(WorkingSQL, pos, value, ParamLiteral::Sql);
-                        WorkingSQL.replace(pos, marker.size(), literal);
-                        from = pos + literal.size();
-                    }
-                }
-            } else if (!PresetValues.isEmpty()) {
+        if (!SQLText.contains(ParamMarker)) {
+            fill({});
+        } else if (ParamSource == 1) {
+            fill([this](const QString &name) -> std::optional<QString> { return ParentValue(name); });
+        } else {
+            QString record;
+            if (!PresetValues.isEmpty()) {
                 QDomDocument doc;
                 QDomElement root = doc.createElement(QStringLiteral("Contents"));
                 doc.appendChild(root);
@@ -343,9 +329,8 @@ void CGridCtrl::RequestData()
                     e.appendChild(doc.createTextNode(XmlCarriableText(item.text())));
                     root.appendChild(e);
                 }
-                UsedParams = SubstituteParamsFromData(WorkingSQL, doc.toString(-1));
+                record = doc.toString(-1);
             } else {
-                QString record;
                 const int modelId = ParWndID.section(QLatin1Char('-'), 1, 1).toInt();
                 QPointer<CGridCtrl> self(this);
                 const int answer = RunPopupWindow(modelId, QString(), &record);
@@ -357,19 +342,21 @@ void CGridCtrl::RequestData()
                     DrawState = 0;
                     return;
                 }
-                UsedParams = SubstituteParamsFromData(WorkingSQL, record);
             }
+            NamedValues used;
+            if (ReadDataDocumentValues(record, &used))
+                UsedParams = UsedValuesDocument(SQLText, used);
+            fill(used.lookup());
         }
     }
 
-    if (WorkingSQL.contains(QLatin1Char('?'))) {
+    if (!unfilled.isEmpty()) {
         // The grid shows itself empty, also while the box is up, not an unpainted area.
         DrawState = 0;
         viewport()->update();
         ReportMissingParams();
         return;
     }
-    ReplaceUserMacros(WorkingSQL, ParamLiteral::Sql);
 
     auto request = std::make_unique<CSendData>();
     request->Command = REQ_QUERY;

@@ -116,12 +116,15 @@ void CGridCtrl::RunRowOperationAt(int operation, int row)
     QPointer<CGridCtrl> self(this);
     for (QDomElement item = doc.documentElement().firstChildElement(QStringLiteral("ITEM")); !item.isNull();
          item = item.nextSiblingElement(QStringLiteral("ITEM"))) {
-        QString text = item.text();
         const QString receiver = item.attribute(QStringLiteral("ACCEPT"));
         const int condition = LeadingInt(item.attribute(QStringLiteral("SENDCON")));
         const int type = LeadingInt(item.attribute(QStringLiteral("MESSAGETYPE")));
-        for (const QString &name : ExtractParamNames(text).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            ReplaceWholeWord(text, QStringLiteral("?") + name, self ? GetFieldValue(name, row) : QString(), 0);
+        const QString text = FillAskedReferences(
+            item.text(),
+            [&](const QString &name) -> std::optional<QString> {
+                return self ? GetFieldValue(name, row) : QString();
+            },
+            ParamLiteral::AsWritten);
         const bool send = condition == 0 || (condition == 1 && success) || (condition == 2 && !success);
         if (!send || !self)
             return;

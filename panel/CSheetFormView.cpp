@@ -85,7 +85,8 @@ LRESULT CSheetFormView::OnRefreshSheet(const SheetRecord *record)
 {
     PanelEngine &p = m_panel;
     if (record) {
-        if (record->moduleId == p.ModelId)
+        // The same window again is rebuilt only when its design was saved since it was built.
+        if (record->moduleId == p.ModelId && !p.StoredDesignChanged())
             return 0;
         p.ModelId = record->moduleId;
         p.Caption = record->moduleName;

@@ -2,6 +2,7 @@
 // its actions, and the action's result goes back to the sender. Codes outside the table answer 0.
 #include "panel/PanelEngine.h"
 
+#include "foundation/ParamFilling.h"
 #include "controls/CCheckButton.h"
 #include "controls/CCheckListBoxCh.h"
 #include "controls/CDateTimeCtrlCh.h"
@@ -195,15 +196,15 @@ bool PanelEngine::IsControlReference(const QString &text) const
 
 LRESULT PanelEngine::ApplyFuzzyFilter(const QString &value)
 {
-    QString condition = value;
-    const QStringList names = ExtractParamNames(condition).split(u';', Qt::SkipEmptyParts);
-    for (const QString &name : names) {
-        bool answered = false;
-        const QString answer = AskWindowValue(window(), name, &answered);
-        // An answered value can only be a value in the condition: quotes doubled inside quotes.
-        if (answered)
-            ReplaceWholeWordLiteral(condition, QStringLiteral("?") + name, answer, ParamLiteral::Sql);
-    }
+    // An answered value can only be a value in the condition: quotes doubled inside quotes.
+    const QString condition = FillAskedReferences(
+        value,
+        [this](const QString &name) -> std::optional<QString> {
+            bool answered = false;
+            const QString answer = AskWindowValue(window(), name, &answered);
+            return answered ? std::optional<QString>(answer) : std::nullopt;
+        },
+        ParamLiteral::Sql);
     if (condition.contains(QLatin1String("%%"))) {
         platform::prompt().messageBox(window(), QStringLiteral("模糊查询不能为空"),
                                       QStringLiteral("警告"), platform::MB_OK);

@@ -119,8 +119,13 @@ void PanelEngine::RequestData(int firstFill)
 
 bool PanelEngine::fillSqlParameters()
 {
+    // The references are filled in one pass; one without a value is found in the designer's
+    // statement, never in a value.
+    const QString designed = DataSql;
+    QStringList unfilled;
     if (!OpenParams.isEmpty()) {
-        ParamValues = SubstituteParamsFromData(DataSql, presetAsDataDocument(OpenParams));
+        ParamValues = SubstituteParamsFromData(DataSql, presetAsDataDocument(OpenParams), ParamLiteral::Sql,
+                                               &unfilled);
         OpenParams.clear();
     } else {
         QString collected;
@@ -129,9 +134,11 @@ bool PanelEngine::fillSqlParameters()
             PostMessage(window(), WM_DATACHANGE, MT_CLOSE, 0);
             return false;
         }
-        ParamValues = SubstituteParamsFromData(DataSql, collected);
+        ParamValues = SubstituteParamsFromData(DataSql, collected, ParamLiteral::Sql, &unfilled);
     }
-    if (DataSql.contains(u'?')) {
+    if (ParamValues.isEmpty()) // no readable values at all
+        unfilled = UnfilledReferences(designed, {[](const QString &) { return std::optional<QString>(); }, {}, {}});
+    if (!unfilled.isEmpty()) {
         SendDebugText(QStringLiteral("参数不全:") + DataSql);
         platform::prompt().messageBox(window(), QStringLiteral("参数不全,不能访问数据源.请检查参数设置"),
                                       res::AFX_IDS_APP_TITLE, platform::MB_OK);

@@ -21,13 +21,9 @@ bool PanelEngine::LoadDesign()
     if (ModelId < 1)
         return false;
     SendStartupTextEx(0, QStringLiteral("正在生成对话框..."));
-    CSendData request;
-    request.Command = REQ_QUERY;
-    request.Route = 0;
-    request.BinaryAsBuffers = 1;
-    request.Sql = QStringLiteral("select NodeType,ShowObject from  model where id=%1").arg(ModelId);
     CGetData reply;
-    if (!SendRequest(reply, request) || reply.Status != 1)
+    LoadedDesign.clear();
+    if (!QueryStoredDesign(ModelId, &reply))
         return false;
 
     const StoredDesignRow row = ReadStoredDesignRow(reply.DataXml);
@@ -44,8 +40,10 @@ bool PanelEngine::LoadDesign()
         return noDesign();
 
     std::unique_ptr<CDlgFile1> root;
-    if (const QByteArray *bytes = ReplyBufferBytes(reply, row.bufIndex))
+    if (const QByteArray *bytes = ReplyBufferBytes(reply, row.bufIndex)) {
         root = ObjectAs<CDlgFile1>(BytesToObject(*bytes));
+        LoadedDesign = *bytes;
+    }
     if (!root)
         return false;
 
@@ -62,6 +60,19 @@ bool PanelEngine::LoadDesign()
         PostMessage(g_hMainWnd, WM_NODESTROY, WPARAM(ModelId), LPARAM(ViewLock));
     }
     return true;
+}
+
+bool PanelEngine::StoredDesignChanged() const
+{
+    if (ModelId < 1)
+        return false;
+    CGetData reply;
+    if (!QueryStoredDesign(ModelId, &reply))
+        return false;
+    const StoredDesignRow row = ReadStoredDesignRow(reply.DataXml);
+    const QByteArray *bytes = row.parsed && row.hasShowObject ? ReplyBufferBytes(reply, row.bufIndex)
+                                                              : nullptr;
+    return bytes && *bytes != LoadedDesign;
 }
 
 void PanelEngine::copyWindowRecord(const CDlgFile1 &root)

@@ -8,6 +8,7 @@
 #include "panel/PanelHost.h"
 #include "platform/WinTypes.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -42,6 +43,7 @@ public:
     int ModelId = -1;
     QString WindowName;
     QString Caption;
+    QByteArray LoadedDesign; // the stored design the controls were built from
     int WindowType = 0;
     int MasterTarget = 0;
     int ShowType = 0; // 0 as a tab, 1 as a dialog
@@ -102,6 +104,9 @@ public:
     // Loads the design of ModelId, sets up the host and builds the controls. TRUE when a design
     // was built. The tab page reports the view lock to the main window.
     bool LoadDesign();
+    // Whether the stored design of ModelId differs from the one this panel was built from (a
+    // designer saved it meanwhile).
+    bool StoredDesignChanged() const;
     void CreateControls(const std::vector<std::unique_ptr<CDlgFile1>> &records, QWidget *parent,
                         QList<CtrlEntry> *list, const DesignScale &scale);
     // The logged-in user's rights on single controls of this window, sent to them by name.

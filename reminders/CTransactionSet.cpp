@@ -1,6 +1,7 @@
 #include "reminders/CTransactionSet.h"
 
 #include "foundation/WholeWords.h"
+#include "reminders/core/ReminderEngine.h"
 #include "platform/Prompt.h"
 #include "reminders/ParameterList.h"
 #include "shell/OkCancelRow.h"
@@ -159,16 +160,17 @@ void CTransactionSet::OnOK()
     values.RunCircle = QString::number(period);
     if (values.SQLText.contains(QLatin1Char('?'))) {
         const ParameterValues rows = ParameterRows(m_parameters);
-        QString filled = values.SQLText;
         for (const auto &[name, value] : rows) {
             // Each name becomes an element of the parameter document.
             if (!IsXmlElementName(name))
                 return void(warn(QStringLiteral("参数名称\"%1\"不能用作参数名,请以字母或汉字开头,只用字母、数字、汉字和下划线").arg(name)));
-            ReplaceWholeWord(filled, QLatin1Char('?') + name, value, 0);
         }
-        if (filled.contains(QLatin1Char('?')))
-            return void(warn(QStringLiteral("请设置好参数")));
+        // Every reference of the query needs a value; what a value holds is never a reference.
         values.Parameter = WriteParameterDocument(rows);
+        QStringList unfilled;
+        FillStoredParameters(values.SQLText, values.Parameter, &unfilled);
+        if (!unfilled.isEmpty())
+            return void(warn(QStringLiteral("请设置好参数")));
     }
     values.StartTime = m_start->dateTime().toString(kStartFormat);
     m_values = values;

@@ -87,16 +87,13 @@ QString EvaluateFilterFunction(CDbConnection &connection, const QString &conditi
     return out;
 }
 
-QString FillStoredParameters(const QString &sqlText, const QString &parameterDocument)
+QString FillStoredParameters(const QString &sqlText, const QString &parameterDocument,
+                             QStringList *unfilled)
 {
-    QString sql = sqlText;
-    const ParameterValues values = ReadParameterDocument(parameterDocument);
-    for (const QString &name : QueryParameterNames(sqlText)) {
-        const QString value = StoredParameter(values, name);
-        if (!value.isNull())
-            ReplaceWholeWord(sql, QLatin1Char('?') + name, value, 0);
-    }
-    return sql;
+    NamedValues values;
+    for (const auto &[name, value] : ReadParameterDocument(parameterDocument))
+        values.insert(name, value);
+    return FillReferences(sqlText, {values.lookup(), {}, {}}, ParamLiteral::Sql, unfilled);
 }
 
 ReminderEngine::ReminderEngine(SharedConnection connection, ReminderClock &clock,
@@ -162,9 +159,11 @@ bool ReminderEngine::Arm(const AutoRuntime &row)
     ArmedTransaction transaction;
     static_cast<AutoRuntime &>(transaction) = row;
     transaction.PeriodSeconds = transaction.TimerSeconds = qint64(row.RunCircle) * 60;
-    if (!transaction.Parameter.isEmpty() && transaction.SQLText.contains(QLatin1Char('?')))
-        transaction.SQLText = FillStoredParameters(transaction.SQLText, transaction.Parameter);
-    if (transaction.SQLText.contains(QLatin1Char('?')))
+    // A reference without a stored value leaves the transaction unarmed; what the stored values
+    // hold ("?" included) goes in as literals and never counts as a reference.
+    QStringList unfilled;
+    transaction.SQLText = FillStoredParameters(transaction.SQLText, transaction.Parameter, &unfilled);
+    if (!unfilled.isEmpty())
         return false;
     const QDateTime current = now();
     if (!transaction.StartTime.isValid()) {
@@ -306,22 +305,22 @@ ReminderEngine::Delivery ReminderEngine::deliver(const ArmedTransaction &transac
             return delivery;
         tip.replace(QLatin1String("Count()"), QString::number(count));
     } else if (tip.contains(QLatin1Char('?'))) {
-        for (const QString &name : QueryParameterNames(tip)) {
+        // One pass over the designer's tip: a field value that holds "?name" stays as read.
+        bool empty = false;
+        const ReferenceLookup fields = [&](const QString &name) -> std::optional<QString> {
             QString value;
             if (name == QLatin1String("Count")) {
                 int count = 0;
                 records.GetFieldInt(name, count);
-                if (count < 1) {
-                    tip.clear();
-                    break;
-                }
-                value = QString::number(count);
-            } else {
-                records.GetFieldString(name, value);
+                if (count < 1)
+                    empty = true;
+                return QString::number(count);
             }
-            ReplaceWholeWord(tip, QLatin1Char('?') + name, value, 0);
-        }
-        if (tip.isEmpty())
+            records.GetFieldString(name, value);
+            return value;
+        };
+        tip = FillReferences(tip, {fields, {}, {}}, ParamLiteral::AsWritten);
+        if (empty || tip.isEmpty())
             return delivery;
     }
     delivery.send = true;

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -112,5 +113,8 @@ QString FillDeliveryCondition(const QString &postFilter, const QString &userName
 // Replaces the condition's first ?function(arguments) call by the first column of its statement's
 // first record; the condition unchanged when there is no call or the statement does not open.
 QString EvaluateFilterFunction(CDbConnection &connection, const QString &condition);
-// The parameter names of text that the document holds, filled in as whole words.
-QString FillStoredParameters(const QString &sqlText, const QString &parameterDocument);
+// The query with each ?name reference that the parameter document holds (names in any case)
+// replaced, in one pass, by the SQL literal of its stored value: a value is never SQL. The
+// references without a stored value stay and are listed in unfilled.
+QString FillStoredParameters(const QString &sqlText, const QString &parameterDocument,
+                             QStringList *unfilled = nullptr);

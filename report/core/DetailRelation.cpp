@@ -47,11 +47,10 @@ QString SubstituteRelation(const QString &sql, const QString &relation, CADOReco
     QStringList masters;
     QStringList details;
     SplitRelation(relation, &masters, &details);
-    QString out = sql;
+    NamedValues values;
     for (qsizetype i = 0; i < masters.size(); ++i)
-        ReplaceWholeWordLiteral(out, ParamMarker + details.at(i), masterValue(master, masters.at(i)),
-                                ParamLiteral::Sql);
-    return out;
+        values.insert(details.at(i), masterValue(master, masters.at(i)));
+    return FillReferences(sql, {values.lookup(), {}, {}}, ParamLiteral::Sql);
 }
 
 QString BuildRelationFilter(const QString &relation, CADORecordset &master)

@@ -66,12 +66,26 @@ QString FillTicket(const QString &actionText, const CReportBand &page)
     std::stable_sort(cells.begin(), cells.end(), [](const CReportCell *a, const CReportCell *b) {
         return a->Field.size() > b->Field.size();
     });
-    QString filled = actionText;
-    for (const CReportCell *cell : cells) {
-        const QString placeholder = u'?' + cell->Field;
-        if (filled.contains(placeholder))
-            filled.replace(placeholder, xmlEscaped(cell->Picture));
+    // One pass over the action text: a cell's value that holds another placeholder stays.
+    QString filled;
+    qsizetype copied = 0;
+    for (qsizetype at = actionText.indexOf(u'?'); at >= 0; at = actionText.indexOf(u'?', at)) {
+        const CReportCell *match = nullptr;
+        for (const CReportCell *cell : cells)
+            if (QStringView(actionText).mid(at + 1).startsWith(cell->Field)) {
+                match = cell;
+                break;
+            }
+        if (!match) {
+            ++at;
+            continue;
+        }
+        filled += QStringView(actionText).mid(copied, at - copied);
+        filled += xmlEscaped(match->Picture);
+        at += 1 + match->Field.size();
+        copied = at;
     }
+    filled += QStringView(actionText).mid(copied);
     return filled;
 }
 

@@ -14,19 +14,23 @@
 #include "controls/CColorListCtrl.h"
 #include "reminders/CTransactionTip.h"
 #include "reminders/ReminderWindows.h"
+#include "reminders/core/ParameterDocument.h"
 #include "reminders/core/ReminderClock.h"
+#include "reminders/core/ReminderEngine.h"
 #include "shell/CStatusbarAnimate.h"
 #include "shell/FrameParts.h"
 #include "shell/SoundPlayer.h"
 #include "sms/core/GsmModem.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
+#include "tests/common/ParamValueCases.h"
 #include "tests/sms/FakeModem.h"
 #include "sms/outbox/SmsOutboxFile.h"
 
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -212,6 +216,54 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!frame->Animation()->IsPlaying(), 30000);
         tip->findChild<QAbstractButton *>(QStringLiteral("1006"))->click();
         QVERIFY(!tip->isVisible());
+    }
+
+    // 参数设置: whatever the user types as a parameter is stored as typed and, when the
+    // transaction is armed at the next login, goes into its query as a value: the query runs
+    // (or finds nothing) and changes nothing.
+    void parameterSettingKeepsTheValue_data() { addParamValueRows(); }
+    void parameterSettingKeepsTheValue()
+    {
+        QFETCH(QString, value);
+        CDbConnection &db = frame->DataGateway().DataService().Connection();
+        const QString sql = QStringLiteral("select Name from Stock where ID=?p");
+        QVERIFY(db.Execute(QStringLiteral("update Auto set SQLText=%1, Parameter='' where AutoID=1")
+                               .arg(SqlStringLiteral(sql))));
+        auto designers = [&db] {
+            CADORecordset rs(&db);
+            return rs.OpenQuery(QStringLiteral("select count(*) from UserOption where MayDesign<>0"))
+                ? rs.GetFieldTextAt(0, 0, 1) : QStringLiteral("<no answer>");
+        };
+        const QString before = designers();
+        frame->OnCommand(CMainFrame::ID_AUTO_TRANSACTIONS);
+        CTransactionTip *tip = manager();
+        QVERIFY(tip && tip->isVisible());
+        tip->List()->selectRow(0);
+        prompt->boxes.clear();
+        prompt->dialogs.enqueue([&value](QObject *object) {
+            auto *dialog = qobject_cast<QDialog *>(object);
+            auto *list = dialog ? dialog->findChild<QTableWidget *>() : nullptr;
+            if (!list || list->rowCount() != 1 || list->item(0, 0)->text() != QLatin1String("p"))
+                return int(QDialog::Rejected);
+            list->item(0, 1)->setText(value);
+            dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
+            return dialog->result();
+        });
+        tip->findChild<QAbstractButton *>(QStringLiteral("1007"))->click();
+        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("参数设置成功,在重启程序后将启用")});
+        prompt->boxes.clear();
+        tip->findChild<QAbstractButton *>(QStringLiteral("1006"))->click();
+
+        CADORecordset stored(&db);
+        QVERIFY(stored.OpenQuery(QStringLiteral("select SQLText, Parameter from Auto where AutoID=1")));
+        const QString parameter = stored.GetFieldTextAt(1, 0, 1);
+        QCOMPARE(ReadParameterDocument(parameter), (ParameterValues{{QStringLiteral("p"), value}}));
+        QStringList unfilled;
+        const QString armed = FillStoredParameters(stored.GetFieldTextAt(0, 0, 1), parameter, &unfilled);
+        QVERIFY(unfilled.isEmpty());
+        CADORecordset run(&db);
+        QVERIFY2(run.OpenQuery(armed), qPrintable(armed));
+        QCOMPARE(designers(), before);
     }
 
     // 短信平台: a typed message is queued and lumo-sms sends it to the modem.

@@ -3,6 +3,7 @@
 #include "foundation/ParamFilling.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/Session.h"
+#include "tests/common/ParamValueCases.h"
 
 #include <QTest>
 #include <QXmlStreamReader>
@@ -117,14 +118,16 @@ private slots:
         QCOMPARE(IsPlainNumber(value), number);
     }
 
-    // One pass over the text: whole words only, each value a literal for its place, and a value
+    // One pass over the text: whole names wherever they stand, in any case, each value a literal for its place, and a value
     // never searched again.
     void referencesInOnePass_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("filled");
         QTest::newRow("bare and quoted") << "a=?a and b='?a'" << "a='x''y' and b='x''y'";
-        QTest::newRow("whole words") << "?a ?ab x?a ?a:b" << "'x''y' 7 x?a ?a:b";
+        QTest::newRow("whole names") << "?a ?ab ?a:b" << "'x''y' 7 ?a:b";
+        QTest::newRow("wherever the marker stands") << "x?a 客?A" << "x'x''y' 客'x''y'";
+        QTest::newRow("names in any case") << "?A ?Ab" << "'x''y' 7";
         QTest::newRow("a value that looks like a reference") << "?c=?ab" << "'?ab'=7";
         QTest::newRow("unknown name stays") << "?z and ?a" << "?z and 'x''y'";
         QTest::newRow("marker alone and doubled") << "? ??a" << "? ?'x''y'";
@@ -135,6 +138,49 @@ private slots:
         QFETCH(QString, filled);
         const QHash<QString, QString> values{{"a", "x'y"}, {"ab", "7"}, {"c", "?ab"}};
         QCOMPARE(ReplaceReferencesLiteral(text, u'?', values, ParamLiteral::Sql), filled);
+    }
+
+    // Every reference of a designer's text is filled in one pass: names in any case, wherever the
+    // marker stands (also after a Chinese character), built-ins only where the designer wrote
+    // them; a value stays exactly as given, whatever it holds.
+    void fillReferencesKeepsValues_data() { addParamValueRows(); }
+    void fillReferencesKeepsValues()
+    {
+        QFETCH(QString, value);
+        NamedValues question;
+        question.insert(QStringLiteral("MEMO"), value);
+        question.insert(QStringLiteral("CUSTOMER"), QStringLiteral("客0"));
+        NamedValues tilde;
+        tilde.insert(QStringLiteral("ORDERNO"), QStringLiteral("T-00"));
+        const ReferenceSources sources{question.lookup(), tilde.lookup(),
+                                       {{QStringLiteral("CurUser()"), QStringLiteral("管理员")}}};
+        const QString text = QStringLiteral("[?MEMO ?memo 您好?Memo,~orderno CurUser() ?CUSTOMER]");
+        QStringList unfilled;
+        QCOMPARE(FillReferences(text, sources, ParamLiteral::AsWritten, &unfilled),
+                 QStringLiteral("[%1 %1 您好%1,T-00 管理员 客0]").arg(value));
+        QVERIFY(unfilled.isEmpty());
+
+        // As SQL each value is one literal: a quoted text, or a plain number.
+        const QString sql = FillReferences(QStringLiteral("values(?MEMO, '?MEMO')"), sources, ParamLiteral::Sql);
+        const QString quoted = SqlStringLiteral(value);
+        QCOMPARE(sql, QStringLiteral("values(%1, %2)").arg(IsPlainNumber(value) ? value : quoted, quoted));
+    }
+
+    // Unfilled references are found in the designer's text, never in a value.
+    void unfilledReferences()
+    {
+        NamedValues values;
+        values.insert(QStringLiteral("a"), QStringLiteral("why? ?b ~c"));
+        const ReferenceSources sources{values.lookup(), {}, {}};
+        QCOMPARE(UnfilledReferences(QStringLiteral("?A and '?a'"), sources), QStringList());
+        QCOMPARE(UnfilledReferences(QStringLiteral("?a ?b 客?c ?b ? x"), sources),
+                 (QStringList{QStringLiteral("?b"), QStringLiteral("?c")}));
+        // Without a lookup for "~", "~" references are not asked about.
+        QCOMPARE(UnfilledReferences(QStringLiteral("~x ?a"), sources), QStringList());
+        QStringList unfilled;
+        QCOMPARE(FillReferences(QStringLiteral("?a ?z"), sources, ParamLiteral::AsWritten, &unfilled),
+                 QStringLiteral("why? ?b ~c ?z"));
+        QCOMPARE(unfilled, QStringList{QStringLiteral("?z")});
     }
 
     void substituteFromData()

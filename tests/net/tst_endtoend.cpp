@@ -15,6 +15,7 @@
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/NoDesignRightCases.h"
+#include "tests/common/ParamValueCases.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/data/service/ServiceTestText.h"
 #include "tests/data/service/StoredValueCases.h"
@@ -25,6 +26,7 @@
 #include "data/SocketIo.h"
 #include "server/core/LumoServer.h"
 #include "sms/outbox/SmsServiceLock.h"
+#include "foundation/SafeLiteral.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -1431,6 +1433,77 @@ private slots:
         QCOMPARE(PageListPageCount(pages.DataXml), 1);
         QVERIFY2(pages.DataXml.contains(QStringLiteral(">O'Brien</I>")), qPrintable(pages.DataXml));
         QVERIFY(pages.DataXml.contains(QStringLiteral(">螺丝</I>")));
+    }
+
+    // Through the server, as a user without the design right: a typed value reaches a trigger
+    // (names in any case, "~" from the stored row), a SQL calculation and a button's statement
+    // exactly as typed, whatever it holds, and the design rights stay as they were.
+    void valuesStayValuesThroughTheServer_data() { addParamValueRows(); }
+    void valuesStayValuesThroughTheServer()
+    {
+        QFETCH(QString, value);
+        const QString trigger = QStringLiteral("insert into TheTrigger(ID,CtrlName,STime,Name,SQLText) "
+                                               "values(901,'Orders',%1,'t',%2)");
+        const int admin = asAdmin(
+            {QStringLiteral("drop table if exists Orders"), QStringLiteral("drop table if exists TLog"),
+             QStringLiteral("create table Orders(ID int primary key, ORDERNO varchar(50), "
+                            "CUSTOMER varchar(50), MEMO varchar(200), Note varchar(400))"),
+             QStringLiteral("create table TLog(Kind varchar(20), V1 varchar(400), V2 varchar(400), "
+                            "V3 varchar(400))"),
+             QStringLiteral("delete from TheTrigger where ID=901"),
+             QStringLiteral("delete from SQLCal where ID=901"),
+             trigger.arg(5).arg(SqlStringLiteral(
+                 "insert into TLog(Kind,V1,V2,V3) values('add', ?MEMO, '?Memo', ?Customer)")),
+             trigger.arg(6).arg(SqlStringLiteral(
+                 "insert into TLog(Kind,V1,V2,V3) values('upd', ~memo, ?MEMO, '~ORDERNO')")),
+             QStringLiteral("insert into SQLCal(ID,CtrlName,STime,Name,Command,Shift,Result) "
+                            "values(901,'Orders',6,'c',%1,'Note=R','Orders')")
+                 .arg(SqlStringLiteral("select ?MEMO || '|' || ?Customer as R"))});
+        QVERIFY(admin > 0);
+        const QString rights =
+            adminValue(QStringLiteral("select count(*) from UserOption where MayDesign<>0"));
+        const int clerk = newUser(QStringLiteral("params"), QStringLiteral("007"), 0);
+        QVERIFY(clerk > 0);
+
+        CSendData add = request(REQ_ADD_RECORD);
+        add.TableName = QStringLiteral("Orders");
+        add.KeyField = QStringLiteral("ID");
+        add.Param = 901;
+        add.CtrlName = QStringLiteral("Orders");
+        add.RunTriggers = 1;
+        add.RunSqlCal = 1;
+        add.Contents = contents({{QStringLiteral("ID"), QStringLiteral("1")},
+                                 {QStringLiteral("ORDERNO"), QStringLiteral("T-00")},
+                                 {QStringLiteral("CUSTOMER"), QStringLiteral("客'0")},
+                                 {QStringLiteral("MEMO"), value}});
+        auto reply = sendAs(clerk, add);
+        QVERIFY2(reply->Status == REPLY_OK, qPrintable(reply->Message));
+        CSendData update = add;
+        update.Command = REQ_UPDATE_RECORD;
+        update.KeyValue = QStringLiteral("1");
+        update.Contents = contents({{QStringLiteral("MEMO"), QStringLiteral("新")}});
+        reply = sendAs(clerk, update);
+        QVERIFY2(reply->Status == REPLY_OK, qPrintable(reply->Message));
+        CSendData button = request(REQ_EXECUTE_SQL,
+                                   QStringLiteral("insert into TLog(Kind,V1,V2) values('btn', ?Edit0, '?edit0')"));
+        button.Contents = contents({{QStringLiteral("Edit0"), value}});
+        reply = sendAs(clerk, button);
+        QVERIFY2(reply->Status == REPLY_OK, qPrintable(reply->Message));
+
+        const auto logged = [](const char *kind, const char *column) {
+            return adminValue(QStringLiteral("select %1 from TLog where Kind='%2'").arg(column, kind));
+        };
+        QCOMPARE(logged("add", "V1"), value);
+        QCOMPARE(logged("add", "V2"), value);
+        QCOMPARE(logged("add", "V3"), QStringLiteral("客'0"));
+        QCOMPARE(logged("upd", "V1"), value);
+        QCOMPARE(logged("upd", "V2"), QStringLiteral("新"));
+        QCOMPARE(logged("upd", "V3"), QStringLiteral("T-00"));
+        QCOMPARE(logged("btn", "V1"), value);
+        QCOMPARE(logged("btn", "V2"), value);
+        QCOMPARE(adminValue(QStringLiteral("select count(*) from TLog")), QStringLiteral("3"));
+        QCOMPARE(adminValue(QStringLiteral("select Note from Orders")), value + QStringLiteral("|客'0"));
+        QCOMPARE(adminValue(QStringLiteral("select count(*) from UserOption where MayDesign<>0")), rights);
     }
 
     void cleanupTestCase()

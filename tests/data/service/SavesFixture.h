@@ -48,6 +48,21 @@ inline QStringList elementTexts(const QString &document, const QString &name)
     return out;
 }
 
+// A record save of a control of a window that runs its triggers and SQL calculations.
+inline CSendData saveRequest(int command, const QString &table, const QString &keyField, int window,
+                             const QString &control)
+{
+    CSendData request;
+    request.Command = command;
+    request.TableName = table;
+    request.KeyField = keyField;
+    request.Param = window;
+    request.CtrlName = control;
+    request.RunTriggers = 1;
+    request.RunSqlCal = 1;
+    return request;
+}
+
 // Bill (counter key), Lines (detail rows of a bill), Person (text key), TrigLog (what the
 // trigger scripts saw); the trigger and calculation tables emptied; System with one row.
 inline bool createBills(CLocalDataService *svc, bool postgres)

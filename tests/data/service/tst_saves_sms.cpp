@@ -5,13 +5,9 @@
 #include "data/CGetData.h"
 #include "data/RequestCode.h"
 #include "data/SmsOutbox.h"
-#include "data/SmsServiceStarter.h"
-#include "tests/common/TempHome.h"
 #include "tests/data/service/SavesFixture.h"
-#include "foundation/ProcessFacts.h"
+#include "tests/data/service/SmsOutboxFixture.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTest>
 
 using namespace saves;
@@ -22,15 +18,8 @@ constexpr int kWindow = 21;
 
 CSendData customerRequest(int command)
 {
-    CSendData request;
-    request.Command = command;
-    request.TableName = QStringLiteral("Customer");
-    request.KeyField = QStringLiteral("id");
-    request.Param = kWindow;
-    request.CtrlName = QStringLiteral("Customer");
-    request.RunTriggers = 1;
-    request.RunSqlCal = 1;
-    return request;
+    return saveRequest(command, QStringLiteral("Customer"), QStringLiteral("id"), kWindow,
+                       QStringLiteral("Customer"));
 }
 
 } // namespace
@@ -38,14 +27,9 @@ CSendData customerRequest(int command)
 class TestSavesSms : public QObject {
     Q_OBJECT
     ServiceDb m_db;
-    TempHome m_home;
-    std::unique_ptr<CDbConnection> m_outbox; // the test's own view of the outbox
-    int m_starts = 0;
+    SmsOutboxFixture m_sms;
 
-    QStringList outboxRows()
-    {
-        return servicetest::rows(*m_outbox, QStringLiteral("select Mbno,Msg,Report from OutBox order by ID"), 0);
-    }
+    QStringList outboxRows() { return m_sms.rows(); }
 
     std::unique_ptr<CGetData> run(CLocalDataService *svc, CSendData &request)
     {
@@ -62,36 +46,11 @@ class TestSavesSms : public QObject {
 
 private slots:
     void initTestCase_data() { addEngineRows(); }
-    void initTestCase()
-    {
-        g_process.ProgramDir = m_home.path();
-        QVERIFY(QDir().mkpath(m_home.file(QStringLiteral("Assist/SMS"))));
-        QFile program(m_home.file(QStringLiteral("lumo-sms")));
-        QVERIFY(program.open(QIODevice::WriteOnly));
-        const QString connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
-                                   + m_home.file(QStringLiteral("Assist/SMS/Data.mdb"));
-        adodb::AdoConnection::createDatabase(connection);
-        m_outbox = std::make_unique<CDbConnection>();
-        QVERIFY(m_outbox->Open(connection));
-        QVERIFY(servicetest::exec(*m_outbox, QStringLiteral(
-            "Create Table OutBox(ID integer PRIMARY KEY AUTOINCREMENT,Mbno Text(255),Msg Memo,Report int)")));
-        m_db.configureServices([this](CLocalDataService &service) {
-            service.SmsStarter().SetControl({[](const QString &) { return false; },
-                                             [this](const QString &, const QStringList &) {
-                                                 ++m_starts;
-                                                 return true;
-                                             },
-                                             m_home.path()});
-        });
-    }
-    void init()
-    {
-        g_process.ProgramDir = m_home.path();
-        QVERIFY(servicetest::exec(*m_outbox, QStringLiteral("delete from OutBox")));
-    }
+    void initTestCase() { QVERIFY(m_sms.setUp(m_db)); }
+    void init() { QVERIFY(m_sms.reset()); }
     void cleanupTestCase()
     {
-        m_outbox.reset();
+        m_sms.outbox.reset();
         m_db.reset();
     }
 
@@ -111,7 +70,7 @@ private slots:
         QVERIFY(addRule(svc, QStringLiteral("Customer"), 6, QStringLiteral("~name 改为 ?name")));
         QVERIFY(addRule(svc, QStringLiteral("Customer"), 7, QStringLiteral("再见 ~name")));
         QVERIFY(addRule(svc, QStringLiteral("Other"), 5, QStringLiteral("别的")));
-        m_starts = 0;
+        m_sms.starts = 0;
 
         CSendData add = customerRequest(REQ_ADD_RECORD);
         add.Contents = contents({{"tel", "13900000001，13900000002"}, {"name", "张三"}});
@@ -119,9 +78,9 @@ private slots:
         QVERIFY2(added->Status == 1, qPrintable(added->Message));
         QCOMPARE(outboxRows(), (QStringList{QStringLiteral("13900000001|欢迎 张三|0"),
                                             QStringLiteral("13900000002|欢迎 张三|0")}));
-        QCOMPARE(m_starts, 1); // the modem service was started for the queued messages
+        QCOMPARE(m_sms.starts, 1); // the modem service was started for the queued messages
 
-        QVERIFY(servicetest::exec(*m_outbox, QStringLiteral("delete from OutBox")));
+        QVERIFY(m_sms.reset());
         CSendData update = customerRequest(REQ_UPDATE_RECORD);
         update.KeyValue = add.KeyValue;
         update.Contents = contents({{"tel", "13900000003"}, {"name", "李四"}});
@@ -129,7 +88,7 @@ private slots:
         QCOMPARE(outboxRows(), (QStringList{QStringLiteral("13900000001|张三 改为 李四|0"),
                                             QStringLiteral("13900000002|张三 改为 李四|0")}));
 
-        QVERIFY(servicetest::exec(*m_outbox, QStringLiteral("delete from OutBox")));
+        QVERIFY(m_sms.reset());
         CSendData remove = customerRequest(REQ_DELETE_RECORD);
         remove.KeyValue = add.KeyValue;
         QCOMPARE(run(svc, remove)->Status, 1);

@@ -7,6 +7,8 @@
 #include "foundation/Session.h"
 #include "reminders/core/ReminderClock.h"
 #include "reminders/core/ReminderEngine.h"
+#include "reminders/core/ParameterDocument.h"
+#include "tests/common/ParamValueCases.h"
 #include "tests/data/service/HandlersFixture.h"
 
 #include <QTest>
@@ -273,6 +275,24 @@ private slots:
             clock.AdvanceSeconds(30 * 60);
             QCOMPARE(host.tips, (QList<QPair<int, QString>>{{2, QStringLiteral("有2条")}}));
         }
+    }
+
+    // A stored parameter value goes into the query as a value (the name in any case), whatever
+    // it holds, and the tip shows the field that holds it as read.
+    void storedParametersAreValues_data() { addParamValueRows(); }
+    void storedParametersAreValues()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(prepare(svc));
+        QFETCH(QString, value);
+        const QString rights = scalar(svc->Connection(), QStringLiteral("select count(*) from UserOption where MayDesign<>0"));
+        ManualReminderClock clock(kNow);
+        RecordingHost host(svc);
+        ReminderEngine reminders(svc->Shared(), clock, host, false);
+        QVERIFY(reminders.Arm(row(3, QStringLiteral("select ?P as V from Items where ID=1"), QStringLiteral("N=?V"), 1,
+                                  QString(), QString(), WriteParameterDocument({{QStringLiteral("p"), value}}))));
+        QCOMPARE(host.tips, (QList<QPair<int, QString>>{{3, QStringLiteral("N=") + value}}));
+        QCOMPARE(scalar(svc->Connection(), QStringLiteral("select count(*) from UserOption where MayDesign<>0")), rights);
     }
 
     // A period longer than a platform timer's 2^31 ms is armed in steps and fires once, on time.

@@ -1,0 +1,93 @@
+// What a user types reaches a button's statement exactly as typed over a real lumo-server on
+// PostgreSQL (the fixture's cluster): values that hold references, built-ins, "?", ";", quotes and
+// hostile SQL go beside the statement and are put in by the server as values; a window opened
+// with parameters shows the record of the focus row; a window whose design was saved shows the
+// saved design when its tab is opened again.
+#include "app/ClientParts.h"
+#include "data/TcpTransport.h"
+#include "foundation/Session.h"
+#include "shell/CClientApp.h"
+#include "shell/CMainFrame.h"
+#include "tests/app/ParamRoad.h"
+#include "tests/common/DbTestEngines.h"
+#include "tests/common/ParamValueCases.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/common/TempHome.h"
+#include "tests/net/ServerProcess.h"
+
+#include <QTest>
+
+class TestParamRoadNetwork : public QObject {
+    Q_OBJECT
+    TempHome serverHome;
+    TempHome clientHome;
+    ServerProcess server;
+    CClientApp app;
+    CMainFrame *frame = nullptr;
+    std::unique_ptr<ScriptedPrompt> prompt;
+    std::unique_ptr<paramroad::Road> road;
+    QString database;
+    QString connection;
+
+private slots:
+    void initTestCase()
+    {
+        const QString cluster = DbTestEngine::serverConnectionString();
+        if (cluster.isEmpty())
+            QSKIP("the PostgreSQL fixture is not running");
+        database = DbTestEngine::uniqueName(QStringLiteral("lumo_params"));
+        connection = DbTestEngine::withCatalog(cluster, database);
+        QString output;
+        QVERIFY2(ServerProcess::init(connection, serverHome.path(), &output), qPrintable(output));
+        const QString seeded = clientroad::SeedDatabase(connection, paramroad::ParamSeed());
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
+        QVERIFY2(server.start(connection, serverHome.path()), qPrintable(server.failure()));
+
+        g_process.ProgramDir = clientHome.path();
+        clientroad::UseLocalServer(server.port());
+        frame = clientroad::StartAsAdministrator(app, prompt);
+        QVERIFY(frame);
+        QCOMPARE(g_nNetSign, 1);
+        road = std::make_unique<paramroad::Road>(frame, *prompt, connection);
+        QVERIFY(road->OpenParamWindow());
+        prompt->boxes.clear();
+    }
+
+    void buttonStatementKeepsTheValue_data() { addParamValueRows(); }
+    void buttonStatementKeepsTheValue()
+    {
+        QFETCH(QString, value);
+        QCOMPARE(road->RunStatement(value), QStringList{value + u'|' + value});
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
+    void openedWindowShowsTheFocusRow()
+    {
+        QCOMPARE(road->OpenDetail(QStringLiteral("x;y=1")), QStringLiteral("A-004|x;y=1"));
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
+    void reopenedTabShowsTheSavedDesign()
+    {
+        const QString failure = road->ReopenAfterSavingTheDesign();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    void cleanupTestCase()
+    {
+        road.reset();
+        if (app.MainFrame()) {
+            prompt->answers.enqueue(platform::IDYES);
+            app.MainFrame()->close();
+            app.ExitInstance();
+        }
+        StopReconnecting();
+        g_nNetSign = 0;
+        server.stop();
+        if (!database.isEmpty())
+            DbTestEngine::dropDatabase(database);
+    }
+};
+
+QTEST_MAIN(TestParamRoadNetwork)
+#include "tst_paramroad_network.moc"
