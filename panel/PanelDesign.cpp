@@ -16,6 +16,21 @@
 #include "foundation/StartupText.h"
 #include "foundation/WindowMessages.h"
 
+namespace {
+
+// The window's stored design, as the panel asks for it.
+bool queryWindowDesign(int modelId, CGetData *reply)
+{
+    CSendData request;
+    request.Command = REQ_QUERY;
+    request.Route = 0;
+    request.BinaryAsBuffers = 1;
+    request.Sql = QStringLiteral("select NodeType,ShowObject from  model where id=%1").arg(modelId);
+    return SendRequest(*reply, request) && reply->Status == 1;
+}
+
+} // namespace
+
 bool PanelEngine::LoadDesign()
 {
     if (ModelId < 1)
@@ -23,7 +38,7 @@ bool PanelEngine::LoadDesign()
     SendStartupTextEx(0, QStringLiteral("正在生成对话框..."));
     CGetData reply;
     LoadedDesign.clear();
-    if (!QueryStoredDesign(ModelId, &reply))
+    if (!queryWindowDesign(ModelId, &reply))
         return false;
 
     const StoredDesignRow row = ReadStoredDesignRow(reply.DataXml);
@@ -67,7 +82,7 @@ bool PanelEngine::StoredDesignChanged() const
     if (ModelId < 1)
         return false;
     CGetData reply;
-    if (!QueryStoredDesign(ModelId, &reply))
+    if (!queryWindowDesign(ModelId, &reply))
         return false;
     const StoredDesignRow row = ReadStoredDesignRow(reply.DataXml);
     const QByteArray *bytes = row.parsed && row.hasShowObject ? ReplyBufferBytes(reply, row.bufIndex)

@@ -315,14 +315,15 @@ private slots:
         sheetRecord(view, 7);
         QPointer<QWidget> first = controlNamed(view.Panel(), QStringLiteral("LA"));
         const int loads = log->queries().size();
+        // The same window again only asks whether its design was saved since; its controls stay.
         sheetRecord(view, 7);
-        QCOMPARE(log->queries().size(), loads);
+        QCOMPARE(log->queries().size(), loads + 1);
         QCOMPARE(controlNamed(view.Panel(), QStringLiteral("LA")), first.data());
         sheetRecord(view, 8);
         QCOMPARE(names(view.Panel().AllControls), QStringList{"LB"});
         sheetRecord(view, 7);
         QCOMPARE(names(view.Panel().AllControls), QStringList{"LA"});
-        QCOMPARE(log->queries().size(), loads + 2);
+        QCOMPARE(log->queries().size(), loads + 3);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!first);
     }

@@ -80,8 +80,9 @@ private slots:
         QTest::newRow("negative period") << QStringList{"n", "t", "-3", "12", sql} << 0 << QStringList()
                                          << "循环周期必须是0或正整数(分钟),0表示不运行" << "";
         const QString withDays = QStringLiteral("select * from Auto where RunCircle>?days");
+        // A value is a value: a '?' in it is no unfilled reference.
         QTest::newRow("value holds ?") << QStringList{"n", "t", "5", "12", withDays} << 0 << QStringList{"?x"}
-                                       << "请设置好参数" << "";
+                                       << "" << "<Contents><days>?x</days></Contents>";
         QTest::newRow("name not an element") << QStringList{"n", "t", "5", "12", QStringLiteral("select ?1a")} << 0
                                              << QStringList{"2"}
                                              << "参数名称\"1a\"不能用作参数名,请以字母或汉字开头,只用字母、数字、汉字和下划线" << "";
