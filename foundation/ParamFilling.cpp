@@ -25,23 +25,33 @@ QString FillAskedReferences(const QString &text, const ReferenceLookup &ask, Par
     return FillReferences(text, {answers.lookup(), {}, {}}, literal);
 }
 
+ReferenceLookup WindowValueLookup(QObject *window)
+{
+    return [window](const QString &name) -> std::optional<QString> {
+        MessageArgs args;
+        args.Target = name;
+        args.Delivered = 0;
+        SendMessage(window, WM_SENDTOWND, MT_GET_VALUE, LPARAM(&args));
+        if (args.Delivered)
+            return args.Value;
+        return std::nullopt;
+    };
+}
+
 QString SubstituteParamsFromWindow(const QString &text, QObject *window, ParamLiteral literal,
                                    bool stopAtFirstMissing)
 {
     bool stopped = false;
+    const ReferenceLookup ask = WindowValueLookup(window);
     return FillAskedReferences(
         text,
         [&](const QString &name) -> std::optional<QString> {
             if (stopped)
                 return std::nullopt;
-            MessageArgs args;
-            args.Target = name;
-            args.Delivered = 0;
-            SendMessage(window, WM_SENDTOWND, MT_GET_VALUE, LPARAM(&args));
-            if (args.Delivered)
-                return args.Value;
-            stopped = stopAtFirstMissing;
-            return std::nullopt;
+            std::optional<QString> value = ask(name);
+            if (!value)
+                stopped = stopAtFirstMissing;
+            return value;
         },
         literal);
 }

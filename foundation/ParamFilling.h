@@ -23,6 +23,10 @@ QString SubstituteParamsFromWindow(const QString &text, QObject *window,
                                    ParamLiteral literal = ParamLiteral::Sql,
                                    bool stopAtFirstMissing = false);
 
+// A lookup that asks window for a name's value (WM_SENDTOWND MT_GET_VALUE with Target = name);
+// no value where no receiver answered.
+ReferenceLookup WindowValueLookup(QObject *window);
+
 // Replaces, in one pass, each "?name" of text whose name (in any case) is a child element of the
 // data document's root by that element's text (an SQL literal by default) and returns a Contents
 // document of the values used (ITEM, KEY = name, text = the value as given). The references left

@@ -91,8 +91,11 @@ void CGridCtrl::RunRowOperationAt(int operation, int row)
         return;
     bool success = true;
     if (!op.SQL.isEmpty()) {
-        const QString sql = SubstituteParamsFromWindow(op.SQL, parent);
-        if (sql.contains(QLatin1Char('?'))) {
+        // Unfilled names are looked for in the designer's text: a value may hold a '?'.
+        QStringList unfilled;
+        const QString sql = FillReferences(op.SQL, {WindowValueLookup(parent), {}, {}}, ParamLiteral::Sql,
+                                           &unfilled);
+        if (!unfilled.isEmpty()) {
             platform::prompt().messageBox(this, QStringLiteral("参数替换不全,命令执行退出"),
                                           QStringLiteral("警告"), platform::MB_OK);
             success = false;

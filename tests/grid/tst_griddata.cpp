@@ -1059,6 +1059,23 @@ void TestGridData::rowOperationRunsForItsRow()
     QTest::mouseRelease(second->viewport(), Qt::LeftButton, {}, icon);
     QTRY_COMPARE_WITH_TIMEOUT(prompt.texts(), QStringList{QStringLiteral("参数替换不全,命令执行退出")}, 30000);
     QCOMPARE(column("select count(*) as N from people", "N"), QStringList{"250"});
+
+    // A window value holding '?' is a value, not an unfilled name.
+    panel.values.insert(QStringLiteral("WHY"), QStringLiteral("why?"));
+    auto *third = makeGrid(panel, QStringLiteral("p3"));
+    third->SQLText = grid->SQLText;
+    third->FixColOprateString = QStringLiteral(
+        "<Contents><ITEM><IMAGENUM>1</IMAGENUM><SQL>update people set NAME=?WHY where ID=2</SQL>"
+        "<SUCCESSTIP>完成</SUCCESSTIP></ITEM></Contents>");
+    third->Create(QRect(0, 0, 600, 400), &panel);
+    third->raise();
+    SendMessage(third, WM_DATACHANGE, MT_REFRESH, LPARAM(&args));
+    prompt.boxes.clear();
+    hover(third->viewport(), icon);
+    QTest::mousePress(third->viewport(), Qt::LeftButton, {}, icon);
+    QTest::mouseRelease(third->viewport(), Qt::LeftButton, {}, icon);
+    QTRY_COMPARE_WITH_TIMEOUT(prompt.texts(), QStringList{QStringLiteral("完成")}, 30000);
+    QCOMPARE(column("select NAME from people where ID=2", "NAME"), QStringList{"why?"});
 }
 
 // A detail grid whose statement keeps a parameter its master does not give: one page of the
