@@ -94,9 +94,10 @@ struct Exchange {
     qint64 elapsedMs = 0;
 };
 
-// Sends the bytes on a new loopback connection, ends the sending side and reads until the
-// server closes or timeoutMs passes.
-inline Exchange ExchangeBytes(quint16 port, const QByteArray &bytes, int timeoutMs)
+// Sends the bytes on a new loopback connection, ends the sending side (unless endSending is
+// false: the server takes a client that ends its sending side for one that left, and cancels
+// its statement) and reads until the server closes or timeoutMs passes.
+inline Exchange ExchangeBytes(quint16 port, const QByteArray &bytes, int timeoutMs, bool endSending = true)
 {
     Exchange result;
     QElapsedTimer timer;
@@ -121,7 +122,8 @@ inline Exchange ExchangeBytes(quint16 port, const QByteArray &bytes, int timeout
         else
             WaitSocketReady(fd, POLLOUT, 50);
     }
-    ::shutdown(fd, SHUT_WR);
+    if (endSending)
+        ::shutdown(fd, SHUT_WR);
     while (timer.elapsed() < timeoutMs) {
         if (!WaitSocketReady(fd, POLLIN, int(timeoutMs - timer.elapsed()))) {
             // A reset (the server closed with bytes of the frame unread) counts as closed.
@@ -167,7 +169,8 @@ inline int AdminToken(quint16 port)
     login.Command = REQ_LOGIN;
     login.CtrlName = QStringLiteral("管理员");
     login.KeyValue = CMd5Digest().HexDigest(QStringLiteral("619"));
-    const std::unique_ptr<CGetData> reply = ReplyOf(ExchangeBytes(port, RequestFrame(login), 30000).reply);
+    const std::unique_ptr<CGetData> reply
+        = ReplyOf(ExchangeBytes(port, RequestFrame(login), 30000, false).reply);
     return reply && reply->Status == REPLY_OK ? reply->Token : -1;
 }
 

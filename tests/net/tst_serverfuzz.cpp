@@ -80,7 +80,7 @@ private slots:
         query.Token = token;
         query.Sql = QStringLiteral("select UserName from UserList where UserName='管理员'");
         const std::unique_ptr<CGetData> reply =
-            fuzz::ReplyOf(fuzz::ExchangeBytes(m_server.port(), fuzz::RequestFrame(query), 30000).reply);
+            fuzz::ReplyOf(fuzz::ExchangeBytes(m_server.port(), fuzz::RequestFrame(query), 30000, false).reply);
         QVERIFY(reply);
         QCOMPARE(reply->Status, int(REPLY_OK));
         QCOMPARE(reply->DataXml.count(QLatin1String("<ROW>")), 1);
