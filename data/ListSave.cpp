@@ -110,7 +110,8 @@ bool saveRow(CLocalDataService &service, CSendData &rowRequest, const QString &t
         rowRequest.Command = REQ_UPDATE_RECORD;
     }
     ControlTriggerScripts scripts;
-    CollectControlTriggers(service, rowRequest, recordset, scripts, session);
+    if (!CollectControlTriggers(service, rowRequest, recordset, scripts, session))
+        return false;
     if (row.status == kAdd) {
         if (!recordset.AddNew())
             return false;

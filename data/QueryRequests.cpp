@@ -15,6 +15,7 @@
 #include "data/ReplyDocuments.h"
 #include "data/ReplyValueForm.h"
 #include "data/SaveTransaction.h"
+#include "data/StatementLiteral.h"
 #include "data/TakeNextStatement.h"
 #include "platform/db/AdoConnection.h"
 #include "platform/db/AdoTypes.h"
@@ -63,8 +64,12 @@ QString childCountKey(const QString &text, int adoType)
 bool groupedChildCounts(CLocalDataService &service, const CSendData &request,
                         const SessionContext &session, QHash<QString, int> *counts)
 {
-    QString statement = ExpandFilterMacros(request.KeyValue, QString()).trimmed();
-    ReplaceSessionMacros(statement, session);
+    const ParamLiteral literal = StatementLiteral(service.Connection());
+    const QString statement =
+        FillReferences(request.KeyValue,
+                       {{}, {}, SessionBuiltIns(session), FilterMacros(request.KeyValue, QString(), literal)},
+                       literal)
+            .trimmed();
     if (!statement.startsWith(QLatin1String("select"), Qt::CaseInsensitive))
         return false;
     const QString sql = QStringLiteral("select T.%1, count(*) from (%2) T group by T.%1")
@@ -166,7 +171,11 @@ void RunWholeRecordsetQuery(CLocalDataService &service, const PreparedQuery &que
 void HandleQuery(CLocalDataService &service, CSendData &request, CGetData &reply,
                  const SessionContext &session)
 {
-    const PreparedQuery query = PrepareQueryStatement(request, session);
+    const PreparedQuery query = PrepareQueryStatement(request, session, StatementLiteral(service.Connection()));
+    if (!query.Refusal.isEmpty()) {
+        reply.Message = query.Refusal;
+        return;
+    }
     // Only a plain SELECT leaves the key lists of deep pages standing.
     if (!query.Empty && !IsSingleSelect(query.Statement))
         service.KeyCache().Invalidate();
@@ -270,11 +279,14 @@ void HandleQueryByKeys(CLocalDataService &service, CSendData &request, CGetData 
             const QString condition = keyColumn < 0
                 ? QString()
                 : rowKeyCondition(request.Text6, recordset.GetFieldTypeAt(keyColumn), cells.at(keyColumn));
-            QString countSql = request.KeyValue;
-            if (countSql.contains(QLatin1String("WhereFilter()")))
-                countSql.replace(QLatin1String("WhereFilter()"), QStringLiteral("Where ") + condition);
-            else
-                countSql.replace(QLatin1String("Filter()"), condition);
+            // The condition goes where the designer wrote the placeholder in code, never into a
+            // literal.
+            const QString where = QStringLiteral("WhereFilter()");
+            const ParamLiteral literal = StatementLiteral(service.Connection());
+            const QList<QPair<QString, QString>> placeholder = OccursInCode(request.KeyValue, where, literal)
+                ? QList<QPair<QString, QString>>{{where, QStringLiteral("Where ") + condition}}
+                : QList<QPair<QString, QString>>{{QStringLiteral("Filter()"), condition}};
+            const QString countSql = FillReferences(request.KeyValue, {{}, {}, {}, placeholder}, literal);
             QMutexLocker lock(&service.Mutex());
             if (counter.OpenQuery(countSql))
                 count = counter.GetRecordCount();
@@ -292,16 +304,16 @@ void HandleQueryByKeys(CLocalDataService &service, CSendData &request, CGetData 
 namespace {
 
 // A statement whose "?name" values travel beside it in Contents (a button's statement) is filled
-// here in one pass with the built-ins; any other statement gets the built-ins.
-void fillStatement(CSendData &request, const SessionContext &session)
+// here in one pass with the built-ins, each value a literal of its place on the engine; any other
+// statement gets the built-ins. The reason when a value cannot stand where its reference does.
+QString fillStatement(CLocalDataService &service, CSendData &request, const SessionContext &session)
 {
-    if (request.Contents.isEmpty()) {
-        ReplaceSessionMacros(request.Sql, session);
-        return;
-    }
-    request.Sql = FillReferences(request.Sql,
-                                 {ContentsValues(request.Contents).lookup(), {}, SessionBuiltIns(session)},
-                                 ParamLiteral::Sql);
+    ReferenceSources sources{{}, {}, SessionBuiltIns(session)};
+    if (!request.Contents.isEmpty())
+        sources.question = ContentsValues(request.Contents).lookup();
+    QString refusal;
+    request.Sql = FillReferences(request.Sql, sources, StatementLiteral(service.Connection()), nullptr, &refusal);
+    return refusal;
 }
 
 } // namespace
@@ -309,12 +321,15 @@ void fillStatement(CSendData &request, const SessionContext &session)
 void HandleExecuteSql(CLocalDataService &service, CSendData &request, CGetData &reply,
                       const SessionContext &session)
 {
-    fillStatement(request, session);
+    if (const QString refusal = fillStatement(service, request, session); !refusal.isEmpty()) {
+        reply.Message = refusal;
+        return;
+    }
     if (QString(request.Sql).remove(u' ').isEmpty()) {
         reply.Status = 1;
         return;
     }
-    if (!RunsAsOneTransaction(request.Sql)) {
+    if (!RunsAsOneTransaction(request.Sql, service.Connection().GetEngine())) {
         // Under the service's lock, so the statement never runs inside another request's
         // transaction on the shared connection (and is never rolled back with it).
         QMutexLocker lock(&service.Mutex());
@@ -334,7 +349,7 @@ void HandleExecuteSql(CLocalDataService &service, CSendData &request, CGetData &
         reply.Message.clear();
 }
 
-bool RunsAsOneTransaction(const QString &script)
+bool RunsAsOneTransaction(const QString &script, adodb::Engine engine)
 {
     // Statements that control transactions themselves, and statements that the engines refuse
     // inside a transaction (or ignore there, as SQLite does some pragmas).
@@ -348,9 +363,9 @@ bool RunsAsOneTransaction(const QString &script)
     QString rest = script;
     int statements = 0;
     while (!rest.isEmpty()) {
-        const QString batch = TakeNextStatement(rest);
+        const QString batch = TakeNextStatement(rest, engine);
         // The engines also run the ";"-separated statements of one batch in turn.
-        const QList<bool> code = adodb::SqlCodeMask(batch);
+        const QList<bool> code = adodb::SqlCodeMask(batch, engine);
         qsizetype start = 0;
         for (qsizetype i = 0; i <= batch.size(); ++i) {
             if (i < batch.size() && !(code[i] && batch.at(i) == u';'))
@@ -370,7 +385,11 @@ bool RunsAsOneTransaction(const QString &script)
 void HandleExecuteCount(CLocalDataService &service, CSendData &request, CGetData &reply,
                         const SessionContext &session)
 {
-    fillStatement(request, session);
+    if (const QString refusal = fillStatement(service, request, session); !refusal.isEmpty()) {
+        service.Connection().SetLastError(refusal);
+        reply.Message = refusal;
+        return;
+    }
     // Runs to its end before the reply: no statement stays running on the shared connection.
     if (!request.Sql.trimmed().isEmpty()) {
         const auto connection = service.Connection().GetConnection();

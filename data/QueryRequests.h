@@ -2,6 +2,7 @@
 // The reading requests (one query with paging and totals, several named queries, a query with a
 // count of child rows per row) and the two statement requests.
 #include "data/SessionContext.h"
+#include "platform/db/ConnectionString.h"
 
 #include <QString>
 
@@ -29,6 +30,6 @@ void HandleExecuteSql(CLocalDataService &service, CSendData &request, CGetData &
 // Whether a statement text runs all or nothing in one transaction: it holds several statements,
 // none of which controls transactions itself or is refused by the engines inside a transaction
 // (VACUUM, CREATE DATABASE and the like); such texts run as written.
-bool RunsAsOneTransaction(const QString &script);
+bool RunsAsOneTransaction(const QString &script, adodb::Engine engine);
 void HandleExecuteCount(CLocalDataService &service, CSendData &request, CGetData &reply,
                         const SessionContext &session);

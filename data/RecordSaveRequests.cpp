@@ -158,8 +158,8 @@ bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
         return false;
     // Filled once the number is known, so that "?AutoField" gets it in the same pass as the
     // other values.
-    CollectControlTriggers(service, request, recordset, scripts, session, number);
-    if (!executeScripts(service, scripts.BeforeSave, scripts.OwnBefore))
+    if (!CollectControlTriggers(service, request, recordset, scripts, session, number)
+        || !executeScripts(service, scripts.BeforeSave, scripts.OwnBefore))
         return false;
     if (!recordset.Update() || !keyHasValues(recordset, reply))
         return false;
@@ -264,9 +264,9 @@ void HandleUpdateRecord(CLocalDataService &service, CSendData &request, CGetData
     CADORecordset recordset(&service.Connection());
     if (openSavedRecord(service, request, recordset, true, reply)) {
         ControlTriggerScripts scripts;
-        CollectControlTriggers(service, request, recordset, scripts, session);
+        const bool collected = CollectControlTriggers(service, request, recordset, scripts, session);
         const QString stored = RecordAsContentsText(recordset); // before the change
-        if (updateRecord(service, request, reply, session, recordset, scripts, transaction.Files())) {
+        if (collected && updateRecord(service, request, reply, session, recordset, scripts, transaction.Files())) {
             reply.Status = 1;
             reply.FileName = request.CountSql;
             if (QueryCounts counts; CountQueryRecords(service, request, session, &counts))
@@ -292,9 +292,9 @@ void HandleDeleteRecord(CLocalDataService &service, CSendData &request, CGetData
     CADORecordset recordset(&service.Connection());
     if (openSavedRecord(service, request, recordset, false, reply)) {
         ControlTriggerScripts scripts;
-        CollectControlTriggers(service, request, recordset, scripts, session);
+        const bool collected = CollectControlTriggers(service, request, recordset, scripts, session);
         const QString stored = RecordAsContentsText(recordset);
-        if (deleteRecord(service, request, reply, session, recordset, scripts)) {
+        if (collected && deleteRecord(service, request, reply, session, recordset, scripts)) {
             reply.Status = 1;
             reply.FileName = request.CountSql;
             if (QueryCounts counts; CountQueryRecords(service, request, session, &counts))

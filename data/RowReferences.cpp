@@ -29,10 +29,3 @@ ReferenceLookup RecordValues(CADORecordset &recordset)
         return recordset.GetFieldTextAt(index, kDecimals, kDateAndTime);
     };
 }
-
-void SubstituteRowReferences(QString &text, CADORecordset &recordset)
-{
-    if (text.isEmpty() || !recordset.IsOpen() || recordset.IsEOF() || recordset.IsBOF())
-        return;
-    text = FillReferences(text, {{}, RecordValues(recordset), {}}, ParamLiteral::Sql);
-}

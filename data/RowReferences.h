@@ -13,6 +13,3 @@ class CADORecordset;
 // record set must outlive the lookup.
 ReferenceLookup RecordValues(CADORecordset &recordset);
 
-// Replaces, in one pass, every "~name" of text by the text of that field of the current record.
-// Nothing happens unless the record set is open and holds a record and the text is not empty.
-void SubstituteRowReferences(QString &text, CADORecordset &recordset);

@@ -6,9 +6,11 @@
 #include "data/ContentsParams.h"
 #include "data/RequestCode.h"
 #include "data/RowReferences.h"
+#include "data/StatementLiteral.h"
 #include "foundation/SafeLiteral.h"
 
-QString CollectTriggerStatements(CADORecordset &triggers, int moment, const ReferenceSources &sources)
+QString CollectTriggerStatements(CADORecordset &triggers, int moment, const ReferenceSources &sources,
+                                 ParamLiteral literal, QString *refusal)
 {
     if (!triggers.SetFilter(QStringLiteral("STime=%1").arg(moment)) || triggers.IsEOF())
         return {};
@@ -17,24 +19,26 @@ QString CollectTriggerStatements(CADORecordset &triggers, int moment, const Refe
         const QString script = triggers.GetFieldText(QStringLiteral("SQLText"), 6, 1);
         if (!result.isEmpty())
             result += QStringLiteral("\r\n");
-        result += FillReferences(script, sources, ParamLiteral::Sql);
+        result += FillReferences(script, sources, literal, nullptr, refusal);
+        if (!refusal->isEmpty())
+            return {};
     }
     return result;
 }
 
-void CollectControlTriggers(CLocalDataService &service, const CSendData &request,
+bool CollectControlTriggers(CLocalDataService &service, const CSendData &request,
                             CADORecordset &recordset, ControlTriggerScripts &scripts,
                             const SessionContext &session, const QString &autoNumber)
 {
     if (request.RunTriggers == 0 || request.Param < 0 || request.CtrlName.isEmpty())
-        return;
+        return true;
     CADORecordset triggers(&service.Connection());
     if (!triggers.OpenQuery(QStringLiteral("select STime,SQLText FROM TheTrigger where ID=%1 and "
                                            "CtrlName=%2")
                                 .arg(request.Param)
                                 .arg(SqlStringLiteral(request.CtrlName)))
         || !triggers.IsOpen() || triggers.GetRecordCount() == 0)
-        return;
+        return true;
     const ReferenceLookup submitted = ContentsValues(request.Contents).lookup();
     ReferenceLookup question = submitted;
     if (!request.AutoField.isEmpty() && !autoNumber.isEmpty())
@@ -47,8 +51,14 @@ void CollectControlTriggers(CLocalDataService &service, const CSendData &request
     const ReferenceSources plain{question, {}, SessionBuiltIns(session)};
     ReferenceSources withRow = plain;
     withRow.tilde = RecordValues(recordset);
+    // Each value a literal of its place as the engine reads the script; a value that would have
+    // to stand where none can refuses the save with the reason.
+    const ParamLiteral literal = StatementLiteral(service.Connection());
+    QString refusal;
     auto collect = [&](int moment, bool fillRow) {
-        return CollectTriggerStatements(triggers, moment, fillRow ? withRow : plain);
+        return refusal.isEmpty()
+            ? CollectTriggerStatements(triggers, moment, fillRow ? withRow : plain, literal, &refusal)
+            : QString();
     };
     switch (request.Command) {
     case REQ_ADD_RECORD:
@@ -70,4 +80,9 @@ void CollectControlTriggers(CLocalDataService &service, const CSendData &request
     default:
         break;
     }
+    if (refusal.isEmpty())
+        return true;
+    scripts = ControlTriggerScripts();
+    service.Connection().SetLastError(refusal);
+    return false;
 }

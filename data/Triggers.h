@@ -36,10 +36,16 @@ struct ControlTriggerScripts {
 // Contents (an add's "?AutoField" by autoNumber when self-numbering gave one), the user
 // built-ins, and the "~name" references of the scripts the stored record fills (update: own
 // before, own after; delete: both) from the current record of recordset, the stored record
-// before the change. An add's "~" references stay: it has no stored record.
-void CollectControlTriggers(CLocalDataService &service, const CSendData &request,
+// before the change. An add's "~" references stay: it has no stored record. Each value is a literal
+// of its place as the connection's engine reads the script; when one would have to stand where no
+// value can, no script is filled, the reason is the connection's last error and the answer is
+// false (the save fails).
+bool CollectControlTriggers(CLocalDataService &service, const CSendData &request,
                             CADORecordset &recordset, ControlTriggerScripts &scripts,
                             const SessionContext &session, const QString &autoNumber = {});
 
-// Every script of one moment among the trigger rows, each filled from sources, joined by "\r\n".
-QString CollectTriggerStatements(CADORecordset &triggers, int moment, const ReferenceSources &sources);
+// Every script of one moment among the trigger rows, each filled from sources with values as
+// literals of kind literal, joined by "\r\n"; empty, with the reason in refusal, when a value
+// cannot stand where its reference does.
+QString CollectTriggerStatements(CADORecordset &triggers, int moment, const ReferenceSources &sources,
+                                 ParamLiteral literal, QString *refusal);

@@ -9,6 +9,58 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+FilledText FillDesignerText(const QString &text, const ReferenceLookup &lookup, ParamLiteral kind,
+                            bool withBuiltIns)
+{
+    FilledText filled;
+    const ReferenceLookup counting = [&](const QString &name) {
+        std::optional<QString> value = lookup ? lookup(name) : std::nullopt;
+        filled.fromValues = filled.fromValues || value.has_value();
+        return value;
+    };
+    filled.text = FillReferences(text, {counting, {}, withBuiltIns ? UserBuiltIns() : BuiltInValues()},
+                                 kind, &filled.unfilled, &filled.refusal);
+    return filled;
+}
+
+QString StatementValues(const QString &statement, const ReferenceLookup &lookup, QStringList *unfilled)
+{
+    // Every reference outside comments: with a lookup that never answers, all are listed.
+    const QStringList references = UnfilledReferences(
+        statement, {[](const QString &) { return std::optional<QString>(); }, {}, {}}, ParamLiteral::Sql);
+    QString document;
+    QXmlStreamWriter writer(&document);
+    writer.writeStartElement(QStringLiteral("Contents"));
+    for (const QString &reference : references) {
+        if (reference.at(0) != ParamMarker)
+            continue;
+        const QString name = reference.mid(1);
+        if (const std::optional<QString> value = lookup ? lookup(name) : std::nullopt) {
+            writer.writeStartElement(QStringLiteral("ITEM"));
+            writer.writeAttribute(QStringLiteral("KEY"), name);
+            writer.writeCharacters(*value);
+            writer.writeEndElement();
+        } else if (unfilled) {
+            unfilled->append(reference);
+        }
+    }
+    writer.writeEndElement();
+    return document;
+}
+
+ParamLiteral MessageParameterLiteral(int messageType)
+{
+    return messageType == MT_FUZZY_FILTER || messageType == MT_REBUILD_TREE ? ParamLiteral::Sql
+                                                                            : ParamLiteral::AsWritten;
+}
+
+FilledText FillMessageParameter(const QString &stored, int messageType, const ReferenceLookup &lookup)
+{
+    if (messageType == MT_OPEN_WINDOW || messageType == MT_EXPORT_WORD)
+        return {stored, {}, {}, false};
+    return FillDesignerText(stored, lookup, MessageParameterLiteral(messageType));
+}
+
 QString FillAskedReferences(const QString &text, const ReferenceLookup &ask, ParamLiteral literal)
 {
     NamedValues answers;

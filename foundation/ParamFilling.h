@@ -8,6 +8,36 @@
 
 class QObject;
 
+// A designer's text with values put in, and what kept values out.
+struct FilledText {
+    QString text;
+    QStringList unfilled;    // references of the designer's text that got no value
+    QString refusal;         // a reference stands where no value can go; text is then empty
+    bool fromValues = false; // at least one value went in
+    bool ok() const { return unfilled.isEmpty() && refusal.isEmpty(); }
+};
+
+// Fills the "?name" references of a designer's text from lookup in one pass, each value a literal
+// of kind for its place, and with withBuiltIns the user built-ins in the same pass.
+FilledText FillDesignerText(const QString &text, const ReferenceLookup &lookup, ParamLiteral kind,
+                            bool withBuiltIns = false);
+
+// The values a designer's statement names, for a request that carries them beside the statement
+// (the data service puts them in with the engine's rules): each "?name" outside comments is asked
+// from lookup once; the result is a Contents document of the answers (ITEM, KEY = the name as
+// written, text = the value), and the references without an answer are listed in unfilled.
+QString StatementValues(const QString &statement, const ReferenceLookup &lookup, QStringList *unfilled);
+
+// The literal kind of the values of a message parameter: SQL literals for the commands that take
+// a condition (MT_FUZZY_FILTER, MT_REBUILD_TREE), the value as written for any other.
+ParamLiteral MessageParameterLiteral(int messageType);
+
+// The parameter a message-list row sends, filled from lookup (FillDesignerText with
+// MessageParameterLiteral). An open-window list and a Word-output document go as the designer
+// stored them: their receivers split them first and fill each item, so that no value can split
+// them or break the document.
+FilledText FillMessageParameter(const QString &stored, int messageType, const ReferenceLookup &lookup);
+
 // Asks ask once for each distinct "?name" of text (in order of first appearance) and replaces, in
 // one pass over text, each reference whose name got an answer by the answer's literal. A value
 // is never looked at again; references without an answer stay.

@@ -56,6 +56,20 @@ private slots:
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
     }
 
+    // A row operation's message puts the row's value into the receiving grid's fuzzy query as
+    // the value it is: a memo holding a quote finds its own order.
+    void rowOperationFindsTheRowValue()
+    {
+        QCOMPARE(road->FindFromRow(3), QStringList{QStringLiteral("A-006")});
+    }
+
+    // A button message gets each value once: a typed value naming another control stays as typed.
+    void buttonMessageKeepsTheValue()
+    {
+        QCOMPARE(road->Say(QStringLiteral("a ?Kw"), QStringLiteral("k")), QStringLiteral("a ?Kw/k"));
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
     // The design saved meanwhile (as the window designer saves it) shows when the tab is
     // opened again.
     void reopenedTabShowsTheSavedDesign()
