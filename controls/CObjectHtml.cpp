@@ -169,7 +169,7 @@ bool CObjectHtml::Exec(const QString &text)
         command.Value = parameter.text;
         command.FromValues = parameter.fromValues;
         const FilledText condition = FillDesignerText(item.text, pageValue, ParamLiteral::Script, true);
-        if (!condition.ok() || !parameter.refusal.isEmpty()) {
+        if (!condition.ok() || condition.markerLeft || !parameter.refusal.isEmpty()) {
             const QString reason = !parameter.refusal.isEmpty() ? parameter.refusal
                 : condition.refusal.isEmpty() ? item.text
                                               : condition.refusal;

@@ -77,7 +77,9 @@ void RunMessageQueue(const QString &messageList, QObject *control)
                     return value;
                 },
                 ParamLiteral::Script, true);
-            if (!condition.ok()) {
+            // A "?" the designer wrote that no value took the place of stops the row (a value
+            // holding one does not).
+            if (!condition.ok() || condition.markerLeft) {
                 SendDebugText(condition.refusal.isEmpty()
                                   ? QStringLiteral("参数替换不全,请检查参数设置\r\n") + item.text
                                   : condition.refusal);

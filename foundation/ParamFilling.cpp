@@ -6,6 +6,7 @@
 #include "foundation/WindowMessages.h"
 
 #include <QList>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -13,13 +14,25 @@ FilledText FillDesignerText(const QString &text, const ReferenceLookup &lookup, 
                             bool withBuiltIns)
 {
     FilledText filled;
+    QSet<QString> answered;
     const ReferenceLookup counting = [&](const QString &name) {
         std::optional<QString> value = lookup ? lookup(name) : std::nullopt;
         filled.fromValues = filled.fromValues || value.has_value();
+        if (value)
+            answered.insert(name);
         return value;
     };
     filled.text = FillReferences(text, {counting, {}, withBuiltIns ? UserBuiltIns() : BuiltInValues()},
                                  kind, &filled.unfilled, &filled.refusal);
+    // The designer's text without the references that got a value.
+    const QString rest = FillReferences(
+        text,
+        {[&answered](const QString &name) {
+             return answered.contains(name) ? std::optional<QString>(QString()) : std::nullopt;
+         },
+         {}, {}},
+        ParamLiteral::AsWritten);
+    filled.markerLeft = rest.contains(ParamMarker);
     return filled;
 }
 
@@ -31,6 +44,7 @@ QString StatementValues(const QString &statement, const ReferenceLookup &lookup,
     QString document;
     QXmlStreamWriter writer(&document);
     writer.writeStartElement(QStringLiteral("Contents"));
+    bool any = false;
     for (const QString &reference : references) {
         if (reference.at(0) != ParamMarker)
             continue;
@@ -40,12 +54,13 @@ QString StatementValues(const QString &statement, const ReferenceLookup &lookup,
             writer.writeAttribute(QStringLiteral("KEY"), name);
             writer.writeCharacters(*value);
             writer.writeEndElement();
+            any = true;
         } else if (unfilled) {
             unfilled->append(reference);
         }
     }
     writer.writeEndElement();
-    return document;
+    return any ? document : QString();
 }
 
 ParamLiteral MessageParameterLiteral(int messageType)

@@ -14,6 +14,9 @@ struct FilledText {
     QStringList unfilled;    // references of the designer's text that got no value
     QString refusal;         // a reference stands where no value can go; text is then empty
     bool fromValues = false; // at least one value went in
+    // The designer's text holds a "?" that no value took the place of (an unfilled reference, or
+    // one that marks nothing); what the values hold never counts.
+    bool markerLeft = false;
     bool ok() const { return unfilled.isEmpty() && refusal.isEmpty(); }
 };
 
@@ -25,7 +28,8 @@ FilledText FillDesignerText(const QString &text, const ReferenceLookup &lookup, 
 // The values a designer's statement names, for a request that carries them beside the statement
 // (the data service puts them in with the engine's rules): each "?name" outside comments is asked
 // from lookup once; the result is a Contents document of the answers (ITEM, KEY = the name as
-// written, text = the value), and the references without an answer are listed in unfilled.
+// written, text = the value; the empty text when there is none), and the references without an
+// answer are listed in unfilled.
 QString StatementValues(const QString &statement, const ReferenceLookup &lookup, QStringList *unfilled);
 
 // The literal kind of the values of a message parameter: SQL literals for the commands that take
