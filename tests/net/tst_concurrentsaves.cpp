@@ -150,10 +150,7 @@ private slots:
             slot = std::make_unique<EngineServer>();
             slot->start(engine);
         }
-        if (slot->broken)
-            QFAIL(qPrintable(slot->skipReason));
-        if (!slot->skipReason.isEmpty())
-            QSKIP(qPrintable(slot->skipReason));
+        SERVER_OR_END(*slot);
         UseServer(slot->server.port());
         m_tokens.clear();
         const QString digest = CMd5Digest().HexDigest(QStringLiteral("619"));

@@ -51,15 +51,6 @@
 #include <memory>
 #include <thread>
 
-// Ends the test function: a skip when the engine is missing, a failure when the server could not
-// be set up on an engine that is there (a PostgreSQL owner without superuser must work).
-#define SKIP_OR_FAIL(slot)                                                                         \
-    do {                                                                                           \
-        if ((slot).broken)                                                                         \
-            QFAIL(qPrintable((slot).skipReason));                                                  \
-        QSKIP(qPrintable((slot).skipReason));                                                      \
-    } while (false)
-
 namespace {
 
 // Sessions of the servers below expire after this many seconds without a request.
@@ -113,7 +104,7 @@ class TestEndToEnd : public QObject {
     ScriptedPrompt m_prompt;
 
     // Creates the system database of the engine and starts a server on it; false (with the
-    // reason in skipReason) when it cannot run: for want of the engine, or broken on it.
+    // reason in failure) when it cannot run: for want of the engine, or broken on it.
     static bool startServer(const QString &engine, EngineServer &slot, const QStringList &extra = {},
                             const QString &postgresServer = DbTestEngine::serverConnectionString())
     {
@@ -123,7 +114,7 @@ class TestEndToEnd : public QObject {
                           postgresServer);
     }
 
-    // The engine's server, created and started on first use; null (with a skip) when it cannot run.
+    // The engine's server, created and started on first use; null when it cannot run.
     EngineServer *serverFor(const QString &engine)
     {
         auto &slot = m_servers[engine];
@@ -131,7 +122,7 @@ class TestEndToEnd : public QObject {
             slot = std::make_unique<EngineServer>();
             startServer(engine, *slot);
         }
-        return slot->skipReason.isEmpty() ? slot.get() : nullptr;
+        return slot->failure.isEmpty() ? slot.get() : nullptr;
     }
 
     // Logs in as the user through the request path; the token, or -1.
@@ -191,7 +182,7 @@ private slots:
         QFETCH_GLOBAL(QString, engine);
         EngineServer *server = serverFor(engine);
         if (!server)
-            SKIP_OR_FAIL(*m_servers[engine]);
+            SERVER_OR_END(*m_servers[engine]);
         UseServer(server->server.port());
         store(QString(), QString(), -1);
         m_prompt.boxes.clear();
@@ -1134,7 +1125,7 @@ private slots:
         QFETCH_GLOBAL(QString, engine);
         EngineServer own; // a server of its own: this one is killed
         if (!startServer(engine, own))
-            SKIP_OR_FAIL(own);
+            SERVER_OR_END(own);
         UseServer(own.server.port());
         const int token = login(kAdmin, digestOf(QStringLiteral("619")));
         QVERIFY(token > 0);
@@ -1205,7 +1196,7 @@ private slots:
         const bool postgres = engine == QLatin1String("postgres");
         EngineServer own;
         if (!startServer(engine, own, {QStringLiteral("--stop-wait"), QStringLiteral("1")}))
-            SKIP_OR_FAIL(own);
+            SERVER_OR_END(own);
         UseServer(own.server.port());
         const int token = asAdmin({QStringLiteral("create table StopT(K int primary key)")});
         QVERIFY(token > 0);
@@ -1289,7 +1280,7 @@ private slots:
         // The client has longer than the whole stop to take its reply.
         if (!startServer(engine, own, {QStringLiteral("--stop-wait"), QStringLiteral("1"),
                                        QStringLiteral("--read-timeout"), QStringLiteral("600000")}))
-            SKIP_OR_FAIL(own);
+            SERVER_OR_END(own);
         UseServer(own.server.port());
         const int token = asAdmin({});
         QVERIFY(token > 0);
@@ -1342,7 +1333,7 @@ private slots:
         QFETCH_GLOBAL(QString, engine);
         EngineServer own;
         if (!startServer(engine, own))
-            SKIP_OR_FAIL(own);
+            SERVER_OR_END(own);
         UseServer(own.server.port());
         const int token = asAdmin({});
         QVERIFY(token > 0);
@@ -1377,7 +1368,7 @@ private slots:
             QSKIP("an owner role is a PostgreSQL matter");
         EngineServer own;
         if (!startServer(engine, own, {}, DbTestEngine::superuserConnectionString()))
-            SKIP_OR_FAIL(own);
+            SERVER_OR_END(own);
         UseServer(own.server.port());
         const int token = asAdmin({QStringLiteral("create table SuperT(K int primary key)"),
                                    QStringLiteral("insert into SuperT values(7)")});
@@ -1509,7 +1500,7 @@ private slots:
     void cleanupTestCase()
     {
         for (auto &[engine, server] : m_servers) {
-            if (!server->skipReason.isEmpty())
+            if (!server->failure.isEmpty())
                 continue;
             QCOMPARE(server->server.stop(), 0);
             const QString log = server->server.log();
