@@ -36,6 +36,7 @@
 #include <QXmlStreamReader>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -605,6 +606,8 @@ private slots:
 
     // Over PostgreSQL a session without the design right cannot cancel or end the statements of
     // the server's other connections: each restricted connection logs in as a role of its own.
+    // Another such session's statement, held waiting for a lock meanwhile, runs to its end on the
+    // backend it had. (Other backends may come and go meanwhile: the pool's and other servers'.)
     void ordinaryUserCannotSignalOtherSessions_data()
     {
         QTest::addColumn<QString>("function");
@@ -617,20 +620,52 @@ private slots:
         QFETCH(QString, function);
         if (engine != QLatin1String("postgres"))
             QSKIP("SQLite has no server processes to signal");
+        QVERIFY(asAdmin({QStringLiteral("drop table if exists Signalled"),
+                         QStringLiteral("create table Signalled(ID int primary key)"),
+                         QStringLiteral("insert into Signalled(ID) values(1)")})
+                > 0);
         const int clerk = newUser(QStringLiteral("signal"), QStringLiteral("008"), 0);
-        QVERIFY(clerk > 0);
-        const QString backends = QStringLiteral(
-            "select string_agg(pid::text, ',' order by pid) from pg_stat_activity where usename like 'lumo_nodesign%'");
-        const QString before = adminValue(backends);
-        QVERIFY2(before.contains(u','), qPrintable(before));
-        const auto reply = sendAs(
-            clerk, request(REQ_QUERY, QStringLiteral("select %1(pid) from pg_stat_activity where usename like "
-                                                     "'lumo_nodesign%' and pid <> pg_backend_pid()")
-                                          .arg(function)));
+        const int other = newUser(QStringLiteral("signalled"), QStringLiteral("00D"), 0);
+        QVERIFY(clerk > 0 && other > 0);
+
+        std::unique_ptr<CGetData> waited;
+        std::unique_ptr<CGetData> reply;
+        QString victim;
+        {
+            // The other session's statement waits for the table, which the owner holds locked
+            // until the signal was sent.
+            adodb::AdoConnection owner;
+            owner.open(m_servers[engine]->connectionString);
+            owner.beginTrans();
+            owner.executeBound(QStringLiteral("lock table Signalled in access exclusive mode"), {});
+            RequestThread waiting([&] {
+                waited = sendAs(other, request(REQ_QUERY, QStringLiteral("select count(*) as N from Signalled")));
+            });
+            const auto released = qScopeGuard([&] {
+                owner.close();
+                waiting.finish();
+            });
+            const bool came = QTest::qWaitFor([&] {
+                // pg_locks shows every role's waits (pg_stat_activity hides them from the owner).
+                victim = adminValue(QStringLiteral("select pid from pg_locks where relation = 'signalled'::regclass "
+                                                   "and not granted"));
+                return !victim.isEmpty();
+            }, 60000);
+            if (came)
+                reply = sendAs(clerk, request(REQ_QUERY, QStringLiteral("select %1(pid) from pg_stat_activity where "
+                                                                        "datname = current_database() and usename like "
+                                                                        "'lumo_nodesign%' and pid <> pg_backend_pid()")
+                                                             .arg(function)));
+        }
+        QVERIFY2(!victim.isEmpty(), "the other session's statement did not come to wait for the lock");
+        QVERIFY(waited);
+        QVERIFY2(waited->Status == REPLY_OK, qPrintable(waited->Message));
+        QVERIFY2(waited->DataXml.contains(QLatin1String(">1<")), qPrintable(waited->DataXml));
+        QCOMPARE(adminValue(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(victim)),
+                 QStringLiteral("1"));
         QVERIFY(reply);
         QCOMPARE(reply->Status, int(REPLY_FAILED));
         QVERIFY2(reply->Message.contains(QStringLiteral("您没有管理员权限")), qPrintable(reply->Message));
-        QCOMPARE(adminValue(backends), before);
     }
 
     // The same session's panels work: queries and saves of its own tables, the triggers stored for
