@@ -128,19 +128,41 @@ bool openSavedRecord(CLocalDataService &service, const CSendData &request, CADOR
     return true;
 }
 
-// A key column that the add left without a value: SQLite keeps NULL in a primary key that is not
-// the table's row number, and the record could never be found again.
-bool keyHasValues(CADORecordset &recordset, CGetData &reply)
+// The first key column the record holds NULL; empty when none. Before the add is written, the
+// columns the database numbers are passed over: they get their value as the row is stored.
+QString keyWithoutValue(CADORecordset &recordset, bool beforeWrite)
 {
     for (int i = 0; i < recordset.GetFieldCount(); ++i) {
         DbFieldInfo info{};
-        if (recordset.GetFieldInfo(i, &info) && (info.m_lAttributes & adodb::adFldKeyColumn)
-            && recordset.IsFieldNullAt(i)) {
-            reply.Message = QStringLiteral("主键字段%1没有值").arg(recordset.GetFieldName(i));
-            return false;
-        }
+        if (!recordset.GetFieldInfo(i, &info) || !(info.m_lAttributes & adodb::adFldKeyColumn))
+            continue;
+        if (beforeWrite && adodb::IsIdentityColumn(info.m_nType, int(info.m_lAttributes)))
+            continue;
+        if (recordset.IsFieldNullAt(i))
+            return recordset.GetFieldName(i);
     }
-    return true;
+    return {};
+}
+
+// Writes the added record. A key column the add leaves without a value is refused with that
+// reason on both engines: PostgreSQL refuses such a row itself, and SQLite keeps NULL in a primary
+// key that is not the table's row number, where the record could never be found again. The column
+// is named as the save's key fields name it (PostgreSQL gives its columns in lower case).
+bool writeAddedRecord(CADORecordset &recordset, const QString &keyFields, CGetData &reply)
+{
+    const auto refuse = [&](const QString &field) {
+        QString name = field;
+        for (const QString &key : keyFields.split(u';', Qt::SkipEmptyParts))
+            if (key.trimmed().compare(field, Qt::CaseInsensitive) == 0)
+                name = key.trimmed();
+        reply.Message = QStringLiteral("主键字段%1没有值").arg(name);
+        return false;
+    };
+    const QString unfilled = keyWithoutValue(recordset, true);
+    if (!recordset.Update())
+        return unfilled.isEmpty() ? false : refuse(unfilled);
+    const QString stored = keyWithoutValue(recordset, false);
+    return stored.isEmpty() ? true : refuse(stored);
 }
 
 // The steps of an add inside its transaction; false at the first failure.
@@ -161,7 +183,7 @@ bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
     CollectControlTriggers(service, request, recordset, scripts, session, number);
     if (!executeScripts(service, scripts.BeforeSave, scripts.OwnBefore))
         return false;
-    if (!recordset.Update() || !keyHasValues(recordset, reply))
+    if (!writeAddedRecord(recordset, request.KeyField, reply))
         return false;
     if (!executeScripts(service, scripts.AfterSave, scripts.OwnAfter))
         return false;

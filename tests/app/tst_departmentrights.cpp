@@ -45,15 +45,21 @@ private slots:
         departmentrights::CheckTreeRow(frame, *prompt, [this](const QString &sql) { return rows(sql); });
     }
 
-    // The picture of what a clerk's module tree shows: his modules and the folders on their way.
-    void clerkTreePicture()
+    // What a clerk's module tree shows after his login, with 销售 opened: his modules and the
+    // folders on their way, nothing else (the documentation's picture of it is taken here when
+    // pictures are asked for).
+    void clerkTreeAsShown()
     {
-        if (clientroad::ScreenshotPath(QStringLiteral("module-tree-clerk.png")).isEmpty())
-            QSKIP("no pictures asked for");
-        QVERIFY(departmentrights::BeUser(frame, departmentrights::kClerk));
+        QVERIFY(departmentrights::LogInAs(frame, departmentrights::kClerk));
         CLumoView *view = clientroad::NavigationView(frame);
         QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->FindNodeButton(6), 30000);
         QTest::mouseClick(view->FindNodeButton(6), Qt::LeftButton);
+        QStringList shown;
+        for (const CStaticBtn *button : std::as_const(view->NodeButtons))
+            if (button->isVisible())
+                shown << button->text();
+        QCOMPARE(shown, QStringList({"新管理系统", "商品管理", "仓库", "盘点", "销售", "销售单"}));
         QVERIFY(clientroad::SaveScreenshot(view, QStringLiteral("module-tree-clerk.png"), 200));
     }
 

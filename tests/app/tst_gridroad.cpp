@@ -23,7 +23,7 @@
 #include "shell/CSplitterTabWnd.h"
 #include "foundation/MessageType.h"
 #include "foundation/Session.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
@@ -373,9 +373,7 @@ void TestGridRoad::createDatabase(const QString &engine, QString *connection)
         *connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
         return;
     }
-    const QString server = DbTestEngine::serverConnectionString();
-    if (server.isEmpty())
-        QSKIP("the PostgreSQL fixture is not running");
+    POSTGRES_SERVER_OR_END(server);
     pgDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_road"));
     QVERIFY(CreateSqlServerDatabase(pgDatabase, server));
     *connection = DbTestEngine::withCatalog(server, pgDatabase);

@@ -9,7 +9,7 @@
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "tests/app/ParamRoad.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/ParamValueCases.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
@@ -32,9 +32,7 @@ class TestParamRoadNetwork : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString cluster = DbTestEngine::serverConnectionString();
-        if (cluster.isEmpty())
-            QSKIP("the PostgreSQL fixture is not running");
+        POSTGRES_SERVER_OR_END(cluster);
         database = DbTestEngine::uniqueName(QStringLiteral("lumo_params"));
         connection = DbTestEngine::withCatalog(cluster, database);
         QString output;

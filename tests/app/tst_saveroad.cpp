@@ -24,7 +24,7 @@
 #include "shell/CSplitterTabWnd.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/app/EntryRoad.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
@@ -195,9 +195,7 @@ class TestSaveRoad : public QObject {
         home = std::make_unique<TempHome>();
         QString serverConnection;
         if (postgres) {
-            const QString cluster = DbTestEngine::serverConnectionString();
-            if (cluster.isEmpty())
-                QSKIP("the PostgreSQL fixture is not running");
+            POSTGRES_SERVER_OR_END(cluster);
             pgDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_save"));
             database = DbTestEngine::withCatalog(cluster, pgDatabase);
         }

@@ -27,7 +27,7 @@
 #include "navigation/ViewBackground.h"
 #include "platform/ErrorSink.h"
 #include "shell/CMainFrame.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/DesignRightSession.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
@@ -225,8 +225,10 @@ private slots:
     void designerSaveKeepsEverySlot()
     {
         QFETCH(QString, kind);
-        if (!openSystem(kind))
-            QSKIP("the database could not be made");
+        if (kind == QLatin1String("postgres")) {
+            POSTGRES_SERVER_OR_END(server);
+        }
+        QVERIFY(openSystem(kind));
         ScriptedPrompt prompt;
         auto frm = designer();
         CTransView *v = frm->View();

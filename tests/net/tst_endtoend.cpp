@@ -36,6 +36,7 @@
 #include <QXmlStreamReader>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,15 +51,6 @@
 #include <mutex>
 #include <memory>
 #include <thread>
-
-// Ends the test function: a skip when the engine is missing, a failure when the server could not
-// be set up on an engine that is there (a PostgreSQL owner without superuser must work).
-#define SKIP_OR_FAIL(slot)                                                                         \
-    do {                                                                                           \
-        if ((slot).broken)                                                                         \
-            QFAIL(qPrintable((slot).skipReason));                                                  \
-        QSKIP(qPrintable((slot).skipReason));                                                      \
-    } while (false)
 
 namespace {
 
@@ -113,7 +105,7 @@ class TestEndToEnd : public QObject {
     ScriptedPrompt m_prompt;
 
     // Creates the system database of the engine and starts a server on it; false (with the
-    // reason in skipReason) when it cannot run: for want of the engine, or broken on it.
+    // reason in failure) when it cannot run: for want of the engine, or broken on it.
     static bool startServer(const QString &engine, EngineServer &slot, const QStringList &extra = {},
                             const QString &postgresServer = DbTestEngine::serverConnectionString())
     {
@@ -123,7 +115,7 @@ class TestEndToEnd : public QObject {
                           postgresServer);
     }
 
-    // The engine's server, created and started on first use; null (with a skip) when it cannot run.
+    // The engine's server, created and started on first use; null when it cannot run.
     EngineServer *serverFor(const QString &engine)
     {
         auto &slot = m_servers[engine];
@@ -131,7 +123,7 @@ class TestEndToEnd : public QObject {
             slot = std::make_unique<EngineServer>();
             startServer(engine, *slot);
         }
-        return slot->skipReason.isEmpty() ? slot.get() : nullptr;
+        return slot->failure.isEmpty() ? slot.get() : nullptr;
     }
 
     // Logs in as the user through the request path; the token, or -1.
@@ -191,7 +183,7 @@ private slots:
         QFETCH_GLOBAL(QString, engine);
         EngineServer *server = serverFor(engine);
         if (!server)
-            SKIP_OR_FAIL(*m_servers[engine]);
+            SERVER_OR_END(*m_servers[engine]);
         UseServer(server->server.port());
         store(QString(), QString(), -1);
         m_prompt.boxes.clear();
@@ -614,6 +606,8 @@ private slots:
 
     // Over PostgreSQL a session without the design right cannot cancel or end the statements of
     // the server's other connections: each restricted connection logs in as a role of its own.
+    // Another such session's statement, held waiting for a lock meanwhile, runs to its end on the
+    // backend it had. (Other backends may come and go meanwhile: the pool's and other servers'.)
     void ordinaryUserCannotSignalOtherSessions_data()
     {
         QTest::addColumn<QString>("function");
@@ -626,20 +620,52 @@ private slots:
         QFETCH(QString, function);
         if (engine != QLatin1String("postgres"))
             QSKIP("SQLite has no server processes to signal");
+        QVERIFY(asAdmin({QStringLiteral("drop table if exists Signalled"),
+                         QStringLiteral("create table Signalled(ID int primary key)"),
+                         QStringLiteral("insert into Signalled(ID) values(1)")})
+                > 0);
         const int clerk = newUser(QStringLiteral("signal"), QStringLiteral("008"), 0);
-        QVERIFY(clerk > 0);
-        const QString backends = QStringLiteral(
-            "select string_agg(pid::text, ',' order by pid) from pg_stat_activity where usename like 'lumo_nodesign%'");
-        const QString before = adminValue(backends);
-        QVERIFY2(before.contains(u','), qPrintable(before));
-        const auto reply = sendAs(
-            clerk, request(REQ_QUERY, QStringLiteral("select %1(pid) from pg_stat_activity where usename like "
-                                                     "'lumo_nodesign%' and pid <> pg_backend_pid()")
-                                          .arg(function)));
+        const int other = newUser(QStringLiteral("signalled"), QStringLiteral("00D"), 0);
+        QVERIFY(clerk > 0 && other > 0);
+
+        std::unique_ptr<CGetData> waited;
+        std::unique_ptr<CGetData> reply;
+        QString victim;
+        {
+            // The other session's statement waits for the table, which the owner holds locked
+            // until the signal was sent.
+            adodb::AdoConnection owner;
+            owner.open(m_servers[engine]->connectionString);
+            owner.beginTrans();
+            owner.executeBound(QStringLiteral("lock table Signalled in access exclusive mode"), {});
+            RequestThread waiting([&] {
+                waited = sendAs(other, request(REQ_QUERY, QStringLiteral("select count(*) as N from Signalled")));
+            });
+            const auto released = qScopeGuard([&] {
+                owner.close();
+                waiting.finish();
+            });
+            const bool came = QTest::qWaitFor([&] {
+                // pg_locks shows every role's waits (pg_stat_activity hides them from the owner).
+                victim = adminValue(QStringLiteral("select pid from pg_locks where relation = 'signalled'::regclass "
+                                                   "and not granted"));
+                return !victim.isEmpty();
+            }, 60000);
+            if (came)
+                reply = sendAs(clerk, request(REQ_QUERY, QStringLiteral("select %1(pid) from pg_stat_activity where "
+                                                                        "datname = current_database() and usename like "
+                                                                        "'lumo_nodesign%' and pid <> pg_backend_pid()")
+                                                             .arg(function)));
+        }
+        QVERIFY2(!victim.isEmpty(), "the other session's statement did not come to wait for the lock");
+        QVERIFY(waited);
+        QVERIFY2(waited->Status == REPLY_OK, qPrintable(waited->Message));
+        QVERIFY2(waited->DataXml.contains(QLatin1String(">1<")), qPrintable(waited->DataXml));
+        QCOMPARE(adminValue(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(victim)),
+                 QStringLiteral("1"));
         QVERIFY(reply);
         QCOMPARE(reply->Status, int(REPLY_FAILED));
         QVERIFY2(reply->Message.contains(QStringLiteral("您没有管理员权限")), qPrintable(reply->Message));
-        QCOMPARE(adminValue(backends), before);
     }
 
     // The same session's panels work: queries and saves of its own tables, the triggers stored for
@@ -1134,7 +1160,7 @@ private slots:
         QFETCH_GLOBAL(QString, engine);
         EngineServer own; // a server of its own: this one is killed
         if (!startServer(engine, own))
-            SKIP_OR_FAIL(own);
+            SERVER_OR_END(own);
         UseServer(own.server.port());
         const int token = login(kAdmin, digestOf(QStringLiteral("619")));
         QVERIFY(token > 0);
@@ -1205,7 +1231,7 @@ private slots:
         const bool postgres = engine == QLatin1String("postgres");
         EngineServer own;
         if (!startServer(engine, own, {QStringLiteral("--stop-wait"), QStringLiteral("1")}))
-            SKIP_OR_FAIL(own);
+            SERVER_OR_END(own);
         UseServer(own.server.port());
         const int token = asAdmin({QStringLiteral("create table StopT(K int primary key)")});
         QVERIFY(token > 0);
@@ -1289,7 +1315,7 @@ private slots:
         // The client has longer than the whole stop to take its reply.
         if (!startServer(engine, own, {QStringLiteral("--stop-wait"), QStringLiteral("1"),
                                        QStringLiteral("--read-timeout"), QStringLiteral("600000")}))
-            SKIP_OR_FAIL(own);
+            SERVER_OR_END(own);
         UseServer(own.server.port());
         const int token = asAdmin({});
         QVERIFY(token > 0);
@@ -1342,7 +1368,7 @@ private slots:
         QFETCH_GLOBAL(QString, engine);
         EngineServer own;
         if (!startServer(engine, own))
-            SKIP_OR_FAIL(own);
+            SERVER_OR_END(own);
         UseServer(own.server.port());
         const int token = asAdmin({});
         QVERIFY(token > 0);
@@ -1377,7 +1403,7 @@ private slots:
             QSKIP("an owner role is a PostgreSQL matter");
         EngineServer own;
         if (!startServer(engine, own, {}, DbTestEngine::superuserConnectionString()))
-            SKIP_OR_FAIL(own);
+            SERVER_OR_END(own);
         UseServer(own.server.port());
         const int token = asAdmin({QStringLiteral("create table SuperT(K int primary key)"),
                                    QStringLiteral("insert into SuperT values(7)")});
@@ -1509,7 +1535,7 @@ private slots:
     void cleanupTestCase()
     {
         for (auto &[engine, server] : m_servers) {
-            if (!server->skipReason.isEmpty())
+            if (!server->failure.isEmpty())
                 continue;
             QCOMPARE(server->server.stop(), 0);
             const QString log = server->server.log();

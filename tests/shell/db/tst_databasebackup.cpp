@@ -7,7 +7,7 @@
 #include "shell/DatabaseBackup.h"
 #include "foundation/ProcessFacts.h"
 #include "foundation/Session.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 
@@ -21,7 +21,8 @@ namespace {
 struct SystemDb {
     QString connectionString;
     QString database; // PostgreSQL
-    QString reason;
+    QString reason;   // why it was not made
+    bool serverMissing = false;
 
     SystemDb(const QString &engine, const TempHome &home)
     {
@@ -31,7 +32,8 @@ struct SystemDb {
         } else {
             const QString server = DbTestEngine::serverConnectionString();
             if (server.isEmpty()) {
-                reason = QStringLiteral("the PostgreSQL fixture is not running");
+                reason = DbTestEngine::missingServerReason();
+                serverMissing = true;
                 return;
             }
             database = DbTestEngine::uniqueName(QStringLiteral("lumo_backup"));
@@ -118,7 +120,7 @@ private slots:
         g_process.ProgramDir = home.path();
         SystemDb system(engine, home);
         if (!system.reason.isEmpty())
-            QSKIP(qPrintable(system.reason));
+            END_FOR_DATABASE(system.serverMissing, system.reason);
         CDbConnection db;
         QVERIFY(system.openWithGoods(db, QStringLiteral("before")));
 
@@ -173,7 +175,7 @@ private slots:
         g_process.ProgramDir = home.path();
         SystemDb system(engine, home);
         if (!system.reason.isEmpty())
-            QSKIP(qPrintable(system.reason));
+            END_FOR_DATABASE(system.serverMissing, system.reason);
         CDbConnection db;
         QVERIFY(system.openWithGoods(db, QStringLiteral("kept")));
         const QString file = home.file(QStringLiteral("bad.") + extensionOf(engine));
@@ -222,7 +224,7 @@ private slots:
         g_process.ProgramDir = home.path();
         SystemDb system(engine, home);
         if (!system.reason.isEmpty())
-            QSKIP(qPrintable(system.reason));
+            END_FOR_DATABASE(system.serverMissing, system.reason);
         CDbConnection db;
         QVERIFY(db.Open(system.connectionString));
         ScriptedPrompt prompt;
