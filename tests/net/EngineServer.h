@@ -47,6 +47,9 @@ struct EngineServer {
             broken = true;
             return false;
         }
+        // The log goes to a file: a suite that waits on its requests reads no pipe, and a full one
+        // would hold up the server's workers.
+        server.setLogFile(home.filePath(QStringLiteral("server.log")));
         if (!server.start(connectionString, home.path(), extra)) {
             skipReason = QStringLiteral("lumo-server did not start: ") + server.failure();
             broken = true;
