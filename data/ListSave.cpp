@@ -150,7 +150,7 @@ void HandleSaveList(CLocalDataService &service, CSendData &request, CGetData &re
             if (row.status != kAdd && row.status != kWriteOver)
                 continue;
             rowRequest.Contents = row.contents;
-            AttachmentChanges rowFiles;
+            AttachmentChanges rowFiles(&service.Uploads());
             if (saveRow(service, rowRequest, list.table, row, session, rowFiles)) {
                 transaction.Files().Adopt(rowFiles);
                 reply.Status = 1;

@@ -34,7 +34,7 @@ std::unique_ptr<COleFile> storedFile(CADORecordset &recordset, const QString &fi
 }
 
 bool writeAttachment(CADORecordset &recordset, const QString &field, const QString &value,
-                     AttachmentChanges &files)
+                     quint64 session, AttachmentChanges &files)
 {
     const qsizetype colon = value.indexOf(u':');
     COleFile file;
@@ -50,7 +50,7 @@ bool writeAttachment(CADORecordset &recordset, const QString &field, const QStri
         if (file.StoredName.isEmpty())
             return recordset.SetFieldNull(field);
     }
-    if (!files.AddUpload(file.StoredName))
+    if (!files.AddUpload(file.StoredName, session))
         return false;
     return recordset.SetFieldObject(&file, field);
 }
@@ -63,12 +63,12 @@ bool removeAttachment(CADORecordset &recordset, const QString &field, Attachment
 }
 
 bool writeValue(CADORecordset &recordset, const QString &field, const QString &value,
-                AttachmentChanges &files)
+                quint64 session, AttachmentChanges &files)
 {
     const int type = recordset.GetFieldType(field);
     if (adodb::IsBinaryType(type))
         return value.isEmpty() ? removeAttachment(recordset, field, files)
-                               : writeAttachment(recordset, field, value, files);
+                               : writeAttachment(recordset, field, value, session, files);
     // Numbers, dates and texts as the record set stores a text by the field's type.
     return recordset.SetFieldText(value, field);
 }
@@ -105,7 +105,7 @@ bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, i
             continue;
         if (submitsItsNull(recordset, field, value))
             continue;
-        if (!writeValue(recordset, field, value, files))
+        if (!writeValue(recordset, field, value, session.SessionId, files))
             return false;
     }
     const QString level = QStringLiteral("Level");

@@ -311,6 +311,15 @@ void CMainFrame::LoadAutoTransactions()
     m_pReminders->ScheduleFirstRuns();
 }
 
+void CMainFrame::ReloadAutoTransactions()
+{
+    if (!m_pReminders)
+        return;
+    m_pReminders->StopAllTimers();
+    PostMessage(this, WM_ANIMATE, 0, 0);
+    LoadAutoTransactions();
+}
+
 void CMainFrame::CreateStatusPanes()
 {
     // A status bar that is not shown yet has no size of its own (Qt gives it a placeholder).

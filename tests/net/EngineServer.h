@@ -48,6 +48,9 @@ struct EngineServer {
             failure = QStringLiteral("--init failed: ") + output;
             return false;
         }
+        // The log goes to a file: a suite that waits on its requests reads no pipe, and a full one
+        // would hold up the server's workers.
+        server.setLogFile(home.filePath(QStringLiteral("server.log")));
         if (!server.start(connectionString, home.path(), extra)) {
             failure = QStringLiteral("lumo-server did not start: ") + server.failure();
             return false;

@@ -743,6 +743,76 @@ private slots:
         QCOMPARE(sendAs(clerk, parameter)->Status, int(REPLY_FAILED));
     }
 
+    // Attachments through the server for a user without the design right: another session's
+    // waiting upload can be neither read nor saved, its name cannot be guessed, and it goes when
+    // its session ends unsaved; a row the user copies with its attachment keeps the file when
+    // the copy lets go of it.
+    void attachmentsStayTheirOwners()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        const QString blob = engine == QLatin1String("postgres") ? QStringLiteral("bytea") : QStringLiteral("LongBinary");
+        const int admin = asAdmin({QStringLiteral("drop table if exists HB"),
+                                   QStringLiteral("create table HB(ID int primary key, Name varchar(50), F %1)").arg(blob)});
+        QVERIFY(admin > 0);
+        const int clerk = newUser(QStringLiteral("filer"), QStringLiteral("007"), 0);
+        QVERIFY(clerk > 0);
+        const QString home = m_servers[engine]->home.path();
+        auto uploadAs = [](int token, const QByteArray &bytes) {
+            CSendData upload = request(REQ_UPLOAD_FILE);
+            upload.CtrlName = QStringLiteral("/home/user/a.bin");
+            upload.KeyValue = QStringLiteral("a.bin");
+            upload.Blob = bytes;
+            const auto reply = sendAs(token, upload);
+            return reply && reply->Status == REPLY_OK ? reply->FileName : QString();
+        };
+        auto downloadAs = [](int token, const QString &name, const QString &folder) {
+            CSendData download = request(REQ_DOWNLOAD_FILE);
+            download.CtrlName = name;
+            download.KeyField = folder;
+            download.KeyValue = QStringLiteral("/tmp/ignored");
+            const auto reply = sendAs(token, download);
+            return reply && reply->Status == REPLY_OK && !reply->Buffers.empty() ? reply->Buffers.front()->Data
+                                                                                  : QByteArray("<refused>");
+        };
+        auto save = [](int token, int command, const QString &id, const QString &value) {
+            CSendData save = request(command, QStringLiteral("select * from HB"));
+            save.TableName = QStringLiteral("HB");
+            save.KeyField = QStringLiteral("ID");
+            save.KeyValue = command == REQ_ADD_RECORD ? QString() : id;
+            save.Contents = contents({{QStringLiteral("ID"), id}, {QStringLiteral("F"), value}});
+            const auto reply = sendAs(token, save);
+            return reply ? reply->Status : -1;
+        };
+
+        const QString stored = uploadAs(admin, "the administrator's file");
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{14}[0-9a-f]{32}\\.bin$")).match(stored).hasMatch(),
+                 qPrintable(stored));
+        QCOMPARE(save(admin, REQ_ADD_RECORD, QStringLiteral("1"), QStringLiteral("a.bin:") + stored), int(REPLY_OK));
+
+        // A waiting upload of the administrator: refused to the clerk, read back by its owner.
+        const QString waiting = uploadAs(admin, "not saved yet");
+        QVERIFY(!waiting.isEmpty());
+        QCOMPARE(downloadAs(clerk, waiting, QStringLiteral("Temporary")), QByteArray("<refused>"));
+        QCOMPARE(downloadAs(clerk, waiting, QStringLiteral("temporary")), QByteArray("<refused>"));
+        QCOMPARE(save(clerk, REQ_ADD_RECORD, QStringLiteral("9"), QStringLiteral("x.bin:") + waiting), int(REPLY_FAILED));
+        QCOMPARE(downloadAs(admin, waiting, QStringLiteral("Temporary")), QByteArray("not saved yet"));
+
+        // The clerk copies the row with its attachment and clears the copy's.
+        CSendData copy = request(REQ_EXECUTE_SQL, QStringLiteral("insert into HB select 2,'copy',F from HB where ID=1"));
+        const auto copied = sendAs(clerk, copy);
+        QVERIFY(copied);
+        QCOMPARE(copied->Status, int(REPLY_OK));
+        QCOMPARE(save(clerk, REQ_UPDATE_RECORD, QStringLiteral("2"), QString()), int(REPLY_OK));
+        QVERIFY(QFileInfo::exists(home + QStringLiteral("/UserData/") + stored));
+        QCOMPARE(downloadAs(admin, stored, QString()), QByteArray("the administrator's file"));
+        QCOMPARE(adminValue(QStringLiteral("select count(*) from HB where F is null")), QStringLiteral("1"));
+
+        // The administrator's session ends: its unsaved upload goes with it.
+        QVERIFY(QFileInfo::exists(home + QStringLiteral("/Temporary/") + waiting));
+        QCOMPARE(sendAs(admin, request(REQ_LOGOUT))->Status, int(REPLY_OK));
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/Temporary/") + waiting));
+    }
+
     // A user's sessions end when the user is deleted or its password is set, or its department's
     // design right or module rights change; the administrator who makes the change goes on, and so
     // does a session the change does not concern. An empty department code deletes nothing.
