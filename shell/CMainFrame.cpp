@@ -537,7 +537,7 @@ LRESULT CMainFrame::OnBtnPressed(WPARAM wParam, LPARAM lParam)
     if (!node && (!request->asModuleTree || !openAsModuleTree(*request, &module, &showType)))
         return 0;
     module.parameter = parameter;
-    if (showType != 0) {
+    if (showType != 0 || request->asPopUp) {
         popupRunner()(request->sender ? request->sender.data() : this, module);
         return 1;
     }
