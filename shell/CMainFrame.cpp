@@ -397,6 +397,9 @@ bool CMainFrame::runOwnCommand(int commandId)
         ShowHelpTopic(QString());
         return true;
     case ID_VIEW_SWITCH:
+        // The switch is seen: from a module's tab the navigation tab comes forward first.
+        if (m_pTabs->CurrentTab() != 0)
+            m_pTabs->ActivateTabFromStrip(0);
         if (InstalledFrameParts().toggleView)
             InstalledFrameParts().toggleView(m_pTabs->NavigationView());
         return true;
