@@ -346,6 +346,13 @@ inline void AddRefusalRows()
     QTest::newRow("a business table") << QStringLiteral("update Goods set Name='ClerkEdit' where ID=1") << QString()
                                       << QStringLiteral("select Name from Goods where ID=1")
                                       << QStringLiteral("ClerkEdit");
+    // A single word that is a statement runs as that statement, refused like the others, not as
+    // the opening of a table of that name.
+    QTest::newRow("one word: vacuum") << QStringLiteral("vacuum") << tables
+                                      << QStringLiteral("select count(*) from Goods") << QStringLiteral("1");
+    QTest::newRow("one word: analyze;")
+        << QStringLiteral("analyze;") << tables
+        << QStringLiteral("select count(*) from sqlite_master where name like 'sqlite_stat%'") << QStringLiteral("0");
     // The rule both settings share (the network suite's server runs on SQLite too).
     for (const nodesignright::Case &rule : nodesignright::Cases())
         QTest::newRow(rule.name) << rule.sql << (rule.refused ? tables : QString()) << rule.check << rule.value;
