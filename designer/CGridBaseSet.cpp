@@ -317,8 +317,10 @@ void CGridBaseSet::OnSqlFocusLost()
 
 void CGridBaseSet::OnMsgTrigger()
 {
+    // The table and statement as the page shows them now, before they are written to the grid.
     if (Grid)
-        EditMessageRules(this, View ? View->NodeId : -1, Grid->Name, Grid->DataList);
+        EditMessageRules(this, View ? View->NodeId : -1, Grid->Name, m_pTable->text().trimmed(),
+                         m_pSql->toPlainText());
 }
 
 bool CGridBaseSet::eventFilter(QObject *watched, QEvent *event)
