@@ -311,6 +311,9 @@ private:
     // A failed add or edit: "数据保存失败:" and the reason, in a box named by the configured tip.
     void ShowSaveFailure(const QString &tip, const CGetData &reply);
     QString ParentValue(const QString &name, bool *answered = nullptr);
+    // Whether "?name" values come from the grid's own window: 工作窗口, or 参数窗口 without a
+    // parameter window and without values the window was opened with.
+    bool TakesWindowValues() const;
     LRESULT SendToParent(int type, MessageArgs &args, bool dataChange = false);
     int RunPopupWindow(int modelId, const QString &presets, QString *record,
                        const GridServices::WindowAcceptor &accept = {});

@@ -196,8 +196,10 @@ QWidget *buildIconView(const CDlgFile1 &r, const ControlBuildContext &context, c
     };
     view->RunAdvancedFilter = runAdvancedFilter;
     // The first request is posted: the page controls designed after the view exist by the time
-    // its reply arrives, also where the reply comes back at once.
-    PostMessage(view, WM_DATACHANGE, MT_REBUILD_ICONS, 0);
+    // its reply arrives, also where the reply comes back at once. A design shown without data
+    // asks for none.
+    if (!context.designOnly)
+        PostMessage(view, WM_DATACHANGE, MT_REBUILD_ICONS, 0);
     return view;
 }
 

@@ -106,29 +106,7 @@ inline QStringList TextRows(CDbConnection &db, const QString &sql)
 // reply's session values and rights tree), and the navigation view loads the module tree again.
 inline bool LogInAs(CMainFrame *frame, const QString &user)
 {
-    const QString digest =
-        CMd5Digest().HexDigest(user == kClerk ? kClerkPassword : QStringLiteral("619"));
-    if (g_nNetSign == 1) {
-        CSendData logout;
-        logout.Command = REQ_LOGOUT;
-        CGetData done;
-        SendRequest(done, logout);
-    }
-    SetStoredLogin(user, digest);
-    CSendData login;
-    login.Command = REQ_LOGIN;
-    login.CtrlName = user;
-    login.KeyValue = digest;
-    CGetData reply;
-    if (SendRequest(reply, login) != 1 || reply.Status != 1)
-        return false;
-    frame->RightsTree().clear();
-    ApplyLoginReply(reply, frame);
-    CLumoView *view = clientroad::NavigationView(frame);
-    if (!view)
-        return false;
-    SendMessage(view, WM_REFRESHVIEW);
-    return true;
+    return clientroad::LogIn(frame, user, user == kClerk ? kClerkPassword : QStringLiteral("619"));
 }
 
 // Logs the user in unless he is the one logged in.
@@ -368,6 +346,13 @@ inline void AddRefusalRows()
     QTest::newRow("a business table") << QStringLiteral("update Goods set Name='ClerkEdit' where ID=1") << QString()
                                       << QStringLiteral("select Name from Goods where ID=1")
                                       << QStringLiteral("ClerkEdit");
+    // A single word that is a statement runs as that statement, refused like the others, not as
+    // the opening of a table of that name.
+    QTest::newRow("one word: vacuum") << QStringLiteral("vacuum") << tables
+                                      << QStringLiteral("select count(*) from Goods") << QStringLiteral("1");
+    QTest::newRow("one word: analyze;")
+        << QStringLiteral("analyze;") << tables
+        << QStringLiteral("select count(*) from sqlite_master where name like 'sqlite_stat%'") << QStringLiteral("0");
     // The rule both settings share (the network suite's server runs on SQLite too).
     for (const nodesignright::Case &rule : nodesignright::Cases())
         QTest::newRow(rule.name) << rule.sql << (rule.refused ? tables : QString()) << rule.check << rule.value;
