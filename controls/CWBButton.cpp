@@ -162,17 +162,12 @@ void CWBButton::RunClick()
 
 QList<QPair<QString, QString>> CWBButton::valuesFromWindow(QWidget *panel)
 {
-    QList<QPair<QString, QString>> values;
     QPointer<QWidget> window(panel);
-    QString names = ExtractParamNames(m_strSql);
-    while (!names.isEmpty() && window) {
-        const QString name = PopToken(names, QStringLiteral(";"));
+    return AskReferenceValues(m_strSql, [&window](const QString &name) -> std::optional<QString> {
         bool answered = false;
-        const QString value = AskWindowValue(window, name, &answered);
-        if (answered)
-            values.append({name, value});
-    }
-    return values;
+        const QString value = window ? AskWindowValue(window, name, &answered) : QString();
+        return answered ? std::optional<QString>(value) : std::nullopt;
+    });
 }
 
 bool CWBButton::valuesFromParameterWindow(QList<QPair<QString, QString>> *values)

@@ -215,9 +215,7 @@ int SendRequest(CGetData &reply, CSendData &request)
     const int result = RouteRequest(request, RequestGateway(), reply);
     if (network && g_nConnectionState == CONN_OK && request.Route == 0)
         RestartKeepAliveTimer();
-    // A failure's message was shown once, by ReportReplyStatus: one failure, one box.
-    if (result == 1 && network && reply.Status == REPLY_OK)
-        ShowNotice(reply.Notice);
+    // A failure's message and a reply's notice were shown once, by ReportReplyStatus.
     return result;
 }
 

@@ -19,6 +19,7 @@
 #include "panel/CMyLog.h"
 #include "panel/CSheetFormView.h"
 #include "platform/Messages.h"
+#include "reminders/CBallonWnd.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
@@ -33,6 +34,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -361,6 +363,41 @@ private slots:
                 ++lost;
         }
         QCOMPARE(lost, 0);
+    }
+
+    // Text-message rules of the data tab after it saves only the memo: a rule that names fields
+    // the save did not send, with Chinese text right after the names, is filled from the record
+    // as saved; a rule that names nothing of the record is not sent, and the saving user is told
+    // so once, in the balloon, while the save itself stands.
+    void messageRulesUseTheWholeRecord_data() { settings(); }
+    void messageRulesUseTheWholeRecord()
+    {
+        QFETCH(QString, setting);
+        start(setting);
+        if (QTest::currentTestFailed() || !frame)
+            return;
+        const QString rule = QStringLiteral("insert into Msg(ID,CtrlName,STime,PhoneField,Content) "
+                                            "values(%1,'订单卡片',6,'OrderNo','%2')");
+        QVERIFY(otherSession(rule.arg(kCard).arg(QStringLiteral("订单?OrderNo备注改为?MEMO,数量?Qty。"))));
+        QVERIFY(otherSession(rule.arg(kCard).arg(QStringLiteral("订单?NOSUCH已登记"))));
+        CSheetFormView *card = openTab(kCard);
+        QVERIFY(card);
+        CEditCh *memoEdit = clientroad::PanelControl<CEditCh>(card->Panel(), QStringLiteral("MEMO"));
+        QVERIFY(memoEdit);
+        QTRY_COMPARE_WITH_TIMEOUT(memoEdit->text(), QStringLiteral("m"), 30000);
+        prompt->boxes.clear();
+        retype(memoEdit, QStringLiteral("m2"));
+        tell(card, MT_SAVE);
+        QTRY_COMPARE_WITH_TIMEOUT(prompt->texts(), QStringList{QStringLiteral("保存成功")}, 30000);
+        QCOMPARE(value(QStringLiteral("select Memo from Orders where ID = 1")), QStringLiteral("m2"));
+
+        auto *balloon = frame->findChild<CBallonWnd *>();
+        QVERIFY(balloon);
+        QTRY_COMPARE_WITH_TIMEOUT(balloon->List()->topLevelItemCount(), 1, 30000);
+        const QString told = balloon->List()->topLevelItem(0)->text(1);
+        QVERIFY2(told.startsWith(QStringLiteral("短信规则参数替换不全,短信未发送:订单?NOSUCH已登记")), qPrintable(told));
+        QVERIFY(balloon->isVisible());
+        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("保存成功")});
     }
 
     // The add window: a value only in a control no column takes, or no value at all, is refused

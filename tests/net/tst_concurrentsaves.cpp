@@ -192,30 +192,41 @@ private slots:
     }
 
     // Eight sessions add records numbered by the designer's rule at once: every add lands and
-    // every number is given once, with and without the number as the table's key.
+    // every number is given once, with and without the number as the table's key, and when the
+    // sessions spell the table's name in different ways ("%1" is the engine's schema).
     void selfNumbersStayUnique_data()
     {
         QTest::addColumn<QString>("columns");
         QTest::addColumn<QString>("keyField");
+        QTest::addColumn<QStringList>("spellings");
+        const QStringList one{QStringLiteral("Numbered")};
         QTest::newRow("number beside a counter key") << QStringLiteral("ID %1, NO varchar(20), Who int")
-                                                     << QStringLiteral("ID");
+                                                     << QStringLiteral("ID") << one;
         QTest::newRow("number is the key") << QStringLiteral("NO varchar(20) primary key, Who int")
-                                           << QStringLiteral("NO");
+                                           << QStringLiteral("NO") << one;
+        QTest::newRow("table spelled three ways")
+            << QStringLiteral("ID %1, NO varchar(20), Who int") << QStringLiteral("ID")
+            << QStringList{QStringLiteral("Numbered"), QStringLiteral("%1.Numbered"),
+                           QStringLiteral("\"numbered\"")};
     }
 
     void selfNumbersStayUnique()
     {
         QFETCH(QString, columns);
         QFETCH(QString, keyField);
+        QFETCH(QStringList, spellings);
         constexpr int kAdds = 25;
         QVERIFY(exec({QStringLiteral("drop table if exists Numbered"),
                       QStringLiteral("create table Numbered(%1)").arg(columns.arg(counter()))}));
+        const QString schema = isPostgres() ? QStringLiteral("public") : QStringLiteral("main");
         std::atomic<int> failed{0};
         QString firstFailure;
         std::mutex failureLock;
         runSessions(m_tokens, [&](int session, int token) {
             for (int i = 0; i < kAdds; ++i) {
-                CSendData add = save(REQ_ADD_RECORD, QStringLiteral("Numbered"), keyField, {},
+                QString table = spellings.at(session % spellings.size());
+                table.replace(QStringLiteral("%1"), schema);
+                CSendData add = save(REQ_ADD_RECORD, table, keyField, {},
                                      contents({{QStringLiteral("Who"), QString::number(session)}}));
                 add.AutoField = QStringLiteral("NO");
                 add.AutoRule = QStringLiteral("select 'N-' || (count(*)+1) from Numbered");

@@ -316,7 +316,7 @@ private slots:
         request.Contents = QStringLiteral(
             "<CONTENTS>"
             "<ITEM LIST=\"Bill\" ID=\"1\" CTRLNAME=\"L\"><ROW STATUS=\"2\"><ITEM KEY=\"Att\">g:%1</ITEM></ROW></ITEM>"
-            "<ITEM LIST=\"Bill\" ID=\"1\" CTRLNAME=\"L\" SELFAUTOFIELD=\"Total\" AUTOFIELDREGULATION=\"select 1\">"
+            "<ITEM LIST=\"Bill\" ID=\"1\" CTRLNAME=\"L\" SELFAUTOFIELD=\"Total\" AUTOFIELDREGULATION=\"select 'x'\">"
             "<ROW STATUS=\"2\"><ITEM KEY=\"Att\">b:%2</ITEM></ROW></ITEM>"
             "</CONTENTS>").arg(good, bad);
         QCOMPARE(svc->ExecuteRequest(&request, {})->Status, 1);
