@@ -17,6 +17,7 @@
 #include "tests/common/NoDesignRightCases.h"
 #include "tests/common/ParamValueCases.h"
 #include "tests/common/ScriptedPrompt.h"
+#include "tests/common/StatementUnitCases.h"
 #include "tests/data/service/ServiceTestText.h"
 #include "tests/data/service/StoredValueCases.h"
 #include "tests/net/EngineServer.h"
@@ -1504,6 +1505,31 @@ private slots:
         QCOMPARE(adminValue(QStringLiteral("select count(*) from TLog")), QStringLiteral("3"));
         QCOMPARE(adminValue(QStringLiteral("select Note from Orders")), value + QStringLiteral("|客'0"));
         QCOMPARE(adminValue(QStringLiteral("select count(*) from UserOption where MayDesign<>0")), rights);
+    }
+
+    // Through the server, the statement texts of one request as stand-alone
+    // (StatementUnitCases.h): one unit, a button's statement only with all its values, nothing
+    // written from a window opened read-only.
+    void statementTextIsOneUnit_data() { statementunit::AddRows(); }
+    void statementTextIsOneUnit()
+    {
+        const statementunit::Row row = statementunit::Fetch();
+        const int admin = asAdmin({QStringLiteral("drop table if exists UT"), statementunit::kCreateTable,
+                                   statementunit::kFillTable});
+        QVERIFY(admin > 0);
+        const auto reply = sendAs(admin, row.request);
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, row.status);
+        QCOMPARE(reply->Message.isEmpty(), row.status == 1);
+        QVERIFY2(reply->Message.contains(row.message), qPrintable(reply->Message));
+        const auto names = sendAs(admin, request(REQ_QUERY, statementunit::kNamesQuery));
+        QVERIFY(names);
+        QStringList found;
+        QXmlStreamReader reader(names->DataXml);
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("ROW"))
+                found << (reader.readNextStartElement() ? reader.readElementText() : QString());
+        QCOMPARE(found.join(u','), row.stored);
     }
 
     void cleanupTestCase()
