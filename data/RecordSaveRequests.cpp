@@ -128,19 +128,43 @@ bool openSavedRecord(CLocalDataService &service, const CSendData &request, CADOR
     return true;
 }
 
-// A key column that the add left without a value: SQLite keeps NULL in a primary key that is not
-// the table's row number, and the record could never be found again.
-bool keyHasValues(CADORecordset &recordset, CGetData &reply)
+QString keyWithoutValueText(const QString &field)
+{
+    return QStringLiteral("主键字段%1没有值").arg(field);
+}
+
+// The first key column of the record without a value (empty: all have one); one the database
+// numbers only once the record is written (it then has its number).
+QString keyWithoutValue(CADORecordset &recordset, bool written)
 {
     for (int i = 0; i < recordset.GetFieldCount(); ++i) {
         DbFieldInfo info{};
-        if (recordset.GetFieldInfo(i, &info) && (info.m_lAttributes & adodb::adFldKeyColumn)
-            && recordset.IsFieldNullAt(i)) {
-            reply.Message = QStringLiteral("主键字段%1没有值").arg(recordset.GetFieldName(i));
-            return false;
-        }
+        if (!recordset.GetFieldInfo(i, &info) || !(info.m_lAttributes & adodb::adFldKeyColumn)
+            || !recordset.IsFieldNullAt(i))
+            continue;
+        if (written || !adodb::IsIdentityColumn(info.m_nType, int(info.m_lAttributes)))
+            return recordset.GetFieldName(i);
     }
-    return true;
+    return {};
+}
+
+// Writes the new record. A key column left without a value is the reason when the write fails
+// (PostgreSQL refuses it in words of its own; a column default may still fill it, so it is not
+// refused before), and after the write (SQLite keeps NULL in a primary key that is not the
+// table's row number, and the record could never be found again).
+bool writeNewRecord(CADORecordset &recordset, CGetData &reply)
+{
+    const QString emptyKey = keyWithoutValue(recordset, false);
+    if (!recordset.Update()) {
+        if (!emptyKey.isEmpty())
+            reply.Message = keyWithoutValueText(emptyKey);
+        return false;
+    }
+    const QString stillEmpty = keyWithoutValue(recordset, true);
+    if (stillEmpty.isEmpty())
+        return true;
+    reply.Message = keyWithoutValueText(stillEmpty);
+    return false;
 }
 
 // The steps of an add inside its transaction; false at the first failure.
@@ -161,7 +185,7 @@ bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
     CollectControlTriggers(service, request, recordset, scripts, session, number);
     if (!executeScripts(service, scripts.BeforeSave, scripts.OwnBefore))
         return false;
-    if (!recordset.Update() || !keyHasValues(recordset, reply))
+    if (!writeNewRecord(recordset, reply))
         return false;
     if (!executeScripts(service, scripts.AfterSave, scripts.OwnAfter))
         return false;
