@@ -1514,8 +1514,8 @@ private slots:
     void statementTextIsOneUnit()
     {
         const statementunit::Row row = statementunit::Fetch();
-        const int admin = asAdmin({QStringLiteral("drop table if exists UT"), statementunit::kCreateTable,
-                                   statementunit::kFillTable});
+        const int admin = asAdmin({QStringLiteral("drop table if exists UT; %1; %2")
+                                       .arg(statementunit::kCreateTable, statementunit::kFillTable)});
         QVERIFY(admin > 0);
         const auto reply = sendAs(admin, row.request);
         QVERIFY(reply);
