@@ -6,6 +6,7 @@
 #include "data/CSendData.h"
 #include "data/CSerialFont.h"
 #include "data/KeyValueItems.h"
+#include "data/ReadOnlyWindow.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "platform/Messages.h"
@@ -143,6 +144,8 @@ void CWBButton::RunClick()
     request.Sql = m_strSql;
     request.Contents = KeyValueDocument(values);
     request.PageSize = 1;
+    if (ReadOnlyWindow)
+        MarkFromReadOnlyWindow(request);
     const bool async = !m_strAsync.isEmpty() && m_strAsync != QStringLiteral("否");
     if (async) {
         request.Command = REQ_EXECUTE_COUNT;
@@ -291,5 +294,13 @@ void CWBButton::onSocketReturn(int tag, const CGetData *reply)
 {
     if (!reply || tag != 0 || reply->Status == 2)
         return;
+    // A posted reply's failure is told by its receiver: the reason, as a synchronous command's.
+    if (ReplyFailureShown(*reply)) {
+        QPointer<CWBButton> alive(this);
+        platform::prompt().messageBox(parentWidget(), QStringLiteral("请求数据失败:\r\n") + reply->Message,
+                                      QStringLiteral("提示"), platform::MB_OK);
+        if (!alive)
+            return;
+    }
     RunMessageList(reply->Status == 1);
 }

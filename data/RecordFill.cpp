@@ -12,19 +12,6 @@ namespace {
 constexpr int kAdding = 1;
 constexpr int kEditing = 2;
 
-// Whether the field is numbered by the database.
-bool isIdentityField(CADORecordset &recordset, const QString &field)
-{
-    for (int i = 0; i < recordset.GetFieldCount(); ++i) {
-        if (recordset.GetFieldName(i).compare(field, Qt::CaseInsensitive) != 0)
-            continue;
-        DbFieldInfo info;
-        return recordset.GetFieldInfo(i, &info)
-            && adodb::IsIdentityColumn(info.m_nType, int(info.m_lAttributes));
-    }
-    return false;
-}
-
 // The COleFile the field holds, or null.
 std::unique_ptr<COleFile> storedFile(CADORecordset &recordset, const QString &field)
 {
@@ -99,9 +86,9 @@ bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, i
         if (columns)
             ++*columns;
         const QString value = item.text.trimmed();
-        // An auto-numbered field that a new record leaves empty is numbered by the database,
-        // not set to 0.
-        if (recordset.GetEditMode() == kAdding && value.isEmpty() && isIdentityField(recordset, field))
+        // A field that a new record leaves empty keeps the column's default (NULL when it has
+        // none; an auto-numbered one is numbered by the database), not an empty text or a 0.
+        if (recordset.GetEditMode() == kAdding && value.isEmpty())
             continue;
         if (submitsItsNull(recordset, field, value))
             continue;

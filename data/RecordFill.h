@@ -18,7 +18,7 @@ class CADORecordset;
 // a stored name that is no plain file name, or no upload of the session, is refused. *columns, when given, gets the number of
 // items that name a column: 0 means the record holds nothing of what was submitted. A field of an
 // edited record that is NULL stays NULL when it is submitted as a NULL reads (empty); a typed 0
-// is stored.
+// is stored. A field a new record is given empty keeps the column's default.
 bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, int stamp,
                             const SessionContext &session, AttachmentChanges &files,
                             int *columns = nullptr);

@@ -68,6 +68,9 @@ public:
     // Members copied from the owning panel just before the window is created.
     int OwnerWindowID = -1;
     QString PresetValues;
+    // The window was opened read-only: the row operations' statements go out marked so, and the
+    // data service refuses every one that would write.
+    bool ReadOnlyWindow = false;
     // Data-side members read here.
     int CurrentPage = 1;
     int TotalPages = 0;

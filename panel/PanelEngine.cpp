@@ -222,7 +222,7 @@ void PanelEngine::rememberTheRest()
         // Read as a collection reads it, without a message to controls that submit nothing.
         QString shown;
         CollectedValue(entry.control, &shown);
-        m_given.Remember(entry.control, shown, shown);
+        m_given.RememberAsLoaded(entry.control, shown);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "tests/common/NoDesignRightCases.h"
 #include "tests/common/ParamValueCases.h"
 #include "tests/common/ScriptedPrompt.h"
+#include "tests/common/StatementUnitCases.h"
 #include "tests/data/service/ServiceTestText.h"
 #include "tests/data/service/StoredValueCases.h"
 #include "tests/net/EngineServer.h"
@@ -1682,6 +1683,31 @@ private slots:
         texts.sort();
         QCOMPARE(texts, (QStringList{QStringLiteral("客户张三,备注n1改为n2。"),
                                      QStringLiteral("新客户张三已登记,编号1。")}));
+    }
+
+    // Through the server, the statement texts of one request as stand-alone
+    // (StatementUnitCases.h): one unit, a button's statement only with all its values, nothing
+    // written from a window opened read-only.
+    void statementTextIsOneUnit_data() { statementunit::AddRows(); }
+    void statementTextIsOneUnit()
+    {
+        const statementunit::Row row = statementunit::Fetch();
+        const int admin = asAdmin({QStringLiteral("drop table if exists UT; %1; %2")
+                                       .arg(statementunit::kCreateTable, statementunit::kFillTable)});
+        QVERIFY(admin > 0);
+        const auto reply = sendAs(admin, row.request);
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, row.status);
+        QCOMPARE(reply->Message.isEmpty(), row.status == 1);
+        QVERIFY2(reply->Message.contains(row.message), qPrintable(reply->Message));
+        const auto names = sendAs(admin, request(REQ_QUERY, statementunit::kNamesQuery));
+        QVERIFY(names);
+        QStringList found;
+        QXmlStreamReader reader(names->DataXml);
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("ROW"))
+                found << (reader.readNextStartElement() ? reader.readElementText() : QString());
+        QCOMPARE(found.join(u','), row.stored);
     }
 
     void cleanupTestCase()
