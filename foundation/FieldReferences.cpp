@@ -1,19 +1,16 @@
 #include "foundation/FieldReferences.h"
 
+#include "foundation/ReferenceNames.h"
 #include "foundation/WholeWords.h"
-
-qsizetype LongestFieldAt(const QString &text, qsizetype from, const QStringList &fields)
-{
-    qsizetype longest = 0;
-    const QStringView rest = QStringView(text).mid(from);
-    for (const QString &field : fields)
-        if (field.size() > longest && rest.startsWith(field, Qt::CaseInsensitive))
-            longest = field.size();
-    return longest;
-}
 
 QStringList UnmatchedFieldReferences(const QString &text, const QStringList &fields)
 {
+    const ReferenceLookup isField = [&fields](const QString &name) -> std::optional<QString> {
+        for (const QString &field : fields)
+            if (field.compare(name, Qt::CaseInsensitive) == 0)
+                return field;
+        return std::nullopt;
+    };
     QStringList unmatched;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar marker = text.at(i);
@@ -24,13 +21,15 @@ QStringList UnmatchedFieldReferences(const QString &text, const QStringList &fie
             ++end;
         if (end == i + 1)
             continue;
-        const qsizetype matched = LongestFieldAt(text, i + 1, fields);
-        if (matched == 0) {
+        const QString run = text.mid(i + 1, end - i - 1);
+        qsizetype matched = 0;
+        if (!FindReferenceValue(run, isField, &matched)) {
             const QString reference = text.mid(i, end - i);
             if (!unmatched.contains(reference))
                 unmatched.append(reference);
+            matched = run.size();
         }
-        i += matched > 0 ? matched : end - i - 1;
+        i += matched;
     }
     return unmatched;
 }

@@ -1,15 +1,12 @@
 #pragma once
 // "?name" and "~name" references of a text whose names are the fields of a record (a
-// text-message rule): a name ends where the longest field name that the text after the marker
-// begins with ends, without regard to case, so that text, Chinese text too, may follow a name
-// directly ("?姓名您好").
+// text-message rule), read as the filler reads them (foundation/ReferenceNames): the name is the
+// run of name characters after the marker, or its longest start that names a field when Chinese
+// text follows it ("?姓名您好"); field names compare without regard to case.
 #include <QString>
 #include <QStringList>
 
-// The length of the longest field name that text begins with at position from; 0 for none.
-qsizetype LongestFieldAt(const QString &text, qsizetype from, const QStringList &fields);
-
-// The references of text that begin with no field name, as written: the marker and the name
-// characters after it ("?客户名称"), each once, in order. A marker not followed by a name
-// character is no reference.
+// The references of text that name no field, as written: the marker and the name characters
+// after it ("?客户名称"), each once, in order. A marker not followed by a name character is no
+// reference.
 QStringList UnmatchedFieldReferences(const QString &text, const QStringList &fields);

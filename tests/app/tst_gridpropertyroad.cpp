@@ -183,9 +183,9 @@ private slots:
 
     // 表格设置 → 短信触发器 → 增加 on a grid whose 数据源表 is left empty: 号码字段 offers the text
     // fields of the grid's statement; a typed name that is no field is refused and nothing is
-    // stored; the message's "?name"/"~name" references name fields by the longest field name they
-    // begin with (Chinese text may follow), and one that names no field is named in a warning
-    // before the rule is stored.
+    // stored; the message's "?name"/"~name" references are read as the filler reads them (Chinese
+    // text may follow a name), and one that names no field is named in a warning before the rule
+    // is stored.
     void messageRuleChecksItsFields_data()
     {
         QTest::addColumn<QString>("phone"); // chosen or typed in 号码字段
@@ -207,6 +207,10 @@ private slots:
         QTest::newRow("a name of no field, not stored")
             << QStringLiteral("电话") << QStringLiteral("?客户您好") << int(platform::IDNO)
             << QStringList{warning.arg(QStringLiteral("?客户您好"))} << QString();
+        // Latin letters after a name stay part of it, as the filler reads it.
+        QTest::newRow("a Latin run longer than a field")
+            << QStringLiteral("电话") << QStringLiteral("订单?IDx") << int(platform::IDNO)
+            << QStringList{warning.arg(QStringLiteral("?IDx"))} << QString();
         QTest::newRow("names of no field, stored anyway")
             << QStringLiteral("电话") << QStringLiteral("?客户 ?姓名 ~日期") << int(platform::IDYES)
             << QStringList{warning.arg(QStringLiteral("?客户、~日期"))} << QStringLiteral("电话|?客户 ?姓名 ~日期");
