@@ -66,17 +66,12 @@ void RunMessageQueue(const QString &messageList, QObject *control)
         command.FromValues = parameter.fromValues;
 
         if (sendCondition == 1 || sendCondition == 2) {
-            // Unanswered names are looked for in the designer's condition (a value may hold a
-            // "?"); at the first one the filling stops.
-            bool stopped = false;
-            const FilledText condition = FillDesignerText(
-                item.text,
-                [&](const QString &name) -> std::optional<QString> {
-                    std::optional<QString> value = stopped ? std::nullopt : fromWindow(name);
-                    stopped = !value;
-                    return value;
-                },
-                ParamLiteral::Script, true);
+            // The window is asked until the first name nobody answers; unanswered names are
+            // looked for in the designer's condition (a value may hold a "?").
+            NamedValues answers;
+            for (const auto &[name, value] : AskReferenceValues(item.text, fromWindow, true))
+                answers.insert(name, value);
+            const FilledText condition = FillDesignerText(item.text, answers.lookup(), ParamLiteral::Script, true);
             // A "?" the designer wrote that no value took the place of stops the row (a value
             // holding one does not).
             if (!condition.ok() || condition.markerLeft) {

@@ -1,5 +1,6 @@
 #include "foundation/SafeLiteral.h"
 
+#include "foundation/ReferenceNames.h"
 #include "foundation/ScriptLexer.h"
 #include "foundation/WholeWords.h"
 #include "platform/AccessDate.h"
@@ -298,12 +299,14 @@ QString FillReferences(const QString &text, const ReferenceSources &sources, Par
             }
             const ReferenceLookup &lookup = c == ParamMarker ? sources.question : sources.tilde;
             if (lookup) {
-                const QString name = text.mid(i + 1, e - i - 1);
-                if (const std::optional<QString> value = lookup(name)) {
+                const QString run = text.mid(i + 1, e - i - 1);
+                qsizetype length = 0;
+                if (const std::optional<QString> value = FindReferenceValue(run, lookup, &length)) {
+                    e = i + 1 + length;
                     if (!put(i, e, *value))
                         break;
-                } else if (unfilled && !unfilled->contains(c + name)) {
-                    unfilled->append(c + name);
+                } else if (unfilled && !unfilled->contains(c + run)) {
+                    unfilled->append(c + run);
                 }
             }
             i = e;
@@ -364,7 +367,8 @@ QStringList UnfilledReferences(const QString &text, const ReferenceSources &sour
     QStringList unfilled;
     for (const QString &reference : std::as_const(references)) {
         const ReferenceLookup &lookup = reference.at(0) == ParamMarker ? sources.question : sources.tilde;
-        if (!lookup(reference.mid(1)))
+        qsizetype length = 0;
+        if (!FindReferenceValue(reference.mid(1), lookup, &length))
             unfilled.append(reference);
     }
     return unfilled;

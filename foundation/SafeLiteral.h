@@ -71,14 +71,14 @@ struct ReferenceSources {
 };
 
 // Fills the references, built-ins and code macros of a designer's text in one pass: a reference
-// is "?" or "~" followed by a name (the longest run of name characters), wherever it stands; each
-// one whose name has a value becomes the literal of that value for the place it stands in, and
-// each built-in becomes the literal of its value. Text put in is never looked at again, so a
-// value that holds a reference, a built-in or a macro stays exactly as typed. References whose
-// marker has a lookup but whose name has no value stay and are listed in unfilled (marker and
-// name). References and built-ins inside comments are part of the comment: they stay as written.
-// When a value would have to go where no value can stand (see ParamLiteral), nothing is filled:
-// the result is empty and refusal says why.
+// is "?" or "~" followed by a name (the run of name characters, or the longest start of it that
+// has a value: ReferenceNames.h), wherever it stands; each one whose name has a value becomes the
+// literal of that value for the place it stands in, and each built-in becomes the literal of its
+// value. Text put in is never looked at again, so a value that holds a reference, a built-in or a
+// macro stays exactly as typed. References whose marker has a lookup but whose name has no value
+// stay and are listed in unfilled (marker and name). References and built-ins inside comments are
+// part of the comment: they stay as written. When a value would have to go where no value can
+// stand (see ParamLiteral), nothing is filled: the result is empty and refusal says why.
 QString FillReferences(const QString &text, const ReferenceSources &sources, ParamLiteral kind,
                        QStringList *unfilled = nullptr, QString *refusal = nullptr);
 
