@@ -27,26 +27,24 @@ namespace {
 constexpr int kTrackTag = 1;
 constexpr int kMarkerTag = 2;
 
-// The marker template with the three values put in as escaped script strings.
-QString filledMarker(const QString &title, const QString &content, const QString &point)
+// The marker template with its values put in as escaped script strings, in one pass; empty when
+// one of its three values is missing.
+QString filledMarker(const NamedValues &values)
 {
-    QString text = CDTHtmlView::MarkerTemplate;
-    ReplaceEveryLiteral(text, QStringLiteral("?Title"), title, ParamLiteral::Script);
-    ReplaceEveryLiteral(text, QStringLiteral("?Content"), content, ParamLiteral::Script);
-    ReplaceEveryLiteral(text, QStringLiteral("?XY"), point, ParamLiteral::Script);
-    return text;
+    const FilledText marker = FillDesignerText(CDTHtmlView::MarkerTemplate, values.lookup(), ParamLiteral::Script);
+    return marker.ok() ? marker.text : QString();
 }
 
 } // namespace
 
-void FillValuePairs(QString &text, const QString &pairs, ParamLiteral literal)
+void AddValuePairs(NamedValues &values, const QString &pairs)
 {
     QString rest = pairs;
     while (!rest.isEmpty()) {
         QString pair = PopToken(rest, QStringLiteral("&"));
         const QString key = PopToken(pair, QStringLiteral("="));
         if (!key.isEmpty())
-            ReplaceEveryLiteral(text, QString(ParamMarker) + key, pair, literal);
+            values.insert(key, pair);
     }
 }
 
@@ -114,9 +112,11 @@ LRESULT CDTHtmlView::trackQuery(const QString &pairs)
 {
     if (TrackSql.isEmpty())
         return 1;
-    // The values stay in the stored statement: later line commands send it unchanged.
-    FillValuePairs(TrackSql, pairs, ParamLiteral::Sql);
-    if (TrackSql.contains(ParamMarker) && !ParWndID.isEmpty() && OpenWindow) {
+    // The designer's statement is filled in one pass with every value given so far; values of
+    // later line commands do not replace those of the first.
+    AddValuePairs(m_trackValues, pairs);
+    FilledText sql = FillDesignerText(TrackSql, m_trackValues.lookup(), ParamLiteral::Sql);
+    if (!sql.unfilled.isEmpty() && !ParWndID.isEmpty() && OpenWindow) {
         const qsizetype dash = ParWndID.indexOf(u'-');
         const int modelId = dash < 0 ? -1 : ParWndID.mid(dash + 1).toInt();
         QString result;
@@ -124,21 +124,22 @@ LRESULT CDTHtmlView::trackQuery(const QString &pairs)
         const int answer = OpenWindow(nullptr, modelId, &result);
         if (!self)
             return 1;
-        if (answer == platform::IDOK)
-            SubstituteParamsFromData(TrackSql, result);
+        if (answer == platform::IDOK && ReadDataDocumentValues(result, &m_trackValues))
+            sql = FillDesignerText(TrackSql, m_trackValues.lookup(), ParamLiteral::Sql);
     }
-    if (TrackSql.contains(ParamMarker))
+    if (!sql.ok())
         return 1;
-    CSendData request = OptionQuery(TrackSql);
+    CSendData request = OptionQuery(sql.text);
     PostRequest(kTrackTag, request, this);
     return 1;
 }
 
 LRESULT CDTHtmlView::markFromValues(const QString &pairs)
 {
-    QString text = MarkerTemplate;
-    FillValuePairs(text, pairs, ParamLiteral::Script);
-    if (text.contains(ParamMarker))
+    NamedValues values;
+    AddValuePairs(values, pairs);
+    const QString text = filledMarker(values);
+    if (text.isEmpty())
         return 0;
     CallScriptFunction(QStringLiteral("CreateSingleMarker"), text);
     return 1;
@@ -148,11 +149,12 @@ LRESULT CDTHtmlView::markerQuery(const QString &pairs)
 {
     if (MarkerSql.isEmpty())
         return 0;
-    QString sql = MarkerSql;
-    FillValuePairs(sql, pairs, ParamLiteral::Sql);
-    if (sql.contains(ParamMarker))
+    NamedValues values;
+    AddValuePairs(values, pairs);
+    const FilledText sql = FillDesignerText(MarkerSql, values.lookup(), ParamLiteral::Sql);
+    if (!sql.ok())
         return 0;
-    CSendData request = OptionQuery(sql);
+    CSendData request = OptionQuery(sql.text);
     PostRequest(kMarkerTag, request, this);
     return 1;
 }
@@ -176,7 +178,7 @@ void CDTHtmlView::onSocketReturn(int tag, const CGetData *reply)
             bool found = false;
             const QString point = row.cell(columns.first().name, &found);
             if (found)
-                points.append(u'"' + LiteralAt(QStringLiteral("\""), 1, point, ParamLiteral::Script) + u'"');
+                points.append(u'"' + ScriptStringText(point) + u'"');
         }
         if (points.isEmpty())
             return;
@@ -194,7 +196,11 @@ void CDTHtmlView::onSocketReturn(int tag, const CGetData *reply)
     const QString point = first.cell(columns.at(2).name, &hasPoint);
     if (!hasTitle || !hasContent || !hasPoint)
         return;
-    const QString text = filledMarker(title, content, point);
-    if (!text.contains(ParamMarker))
+    NamedValues values;
+    values.insert(QStringLiteral("Title"), title);
+    values.insert(QStringLiteral("Content"), content);
+    values.insert(QStringLiteral("XY"), point);
+    const QString text = filledMarker(values);
+    if (!text.isEmpty())
         CallScriptFunction(QStringLiteral("CreateSingleMarker"), text);
 }

@@ -35,7 +35,7 @@ public:
     // Design values besides Name (Str1) and Hidden, loaded from the design record before
     // CreateCtrl.
     QString ParWndID;   // Str2: parameter window, node name "-" id
-    QString TrackSql;   // Str3: points of the track; filled in place by the first line command
+    QString TrackSql;   // Str3: points of the track; a value once given stays for later line commands
     QString MarkerSql;  // Str4: markers (title, content, coordinates)
 
 protected:
@@ -47,8 +47,11 @@ private:
     LRESULT trackQuery(const QString &pairs);
     LRESULT markFromValues(const QString &pairs);
     LRESULT markerQuery(const QString &pairs);
+
+    // The track's values: those of the line commands and of the parameter window, the first of
+    // a name counting.
+    NamedValues m_trackValues;
 };
 
-// Fills "?key" of text (every occurrence, not only whole words) from "key=value&key=value"
-// pairs, taken from the front; each value becomes a literal of the given kind for its place.
-void FillValuePairs(QString &text, const QString &pairs, ParamLiteral literal);
+// Adds the values of "key=value&key=value" pairs, taken from the front.
+void AddValuePairs(NamedValues &values, const QString &pairs);

@@ -2,6 +2,7 @@
 
 #include "controls/ControlContract.h"
 #include "controls/FilterCondition.h"
+#include "foundation/ParamFilling.h"
 #include "controls/OptionSource.h"
 #include "controls/RecordRows.h"
 #include "data/CGetData.h"
@@ -142,10 +143,10 @@ void CGridList::Reload()
     PostRequest(1, request, this);
 }
 
-int CGridList::fuzzyFilter(const QString &value)
+int CGridList::fuzzyFilter(const MessageArgs &args)
 {
     QString condition;
-    if (!FuzzyFilterCondition(this, value, &condition))
+    if (!FuzzyFilterCondition(args, WindowValueLookup(parentWidget()), this, &condition))
         return 0;
     m_strFilter = condition;
     Reload();
@@ -181,7 +182,7 @@ LRESULT CGridList::onDataChange(int code, LPARAM lParam)
         Reload();
         return 1;
     case MT_FUZZY_FILTER:
-        return fuzzyFilter(args ? args->Value : QString());
+        return args ? fuzzyFilter(*args) : 0;
     case MT_ADVANCED_FILTER:
         return advancedFilter();
     case MT_SET_VALUE:

@@ -3,6 +3,7 @@
 // a check box in front of each; the value is the ";" list of one column's texts of the checked
 // rows. A fuzzy query and the advanced filter requery the statement.
 #include "platform/WinTypes.h"
+#include "foundation/MessageType.h"
 
 #include <QList>
 #include <QString>
@@ -63,7 +64,7 @@ private:
     void onItemChanged(QTableWidgetItem *item);
     void checkMatchingRows();
     void setAllChecked(bool checked);
-    int fuzzyFilter(const QString &condition);
+    int fuzzyFilter(const MessageArgs &args);
     int advancedFilter();
 
     QList<ShownColumn> m_Columns;

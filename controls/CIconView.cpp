@@ -411,10 +411,10 @@ void CIconView::sendPageInfo(const CGetData &reply)
         send(MT_SET_VALUE, PageCountCtrl, QString::number(reply.PageCount));
 }
 
-int CIconView::fuzzyFilter(const QString &value)
+int CIconView::fuzzyFilter(const MessageArgs &args)
 {
     QString condition;
-    if (!FuzzyFilterCondition(this, value, &condition))
+    if (!FuzzyFilterCondition(args, WindowValueLookup(parentWidget()), this, &condition))
         return 0;
     m_strFilter = condition;
     RequestData();
@@ -469,7 +469,7 @@ LRESULT CIconView::onDataChange(int code, LPARAM lParam)
             RequestData();
         return 1;
     case MT_FUZZY_FILTER:
-        return fuzzyFilter(args ? args->Value : QString());
+        return args ? fuzzyFilter(*args) : 0;
     case MT_ADVANCED_FILTER:
         return advancedFilter();
     case MT_GOTO_PAGE:

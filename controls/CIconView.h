@@ -6,6 +6,7 @@
 #include "controls/CPictureHelper.h"
 #include "controls/DataReplyDocument.h"
 #include "platform/WinTypes.h"
+#include "foundation/MessageType.h"
 
 #include <QImage>
 #include <QList>
@@ -112,7 +113,7 @@ private:
     enum class ParamFill { Complete, Incomplete, Cancelled };
     ParamFill fillWorkParameters();
     void setTileIcon(CImgButton *tile, const QString &file, int size);
-    int fuzzyFilter(const QString &condition);
+    int fuzzyFilter(const MessageArgs &args);
     int advancedFilter();
     int gotoPage(const QString &control);
     int turnTo(int page);

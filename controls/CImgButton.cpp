@@ -67,11 +67,9 @@ QString CImgButton::GetFieldValue(const QString &name) const
     return answered ? value : QString();
 }
 
-QString CImgButton::fillFields(const QString &text, int kind) const
+ReferenceLookup CImgButton::fieldValues() const
 {
-    return FillAskedReferences(
-        text, [this](const QString &name) -> std::optional<QString> { return GetFieldValue(name); },
-        ParamLiteral(kind));
+    return [this](const QString &name) -> std::optional<QString> { return GetFieldValue(name); };
 }
 
 void CImgButton::RunMessageList(const QString &list)
@@ -93,28 +91,41 @@ void CImgButton::RunMessageList(const QString &list)
 LRESULT CImgButton::RunMessage(const QString &receiver, int type, int sendCondition,
                                const QString &parameter, const QString &condition)
 {
-    // Row values go into condition parameters as SQL literals, into others as written.
-    const ParamLiteral kind =
-        TakesConditionParameter(type) ? ParamLiteral::Sql : ParamLiteral::AsWritten;
+    // The record's values go in in one pass over the designer's parameter: as SQL literals where
+    // the receiver puts it into a statement, else as written. An open-window list goes as written,
+    // with the record's own values beside it in Param: the window splits it before it fills.
+    const FilledText filled = FillMessageParameter(parameter, type, fieldValues());
     MessageArgs args;
     args.Target = receiver;
-    args.Value = fillFields(parameter, int(kind));
-    args.FromValues = args.Value != parameter;
+    args.Value = filled.text;
+    args.FromValues = filled.fromValues;
+    if (type == MT_OPEN_WINDOW)
+        args.Param = StatementValues(parameter, [this](const QString &name) -> std::optional<QString> {
+            for (const QString &field : m_Fields)
+                if (field.section(u'=', 0, 0) == name && field.contains(u'='))
+                    return field.section(u'=', 1);
+            return std::nullopt;
+        }, nullptr);
     args.Sender = this;
     const auto send = [&] {
         return SendMessage(panel(), WM_SENDTOWND, WPARAM(type), LPARAM(&args));
     };
+    if (!filled.refusal.isEmpty()) {
+        SendDebugText(filled.refusal);
+        return 0;
+    }
     if (sendCondition == 0)
         return send();
     if (sendCondition != 1 && sendCondition != 2)
         return 0;
-    // Conditions are script: row values go in as script literals.
-    const QString script = fillFields(condition, int(ParamLiteral::Script));
-    if (script.contains(ParamMarker)) {
-        SendDebugText(QStringLiteral("参数不全,JS命令无法执行.\r\nJS语句:\r\n%1").arg(script));
+    // Conditions are script: the record's values and the built-ins go in as script literals.
+    const FilledText script = FillDesignerText(condition, fieldValues(), ParamLiteral::Script, true);
+    if (!script.ok()) {
+        SendDebugText(QStringLiteral("参数不全,JS命令无法执行.\r\nJS语句:\r\n%1")
+                          .arg(script.refusal.isEmpty() ? condition : script.refusal));
         return 0;
     }
-    const bool holds = EvalJavaScript(script) != QLatin1String("0");
+    const bool holds = EvalFilledJavaScript(script.text) != QLatin1String("0");
     if (holds == (sendCondition == 1))
         return send();
     return 1;
@@ -133,9 +144,10 @@ QMenu *CImgButton::BuildMenu()
         QAction *action = menu->addAction(item.attribute(QStringLiteral("MENU")));
         action->setData(k);
         const QString show = item.attribute(QStringLiteral("ShowCon"));
-        if (!show.isEmpty())
-            action->setEnabled(EvalJavaScript(fillFields(show, int(ParamLiteral::Script)))
-                               != QLatin1String("0"));
+        if (!show.isEmpty()) {
+            const FilledText shown = FillDesignerText(show, fieldValues(), ParamLiteral::Script, true);
+            action->setEnabled(shown.ok() && EvalFilledJavaScript(shown.text) != QLatin1String("0"));
+        }
     }
     return menu;
 }

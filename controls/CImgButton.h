@@ -3,6 +3,7 @@
 // beneath. It keeps the row's values for its click messages, its right-click menu and their
 // conditions; in the table's design mode it is dragged to a new place with the mouse.
 #include "controls/COwnerButton.h"
+#include "foundation/SafeLiteral.h"
 #include "data/CSerialFont.h"
 #include "platform/WinTypes.h"
 
@@ -50,8 +51,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
-    // The "?name" parameters of a text filled with the tile's values, each a literal of kind.
-    QString fillFields(const QString &text, int kind) const;
+    // The tile's values (GetFieldValue) for the "?name" references of its texts.
+    ReferenceLookup fieldValues() const;
     QWidget *panel() const;
 
     CIconView *m_pView;

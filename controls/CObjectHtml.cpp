@@ -29,13 +29,6 @@ QString pairValue(const QString &list, const QString &name)
     return QString();
 }
 
-// Replaces each "?name" of text by its value from the pair list, as a literal of the kind.
-QString fillFromPairs(const QString &text, const QString &pairs, ParamLiteral literal)
-{
-    return FillAskedReferences(
-        text, [&](const QString &name) -> std::optional<QString> { return pairValue(pairs, name); },
-        literal);
-}
 
 } // namespace
 
@@ -167,22 +160,27 @@ bool CObjectHtml::Exec(const QString &text)
         MessageArgs command;
         command.Target = item.attribute(QStringLiteral("ACCEPT"));
         const QString stored = item.attribute(QStringLiteral("MESSAGEPAR"));
-        command.Value = fillFromPairs(stored, pairs,
-                                      TakesConditionParameter(messageType) ? ParamLiteral::Sql
-                                                                           : ParamLiteral::AsWritten);
-        command.FromValues = command.Value != stored;
-        // The page's values enter the condition as script literals.
-        const QString condition = fillFromPairs(item.text, pairs, ParamLiteral::Script);
-        if (condition.contains(ParamMarker)) {
+        // The page's values go in in one pass over the designer's texts: into the parameter as
+        // the receiver reads it, into the condition as script literals.
+        const ReferenceLookup pageValue = [&pairs](const QString &name) -> std::optional<QString> {
+            return pairValue(pairs, name);
+        };
+        const FilledText parameter = FillMessageParameter(stored, messageType, pageValue);
+        command.Value = parameter.text;
+        command.FromValues = parameter.fromValues;
+        const FilledText condition = FillDesignerText(item.text, pageValue, ParamLiteral::Script, true);
+        if (!condition.ok() || condition.markerLeft || !parameter.refusal.isEmpty()) {
+            const QString reason = !parameter.refusal.isEmpty() ? parameter.refusal
+                : condition.refusal.isEmpty() ? item.text
+                                              : condition.refusal;
             platform::prompt().messageBox(
-                this,
-                QStringLiteral("参数不全,JS命令无法执行.\r\nJS语句:\r\n%1").arg(condition),
+                this, QStringLiteral("参数不全,JS命令无法执行.\r\nJS语句:\r\n%1").arg(reason),
                 QStringLiteral("警告"), platform::MB_OK);
             return false;
         }
         bool send = sendCondition == 0;
         if (sendCondition == 1 || sendCondition == 2)
-            send = (EvalJavaScript(condition) == QLatin1String("0")) == (sendCondition == 2);
+            send = (EvalFilledJavaScript(condition.text) == QLatin1String("0")) == (sendCondition == 2);
         if (send)
             SendMessage(parentWidget(), WM_SENDTOWND, WPARAM(messageType), LPARAM(&command));
         if (MessageQueueStopped(self))

@@ -13,6 +13,7 @@
 #include "foundation/BuiltIns.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/MessageType.h"
+#include "foundation/ParamFilling.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/WholeWords.h"
 #include "foundation/WindowMessages.h"
@@ -272,26 +273,30 @@ void CTreeCtrlCh::onSelectionChanged(QTreeWidgetItem *current)
             return;
         const QString receiver = item.attribute(QStringLiteral("ACCEPT"));
         const int type = item.intAttribute(QStringLiteral("MESSAGETYPE"));
-        QString parameter = item.attribute(QStringLiteral("MESSAGEPAR"));
-        if (parameter.isEmpty())
+        const QString stored = item.attribute(QStringLiteral("MESSAGEPAR"));
+        if (stored.isEmpty())
             continue;
-        if (parameter.contains(ParamMarker)) {
-            // The root and placeholders carry no record: the rest of the list is not sent.
-            if (node < 1)
-                return;
-            const QString designed = parameter;
-            QStringList unfilled;
-            parameter = FillReferences(
-                designed,
-                {[&](const QString &name) -> std::optional<QString> { return CellText(record, name); }, {}, {}},
-                TakesConditionParameter(type) ? ParamLiteral::Sql : ParamLiteral::AsWritten, &unfilled);
-            if (!unfilled.isEmpty())
-                continue;
-        }
+        // The root and placeholders carry no record: the rest of the list is not sent.
+        if (stored.contains(ParamMarker) && node < 1)
+            return;
+        // The record's values go in in one pass over the designer's parameter; an open-window
+        // list goes as written with them beside it in Param, for the window to fill once split.
+        const ReferenceLookup recordValue = [&record](const QString &name) -> std::optional<QString> {
+            return CellText(record, name);
+        };
+        const FilledText parameter = FillMessageParameter(stored, type, recordValue);
+        if (!parameter.ok())
+            continue;
         MessageArgs args;
         args.Target = receiver;
-        args.Value = parameter;
-        args.FromValues = parameter != item.attribute(QStringLiteral("MESSAGEPAR"));
+        args.Value = parameter.text;
+        args.FromValues = parameter.fromValues;
+        if (type == MT_OPEN_WINDOW)
+            args.Param = StatementValues(stored, [&record](const QString &name) -> std::optional<QString> {
+                bool found = false;
+                const QString value = CellText(record, name, &found);
+                return found ? std::optional<QString>(value) : std::nullopt;
+            }, nullptr);
         args.Sender = this;
         SendMessage(parentWidget(), WM_SENDTOWND, WPARAM(type), LPARAM(&args));
     }

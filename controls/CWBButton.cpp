@@ -29,13 +29,6 @@ namespace {
 
 constexpr int kHoverCursor = 3010;
 
-// Message parameters are plain text for most receivers; the filter commands put theirs into SQL.
-ParamLiteral messageLiteral(int messageType)
-{
-    return (messageType == MT_FUZZY_FILTER || messageType == MT_REBUILD_TREE) ? ParamLiteral::Sql
-                                                                              : ParamLiteral::AsWritten;
-}
-
 // The child elements of the root of a values document, in order: name and text.
 QList<QPair<QString, QString>> valueElements(const QString &document)
 {
@@ -135,7 +128,7 @@ void CWBButton::RunClick()
     NamedValues named;
     for (const auto &[name, value] : std::as_const(values))
         named.insert(name, value);
-    if (!UnfilledReferences(m_strSql, {named.lookup(), {}, {}}).isEmpty()) {
+    if (!UnfilledReferences(m_strSql, {named.lookup(), {}, {}}, ParamLiteral::Sql).isEmpty()) {
         platform::prompt().messageBox(panel, QStringLiteral("参数替换不全,命令执行退出"),
                                       QStringLiteral("警告"), platform::MB_OK);
         return;
@@ -212,19 +205,16 @@ void CWBButton::RunMessageList(bool success)
             return;
         const int condition = item.intAttribute(QStringLiteral("SENDCON"));
         const int type = item.intAttribute(QStringLiteral("MESSAGETYPE"));
-        QString parameter = item.text;
-        // The Word output's parameter is a document whose SQL the window fills itself, with
-        // literals; values put in here as written could break the document or the SQL. An
-        // open-window list is read by the window item by item before its references are
-        // filled, so that no value can split it.
-        QString names = type == MT_EXPORT_WORD || type == MT_OPEN_WINDOW ? QString()
-                                                                         : ExtractParamNames(parameter);
-        while (!names.isEmpty()) {
-            const QString name = PopToken(names, QStringLiteral(";"));
-            bool answered = false;
-            const QString value = AskWindowValue(panel, name, &answered);
-            if (answered)
-                ReplaceWholeWordLiteral(parameter, ParamMarker + name, value, messageLiteral(type));
+        // One pass over the designer's parameter: a value naming another control stays the value.
+        const FilledText parameter = FillMessageParameter(
+            item.text, type, [&panel](const QString &name) -> std::optional<QString> {
+                bool answered = false;
+                const QString value = AskWindowValue(panel, name, &answered);
+                return answered ? std::optional<QString>(value) : std::nullopt;
+            });
+        if (!parameter.refusal.isEmpty()) {
+            tip(parameter.refusal);
+            return;
         }
         const bool send = condition == 0 || (condition == 1 && success)
             || (condition == 2 && !success);
@@ -232,8 +222,8 @@ void CWBButton::RunMessageList(bool success)
             return;
         MessageArgs args;
         args.Target = item.attribute(QStringLiteral("ACCEPT"));
-        args.Value = parameter;
-        args.FromValues = parameter != item.text;
+        args.Value = parameter.text;
+        args.FromValues = parameter.fromValues;
         if (SendMessage(panel, WM_SENDTOWND, WPARAM(type), LPARAM(&args)) == 0)
             return;
     }

@@ -133,24 +133,6 @@ QString ValidateRequired(QWidget *control, int allowEmpty, const QString &name,
     return QStringLiteral("0");
 }
 
-void ReplaceEveryLiteral(QString &text, const QString &word, const QString &value,
-                         ParamLiteral kind)
-{
-    if (word.isEmpty())
-        return;
-    qsizetype pos = text.indexOf(word);
-    while (pos >= 0) {
-        const QString literal = LiteralAt(text, pos, value, kind);
-        text.replace(pos, word.size(), literal);
-        pos = text.indexOf(word, pos + literal.size());
-    }
-}
-
-bool TakesConditionParameter(int messageType)
-{
-    return messageType == MT_FUZZY_FILTER || messageType == MT_REBUILD_TREE;
-}
-
 bool HandleRightsCommand(int code, int *readOnly, int *noAdd, int *noDelete)
 {
     int *flag = code == MT_SET_READONLY ? readOnly

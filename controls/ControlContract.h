@@ -113,16 +113,6 @@ bool HandleRightsCommand(int code, int *readOnly, int *noAdd, int *noDelete);
 // grid lines, and no editing by the table itself (the controls lay their own editors over cells).
 void SetUpReportList(QTableWidget *list);
 
-// Message types whose parameter the receiver runs as an SQL condition (the fuzzy filter, the
-// tree's rebuild): record values go into their parameters as SQL literals.
-bool TakesConditionParameter(int messageType);
-
-enum class ParamLiteral;
-// Replaces every occurrence of word in text (not only whole words) by value made a literal of the
-// given kind for the place it stands in; inserted text is not searched again.
-void ReplaceEveryLiteral(QString &text, const QString &word, const QString &value,
-                         ParamLiteral kind);
-
 template <class Control>
 bool HandleValueCommand(Control &control, int code, MessageArgs *args)
 {

@@ -1,5 +1,6 @@
 #include "controls/FilterCondition.h"
 
+#include "foundation/MessageType.h"
 #include "foundation/ParamFilling.h"
 #include "controls/ControlContract.h"
 #include "platform/Prompt.h"
@@ -10,20 +11,21 @@
 #include <QWidget>
 #include <QXmlStreamWriter>
 
-bool FuzzyFilterCondition(QWidget *control, const QString &value, QString *condition)
+bool FuzzyFilterCondition(const MessageArgs &args, const ReferenceLookup &ask, QWidget *boxParent,
+                          QString *condition)
 {
-    *condition = FillAskedReferences(
-        value,
-        [control](const QString &name) -> std::optional<QString> {
-            bool answered = false;
-            const QString answer = AskWindowValue(control->parentWidget(), name, &answered);
-            return answered ? std::optional<QString>(answer) : std::nullopt;
-        },
-        ParamLiteral::Sql);
-    if (!condition->contains(QLatin1String("%%")))
+    QString refusal;
+    if (args.FromValues) {
+        *condition = args.Value;
+    } else {
+        const FilledText filled = FillDesignerText(args.Value, ask, ParamLiteral::Sql);
+        *condition = filled.text;
+        refusal = filled.refusal;
+    }
+    if (refusal.isEmpty() && !condition->contains(QLatin1String("%%")))
         return true;
-    platform::prompt().messageBox(control, QStringLiteral("模糊查询不能为空"), QStringLiteral("警告"),
-                                  platform::MB_OK);
+    platform::prompt().messageBox(boxParent, refusal.isEmpty() ? QStringLiteral("模糊查询不能为空") : refusal,
+                                  QStringLiteral("警告"), platform::MB_OK);
     return false;
 }
 

@@ -62,6 +62,13 @@ void CADORecordset::ReportComError(const DbError &error, const QString &statemen
     m_hrLastError = error.code();
 }
 
+void CADORecordset::SetLastError(const QString &text)
+{
+    m_strLastError = text;
+    if (m_pConnectionError)
+        m_pConnectionError->Set(text);
+}
+
 bool CADORecordset::Open(const QString &sql, const std::shared_ptr<adodb::AdoConnection> &connection)
 {
     Close();
@@ -80,7 +87,7 @@ bool CADORecordset::Open(const QString &sql, const std::shared_ptr<adodb::AdoCon
                           adodb::HResultMessage(adodb::kE_POINTER));
         QString script = m_strCommandText;
         while (!script.isEmpty()) {
-            const QString statement = TakeNextStatement(script);
+            const QString statement = TakeNextStatement(script, connection->engine());
             if (statement.isEmpty())
                 continue;
             m_strCommandText = statement;

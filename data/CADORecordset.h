@@ -140,6 +140,9 @@ public:
     bool SetFieldObject(const CObject *object, const QString &name, void *document = nullptr);
 
     QString GetLastError() const { return m_strLastError; }
+    // Keeps a failure found before anything ran (a statement refused) as the last error, here and
+    // on the connection.
+    void SetLastError(const QString &text);
     adodb::HRESULT GetLastErrorCode() const { return m_hrLastError; }
     QString GetCommandText() const { return m_strCommandText; }
     void ReportComError(const adodb::DbError &error);

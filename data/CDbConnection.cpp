@@ -65,6 +65,11 @@ bool CDbConnection::IsOpen() const
     return m_pConnection && m_pConnection->state() != adodb::adStateClosed;
 }
 
+adodb::Engine CDbConnection::GetEngine() const
+{
+    return m_pConnection ? m_pConnection->engine() : adodb::Engine::None;
+}
+
 void CDbConnection::Close()
 {
     if (IsOpen())
@@ -126,7 +131,7 @@ bool CDbConnection::Execute(const QString &script, qint64 *affected)
         return true;
     try {
         while (!rest.isEmpty()) {
-            const QString statement = TakeNextStatement(rest);
+            const QString statement = TakeNextStatement(rest, m_pConnection->engine());
             // A script that ends in "go" or comment tokens leaves an empty statement.
             if (statement.isEmpty())
                 continue;

@@ -23,6 +23,8 @@ public:
               const QString &password = {});
     bool OpenStored();
     bool IsOpen() const;
+    // The engine the connection is open on; None when it is closed.
+    adodb::Engine GetEngine() const;
     void Close();
     void SetConnectionTimeout(int seconds);
 

@@ -17,9 +17,10 @@ NamedValues ContentsValues(const QString &contents, bool *readable)
     return read ? values : NamedValues();
 }
 
-void FillParamsFromContents(QString &text, const QString &contents)
+void FillParamsFromContents(QString &text, const QString &contents, ParamLiteral literal,
+                            QString *refusal)
 {
     if (!text.contains(ParamMarker))
         return;
-    text = FillReferences(text, {ContentsValues(contents).lookup(), {}, {}}, ParamLiteral::Sql);
+    text = FillReferences(text, {ContentsValues(contents).lookup(), {}, {}}, literal, nullptr, refusal);
 }

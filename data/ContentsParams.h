@@ -12,5 +12,8 @@
 NamedValues ContentsValues(const QString &contents, bool *readable = nullptr);
 
 // Replaces, in one pass, every "?name" of text whose name has an ITEM in the document by its
-// value. Names without such an ITEM stay; an unreadable document changes nothing.
-void FillParamsFromContents(QString &text, const QString &contents);
+// value, a literal of kind literal for its place. Names without such an ITEM stay; an unreadable
+// document changes nothing. When a value cannot stand where its reference does, text becomes
+// empty and refusal says why.
+void FillParamsFromContents(QString &text, const QString &contents, ParamLiteral literal,
+                            QString *refusal);

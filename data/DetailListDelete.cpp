@@ -6,6 +6,7 @@
 #include "data/KeyValueList.h"
 #include "data/ReplyValueForm.h"
 #include "data/RowReferences.h"
+#include "data/StatementLiteral.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/WholeWords.h"
 #include "foundation/XmlItems.h"
@@ -54,24 +55,22 @@ bool readDetailList(const QString &text, DetailList *list)
     return !reader.hasError();
 }
 
-// The "?name" parameters of a script filled from the current detail row, in one pass.
-QString fillFromRow(const QString &script, CADORecordset &row)
-{
-    return FillReferences(script, {RecordValues(row), {}, {}}, ParamLiteral::Sql);
-}
-
-QString firstScript(CADORecordset &triggers, int moment, CADORecordset &row)
+// The first script of the moment with the "?name" parameters filled from the current detail row,
+// in one pass, each value a literal of its place for the engine; empty, with the reason in
+// refusal, when a value cannot stand where its reference does.
+QString firstScript(CADORecordset &triggers, int moment, CADORecordset &row, ParamLiteral literal,
+                    QString *refusal)
 {
     if (!triggers.SetFilter(QStringLiteral("STime=%1").arg(moment)) || triggers.IsEOF())
         return {};
     triggers.MoveFirst();
-    return fillFromRow(triggers.GetFieldText(QStringLiteral("SQLText"), kDecimals, kDateAndTime),
-                       row);
+    return FillReferences(triggers.GetFieldText(QStringLiteral("SQLText"), kDecimals, kDateAndTime),
+                          {RecordValues(row), {}, {}}, literal, nullptr, refusal);
 }
 
 } // namespace
 
-void CollectDetailRowTriggers(CLocalDataService &service, const QString &windowId,
+bool CollectDetailRowTriggers(CLocalDataService &service, const QString &windowId,
                               const QString &ctrlName, QString &beforeDelete, QString &afterDelete,
                               CADORecordset &detail)
 {
@@ -81,9 +80,18 @@ void CollectDetailRowTriggers(CLocalDataService &service, const QString &windowI
                                 .arg(IsPlainNumber(window) ? window : SqlStringLiteral(windowId),
                                      SqlStringLiteral(ctrlName)))
         || !triggers.IsOpen() || detail.IsEOF())
-        return;
-    beforeDelete = firstScript(triggers, 3, detail);
-    afterDelete = firstScript(triggers, 7, detail);
+        return true;
+    const ParamLiteral literal = StatementLiteral(service.Connection());
+    QString refusal;
+    beforeDelete = firstScript(triggers, 3, detail, literal, &refusal);
+    if (refusal.isEmpty())
+        afterDelete = firstScript(triggers, 7, detail, literal, &refusal);
+    if (refusal.isEmpty())
+        return true;
+    beforeDelete.clear();
+    afterDelete.clear();
+    service.Connection().SetLastError(refusal);
+    return false;
 }
 
 bool DeleteDetailLists(CLocalDataService &service, const QString &document)
@@ -121,8 +129,8 @@ bool DeleteDetailLists(CLocalDataService &service, const QString &document)
             rows.MoveFirst();
             QString before;
             QString after;
-            CollectDetailRowTriggers(service, list.id, list.ctrlName, before, after, rows);
-            if (!service.Connection().ExecuteStored(before) || !rows.Delete()
+            if (!CollectDetailRowTriggers(service, list.id, list.ctrlName, before, after, rows)
+                || !service.Connection().ExecuteStored(before) || !rows.Delete()
                 || !service.Connection().ExecuteStored(after))
                 return false;
         }

@@ -15,8 +15,10 @@ class CLocalDataService;
 bool DeleteDetailLists(CLocalDataService &service, const QString &document);
 
 // The first moment-3 and moment-7 scripts of (windowId, ctrlName), their "?name" parameters
-// filled from the current detail row (as SQL literals). Both stay empty when the trigger query
-// does not open or the detail record set holds no row.
-void CollectDetailRowTriggers(CLocalDataService &service, const QString &windowId,
+// filled from the current detail row (as SQL literals of their place on the engine). Both stay
+// empty when the trigger query does not open or the detail record set holds no row. False, with
+// both empty and the reason as the connection's last error, when a value cannot stand where its
+// reference does.
+bool CollectDetailRowTriggers(CLocalDataService &service, const QString &windowId,
                               const QString &ctrlName, QString &beforeDelete, QString &afterDelete,
                               CADORecordset &detail);

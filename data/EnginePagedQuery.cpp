@@ -31,8 +31,12 @@ const QString kAlias = QStringLiteral(" lumo_rows");
 // separator, no trailing ";". Empty when it is not one.
 QString innerStatement(const QString &statement)
 {
+    // Read alike on both engines, or not answered here.
+    const QList<bool> whole = PortableSqlCodeMask(statement);
+    if (whole.size() != statement.size())
+        return {};
     QString rest = statement;
-    QString one = TakeNextStatement(rest);
+    QString one = TakeNextStatement(rest, Engine::Sqlite);
     if (!rest.trimmed().isEmpty())
         return {};
     one = one.trimmed();
@@ -42,7 +46,7 @@ QString innerStatement(const QString &statement)
     if (!one.startsWith(QLatin1String("select"), Qt::CaseInsensitive) || one.size() < 7
         || !one.at(6).isSpace())
         return {};
-    const QList<bool> code = SqlCodeMask(one);
+    const QList<bool> code = PortableSqlCodeMask(one);
     for (qsizetype i = 0; i < one.size(); ++i)
         if (code.value(i) && one.at(i) == u';')
             return {};

@@ -33,9 +33,9 @@ struct Word {
 QList<Word> topLevelWords(const QString &sql, bool *bad)
 {
     QList<Word> words;
-    const QList<bool> code = SqlCodeMask(sql);
+    const QList<bool> code = PortableSqlCodeMask(sql);
     int depth = 0;
-    *bad = false;
+    *bad = code.size() != sql.size();
     qsizetype i = 0;
     while (i < sql.size()) {
         const QChar c = sql.at(i);
@@ -76,7 +76,9 @@ QList<Word> topLevelWords(const QString &sql, bool *bad)
 QStringList splitTopLevel(const QString &text)
 {
     QStringList parts;
-    const QList<bool> code = SqlCodeMask(text);
+    const QList<bool> code = PortableSqlCodeMask(text);
+    if (code.size() != text.size())
+        return {QString()};
     int depth = 0;
     qsizetype from = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -127,15 +127,15 @@ bool saveRow(CLocalDataService &service, CSendData &rowRequest, const QString &t
         return false;
     const ReferenceLookup question = SaveQuestionValues(rowRequest, number, RecordValues(recordset));
     ControlTriggerScripts scripts;
-    CollectControlTriggers(service, rowRequest, TriggerStage::BeforeStore, question, before.lookup(),
-                           scripts, session);
     CDbConnection &db = service.Connection();
-    if (!db.ExecuteStored(scripts.BeforeSave) || !db.ExecuteStored(scripts.OwnBefore)
+    if (!CollectControlTriggers(service, rowRequest, TriggerStage::BeforeStore, question, before.lookup(),
+                                scripts, session)
+        || !db.ExecuteStored(scripts.BeforeSave) || !db.ExecuteStored(scripts.OwnBefore)
         || !recordset.Update())
         return false;
-    CollectControlTriggers(service, rowRequest, TriggerStage::AfterStore, question, before.lookup(),
-                           scripts, session);
-    return db.ExecuteStored(scripts.OwnAfter) && db.ExecuteStored(scripts.AfterSave);
+    return CollectControlTriggers(service, rowRequest, TriggerStage::AfterStore, question, before.lookup(),
+                                  scripts, session)
+        && db.ExecuteStored(scripts.OwnAfter) && db.ExecuteStored(scripts.AfterSave);
 }
 
 } // namespace

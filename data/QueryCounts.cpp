@@ -6,15 +6,20 @@
 #include "data/CSendData.h"
 #include "data/EnginePagedQuery.h"
 #include "data/QueryStep.h"
+#include "data/StatementLiteral.h"
 
 bool CountQueryRecords(CLocalDataService &service, CSendData &request,
                        const SessionContext &session, QueryCounts *counts)
 {
     *counts = QueryCounts();
-    const PreparedQuery query = PrepareQueryStatement(request, session);
+    const PreparedQuery query = PrepareQueryStatement(request, session, StatementLiteral(service.Connection()));
     if (query.Empty)
         return true;
     CADORecordset recordset(&service.Connection());
+    if (!query.Refusal.isEmpty()) {
+        recordset.SetLastError(query.Refusal);
+        return false;
+    }
     if (query.SelfPaged) {
         if (request.CountSql.isEmpty())
             return true;

@@ -14,6 +14,7 @@
 #include "data/QueryStep.h"
 #include "data/ReplyDocuments.h"
 #include "data/ReplyValueForm.h"
+#include "data/StatementLiteral.h"
 #include "data/StatementUnit.h"
 #include "data/TakeNextStatement.h"
 #include "platform/db/AdoConnection.h"
@@ -62,8 +63,12 @@ QString childCountKey(const QString &text, int adoType)
 bool groupedChildCounts(CLocalDataService &service, const CSendData &request,
                         const SessionContext &session, QHash<QString, int> *counts)
 {
-    QString statement = ExpandFilterMacros(request.KeyValue, QString()).trimmed();
-    ReplaceSessionMacros(statement, session);
+    const ParamLiteral literal = StatementLiteral(service.Connection());
+    const QString statement =
+        FillReferences(request.KeyValue,
+                       {{}, {}, SessionBuiltIns(session), FilterMacros(request.KeyValue, QString(), literal)},
+                       literal)
+            .trimmed();
     if (!statement.startsWith(QLatin1String("select"), Qt::CaseInsensitive))
         return false;
     const QString sql = QStringLiteral("select T.%1, count(*) from (%2) T group by T.%1")
@@ -165,7 +170,11 @@ void RunWholeRecordsetQuery(CLocalDataService &service, const PreparedQuery &que
 void HandleQuery(CLocalDataService &service, CSendData &request, CGetData &reply,
                  const SessionContext &session)
 {
-    const PreparedQuery query = PrepareQueryStatement(request, session);
+    const PreparedQuery query = PrepareQueryStatement(request, session, StatementLiteral(service.Connection()));
+    if (!query.Refusal.isEmpty()) {
+        reply.Message = query.Refusal;
+        return;
+    }
     // Only a plain SELECT leaves the key lists of deep pages standing.
     if (!query.Empty && !IsSingleSelect(query.Statement))
         service.KeyCache().Invalidate();
@@ -272,11 +281,14 @@ void HandleQueryByKeys(CLocalDataService &service, CSendData &request, CGetData 
             const QString condition = keyColumn < 0
                 ? QString()
                 : rowKeyCondition(request.Text6, recordset.GetFieldTypeAt(keyColumn), cells.at(keyColumn));
-            QString countSql = request.KeyValue;
-            if (countSql.contains(QLatin1String("WhereFilter()")))
-                countSql.replace(QLatin1String("WhereFilter()"), QStringLiteral("Where ") + condition);
-            else
-                countSql.replace(QLatin1String("Filter()"), condition);
+            // The condition goes where the designer wrote the placeholder in code, never into a
+            // literal.
+            const QString where = QStringLiteral("WhereFilter()");
+            const ParamLiteral literal = StatementLiteral(service.Connection());
+            const QList<QPair<QString, QString>> placeholder = OccursInCode(request.KeyValue, where, literal)
+                ? QList<QPair<QString, QString>>{{where, QStringLiteral("Where ") + condition}}
+                : QList<QPair<QString, QString>>{{QStringLiteral("Filter()"), condition}};
+            const QString countSql = FillReferences(request.KeyValue, {{}, {}, {}, placeholder}, literal);
             QMutexLocker lock(&service.Mutex());
             if (counter.OpenQuery(countSql))
                 count = counter.GetRecordCount();
@@ -300,20 +312,28 @@ QString missingValuesText()
 }
 
 // A statement whose "?name" values travel beside it in Contents (a button's statement) is filled
-// here in one pass with the built-ins; any other statement gets the built-ins. False, with the
-// reason in the reply, when the values cannot be read or a name of the statement has none: left
-// in the text, it would run as whatever the engine makes of it (SQLite binds NULL).
-bool fillStatement(CSendData &request, const SessionContext &session, CGetData &reply)
+// here in one pass with the built-ins, each value a literal of its place on the engine; any other
+// statement gets the built-ins. False, with the reason in the reply, when the values cannot be
+// read, a name of the statement has none (left in the text, it would run as whatever the engine
+// makes of it: SQLite binds NULL) or a value cannot stand where its reference does.
+bool fillStatement(CLocalDataService &service, CSendData &request, const SessionContext &session,
+                   CGetData &reply)
 {
-    if (request.Contents.isEmpty()) {
-        ReplaceSessionMacros(request.Sql, session);
-        return true;
+    ReferenceSources sources{{}, {}, SessionBuiltIns(session)};
+    bool readable = true;
+    NamedValues values;
+    if (!request.Contents.isEmpty()) {
+        values = ContentsValues(request.Contents, &readable);
+        sources.question = values.lookup();
     }
-    bool readable = false;
-    const NamedValues values = ContentsValues(request.Contents, &readable);
     QStringList unfilled;
-    request.Sql = FillReferences(request.Sql, {values.lookup(), {}, SessionBuiltIns(session)},
-                                 ParamLiteral::Sql, &unfilled);
+    QString refusal;
+    request.Sql = FillReferences(request.Sql, sources, StatementLiteral(service.Connection()),
+                                 request.Contents.isEmpty() ? nullptr : &unfilled, &refusal);
+    if (!refusal.isEmpty()) {
+        reply.Message = refusal;
+        return false;
+    }
     if (readable && unfilled.isEmpty())
         return true;
     reply.Message = missingValuesText();
@@ -325,7 +345,7 @@ bool fillStatement(CSendData &request, const SessionContext &session, CGetData &
 void HandleExecuteSql(CLocalDataService &service, CSendData &request, CGetData &reply,
                       const SessionContext &session)
 {
-    if (!fillStatement(request, session, reply))
+    if (!fillStatement(service, request, session, reply))
         return;
     if (QString(request.Sql).remove(u' ').isEmpty()) {
         reply.Status = 1;

@@ -3,7 +3,10 @@
 #include "data/CADORecordset.h"
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
+#include "data/ContentsParams.h"
 #include "data/DataDocument.h"
+#include "data/RequestCode.h"
+#include "data/StatementLiteral.h"
 #include "foundation/BuiltIns.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/WholeWords.h"
@@ -48,19 +51,20 @@ QString keyCondition(const QString &field, int type, QString value)
     }
 }
 
-// Replaces the "OrderFilter(default)" macro of a self-paged text.
-void expandOrderFilter(QString &s, const QString &sortOrder)
+// The "OrderFilter(default)" macro of a self-paged text, as a code macro: from the first
+// "OrderFilter(" after the first character through the first ")" after it, to "Order by " and the
+// sort order, or the default without one.
+QList<QPair<QString, QString>> orderFilterMacro(const QString &s, const QString &sortOrder)
 {
     const qsizetype at = s.indexOf(kOrderFilterMacro);
     if (at <= 0)
-        return;
+        return {};
     const qsizetype close = s.indexOf(u')', at);
     if (close < 0)
-        return;
-    const QString macro = s.mid(at, close - at + 1);
+        return {};
     const QString fallback = s.mid(at + kOrderFilterMacro.size(),
                                    close - at - kOrderFilterMacro.size());
-    s.replace(macro, QStringLiteral("Order by ") + (sortOrder.isEmpty() ? fallback : sortOrder));
+    return {{s.mid(at, close - at + 1), QStringLiteral("Order by ") + (sortOrder.isEmpty() ? fallback : sortOrder)}};
 }
 
 void appendEntries(QList<TotalEntry> &entries, QString list, int average)
@@ -99,51 +103,53 @@ QString BuildKeyConditionFilter(const CSendData &request)
     return result;
 }
 
-PreparedQuery PrepareQueryStatement(CSendData &request, const SessionContext &session)
+PreparedQuery PrepareQueryStatement(CSendData &request, const SessionContext &session,
+                                    ParamLiteral literal)
 {
     PreparedQuery query;
     if (request.Sql.isEmpty()) {
         query.Empty = true;
         return query;
     }
-    QString s = request.Sql;
+    // One pass over the designer's text fills the values that travel beside it (Contents), the
+    // built-ins, the paging macros and the filter and order placeholders: a value is never read
+    // as any of them, and a placeholder inside a literal is never filled.
+    ReferenceSources sources;
+    // A query's Contents holds the values of its statement; a record save's holds the record,
+    // which never fills the statement of the grid it refreshes.
+    const bool valuesBeside = request.Command == REQ_QUERY || request.Command == REQ_QUERY_BY_KEYS;
+    if (valuesBeside && !request.Contents.isEmpty())
+        sources.question = ContentsValues(request.Contents).lookup();
+    sources.builtIns = SessionBuiltIns(session);
+    const QString s = request.Sql;
     const QString c = BuildKeyConditionFilter(request);
+    auto fill = [&](const QString &text, const ReferenceSources &with) {
+        QString refusal;
+        const QString filled = FillReferences(text, with, literal, nullptr, &refusal);
+        if (!refusal.isEmpty() && query.Refusal.isEmpty())
+            query.Refusal = refusal;
+        return filled;
+    };
     if (QueryPagesItself(s)) {
         query.SelfPaged = true;
-        s.replace(kPageIndexMacro, QString::number(request.PageIndex));
-        s.replace(kPageSizeMacro, QString::number(request.PageSize));
-        expandOrderFilter(s, request.SortOrder);
-        s = ExpandFilterMacros(s, c);
-        request.CountSql = ExpandFilterMacros(request.CountSql, c);
-        ReplaceSessionMacros(s, session);
-        ReplaceSessionMacros(request.CountSql, session);
-        query.Statement = s;
+        ReferenceSources count = sources;
+        count.codeMacros = FilterMacros(request.CountSql, c, literal);
+        ReferenceSources page = sources;
+        page.builtIns.append({{kPageIndexMacro, QString::number(request.PageIndex)},
+                              {kPageSizeMacro, QString::number(request.PageSize)}});
+        page.codeMacros = orderFilterMacro(s, request.SortOrder) + FilterMacros(s, c, literal);
+        query.Statement = fill(s, page);
+        request.CountSql = fill(request.CountSql, count);
         return query;
     }
     if (c.isEmpty()) {
-        s = ExpandFilterMacros(s, QString());
+        sources.codeMacros = FilterMacros(s, QString(), literal);
     } else {
-        static const struct {
-            const char16_t *name;
-            const char16_t *prefix;
-        } placeholders[] = {{u"WhereFilter()", u"Where "},
-                            {u"AndFilter()", u"And "},
-                            {u"OrFilter()", u"Or "},
-                            {u"Filter()", u""}};
-        bool used = false;
-        for (const auto &p : placeholders) {
-            const QString name = QString::fromUtf16(p.name);
-            if (!s.contains(name))
-                continue;
-            s.replace(name, QString::fromUtf16(p.prefix) + c);
-            used = true;
-            break;
-        }
-        if (!used)
+        sources.codeMacros = FilterMacros(s, c, literal, true);
+        if (sources.codeMacros.isEmpty())
             query.PendingFilter = c;
     }
-    ReplaceSessionMacros(s, session);
-    query.Statement = s;
+    query.Statement = fill(s, sources);
     return query;
 }
 
@@ -152,6 +158,10 @@ bool OpenPreparedQuery(CADORecordset &recordset, const PreparedQuery &query,
 {
     if (query.Empty)
         return true;
+    if (!query.Refusal.isEmpty()) {
+        recordset.SetLastError(query.Refusal);
+        return false;
+    }
     if (!recordset.OpenQuery(query.Statement))
         return false;
     if (query.SelfPaged)
@@ -164,10 +174,10 @@ bool OpenPreparedQuery(CADORecordset &recordset, const PreparedQuery &query,
     return result;
 }
 
-bool ExpandQueryMacros(CLocalDataService &, CADORecordset &recordset, CSendData &request,
+bool ExpandQueryMacros(CLocalDataService &service, CADORecordset &recordset, CSendData &request,
                        const SessionContext &session)
 {
-    const PreparedQuery query = PrepareQueryStatement(request, session);
+    const PreparedQuery query = PrepareQueryStatement(request, session, StatementLiteral(service.Connection()));
     return OpenPreparedQuery(recordset, query, request);
 }
 

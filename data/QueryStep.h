@@ -24,6 +24,7 @@ struct PreparedQuery {
     bool SelfPaged = false; // the text holds "PageSize()" or "PageIndex()" after its first character
     QString Statement;      // the expanded text
     QString PendingFilter;  // a condition no placeholder took: applied as the record set's filter
+    QString Refusal;        // a value or built-in would stand where none can: nothing is opened
 };
 
 // Whether the query text pages itself.
@@ -33,8 +34,11 @@ bool QueryPagesItself(const QString &sql);
 // made SQL literals for their place (quotes doubled; a number type takes only a number).
 QString BuildKeyConditionFilter(const CSendData &request);
 
-// Expands the macros of a copy of request.Sql; rewrites request.CountSql of a self-paged query.
-PreparedQuery PrepareQueryStatement(CSendData &request, const SessionContext &session);
+// Expands the macros of a copy of request.Sql in one pass with the values of its "?name"
+// references that travel in request.Contents (each a literal of its place for the statement kind
+// literal, the engine's); rewrites request.CountSql of a self-paged query the same way.
+PreparedQuery PrepareQueryStatement(CSendData &request, const SessionContext &session,
+                                    ParamLiteral literal = ParamLiteral::Sql);
 
 // Builds the statement and opens it into the record set (made on the service's first
 // connection); applies a pending filter and the sort order as the record set's filter and sort.

@@ -184,13 +184,13 @@ bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
         return false;
     const ReferenceLookup question = SaveQuestionValues(request, number, RecordValues(recordset));
     ControlTriggerScripts scripts;
-    CollectControlTriggers(service, request, TriggerStage::BeforeStore, question, {}, scripts, session);
-    if (!executeScripts(service, scripts.BeforeSave, scripts.OwnBefore))
+    if (!CollectControlTriggers(service, request, TriggerStage::BeforeStore, question, {}, scripts, session)
+        || !executeScripts(service, scripts.BeforeSave, scripts.OwnBefore))
         return false;
     if (!writeAddedRecord(recordset, request.KeyField, reply))
         return false;
-    CollectControlTriggers(service, request, TriggerStage::AfterStore, question, {}, scripts, session);
-    if (!executeScripts(service, scripts.AfterSave, scripts.OwnAfter))
+    if (!CollectControlTriggers(service, request, TriggerStage::AfterStore, question, {}, scripts, session)
+        || !executeScripts(service, scripts.AfterSave, scripts.OwnAfter))
         return false;
     request.KeyValue = GetKeyValues(recordset, request.KeyField);
     if (IsEmptyKeyList(request.KeyValue))
@@ -216,9 +216,8 @@ bool updateRecord(CLocalDataService &service, CSendData &request, CGetData &repl
     const ReferenceLookup question = SaveQuestionValues(request, {}, RecordValues(recordset));
     const ReferenceLookup stored = before.lookup();
     ControlTriggerScripts scripts;
-    CollectControlTriggers(service, request, TriggerStage::BeforeStore, question, stored, scripts,
-                           session);
-    if (!executeScripts(service, scripts.BeforeSave, scripts.OwnBefore))
+    if (!CollectControlTriggers(service, request, TriggerStage::BeforeStore, question, stored, scripts, session)
+        || !executeScripts(service, scripts.BeforeSave, scripts.OwnBefore))
         return false;
     if (!recordset.Update()) {
         // The before-scripts may have changed or removed the record.
@@ -226,9 +225,8 @@ bool updateRecord(CLocalDataService &service, CSendData &request, CGetData &repl
             reply.Message = kRecordGone;
         return false;
     }
-    CollectControlTriggers(service, request, TriggerStage::AfterStore, question, stored, scripts,
-                           session);
-    if (!executeScripts(service, scripts.OwnAfter, scripts.AfterSave))
+    if (!CollectControlTriggers(service, request, TriggerStage::AfterStore, question, stored, scripts, session)
+        || !executeScripts(service, scripts.OwnAfter, scripts.AfterSave))
         return false;
     request.KeyValue = GetKeyValues(recordset, request.KeyField);
     if (IsEmptyKeyList(request.KeyValue))
@@ -329,11 +327,11 @@ void HandleDeleteRecord(CLocalDataService &service, CSendData &request, CGetData
     CADORecordset recordset(&service.Connection());
     if (openSavedRecord(service, request, recordset, false, reply)) {
         ControlTriggerScripts scripts;
-        CollectControlTriggers(service, request, TriggerStage::All,
-                               ContentsValues(request.Contents).lookup(), RecordValues(recordset),
-                               scripts, session);
+        const bool collected = CollectControlTriggers(service, request, TriggerStage::All,
+                                                      ContentsValues(request.Contents).lookup(),
+                                                      RecordValues(recordset), scripts, session);
         const QString stored = RecordAsContentsText(recordset);
-        if (deleteRecord(service, request, reply, session, recordset, scripts)) {
+        if (collected && deleteRecord(service, request, reply, session, recordset, scripts)) {
             reply.Status = 1;
             reply.FileName = request.CountSql;
             if (QueryCounts counts; CountQueryRecords(service, request, session, &counts))

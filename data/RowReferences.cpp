@@ -72,10 +72,3 @@ ReferenceLookup SaveQuestionValues(const CSendData &request, const QString &auto
         return record ? record(name) : std::nullopt;
     };
 }
-
-void SubstituteRowReferences(QString &text, CADORecordset &recordset)
-{
-    if (text.isEmpty() || !hasRecord(recordset))
-        return;
-    text = FillReferences(text, {{}, RecordValues(recordset), {}}, ParamLiteral::Sql);
-}

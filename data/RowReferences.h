@@ -31,7 +31,3 @@ ReferenceLookup QueriedRecordValues(CLocalDataService &service, const QString &s
 // record as saved.
 ReferenceLookup SaveQuestionValues(const CSendData &request, const QString &autoNumber,
                                    ReferenceLookup record);
-
-// Replaces, in one pass, every "~name" of text by the text of that field of the current record.
-// Nothing happens unless the record set is open and holds a record and the text is not empty.
-void SubstituteRowReferences(QString &text, CADORecordset &recordset);

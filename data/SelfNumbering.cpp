@@ -5,6 +5,7 @@
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
 #include "data/ContentsParams.h"
+#include "data/StatementLiteral.h"
 #include "platform/db/AdoTypes.h"
 
 #include <QRegularExpression>
@@ -74,7 +75,12 @@ bool ApplySelfNumbering(CLocalDataService &service, CADORecordset &recordset,
     if (!lockNumbering(service.Connection(), request.TableName))
         return false;
     QString rule = request.AutoRule;
-    FillParamsFromContents(rule, request.Contents);
+    QString refusal;
+    FillParamsFromContents(rule, request.Contents, StatementLiteral(service.Connection()), &refusal);
+    if (!refusal.isEmpty()) {
+        service.Connection().SetLastError(refusal);
+        return false;
+    }
     CADORecordset numbering(&service.Connection());
     if (!numbering.OpenQuery(rule) || !numbering.IsOpen())
         return refuse(reason, QStringLiteral("编号规则无法执行:%1").arg(numbering.GetLastError()));

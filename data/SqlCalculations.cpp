@@ -7,6 +7,7 @@
 #include "data/KeyStatements.h"
 #include "data/ReplyValueForm.h"
 #include "data/RowReferences.h"
+#include "data/StatementLiteral.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/WholeWords.h"
 
@@ -37,11 +38,15 @@ QString calculationSelect(int stage, const CSendData &request)
 }
 
 // The calculation query with the saved record's values in place: "?name" and "~name" both take
-// the saved record's fields, filled with the user built-ins in one pass over the designer's text.
-QString fillCommand(const QString &command, CADORecordset &saved, const SessionContext &session)
+// the saved record's fields, filled with the user built-ins in one pass over the designer's text,
+// each a literal of its place as the engine reads the query. Empty, with the reason in refusal,
+// when a value cannot stand where its reference does.
+QString fillCommand(CLocalDataService &service, const QString &command, CADORecordset &saved,
+                    const SessionContext &session, QString *refusal)
 {
     const ReferenceLookup fields = RecordValues(saved);
-    return FillReferences(command, {fields, fields, SessionBuiltIns(session)}, ParamLiteral::Sql);
+    return FillReferences(command, {fields, fields, SessionBuiltIns(session)},
+                          StatementLiteral(service.Connection()), nullptr, refusal);
 }
 
 } // namespace
@@ -72,7 +77,13 @@ bool RunSqlCalculations(int stage, CLocalDataService &service, const CSendData &
     writer.writeStartElement(QStringLiteral("DATA"));
     for (const Calculation &calculation : std::as_const(calculations)) {
         CADORecordset query(&service.Connection());
-        if (!query.OpenQuery(fillCommand(calculation.command, saved, session)))
+        QString refusal;
+        const QString command = fillCommand(service, calculation.command, saved, session, &refusal);
+        if (!refusal.isEmpty()) {
+            service.Connection().SetLastError(refusal);
+            return false;
+        }
+        if (!query.OpenQuery(command))
             return false;
         const bool own = calculation.result == request.CtrlName;
         const QString keyValue = own ? request.KeyValue : request.Text7;

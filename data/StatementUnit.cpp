@@ -18,7 +18,7 @@ struct StatementText {
     bool runsAsWritten = false; // a statement controls transactions or is refused inside one
 };
 
-StatementText readStatementText(const QString &script)
+StatementText readStatementText(const QString &script, adodb::Engine engine)
 {
     // Statements that control transactions themselves, and statements that the engines refuse
     // inside a transaction (or ignore there, as SQLite does some pragmas).
@@ -32,9 +32,9 @@ StatementText readStatementText(const QString &script)
     StatementText text;
     QString rest = script;
     while (!rest.isEmpty()) {
-        const QString batch = TakeNextStatement(rest);
+        const QString batch = TakeNextStatement(rest, engine);
         // The engines also run the ";"-separated statements of one batch in turn.
-        const QList<bool> code = adodb::SqlCodeMask(batch);
+        const QList<bool> code = adodb::SqlCodeMask(batch, engine);
         qsizetype start = 0;
         for (qsizetype i = 0; i <= batch.size(); ++i) {
             if (i < batch.size() && !(code[i] && batch.at(i) == u';'))
@@ -76,9 +76,9 @@ private:
 
 } // namespace
 
-bool RunsAsOneTransaction(const QString &script)
+bool RunsAsOneTransaction(const QString &script, adodb::Engine engine)
 {
-    const StatementText text = readStatementText(script);
+    const StatementText text = readStatementText(script, engine);
     return !text.runsAsWritten && text.statements > 1;
 }
 
@@ -90,7 +90,7 @@ QString ReadOnlyRefusalText()
 void RunStatementUnit(CLocalDataService &service, const CSendData &request, const QString &text,
                       CGetData &reply, const std::function<void()> &run)
 {
-    const StatementText kind = readStatementText(text);
+    const StatementText kind = readStatementText(text, service.Connection().GetEngine());
     const bool readOnly = IsFromReadOnlyWindow(request);
     if (readOnly && kind.runsAsWritten) {
         reply.Status = REPLY_FAILED;

@@ -6,6 +6,8 @@
 // read-only runs in a transaction that only reads, one statement or several: the engine refuses
 // every statement that would write, and the reply says "您的权限不允许修改"; a text that controls
 // transactions itself cannot run so and is refused the same way.
+#include "platform/db/ConnectionString.h"
+
 #include <QString>
 
 #include <functional>
@@ -16,8 +18,9 @@ class CSendData;
 
 // Whether a statement text runs all or nothing in one transaction: it holds several statements,
 // none of which controls transactions itself or is refused by the engines inside a transaction
-// (VACUUM, CREATE DATABASE and the like); such texts run as written.
-bool RunsAsOneTransaction(const QString &script);
+// (VACUUM, CREATE DATABASE and the like); such texts run as written. The text is read with the
+// engine's lexical rules.
+bool RunsAsOneTransaction(const QString &script, adodb::Engine engine);
 
 // The reply's message when a read-only window's statement would write.
 QString ReadOnlyRefusalText();

@@ -1,5 +1,7 @@
 #include "data/TakeNextStatement.h"
 
+#include "platform/db/SqlNormaliser.h"
+
 namespace {
 
 bool isSeparator(QChar c)
@@ -8,75 +10,45 @@ bool isSeparator(QChar c)
         || c == QLatin1Char('\t');
 }
 
-// The next token: a run of non-white-space characters; a quote, [name] or /* comment */ opened
-// in it runs to its close, white space included.
-QString nextToken(const QString &script, qsizetype &pos)
-{
-    while (pos < script.size() && isSeparator(script.at(pos)))
-        ++pos;
-    const qsizetype start = pos;
-    if (script.mid(pos, 2) == QLatin1String("--")) {
-        // A comment token is a plain run: its quotes open nothing.
-        while (pos < script.size() && !isSeparator(script.at(pos)))
-            ++pos;
-        return script.mid(start, pos - start);
-    }
-    while (pos < script.size() && !isSeparator(script.at(pos))) {
-        if (script.mid(pos, 2) == QLatin1String("/*")) {
-            const qsizetype close = script.indexOf(QLatin1String("*/"), pos + 2);
-            pos = close < 0 ? script.size() : close + 2;
-            continue;
-        }
-        if (script.at(pos) == QLatin1Char('[')) {
-            const qsizetype close = script.indexOf(QLatin1Char(']'), pos + 1);
-            pos = close < 0 ? script.size() : close + 1;
-            continue;
-        }
-        const QChar c = script.at(pos);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            ++pos;
-            while (pos < script.size()) {
-                if (script.at(pos) == c) {
-                    if (pos + 1 < script.size() && script.at(pos + 1) == c) {
-                        pos += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++pos;
-            }
-        }
-        ++pos;
-    }
-    return script.mid(start, qMin(pos, script.size()) - start);
-}
-
 } // namespace
 
-QString TakeNextStatement(QString &script)
+QString TakeNextStatement(QString &script, adodb::Engine engine)
 {
-    qsizetype pos = 0;
-    while (pos < script.size() && isSeparator(script.at(pos)))
-        ++pos;
+    using platform::SqlPlace;
+    const QList<SqlPlace> places = platform::SqlPlaces(script, adodb::SqlDialectOf(engine));
+    const qsizetype n = script.size();
+    auto separator = [&](qsizetype i) { return places.at(i) == SqlPlace::Code && isSeparator(script.at(i)); };
     QString statement;
-    while (pos < script.size()) {
-        const QString token = nextToken(script, pos);
-        while (pos < script.size() && isSeparator(script.at(pos)))
+    qsizetype pos = 0;
+    while (pos < n) {
+        if (separator(pos)) {
             ++pos;
-        if (token.isEmpty())
             continue;
-        if (token.startsWith(QLatin1String("--"))
-            || token.compare(QLatin1String("go"), Qt::CaseInsensitive) == 0) {
-            if (!statement.isEmpty()) {
-                script.remove(0, pos);
-                return statement;
-            }
+        }
+        if (places.at(pos) == SqlPlace::LineComment) {
+            while (pos < n && places.at(pos) == SqlPlace::LineComment)
+                ++pos;
+            if (!statement.isEmpty())
+                break;
+            continue;
+        }
+        // A token: everything up to white space in code or a comment; literals, quoted names and
+        // block comments keep their white space.
+        const qsizetype start = pos;
+        while (pos < n && !separator(pos) && places.at(pos) != SqlPlace::LineComment)
+            ++pos;
+        const QString token = script.mid(start, pos - start);
+        if (token.compare(QLatin1String("go"), Qt::CaseInsensitive) == 0) {
+            if (!statement.isEmpty())
+                break;
             continue;
         }
         if (!statement.isEmpty())
             statement += QLatin1Char(' ');
         statement += token;
     }
-    script.clear();
+    while (pos < n && separator(pos))
+        ++pos;
+    script.remove(0, pos);
     return statement;
 }

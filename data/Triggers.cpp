@@ -4,9 +4,11 @@
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
 #include "data/RequestCode.h"
+#include "data/StatementLiteral.h"
 #include "foundation/SafeLiteral.h"
 
-QString CollectTriggerStatements(CADORecordset &triggers, int moment, const ReferenceSources &sources)
+QString CollectTriggerStatements(CADORecordset &triggers, int moment, const ReferenceSources &sources,
+                                 ParamLiteral literal, QString *refusal)
 {
     if (!triggers.SetFilter(QStringLiteral("STime=%1").arg(moment)) || triggers.IsEOF())
         return {};
@@ -15,29 +17,37 @@ QString CollectTriggerStatements(CADORecordset &triggers, int moment, const Refe
         const QString script = triggers.GetFieldText(QStringLiteral("SQLText"), 6, 1);
         if (!result.isEmpty())
             result += QStringLiteral("\r\n");
-        result += FillReferences(script, sources, ParamLiteral::Sql);
+        result += FillReferences(script, sources, literal, nullptr, refusal);
+        if (!refusal->isEmpty())
+            return {};
     }
     return result;
 }
 
-void CollectControlTriggers(CLocalDataService &service, const CSendData &request,
+bool CollectControlTriggers(CLocalDataService &service, const CSendData &request,
                             TriggerStage stage, const ReferenceLookup &question,
                             const ReferenceLookup &stored, ControlTriggerScripts &scripts,
                             const SessionContext &session)
 {
     if (request.RunTriggers == 0 || request.Param < 0 || request.CtrlName.isEmpty())
-        return;
+        return true;
     CADORecordset triggers(&service.Connection());
     if (!triggers.OpenQuery(QStringLiteral("select STime,SQLText FROM TheTrigger where ID=%1 and "
                                            "CtrlName=%2")
                                 .arg(request.Param)
                                 .arg(SqlStringLiteral(request.CtrlName)))
         || !triggers.IsOpen() || triggers.GetRecordCount() == 0)
-        return;
+        return true;
     const ReferenceSources plain{question, {}, SessionBuiltIns(session)};
     const ReferenceSources withRow{question, stored, SessionBuiltIns(session)};
+    // Each value a literal of its place as the engine reads the script; a value that would have
+    // to stand where none can refuses the save with the reason.
+    const ParamLiteral literal = StatementLiteral(service.Connection());
+    QString refusal;
     auto collect = [&](int moment, bool fillRow) {
-        return CollectTriggerStatements(triggers, moment, fillRow ? withRow : plain);
+        return refusal.isEmpty()
+            ? CollectTriggerStatements(triggers, moment, fillRow ? withRow : plain, literal, &refusal)
+            : QString();
     };
     const bool before = stage != TriggerStage::AfterStore;
     const bool after = stage != TriggerStage::BeforeStore;
@@ -71,4 +81,9 @@ void CollectControlTriggers(CLocalDataService &service, const CSendData &request
     default:
         break;
     }
+    if (refusal.isEmpty())
+        return true;
+    scripts = ControlTriggerScripts();
+    service.Connection().SetLastError(refusal);
+    return false;
 }

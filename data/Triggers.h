@@ -40,11 +40,17 @@ enum class TriggerStage { BeforeStore, AfterStore, All };
 // CtrlName is empty. Each script is filled in one pass over its designer's text: "?name" from
 // question, the user built-ins, and the "~name" references of the scripts the stored record fills
 // (update: own before, own after; delete: both) from stored, the stored record before the
-// change. An add's "~" references stay: it has no stored record.
-void CollectControlTriggers(CLocalDataService &service, const CSendData &request,
+// change. An add's "~" references stay: it has no stored record. Each value is a literal of its
+// place as the connection's engine reads the script; when one would have to stand where no value
+// can, no script is filled, the reason is the connection's last error and the answer is false
+// (the save fails).
+bool CollectControlTriggers(CLocalDataService &service, const CSendData &request,
                             TriggerStage stage, const ReferenceLookup &question,
                             const ReferenceLookup &stored, ControlTriggerScripts &scripts,
                             const SessionContext &session);
 
-// Every script of one moment among the trigger rows, each filled from sources, joined by "\r\n".
-QString CollectTriggerStatements(CADORecordset &triggers, int moment, const ReferenceSources &sources);
+// Every script of one moment among the trigger rows, each filled from sources with values as
+// literals of kind literal, joined by "\r\n"; empty, with the reason in refusal, when a value
+// cannot stand where its reference does.
+QString CollectTriggerStatements(CADORecordset &triggers, int moment, const ReferenceSources &sources,
+                                 ParamLiteral literal, QString *refusal);

@@ -119,15 +119,20 @@ void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocu
             QString value = rs.GetFieldText(name, 2, 0);
             const QDomElement expression = fieldSet.isNull() ? QDomElement() : childByNameAnyCase(fieldSet, name);
             if (!expression.isNull()) {
-                // The value goes in as a script literal; another "?" left unfilled keeps the field text.
-                const QString word = u'?' + name;
-                QString probe = expression.text();
-                ReplaceWholeWord(probe, word, QString(), 0);
-                if (!probe.contains(u'?')) {
-                    QString script = expression.text();
-                    ReplaceWholeWordLiteral(script, word, value, ParamLiteral::Script);
-                    value = EvalJavaScript(script);
-                }
+                // The value goes in as a script literal, with the built-ins, in one pass over the
+                // expression; a reference to another name, or one where no value can stand,
+                // keeps the field text.
+                QStringList unfilled;
+                QString refusal;
+                const QString script = FillReferences(
+                    expression.text(),
+                    {[&name, &value](const QString &reference) {
+                         return reference == name ? std::optional<QString>(value) : std::nullopt;
+                     },
+                     {}, UserBuiltIns()},
+                    ParamLiteral::Script, &unfilled, &refusal);
+                if (unfilled.isEmpty() && refusal.isEmpty())
+                    value = EvalFilledJavaScript(script);
             }
             QDomElement cell = reply.createElement(name);
             bool leftOut = false;

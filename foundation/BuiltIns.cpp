@@ -23,7 +23,8 @@ void ReplaceUserMacros(QString &text, ParamLiteral literal)
     text = FillReferences(text, {{}, {}, UserBuiltIns()}, literal);
 }
 
-QString ExpandFilterMacros(const QString &text, const QString &condition)
+QList<QPair<QString, QString>> FilterMacros(const QString &text, const QString &condition,
+                                            ParamLiteral kind, bool untrimmed)
 {
     struct Placeholder {
         const char16_t *name;
@@ -36,15 +37,21 @@ QString ExpandFilterMacros(const QString &text, const QString &condition)
         {u"OrFilter()", u"Or ", u""},
         {u"Filter()", u"", u"(1=1)"},
     };
-    const QString c = condition.trimmed();
+    const QString c = untrimmed ? condition : condition.trimmed();
     for (const Placeholder &p : placeholders) {
         const QString name = QString::fromUtf16(p.name);
-        if (!text.contains(name))
+        if (!OccursInCode(text, name, kind))
             continue;
-        QString out = text;
-        out.replace(name, c.isEmpty() ? QString::fromUtf16(p.whenEmpty)
-                                      : QString::fromUtf16(p.prefix) + c);
-        return out;
+        return {{name, c.trimmed().isEmpty() ? QString::fromUtf16(p.whenEmpty)
+                                             : QString::fromUtf16(p.prefix) + c}};
     }
-    return text;
+    return {};
+}
+
+QString ExpandFilterMacros(const QString &text, const QString &condition)
+{
+    // Only where the placeholder stands in code: one inside a literal (a value put into the
+    // statement) is never filled.
+    return FillReferences(text, {{}, {}, {}, FilterMacros(text, condition, ParamLiteral::Sql)},
+                          ParamLiteral::Sql);
 }

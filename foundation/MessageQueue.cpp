@@ -11,19 +11,6 @@
 
 namespace {
 
-// The parameter of most commands is plain text for the receiver; the filter commands take a
-// condition that ends up in SQL, so their values go in as SQL literals.
-ParamLiteral parameterLiteral(int messageType)
-{
-    switch (messageType) {
-    case MT_FUZZY_FILTER:
-    case MT_REBUILD_TREE:
-        return ParamLiteral::Sql;
-    default:
-        return ParamLiteral::AsWritten;
-    }
-}
-
 const char kPanelGone[] = "lumoPanelGone";
 
 QObject *parentWindow(const QPointer<QObject> &control)
@@ -68,22 +55,33 @@ void RunMessageQueue(const QString &messageList, QObject *control)
 
         MessageArgs command;
         command.Target = item.attribute(QStringLiteral("ACCEPT"));
-        // An open-window list is filled by the window after it is split: no value can split it.
-        const QString stored = item.attribute(QStringLiteral("MESSAGEPAR"));
-        command.Value = messageType == MT_OPEN_WINDOW
-            ? stored
-            : SubstituteParamsFromWindow(stored, parentWindow(guard), parameterLiteral(messageType));
-        command.FromValues = command.Value != stored;
+        const ReferenceLookup fromWindow = WindowValueLookup(parentWindow(guard));
+        const FilledText parameter =
+            FillMessageParameter(item.attribute(QStringLiteral("MESSAGEPAR")), messageType, fromWindow);
+        if (!parameter.refusal.isEmpty()) {
+            SendDebugText(parameter.refusal);
+            continue;
+        }
+        command.Value = parameter.text;
+        command.FromValues = parameter.fromValues;
 
         if (sendCondition == 1 || sendCondition == 2) {
-            const QString condition = SubstituteParamsFromWindow(
-                item.text, parentWindow(guard), ParamLiteral::Script, true);
-            if (condition.contains(u'?')) {
-                SendDebugText(QStringLiteral("参数替换不全,请检查参数设置\r\n") + condition);
+            // The window is asked until the first name nobody answers; unanswered names are
+            // looked for in the designer's condition (a value may hold a "?").
+            NamedValues answers;
+            for (const auto &[name, value] : AskReferenceValues(item.text, fromWindow, true))
+                answers.insert(name, value);
+            const FilledText condition = FillDesignerText(item.text, answers.lookup(), ParamLiteral::Script, true);
+            // A "?" the designer wrote that no value took the place of stops the row (a value
+            // holding one does not).
+            if (!condition.ok() || condition.markerLeft) {
+                SendDebugText(condition.refusal.isEmpty()
+                                  ? QStringLiteral("参数替换不全,请检查参数设置\r\n") + item.text
+                                  : condition.refusal);
                 continue;
             }
             bool evaluated = false;
-            const QString result = EvalJavaScript(condition, &evaluated);
+            const QString result = EvalFilledJavaScript(condition.text, &evaluated);
             if (!evaluated)
                 continue;
             const bool isFalse = result == QLatin1String("0");

@@ -7,8 +7,77 @@
 #include "foundation/WindowMessages.h"
 
 #include <QList>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+FilledText FillDesignerText(const QString &text, const ReferenceLookup &lookup, ParamLiteral kind,
+                            bool withBuiltIns)
+{
+    FilledText filled;
+    QSet<QString> answered;
+    const ReferenceLookup counting = [&](const QString &name) {
+        std::optional<QString> value = lookup ? lookup(name) : std::nullopt;
+        filled.fromValues = filled.fromValues || value.has_value();
+        if (value)
+            answered.insert(name);
+        return value;
+    };
+    filled.text = FillReferences(text, {counting, {}, withBuiltIns ? UserBuiltIns() : BuiltInValues()},
+                                 kind, &filled.unfilled, &filled.refusal);
+    // The designer's text without the references that got a value.
+    const QString rest = FillReferences(
+        text,
+        {[&answered](const QString &name) {
+             return answered.contains(name) ? std::optional<QString>(QString()) : std::nullopt;
+         },
+         {}, {}},
+        ParamLiteral::AsWritten);
+    filled.markerLeft = rest.contains(ParamMarker);
+    return filled;
+}
+
+QString StatementValues(const QString &statement, const ReferenceLookup &lookup, QStringList *unfilled)
+{
+    // Every reference outside comments: with a lookup that never answers, all are listed.
+    const QStringList references = UnfilledReferences(
+        statement, {[](const QString &) { return std::optional<QString>(); }, {}, {}}, ParamLiteral::Sql);
+    QString document;
+    QXmlStreamWriter writer(&document);
+    writer.writeStartElement(QStringLiteral("Contents"));
+    bool any = false;
+    for (const QString &reference : references) {
+        if (reference.at(0) != ParamMarker)
+            continue;
+        // The whole run's value, else that of its longest shorter name with one.
+        const QString run = reference.mid(1);
+        qsizetype length = 0;
+        if (const std::optional<QString> value = lookup ? FindReferenceValue(run, lookup, &length) : std::nullopt) {
+            writer.writeStartElement(QStringLiteral("ITEM"));
+            writer.writeAttribute(QStringLiteral("KEY"), run.left(length));
+            writer.writeCharacters(*value);
+            writer.writeEndElement();
+            any = true;
+        } else if (unfilled) {
+            unfilled->append(reference);
+        }
+    }
+    writer.writeEndElement();
+    return any ? document : QString();
+}
+
+ParamLiteral MessageParameterLiteral(int messageType)
+{
+    return messageType == MT_FUZZY_FILTER || messageType == MT_REBUILD_TREE ? ParamLiteral::Sql
+                                                                            : ParamLiteral::AsWritten;
+}
+
+FilledText FillMessageParameter(const QString &stored, int messageType, const ReferenceLookup &lookup)
+{
+    if (messageType == MT_OPEN_WINDOW || messageType == MT_EXPORT_WORD)
+        return {stored, {}, {}, false};
+    return FillDesignerText(stored, lookup, MessageParameterLiteral(messageType));
+}
 
 QList<QPair<QString, QString>> AskReferenceValues(const QString &text, const ReferenceLookup &ask,
                                                   bool stopAtFirstMissing)

@@ -8,6 +8,40 @@
 
 class QObject;
 
+// A designer's text with values put in, and what kept values out.
+struct FilledText {
+    QString text;
+    QStringList unfilled;    // references of the designer's text that got no value
+    QString refusal;         // a reference stands where no value can go; text is then empty
+    bool fromValues = false; // at least one value went in
+    // The designer's text holds a "?" that no value took the place of (an unfilled reference, or
+    // one that marks nothing); what the values hold never counts.
+    bool markerLeft = false;
+    bool ok() const { return unfilled.isEmpty() && refusal.isEmpty(); }
+};
+
+// Fills the "?name" references of a designer's text from lookup in one pass, each value a literal
+// of kind for its place, and with withBuiltIns the user built-ins in the same pass.
+FilledText FillDesignerText(const QString &text, const ReferenceLookup &lookup, ParamLiteral kind,
+                            bool withBuiltIns = false);
+
+// The values a designer's statement names, for a request that carries them beside the statement
+// (the data service puts them in with the engine's rules): each "?name" outside comments is asked
+// from lookup once; the result is a Contents document of the answers (ITEM, KEY = the name as
+// written, text = the value; the empty text when there is none), and the references without an
+// answer are listed in unfilled.
+QString StatementValues(const QString &statement, const ReferenceLookup &lookup, QStringList *unfilled);
+
+// The literal kind of the values of a message parameter: SQL literals for the commands that take
+// a condition (MT_FUZZY_FILTER, MT_REBUILD_TREE), the value as written for any other.
+ParamLiteral MessageParameterLiteral(int messageType);
+
+// The parameter a message-list row sends, filled from lookup (FillDesignerText with
+// MessageParameterLiteral). An open-window list and a Word-output document go as the designer
+// stored them: their receivers split them first and fill each item, so that no value can split
+// them or break the document.
+FilledText FillMessageParameter(const QString &stored, int messageType, const ReferenceLookup &lookup);
+
 // Asks ask once for each distinct "?name" of text (in order of first appearance) and, for a name
 // nobody answers, for its shorter names (ReferenceNames.h), longest first, until one is answered:
 // the names answered with their answers, in the order asked. With stopAtFirstMissing the asking

@@ -1,54 +1,136 @@
 #include "foundation/SafeLiteral.h"
 
-#include "platform/AccessDate.h"
 #include "foundation/ReferenceNames.h"
+#include "foundation/ScriptLexer.h"
 #include "foundation/WholeWords.h"
+#include "platform/AccessDate.h"
+#include "platform/SqlLexer.h"
 
 #include <QRegularExpression>
 
 namespace {
 
-using Place = WholeWordLiteralTemplate::Place;
+using platform::SqlDialect;
+using platform::SqlPlace;
 
-// The place of index pos of text. Quotes inside comments do not count.
-Place placeAt(const QString &text, qsizetype pos, ParamLiteral kind)
+// The place of a reference for one engine's reading of the statement.
+LiteralPlace sqlPlace(SqlPlace place)
 {
-    QChar open;
-    const qsizetype end = qMin(pos, text.size());
-    for (qsizetype i = 0; i < end; ++i) {
-        const QChar c = text.at(i);
-        const QChar next = i + 1 < end ? text.at(i + 1) : QChar();
-        if (!open.isNull()) {
-            if (kind == ParamLiteral::Script && c == u'\\')
-                ++i; // escaped character
-            else if (c == open)
-                open = QChar(); // a doubled SQL quote closes and reopens
-            continue;
-        }
-        if (c == u'\'' || c == u'"' || (kind == ParamLiteral::Script && c == u'`')) {
-            open = c;
-        } else if ((kind == ParamLiteral::Sql && c == u'-' && next == u'-')
-                   || (kind == ParamLiteral::Script && c == u'/' && next == u'/')) {
-            const qsizetype lineEnd = text.indexOf(u'\n', i);
-            if (lineEnd < 0 || lineEnd >= pos)
-                return {QChar(), true, false};
-            i = lineEnd;
-        } else if (c == u'/' && next == u'*') {
-            const qsizetype close = text.indexOf(QStringLiteral("*/"), i + 2);
-            if (close < 0 || close + 1 >= pos)
-                return {QChar(), true, false};
-            i = close + 1;
-        }
+    LiteralPlace out;
+    switch (place) {
+    case SqlPlace::Code: out.kind = LiteralPlace::Bare; break;
+    case SqlPlace::String: out.kind = LiteralPlace::InString; break;
+    case SqlPlace::EscapeString: out.kind = LiteralPlace::InEscapeString; break;
+    case SqlPlace::LineComment:
+    case SqlPlace::BlockComment: out.kind = LiteralPlace::InComment; break;
+    case SqlPlace::DollarString:
+        out.kind = LiteralPlace::Refused;
+        out.refusal = QStringLiteral("位于$$引号串中");
+        break;
+    case SqlPlace::OtherString:
+        out.kind = LiteralPlace::Refused;
+        out.refusal = QStringLiteral("位于X''、B''或U&''串中");
+        break;
+    case SqlPlace::QuotedName:
+    case SqlPlace::BracketName:
+    case SqlPlace::BacktickName:
+        out.kind = LiteralPlace::Refused;
+        out.refusal = QStringLiteral("位于带引号的名称中");
+        break;
     }
-    return {open, false, pos > 0 && pos <= text.size() && text.at(pos - 1) == u'#'};
+    return out;
 }
 
-// A value inside a comment must not end the comment.
-QString commentText(const QString &value)
+LiteralPlace scriptPlace(ScriptPlace place)
 {
-    QString out = value;
-    out.replace(u'\r', u' ').replace(u'\n', u' ').replace(QStringLiteral("*/"), QStringLiteral("* /"));
+    LiteralPlace out;
+    switch (place) {
+    case ScriptPlace::Code: out.kind = LiteralPlace::Bare; break;
+    case ScriptPlace::String:
+    case ScriptPlace::TemplateText: out.kind = LiteralPlace::InString; break;
+    case ScriptPlace::LineComment:
+    case ScriptPlace::BlockComment: out.kind = LiteralPlace::InComment; break;
+    case ScriptPlace::Regex:
+        out.kind = LiteralPlace::Refused;
+        out.refusal = QStringLiteral("位于正则表达式中");
+        break;
+    }
     return out;
+}
+
+} // namespace
+
+bool IsSqlLiteral(ParamLiteral kind)
+{
+    return kind == ParamLiteral::Sql || kind == ParamLiteral::SqliteSql
+        || kind == ParamLiteral::PostgresSql;
+}
+
+namespace {
+
+// The places of one designer's text, read once for every reference in it.
+class TextPlaces {
+public:
+    TextPlaces(const QString &text, ParamLiteral kind)
+        : m_text(text), m_kind(kind)
+    {
+        if (kind == ParamLiteral::Script)
+            m_script = ScriptPlaces(text);
+        if (kind == ParamLiteral::Sql || kind == ParamLiteral::SqliteSql)
+            m_sqlite = platform::SqlPlaces(text, SqlDialect::Sqlite);
+        if (kind == ParamLiteral::Sql || kind == ParamLiteral::PostgresSql)
+            m_postgres = platform::SqlPlaces(text, SqlDialect::Postgres);
+    }
+
+    // The place of the reference text[pos, end).
+    LiteralPlace at(qsizetype pos, qsizetype end) const
+    {
+        LiteralPlace place;
+        if (m_kind == ParamLiteral::AsWritten || pos >= m_text.size())
+            return place;
+        if (m_kind == ParamLiteral::Script) {
+            place = scriptPlace(m_script.at(pos));
+        } else if (m_kind == ParamLiteral::SqliteSql) {
+            place = sqlPlace(m_sqlite.at(pos));
+        } else if (m_kind == ParamLiteral::PostgresSql) {
+            place = sqlPlace(m_postgres.at(pos));
+        } else {
+            place = sqlPlace(m_sqlite.at(pos));
+            const LiteralPlace postgres = sqlPlace(m_postgres.at(pos));
+            if (postgres.kind != place.kind || postgres.refusal != place.refusal) {
+                place.kind = LiteralPlace::Refused;
+                place.refusal = QStringLiteral("在SQLite和PostgreSQL中的位置不同");
+            }
+        }
+        if (place.kind != LiteralPlace::Bare)
+            return place;
+        const QChar before = pos > 0 ? m_text.at(pos - 1) : QChar();
+        place.afterHash = before == u'#';
+        place.spaceBefore = !before.isNull()
+            && (m_kind == ParamLiteral::Script ? before.isLetterOrNumber() || before == u'_'
+                                                     || before == u'$' || before.unicode() >= 0x80
+                                               : platform::IsSqlWordChar(before) || before == u'&');
+        // On PostgreSQL a "$" right after the name continued a word; after a literal it could
+        // open a dollar-quoted string.
+        if (IsSqlLiteral(m_kind) && end < m_text.size() && m_text.at(end) == u'$') {
+            place.kind = LiteralPlace::Refused;
+            place.refusal = QStringLiteral("紧接着$");
+        }
+        return place;
+    }
+
+private:
+    const QString &m_text;
+    ParamLiteral m_kind;
+    QList<ScriptPlace> m_script;
+    QList<SqlPlace> m_sqlite;
+    QList<SqlPlace> m_postgres;
+};
+
+// Why a text is refused: the reference (or built-in) and where it stands.
+QString refusalText(const QString &reference, const QString &where)
+{
+    return QStringLiteral("参数%1%2,值不能放在那里,语句未执行").arg(reference, where);
 }
 
 QString sqlQuoted(const QString &value, QChar quote)
@@ -102,6 +184,11 @@ QString SqlStringLiteral(const QString &value)
     return u'\'' + sqlQuoted(value, u'\'') + u'\'';
 }
 
+QString ScriptStringText(const QString &value)
+{
+    return scriptEscaped(value);
+}
+
 bool IsPlainNumber(const QString &value)
 {
     static const QRegularExpression number(
@@ -111,49 +198,49 @@ bool IsPlainNumber(const QString &value)
 
 namespace {
 
-// The literal of value for a reference standing at the place.
-QString literalFor(const Place &place, const QString &value, ParamLiteral kind)
+// The literal of value for a reference standing at a place that takes one.
+QString literalFor(const LiteralPlace &place, const QString &value, ParamLiteral kind)
 {
     if (kind == ParamLiteral::AsWritten)
         return value;
-    if (place.comment)
-        return commentText(value);
-    const QChar open = place.quote;
-    if (kind == ParamLiteral::Sql) {
-        if (!open.isNull())
-            return sqlQuoted(value, open);
+    switch (place.kind) {
+    case LiteralPlace::InString:
+        return kind == ParamLiteral::Script ? scriptEscaped(value) : sqlQuoted(value, u'\'');
+    case LiteralPlace::InEscapeString:
+        return sqlQuoted(sqlQuoted(value, u'\\'), u'\'');
+    default:
+        break;
+    }
+    QString literal;
+    if (IsSqlLiteral(kind)) {
         // An Access date literal #...# takes a real date or date-time; anything else becomes a
         // string (so "1 --" cannot comment out the rest of the line).
         if (place.afterHash && IsDateLiteralText(value))
-            return value;
-        if (IsPlainNumber(value))
-            return bareNumber(value);
-        return SqlStringLiteral(value);
+            literal = value;
+        else
+            literal = IsPlainNumber(value) ? bareNumber(value) : SqlStringLiteral(value);
+    } else {
+        literal = IsPlainNumber(value) ? bareNumber(value) : u'\'' + scriptEscaped(value) + u'\'';
     }
-    if (!open.isNull())
-        return scriptEscaped(value);
-    if (IsPlainNumber(value))
-        return bareNumber(value);
-    return u'\'' + scriptEscaped(value) + u'\'';
+    return place.spaceBefore ? u' ' + literal : literal;
 }
 
 } // namespace
 
-QString LiteralAt(const QString &text, qsizetype pos, const QString &value, ParamLiteral kind)
+std::optional<QString> LiteralAt(const QString &text, qsizetype pos, qsizetype size, const QString &value,
+                                 ParamLiteral kind, QString *refusal)
 {
     if (kind == ParamLiteral::AsWritten)
         return value;
-    return literalFor(placeAt(text, pos, kind), value, kind);
-}
-
-bool ReplaceWholeWordLiteral(QString &text, const QString &word, const QString &value,
-                             ParamLiteral kind)
-{
-    if (kind == ParamLiteral::AsWritten)
-        return ReplaceWholeWord(text, word, value, 0);
-    return ReplaceWholeWordWith(text, word, 0, [&](qsizetype position) {
-        return LiteralAt(text, position, value, kind);
-    });
+    const LiteralPlace place = TextPlaces(text, kind).at(pos, pos + size);
+    if (place.kind == LiteralPlace::Refused) {
+        if (refusal)
+            *refusal = refusalText(text.mid(pos, size), place.refusal);
+        return std::nullopt;
+    }
+    if (place.kind == LiteralPlace::InComment)
+        return text.mid(pos, size);
+    return literalFor(place, value, kind);
 }
 
 void NamedValues::insert(const QString &name, const QString &value)
@@ -177,16 +264,26 @@ ReferenceLookup NamedValues::lookup() const
 }
 
 QString FillReferences(const QString &text, const ReferenceSources &sources, ParamLiteral kind,
-                       QStringList *unfilled)
+                       QStringList *unfilled, QString *refusal)
 {
+    const TextPlaces places(text, kind);
     QString out;
     out.reserve(text.size());
     qsizetype copied = 0;
-    auto put = [&](qsizetype at, qsizetype end, const QString &value) {
+    QString refused;
+    // Puts the literal of value in place of text[at, end); false when no value can stand there.
+    auto put = [&](qsizetype at, qsizetype end, const QString &value, bool code = false) {
+        const LiteralPlace place = places.at(at, end);
+        if (place.kind == LiteralPlace::Refused) {
+            refused = refusalText(text.mid(at, end - at), place.refusal);
+            return false;
+        }
         out += QStringView(text).mid(copied, at - copied);
-        out += LiteralAt(text, at, value, kind);
+        out += code ? value : literalFor(place, value, kind);
         copied = end;
+        return true;
     };
+    auto inComment = [&](qsizetype at) { return places.at(at, at).kind == LiteralPlace::InComment; };
     // Without lookups only built-ins are filled, wherever they stand.
     const bool references = sources.question || sources.tilde;
     qsizetype i = 0;
@@ -196,8 +293,8 @@ QString FillReferences(const QString &text, const ReferenceSources &sources, Par
             qsizetype e = i + 1;
             while (e < text.size() && !IsWordDelimiter(text.at(e)))
                 ++e;
-            if (e == i + 1) {
-                ++i;
+            if (e == i + 1 || inComment(i)) {
+                i = e;
                 continue;
             }
             const ReferenceLookup &lookup = c == ParamMarker ? sources.question : sources.tilde;
@@ -206,7 +303,8 @@ QString FillReferences(const QString &text, const ReferenceSources &sources, Par
                 qsizetype length = 0;
                 if (const std::optional<QString> value = FindReferenceValue(run, lookup, &length)) {
                     e = i + 1 + length;
-                    put(i, e, *value);
+                    if (!put(i, e, *value))
+                        break;
                 } else if (unfilled && !unfilled->contains(c + run)) {
                     unfilled->append(c + run);
                 }
@@ -214,28 +312,65 @@ QString FillReferences(const QString &text, const ReferenceSources &sources, Par
             i = e;
             continue;
         }
-        bool builtIn = false;
-        for (const auto &[macro, value] : sources.builtIns) {
-            if (!macro.isEmpty() && QStringView(text).mid(i).startsWith(macro)) {
-                put(i, i + macro.size(), value);
-                i += macro.size();
-                builtIn = true;
+        // A built-in or code macro that starts here: its length, else 0.
+        qsizetype matched = 0;
+        for (const auto *list : {&sources.builtIns, &sources.codeMacros}) {
+            const bool code = list == &sources.codeMacros;
+            for (const auto &[name, value] : *list) {
+                if (name.isEmpty() || !QStringView(text).mid(i).startsWith(name))
+                    continue;
+                matched = name.size();
+                // Code goes only where the designer wrote the macro in code; nothing goes into a
+                // comment.
+                const bool takes = kind == ParamLiteral::AsWritten
+                    || (code ? places.at(i, i + matched).kind == LiteralPlace::Bare : !inComment(i));
+                if (takes && !put(i, i + matched, value, code))
+                    matched = -1;
                 break;
             }
+            if (matched != 0)
+                break;
         }
-        if (!builtIn)
-            ++i;
+        if (matched < 0)
+            break;
+        i += std::max<qsizetype>(matched, 1);
+    }
+    if (!refused.isEmpty()) {
+        if (refusal)
+            *refusal = refused;
+        return {};
     }
     out += QStringView(text).mid(copied);
     return out;
 }
-
-QStringList UnfilledReferences(const QString &text, const ReferenceSources &sources)
+bool OccursInCode(const QString &text, const QString &word, ParamLiteral kind)
 {
-    ReferenceSources names = sources;
-    names.builtIns.clear();
+    if (word.isEmpty() || !text.contains(word))
+        return false;
+    if (kind == ParamLiteral::AsWritten)
+        return true;
+    const TextPlaces places(text, kind);
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1))
+        if (places.at(at, at + word.size()).kind == LiteralPlace::Bare)
+            return true;
+    return false;
+}
+
+QStringList UnfilledReferences(const QString &text, const ReferenceSources &sources, ParamLiteral kind)
+{
+    // Every reference outside comments, then those that get no value: nothing is put in, so no
+    // place refuses and every reference is seen.
+    const ReferenceLookup none = [](const QString &) { return std::optional<QString>(); };
+    QStringList references;
+    FillReferences(text, {sources.question ? none : ReferenceLookup(), sources.tilde ? none : ReferenceLookup(), {}},
+                   kind, &references);
     QStringList unfilled;
-    FillReferences(text, names, ParamLiteral::AsWritten, &unfilled);
+    for (const QString &reference : std::as_const(references)) {
+        const ReferenceLookup &lookup = reference.at(0) == ParamMarker ? sources.question : sources.tilde;
+        qsizetype length = 0;
+        if (!FindReferenceValue(reference.mid(1), lookup, &length))
+            unfilled.append(reference);
+    }
     return unfilled;
 }
 
@@ -254,6 +389,7 @@ WholeWordLiteralTemplate::WholeWordLiteralTemplate(const QString &text, const QS
                                                    ParamLiteral kind)
     : m_kind(kind)
 {
+    const TextPlaces places(text, kind);
     qsizetype pieceStart = 0;
     qsizetype from = 0;
     while (!word.isEmpty()) {
@@ -265,8 +401,13 @@ WholeWordLiteralTemplate::WholeWordLiteralTemplate(const QString &text, const QS
         if ((g > 0 && !IsWordDelimiter(text.at(g - 1)))
             || (e < text.size() && !IsWordDelimiter(text.at(e))))
             continue;
+        const LiteralPlace place = places.at(g, e);
+        if (place.kind == LiteralPlace::InComment)
+            continue;
+        if (place.kind == LiteralPlace::Refused && m_refusal.isEmpty())
+            m_refusal = refusalText(word, place.refusal);
         m_pieces.append(text.mid(pieceStart, g - pieceStart));
-        m_places.push_back(kind == ParamLiteral::AsWritten ? Place() : placeAt(text, g, kind));
+        m_places.push_back(place);
         pieceStart = e;
     }
     m_pieces.append(text.mid(pieceStart));
@@ -274,7 +415,7 @@ WholeWordLiteralTemplate::WholeWordLiteralTemplate(const QString &text, const QS
 
 QString WholeWordLiteralTemplate::Fill(const QString &value) const
 {
-    if (m_pieces.isEmpty())
+    if (m_pieces.isEmpty() || !m_refusal.isEmpty())
         return {};
     QString out = m_pieces.first();
     for (std::size_t i = 0; i < m_places.size(); ++i)

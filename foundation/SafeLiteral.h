@@ -11,28 +11,36 @@
 #include <optional>
 #include <vector>
 
+// How a value goes into a designer's text. For statements and scripts the place of each
+// reference is read with the language's own lexical rules: inside a string the value is escaped
+// for that string, in code it is a number or becomes a string literal, inside a comment the
+// reference is part of the comment and stays as written; any other place (a quoted name, a
+// dollar-quoted string, a regular expression) takes no value and the text is refused.
 enum class ParamLiteral {
-    AsWritten, // plain text replacement: the value is put in exactly as given
-    Sql,       // SQL literal: quotes doubled inside quotes; bare values are numbers or get quoted
-    Script,    // JavaScript literal: escaped inside quotes; bare values are numbers or get quoted
+    AsWritten,   // plain text replacement: the value is put in exactly as given
+    Sql,         // SQL for an engine not known here: the place must be the same on both engines
+    Script,      // JavaScript literal
+    SqliteSql,   // SQL that SQLite runs
+    PostgresSql, // SQL that PostgreSQL runs
 };
+
+// Whether kind is one of the SQL kinds.
+bool IsSqlLiteral(ParamLiteral kind);
 
 // Whether value is a plain decimal number (optional minus, digits, fraction, exponent).
 bool IsPlainNumber(const QString &value);
 
 // value as a quoted SQL string literal: 'value' with its quotes doubled.
 QString SqlStringLiteral(const QString &value);
+// value escaped for the inside of a JavaScript string or template literal of any quote.
+QString ScriptStringText(const QString &value);
 // Whether value may stand inside an Access date literal #...#: a real date or date-time.
 bool IsDateLiteralText(const QString &value);
 
-// The literal form of value for a reference that starts at index pos of text. Whether the
-// reference stands inside a quoted string is read from text before pos.
-QString LiteralAt(const QString &text, qsizetype pos, const QString &value, ParamLiteral kind);
-
-// ReplaceWholeWord (text, word, value, 0) with each occurrence's replacement made a literal of
-// the given kind for the place it stands in.
-bool ReplaceWholeWordLiteral(QString &text, const QString &word, const QString &value,
-                             ParamLiteral kind);
+// The literal form of value for a reference of length size that starts at index pos of text.
+// A place that takes no value gives none, with the reason in refusal.
+std::optional<QString> LiteralAt(const QString &text, qsizetype pos, qsizetype size, const QString &value,
+                                 ParamLiteral kind, QString *refusal = nullptr);
 
 // The value of a reference's name, or none when the name has no value.
 using ReferenceLookup = std::function<std::optional<QString>(const QString &name)>;
@@ -57,47 +65,70 @@ struct ReferenceSources {
     ReferenceLookup tilde;    // "~name"; without a lookup "~" references stay as written
     // Built-ins ("CurUser()") and their values, replaced where the designer wrote them.
     QList<QPair<QString, QString>> builtIns;
+    // Macros whose replacement is code the program built (a filter condition, an order): put in
+    // as written where the designer wrote the macro in code; elsewhere the macro stays.
+    QList<QPair<QString, QString>> codeMacros = {};
 };
 
-// Fills the references and built-ins of a designer's text in one pass: a reference is "?" or "~"
-// followed by a name (the run of name characters, or the longest start of it that has a value:
-// ReferenceNames.h), wherever it stands; each one whose name has a value becomes the literal of
-// that value for the place it stands in, and each built-in becomes the literal of its value. Text put in is never looked at again, so a value
-// that holds a reference or a built-in stays exactly as typed. References whose marker has a
-// lookup but whose name has no value stay and are listed in unfilled (marker and name).
+// Fills the references, built-ins and code macros of a designer's text in one pass: a reference
+// is "?" or "~" followed by a name (the run of name characters, or the longest start of it that
+// has a value: ReferenceNames.h), wherever it stands; each one whose name has a value becomes the
+// literal of that value for the place it stands in, and each built-in becomes the literal of its
+// value. Text put in is never looked at again, so a value that holds a reference, a built-in or a
+// macro stays exactly as typed. References whose marker has a lookup but whose name has no value
+// stay and are listed in unfilled (marker and name). References and built-ins inside comments are
+// part of the comment: they stay as written. When a value would have to go where no value can
+// stand (see ParamLiteral), nothing is filled: the result is empty and refusal says why.
 QString FillReferences(const QString &text, const ReferenceSources &sources, ParamLiteral kind,
-                       QStringList *unfilled = nullptr);
+                       QStringList *unfilled = nullptr, QString *refusal = nullptr);
 
-// The references of a designer's text ("?" and "~" followed by a name) that lookups cannot fill.
-QStringList UnfilledReferences(const QString &text, const ReferenceSources &sources);
+// Whether word occurs in text where code stands (for AsWritten: anywhere).
+bool OccursInCode(const QString &text, const QString &word, ParamLiteral kind);
+
+// The references of a designer's text ("?" and "~" followed by a name) that lookups cannot fill;
+// with a statement or script kind, those inside comments do not count.
+QStringList UnfilledReferences(const QString &text, const ReferenceSources &sources,
+                               ParamLiteral kind = ParamLiteral::AsWritten);
 
 // FillReferences with one marker's values (names matched without regard to case).
 QString ReplaceReferencesLiteral(const QString &text, QChar marker, const QHash<QString, QString> &values,
                                  ParamLiteral kind);
 
+// Where a reference stands in a designer's text, and so what its value's literal looks like.
+struct LiteralPlace {
+    enum Kind : unsigned char {
+        Bare,         // in code: a number, or a string literal
+        InString,     // inside a string: the value escaped for it
+        InEscapeString, // inside a PostgreSQL E'...' string: quotes doubled, backslashes doubled
+        InComment,    // part of a comment: the reference stays as written
+        Refused,      // no value can go there
+    };
+    Kind kind = Bare;
+    bool afterHash = false;   // right after "#": an Access date literal takes a real date bare
+    bool spaceBefore = false; // a literal right after a word would join it
+    QString refusal;          // for Refused: where the reference stands
+};
+
 // A text with whole-word occurrences of one word that are replaced by literals again and again
 // (a report cell's display rule, filled once per record): the text is searched and the place of
 // each occurrence read once; Fill then only joins the pieces with the value's literal for each
-// place. Occurrences are found in the text as given, with ReplaceWholeWord's word rule.
+// place. Occurrences are found in the text as given, with ReplaceWholeWord's word rule; those
+// inside comments stay as written.
 class WholeWordLiteralTemplate {
 public:
     WholeWordLiteralTemplate() = default;
     WholeWordLiteralTemplate(const QString &text, const QString &word, ParamLiteral kind);
 
-    // The text with every occurrence replaced by the value's literal for its place.
+    // The text with every occurrence replaced by the value's literal for its place; empty when an
+    // occurrence stands where no value can go (Refusal).
     QString Fill(const QString &value) const;
     int OccurrenceCount() const { return int(m_places.size()); }
-
-    // Where an occurrence stands: inside a string (its quote character), inside a comment, or
-    // bare; and whether it follows a "#" (an Access date literal).
-    struct Place {
-        QChar quote;
-        bool comment = false;
-        bool afterHash = false;
-    };
+    // Why the text takes no value; empty when it takes one.
+    QString Refusal() const { return m_refusal; }
 
 private:
     ParamLiteral m_kind = ParamLiteral::AsWritten;
     QStringList m_pieces; // one more than the occurrences
-    std::vector<Place> m_places;
+    std::vector<LiteralPlace> m_places;
+    QString m_refusal;
 };

@@ -76,14 +76,14 @@ QString ScriptValueToText(const QJSValue &value)
     return {};
 }
 
-QString EvalJavaScript(const QString &expression, bool *ok)
+namespace {
+
+// Evaluates script; shown is what the debug window names as the statement.
+QString evaluate(const QString &script, const QString &shown, bool *ok)
 {
     if (ok)
         *ok = true;
-    debugText(QStringLiteral("JavaScript语句:") + expression);
-
-    QString script = expression;
-    ReplaceUserMacros(script, ParamLiteral::Script);
+    debugText(QStringLiteral("JavaScript语句:") + shown);
 
     QJSEngine engine;
     QStringList stack;
@@ -107,4 +107,24 @@ QString EvalJavaScript(const QString &expression, bool *ok)
     const QString text = ScriptValueToText(result);
     debugText(QStringLiteral("JavaScript结果:") + text);
     return text;
+}
+
+} // namespace
+
+QString EvalJavaScript(const QString &expression, bool *ok)
+{
+    QString refusal;
+    const QString script =
+        FillReferences(expression, {{}, {}, UserBuiltIns()}, ParamLiteral::Script, nullptr, &refusal);
+    if (refusal.isEmpty())
+        return evaluate(script, expression, ok);
+    if (ok)
+        *ok = false;
+    debugText(QStringLiteral("JavaScript错误:") + refusal);
+    return {};
+}
+
+QString EvalFilledJavaScript(const QString &script, bool *ok)
+{
+    return evaluate(script, script, ok);
 }

@@ -13,6 +13,9 @@ inline constexpr int kScriptTimeLimitMs = 3000;
 // limit gives the empty text and *ok = false, and is reported as debug text when debug output is
 // on; nothing is thrown.
 QString EvalJavaScript(const QString &expression, bool *ok = nullptr);
+// The same for an expression whose values and built-ins were filled in already (in one pass over
+// the designer's text): it is evaluated as it stands, so that no value is read as a built-in.
+QString EvalFilledJavaScript(const QString &script, bool *ok = nullptr);
 
 // The result texts of the script control: undefined and null "", booleans "-1" / "0", whole
 // numbers in the 32-bit range "%d", other numbers "%f", strings as they survive the ANSI code

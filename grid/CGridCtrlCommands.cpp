@@ -2,6 +2,8 @@
 // edit: refresh, visibility, filters, values, master/detail, sums, exports and text messages.
 #include "grid/CGridCtrl.h"
 
+#include "controls/FilterCondition.h"
+
 #include "foundation/ParamFilling.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
@@ -297,20 +299,19 @@ QString CGridCtrl::CollectMasterValues(const QString &relation) const
 LRESULT CGridCtrl::OnFuzzyFilter(MessageArgs *args)
 {
     // A typed value can only be a value: quotes are doubled where it stands quoted, and bare it
-    // must be a number.
-    const QString condition = FillAskedReferences(
-        args->Value,
+    // must be a number; a condition its sender filled is not filled again.
+    QString condition;
+    const bool taken = FuzzyFilterCondition(
+        *args,
         [this](const QString &name) -> std::optional<QString> {
             bool answered = false;
             const QString value = ParentValue(name, &answered);
             return answered ? std::optional<QString>(value) : std::nullopt;
         },
-        ParamLiteral::Sql);
+        this, &condition);
     args->Value = condition;
-    if (condition.contains(QLatin1String("%%"))) {
-        ShowBox(QStringLiteral("模糊查询不能为空"), QStringLiteral("警告"));
+    if (!taken)
         return 0;
-    }
     FilterText = condition;
     RequestPending = 1;
     CurrentPage = 1;

@@ -7,6 +7,7 @@
 
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/ContentsParams.h"
 #include "data/MasterKeys.h"
 #include "data/KeyValueList.h"
 #include "data/PageWindow.h"
@@ -272,7 +273,9 @@ void CGridCtrl::RequestData()
     bool refill;
     if (GetRowCount() > 0) {
         DeleteNonFixedRows(true);
-        refill = TakesWindowValues();
+        // A statement without parameters has nothing to refill: it keeps its filter (a fuzzy
+        // query sent to the grid).
+        refill = ParamSource == 1 || (SQLText.contains(ParamMarker) && TakesWindowValues());
     } else {
         DeleteAllItems();
         refill = true;
@@ -297,13 +300,16 @@ void CGridCtrl::RequestData()
         return;
     }
 
-    // The statement is filled in one pass over the designer's text: its references and the
-    // user built-ins. A value is never read as a reference or a built-in, and a reference that
-    // gets no value is found in the designer's text, not in what the values hold.
+    // The values travel beside the designer's statement: the data service puts them in with its
+    // engine's rules, in one pass with the built-ins and the filter, so that a value is never
+    // read as a reference, a built-in or a placeholder. A reference that gets no value is found
+    // in the designer's text, not in what the values hold.
     bool keysAsParams = false;
     QStringList unfilled;
     auto fill = [&](const ReferenceLookup &lookup) {
-        WorkingSQL = FillReferences(SQLText, {lookup, {}, UserBuiltIns()}, ParamLiteral::Sql, &unfilled);
+        SQLValues = StatementValues(SQLText, lookup, &unfilled);
+        WorkingSQL = FillReferences(SQLText, {ContentsValues(SQLValues).lookup(), {}, UserBuiltIns()},
+                                    ParamLiteral::Sql);
     };
     if (GridType == 1) {
         // Master values from outside become literals where they stand.
@@ -383,7 +389,7 @@ void CGridCtrl::RequestData()
             request->KeyConditions = KeyConditionText;
     } else if (!refill) {
         request->Filter = FilterText;
-    } else if (WorkingSQL.contains(QLatin1String("Filter()"))) {
+    } else if (OccursInCode(SQLText, QStringLiteral("Filter()"), ParamLiteral::Sql)) {
         if (FilterText.isEmpty() && !PresetValues.isEmpty()) {
             CSendData layout;
             layout.Command = REQ_QUERY;
@@ -410,7 +416,8 @@ void CGridCtrl::RequestData()
         request->Filter = FilterText;
     }
     SentSQL = WorkingSQL;
-    request->Sql = SentSQL;
+    request->Sql = SQLText;
+    request->Contents = SQLValues;
     m_pLastPageRequest = std::make_unique<CSendData>(*request);
     RequestPending = 0;
     if (PostGridRequest(TAG_PAGE, *request) && m_nPageTicket >= 0)
@@ -639,14 +646,16 @@ QString CGridCtrl::FormatCellText(int col, const QString &text) const
 
 void CGridCtrl::RefreshCountsAndTotals()
 {
-    if (WorkingSQL.contains(QLatin1Char('?'))) {
+    if (!UnfilledReferences(SQLText, {ContentsValues(SQLValues).lookup(), {}, {}}, ParamLiteral::Sql)
+             .isEmpty()) {
         ReportMissingParams();
         return;
     }
     CSendData request;
     request.Command = REQ_QUERY;
     request.CtrlName = Name;
-    request.Sql = WorkingSQL;
+    request.Sql = SQLText;
+    request.Contents = SQLValues;
     request.Totals = SumField;
     request.Text12 = AvgField;
     request.PageSize = 1;

@@ -92,10 +92,10 @@ void CGridCtrl::RunRowOperationAt(int operation, int row)
         return;
     bool success = true;
     if (!op.SQL.isEmpty()) {
-        // Unfilled names are looked for in the designer's text: a value may hold a '?'.
+        // The values travel beside the designer's statement; the data service puts them in for
+        // its engine. Unfilled names are looked for in the designer's text: a value may hold a '?'.
         QStringList unfilled;
-        const QString sql = FillReferences(op.SQL, {WindowValueLookup(parent), {}, {}}, ParamLiteral::Sql,
-                                           &unfilled);
+        const QString values = StatementValues(op.SQL, WindowValueLookup(parent), &unfilled);
         if (!unfilled.isEmpty()) {
             platform::prompt().messageBox(this, QStringLiteral("参数替换不全,命令执行退出"),
                                           QStringLiteral("警告"), platform::MB_OK);
@@ -103,7 +103,8 @@ void CGridCtrl::RunRowOperationAt(int operation, int row)
         } else {
             CSendData request;
             request.Command = REQ_QUERY;
-            request.Sql = sql;
+            request.Sql = op.SQL;
+            request.Contents = values;
             request.PageSize = 1;
             if (ReadOnlyWindow)
                 MarkFromReadOnlyWindow(request);
@@ -120,23 +121,31 @@ void CGridCtrl::RunRowOperationAt(int operation, int row)
     if (!doc.setContent(op.MESSAGE))
         return;
     QPointer<CGridCtrl> self(this);
+    const ReferenceLookup rowValue = [&](const QString &name) -> std::optional<QString> {
+        return self ? GetFieldValue(name, row) : QString();
+    };
     for (QDomElement item = doc.documentElement().firstChildElement(QStringLiteral("ITEM")); !item.isNull();
          item = item.nextSiblingElement(QStringLiteral("ITEM"))) {
         const QString receiver = item.attribute(QStringLiteral("ACCEPT"));
         const int condition = LeadingInt(item.attribute(QStringLiteral("SENDCON")));
         const int type = LeadingInt(item.attribute(QStringLiteral("MESSAGETYPE")));
-        const QString text = FillAskedReferences(
-            item.text(),
-            [&](const QString &name) -> std::optional<QString> {
-                return self ? GetFieldValue(name, row) : QString();
-            },
-            ParamLiteral::AsWritten);
+        // The row's values go in in one pass over the designer's parameter, as SQL literals where
+        // the receiver puts the parameter into a statement. An open-window list goes as written,
+        // with the row's values beside it in Param: the window splits the list before it fills.
+        const FilledText text = FillMessageParameter(item.text(), type, rowValue);
         const bool send = condition == 0 || (condition == 1 && success) || (condition == 2 && !success);
-        if (!send || !self)
+        if (!send || !self || !text.refusal.isEmpty())
             return;
         MessageArgs args;
         args.Target = receiver;
-        args.Value = text;
+        args.Value = text.text;
+        args.FromValues = text.fromValues;
+        if (type == MT_OPEN_WINDOW)
+            args.Param = StatementValues(text.text, [&](const QString &name) -> std::optional<QString> {
+                if (!self || FindFieldColumn(name) < 0)
+                    return std::nullopt;
+                return GetFieldValue(name, row);
+            }, nullptr);
         args.Sender = this;
         if (SendToParent(type, args) == 0)
             return;

@@ -17,10 +17,12 @@
 #include "controls/ChildRouting.h"
 #include "controls/ControlContract.h"
 #include "controls/EnterOrder.h"
+#include "controls/FilterCondition.h"
 #include "controls/LinkedWindow.h"
 #include "controls/RecordRows.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/ContentsParams.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "grid/CGridCtrl.h"
@@ -161,9 +163,9 @@ LRESULT PanelEngine::OnAction(WPARAM code, LPARAM lParam)
     case MT_DATA_LIST_REQUEST:
         return AnswerDataList(args);
     case MT_OPEN_WINDOW:
-        return args ? OpenLinkedWindow(args->Value) : 0;
+        return args ? OpenLinkedWindow(args->Value, args->Param) : 0;
     case MT_FUZZY_FILTER:
-        return args ? ApplyFuzzyFilter(args->Value) : 0;
+        return args ? ApplyFuzzyFilter(*args) : 0;
     case MT_ASSIST_INPUT:
         return ProvideLookupWindow(args);
     case MT_EXPORT_WORD:
@@ -193,10 +195,14 @@ LRESULT PanelEngine::FocusNextByEnterOrder(const QString &value)
     return FocusNextInEnterOrder(ControlList, value);
 }
 
-LRESULT PanelEngine::OpenLinkedWindow(const QString &text)
+LRESULT PanelEngine::OpenLinkedWindow(const QString &text, const QString &senderValues)
 {
+    const NamedValues given = ContentsValues(senderValues);
     return ::OpenLinkedWindow(
-        window(), text, [this](const QString &reference) { return GetControlValue(reference); },
+        window(), text,
+        [this, &given](const QString &reference) {
+            return given.find(reference).value_or(GetControlValue(reference));
+        },
         [this](const QString &name) { return IsControlReference(name); });
 }
 
@@ -205,22 +211,11 @@ bool PanelEngine::IsControlReference(const QString &text) const
     return ::IsControlReference(AllControls, text);
 }
 
-LRESULT PanelEngine::ApplyFuzzyFilter(const QString &value)
+LRESULT PanelEngine::ApplyFuzzyFilter(const MessageArgs &args)
 {
-    // An answered value can only be a value in the condition: quotes doubled inside quotes.
-    const QString condition = FillAskedReferences(
-        value,
-        [this](const QString &name) -> std::optional<QString> {
-            bool answered = false;
-            const QString answer = AskWindowValue(window(), name, &answered);
-            return answered ? std::optional<QString>(answer) : std::nullopt;
-        },
-        ParamLiteral::Sql);
-    if (condition.contains(QLatin1String("%%"))) {
-        platform::prompt().messageBox(window(), QStringLiteral("模糊查询不能为空"),
-                                      QStringLiteral("警告"), platform::MB_OK);
+    QString condition;
+    if (!FuzzyFilterCondition(args, WindowValueLookup(window()), window(), &condition))
         return 0;
-    }
     FilterText = condition;
     RequestData(0);
     return 1;
@@ -331,7 +326,7 @@ LRESULT PanelEngine::AnswerSource(MessageArgs *args)
 {
     if (!args)
         return 0;
-    args->Target = DataSql;
+    args->Target = FilledDataSql();
     if (args->Param != QLatin1String("1"))
         return 0;
     args->Param = KeyFields;

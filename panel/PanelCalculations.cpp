@@ -3,46 +3,45 @@
 
 #include "controls/ControlContract.h"
 #include "foundation/DebugText.h"
+#include "foundation/ParamFilling.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/ScriptEval.h"
 #include "foundation/WholeWords.h"
 #include "foundation/XmlItems.h"
 
 void PanelEngine::runCalculationItem(const QString &designed, const QString &result, int engine,
-                                     bool byName, bool *ran)
+                                     bool *ran)
 {
     *ran = true;
-    QString formula = designed;
-    if (engine == 0 || engine == 1) {
-        // Control values go in as literals of the formula's language.
-        const ParamLiteral literal = engine == 0 ? ParamLiteral::Script : ParamLiteral::Sql;
-        QString names = ExtractParamNames(formula);
-        while (!names.isEmpty()) {
-            const QString name = PopToken(names, QStringLiteral(";"));
-            if (name.isEmpty())
-                continue;
-            const QString value = GetControlValue(name);
-            // The tab page leaves an empty value unfilled; the pop-up puts in the empty text.
-            if (value.isEmpty() && m_host->IsSheet())
-                continue;
-            if (byName)
-                ReplaceEveryLiteral(formula, ParamMarker + name, value, literal);
-            else
-                ReplaceWholeWordLiteral(formula, ParamMarker + name, value, literal);
-        }
-        if (formula.contains(ParamMarker)) {
-            SendDebugText(QStringLiteral("参数不全:") + formula);
-            *ran = false;
-            return;
-        }
-    }
+    // The tab page leaves an empty value unfilled; the pop-up puts in the empty text.
+    const ReferenceLookup controlValue = [this](const QString &name) -> std::optional<QString> {
+        const QString value = GetControlValue(name);
+        if (value.isEmpty() && m_host->IsSheet())
+            return std::nullopt;
+        return value;
+    };
+    // Unfilled names are looked for in the designer's formula: a value may hold a "?".
+    auto incomplete = [&](const QString &reason) {
+        SendDebugText(reason.isEmpty() ? QStringLiteral("参数不全:") + designed : reason);
+        *ran = false;
+    };
     switch (engine) {
-    case 0:
-        SetControlValue(result, EvalJavaScript(formula));
+    case 0: {
+        // Control values and built-ins go in as script literals, in one pass over the formula.
+        const FilledText formula = FillDesignerText(designed, controlValue, ParamLiteral::Script, true);
+        if (!formula.ok())
+            return incomplete(formula.refusal);
+        SetControlValue(result, EvalFilledJavaScript(formula.text));
         break;
+    }
     case 1: {
+        // The values travel beside the statement; the data service puts them in for its engine.
+        QStringList unfilled;
+        const QString values = StatementValues(designed, controlValue, &unfilled);
+        if (!unfilled.isEmpty())
+            return incomplete(QString());
         QString value;
-        if (queryFirstValue(formula, &value))
+        if (queryFirstValue(designed, &value, values))
             SetControlValue(result, value);
         break;
     }
@@ -64,7 +63,7 @@ LRESULT PanelEngine::CalculateByName(const QString &name)
             continue;
         bool ran = false;
         runCalculationItem(item.text, item.attribute(QStringLiteral("RESULT")),
-                           item.intAttribute(QStringLiteral("ENGINE")), true, &ran);
+                           item.intAttribute(QStringLiteral("ENGINE")), &ran);
         if (ran)
             break;
     }
@@ -81,7 +80,7 @@ LRESULT PanelEngine::CalculateByParam(const QString &parameter)
             continue;
         bool ran = false;
         runCalculationItem(item.text, item.attribute(QStringLiteral("RESULT")),
-                           item.intAttribute(QStringLiteral("ENGINE")), false, &ran);
+                           item.intAttribute(QStringLiteral("ENGINE")), &ran);
     }
     return 1;
 }

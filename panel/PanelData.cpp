@@ -4,6 +4,7 @@
 #include "controls/DataReplyDocument.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/ContentsParams.h"
 #include "data/QueryStep.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
@@ -96,12 +97,6 @@ void PanelEngine::RequestData(int firstFill)
                 if (DataSql.contains(u'?') && !fillSqlParameters())
                     return;
             }
-            // Filter macros are gone after this; a statement that pages itself keeps a copy with
-            // them, since the data service applies no filter of its own to such a statement.
-            if (QueryPagesItself(DataSql) && ExpandFilterMacros(DataSql, QString()) != DataSql)
-                PagedSql = DataSql;
-            DataSql = ExpandFilterMacros(DataSql, QString());
-            ReplaceUserMacros(DataSql, ParamLiteral::Sql);
             sendDataRequest();
         }
     } else if (takesRecordDocument(WindowType)) {
@@ -119,13 +114,12 @@ void PanelEngine::RequestData(int firstFill)
 
 bool PanelEngine::fillSqlParameters()
 {
-    // The references are filled in one pass; one without a value is found in the designer's
-    // statement, never in a value.
-    const QString designed = DataSql;
-    QStringList unfilled;
+    // The values travel beside the designer's statement, which stays as designed: the data
+    // service puts them in with its engine's rules, in one pass with the built-ins and the
+    // filter. A reference without a value is found in the designer's statement, never in a value.
+    NamedValues values;
     if (!OpenParams.isEmpty()) {
-        ParamValues = SubstituteParamsFromData(DataSql, presetAsDataDocument(OpenParams), ParamLiteral::Sql,
-                                               &unfilled);
+        ReadDataDocumentValues(presetAsDataDocument(OpenParams), &values);
         OpenParams.clear();
     } else {
         QString collected;
@@ -134,11 +128,10 @@ bool PanelEngine::fillSqlParameters()
             PostMessage(window(), WM_DATACHANGE, MT_CLOSE, 0);
             return false;
         }
-        ParamValues = SubstituteParamsFromData(DataSql, collected, ParamLiteral::Sql, &unfilled);
+        ReadDataDocumentValues(collected, &values);
     }
-    if (ParamValues.isEmpty()) // no readable values at all
-        unfilled = UnfilledReferences(designed, {[](const QString &) { return std::optional<QString>(); }, {}, {}});
-    if (!unfilled.isEmpty()) {
+    ParamValues = UsedValuesDocument(DataSql, values);
+    if (!UnfilledReferences(DataSql, {values.lookup(), {}, {}}, ParamLiteral::Sql).isEmpty()) {
         SendDebugText(QStringLiteral("参数不全:") + DataSql);
         platform::prompt().messageBox(window(), QStringLiteral("参数不全,不能访问数据源.请检查参数设置"),
                                       res::AFX_IDS_APP_TITLE, platform::MB_OK);
@@ -154,17 +147,25 @@ void PanelEngine::sendDataRequest()
     request.Command = REQ_QUERY;
     request.Param = ModelId;
     request.CtrlName = WindowName;
-    request.Sql = DataSql;
-    if (!FilterText.isEmpty() && !PagedSql.isEmpty()) {
-        request.Sql = ExpandFilterMacros(PagedSql, FilterText);
-        ReplaceUserMacros(request.Sql, ParamLiteral::Sql);
-    }
+    // The designer's statement with its values beside it. A statement that does not page itself
+    // has its filter placeholders emptied here: the filter is applied to its record set. One that
+    // pages itself keeps them for the filter, as the data service applies no filter of its own.
+    request.Sql = QueryPagesItself(DataSql) ? DataSql : ExpandFilterMacros(DataSql, QString());
+    request.Contents = ParamValues;
     request.PageSize = 1;
     request.PageIndex = 0;
     request.BinaryAsBuffers = 0;
     request.Filter = FilterText;
     QueryText = DataSql;
     PostRequest(RT_DATA, request, window());
+}
+
+QString PanelEngine::FilledDataSql() const
+{
+    return FillReferences(DataSql,
+                          {ContentsValues(ParamValues).lookup(), {}, UserBuiltIns(),
+                           FilterMacros(DataSql, QString(), ParamLiteral::Sql)},
+                          ParamLiteral::Sql);
 }
 
 void PanelEngine::readRecordDocument()
@@ -235,11 +236,12 @@ void PanelEngine::refreshGridsAndRunMessages(int firstFill)
         RunMessageQueue(InitialMessages, firstChild);
 }
 
-bool PanelEngine::queryFirstValue(const QString &sql, QString *value)
+bool PanelEngine::queryFirstValue(const QString &sql, QString *value, const QString &values)
 {
     CSendData request;
     request.Command = REQ_QUERY;
     request.Sql = sql;
+    request.Contents = values;
     CGetData reply;
     if (!SendRequest(reply, request) || reply.Status != 1)
         return false;

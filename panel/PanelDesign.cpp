@@ -107,7 +107,6 @@ void PanelEngine::copyWindowRecord(const CDlgFile1 &root)
     // The tab page's engine shows one window after another: a filter typed into the last one
     // does not carry over.
     FilterText.clear();
-    PagedSql.clear();
 }
 
 void PanelEngine::CreateControls(const std::vector<std::unique_ptr<CDlgFile1>> &records,

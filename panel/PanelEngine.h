@@ -81,10 +81,12 @@ public:
     std::function<bool(const QString &path)> WordFileOpener;
     QString LastWordDocument;
     QString FilterText;
+    // The values of the data statement's "?name" references (a Contents document): they travel
+    // beside the designer's statement, which stays as designed.
     QString ParamValues;
-    // A data source statement that pages itself, as it was before its filter macros were
-    // filled: the fuzzy filter's condition goes into these macros of a copy.
-    QString PagedSql;
+    // The data statement as other controls and the reports take it: its values, the built-ins
+    // and empty filter placeholders put in here, in one pass over the designer's text.
+    QString FilledDataSql() const;
 
     // --- hosts and routing ---
     // WM_SENDTOWND: delivers the command to the window's own dispatcher when Target is its name
@@ -170,13 +172,15 @@ public:
 
     // --- further actions the dispatcher carries out ---
     // MT_OPEN_WINDOW: asks the main window to open the node of the open-window text with the
-    // parameters it names; the main window's answer.
-    LRESULT OpenLinkedWindow(const QString &text);
+    // parameters it names; the main window's answer. A reference the sender gave a value for in
+    // senderValues (a Contents document: a grid row's values) takes that value, any other the
+    // window's.
+    LRESULT OpenLinkedWindow(const QString &text, const QString &senderValues = QString());
     // Whether the text (cut before a ":" that is not its first character) names a control.
     bool IsControlReference(const QString &text) const;
-    // MT_FUZZY_FILTER: fills the condition's "?name" parameters from the window, refuses a
-    // like-pattern left empty, keeps the condition as the window's filter and refreshes.
-    LRESULT ApplyFuzzyFilter(const QString &condition);
+    // MT_FUZZY_FILTER: the condition as FuzzyFilterCondition reads it (filled from the window
+    // unless its sender filled it), kept as the window's filter, and the window refreshed.
+    LRESULT ApplyFuzzyFilter(const MessageArgs &args);
     LRESULT FocusNextByEnterOrder(const QString &value);
     // MT_ASSIST_INPUT: the panel's lookup window (made on first use) in Sender; 1.
     LRESULT ProvideLookupWindow(MessageArgs *args);
@@ -222,11 +226,11 @@ private:
     void sendDataRequest();
     void refreshGridsAndRunMessages(int firstFill);
     void readRecordDocument();
-    void runCalculationItem(const QString &formula, const QString &result, int engine,
-                            bool byName, bool *ran);
-    // The value of the first column of the first row of a synchronous query; false when the
+    void runCalculationItem(const QString &formula, const QString &result, int engine, bool *ran);
+    // The value of the first column of the first row of a synchronous query of the designer's
+    // statement, its values beside it (a Contents document, StatementValues); false when the
     // request failed or its reply has no such value.
-    bool queryFirstValue(const QString &sql, QString *value);
+    bool queryFirstValue(const QString &sql, QString *value, const QString &values = QString());
     bool confirmWindow();
     LRESULT runReportMenu(const QString &value, bool preview);
     void takeNewKey(const QString &storedRow);

@@ -245,7 +245,7 @@ LRESULT PanelEngine::AnswerDataList(MessageArgs *args)
     QXmlStreamWriter writer(&text);
     writer.writeStartElement(QStringLiteral("Contents"));
     const auto windowAnswer = [&] {
-        writeDataList(writer, DataSql, QString(), DataTable, KeyFields, BuildKeyValueList(), QString());
+        writeDataList(writer, FilledDataSql(), QString(), DataTable, KeyFields, BuildKeyValueList(), QString());
     };
     if (args->Target == WindowName) {
         windowAnswer();

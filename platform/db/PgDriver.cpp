@@ -67,7 +67,7 @@ using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
 QHash<QString, QString> writtenSpellings(const QString &sql)
 {
     QHash<QString, QString> spelling;
-    const QList<bool> code = SqlCodeMask(sql);
+    const QList<bool> code = SqlCodeMask(sql, Engine::Postgres);
     qsizetype i = 0;
     while (i < sql.size()) {
         if (code[i] && (sql.at(i).isLetter() || sql.at(i) == QLatin1Char('_'))

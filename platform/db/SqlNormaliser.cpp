@@ -6,45 +6,24 @@
 
 namespace adodb {
 
-QList<bool> SqlCodeMask(const QString &sql)
+platform::SqlDialect SqlDialectOf(Engine engine)
 {
-    const qsizetype n = sql.size();
-    QList<bool> code(n, true);
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (sql.at(j) == c) {
-                    if (j + 1 < n && sql.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            const qsizetype end = qMin(j + 1, n);
-            for (qsizetype k = i; k < end; ++k)
-                code[k] = false;
-            i = end;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            qsizetype j = i;
-            while (j < n && sql.at(j) != QLatin1Char('\n'))
-                code[j++] = false;
-            i = j;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
-            const qsizetype end = j < 0 ? n : j + 2;
-            for (qsizetype k = i; k < end; ++k)
-                code[k] = false;
-            i = end;
-        } else {
-            ++i;
-        }
-    }
+    return engine == Engine::Postgres ? platform::SqlDialect::Postgres : platform::SqlDialect::Sqlite;
+}
+
+QList<bool> SqlCodeMask(const QString &sql, Engine engine)
+{
+    const QList<platform::SqlPlace> places = platform::SqlPlaces(sql, SqlDialectOf(engine));
+    QList<bool> code(places.size());
+    for (qsizetype i = 0; i < places.size(); ++i)
+        code[i] = places.at(i) == platform::SqlPlace::Code;
     return code;
+}
+
+QList<bool> PortableSqlCodeMask(const QString &sql)
+{
+    const QList<bool> code = SqlCodeMask(sql, Engine::Sqlite);
+    return code == SqlCodeMask(sql, Engine::Postgres) ? code : QList<bool>();
 }
 
 namespace {
@@ -103,7 +82,9 @@ qsizetype findCall(const QString &sql, const QList<bool> &code, const QString &w
 QString NormaliseSql(const QString &input, Engine engine)
 {
     QString sql = input;
-    QList<bool> code = SqlCodeMask(sql);
+    const platform::SqlDialect dialect = SqlDialectOf(engine);
+    const QList<platform::SqlPlace> places = platform::SqlPlaces(sql, dialect);
+    QList<bool> code = SqlCodeMask(sql, engine);
 
     // #date# and [name]
     {
@@ -122,7 +103,7 @@ QString NormaliseSql(const QString &input, Engine engine)
                         continue;
                     }
                 }
-            } else if (code[i] && c == QLatin1Char('[')) {
+            } else if (places[i] == platform::SqlPlace::BracketName && c == QLatin1Char('[')) {
                 const qsizetype close = sql.indexOf(QLatin1Char(']'), i + 1);
                 // "[1]" is left alone: a subscript, not a name.
                 if (close > i + 1 && !sql.at(i + 1).isDigit()) {
@@ -145,7 +126,7 @@ QString NormaliseSql(const QString &input, Engine engine)
         }
         if (out != sql) {
             sql = out;
-            code = SqlCodeMask(sql);
+            code = SqlCodeMask(sql, engine);
         }
     }
 
@@ -157,7 +138,7 @@ QString NormaliseSql(const QString &input, Engine engine)
         for (auto m = re.match(sql, from); m.hasMatch(); m = re.match(sql, from)) {
             if (code[m.capturedStart()]) {
                 sql.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("delete from"));
-                code = SqlCodeMask(sql);
+                code = SqlCodeMask(sql, engine);
                 from = m.capturedStart() + 11;
             } else {
                 from = m.capturedEnd();
@@ -173,7 +154,7 @@ QString NormaliseSql(const QString &input, Engine engine)
         for (qsizetype at = findCall(sql, code, QStringLiteral("isnull"), 0, &paren); at >= 0;
              at = findCall(sql, code, QStringLiteral("isnull"), at + 1, &paren)) {
             sql.replace(at, 6, replacement);
-            code = SqlCodeMask(sql);
+            code = SqlCodeMask(sql, engine);
         }
     }
 
@@ -185,7 +166,7 @@ QString NormaliseSql(const QString &input, Engine engine)
             if (close < 0)
                 break;
             sql.replace(at, close + 1 - at, QStringLiteral("LOCALTIMESTAMP(0)"));
-            code = SqlCodeMask(sql);
+            code = SqlCodeMask(sql, engine);
         }
         for (qsizetype at = findCall(sql, code, QStringLiteral("len"), 0, &paren); at >= 0;
              at = findCall(sql, code, QStringLiteral("len"), at + 1, &paren)) {
@@ -195,7 +176,7 @@ QString NormaliseSql(const QString &input, Engine engine)
             // SQL Server's LEN does not count trailing blanks.
             sql.insert(close, QLatin1Char(')'));
             sql.replace(at, paren + 1 - at, QStringLiteral("char_length(rtrim("));
-            code = SqlCodeMask(sql);
+            code = SqlCodeMask(sql, engine);
         }
     }
     return sql;

@@ -6,6 +6,7 @@
 #include "data/NoDesignRightAccess.h"
 #include "data/RequestCode.h"
 #include "data/SessionContext.h"
+#include "data/StatementLiteral.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/Session.h"
 #include "foundation/WholeWords.h"
@@ -19,17 +20,6 @@
 #include <cmath>
 
 namespace {
-
-// Every occurrence of word in text (plain search) as an SQL literal of value for its place.
-void replaceWithLiteral(QString &text, const QString &word, const QString &value)
-{
-    qsizetype from = 0;
-    while ((from = text.indexOf(word, from)) >= 0) {
-        const QString literal = LiteralAt(text, from, value, ParamLiteral::Sql);
-        text.replace(from, word.size(), literal);
-        from += literal.size();
-    }
-}
 
 // The text after the first "?" up to the parenthesis that closes the first "(" after it.
 QString firstFunctionCall(const QString &condition)
@@ -60,12 +50,10 @@ QDateTime wholeSeconds(const QDateTime &time)
 QString FillDeliveryCondition(const QString &postFilter, const QString &userName,
                               const QString &groupName)
 {
-    QString condition = postFilter;
-    replaceWithLiteral(condition, QStringLiteral("'UserName()'"), userName);
-    replaceWithLiteral(condition, QStringLiteral("UserName()"), userName);
-    replaceWithLiteral(condition, QStringLiteral("'GroupName()'"), groupName);
-    replaceWithLiteral(condition, QStringLiteral("GroupName()"), groupName);
-    return condition;
+    // Quoted or bare, each is the literal of its place: "'UserName()'" becomes the quoted name.
+    return FillReferences(postFilter,
+                          {{}, {}, {{QStringLiteral("UserName()"), userName}, {QStringLiteral("GroupName()"), groupName}}},
+                          ParamLiteral::Sql);
 }
 
 QString EvaluateFilterFunction(CDbConnection &connection, const QString &condition)
@@ -88,12 +76,12 @@ QString EvaluateFilterFunction(CDbConnection &connection, const QString &conditi
 }
 
 QString FillStoredParameters(const QString &sqlText, const QString &parameterDocument,
-                             QStringList *unfilled)
+                             QStringList *unfilled, ParamLiteral literal, QString *refusal)
 {
     NamedValues values;
     for (const auto &[name, value] : ReadParameterDocument(parameterDocument))
         values.insert(name, value);
-    return FillReferences(sqlText, {values.lookup(), {}, {}}, ParamLiteral::Sql, unfilled);
+    return FillReferences(sqlText, {values.lookup(), {}, {}}, literal, unfilled, refusal);
 }
 
 ReminderEngine::ReminderEngine(SharedConnection connection, ReminderClock &clock,
@@ -162,8 +150,13 @@ bool ReminderEngine::Arm(const AutoRuntime &row)
     // A reference without a stored value leaves the transaction unarmed; what the stored values
     // hold ("?" included) goes in as literals and never counts as a reference.
     QStringList unfilled;
-    transaction.SQLText = FillStoredParameters(transaction.SQLText, transaction.Parameter, &unfilled);
-    if (!unfilled.isEmpty())
+    QString refusal;
+    const ParamLiteral literal = StatementLiteral(m_connection.Use()->GetEngine());
+    transaction.SQLText =
+        FillStoredParameters(transaction.SQLText, transaction.Parameter, &unfilled, literal, &refusal);
+    if (!refusal.isEmpty())
+        m_host.Note(refusal);
+    if (!unfilled.isEmpty() || !refusal.isEmpty())
         return false;
     const QDateTime current = now();
     if (!transaction.StartTime.isValid()) {

@@ -7,6 +7,7 @@
 // setting transactions are armed for the list only: nothing runs.
 #include "data/SharedConnection.h"
 #include "foundation/AutoRuntime.h"
+#include "foundation/SafeLiteral.h"
 
 #include <QList>
 #include <QString>
@@ -114,7 +115,10 @@ QString FillDeliveryCondition(const QString &postFilter, const QString &userName
 // first record; the condition unchanged when there is no call or the statement does not open.
 QString EvaluateFilterFunction(CDbConnection &connection, const QString &condition);
 // The query with each ?name reference that the parameter document holds (names in any case)
-// replaced, in one pass, by the SQL literal of its stored value: a value is never SQL. The
-// references without a stored value stay and are listed in unfilled.
+// replaced, in one pass, by the SQL literal of its stored value for its place (literal: the
+// engine's reading of the query): a value is never SQL. The references without a stored value
+// stay and are listed in unfilled; a value that cannot stand where its reference does gives the
+// empty text and the reason in refusal.
 QString FillStoredParameters(const QString &sqlText, const QString &parameterDocument,
-                             QStringList *unfilled = nullptr);
+                             QStringList *unfilled = nullptr, ParamLiteral literal = ParamLiteral::Sql,
+                             QString *refusal = nullptr);

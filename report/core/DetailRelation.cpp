@@ -3,6 +3,7 @@
 #include "data/CADORecordset.h"
 #include "data/KeyValueList.h"
 #include "data/MasterKeys.h"
+#include "data/StatementLiteral.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/WholeWords.h"
 
@@ -42,7 +43,8 @@ QString filterLiteral(int type, const QString &value)
 
 } // namespace
 
-QString SubstituteRelation(const QString &sql, const QString &relation, CADORecordset &master)
+QString SubstituteRelation(const QString &sql, const QString &relation, CADORecordset &master,
+                           ParamLiteral literal, QString *refusal)
 {
     QStringList masters;
     QStringList details;
@@ -50,7 +52,7 @@ QString SubstituteRelation(const QString &sql, const QString &relation, CADOReco
     NamedValues values;
     for (qsizetype i = 0; i < masters.size(); ++i)
         values.insert(details.at(i), masterValue(master, masters.at(i)));
-    return FillReferences(sql, {values.lookup(), {}, {}}, ParamLiteral::Sql);
+    return FillReferences(sql, {values.lookup(), {}, {}}, literal, nullptr, refusal);
 }
 
 QString BuildRelationFilter(const QString &relation, CADORecordset &master)
@@ -71,7 +73,12 @@ std::unique_ptr<CADORecordset> OpenDetailRecordset(CDbConnection &connection, co
 {
     auto detail = std::make_unique<CADORecordset>(&connection);
     if (sql.contains(ParamMarker)) {
-        detail->OpenQuery(SubstituteRelation(sql, relation, master));
+        QString refusal;
+        const QString filled = SubstituteRelation(sql, relation, master, StatementLiteral(connection), &refusal);
+        if (refusal.isEmpty())
+            detail->OpenQuery(filled);
+        else
+            detail->SetLastError(refusal);
         return detail;
     }
     if (detail->OpenQuery(sql) && !detail->SetFilter(BuildRelationFilter(relation, master)))

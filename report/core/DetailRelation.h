@@ -8,12 +8,16 @@
 
 #include <memory>
 
+#include "foundation/SafeLiteral.h"
+
 class CADORecordset;
 class CDbConnection;
 
 // The SQL text with each whole-word "?detailName" replaced by the master row's value of its
-// masterField as an SQL literal for its place.
-QString SubstituteRelation(const QString &sql, const QString &relation, CADORecordset &master);
+// masterField as an SQL literal for its place (literal: the reading of the engine that runs it).
+// Empty, with the reason in refusal, when a value cannot stand where its reference does.
+QString SubstituteRelation(const QString &sql, const QString &relation, CADORecordset &master,
+                           ParamLiteral literal = ParamLiteral::Sql, QString *refusal = nullptr);
 // The filter "detailName=value and ..." of the relation over the master row's values: dates of
 // ADO type 7 between "#", texts and database dates quoted, numbers bare.
 QString BuildRelationFilter(const QString &relation, CADORecordset &master);

@@ -1,10 +1,11 @@
 #pragma once
 // What a user types reaches a statement or an opened window exactly as typed, on the client's
 // roads, shared by the stand-alone and the network suite. Seeded: the tables BLog and Orders and
-// the window "参数" (node 2, a tab) with the edit Edit0, the grid Grid0 over the orders and four
+// the window "参数" (node 2, a tab) with the edit Edit0, the grid Grid0 over the orders and five
 // buttons: "Run" runs a statement with Edit0's value, "Open" opens "订单明细" (node 3) with the
 // focus row's memo and Edit0's value as its parameters, "Copy" and "Lost" log columns of the
-// grid's focus row (Lost names one the grid does not have).
+// grid's focus row (Lost names one the grid does not have). "Say" sends Edit0's and Kw's values to
+// the edit Shown; an operation on Grid0's rows sends the row's memo to Grid1 as a fuzzy query.
 #include "controls/CEditCh.h"
 #include "controls/CWBButton.h"
 #include "data/CADORecordset.h"
@@ -17,11 +18,14 @@
 #include "data/RequestPath.h"
 #include "foundation/MessageType.h"
 #include "grid/CGridCtrl.h"
+#include "grid/GridRowOperation.h"
 #include "panel/CMyLog.h"
 #include "panel/CSheetFormView.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace paramroad {
@@ -52,7 +56,7 @@ inline std::unique_ptr<CDlgFile1> Button(const QString &name, const QRect &rect,
 
 inline std::unique_ptr<CDlgFile1> ParamWindow(const QString &extraLabel = QString())
 {
-    auto root = design::Window(QStringLiteral("Params"), 700, 400, 2);
+    auto root = design::Window(QStringLiteral("Params"), 700, 520, 2);
     root->Children.push_back(Edit(QStringLiteral("Edit0"), QRect(10, 10, 200, 22)));
     root->Children.push_back(Button(QStringLiteral("Run"), QRect(220, 8, 80, 26),
                                     QStringLiteral("insert into BLog(V,W) values(?Edit0,'?Edit0')")));
@@ -68,7 +72,29 @@ inline std::unique_ptr<CDlgFile1> ParamWindow(const QString &extraLabel = QStrin
     grid->Str3 = QStringLiteral("Orders");
     grid->Str4 = QStringLiteral("ID");
     grid->Int5 = 20;
+    // One row operation: the row's memo to Grid1 as a fuzzy query.
+    GridRowOperation find;
+    find.IMAGENUM = QStringLiteral("1");
+    find.IMAGETIP = QStringLiteral("查找");
+    find.MESSAGE = design::BehaviourList(
+        {{{{"ACCEPT", "Grid1"}, {"SENDCON", "0"}, {"MESSAGETYPE", QString::number(MT_FUZZY_FILTER)}},
+          QStringLiteral("Memo like '%?MEMO%'")}});
+    grid->Str32 = RowOperationsText({find});
     root->Children.push_back(std::move(grid));
+    auto found = design::Grid(QStringLiteral("Grid1"), 0, QRect(10, 350, 600, 120));
+    found->Str2 = QStringLiteral("select * from Orders order by ID");
+    found->Str3 = QStringLiteral("Orders");
+    found->Str4 = QStringLiteral("ID");
+    found->Int5 = 20;
+    root->Children.push_back(std::move(found));
+    // "Say": the designer's parameter names Edit0 and Kw; what Edit0 holds is never read again.
+    root->Children.push_back(Edit(QStringLiteral("Kw"), QRect(10, 480, 100, 22)));
+    root->Children.push_back(Edit(QStringLiteral("Shown"), QRect(120, 480, 200, 22)));
+    auto say = Button(QStringLiteral("Say"), QRect(330, 478, 80, 26), QString());
+    say->Str8 = design::BehaviourList(
+        {{{{"ACCEPT", "Shown"}, {"SENDCON", "0"}, {"MESSAGETYPE", QString::number(MT_SET_TEXT)}},
+          QStringLiteral("?Edit0/?Kw")}});
+    root->Children.push_back(std::move(say));
     if (!extraLabel.isEmpty())
         root->Children.push_back(design::Label(QStringLiteral("Saved"), QRect(500, 10, 150, 22), extraLabel));
     return root;
@@ -93,6 +119,7 @@ inline clientroad::Seed ParamSeed()
         QStringLiteral("create table Orders(ID int primary key, OrderNo varchar(20), Memo varchar(100))"),
         QStringLiteral("insert into Orders(ID,OrderNo,Memo) values(4,'A-004','x;y')"),
         QStringLiteral("insert into Orders(ID,OrderNo,Memo) values(5,'A-005','x')"),
+        QStringLiteral("insert into Orders(ID,OrderNo,Memo) values(6,'A-006','O''Brien')"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'参数',2,0)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'订单明细',2,1)"),
@@ -149,7 +176,7 @@ public:
                              30000))
             return false;
         auto *grid = Find<CGridCtrl>(QStringLiteral("Grid0"));
-        return QTest::qWaitFor([grid] { return grid->GetRowCount() == 3; }, 30000);
+        return QTest::qWaitFor([grid] { return grid->GetRowCount() == 4; }, 30000);
     }
 
     // Types the value into Edit0 and presses "Run": what BLog then holds.
@@ -237,6 +264,55 @@ public:
         if (!QTest::qWaitFor([this] { return Find(QStringLiteral("Saved")) != nullptr; }, 30000))
             return QStringLiteral("the tab still shows the old design");
         return QString();
+    }
+
+    // Types the values into Edit0 and Kw and presses "Say": what Shown then shows.
+    QString Say(const QString &typed, const QString &keyword)
+    {
+        Find<CEditCh>(QStringLiteral("Edit0"))->setText(typed);
+        Find<CEditCh>(QStringLiteral("Kw"))->setText(keyword);
+        Find<CEditCh>(QStringLiteral("Shown"))->setText(QString());
+        QTest::mouseClick(Find<CWBButton>(QStringLiteral("Say")), Qt::LeftButton);
+        return Find<CEditCh>(QStringLiteral("Shown"))->text();
+    }
+
+    // Clicks the operation icon of Grid0's row: the order numbers Grid1 then shows, or what
+    // went wrong.
+    QStringList FindFromRow(int row)
+    {
+        auto *grid = Find<CGridCtrl>(QStringLiteral("Grid0"));
+        auto *found = Find<CGridCtrl>(QStringLiteral("Grid1"));
+        QRect rect;
+        if (!grid || !found || !grid->GetCellRect(row, 0, &rect))
+            return {QStringLiteral("<no grids>")};
+        const QPoint icon(12, rect.center().y());
+        QMouseEvent move(QEvent::MouseMove, icon, grid->viewport()->mapToGlobal(icon), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &move);
+        if (grid->GetHoverOperation() != 0)
+            return {QStringLiteral("<no operation under the pointer>")};
+        // Grid1 keeps its rows until the filtered page arrives: waits for one order or a box.
+        const QString before = found->FilterText;
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, icon);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, icon);
+        // The order number's column, in the case the engine names it.
+        const auto orderNo = [found](int r) {
+            for (int col = 1; col < found->GetColumnCount(); ++col)
+                if (found->GetColumnName(col).compare(QLatin1String("OrderNo"), Qt::CaseInsensitive) == 0)
+                    return found->GetItemValue(r, col);
+            return QString();
+        };
+        if (!QTest::qWaitFor([&] { return !m_prompt.boxes.isEmpty()
+                                          || (found->FilterText != before && found->GetRowCount() == 2
+                                              && !orderNo(1).isEmpty()); },
+                             30000))
+            return {QStringLiteral("<Grid1 shows %1 rows for: %2>").arg(found->GetRowCount() - 1).arg(found->FilterText)};
+        if (!m_prompt.boxes.isEmpty())
+            return {QStringLiteral("<said ") + m_prompt.texts().join(u'|') + u'>'};
+        QStringList orders;
+        for (int r = 1; r < found->GetRowCount(); ++r)
+            orders << orderNo(r);
+        return orders;
     }
 
 private:

@@ -56,6 +56,20 @@ private slots:
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
     }
 
+    // A row operation's message puts the row's value into the receiving grid's fuzzy query as
+    // the value it is: a memo holding a quote finds its own order.
+    void rowOperationFindsTheRowValue()
+    {
+        QCOMPARE(road->FindFromRow(3), QStringList{QStringLiteral("A-006")});
+    }
+
+    // A button message gets each value once: a typed value naming another control stays as typed.
+    void buttonMessageKeepsTheValue()
+    {
+        QCOMPARE(road->Say(QStringLiteral("a ?Kw"), QStringLiteral("k")), QStringLiteral("a ?Kw/k"));
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
     // A button's statement names the grid and its columns in any case: each click stores the
     // focus row's values. A column the grid does not have stores nothing and is said.
     void buttonNamesGridColumnsInAnyCase()

@@ -448,7 +448,9 @@ private slots:
                                   << QStringList{QStringLiteral("A=a-"), QStringLiteral("B="), QStringLiteral("C=c")} << true;
         // "0||1" is a text in the condition, not script: 'x' > 3 is false.
         QTest::newRow("literal") << QStringLiteral("x=0||1") << QStringList{QStringLiteral("A=a-0||1"), QStringLiteral("B=0||1")} << true;
-        QTest::newRow("unfilled") << QStringLiteral("x=?") << QStringList{QStringLiteral("A=a-?"), QStringLiteral("B=?")} << false;
+        // A page value holding "?" is a value: only a "?" of the designer's condition stops.
+        QTest::newRow("value holding a question mark")
+            << QStringLiteral("x=?") << QStringList{QStringLiteral("A=a-?"), QStringLiteral("B=?")} << true;
     }
     void exec()
     {

@@ -37,7 +37,7 @@ private slots:
     }
 
     // Each list is run by a control of a panel whose controls are Edit1 = "ab", Pos = "5",
-    // Zero = "0", Bad = "x'); bad()//" and b = "1". The column "sent" lists the commands that
+    // Zero = "0", Bad = "x'); bad()//", b = "1" and Why = "why?". The column "sent" lists the commands that
     // reached the panel as "type:target:value", joined by "|".
     void rows_data()
     {
@@ -69,6 +69,9 @@ private slots:
             << list({item("?a>0 && ?b>0", "ACCEPT='A' SENDCON='1' MESSAGETYPE='12'"),
                      item("", "ACCEPT='B' SENDCON='0' MESSAGETYPE='11'")})
             << "11:B:" << 1;
+        // Only a "?" of the designer's condition stops a row: a value holding one is a value.
+        QTest::newRow("value holding a question mark")
+            << list({item("?Why.length==4", "ACCEPT='A' SENDCON='1' MESSAGETYPE='12'")}) << "12:A:" << 0;
         QTest::newRow("conditional operator is skipped")
             << list({item("1 ? 1 : 0", "ACCEPT='A' SENDCON='1' MESSAGETYPE='12'")}) << "" << 1;
         QTest::newRow("script error is not met, next row runs")
@@ -108,7 +111,7 @@ private slots:
         QFETCH(int, debugTexts);
         FakePanel panel;
         panel.values = {{"Edit1", "ab"}, {"Pos", "5"}, {"Zero", "0"},
-                        {"Bad", "x'); bad()//"}, {"b", "1"}};
+                        {"Bad", "x'); bad()//"}, {"b", "1"}, {"Why", "why?"}};
         QObject control(&panel);
         RunMessageQueue(messageList, &control);
         QStringList got;

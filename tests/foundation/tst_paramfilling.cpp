@@ -2,7 +2,9 @@
 #include "foundation/BuiltIns.h"
 #include "foundation/ParamFilling.h"
 #include "foundation/SafeLiteral.h"
+#include "foundation/ScriptLexer.h"
 #include "foundation/Session.h"
+#include "platform/SqlLexer.h"
 #include "tests/common/ParamValueCases.h"
 
 #include <QTest>
@@ -40,8 +42,8 @@ private slots:
                                                      << "x=1 -- it's\nand y='O''Brien'";
         QTest::newRow("sql quote in a block comment") << "/* it's */ y=?s" << sql
                                                       << "/* it's */ y='O''Brien'";
-        QTest::newRow("sql value in a comment stays in it") << "x=1 -- ?nl\n/* ?e */" << sql
-                                                            << "x=1 -- 1 drop t\n/* * / */";
+        QTest::newRow("sql reference in a comment is part of it") << "x=1 -- ?nl\n/* ?e */" << sql
+                                                                  << "x=1 -- ?nl\n/* ?e */";
         QTest::newRow("script quote in a comment") << "1 // it's\n+?s" << script
                                                    << "1 // it's\n+'O\\'Brien'";
         QTest::newRow("script inside quotes") << "'?s'=='x'" << script << "'O\\'Brien'=='x'";
@@ -97,6 +99,149 @@ private slots:
                                         "'x\\\\\\'); evil(); (\\'\\n\\`\\${1}\\`\\\"\\u2028'"));
     }
 
+    // Where a reference stands is read with the lexical rules of the language that runs the
+    // text: each engine's strings, quoted names and comments, and JavaScript's strings, template
+    // literals and regular expressions. The value a'b\c goes in escaped for its place; a place
+    // that takes no value refuses the text with the reason; "!" starts the expected reason.
+    void everyPlace_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("literal");
+        QTest::addColumn<QString>("filled");
+        const int both = int(ParamLiteral::Sql);
+        const int lite = int(ParamLiteral::SqliteSql);
+        const int pg = int(ParamLiteral::PostgresSql);
+        const int js = int(ParamLiteral::Script);
+        const QString bare = QStringLiteral("'a''b\\c'");
+        for (const int kind : {both, lite, pg}) {
+            const QString k = QString::number(kind);
+            QTest::newRow(qPrintable("plain " + k)) << "x=?V" << kind << "x=" + bare;
+            QTest::newRow(qPrintable("quoted " + k)) << "x='?V%'" << kind << "x='a''b\\c%'";
+            QTest::newRow(qPrintable("after a doubled quote " + k)) << "'it''s', ?V" << kind << "'it''s', " + bare;
+            QTest::newRow(qPrintable("double quotes " + k)) << "x=\"?V\"" << kind << "!位于带引号的名称中";
+            QTest::newRow(qPrintable("brackets " + k)) << "[?V]" << kind << "!位于带引号的名称中";
+            QTest::newRow(qPrintable("after a bracketed name " + k)) << "[客户's note], ?V" << kind
+                                                                      << "[客户's note], " + bare;
+            QTest::newRow(qPrintable("line comment " + k)) << "1 -- it's ?V\n, ?V" << kind
+                                                           << "1 -- it's ?V\n, " + bare;
+            QTest::newRow(qPrintable("after a word " + k)) << "E?V" << kind << "E " + bare;
+            QTest::newRow(qPrintable("dollar after " + k)) << "?V$t$" << kind << "!紧接着$";
+        }
+        QTest::newRow("dollar quotes sqlite") << "$$ ?V $$" << lite << "$$ " + bare + " $$";
+        QTest::newRow("dollar quotes postgres") << "$$ ?V $$" << pg << "!位于$$引号串中";
+        QTest::newRow("dollar quotes either") << "$$ ?V $$" << both << "!在SQLite和PostgreSQL中的位置不同";
+        QTest::newRow("after dollar quotes postgres") << "$$客户's note$$, ?V" << pg << "$$客户's note$$, " + bare;
+        QTest::newRow("after dollar quotes sqlite") << "$$客户's note$$, ?V" << lite << "$$客户's note$$, a''b\\c";
+        QTest::newRow("after dollar quotes either") << "$$客户's note$$, ?V" << both << "!在SQLite和PostgreSQL中的位置不同";
+        QTest::newRow("after tagged dollar quotes") << "$t$it's$t$, ?V" << pg << "$t$it's$t$, " + bare;
+        QTest::newRow("inside tagged dollar quotes") << "$t$ ?V $t$" << pg << "!位于$$引号串中";
+        QTest::newRow("escape string postgres") << "E'it\\'s ?V'" << pg << "E'it\\'s a''b\\\\c'";
+        QTest::newRow("after escape string postgres") << "E'it\\'s', ?V" << pg << "E'it\\'s', " + bare;
+        QTest::newRow("escape string sqlite") << "E'it\\'s', ?V" << lite << "E'it\\'s', a''b\\c";
+        QTest::newRow("escape string either") << "E'it\\'s', ?V" << both << "!在SQLite和PostgreSQL中的位置不同";
+        QTest::newRow("word ending in E") << "namE'x', ?V" << pg << "namE'x', " + bare;
+        QTest::newRow("nested comment postgres") << "/* /* */ it's ?V */ ?V" << pg << "/* /* */ it's ?V */ " + bare;
+        QTest::newRow("nested comment sqlite") << "/* /* */ it's ?V */ ?V" << lite << "/* /* */ it's a''b\\c */ a''b\\c";
+        QTest::newRow("backticks sqlite") << "`it's`, ?V" << lite << "`it's`, " + bare;
+        QTest::newRow("backticks postgres") << "`it's`, ?V" << pg << "`it's`, a''b\\c";
+        QTest::newRow("inside backticks") << "`?V`" << lite << "!位于带引号的名称中";
+        QTest::newRow("bit string") << "B'?V'" << pg << "!位于X''、B''或U&''串中";
+        QTest::newRow("blob") << "x'?V'" << lite << "!位于X''、B''或U&''串中";
+        QTest::newRow("unicode string") << "U&'?V'" << pg << "!位于X''、B''或U&''串中";
+        QTest::newRow("script string") << "'?V'+\"?V\"" << js << "'a\\'b\\\\c'+\"a\\'b\\\\c\"";
+        QTest::newRow("script after a regular expression") << "\"x\".replace(/'/g,\"\") + ?V" << js
+                                                            << "\"x\".replace(/'/g,\"\") + 'a\\'b\\\\c'";
+        QTest::newRow("script division") << "4 / 2 + ?V / 1" << js << "4 / 2 + 'a\\'b\\\\c' / 1";
+        QTest::newRow("script regular expression") << "/x?V/.test(s)" << js << "!位于正则表达式中";
+        QTest::newRow("script template text") << "`it's ${1} ?V`" << js << "`it's ${1} a\\'b\\\\c`";
+        QTest::newRow("script template code") << "`${ {a: ?V }.a }`" << js << "`${ {a: 'a\\'b\\\\c' }.a }`";
+        QTest::newRow("script comment") << "1 // it's ?V\n+?V" << js << "1 // it's ?V\n+'a\\'b\\\\c'";
+    }
+    void everyPlace()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, literal);
+        QFETCH(QString, filled);
+        NamedValues values;
+        values.insert(QStringLiteral("V"), QStringLiteral("a'b\\c"));
+        QString refusal;
+        const QString got = FillReferences(text, {values.lookup(), {}, {}}, ParamLiteral(literal), nullptr, &refusal);
+        if (filled.startsWith(u'!')) {
+            QCOMPARE(got, QString());
+            QVERIFY2(refusal.startsWith(QStringLiteral("参数?V")) && refusal.contains(filled.mid(1)),
+                     qPrintable(refusal));
+        } else {
+            QCOMPARE(got, filled);
+            QCOMPARE(refusal, QString());
+        }
+    }
+
+    // Whatever a value holds, the text after it reads as it did with a harmless value, on each
+    // engine and in scripts: the value is one literal of its own place and changes nothing else.
+    void valueChangesNothingElse_data() { addParamValueRows(); }
+    void valueChangesNothingElse()
+    {
+        QFETCH(QString, value);
+        const QStringList sqlTexts = {
+            "x=?V and y='z'",        "x='?V' or y='z'",        "x=E'?V' and y='z'",
+            "x=E'it\\'s', ?V, 'z'", "$$it's$$, ?V, 'z'",      "[it's], ?V, 'z'",
+            "`it's`, ?V, 'z'",       "/* /* */ ?V, 'z' */ ?V, 'z'", "x=#?V# and y='z'",
+            "-- it's\n?V, 'z'",      "E?V, 'z'",               "x-?V, 'z'",
+        };
+        const QStringList scriptTexts = {"?V + 'z'", "'?V' + 'z'", "\"?V\" + 'z'", "`?V${'z'}`",
+                                         "`${?V}` + 'z'", "/'/.test(?V) + 'z'", "1 // ?V\n+'z'"};
+        struct Reading {
+            ParamLiteral kind;
+            QStringList texts;
+        };
+        for (const Reading &reading : {Reading{ParamLiteral::SqliteSql, sqlTexts},
+                                       Reading{ParamLiteral::PostgresSql, sqlTexts},
+                                       Reading{ParamLiteral::Sql, sqlTexts},
+                                       Reading{ParamLiteral::Script, scriptTexts}}) {
+            for (const QString &text : reading.texts) {
+                const auto places = [&](const QString &filled) {
+                    QStringList out;
+                    if (reading.kind == ParamLiteral::Script) {
+                        for (const ScriptPlace p : ScriptPlaces(filled))
+                            out << QString::number(int(p));
+                        return out;
+                    }
+                    for (const platform::SqlDialect d : {platform::SqlDialect::Sqlite, platform::SqlDialect::Postgres}) {
+                        if ((d == platform::SqlDialect::Sqlite && reading.kind == ParamLiteral::PostgresSql)
+                            || (d == platform::SqlDialect::Postgres && reading.kind == ParamLiteral::SqliteSql))
+                            continue;
+                        for (const platform::SqlPlace p : platform::SqlPlaces(filled, d))
+                            out << QString::number(int(p));
+                    }
+                    return out;
+                };
+                auto fill = [&](const QString &v, QString *refusal) {
+                    NamedValues values;
+                    values.insert(QStringLiteral("V"), v);
+                    return FillReferences(text, {values.lookup(), {}, {}}, reading.kind, nullptr, refusal);
+                };
+                QString refusal, harmlessRefusal;
+                const QString filled = fill(value, &refusal);
+                const QString harmless = fill(QStringLiteral("v"), &harmlessRefusal);
+                // A place that takes no value refuses every value alike.
+                QCOMPARE(refusal, harmlessRefusal);
+                if (!refusal.isEmpty())
+                    continue;
+                // The designer's text after the last value reads the same.
+                const qsizetype tail = text.size() - text.lastIndexOf(QStringLiteral("?V")) - 2;
+                const QStringList got = places(filled);
+                const QStringList expected = places(harmless);
+                const int readings = reading.kind == ParamLiteral::Sql ? 2 : 1;
+                for (int r = 0; r < readings; ++r) {
+                    const qsizetype gotEnd = (r + 1) * filled.size();
+                    const qsizetype expectedEnd = (r + 1) * harmless.size();
+                    QVERIFY2(got.mid(gotEnd - tail, tail) == expected.mid(expectedEnd - tail, tail),
+                             qPrintable(QStringLiteral("%1 | %2 | %3").arg(int(reading.kind)).arg(text, filled)));
+                }
+            }
+        }
+    }
+
     void plainNumber_data()
     {
         QTest::addColumn<QString>("value");
@@ -126,7 +271,7 @@ private slots:
         QTest::addColumn<QString>("filled");
         QTest::newRow("bare and quoted") << "a=?a and b='?a'" << "a='x''y' and b='x''y'";
         QTest::newRow("whole names") << "?a ?ab ?a:b" << "'x''y' 7 ?a:b";
-        QTest::newRow("wherever the marker stands") << "x?a 客?A" << "x'x''y' 客'x''y'";
+        QTest::newRow("wherever the marker stands") << "x?a 客?A (?a)" << "x 'x''y' 客 'x''y' ('x''y')";
         QTest::newRow("names in any case") << "?A ?Ab" << "'x''y' 7";
         QTest::newRow("a value that looks like a reference") << "?c=?ab" << "'?ab'=7";
         QTest::newRow("unknown name stays") << "?z and ?a" << "?z and 'x''y'";
@@ -367,9 +512,12 @@ private slots:
         const int sql = int(ParamLiteral::Sql);
         const int script = int(ParamLiteral::Script);
         QTest::newRow("script bare text") << "?n+'x'" << script << "O'Brien";
-        QTest::newRow("script in quotes") << "'a?n'+\"?n\"" << script << "it's \"x\"";
+        QTest::newRow("script in quotes") << "'a ?n'+\"?n\"" << script << "it's \"x\"";
         QTest::newRow("script number twice") << "?n*2+?n" << script << "-3";
         QTest::newRow("script comment") << "1 // ?n" << script << "x\ny";
+        QTest::newRow("script after a regular expression") << "'x'.replace(/'/g,'')+?n" << script << "6*7";
+        QTest::newRow("script template") << "`a ?n ${?n}`" << script << "`${1}";
+        QTest::newRow("script regular expression") << "/?n/.test('a')" << script << "a";
         QTest::newRow("not a prefix") << "?nn+?n" << script << "5";
         QTest::newRow("sql quoted and bare") << "a='?n' or b=?n" << sql << "O'Brien";
         QTest::newRow("sql date literal") << "d=#?n#" << sql << "2024-01-31";
@@ -382,8 +530,9 @@ private slots:
         QFETCH(int, literal);
         QFETCH(QString, value);
         const auto kind = ParamLiteral(literal);
-        QString replaced = text;
-        ReplaceWholeWordLiteral(replaced, QStringLiteral("?n"), value, kind);
+        NamedValues values;
+        values.insert(QStringLiteral("n"), value);
+        const QString replaced = FillReferences(text, {values.lookup(), {}, {}}, kind);
         const WholeWordLiteralTemplate parsed(text, QStringLiteral("?n"), kind);
         QCOMPARE(parsed.Fill(value), replaced);
         QCOMPARE(parsed.Fill(value), replaced); // the template is not used up

@@ -529,9 +529,11 @@ void TestGridData::requestRecordFields()
     QCOMPARE(r.Command, int(REQ_QUERY));
     QCOMPARE(r.CtrlName, QStringLiteral("g1"));
     QCOMPARE(r.Param, 7);
-    QCOMPARE(r.Sql, QStringLiteral("select * from goods where NAME <> 'O''Brien' AndFilter() OrderFilter(ID) "
-                                   "LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()"));
-    QCOMPARE(grid->SentSQL, r.Sql);
+    // The designer's statement goes as designed (the data service expands its built-ins); the
+    // grid keeps the statement as filled for itself.
+    QCOMPARE(r.Sql, grid->SQLText);
+    QCOMPARE(grid->SentSQL, QStringLiteral("select * from goods where NAME <> 'O''Brien' AndFilter() OrderFilter(ID) "
+                                           "LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()"));
     QCOMPARE(r.CountSql, kCountSql);
     QCOMPARE(r.TableName, QStringLiteral("goods"));
     QCOMPARE(r.Totals, QStringLiteral("合计-QTY"));

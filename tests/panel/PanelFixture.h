@@ -3,6 +3,8 @@
 // main window, and a probe control that records the commands it receives.
 #include "data/CDataGateway.h"
 #include "data/CLocalDataService.h"
+#include "data/ContentsParams.h"
+#include "data/StatementLiteral.h"
 #include "data/RequestCode.h"
 #include "platform/Messages.h"
 #include "foundation/MessageType.h"
@@ -13,7 +15,8 @@
 #include <QList>
 #include <QWidget>
 
-// Every REQ_QUERY the service runs, recorded before the service's own handler runs it.
+// Every REQ_QUERY the service runs, recorded before the service's own handler runs it: the
+// statement with the values of its Contents put in.
 class QueryLog {
 public:
     struct Query {
@@ -58,8 +61,12 @@ private:
     static void logged(CLocalDataService &service, CSendData &request, CGetData &reply,
                        const SessionContext &session)
     {
-        queries().append({request.Sql, request.PageSize, request.PageIndex, request.Param,
-                          request.CtrlName, request.Filter});
+        // The statement with the values that travel beside it put in, as the service puts them.
+        QString sql = request.Sql;
+        QString refusal;
+        FillParamsFromContents(sql, request.Contents, StatementLiteral(service.Connection()), &refusal);
+        queries().append({sql, request.PageSize, request.PageIndex, request.Param, request.CtrlName,
+                          request.Filter});
         original()(service, request, reply, session);
     }
 

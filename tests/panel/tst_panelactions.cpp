@@ -116,8 +116,12 @@ private slots:
         QCOMPARE(panel.value(QStringLiteral("NAME")), name);
         const QueryLog::Query sent = windowQueries().last();
         QVERIFY(sent.filter.contains(QStringLiteral("NAME like '%")));
-        if (sql.contains(QStringLiteral("WhereFilter()")))
-            QCOMPARE(sent.sql, QStringLiteral("select * from P Where NAME like '%五%' order by ID limit PageSize()"));
+        // A statement that pages itself goes as designed, the condition beside it: the data
+        // service puts it where the designer wrote the placeholder.
+        if (sql.contains(QStringLiteral("WhereFilter()"))) {
+            QCOMPARE(sent.sql, sql);
+            QCOMPARE(sent.filter, QStringLiteral("NAME like '%五%'"));
+        }
 
         // The condition stays the window's filter for its later refreshes.
         panel.send(MT_REFRESH, QStringLiteral("W"));

@@ -127,33 +127,57 @@ private slots:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<int>("engine");
+        const int sqlite = int(adodb::Engine::Sqlite);
+        const int postgres = int(adodb::Engine::Postgres);
         QTest::newRow("go lines in any case")
             << QStringLiteral("insert into a values(1)\r\ngo\r\ninsert into a values(2)\r\nGO\r\n")
-            << QStringList{QStringLiteral("insert into a values(1)"), QStringLiteral("insert into a values(2)")};
+            << QStringList{QStringLiteral("insert into a values(1)"), QStringLiteral("insert into a values(2)")}
+            << sqlite;
         QTest::newRow("comment tokens end batches")
             << QStringLiteral("--Auto\r\ncreate table Auto (\r\n  AutoID int,\r\n\r\n  Name int)\r\n--model\r\nselect 1")
-            << QStringList{QStringLiteral("create table Auto ( AutoID int, Name int)"), QStringLiteral("select 1")};
-        QTest::newRow("comment with a blank keeps its words")
-            << QStringLiteral("-- note this\r\nselect 1")
-            << QStringList{QStringLiteral("note this select 1")};
+            << QStringList{QStringLiteral("create table Auto ( AutoID int, Name int)"), QStringLiteral("select 1")}
+            << sqlite;
+        // A comment runs to the end of its line, as the engines read it: its words never become
+        // a statement.
+        QTest::newRow("comment with a blank is one comment")
+            << QStringLiteral("-- note this\r\nselect 1") << QStringList{QStringLiteral("select 1")} << sqlite;
+        QTest::newRow("comment words with a quote")
+            << QStringLiteral("select 1 -- select's\r\nupdate t set b='x'; --'")
+            << QStringList{QStringLiteral("select 1"), QStringLiteral("update t set b='x';")} << sqlite;
         QTest::newRow("blank runs")
             << QStringLiteral("  \r\n select   a ,\t b\r\n\r\n  from    t  ")
-            << QStringList{QStringLiteral("select a , b from t")};
+            << QStringList{QStringLiteral("select a , b from t")} << sqlite;
         QTest::newRow("literals kept as written")
             << QStringLiteral("update t set a='x  -- y\r\ngo'\r\ngo")
-            << QStringList{QStringLiteral("update t set a='x  -- y\r\ngo'")};
+            << QStringList{QStringLiteral("update t set a='x  -- y\r\ngo'")} << sqlite;
         QTest::newRow("quotes in comments open nothing")
             << QStringLiteral("--don't\r\nselect 1\r\n/* it's */ select  2")
-            << QStringList{QStringLiteral("select 1 /* it's */ select 2")};
-        QTest::newRow("only separators") << QStringLiteral(" \r\n go \r\n --x ") << QStringList{QString()};
+            << QStringList{QStringLiteral("select 1 /* it's */ select 2")} << sqlite;
+        QTest::newRow("only separators") << QStringLiteral(" \r\n go \r\n --x ") << QStringList{QString()}
+                                         << sqlite;
+        // PostgreSQL's own literals and nested comments keep what they hold.
+        QTest::newRow("escape string")
+            << QStringLiteral("update t set a=E'it\\'s\r\ngo\r\n'\r\ngo")
+            << QStringList{QStringLiteral("update t set a=E'it\\'s\r\ngo\r\n'")} << postgres;
+        QTest::newRow("dollar quotes")
+            << QStringLiteral("select $q$it's\r\ngo\r\n-- x$q$, 'a'")
+            << QStringList{QStringLiteral("select $q$it's\r\ngo\r\n-- x$q$, 'a'")} << postgres;
+        QTest::newRow("nested comment")
+            << QStringLiteral("select 1 /* a /* b */\r\ngo\r\n*/ , 2")
+            << QStringList{QStringLiteral("select 1 /* a /* b */\r\ngo\r\n*/ , 2")} << postgres;
+        QTest::newRow("bracketed name")
+            << QStringLiteral("select [it's\r\ngo], 1") << QStringList{QStringLiteral("select [it's\r\ngo], 1")}
+            << sqlite;
     }
     void takeNextStatement()
     {
         QFETCH(QString, script);
         QFETCH(QStringList, statements);
+        QFETCH(int, engine);
         QStringList got;
         do
-            got.append(TakeNextStatement(script));
+            got.append(TakeNextStatement(script, adodb::Engine(engine)));
         while (!script.isEmpty());
         QCOMPARE(got, statements);
     }

@@ -6,6 +6,7 @@
 // changed.
 #include "data/CGetData.h"
 #include "data/RequestCode.h"
+#include "data/SqlCalculations.h"
 #include "tests/common/ParamValueCases.h"
 #include "tests/data/service/SavesFixture.h"
 #include "tests/data/service/SmsOutboxFixture.h"
@@ -51,12 +52,14 @@ class TestSavesParams : public QObject {
         const QStringList statements = {
             QStringLiteral("drop table if exists Orders"),
             QStringLiteral("drop table if exists TLog"),
-            QStringLiteral("create table Orders (ID %1, ORDERNO varchar(50), CUSTOMER varchar(50), "
+            QStringLiteral("create table Orders (ID %1, ORDERNO varchar(200), CUSTOMER varchar(50), "
                            "MEMO varchar(200), Note varchar(400), Tel varchar(50))")
                 .arg(counter),
             QStringLiteral("create table TLog (Seq %1, Kind varchar(20), V1 varchar(400), "
                            "V2 varchar(400), V3 varchar(400))")
                 .arg(counter),
+            QStringLiteral("drop table if exists HLOG"),
+            QStringLiteral("create table HLOG (Seq %1, A varchar(200), V varchar(400))").arg(counter),
             QStringLiteral("delete from TheTrigger"),
             QStringLiteral("delete from SQLCal"),
             QStringLiteral("delete from Msg"),
@@ -130,6 +133,111 @@ private slots:
                               QStringLiteral("upd|%1|新|T-00").arg(value),
                               QStringLiteral("btn|%1|%1|").arg(value)}));
         QCOMPARE(designRights(svc), rights);
+    }
+
+    // Every place a designer may write a reference, as each engine reads the statement, on every
+    // road of the data service that fills one: a trigger after an add, an SQL calculation, a
+    // numbering rule, a button's statement and a query whose values travel beside it (windows,
+    // grids, row operations, calculations). The value is stored or answered exactly as typed, or
+    // the request is refused with the reason and nothing runs; no value changes what runs.
+    void everyPlaceOnEveryRoad_data() { addPlaceValueRows(); }
+    void everyPlaceOnEveryRoad()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, sqlite);
+        QFETCH(QString, postgres);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        const bool onPostgres = m_db.isPostgres(engine);
+        const QString list = onPostgres ? postgres : sqlite;
+        if (list.isEmpty())
+            QSKIP("not a form of this engine");
+        QVERIFY(createOrders(svc, onPostgres));
+        const QStringList rights = designRights(svc);
+        const QString insert = QStringLiteral("insert into HLOG(A,V) select ") + list;
+        QVERIFY(addTrigger(svc, kWindow, "T", 5, insert));
+        QVERIFY(addCalculation(svc, kWindow, "C", SC_AFTER_INSERT, QStringLiteral("select ") + list, "Note=V",
+                               "C"));
+        const bool refused = expected == u"!";
+        auto said = [](const std::unique_ptr<CGetData> &reply) {
+            return reply->Status == 0 && reply->Message.contains(QStringLiteral("参数?NOTE"));
+        };
+        auto add = [&](const QString &control) {
+            CSendData request = saveRequest(REQ_ADD_RECORD, QStringLiteral("Orders"), QStringLiteral("ID"),
+                                            kWindow, control);
+            request.Contents = contents({{"CUSTOMER", control}, {"NOTE", value}});
+            if (control == u"N") {
+                request.AutoField = QStringLiteral("ORDERNO");
+                request.AutoRule = QStringLiteral("select V from (select %1) T").arg(list);
+            }
+            return run(svc, request);
+        };
+
+        // The trigger after an add.
+        auto reply = add(QStringLiteral("T"));
+        if (refused) {
+            QVERIFY2(said(reply), qPrintable(reply->Message));
+            QCOMPARE(rows(svc, "select count(*) from Orders"), QStringList{"0"});
+        } else {
+            QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
+        }
+        QCOMPARE(rows(svc, "select V from HLOG"), refused ? QStringList() : QStringList{expected});
+
+        // The SQL calculation after an add: the record's Note takes V.
+        reply = add(QStringLiteral("C"));
+        if (refused)
+            QVERIFY2(said(reply), qPrintable(reply->Message));
+        else
+            QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
+        QCOMPARE(rows(svc, "select Note from Orders where CUSTOMER='C'"),
+                 refused ? QStringList() : QStringList{expected});
+
+        // The numbering rule of an add: the number is V.
+        reply = add(QStringLiteral("N"));
+        if (refused)
+            QVERIFY2(said(reply), qPrintable(reply->Message));
+        else
+            QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
+        QCOMPARE(rows(svc, "select ORDERNO from Orders where CUSTOMER='N'"),
+                 refused ? QStringList() : QStringList{expected});
+
+        // A button's statement with its values beside it.
+        QVERIFY(exec(svc, "delete from HLOG"));
+        CSendData button;
+        button.Command = REQ_EXECUTE_SQL;
+        button.Sql = insert;
+        button.Contents = contents({{"NOTE", value}});
+        reply = run(svc, button);
+        if (refused)
+            QVERIFY2(said(reply), qPrintable(reply->Message));
+        else
+            QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
+        QCOMPARE(rows(svc, "select V from HLOG"), refused ? QStringList() : QStringList{expected});
+
+        // A query whose values travel beside it, paged by the engine and by itself.
+        for (const QString &sql : {QStringLiteral("select ") + list,
+                                   QStringLiteral("select * from (select %1) T WhereFilter() OrderFilter(V) "
+                                                  "LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()")
+                                       .arg(list)}) {
+            CSendData query;
+            query.Command = REQ_QUERY;
+            query.Sql = sql;
+            query.Contents = contents({{"NOTE", value}});
+            query.PageSize = 10;
+            query.PageIndex = 1;
+            if (sql.contains(QLatin1String("WhereFilter()")))
+                query.Filter = QStringLiteral("1=1");
+            reply = run(svc, query);
+            if (refused) {
+                QVERIFY2(reply->Status == 0 && reply->Message.contains(QStringLiteral("参数?NOTE")),
+                         qPrintable(reply->Message));
+                continue;
+            }
+            QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
+            QCOMPARE(elementTexts(reply->DataXml, QStringLiteral("V")), QStringList{expected});
+        }
+        QCOMPARE(designRights(svc), rights);
+        QCOMPARE(rows(svc, "select count(*) from UserList where TheOption='0wned'"), QStringList{"0"});
     }
 
     // A save sends only the fields the user changed, yet every name that names a field of the

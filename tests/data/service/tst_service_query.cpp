@@ -655,7 +655,8 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, oneTransaction);
-        QCOMPARE(RunsAsOneTransaction(text), oneTransaction);
+        QCOMPARE(RunsAsOneTransaction(text, adodb::Engine::Sqlite), oneTransaction);
+        QCOMPARE(RunsAsOneTransaction(text, adodb::Engine::Postgres), oneTransaction);
     }
 
     // A text of several statements leaves nothing behind when one fails; one that vacuums runs
