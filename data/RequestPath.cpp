@@ -19,6 +19,7 @@
 #include "foundation/WindowMessages.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <optional>
 
@@ -139,9 +140,9 @@ void deliverReply(const QPointer<QObject> &window, std::unique_ptr<CGetData> rep
 
 // Held while the client logs in again, so that requests whose session ended together make one
 // new session.
-std::mutex &reloginLock()
+std::timed_mutex &reloginLock()
 {
-    static std::mutex lock;
+    static std::timed_mutex lock;
     return lock;
 }
 
@@ -169,7 +170,12 @@ bool loginAgain(const ServerRoad &road, const RequestAbort &abort)
 // has done so since. True when a session is there to send the request in.
 bool renewSession(int expiredToken, const ServerRoad &road, const RequestAbort &abort)
 {
-    std::lock_guard<std::mutex> locker(reloginLock());
+    // Another request's re-login may wait long for a frozen server: this one's abort still ends
+    // its own wait for it.
+    std::unique_lock<std::timed_mutex> locker(reloginLock(), std::defer_lock);
+    while (!locker.try_lock_for(std::chrono::milliseconds(50)))
+        if (abort.IsAborted())
+            return false;
     if (sessionToken() != expiredToken && sessionToken() > 0)
         return true;
     return loginAgain(road, abort);

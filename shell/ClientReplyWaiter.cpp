@@ -14,8 +14,9 @@ bool ClientReplyWaiter::Wait(PendingExchange &exchange)
     exchange.OnFinished([&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
     if (!exchange.IsFinished()) {
         ReplyWaitWindow window(QApplication::activeWindow(), exchange.ReplyWaitMs());
-        const InputBlocker blocker(&window);
+        InputBlocker blocker(&window);
         QObject::connect(&window, &ReplyWaitWindow::cancelled, &loop, &QEventLoop::quit);
+        QObject::connect(&blocker, &InputBlocker::escapePressed, &window, &ReplyWaitWindow::reject);
         QTimer::singleShot(kShowAfterMs, &window, [&window] { window.show(); });
         QApplication::setOverrideCursor(Qt::BusyCursor);
         loop.exec();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -74,5 +75,11 @@ bool InputBlocker::belongsToAllowed(QObject *object) const
 
 bool InputBlocker::eventFilter(QObject *watched, QEvent *event)
 {
-    return innermost == this && isUserInput(*event) && !belongsToAllowed(watched);
+    if (innermost != this || !isUserInput(*event) || belongsToAllowed(watched))
+        return false;
+    // Dropped where it arrives first (the window, or a widget it is sent to directly): one signal
+    // per press.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+        emit escapePressed();
+    return true;
 }

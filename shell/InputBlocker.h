@@ -16,6 +16,11 @@ public:
     explicit InputBlocker(QWidget *allowed);
     ~InputBlocker() override;
 
+signals:
+    // Esc was pressed for another window (it was dropped): the allowed window may take it as its
+    // own, as that window does not take the focus.
+    void escapePressed();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -16,7 +16,10 @@ ReplyWaitWindow::ReplyWaitWindow(QWidget *parent, int replyWaitMs)
 {
     setObjectName(QStringLiteral("ReplyWait"));
     setWindowTitle(QStringLiteral("等待服务器"));
-    setWindowModality(Qt::ApplicationModal);
+    // Shown without taking the focus: the window that waits keeps it, so that no control loses it
+    // (and acts on that) because of the wait. The wait takes no other input meanwhile.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("1000"));
     auto *cancel = new QPushButton(QStringLiteral("取消"), this);

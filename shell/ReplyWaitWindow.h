@@ -1,7 +1,8 @@
 #pragma once
 // The small window of a request the server works on: it says how long the program has waited for
 // the reply and how long it waits at most, and its "取消" button (object name "2"; also Esc and the
-// close box) ends the wait. It is shown by ClientReplyWaiter once a reply is not there at once.
+// close box) ends the wait. It is shown by ClientReplyWaiter once a reply is not there at once,
+// without taking the focus from the window that waits.
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -18,11 +19,12 @@ public:
     // The text shown now (tests, the picture in docs/).
     QString Text() const;
 
+public slots:
+    // Ends the wait (取消, Esc, the close box).
+    void reject() override;
+
 signals:
     void cancelled();
-
-protected:
-    void reject() override;
 
 private:
     void showWaited();
