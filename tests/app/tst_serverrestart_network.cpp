@@ -21,6 +21,7 @@
 #include "shell/CMainProgressStatus.h"
 #include "shell/CSplitterTabWnd.h"
 #include "tests/app/ClientRoad.h"
+#include "tests/app/NotesCard.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -72,19 +73,6 @@ std::unique_ptr<CDlgFile1> gridsWindow(const QString &engine)
         grid->Int5 = 20;
         root->Children.push_back(std::move(grid));
     }
-    return root;
-}
-
-// "卡片": a data tab on the first record of Notes, with its memo.
-std::unique_ptr<CDlgFile1> cardWindow()
-{
-    auto root = design::Window(QStringLiteral("卡片"), 400, 200);
-    root->Str3 = QStringLiteral("select * from Notes where ID=1");
-    root->Str4 = QStringLiteral("Notes");
-    root->Str5 = QStringLiteral("ID");
-    auto memo = design::Control(3, QStringLiteral("MEMO"), QRect(80, 10, 200, 22));
-    memo->Ext2 = 1;
-    root->Children.push_back(std::move(memo));
     return root;
 }
 
@@ -218,17 +206,15 @@ private slots:
             QString output;
             QVERIFY2(ServerProcess::init(system->connection, system->home.path(), &output), qPrintable(output));
             const QString seeded = clientroad::SeedDatabase(system->localConnection(), {
-                .statements = {
+                .statements = notescard::Statements() + QStringList{
                     QStringLiteral("create table hits(tag varchar(40))"),
-                    QStringLiteral("create table Notes(ID int primary key, MEMO varchar(40))"),
-                    QStringLiteral("insert into Notes(ID, MEMO) values(1, 'first')"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'目录',0,0)"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'六表',2,0)"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'卡片',2,0)"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(4,1,'空白',2,0)"),
                 },
                 .granted = {1, kGridsNode, kCardNode, kBlankNode},
-                .designs = {{kGridsNode, gridsWindow(engine)}, {kCardNode, cardWindow()},
+                .designs = {{kGridsNode, gridsWindow(engine)}, {kCardNode, notescard::Window()},
                             {kBlankNode, design::Window(QStringLiteral("空白"), 300, 200)}},
             });
             QVERIFY2(seeded.isEmpty(), qPrintable(seeded));

@@ -12,7 +12,6 @@
 #include "controls/CEditCh.h"
 #include "data/CDbConnection.h"
 #include "data/RequestPath.h"
-#include "data/SocketIo.h"
 #include "data/TcpTransport.h"
 #include "foundation/MessageType.h"
 #include "foundation/Session.h"
@@ -27,10 +26,12 @@
 #include "shell/CSplitterTabWnd.h"
 #include "shell/ReplyWaitWindow.h"
 #include "tests/app/ClientRoad.h"
+#include "tests/app/NotesCard.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 #include "tests/net/NetClient.h"
+#include "tests/net/ScriptedPeer.h"
 #include "tests/net/ServerProcess.h"
 
 #include <QElapsedTimer>
@@ -41,8 +42,6 @@
 #include <QTreeWidget>
 
 #include <csignal>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
 
 namespace {
@@ -55,30 +54,6 @@ constexpr int kCardNode = 2;
 constexpr int kPopupNode = 3;
 const QString kSucceeded = QStringLiteral("请求数据成功");
 
-// A port that takes connections and never answers: the kernel completes each connection into
-// the listener's backlog, and nobody reads.
-class SilentServer {
-public:
-    SilentServer()
-    {
-        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::listen(m_socket, 16);
-        socklen_t length = sizeof address;
-        ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~SilentServer() { CloseSocket(m_socket); }
-    quint16 port() const { return m_port; }
-
-private:
-    int m_socket = -1;
-    quint16 m_port = 0;
-};
-
 // The wait's window while it is shown; null otherwise.
 ReplyWaitWindow *shownWaitWindow()
 {
@@ -86,19 +61,6 @@ ReplyWaitWindow *shownWaitWindow()
         if (auto *window = qobject_cast<ReplyWaitWindow *>(widget); window && window->isVisible())
             return window;
     return nullptr;
-}
-
-// "卡片": a data tab on the first record of Notes, with its memo and a save button.
-std::unique_ptr<CDlgFile1> cardWindow()
-{
-    auto root = design::Window(QStringLiteral("卡片"), 400, 200);
-    root->Str3 = QStringLiteral("select * from Notes where ID=1");
-    root->Str4 = QStringLiteral("Notes");
-    root->Str5 = QStringLiteral("ID");
-    auto memo = design::Control(3, QStringLiteral("MEMO"), QRect(80, 10, 200, 22));
-    memo->Ext2 = 1;
-    root->Children.push_back(std::move(memo));
-    return root;
 }
 
 } // namespace
@@ -124,40 +86,11 @@ class TestServerWaitsNetwork : public QObject {
 
     void signalServer(int signal) { ::kill(pid_t(server.pid()), signal); }
 
-    // What 高级查询 showed after a statement.
-    struct SqlRun {
-        QString status;
-        QString text;
-        int rows = -1;
-        qint64 elapsedMs = 0;
-    };
-    // Runs the statement with "执行SQL"; during runs with the window and its widgets while the
-    // request is under way (from a timer of the wait, or a thread), after it returns.
-    SqlRun runInSqlWindow(const QString &sql, const std::function<void(QWidget *, QPushButton *, QPlainTextEdit *)> &during)
+    using SqlRun = clientroad::SqlRun;
+    SqlRun runInSqlWindow(const QString &sql,
+                          const std::function<void(QWidget *, QPushButton *, QPlainTextEdit *)> &during)
     {
-        SqlRun run;
-        prompt->dialogs.enqueue([&](QObject *object) {
-            auto *window = qobject_cast<CSqlWindow *>(object);
-            if (!window)
-                return 0;
-            auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("1010"));
-            auto *button = window->findChild<QPushButton *>(QStringLiteral("1001"));
-            text->setPlainText(sql);
-            if (during)
-                during(window, button, text);
-            QElapsedTimer timer;
-            timer.start();
-            button->click();
-            run.elapsedMs = timer.elapsed();
-            // Input that the program kept while it waited would be taken now.
-            QCoreApplication::sendPostedEvents();
-            run.status = frame->ProgressStatus()->Text();
-            run.text = text->toPlainText();
-            run.rows = window->findChild<QTreeWidget *>(QStringLiteral("1000"))->topLevelItemCount();
-            return 0;
-        });
-        clientroad::PressToolbarButton(frame, CMainFrame::ID_SQL_WINDOW);
-        return run;
+        return clientroad::RunSqlStatement(frame, *prompt, sql, during);
     }
 
 private slots:
@@ -169,16 +102,14 @@ private slots:
         popup->Children.push_back(design::Label(QStringLiteral("L1"), QRect(10, 10, 100, 20), QStringLiteral("弹出窗口")));
         const QString seeded =
             clientroad::SeedDatabase(clientroad::JetConnection(serverHome.file(QStringLiteral("srv.dvi"))), {
-                .statements = {
+                .statements = notescard::Statements() + QStringList{
                     QStringLiteral("create table hits(tag varchar(40))"),
-                    QStringLiteral("create table Notes(ID int primary key, MEMO varchar(40))"),
-                    QStringLiteral("insert into Notes(ID, MEMO) values(1, 'first')"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'目录',0,0)"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'卡片',2,0)"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'弹出',2,1)"),
                 },
                 .granted = {kFolder, kCardNode, kPopupNode},
-                .designs = {{kCardNode, cardWindow()}, {kPopupNode, std::move(popup)}},
+                .designs = {{kCardNode, notescard::Window()}, {kPopupNode, std::move(popup)}},
             });
         QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         server.setLogFile(serverHome.file(QStringLiteral("server.log")));
@@ -201,25 +132,36 @@ private slots:
     }
 
     // The server is frozen (SIGSTOP): the wait's window shows with the time waited and its
-    // "取消", which ends the wait at once with one outcome ("已取消等待", no box), also after the
-    // server resumes.
+    // "取消", which (as Esc in the window that waits) ends the wait at once with one outcome
+    // ("已取消等待", no box), also after the server resumes.
+    void frozenServerWaitCanBeCancelled_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("取消") << false;
+        QTest::newRow("Esc") << true;
+    }
+
     void frozenServerWaitCanBeCancelled()
     {
+        QFETCH(bool, escape);
         signalServer(SIGSTOP);
         QString shownText;
         qint64 cancelledAfterMs = -1;
         QElapsedTimer sinceCancel;
-        const SqlRun run = runInSqlWindow(QStringLiteral("select 'hung' as hung"), [&](QWidget *, QPushButton *, QPlainTextEdit *) {
+        const SqlRun run = runInSqlWindow(QStringLiteral("select 'hung' as hung"), [&](QWidget *, QPushButton *, QPlainTextEdit *text) {
             // Runs while the request waits.
-            QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&, text] {
                 if (!QTest::qWaitFor([] { return shownWaitWindow() != nullptr; }, 30000))
                     return;
                 ReplyWaitWindow *window = shownWaitWindow();
                 shownText = window->Text();
-                if (!clientroad::SaveScreenshot(window, QStringLiteral("reply-wait.png"), 300))
+                if (!escape && !clientroad::SaveScreenshot(window, QStringLiteral("reply-wait.png"), 300))
                     qWarning("the picture of the wait was not saved");
                 sinceCancel.start();
-                QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("2")), Qt::LeftButton);
+                if (escape)
+                    QTest::keyClick(text, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("2")), Qt::LeftButton);
             });
         });
         if (sinceCancel.isValid())
@@ -278,7 +220,8 @@ private slots:
     // box turns up later.
     void loginToASilentServer()
     {
-        SilentServer silent;
+        // Takes each connection and its request, and never answers.
+        ScriptedPeer silent(&ScriptedPeer::AwaitClientClose);
         g_nPort = silent.port();
         QString settingsTitle;
         qint64 settingsAfterMs = -1;

@@ -165,14 +165,21 @@ class TestServerRobustness : public QObject {
     // The server of the engine the test function runs on.
     ServerProcess &server() { return *m_current; }
 
+    // What the server sends back on a connection of its own for the bytes until it closes it
+    // (within the time); empty when the client could not send them.
+    QByteArray answerTo(const QByteArray &bytes, int timeoutMs, bool *closed)
+    {
+        RawClient client(server().port());
+        if (!client.isConnected() || !client.send(bytes))
+            return QByteArray();
+        return client.readUntilClosed(timeoutMs, closed);
+    }
+
     // One whole exchange; null when the connection closed without a reply.
     std::unique_ptr<CGetData> exchange(const CSendData &request)
     {
-        RawClient client(server().port());
-        if (!client.isConnected() || !client.send(requestFrame(request)))
-            return nullptr;
         bool closed = false;
-        return fuzz::ReplyOf(client.readUntilClosed(5000, &closed));
+        return fuzz::ReplyOf(answerTo(requestFrame(request), 5000, &closed));
     }
 
     // The server still answers an ordinary request at once.
@@ -234,11 +241,8 @@ private slots:
     {
         ENGINE_INDEPENDENT();
         QFETCH(QByteArray, bytes);
-        RawClient client(server().port());
-        QVERIFY(client.isConnected());
-        QVERIFY(client.send(bytes));
         bool closed = false;
-        const QByteArray reply = client.readUntilClosed(kReadTimeoutMs / 2, &closed);
+        const QByteArray reply = answerTo(bytes, kReadTimeoutMs / 2, &closed);
         QVERIFY(closed);
         QCOMPARE(reply.size(), 0);
         verifyServing();
@@ -259,11 +263,8 @@ private slots:
     {
         ENGINE_INDEPENDENT();
         QFETCH(QByteArray, bytes);
-        RawClient client(server().port());
-        QVERIFY(client.isConnected());
-        QVERIFY(client.send(bytes));
         bool closed = false;
-        const std::unique_ptr<CGetData> reply = fuzz::ReplyOf(client.readUntilClosed(kReadTimeoutMs, &closed));
+        const std::unique_ptr<CGetData> reply = fuzz::ReplyOf(answerTo(bytes, kReadTimeoutMs, &closed));
         QVERIFY(closed);
         QVERIFY(reply);
         QCOMPARE(reply->Status, int(REPLY_FAILED));
