@@ -41,7 +41,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -195,15 +197,20 @@ private slots:
             const QPointF at(4, 4);
             const QPointF global = button->mapToGlobal(at);
             const QPointingDevice *mouse = QPointingDevice::primaryPointingDevice();
-            user = std::thread([this, button, text, at, global, mouse] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            // The interface thread runs this once it turns an event loop while the request is
+            // under way (before the fix only after the request had ended).
+            auto turning = std::make_shared<std::atomic<bool>>(false);
+            QMetaObject::invokeMethod(qApp, [turning] { *turning = true; }, Qt::QueuedConnection);
+            user = std::thread([this, button, text, at, global, mouse, turning] {
+                while (!*turning)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
                                                                    Qt::LeftButton, Qt::NoModifier, mouse));
                 QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
                                                                    Qt::NoButton, Qt::NoModifier, mouse));
                 QCoreApplication::postEvent(text, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
                 QCoreApplication::postEvent(text, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
-                std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+                // The reply ends the wait by an event posted after these, so the wait takes them.
                 signalServer(SIGCONT);
             });
         });
