@@ -37,6 +37,8 @@ struct LoginWorkerContext {
     QPointer<CLogin> dialog;
     CMainFrame *frame = nullptr;
     CDataGateway *gateway = nullptr;
+    // Ends the worker's exchange with the server when the window goes.
+    RequestAbort abort;
 };
 
 namespace {
@@ -129,11 +131,14 @@ CLogin::CLogin(CMainFrame *frame, QWidget *parent)
 CLogin::~CLogin()
 {
     // A worker still running uses the frame's gateway and calls back into this window: cut it
-    // off from the window, then join it, answering its calls to the interface thread meanwhile.
+    // off from the window, end its wait for the server, then join it, answering its calls to the
+    // interface thread meanwhile.
     if (startupTextTargets().loginWindow == this)
         startupTextTargets().loginWindow = nullptr;
-    if (m_context)
+    if (m_context) {
         m_context->dialog = nullptr;
+        m_context->abort.Abort();
+    }
     m_workers.Join();
 }
 
@@ -237,15 +242,43 @@ bool CLogin::ListUsersNeedsRetry(int status)
     return status >= 3;
 }
 
+QString CLogin::NoAnswerText(const QString &reason)
+{
+    return QStringLiteral("连接成功但服务器没有应答(%1),请查看链接设置是否正确").arg(reason);
+}
+
+namespace {
+
+// REQ_LIST_USERS, the connection test: waits kConnectionTestMs at most (no longer than the
+// gateway's wait), ended early when the window goes.
+ExchangeEnd listUsers(const std::shared_ptr<LoginWorkerContext> &context, CGetData *reply)
+{
+    CSendData request;
+    request.Command = REQ_LIST_USERS;
+    const int waitMs = context->gateway ? qMin(CLogin::kConnectionTestMs, context->gateway->ReplyWaitMs())
+                                        : CLogin::kConnectionTestMs;
+    return SendRequestWithin(*reply, request, waitMs, context->abort);
+}
+
+} // namespace
+
 void CLogin::ListUsersThread(std::shared_ptr<LoginWorkerContext> context)
 {
     showStatus(context, QStringLiteral("正在连接服务器"));
-    CSendData request;
-    request.Command = REQ_LIST_USERS;
     CGetData reply;
-    if (!SendRequest(reply, request)) {
+    switch (listUsers(context, &reply)) {
+    case ExchangeEnd::Cancelled:
+        return; // the window has gone
+    case ExchangeEnd::Unreachable:
+        showStatus(context, ListUsersStatusText(REPLY_CONNECT_FAILED));
         AskServerAndRetry(context, QStringLiteral("连接失败,请查看链接设置是否正确"));
-    } else {
+        break;
+    case ExchangeEnd::Failed:
+        // The server took the connection and gave no reply (it is frozen, or it is no server).
+        showStatus(context, reply.Message);
+        AskServerAndRetry(context, NoAnswerText(reply.Message));
+        break;
+    case ExchangeEnd::Replied: {
         const QString text = ListUsersStatusText(reply.Status);
         if (reply.Status == 1)
             CallOnInterfaceThread([&] {
@@ -255,6 +288,8 @@ void CLogin::ListUsersThread(std::shared_ptr<LoginWorkerContext> context)
         showStatus(context, text);
         if (ListUsersNeedsRetry(reply.Status))
             AskServerAndRetry(context, text);
+        break;
+    }
     }
     CallOnInterfaceThread([&] {
         if (context->dialog)
@@ -287,10 +322,11 @@ void CLogin::AskServerAndRetry(const std::shared_ptr<LoginWorkerContext> &contex
     });
     if (!accepted)
         return;
-    CSendData request;
-    request.Command = REQ_LIST_USERS;
     CGetData reply;
-    if (!SendRequest(reply, request)) {
+    const ExchangeEnd end = listUsers(context, &reply);
+    if (end == ExchangeEnd::Cancelled)
+        return;
+    if (end != ExchangeEnd::Replied) {
         endProgram(context);
         return;
     }
@@ -368,7 +404,9 @@ void CLogin::OnOK()
     request.CtrlName = userName;
     request.KeyValue = digest;
     CGetData reply;
-    if (!SendRequest(reply, request))
+    // A request that failed on its way (the server could not be reached, did not answer, the
+    // wait was cancelled) has been reported by the request path: it is no wrong password.
+    if (!SendRequest(reply, request) || ReplyFailureShown(reply))
         return;
     switch (reply.Status) {
     case LOGIN_BAD_PASSWORD:
@@ -400,6 +438,7 @@ void CLogin::OnOK()
 bool CLogin::ParseLoginReply(const CGetData &reply)
 {
     ApplyLoginReply(reply, m_pFrame);
+    TakeRequestShare(reply);
     // The keep-alive timer lives on the main window, which the view records only after the
     // login; record it now so the timer starts with the session.
     if (m_pFrame && !g_hMainWnd)
@@ -433,6 +472,9 @@ void CLogin::ShowWideStatus(const QString &text)
 
 void CLogin::OnCancel()
 {
+    // The connection test under way ends now, not when the server answers.
+    if (m_context)
+        m_context->abort.Abort();
     QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
     done(QDialog::Rejected);
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The login window: a splash picture with the user and password boxes. While it is open a worker
 // thread settles and opens the database connection and then lists the user names (in the
-// network setting that first request is the connection test; a failure opens the server
-// settings). OK sends the login with the password digest and stores the session values.
-// The worker never touches a widget: each widget action runs on the interface thread.
+// network setting that first request is the connection test: a server that cannot be reached or
+// does not answer within kConnectionTestMs opens the server settings with the reason). OK sends
+// the login with the password digest and stores the session values. Leaving ends the worker's
+// exchange at once. The worker never touches a widget: each widget action runs on the interface
+// thread.
 #include "platform/WinTypes.h"
 #include "platform/WorkerThreads.h"
 
@@ -41,6 +43,9 @@ public:
     // Size of dialog template 164 (195 x 111 dialog units) in pixels.
     static constexpr int kTemplateWidth = 293;
     static constexpr int kTemplateHeight = 181;
+    // How long the connection test waits for the server's user list: a server that takes longer
+    // for so small a reply is as good as none for logging in.
+    static constexpr int kConnectionTestMs = 10000;
 
     // frame: the main frame whose gateway, login-window record and session members the login
     // uses; may be null (then the request path's gateway is used and no frame values are kept).
@@ -71,6 +76,9 @@ public:
     // server settings.
     static QString ListUsersStatusText(int status);
     static bool ListUsersNeedsRetry(int status);
+    // The title of the server settings opened when the server took the connection but did not
+    // answer (reason: the failed step's text).
+    static QString NoAnswerText(const QString &reason);
 
 
 protected:

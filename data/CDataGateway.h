@@ -4,8 +4,11 @@
 // at start-up and after a restore, recognises the engine, brings an older "SQL Server" system
 // database up to the current columns, keys and defaults, and marks in the stored window designs
 // which controls have triggers and SQL calculations. It also carries what the request path needs
-// for the requests it sends to the application server instead (the wait for their replies).
+// for the requests it sends to the application server instead (the wait for their replies, how
+// the interface thread waits for them, how many may be under way at once).
 #include "data/CLocalDataService.h"
+#include "data/RequestGate.h"
+#include "data/RequestSlots.h"
 #include "foundation/Settings.h"
 
 #include <QString>
@@ -13,6 +16,7 @@
 #include <functional>
 
 class CDlgFile1;
+class ReplyWaiter;
 
 class CDataGateway {
 public:
@@ -50,6 +54,12 @@ public:
     // time the server may work on it (BaseSet ReplyWaitSeconds, read at start-up).
     int ReplyWaitMs() const { return m_replyWaitMs; }
     void SetReplyWaitMs(int ms) { m_replyWaitMs = ms; }
+    // How the interface thread waits for a reply of the server (the client's window with its
+    // cancel button); null: it simply waits. Not owned.
+    ReplyWaiter *Waiter() const { return m_waiter; }
+    void SetWaiter(ReplyWaiter *waiter) { m_waiter = waiter; }
+    // The requests of the session under way at the server at once (limited to its share).
+    RequestSlots &ServerSlots() { return m_serverSlots; }
 
 private:
     void markRuleFlags(const QString &select, int trigger);
@@ -57,6 +67,8 @@ private:
 
     CLocalDataService m_service;
     int m_replyWaitMs = kDefaultReplyWaitSeconds * 1000;
+    ReplyWaiter *m_waiter = nullptr;
+    RequestSlots m_serverSlots{kDefaultRequestShare};
 };
 
 // 1 when the record or a record below it is named name (the first such record in depth-first

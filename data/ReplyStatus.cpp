@@ -14,8 +14,33 @@ QString ReplyStatusText(int status)
     return QString::fromUtf16(texts[status]);
 }
 
-QString ReplyOverLimitText(qint64 limitBytes)
+namespace {
+
+qint64 mebibytesUp(qint64 bytes)
 {
     constexpr qint64 kMiB = 1024 * 1024;
-    return QStringLiteral("返回的数据超过%1MB的上限,请缩小查询范围").arg((limitBytes + kMiB - 1) / kMiB);
+    return (bytes + kMiB - 1) / kMiB;
+}
+
+} // namespace
+
+QString ReplyOverLimitText(qint64 limitBytes)
+{
+    return QStringLiteral("返回的数据超过%1MB的上限,请缩小查询范围").arg(mebibytesUp(limitBytes));
+}
+
+QString RequestOverLimitText(qint64 limitBytes)
+{
+    return QStringLiteral("请求的数据超过%1MB的上限,服务器没有接收(上传的文件不能超过这个大小)")
+        .arg(mebibytesUp(limitBytes));
+}
+
+QString ServerStoppingText()
+{
+    return QStringLiteral("服务器正在停止,请求被中止,它所做的修改已撤销,请稍后再试");
+}
+
+QString ServerStoppedBeforeText()
+{
+    return QStringLiteral("服务器正在停止,请求没有执行,请稍后再试");
 }

@@ -25,6 +25,13 @@ QString ReplyStatusText(int status);
 // The reason a reply larger than the limit is refused, on either side: the limit in MiB (rounded
 // up). The size that counts is the reply's archive before compression.
 QString ReplyOverLimitText(qint64 limitBytes);
+// The reason the server refuses a request larger than its limit (--max-request): the limit in
+// MiB (rounded up).
+QString RequestOverLimitText(qint64 limitBytes);
+// The reason a request fails whose statement the server's stop cancelled.
+QString ServerStoppingText();
+// The reason a request that the server's stop left unstarted is not run.
+QString ServerStoppedBeforeText();
 
 enum ConnectionState : int {
     CONN_LOST = 0,    // no connection could be opened; the reconnect thread runs

@@ -22,6 +22,16 @@ bool NeedsSessionToken(int code)
     return code != REQ_LIST_USERS && code != REQ_LOGIN && code != REQ_RELOGIN;
 }
 
+bool CountsAgainstShare(int code)
+{
+    return NeedsSessionToken(code) && code != REQ_KEEP_ALIVE && code != REQ_LOGOUT;
+}
+
+int SessionShareOf(int threads)
+{
+    return qMax(1, threads / 2);
+}
+
 bool NeedsDesignRight(int code)
 {
     switch (code) {

@@ -10,6 +10,17 @@ struct SessionContext;
 
 // Every code but the user list, the login and the re-login needs a live session token.
 bool NeedsSessionToken(int code);
+// Whether a request counts against its session's share of the server's threads: the session's
+// requests that run in the database (not the keep-alive and the logout, answered at once). The
+// server queues those beyond the share; the client sends no more of them at once.
+bool CountsAgainstShare(int code);
+// How many requests of one session a server with that many threads runs at once: half of them,
+// at least one, so that one session never holds every thread.
+int SessionShareOf(int threads);
+// The login reply's item (in TotalsXml) that tells the client its share.
+inline const QString kRequestShareKey = QStringLiteral("REQUESTSHARE");
+// The share a client keeps to when the server does not say (a server with its default 8 threads).
+inline constexpr int kDefaultRequestShare = 4;
 // The administration codes: departments, users and rights, design tables, design slots, data
 // clearing, report heights. A password change needs the design right only for another user's
 // password; two design-table writes that every user's windows make are let through in a limited

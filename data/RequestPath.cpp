@@ -2,8 +2,12 @@
 
 #include "data/CDataGateway.h"
 #include "data/KeepAliveTimer.h"
+#include "data/KeyValueItems.h"
 #include "data/NoDesignRightAccess.h"
+#include "data/PendingExchange.h"
+#include "data/ReplyWaiter.h"
 #include "data/RequestCode.h"
+#include "data/RequestGate.h"
 #include "data/SessionContext.h"
 #include "data/TcpTransport.h"
 #include "platform/InterfaceThread.h"
@@ -15,7 +19,9 @@
 #include "foundation/WindowMessages.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -72,21 +78,41 @@ void stopKeepAliveTimer()
     WithMainWindowQueued([](QObject *main) { KeepAliveTimer::Kill(main); });
 }
 
-// The wait for the server's replies that the gateway carries; the default without a gateway.
-int replyWaitMs(CDataGateway *target)
+// What a request to the server goes with: the wait for its reply, and the slots of the session
+// under way at once (none: not limited, for a thread that must not wait for a slot).
+struct ServerRoad {
+    int replyWaitMs = kDefaultReplyWaitSeconds * 1000;
+    RequestSlots *sessionSlots = nullptr;
+};
+
+ServerRoad serverRoad(CDataGateway *target, bool limited)
 {
-    return target ? target->ReplyWaitMs() : kDefaultReplyWaitSeconds * 1000;
+    ServerRoad road;
+    if (target) {
+        road.replyWaitMs = target->ReplyWaitMs();
+        if (limited)
+            road.sessionSlots = &target->ServerSlots();
+    }
+    return road;
 }
 
-// A posted request for which no connection opened is answered as while the connection is lost:
-// with an empty reply (status 0, no message); the status bar keeps "与服务器通信中断".
-void answerUnsent(const QPointer<QObject> &window, int tag)
+// The failed reply of a request for which no connection to the server opened.
+std::unique_ptr<CGetData> unreachableReply()
 {
-    platform::CallOnInterfaceThread([&] {
-        CGetData empty;
-        if (window)
-            SendMessage(window, WM_SOCKETRET, WPARAM(tag), LPARAM(&empty));
-    });
+    auto reply = std::make_unique<CGetData>();
+    reply->Status = REPLY_FAILED;
+    reply->Message = UnreachableText();
+    return reply;
+}
+
+// The reply of an exchange whose wait was ended before the server's reply.
+std::unique_ptr<CGetData> cancelledReply(int *failure)
+{
+    *failure = kExchangeCancelled;
+    auto reply = std::make_unique<CGetData>();
+    reply->Status = REPLY_FAILED;
+    reply->Message = ExchangeFailureText(kExchangeCancelled);
+    return reply;
 }
 
 // The window is a pointer of the interface thread: it is looked at there only, where its
@@ -114,14 +140,14 @@ void deliverReply(const QPointer<QObject> &window, std::unique_ptr<CGetData> rep
 
 // Held while the client logs in again, so that requests whose session ended together make one
 // new session.
-std::mutex &reloginLock()
+std::timed_mutex &reloginLock()
 {
-    static std::mutex lock;
+    static std::timed_mutex lock;
     return lock;
 }
 
 // Logs in again with the stored name and digest, without a box; true with the new token stored.
-bool loginAgain(int replyWaitMs)
+bool loginAgain(const ServerRoad &road, const RequestAbort &abort)
 {
     if (!hasStoredLogin())
         return false;
@@ -131,22 +157,28 @@ bool loginAgain(int replyWaitMs)
     request.CtrlName = login.UserName;
     request.KeyValue = login.PasswordDigest;
     request.Token = sessionToken();
-    const std::unique_ptr<CGetData> reply = ServerRequest(request, replyWaitMs);
+    const std::unique_ptr<CGetData> reply = ServerRequest(request, road.replyWaitMs, &abort);
     if (!reply || reply->Status != REPLY_OK)
         return false;
     setSessionToken(reply->Token);
+    TakeRequestShare(*reply);
     g_nConnectionState = CONN_OK;
     return true;
 }
 
 // The server ended the session a request was sent with: logs in again, unless another request
 // has done so since. True when a session is there to send the request in.
-bool renewSession(int expiredToken, int replyWaitMs)
+bool renewSession(int expiredToken, const ServerRoad &road, const RequestAbort &abort)
 {
-    std::lock_guard<std::mutex> locker(reloginLock());
+    // Another request's re-login may wait long for a frozen server: this one's abort still ends
+    // its own wait for it.
+    std::unique_lock<std::timed_mutex> locker(reloginLock(), std::defer_lock);
+    while (!locker.try_lock_for(std::chrono::milliseconds(50)))
+        if (abort.IsAborted())
+            return false;
     if (sessionToken() != expiredToken && sessionToken() > 0)
         return true;
-    return loginAgain(replyWaitMs);
+    return loginAgain(road, abort);
 }
 
 // Requests of the session itself, which are not sent again in a new one.
@@ -156,32 +188,77 @@ bool isSessionCode(int code)
         || code == REQ_KEEP_ALIVE;
 }
 
-// One exchange with the server for a request of the session. The server refuses a request whose
+// One exchange with the server for a request of the session, once the session may send it (it
+// has fewer requests under way than the server runs for it). The server refuses a request whose
 // session ended (--session-timeout, a restart, the user's rights changed) before it runs any of
 // it: the client logs in again and sends the request once more; a keep-alive only logs in again.
 // When that cannot be done the reply fails with the reason: a user's request is never dropped.
-std::unique_ptr<CGetData> sessionRequest(CSendData &request, int replyWaitMs)
+// Null when no connection opened; *failure as RequestRoundTrip gives it.
+std::unique_ptr<CGetData> sessionRequest(CSendData &request, const ServerRoad &road, const RequestAbort &abort,
+                                         int *failure)
 {
-    std::unique_ptr<CGetData> reply = ServerRequest(request, replyWaitMs);
+    RequestSlots *turns = CountsAgainstShare(request.Command) ? road.sessionSlots : nullptr;
+    std::optional<RequestSlots::Held> slot(std::in_place, turns, abort);
+    if (slot->Aborted())
+        return cancelledReply(failure);
+    std::unique_ptr<CGetData> reply = ServerRequest(request, road.replyWaitMs, &abort, failure);
     if (!reply || reply->Status != REPLY_TOKEN_EXPIRED
         || (isSessionCode(request.Command) && request.Command != REQ_KEEP_ALIVE))
         return reply;
+    // The new session may have another share (a server started again with other threads): the
+    // request takes its turn again under it.
+    slot.reset();
     showStatus(ReplyStatusText(REPLY_TOKEN_EXPIRED));
-    const bool renewed = renewSession(request.Token, replyWaitMs);
+    const bool renewed = renewSession(request.Token, road, abort);
     if (renewed && request.Command == REQ_KEEP_ALIVE) {
         reply->Status = REPLY_OK;
         return reply;
     }
     if (renewed) {
+        slot.emplace(turns, abort);
+        if (slot->Aborted())
+            return cancelledReply(failure);
         request.Token = sessionToken();
-        reply = ServerRequest(request, replyWaitMs);
+        reply = ServerRequest(request, road.replyWaitMs, &abort, failure);
         if (!reply || reply->Status != REPLY_TOKEN_EXPIRED)
             return reply;
     }
+    if (abort.IsAborted())
+        return cancelledReply(failure);
     auto failed = std::make_unique<CGetData>();
     failed->Status = REPLY_FAILED;
     failed->Message = SessionEndedText();
     return failed;
+}
+
+// A request of the session to the server, from the caller's thread. The interface thread of the
+// client does not block: a worker exchanges the request while the gateway's waiter keeps the
+// program answering, with its cancel button, and takes no other input. A thread that holds the
+// shared connection's lock must not turn the event loop and waits here like a worker; the
+// interface thread takes no slot then, as the workers holding the slots may be waiting for it.
+// Null when no connection opened; *cancelled when the wait was ended before the reply.
+std::unique_ptr<CGetData> awaitServer(CSendData &request, CDataGateway *target, bool *cancelled)
+{
+    ReplyWaiter *waiter = target ? target->Waiter() : nullptr;
+    const bool interfaceThread = platform::IsInterfaceThread();
+    int failure = NET_OK;
+    std::unique_ptr<CGetData> reply;
+    if (!waiter || !interfaceThread || platform::HoldsSharedLock()) {
+        RequestAbort abort;
+        reply = sessionRequest(request, serverRoad(target, !interfaceThread), abort, &failure);
+    } else {
+        const ServerRoad road = serverRoad(target, true);
+        PendingExchange pending(
+            [&failure, copy = CSendData(request), road](const RequestAbort &abort) mutable {
+                return sessionRequest(copy, road, abort, &failure);
+            },
+            road.replyWaitMs);
+        if (!waiter->Wait(pending))
+            pending.Abort();
+        reply = pending.TakeReply();
+    }
+    *cancelled = failure == kExchangeCancelled;
+    return reply;
 }
 
 } // namespace
@@ -189,6 +266,25 @@ std::unique_ptr<CGetData> sessionRequest(CSendData &request, int replyWaitMs)
 QString SessionEndedText()
 {
     return QStringLiteral("登录已失效,重新登录没有成功,请求没有执行");
+}
+
+QString UnreachableText()
+{
+    const QString server = g_strServer.isEmpty() ? g_strSecondServer : g_strServer;
+    return QStringLiteral("连接不上服务器%1(端口%2),请求没有发出。请确认服务器正在运行、网络畅通,"
+                          "连接设置中的地址和端口正确")
+        .arg(server)
+        .arg(g_nPort & 0xFFFF);
+}
+
+void TakeRequestShare(const CGetData &loginReply)
+{
+    CDataGateway *target = RequestGateway();
+    if (!target)
+        return;
+    bool ok = false;
+    const int share = KeyValueText(ReadKeyValueItems(loginReply.TotalsXml, false), kRequestShareKey).toInt(&ok);
+    target->ServerSlots().SetLimit(ok && share > 0 ? share : kDefaultRequestShare);
 }
 
 void SetRequestGateway(CDataGateway *target)
@@ -204,14 +300,8 @@ CDataGateway *RequestGateway()
 int SendRequest(CGetData &reply, CSendData &request, FailureBox box)
 {
     const bool network = isNetwork();
-    if (network) {
-        const int state = g_nConnectionState;
-        // Before login nothing starts a reconnect thread, so the login window's repeated first
-        // request is let through to try the server again.
-        const bool retryBeforeLogin = state == CONN_LOST && !hasStoredLogin();
-        if (state != CONN_OK && !retryBeforeLogin)
-            return 0;
-    }
+    // Also while the connection is marked lost or expired the request tries the server: it may
+    // be back, and when it is not the user is told so.
     const int result = RouteRequest(request, RequestGateway(), reply, box);
     if (network && g_nConnectionState == CONN_OK && request.Route == 0)
         RestartKeepAliveTimer();
@@ -223,12 +313,19 @@ int RouteRequest(CSendData &request, CDataGateway *target, CGetData &reply, Fail
 {
     request.Token = sessionToken();
     std::unique_ptr<CGetData> result;
-    if (!isNetwork() || request.Route == 1)
+    if (!isNetwork() || request.Route == 1) {
         result = runInProcess(request, target);
-    else if (request.Route == 0)
-        result = sessionRequest(request, replyWaitMs(target));
-    else
+    } else if (request.Route == 0) {
+        bool cancelled = false;
+        result = awaitServer(request, target, &cancelled);
+        // The user ended the wait: the status bar says so, and there is no reply.
+        if (cancelled)
+            return 0;
+        if (!result)
+            result = unreachableReply();
+    } else {
         return 0;
+    }
     if (!result)
         return 0;
     ReportReplyStatus(*result, box);
@@ -238,10 +335,34 @@ int RouteRequest(CSendData &request, CDataGateway *target, CGetData &reply, Fail
     return 1;
 }
 
-std::unique_ptr<CGetData> ServerRequest(CSendData &request, int replyWaitMs)
+ExchangeEnd SendRequestWithin(CGetData &reply, CSendData &request, int replyWaitMs, const RequestAbort &abort)
+{
+    request.Token = sessionToken();
+    std::unique_ptr<CGetData> result;
+    int failure = NET_OK;
+    if (!isNetwork() || request.Route == 1) {
+        result = runInProcess(request, RequestGateway());
+    } else if (request.Route == 0) {
+        ServerRoad road = serverRoad(RequestGateway(), !platform::IsInterfaceThread());
+        road.replyWaitMs = replyWaitMs;
+        result = sessionRequest(request, road, abort, &failure);
+    }
+    if (failure == kExchangeCancelled)
+        return ExchangeEnd::Cancelled;
+    if (!result)
+        return ExchangeEnd::Unreachable;
+    reply = *result;
+    if (failure != NET_OK)
+        return ExchangeEnd::Failed;
+    ReportReplyStatus(*result);
+    return ExchangeEnd::Replied;
+}
+
+std::unique_ptr<CGetData> ServerRequest(CSendData &request, int replyWaitMs, const RequestAbort *abort,
+                                        int *failure)
 {
     stopKeepAliveTimer();
-    std::unique_ptr<CGetData> reply = RequestRoundTrip(request, replyWaitMs);
+    std::unique_ptr<CGetData> reply = RequestRoundTrip(request, replyWaitMs, abort, failure);
     RestartKeepAliveTimer();
     return reply;
 }
@@ -279,18 +400,8 @@ void ShowNotice(const QString &text)
 
 int PostRequest(int tag, CSendData &request, QObject *window)
 {
-    if (isNetwork()) {
-        const int state = g_nConnectionState;
-        if (state == CONN_LOST || state == CONN_EXPIRED) {
-            if (window) {
-                CGetData empty;
-                SendMessage(window, WM_SOCKETRET, WPARAM(tag), LPARAM(&empty));
-            }
-            return 0;
-        }
-        if (state != CONN_OK)
-            return 0;
-    }
+    // Also while the connection is marked lost or expired the request tries the server (see
+    // SendRequest); its window gets the reply, or the reason there is none.
     return RouteRequestAsync(request, window, RequestGateway(), tag);
 }
 
@@ -300,23 +411,26 @@ int RouteRequestAsync(CSendData &request, QObject *window, CDataGateway *target,
     if (!isNetwork() || request.Route == 1)
         DeliverReply(window, runInProcess(request, target), tag);
     else if (request.Route == 0)
-        StartRequestThread(request, window, tag, replyWaitMs(target));
+        StartRequestThread(request, window, tag, target);
     // Any other route in the network setting has no executor: no reply is ever delivered.
     return 1;
 }
 
-int StartRequestThread(const CSendData &request, QObject *window, int tag, int replyWaitMs)
+int StartRequestThread(const CSendData &request, QObject *window, int tag, CDataGateway *target)
 {
     // Made here, on the window's thread; the worker only carries it.
-    QPointer<QObject> target(window);
-    requestWorkers().Start([copy = CSendData(request), target, tag, replyWaitMs]() mutable {
-        std::unique_ptr<CGetData> reply = sessionRequest(copy, replyWaitMs);
+    QPointer<QObject> receiver(window);
+    const ServerRoad road = serverRoad(target, true);
+    requestWorkers().Start([copy = CSendData(request), receiver, tag, road]() mutable {
+        // The program's exit ends its waits.
+        RequestAbort abort;
+        int failure = NET_OK;
+        std::unique_ptr<CGetData> reply = sessionRequest(copy, road, abort, &failure);
+        if (!reply)
+            reply = unreachableReply();
         // A failure's text stays in the status bar: "数据通信正常" follows answers only.
-        const bool answered = reply && reply->Status != REPLY_FAILED;
-        if (reply)
-            deliverReply(target, std::move(reply), tag);
-        else
-            answerUnsent(target, tag);
+        const bool answered = reply->Status != REPLY_FAILED;
+        deliverReply(receiver, std::move(reply), tag);
         if (answered)
             showStatus(NetStatusText(NET_OK));
         RestartKeepAliveTimer();
@@ -341,7 +455,8 @@ void RestartKeepAliveTimer()
 
 void Relogin()
 {
-    if (!renewSession(sessionToken(), replyWaitMs(RequestGateway())))
+    RequestAbort abort;
+    if (!renewSession(sessionToken(), serverRoad(RequestGateway(), false), abort))
         showStatus(ReplyStatusText(REPLY_TOKEN_EXPIRED));
 }
 
@@ -369,7 +484,7 @@ void FinishRequestThreads(int timeoutMs)
     requestWorkers().Wait(timeoutMs);
     platform::StopInterfaceCalls();
     StopReconnecting();
-    // A worker may wait minutes for its reply: that wait ends now.
+    // A worker may wait minutes for its reply, or for its turn: those waits end now.
     StopReplyWaits();
     requestWorkers().Join();
     ResumeReplyWaits();

@@ -6,10 +6,14 @@
 // server over TCP, the in-process data service of the data gateway) the path stamps the session
 // token, routes by setting and Route, reports the reply status, keeps the keep-alive timer
 // running and logs in again when the server reports an expired session: a request the server
-// refused for that reason is sent once more in the new session, or fails with the reason.
+// refused for that reason is sent once more in the new session, or fails with the reason. A
+// request to the server that finds no connection fails with the reason (UnreachableText); the
+// client's interface thread never blocks on the server: it waits with the gateway's waiter, which
+// the user can end; the session's requests under way at once keep to the server's share.
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/ReplyStatus.h"
+#include "data/RequestAbort.h"
 
 #include <QObject>
 
@@ -26,7 +30,9 @@ CDataGateway *RequestGateway();
 // failures itself and is not held up by a box for each.
 enum class FailureBox { Shown, NotShown };
 
-// 1 when a reply was copied into the caller's reply, else 0.
+// 1 when a reply was copied into the caller's reply, else 0 (no executor, an expired session's
+// reply, or the user ended the wait: the status bar then says "已取消等待"). A request for which no
+// connection opened gives a failed reply whose message says so.
 int SendRequest(CGetData &reply, CSendData &request, FailureBox box = FailureBox::Shown);
 // 1 when the request was routed; 0 when it was answered at once with an empty reply or not sent.
 // The request stays the caller's: a worker thread gets its own copy.
@@ -35,9 +41,24 @@ int PostRequest(int tag, CSendData &request, QObject *window);
 int RouteRequest(CSendData &request, CDataGateway *gateway, CGetData &reply,
                  FailureBox box = FailureBox::Shown);
 int RouteRequestAsync(CSendData &request, QObject *window, CDataGateway *gateway, int tag);
+
+// How an exchange with the server ended, for callers that act on how it failed.
+enum class ExchangeEnd {
+    Replied,     // a reply of the executor (it may report a failure)
+    Unreachable, // no connection opened: nothing was sent
+    Failed,      // sent, but no reply came: the reply holds the failed step's text
+    Cancelled,   // abort ended the wait
+};
+// Sends the request, routed as SendRequest routes it, waiting replyWaitMs at most for the
+// server's reply and ending early on abort; only a reply of the executor is reported
+// (ReportReplyStatus). For a worker that acts on the failure itself (the login's connection test).
+ExchangeEnd SendRequestWithin(CGetData &reply, CSendData &request, int replyWaitMs, const RequestAbort &abort);
+
 // One exchange with the server, with the keep-alive timer stopped around it; replyWaitMs is the
-// wait for the reply once the request is sent (the gateway's).
-std::unique_ptr<CGetData> ServerRequest(CSendData &request, int replyWaitMs);
+// wait for the reply once the request is sent (the gateway's); abort and failure as
+// RequestRoundTrip takes them.
+std::unique_ptr<CGetData> ServerRequest(CSendData &request, int replyWaitMs, const RequestAbort *abort = nullptr,
+                                        int *failure = nullptr);
 void ReportReplyStatus(const CGetData &reply, FailureBox box = FailureBox::Shown);
 // Whether ReportReplyStatus shows the reply's failure in a box ("请求数据失败:" and the reply's
 // message): a caller that has the reply says nothing more, so one failure gives one box.
@@ -51,10 +72,15 @@ void RestartKeepAliveTimer();
 void Relogin();
 // The reason a request fails whose session ended when the client could not log in again.
 QString SessionEndedText();
-// Runs the request on a new worker thread against the server; returns 1 at once. The window gets
-// the reply, a failed reply when a step after connecting failed, or an empty one (status 0) when
-// no connection opened.
-int StartRequestThread(const CSendData &request, QObject *window, int tag, int replyWaitMs);
+// The reason a request fails for which no connection to the server opened: the server and port.
+QString UnreachableText();
+// A login's reply tells how many requests the server runs for the session at once
+// (REQUESTSHARE); the request path keeps to it (the default share when it does not say).
+void TakeRequestShare(const CGetData &loginReply);
+// Runs the request on a new worker thread against the server (once the session may send one
+// more, see RequestSlots); returns 1 at once. The window gets the reply, a failed reply when a
+// step after connecting failed, or one that says the server could not be reached.
+int StartRequestThread(const CSendData &request, QObject *window, int tag, CDataGateway *gateway);
 
 // The main window's answer to the keep-alive timer: posts REQ_KEEP_ALIVE with tag 0 to itself.
 void OnKeepAliveTimer();
@@ -64,6 +90,6 @@ int RunningRequestThreads();
 // meanwhile; true when none runs any more.
 bool WaitForRequestThreads(int timeoutMs);
 // Program exit: gives the request workers (the logout among them) up to timeoutMs to finish,
-// then stops the calls to the interface thread, ends the reconnect threads and the waits for
-// replies, and joins every worker, whose other network waits are bounded.
+// then stops the calls to the interface thread, ends the reconnect threads and every wait of an
+// exchange, and joins every worker.
 void FinishRequestThreads(int timeoutMs);

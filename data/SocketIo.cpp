@@ -7,10 +7,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-bool WaitSocketReady(int socket, short events, int timeoutMs, int wakeFd)
+SocketWait WaitSocket(int socket, short events, int timeoutMs, int wakeFd)
 {
     if (socket < 0)
-        return false;
+        return SocketWait::Failed;
     // poll passes over a negative descriptor: without a wakeFd only the socket is watched.
     pollfd fds[2] = {{socket, events, 0}, {wakeFd, POLLIN, 0}};
     int result;
@@ -18,11 +18,31 @@ bool WaitSocketReady(int socket, short events, int timeoutMs, int wakeFd)
         result = ::poll(fds, 2, timeoutMs);
     } while (result < 0 && errno == EINTR);
     const pollfd &fd = fds[0];
-    if (result <= 0 || fds[1].revents != 0)
-        return false;
+    if (result < 0)
+        return SocketWait::Failed;
+    if (fds[1].revents != 0)
+        return SocketWait::Woken;
+    if (result == 0)
+        return SocketWait::TimedOut;
     if (fd.revents & (POLLERR | POLLNVAL))
-        return false;
-    return (fd.revents & events) != 0 || ((fd.revents & POLLHUP) && (events & POLLIN));
+        return SocketWait::Failed;
+    if ((fd.revents & events) != 0 || ((fd.revents & POLLHUP) && (events & POLLIN)))
+        return SocketWait::Ready;
+    return SocketWait::Failed;
+}
+
+bool WaitSocketReady(int socket, short events, int timeoutMs, int wakeFd)
+{
+    return WaitSocket(socket, events, timeoutMs, wakeFd) == SocketWait::Ready;
+}
+
+bool ConnectionWasReset(int socket)
+{
+    if (errno == ECONNRESET)
+        return true;
+    int error = 0;
+    socklen_t length = sizeof error;
+    return ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == ECONNRESET;
 }
 
 long SendSome(int socket, const char *bytes, long count)
@@ -56,14 +76,14 @@ void SetSocketTimeouts(int socket, int timeoutMs)
     ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
-bool ConnectWithin(int socket, const void *address, unsigned addressLength, int timeoutMs)
+bool ConnectWithin(int socket, const void *address, unsigned addressLength, int timeoutMs, int wakeFd)
 {
     const int flags = ::fcntl(socket, F_GETFL, 0);
     if (flags < 0 || ::fcntl(socket, F_SETFL, flags | O_NONBLOCK) < 0)
         return false;
     bool connected =
         ::connect(socket, static_cast<const sockaddr *>(address), socklen_t(addressLength)) == 0;
-    if (!connected && errno == EINPROGRESS && WaitSocketReady(socket, POLLOUT, timeoutMs)) {
+    if (!connected && errno == EINPROGRESS && WaitSocketReady(socket, POLLOUT, timeoutMs, wakeFd)) {
         int error = 0;
         socklen_t length = sizeof error;
         connected = ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;

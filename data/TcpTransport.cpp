@@ -24,7 +24,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -77,19 +76,6 @@ Reconnecting &reconnecting()
     return state;
 }
 
-// What ends the waits for replies at program exit: a descriptor that every such wait watches too,
-// readable from StopReplyWaits until ResumeReplyWaits.
-struct ReplyWaits {
-    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    ~ReplyWaits() { ::close(wake); }
-};
-
-ReplyWaits &replyWaits()
-{
-    static ReplyWaits waits;
-    return waits;
-}
-
 void showText(const QString &text)
 {
     SendStartupTextEx(0, text);
@@ -122,16 +108,58 @@ std::unique_ptr<CGetData> receiveFailed(int socket, int code, int *failure)
     return nullptr;
 }
 
-// Waits up to timeoutMs for the reply to begin. A synchronous request holds the interface thread
-// for the wait: when the reply is not there at once, the status text is painted before it waits on.
-bool waitForReply(int socket, int timeoutMs)
+// The failure of a wait for the socket that did not end ready.
+int waitFailure(int socket, SocketWait wait, int timedOut)
+{
+    switch (wait) {
+    case SocketWait::Woken:
+        return kExchangeCancelled;
+    case SocketWait::TimedOut:
+        return timedOut;
+    default:
+        return ConnectionWasReset(socket) ? kConnectionReset : timedOut;
+    }
+}
+
+// Waits up to timeoutMs for the reply to begin. A synchronous request that holds the interface
+// thread for the wait has the status text painted before it waits on.
+SocketWait waitForReply(int socket, int timeoutMs, int wakeFd)
 {
     QElapsedTimer waited;
     waited.start();
-    if (WaitReadable(socket, qMin(timeoutMs, kPaintAfterMs)))
-        return true;
+    const SocketWait first = WaitSocket(socket, POLLIN, qMin(timeoutMs, kPaintAfterMs), wakeFd);
+    if (first != SocketWait::TimedOut || timeoutMs <= kPaintAfterMs)
+        return first;
     platform::PaintBeforeWaiting();
-    return WaitReadable(socket, int(qMax<qint64>(0, timeoutMs - waited.elapsed())));
+    return WaitSocket(socket, POLLIN, int(qMax<qint64>(0, timeoutMs - waited.elapsed())), wakeFd);
+}
+
+// Whether a failed step left the request short of the server: sending failed once the connection
+// was open, or the server reset the connection before any of its reply.
+bool neverDelivered(int failure)
+{
+    return failure == NET_SERVER_TIMEOUT || failure == NET_HEADER_SEND_FAILED || failure == NET_SEND_FAILED
+        || failure == kConnectionReset;
+}
+
+// Sends the packed request on a new connection: the connected socket, or -1 with *failure.
+int sendPacked(const PacketHeader &header, const QByteArray &body, int *failure, int wakeFd)
+{
+    const int socket = ConnectToServer(wakeFd);
+    if (socket < 0)
+        return sendFailed(-1, NET_CONNECTION_LOST, failure);
+    // A server that stops answering mid-transfer must not hold the caller for ever.
+    SetSocketTimeouts(socket, kNetWaitMs);
+    ReportNetStatus(NET_WAITING_UPLOAD);
+    if (!WaitWritable(socket, wakeFd))
+        return sendFailed(socket, NET_SERVER_TIMEOUT, failure);
+    const QByteArray headerBytes = header.ToBytes();
+    if (SendSome(socket, headerBytes.constData(), kPacketHeaderSize) != kPacketHeaderSize)
+        return sendFailed(socket, NET_HEADER_SEND_FAILED, failure);
+    ReportNetStatus(NET_SENDING);
+    if (SendBody(socket, body.constData(), int(body.size()), wakeFd) < body.size())
+        return sendFailed(socket, NET_SEND_FAILED, failure);
+    return socket;
 }
 
 sockaddr_in serverEndpoint(const QString &address, bool *ok)
@@ -164,6 +192,47 @@ void startReconnectThread()
     reconnecting().workers.Start(ReconnectThread);
 }
 
+// RequestRoundTrip: the request is delivered at most twice, the second time only when the first
+// never reached the server whole.
+std::unique_ptr<CGetData> exchange(CSendData &request, int replyWaitMs, const RequestAbort &ending, int *failure)
+{
+    AttachUploadFile(request);
+    PacketHeader header;
+    const QByteArray body = PackRequest(request, &header);
+    if (body.isEmpty()) {
+        ReportNetStatus(NET_SEND_FAILED);
+        *failure = NET_SEND_FAILED;
+        return failedExchange(NET_SEND_FAILED);
+    }
+    constexpr int kDeliveries = 2;
+    for (int delivery = 1; delivery <= kDeliveries; ++delivery) {
+        const int socket = sendPacked(header, body, failure, ending.WakeFd());
+        if (socket >= 0) {
+            ReportNetStatus(NET_SEND_OK);
+            std::unique_ptr<CGetData> reply = ReceiveReply(socket, replyWaitMs, failure, ending.WakeFd());
+            if (reply) {
+                *failure = NET_OK;
+                if (!SaveDownloadedFile(reply.get(), request)) {
+                    reply->Status = REPLY_FAILED;
+                    reply->Message = QStringLiteral("无法保存下载的文件%1").arg(reply->FileName);
+                }
+                ReportNetStatus(NET_OK);
+                return reply;
+            }
+            // The server was reached, so the connection stays usable; the failure's text stands.
+            g_nConnectionState = CONN_OK;
+        }
+        if (ending.IsAborted())
+            *failure = kExchangeCancelled;
+        // No connection opened (again): nothing of the request reached the server.
+        if (*failure == NET_CONNECTION_LOST)
+            return nullptr;
+        if (!neverDelivered(*failure))
+            break;
+    }
+    return failedExchange(*failure);
+}
+
 } // namespace
 
 QString NetStatusText(int code)
@@ -183,7 +252,16 @@ QString NetStatusText(int code)
 
 QString ExchangeFailureText(int code)
 {
-    return code == kReplyOverLimit ? ReplyOverLimitText(g_nMaxReplyLength) : NetStatusText(code);
+    switch (code) {
+    case kReplyOverLimit:
+        return ReplyOverLimitText(g_nMaxReplyLength);
+    case kExchangeCancelled:
+        return QStringLiteral("已取消等待");
+    case kConnectionReset:
+        return QStringLiteral("服务器断开了连接,请求没有送达");
+    default:
+        return NetStatusText(code);
+    }
 }
 
 bool IsCompressedFileType(const QString &extension)
@@ -211,25 +289,16 @@ void SetServerAddress(const QString &address)
     g_strServerAddress = address;
 }
 
-std::unique_ptr<CGetData> RequestRoundTrip(CSendData &request, int replyWaitMs)
+std::unique_ptr<CGetData> RequestRoundTrip(CSendData &request, int replyWaitMs, const RequestAbort *abort,
+                                           int *failure)
 {
-    AttachUploadFile(request);
-    int failure = NET_OK;
-    const int socket = SendRequestPacket(request, &failure);
-    if (socket < 0)
-        return failure == NET_CONNECTION_LOST ? nullptr : failedExchange(failure);
-    ReportNetStatus(NET_SEND_OK);
-    std::unique_ptr<CGetData> reply = ReceiveReply(socket, replyWaitMs, &failure);
-    if (!reply) {
-        // The server was reached, so the connection stays usable; the failure's text stands.
-        g_nConnectionState = CONN_OK;
-        return failedExchange(failure);
-    }
-    if (!SaveDownloadedFile(reply.get(), request)) {
-        reply->Status = REPLY_FAILED;
-        reply->Message = QStringLiteral("无法保存下载的文件%1").arg(reply->FileName);
-    }
-    ReportNetStatus(NET_OK);
+    // Without an abort of its own the exchange still ends with the program.
+    RequestAbort ownAbort;
+    const RequestAbort &ending = abort ? *abort : ownAbort;
+    int failed = NET_OK;
+    std::unique_ptr<CGetData> reply = exchange(request, replyWaitMs, ending, &failed);
+    if (failure)
+        *failure = failed;
     return reply;
 }
 
@@ -247,7 +316,7 @@ void AttachUploadFile(CSendData &request)
     request.Blob = file.readAll();
 }
 
-int ConnectCurrentServer(int *socket)
+int ConnectCurrentServer(int *socket, int wakeFd)
 {
     const QString address = ServerAddress();
     if (address.isEmpty())
@@ -261,7 +330,7 @@ int ConnectCurrentServer(int *socket)
         return 0;
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (!ConnectWithin(fd, &endpoint, sizeof endpoint, kNetWaitMs)) {
+    if (!ConnectWithin(fd, &endpoint, sizeof endpoint, kNetWaitMs, wakeFd)) {
         CloseSocket(fd);
         return 0;
     }
@@ -272,7 +341,7 @@ int ConnectCurrentServer(int *socket)
     return 1;
 }
 
-int ConnectToAddress(int *socket, const QString &host)
+int ConnectToAddress(int *socket, const QString &host, int wakeFd)
 {
     const QString address = resolveHostAddress(host);
     SetServerAddress(address);
@@ -281,7 +350,7 @@ int ConnectToAddress(int *socket, const QString &host)
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return 3;
-    if (!ok || !ConnectWithin(fd, &endpoint, sizeof endpoint, kNetWaitMs)) {
+    if (!ok || !ConnectWithin(fd, &endpoint, sizeof endpoint, kNetWaitMs, wakeFd)) {
         CloseSocket(fd);
         return 4;
     }
@@ -289,19 +358,19 @@ int ConnectToAddress(int *socket, const QString &host)
     return 1;
 }
 
-int ConnectToServer()
+int ConnectToServer(int wakeFd)
 {
     int socket = -1;
-    if (ConnectCurrentServer(&socket))
+    if (ConnectCurrentServer(&socket, wakeFd))
         return socket;
     const QString server = g_strServer;
     const QString second = g_strSecondServer;
     if (!server.isEmpty()) {
-        if (ConnectToAddress(&socket, server) == 1)
+        if (ConnectToAddress(&socket, server, wakeFd) == 1)
             return socket;
-        if (!second.isEmpty() && ConnectToAddress(&socket, second) == 1)
+        if (!second.isEmpty() && ConnectToAddress(&socket, second, wakeFd) == 1)
             return socket;
-    } else if (!second.isEmpty() && ConnectToAddress(&socket, second) == 1) {
+    } else if (!second.isEmpty() && ConnectToAddress(&socket, second, wakeFd) == 1) {
         return socket;
     }
     return -1;
@@ -324,34 +393,22 @@ QByteArray PackRequest(const CSendData &request, PacketHeader *header)
     return body;
 }
 
-int SendRequestPacket(CSendData &request, int *failure)
+int SendRequestPacket(CSendData &request, int *failure, int wakeFd)
 {
     PacketHeader header;
     const QByteArray body = PackRequest(request, &header);
     if (body.isEmpty())
         return sendFailed(-1, NET_SEND_FAILED, failure);
-    const int socket = ConnectToServer();
-    if (socket < 0)
-        return sendFailed(-1, NET_CONNECTION_LOST, failure);
-    // A server that stops answering mid-transfer must not hold the caller for ever.
-    SetSocketTimeouts(socket, kNetWaitMs);
-    ReportNetStatus(NET_WAITING_UPLOAD);
-    if (!WaitWritable(socket))
-        return sendFailed(socket, NET_SERVER_TIMEOUT, failure);
-    const QByteArray headerBytes = header.ToBytes();
-    if (SendSome(socket, headerBytes.constData(), kPacketHeaderSize) != kPacketHeaderSize)
-        return sendFailed(socket, NET_HEADER_SEND_FAILED, failure);
-    ReportNetStatus(NET_SENDING);
-    if (SendBody(socket, body.constData(), int(body.size())) < body.size())
-        return sendFailed(socket, NET_SEND_FAILED, failure);
-    return socket;
+    return sendPacked(header, body, failure, wakeFd);
 }
 
-int SendBody(int socket, const char *bytes, int count)
+int SendBody(int socket, const char *bytes, int count, int wakeFd)
 {
     SendStartupTextEx(100, QStringLiteral("正在上传数据"));
     int sent = 0;
     while (sent < count) {
+        if (!WaitSocketReady(socket, POLLOUT, kNetWaitMs, wakeFd))
+            return 0;
         const int block = qMin(kNetBlockSize, count - sent);
         const long done = SendSome(socket, bytes + sent, block);
         if (done <= 0)
@@ -363,14 +420,18 @@ int SendBody(int socket, const char *bytes, int count)
     return sent;
 }
 
-std::unique_ptr<CGetData> ReceiveReply(int socket, int replyWaitMs, int *failure)
+std::unique_ptr<CGetData> ReceiveReply(int socket, int replyWaitMs, int *failure, int wakeFd)
 {
     showText(NetStatusText(NET_WAITING_REPLY));
-    if (!waitForReply(socket, replyWaitMs))
-        return receiveFailed(socket, NET_REPLY_TIMEOUT, failure);
+    const SocketWait wait = waitForReply(socket, replyWaitMs, wakeFd);
+    if (wait != SocketWait::Ready)
+        return receiveFailed(socket, waitFailure(socket, wait, NET_REPLY_TIMEOUT), failure);
     char headerBytes[kPacketHeaderSize];
     PacketHeader header;
-    if (ReceiveSome(socket, headerBytes, kPacketHeaderSize) != kPacketHeaderSize
+    const long headerReceived = ReceiveSome(socket, headerBytes, kPacketHeaderSize);
+    if (headerReceived < 0 && ConnectionWasReset(socket))
+        return receiveFailed(socket, kConnectionReset, failure);
+    if (headerReceived != kPacketHeaderSize
         || !PacketHeader::FromBytes(QByteArrayView(headerBytes, kPacketHeaderSize), &header))
         return receiveFailed(socket, NET_HEADER_RECEIVE_FAILED, failure);
     if (header.Length < 1 || !header.HasValidCompressFlag())
@@ -384,14 +445,14 @@ std::unique_ptr<CGetData> ReceiveReply(int socket, int replyWaitMs, int *failure
     constexpr int kExpandedLengthSize = 4;
     int received = 0;
     if (header.IsCompressed() && header.Length >= kExpandedLengthSize) {
-        if (ReceiveBody(kExpandedLengthSize, socket, body.data()) < kExpandedLengthSize)
+        if (ReceiveBody(kExpandedLengthSize, socket, body.data(), wakeFd) < kExpandedLengthSize)
             return receiveFailed(socket, NET_RECEIVE_FAILED, failure);
         const quint32 expanded = qFromLittleEndian<quint32>(body.constData());
         if (expanded > quint32(g_nMaxReplyLength))
             return receiveFailed(socket, kReplyOverLimit, failure);
         received = kExpandedLengthSize;
     }
-    if (received + ReceiveBody(header.Length - received, socket, body.data() + received) < header.Length)
+    if (received + ReceiveBody(header.Length - received, socket, body.data() + received, wakeFd) < header.Length)
         return receiveFailed(socket, NET_RECEIVE_FAILED, failure);
     body.truncate(header.Length);
     std::unique_ptr<CGetData> reply;
@@ -410,10 +471,12 @@ std::unique_ptr<CGetData> ReceiveReply(int socket, int replyWaitMs, int *failure
     return reply;
 }
 
-int ReceiveBody(int count, int socket, char *buffer)
+int ReceiveBody(int count, int socket, char *buffer, int wakeFd)
 {
     int received = 0;
     while (received < count) {
+        if (!WaitSocketReady(socket, POLLIN, kNetWaitMs, wakeFd))
+            return 0;
         const long done = ReceiveSome(socket, buffer + received, qMin(kNetBlockSize, count - received));
         if (done <= 0)
             return 0;
@@ -423,15 +486,15 @@ int ReceiveBody(int count, int socket, char *buffer)
     return received;
 }
 
-bool WaitWritable(int socket)
+bool WaitWritable(int socket, int wakeFd)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(kWritablePauseMs));
-    return WaitSocketReady(socket, POLLOUT, kNetWaitMs);
+    return WaitSocketReady(socket, POLLOUT, kNetWaitMs, wakeFd);
 }
 
-bool WaitReadable(int socket, int timeoutMs)
+bool WaitReadable(int socket, int timeoutMs, int wakeFd)
 {
-    return WaitSocketReady(socket, POLLIN, timeoutMs, replyWaits().wake);
+    return WaitSocketReady(socket, POLLIN, timeoutMs, wakeFd);
 }
 
 bool SaveDownloadedFile(const CGetData *reply, const CSendData &request)
@@ -490,18 +553,6 @@ void StopReconnecting()
     reconnecting().setStop(true);
     reconnecting().workers.Join();
     reconnecting().setStop(false);
-}
-
-void StopReplyWaits()
-{
-    const quint64 one = 1;
-    [[maybe_unused]] const auto written = ::write(replyWaits().wake, &one, sizeof one);
-}
-
-void ResumeReplyWaits()
-{
-    quint64 count = 0;
-    [[maybe_unused]] const auto read = ::read(replyWaits().wake, &count, sizeof count);
 }
 
 int RunningReconnectThreads()

@@ -8,6 +8,7 @@
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/PacketHeader.h"
+#include "data/RequestAbort.h"
 
 #include <QString>
 
@@ -40,10 +41,14 @@ enum NetStatus : int {
 // The text of a NetStatus code; empty outside 0..20.
 QString NetStatusText(int code);
 
-// The failure of an exchange whose reply is larger than the client takes (MaxReplyMB), beside the
-// NetStatus codes of the steps.
+// Failures of an exchange beside the NetStatus codes of the steps: a reply larger than the client
+// takes (MaxReplyMB); an exchange ended by its RequestAbort; a connection the server reset before
+// any of its reply (it had not taken the whole request: the server resets only a connection
+// whose request it has not read to its end).
 inline constexpr int kReplyOverLimit = 100;
-// The text of a step's failure: NetStatusText, or the reason of kReplyOverLimit.
+inline constexpr int kExchangeCancelled = 101;
+inline constexpr int kConnectionReset = 102;
+// The text of a step's failure: NetStatusText, or the reason of the failures above.
 QString ExchangeFailureText(int code);
 
 // Wait for a connection, for writability, and for each block of a transfer once it has begun.
@@ -58,33 +63,39 @@ inline constexpr int kReconnectIntervalMs = 1000;
 bool IsCompressedFileType(const QString &extension);
 
 // One exchange with the server, waiting up to replyWaitMs for the reply to begin once the request
-// is sent. Null only when no connection opened (the connection is then marked lost); a step that
-// failed afterwards gives a failed reply (status 0, the step's text as message).
-std::unique_ptr<CGetData> RequestRoundTrip(CSendData &request, int replyWaitMs);
+// is sent; abort (when given) ends every wait early. Null only when no connection opened (the
+// connection is then marked lost); a step that failed afterwards gives a failed reply (status 0,
+// the step's text as message). A request that never reached the server whole (its sending
+// failed after the connection opened, or the server reset the connection before any reply) is
+// sent once more on a new connection: the server runs only whole requests, so it runs once.
+// *failure (when given) receives NET_OK for the server's reply, else the code of the failure
+// (NET_CONNECTION_LOST for none, kExchangeCancelled when abort ended it).
+std::unique_ptr<CGetData> RequestRoundTrip(CSendData &request, int replyWaitMs,
+                                           const RequestAbort *abort = nullptr, int *failure = nullptr);
 
-// A connected socket, or -1.
-int ConnectToServer();
+// A connected socket, or -1. Each wait for a connection ends early when wakeFd becomes readable.
+int ConnectToServer(int wakeFd = -1);
 // 1 when connected to the last resolved server address, else 0.
-int ConnectCurrentServer(int *socket);
+int ConnectCurrentServer(int *socket, int wakeFd = -1);
 // 1 connected, 3 no socket could be created, 4 the connection failed (or the host is unknown).
-int ConnectToAddress(int *socket, const QString &host);
+int ConnectToAddress(int *socket, const QString &host, int wakeFd = -1);
 // The body bytes (compressed when longer than 1,024 bytes and Compress is 1); empty for none.
 QByteArray PackRequest(const CSendData &request, PacketHeader *header);
 // The connected socket after the request was sent, or -1 with *failure the NetStatus code of the
 // step that failed (NET_CONNECTION_LOST when no connection opened).
-int SendRequestPacket(CSendData &request, int *failure);
+int SendRequestPacket(CSendData &request, int *failure, int wakeFd = -1);
 // Bytes sent in blocks of at most 1,024, posting the progress; 0 after a failure.
-int SendBody(int socket, const char *bytes, int count);
+int SendBody(int socket, const char *bytes, int count, int wakeFd = -1);
 // Reads the reply frame, waiting up to replyWaitMs for it to begin, and closes the socket; null
 // when no reply could be read, with *failure the NetStatus code of the step that failed. A reply
 // whose archive is larger than g_nMaxReplyLength (the frame's length, or a compressed body's own
 // length header) is refused as soon as the frame tells it, before the body is read.
-std::unique_ptr<CGetData> ReceiveReply(int socket, int replyWaitMs, int *failure);
+std::unique_ptr<CGetData> ReceiveReply(int socket, int replyWaitMs, int *failure, int wakeFd = -1);
 // Bytes received; 0 after a failure.
-int ReceiveBody(int count, int socket, char *buffer);
-bool WaitWritable(int socket);
-// Waits up to timeoutMs for the reply to begin; ended early by StopReplyWaits.
-bool WaitReadable(int socket, int timeoutMs);
+int ReceiveBody(int count, int socket, char *buffer, int wakeFd = -1);
+bool WaitWritable(int socket, int wakeFd = -1);
+// Waits up to timeoutMs for the reply to begin.
+bool WaitReadable(int socket, int timeoutMs, int wakeFd = -1);
 // REQ_UPLOAD_FILE: reads the local file named by CtrlName into the blob and sets Compress.
 void AttachUploadFile(CSendData &request);
 // REQ_DOWNLOAD_FILE: writes the first buffer of the reply to the file the request named (KeyValue),
@@ -102,9 +113,5 @@ QString ServerAddress();
 void SetServerAddress(const QString &address);
 // Ends the running reconnect threads and waits for them (program exit, tests).
 void StopReconnecting();
-// Program exit: the waits for replies under way end at once and later ones do not begin (their
-// requests fail), so that every request worker can be joined. ResumeReplyWaits undoes it.
-void StopReplyWaits();
-void ResumeReplyWaits();
 // How many reconnect threads are running.
 int RunningReconnectThreads();

@@ -57,6 +57,9 @@ bool CMyLog::OnInitDialog()
     m_panel.WindowName = QStringLiteral("Dlg0");
     if (GenerateWindow())
         RequestWindowData(1);
+    // Without its design (the request failed and was reported) the window does not open empty.
+    else if (m_panel.DesignRequestFailed())
+        EndDialog(platform::IDCANCEL);
     return true;
 }
 

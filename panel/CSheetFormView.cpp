@@ -111,6 +111,9 @@ LRESULT CSheetFormView::OnRefreshSheet(const SheetRecord *record)
     DestroySheetControls();
     if (LoadSheetDesign())
         RequestSheetData(1);
+    // Without its design (the request failed and was reported) the tab does not stay empty.
+    else if (p.DesignRequestFailed())
+        PostMessage(g_hMainWnd, WM_REMOVESHEET, 0, 0);
     update();
     return 0;
 }

@@ -38,8 +38,11 @@ bool PanelEngine::LoadDesign()
     SendStartupTextEx(0, QStringLiteral("正在生成对话框..."));
     CGetData reply;
     LoadedDesign.clear();
-    if (!queryWindowDesign(ModelId, &reply))
+    m_designRequestFailed = false;
+    if (!queryWindowDesign(ModelId, &reply)) {
+        m_designRequestFailed = true;
         return false;
+    }
 
     const StoredDesignRow row = ReadStoredDesignRow(reply.DataXml);
     const bool sheet = m_host->IsSheet();

@@ -106,6 +106,10 @@ public:
     // Loads the design of ModelId, sets up the host and builds the controls. TRUE when a design
     // was built. The tab page reports the view lock to the main window.
     bool LoadDesign();
+    // Whether the last LoadDesign found no design because its request failed (the server could
+    // not be reached, did not answer, the user cancelled the wait): the request path has told the
+    // user, and the host opens no empty window.
+    bool DesignRequestFailed() const { return m_designRequestFailed; }
     // Whether the stored design of ModelId differs from the one this panel was built from (a
     // designer saved it meanwhile).
     bool StoredDesignChanged() const;
@@ -245,6 +249,7 @@ private:
 
     GivenValues m_given;
     bool m_accepting = false;
+    bool m_designRequestFailed = false;
 
     PanelHost *m_host;
 };

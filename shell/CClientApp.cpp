@@ -80,6 +80,7 @@ bool CClientApp::InitInstance()
     InstallRequestRoad();
     m_pFrame = std::make_unique<CMainFrame>();
     m_pFrame->DataGateway().SetReplyWaitMs(ReadReplyWaitSeconds() * 1000);
+    m_pFrame->DataGateway().SetWaiter(&m_replyWaiter);
     // One request road: every request of the program reaches the frame's data service.
     SetRequestGateway(&m_pFrame->DataGateway());
     startupTextTargets().mainWindow = m_pFrame.get();

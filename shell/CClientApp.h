@@ -1,6 +1,8 @@
 #pragma once
 // The application object: start-up (settings, the embedded default database on first start, the
 // request road, the main frame, the login through the navigation view, the caption).
+#include "shell/ClientReplyWaiter.h"
+
 #include <QString>
 
 #include <memory>
@@ -31,5 +33,7 @@ public:
     static inline const QString kDefaultDatabaseFile = QStringLiteral("Lumo.dvi");
 
 private:
+    // How the interface thread waits for the server's replies; outlives the frame's gateway.
+    ClientReplyWaiter m_replyWaiter;
     std::unique_ptr<CMainFrame> m_pFrame;
 };

@@ -4,11 +4,13 @@
 #include "data/ObjectArchive.h"
 #include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
+#include "data/RequestGate.h"
 #include "data/SocketIo.h"
 #include "data/TcpTransport.h"
 #include "server/core/ServerLog.h"
 
 #include <QElapsedTimer>
+#include <QtEndian>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -91,12 +93,45 @@ QString addressText(const sockaddr_storage &address)
     return QString::fromLatin1(text);
 }
 
+// Whether a request of that size over the limit is answered with the limit: a file somewhat too
+// large is; a size far beyond it is no upload anyone means to make, and its connection is closed
+// (a compressed one fails to expand).
+bool refusedWithTheLimit(qint64 size, qint64 limit)
+{
+    return size <= 2 * limit;
+}
+
+// Whether the client of a request is still there: it has not reset its connection, as the
+// program's client does when it gives up waiting. (A client that only ended its sending side is
+// served: its request may still run, and is cancelled once it runs, as any request whose client
+// has gone.)
+bool clientStillThere(int socket)
+{
+    pollfd fd{socket, 0, 0};
+    return ::poll(&fd, 1, 0) == 0 || !(fd.revents & (POLLHUP | POLLERR));
+}
+
+// The frame of a reply's archive, compressed above the threshold unless it holds an already
+// compressed file. Empty when it cannot be packed.
+QByteArray replyFrame(QByteArray body, bool compress)
+{
+    PacketHeader header{int(body.size()), 0};
+    if (body.size() > kCompressThreshold && compress) {
+        body = CLzariCodec::CompressBytes(body);
+        header = PacketHeader{int(body.size()), 1};
+    }
+    if (body.isEmpty())
+        return QByteArray();
+    return header.ToBytes() + body;
+}
+
 } // namespace
 
 LumoServer::LumoServer(const ServerOptions &options)
     : m_options(options),
       m_dispatcher(options.home, std::chrono::seconds(options.sessionIdleSeconds), options.maxRequestBytes,
-                   options.threads, options.maxReplyBytes)
+                   options.threads, options.maxReplyBytes),
+      m_share(m_dispatcher.SessionShare(), options.sessionQueue)
 {
 }
 
@@ -153,6 +188,7 @@ LumoServer::StopResult LumoServer::Stop(std::chrono::milliseconds wait)
         }
         m_queueReady.notify_all();
         LogServerText(QStringLiteral("requests still running at the stop: their statements are cancelled"));
+        m_cancellingForStop = true;
         if (!cancelRunning(kCancelGrace))
             result = StopResult::Abandoned;
     }
@@ -243,7 +279,8 @@ void LumoServer::readLoop()
                 continue; // dropped
             if (complete) {
                 Job job{connection.socket, connection.header, std::move(connection.bytes), connection.reserved,
-                        std::move(connection.peer)};
+                        std::move(connection.peer),
+                        connection.overLimit ? RequestOverLimitText(m_options.maxRequestBytes) : QString()};
                 {
                     std::lock_guard<std::mutex> locker(m_queueLock);
                     m_queue.push_back(std::move(job));
@@ -346,6 +383,23 @@ void LumoServer::acceptAll()
 bool LumoServer::readFrom(Connection &connection, bool *complete)
 {
     for (;;) {
+        if (connection.overLimitLeft > 0) {
+            // Read to its end and dropped: a peer closed with unread bytes resets the connection,
+            // and the client would lose the refusal that follows.
+            m_overLimitScratch.resize(kReadChunk);
+            const long received = ReceiveSome(connection.socket, m_overLimitScratch.data(),
+                                              long(qMin<qint64>(connection.overLimitLeft, kReadChunk)));
+            if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return true;
+            if (received <= 0) {
+                drop(connection, QStringLiteral("connection closed before the request was complete"));
+                return false;
+            }
+            connection.overLimitLeft -= received;
+            continue;
+        }
+        if (connection.overLimit)
+            break;
         const qsizetype wanted = connection.haveHeader ? connection.header.Length - connection.bytes.size()
                                                        : kPacketHeaderSize - connection.bytes.size();
         if (wanted <= 0)
@@ -360,6 +414,13 @@ bool LumoServer::readFrom(Connection &connection, bool *complete)
         }
         if (received <= 0) {
             connection.bytes.resize(before);
+            // A client that only tries whether the server is there (the reconnect of a client
+            // that lost it) sends nothing: no request was refused.
+            if (!connection.haveHeader && connection.bytes.isEmpty()) {
+                finish(connection.socket, connection.reserved);
+                connection.socket = -1;
+                return false;
+            }
             drop(connection, QStringLiteral("connection closed before the request was complete"));
             return false;
         }
@@ -371,9 +432,18 @@ bool LumoServer::readFrom(Connection &connection, bool *complete)
                 drop(connection, QStringLiteral("malformed header (%1, %2)").arg(header.Length).arg(header.Compressed));
                 return false;
             }
+            connection.haveHeader = true;
+            connection.bytes.clear();
+            connection.bytes.squeeze();
             if (header.Length > m_options.maxRequestBytes) {
-                drop(connection, QStringLiteral("request of %1 bytes is over the limit").arg(header.Length));
-                return false;
+                if (!refusedWithTheLimit(header.Length, m_options.maxRequestBytes)) {
+                    drop(connection, QStringLiteral("request of %1 bytes is over the limit").arg(header.Length));
+                    return false;
+                }
+                LogRefusal(QStringLiteral("request of %1 bytes is over the limit").arg(header.Length));
+                connection.overLimit = true;
+                connection.overLimitLeft = header.Length;
+                continue;
             }
             if (m_bufferedBytes.fetch_add(header.Length) + header.Length > m_options.maxBufferedBytes) {
                 m_bufferedBytes -= header.Length;
@@ -381,12 +451,10 @@ bool LumoServer::readFrom(Connection &connection, bool *complete)
                 return false;
             }
             connection.reserved = header.Length;
-            connection.haveHeader = true;
-            connection.bytes.clear();
-            connection.bytes.squeeze();
         }
     }
-    *complete = connection.haveHeader && connection.bytes.size() == connection.header.Length;
+    *complete = connection.overLimit ? connection.overLimitLeft == 0
+                                     : connection.haveHeader && connection.bytes.size() == connection.header.Length;
     return true;
 }
 
@@ -414,8 +482,10 @@ void LumoServer::workerLoop()
             m_queueReady.wait(locker, [this] { return m_readerFinished || !m_queue.empty(); });
             if (m_queue.empty() || m_dropQueued) {
                 // Stopping: every request read has been answered, or the time for them is over.
-                for (Job &left : m_queue)
+                for (Job &left : m_queue) {
+                    refuse(left.socket, ServerStoppedBeforeText());
                     finish(left.socket, left.reserved);
+                }
                 m_queue.clear();
                 ++m_workersEnded;
                 m_workerEnded.notify_all();
@@ -424,22 +494,87 @@ void LumoServer::workerLoop()
             job = std::move(m_queue.front());
             m_queue.pop_front();
         }
-        serve(job);
-        finish(job.socket, job.reserved);
+        take(std::move(job));
     }
 }
 
-void LumoServer::serve(Job &job)
+void LumoServer::take(Job job)
 {
-    QElapsedTimer timer;
-    timer.start();
+    if (!job.refusal.isEmpty()) {
+        refuse(job.socket, job.refusal);
+        finish(job.socket, job.reserved);
+        return;
+    }
+    Decoded decoded{std::move(job), nullptr};
+    decoded.request = decode(decoded.job);
+    if (!decoded.request) {
+        finish(decoded.job.socket, decoded.job.reserved);
+        return;
+    }
+    const int token = decoded.request->Token;
+    // A request without a live session is refused at once (status 2): the client logs in again
+    // and sends it once more, which then takes its turn.
+    if (!CountsAgainstShare(decoded.request->Command) || !m_dispatcher.Sessions().Touch(token)) {
+        serveDecoded(decoded);
+        return;
+    }
+    switch (m_share.Enter(token, decoded)) {
+    case SessionShare<Decoded>::Admission::Waiting:
+        return; // the worker that ends one of the session's requests serves it
+    case SessionShare<Decoded>::Admission::Refused:
+        LogRefusal(QStringLiteral("the session's queue is full"));
+        refuse(decoded.job.socket, SessionShareText(m_share.Share(), m_share.QueueBound()));
+        finish(decoded.job.socket, decoded.job.reserved);
+        return;
+    case SessionShare<Decoded>::Admission::Run:
+        break;
+    }
+    serveDecoded(decoded);
+    // The session's requests that waited for this one, in the order they came.
+    while (std::optional<Decoded> next = m_share.Leave(token))
+        serveDecoded(*next);
+}
+
+void LumoServer::serveDecoded(Decoded &decoded)
+{
+    Job &job = decoded.job;
+    bool dropped = false;
+    {
+        std::lock_guard<std::mutex> locker(m_queueLock);
+        dropped = m_dropQueued;
+    }
+    if (dropped) {
+        refuse(job.socket, ServerStoppedBeforeText());
+    } else if (!clientStillThere(job.socket)) {
+        // Its client gave up waiting (cancelled, or its wait ran out): nobody takes the result,
+        // and a save the user cancelled must not happen after all.
+        LogRefusal(QStringLiteral("client left before its request was started: not run"));
+    } else {
+        serve(job, *decoded.request);
+    }
+    finish(job.socket, job.reserved);
+}
+
+std::unique_ptr<CSendData> LumoServer::decode(Job &job)
+{
     QByteArray archive;
     if (job.header.IsCompressed()) {
+        // A compressed request over the limit is refused by the length it announces, before it is
+        // expanded (as a frame over it is).
+        constexpr int kExpandedLengthSize = 4;
+        const qint64 expanded = job.body.size() >= kExpandedLengthSize
+            ? qint64(qFromLittleEndian<quint32>(job.body.constData()))
+            : 0;
+        if (expanded > m_options.maxRequestBytes && refusedWithTheLimit(expanded, m_options.maxRequestBytes)) {
+            LogRefusal(QStringLiteral("expanded request over the limit"));
+            refuse(job.socket, RequestOverLimitText(m_options.maxRequestBytes));
+            return nullptr;
+        }
         CLzariCodec codec;
         codec.SetMaxExpandedLength(m_options.maxRequestBytes);
         if (!codec.Expand(job.body)) {
             LogRefusal(QStringLiteral("damaged compressed request"));
-            return;
+            return nullptr;
         }
         archive = codec.TakeOutput();
     } else {
@@ -448,18 +583,22 @@ void LumoServer::serve(Job &job)
     job.body = QByteArray();
     QString archiveError;
     std::unique_ptr<CSendData> request = ObjectAs<CSendData>(ReadArchiveImage(archive, &archiveError));
-    archive = QByteArray();
-    if (!request) {
+    if (!request)
         LogRefusal(QStringLiteral("damaged request archive"));
-        return;
-    }
+    return request;
+}
+
+void LumoServer::serve(Job &job, CSendData &request)
+{
+    QElapsedTimer timer;
+    timer.start();
     QString userName;
     const auto cancel = std::make_shared<RequestCancel>();
     {
         std::lock_guard<std::mutex> locker(m_servingLock);
         m_serving[job.socket] = Serving{cancel, false};
     }
-    std::unique_ptr<CGetData> reply = m_dispatcher.Dispatch(*request, &userName, cancel.get());
+    std::unique_ptr<CGetData> reply = m_dispatcher.Dispatch(request, &userName, cancel.get());
     bool clientGone = false;
     {
         std::lock_guard<std::mutex> locker(m_servingLock);
@@ -470,9 +609,13 @@ void LumoServer::serve(Job &job)
         LogRefusal(QStringLiteral("client left before the reply: its statement was cancelled"));
     if (!reply)
         reply = MakeServerReply(0);
+    // The engine's words for a cancelled statement ("canceling statement due to user request")
+    // do not tell the user that the server is stopping.
+    if (m_cancellingForStop && reply->Status == REPLY_FAILED)
+        reply->Message = ServerStoppingText();
     // A login's line names where it came from, for the administrator who looks for failed ones.
-    const bool login = request->Command == REQ_LOGIN || request->Command == REQ_RELOGIN;
-    LogRequest(request->Command, userName, login ? job.peer : QString(), reply->Status, timer.elapsed());
+    const bool login = request.Command == REQ_LOGIN || request.Command == REQ_RELOGIN;
+    LogRequest(request.Command, userName, login ? job.peer : QString(), reply->Status, timer.elapsed());
 
     QByteArray body = ObjectToBytes(*reply);
     reply.reset();
@@ -480,17 +623,21 @@ void LumoServer::serve(Job &job)
         LogRefusal(QStringLiteral("reply over the limit"));
         body = ObjectToBytes(*MakeServerReply(0, ReplyOverLimitText(m_options.maxReplyBytes)));
     }
-    PacketHeader header{int(body.size()), 0};
-    if (body.size() > kCompressThreshold && !replyIsCompressedFile(*request)) {
-        body = CLzariCodec::CompressBytes(body);
-        header = PacketHeader{int(body.size()), 1};
-    }
-    if (body.isEmpty()) {
+    const QByteArray frame = replyFrame(std::move(body), !replyIsCompressedFile(request));
+    if (frame.isEmpty()) {
         LogRefusal(QStringLiteral("reply could not be packed"));
         return;
     }
-    if (!writeReply(job.socket, header.ToBytes() + body))
+    if (!writeReply(job.socket, frame))
         LogRefusal(QStringLiteral("reply not taken in time"));
+}
+
+void LumoServer::refuse(int socket, const QString &reason)
+{
+    const QByteArray frame = replyFrame(ObjectToBytes(*MakeServerReply(REPLY_FAILED, reason)), true);
+    // One attempt: the client waits for its reply and takes a frame this small at once.
+    if (SendSome(socket, frame.constData(), long(frame.size())) == frame.size())
+        ::shutdown(socket, SHUT_WR);
 }
 
 bool LumoServer::writeReply(int socket, const QByteArray &frame)

@@ -7,10 +7,14 @@
 // time to send a request or take a reply) closes the one connection that breaks it. While a
 // request runs, the read thread watches its connection too: when the client closes it (its wait
 // for the reply has ended), the request's statement is cancelled, again every 100 ms until the
-// request ends, so that no statement outlives its caller.
+// request ends, so that no statement outlives its caller. One session runs at most its share of
+// the workers; its further requests wait their turn (SessionShare), and one whose client has gone
+// meanwhile is not started. A request over the size limit is read to its end unkept and refused
+// with the limit, so that the client reads the reason instead of a reset connection.
 #include "data/PacketHeader.h"
 #include "server/core/RequestDispatcher.h"
 #include "server/core/ServerOptions.h"
+#include "server/core/SessionShare.h"
 
 #include <QByteArray>
 #include <QString>
@@ -71,6 +75,9 @@ private:
         PacketHeader header;
         bool haveHeader = false;
         qint64 reserved = 0;
+        // Bytes of a request over the limit still to be read and dropped before it is refused.
+        qint64 overLimitLeft = 0;
+        bool overLimit = false;
         Clock::time_point deadline;
         QString peer; // the client's address
     };
@@ -80,6 +87,13 @@ private:
         QByteArray body;
         qint64 reserved = 0;
         QString peer;
+        // Answered with this failure instead of being run (a request over the limit).
+        QString refusal;
+    };
+    // A request read and decoded, as it runs or waits its session's turn.
+    struct Decoded {
+        Job job;
+        std::unique_ptr<CSendData> request;
     };
 
     // A request that a worker serves: its connection is watched for the client's leaving.
@@ -102,7 +116,16 @@ private:
     void acceptAll();
     void drop(Connection &connection, const QString &reason);
     void finish(int socket, qint64 reserved);
-    void serve(Job &job);
+    // Runs the job: decodes it, lets it wait its session's turn, serves it and, after it, the
+    // session's requests that waited for it.
+    void take(Job job);
+    // The job's request, or null (logged and answered as the case needs) when it is not to run.
+    std::unique_ptr<CSendData> decode(Job &job);
+    // Serves the decoded request unless its client has gone or the stop drops it; closes it.
+    void serveDecoded(Decoded &decoded);
+    void serve(Job &job, CSendData &request);
+    // Answers a request that is not run with a failure, without waiting for the client.
+    void refuse(int socket, const QString &reason);
     // Waits up to the time (for ever at its maximum) until every worker has ended.
     bool waitForWorkers(std::chrono::milliseconds time);
     // Cancels the statements of the running requests, again and again (a request may start its
@@ -116,6 +139,8 @@ private:
     int m_wakePipe[2] = {-1, -1};
     quint16 m_port = 0;
     std::atomic<bool> m_stopping{false};
+    // Set when the stop cancels the statements still running: their replies say why.
+    std::atomic<bool> m_cancellingForStop{false};
     // Set once the read thread has ended: no request is queued after it.
     bool m_readerFinished = false; // under m_queueLock
     // Set once the stop's grace has run out: queued requests are closed unanswered.
@@ -127,9 +152,11 @@ private:
     std::atomic<int> m_openConnections{0};
     std::atomic<qint64> m_bufferedBytes{0};
     std::vector<Connection> m_reading; // read thread only
+    QByteArray m_overLimitScratch;     // read thread only
     std::mutex m_queueLock;
     std::condition_variable m_queueReady;
     std::deque<Job> m_queue;
+    SessionShare<Decoded> m_share;
     std::thread m_readThread;
     std::vector<std::thread> m_workers;
     std::mutex m_servingLock;
@@ -138,3 +165,4 @@ private:
     bool m_cancelsEnd = false; // under m_servingLock
     std::thread m_cancelThread;
 };
+

@@ -11,6 +11,7 @@
 #include "foundation/Session.h"
 
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace {
 
@@ -46,6 +47,21 @@ SessionContext sessionFromLogin(const QString &userName, const QString &totals)
     return context;
 }
 
+// The document with one more ITEM at the end of its root.
+QString withItem(const QString &document, const QString &key, const QString &value)
+{
+    const qsizetype rootEnd = document.lastIndexOf(QLatin1String("</"));
+    if (rootEnd < 0)
+        return document;
+    QString item;
+    QXmlStreamWriter writer(&item);
+    writer.writeStartElement(QStringLiteral("ITEM"));
+    writer.writeAttribute(QStringLiteral("KEY"), key);
+    writer.writeCharacters(value);
+    writer.writeEndElement();
+    return document.left(rootEnd) + item + document.mid(rootEnd);
+}
+
 } // namespace
 
 RequestDispatcher::RequestDispatcher(const QString &home, std::chrono::seconds sessionIdleTime,
@@ -54,7 +70,7 @@ RequestDispatcher::RequestDispatcher(const QString &home, std::chrono::seconds s
       m_sessions(sessionIdleTime,
                  [uploads = m_uploads](const SessionContext &ended) { uploads->EndSession(ended.SessionId); }),
       m_smsStarter(std::make_shared<SmsServiceStarter>(platform::ChildLifetime::Owned)), m_pool(workers),
-      m_sessionShare(qMax(1, workers / 2))
+      m_sessionShare(SessionShareOf(workers))
 {
     m_pool.ForEachService([this, maxResultBytes](CLocalDataService &service) {
         InstallReportHandlers(service);
@@ -82,8 +98,11 @@ std::unique_ptr<CGetData> RequestDispatcher::login(CLocalDataService &service, C
     asLogin.Command = REQ_LOGIN;
     std::shared_lock<std::shared_mutex> lock(m_rightsLock);
     std::unique_ptr<CGetData> reply = service.ExecuteRequest(&asLogin, SessionContext());
-    if (reply && reply->Status == REPLY_OK)
+    if (reply && reply->Status == REPLY_OK) {
         reply->Token = m_sessions.Create(sessionFromLogin(request.CtrlName, reply->TotalsXml));
+        // The client sends no more of the session's requests at once than the server runs.
+        reply->TotalsXml = withItem(reply->TotalsXml, kRequestShareKey, QString::number(m_sessionShare));
+    }
     return reply;
 }
 
@@ -100,27 +119,11 @@ std::unique_ptr<CGetData> RequestDispatcher::changeRights(CLocalDataService &ser
     return reply;
 }
 
-QString SessionShareText(int share)
+QString SessionShareText(int share, int queued)
 {
-    return QStringLiteral("同一登录同时进行的请求已达%1个,服务器拒绝了这个请求,请等前面的请求结束后再试").arg(share);
-}
-
-bool RequestDispatcher::beginSessionRequest(int token)
-{
-    std::lock_guard<std::mutex> locker(m_runningLock);
-    int &running = m_runningBySession[token];
-    if (running >= m_sessionShare)
-        return false;
-    ++running;
-    return true;
-}
-
-void RequestDispatcher::endSessionRequest(int token)
-{
-    std::lock_guard<std::mutex> locker(m_runningLock);
-    const auto it = m_runningBySession.find(token);
-    if (it != m_runningBySession.end() && --it->second <= 0)
-        m_runningBySession.erase(it);
+    return QStringLiteral("同一登录同时进行的请求已达%1个,另有%2个在排队,服务器拒绝了这个请求,请等前面的请求结束后再试")
+        .arg(share)
+        .arg(queued);
 }
 
 std::unique_ptr<CGetData> RequestDispatcher::Dispatch(CSendData &request, QString *userName,
@@ -146,14 +149,6 @@ std::unique_ptr<CGetData> RequestDispatcher::Dispatch(CSendData &request, QStrin
         m_sessions.End(request.Token);
         return MakeServerReply(REPLY_OK);
     }
-    if (!beginSessionRequest(request.Token))
-        return MakeServerReply(REPLY_FAILED, SessionShareText(m_sessionShare));
-    struct SessionRequest {
-        RequestDispatcher &dispatcher;
-        int token;
-        ~SessionRequest() { dispatcher.endSessionRequest(token); }
-    } running{*this, request.Token};
-
     switch (code) {
     case REQ_UPLOAD_FILE: {
         auto reply = MakeServerReply(REPLY_FAILED);

@@ -15,7 +15,6 @@
 #include <QString>
 
 #include <chrono>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -41,17 +40,14 @@ public:
     // when given, reaches the statements of the request while it runs.
     std::unique_ptr<CGetData> Dispatch(CSendData &request, QString *userName, RequestCancel *cancel = nullptr);
     // How many requests of one session may run at once: half the workers (at least one), so that
-    // one session never holds every worker. A request over it is refused (SessionShareText).
+    // one session never holds every worker. The server queues the session's requests beyond it
+    // (SessionShare); a login's reply tells the client the number (REQUESTSHARE), so that it
+    // sends no more at once.
     int SessionShare() const { return m_sessionShare; }
 
     SessionTable &Sessions() { return m_sessions; }
 
 private:
-    // Counts a request of the session as running; false (nothing counted) when the session runs
-    // its share already.
-    bool beginSessionRequest(int token);
-    void endSessionRequest(int token);
-
     std::unique_ptr<CGetData> login(CLocalDataService &service, CSendData &request, QString *userName);
     std::unique_ptr<CGetData> changeRights(CLocalDataService &service, CSendData &request,
                                            const SessionContext &session, int token);
@@ -68,9 +64,8 @@ private:
     // no session is made from rights that a change running at the same time takes away.
     std::shared_mutex m_rightsLock;
     int m_sessionShare;
-    std::mutex m_runningLock;
-    std::map<int, int> m_runningBySession; // under m_runningLock
 };
 
-// The reason a request is refused while its session runs its share of the workers.
-QString SessionShareText(int share);
+// The reason a request is refused when its session runs its share and as many of its requests
+// wait as the queue takes.
+QString SessionShareText(int share, int queued);

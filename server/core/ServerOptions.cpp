@@ -71,6 +71,10 @@ bool ParseServerOptions(const QStringList &arguments, ServerOptions *options, QS
             if (!readNumber(arg, arguments[++i], 1, 30 * 24 * 3600, &number, error))
                 return false;
             options->sessionIdleSeconds = int(number);
+        } else if (arg == QLatin1String("--session-queue") && hasValue) {
+            if (!readNumber(arg, arguments[++i], 0, 10000, &number, error))
+                return false;
+            options->sessionQueue = int(number);
         } else if (arg == QLatin1String("--stop-wait") && hasValue) {
             if (!readNumber(arg, arguments[++i], 0, 3600, &number, error))
                 return false;
@@ -106,10 +110,11 @@ QString ServerUsage()
         "  --max-buffered BYTES       request bytes held at once over all connections (%7)\n"
         "  --max-reply-mb MB          largest reply, and largest result of one statement (%8)\n"
         "  --session-timeout SECONDS  a session unused this long expires (%9)\n"
+        "  --session-queue N          requests of one login that wait while it runs half the threads (%11)\n"
         "  --stop-wait SECONDS        time the requests under way get after SIGTERM or SIGINT (%10)\n"
         "  -h, --help                 print this text and exit\n")
         .arg(defaults.listenAddress).arg(defaults.listenPort).arg(defaults.threads)
         .arg(defaults.maxRequestBytes).arg(defaults.readTimeoutMs).arg(defaults.maxConnections)
         .arg(defaults.maxBufferedBytes).arg(defaults.maxReplyBytes >> 20).arg(defaults.sessionIdleSeconds)
-        .arg(defaults.stopWaitSeconds);
+        .arg(defaults.stopWaitSeconds).arg(defaults.sessionQueue);
 }

@@ -33,6 +33,9 @@ struct ServerOptions {
     qint64 maxReplyBytes = qint64(kDefaultMaxReplyMB) * 1024 * 1024;
     // A session unused for longer than this expires.
     int sessionIdleSeconds = 1800;
+    // Requests of one session that wait while it runs its share of the threads; further ones are
+    // refused.
+    int sessionQueue = 16;
     // Time the requests under way get to end after SIGTERM or SIGINT.
     int stopWaitSeconds = 10;
 };

@@ -36,12 +36,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QTest>
 
 #include <functional>
@@ -212,6 +214,46 @@ inline QStringList RunInSqlWindow(CMainFrame *frame, ScriptedPrompt &prompt, con
     if (!PressToolbarButton(frame, CMainFrame::ID_SQL_WINDOW))
         return {};
     return shown;
+}
+
+// What 高级查询 showed after one statement: the frame's status text, the statement's text, the
+// rows listed and the time "执行SQL" took.
+struct SqlRun {
+    QString status;
+    QString text;
+    int rows = -1;
+    qint64 elapsedMs = 0;
+};
+
+// Opens "高级查询" and runs the statement with "执行SQL". before (when given) runs with the window,
+// its button and its text box just before the click (to arrange what happens while the request
+// is under way). Input kept meanwhile would be taken once the click returns: it is taken before
+// the run is read.
+inline SqlRun RunSqlStatement(CMainFrame *frame, ScriptedPrompt &prompt, const QString &sql,
+                              const std::function<void(QWidget *, QPushButton *, QPlainTextEdit *)> &before = {})
+{
+    SqlRun run;
+    prompt.dialogs.enqueue([&](QObject *object) {
+        auto *window = qobject_cast<CSqlWindow *>(object);
+        if (!window)
+            return 0;
+        auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("1010"));
+        auto *button = window->findChild<QPushButton *>(QStringLiteral("1001"));
+        text->setPlainText(sql);
+        if (before)
+            before(window, button, text);
+        QElapsedTimer timer;
+        timer.start();
+        button->click();
+        run.elapsedMs = timer.elapsed();
+        QCoreApplication::sendPostedEvents();
+        run.status = frame->ProgressStatus()->Text();
+        run.text = text->toPlainText();
+        run.rows = window->findChild<QTreeWidget *>(QStringLiteral("1000"))->topLevelItemCount();
+        return 0;
+    });
+    PressToolbarButton(frame, CMainFrame::ID_SQL_WINDOW);
+    return run;
 }
 
 // A panel's control of that class by its designed name; null when there is none.

@@ -291,7 +291,7 @@ private slots:
         QTest::addColumn<int>("command");
         QTest::addColumn<int>("mayDesign");
         QTest::addColumn<int>("netSign");
-        QTest::addColumn<QString>("box");     // the refusal, or empty
+        QTest::addColumn<QString>("box");     // the box shown, or empty
         QTest::addColumn<QString>("opened");  // the dialog's class, or empty
         QTest::newRow("backup, user") << int(CMainFrame::ID_BACKUP_RESTORE) << 0 << 0
                                       << QStringLiteral("您没有管理员权限,不能进行该操作!") << QString();
@@ -308,8 +308,11 @@ private slots:
             << int(CMainFrame::ID_NEW_SYSTEM_DATABASE) << 1 << 1 << QString() << QStringLiteral("CDatabaseSel");
         QTest::newRow("system settings, user") << int(CMainFrame::ID_SYSTEM_SETTINGS) << 0 << 0
                                                << QStringLiteral("您没有管理员权限,不能进行该操作!") << QString();
+        // The settings read the system's name from the server; there is none here, which the
+        // network client says once (and the settings open).
         QTest::newRow("system settings, network administrator")
-            << int(CMainFrame::ID_SYSTEM_SETTINGS) << 1 << 1 << QString() << QStringLiteral("CSystemParSet");
+            << int(CMainFrame::ID_SYSTEM_SETTINGS) << 1 << 1
+            << QStringLiteral("请求数据失败:\r\n") + UnreachableText() << QStringLiteral("CSystemParSet");
         QTest::newRow("sql window, user") << int(CMainFrame::ID_SQL_WINDOW) << 0 << 0 << QString()
                                           << QStringLiteral("CSqlWindow");
         QTest::newRow("module conversion, user") << int(CMainFrame::ID_CONVERT_MODEL) << 0 << 0

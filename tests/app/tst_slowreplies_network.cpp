@@ -63,31 +63,7 @@ class TestSlowRepliesNetwork : public QObject {
             && db.Execute(QStringLiteral("update SlowUntil set Until='%1'").arg(until));
     }
 
-    // Runs the statement in 高级查询; the status text afterwards, the rows shown and the time taken.
-    struct SqlRun {
-        QString status;
-        int rows = -1;
-        qint64 elapsedMs = 0;
-    };
-    SqlRun runInSqlWindow(const QString &sql)
-    {
-        SqlRun run;
-        prompt->dialogs.enqueue([&](QObject *object) {
-            auto *window = qobject_cast<CSqlWindow *>(object);
-            if (!window)
-                return 0;
-            window->findChild<QPlainTextEdit *>(QStringLiteral("1010"))->setPlainText(sql);
-            QElapsedTimer timer;
-            timer.start();
-            window->findChild<QPushButton *>(QStringLiteral("1001"))->click();
-            run.elapsedMs = timer.elapsed();
-            run.status = frame->ProgressStatus()->Text();
-            run.rows = window->findChild<QTreeWidget *>(QStringLiteral("1000"))->topLevelItemCount();
-            return 0;
-        });
-        clientroad::PressToolbarButton(frame, CMainFrame::ID_SQL_WINDOW);
-        return run;
-    }
+    clientroad::SqlRun runInSqlWindow(const QString &sql) { return clientroad::RunSqlStatement(frame, *prompt, sql); }
 
 private slots:
     void initTestCase()
@@ -128,7 +104,7 @@ private slots:
     {
         QVERIFY(slowFor(7));
         prompt->boxes.clear();
-        const SqlRun run = runInSqlWindow(kSlowSql);
+        const clientroad::SqlRun run = runInSqlWindow(kSlowSql);
         QVERIFY2(run.elapsedMs > kNetWaitMs, qPrintable(QString::number(run.elapsedMs)));
         QCOMPARE(run.rows, 1);
         QCOMPARE(run.status, QStringLiteral("请求数据成功"));
@@ -141,7 +117,7 @@ private slots:
     {
         QVERIFY(slowFor(kReplyWaitSeconds + 4));
         prompt->boxes.clear();
-        const SqlRun run = runInSqlWindow(kSlowSql);
+        const clientroad::SqlRun run = runInSqlWindow(kSlowSql);
         QVERIFY2(run.elapsedMs >= kReplyWaitSeconds * 1000 - 100, qPrintable(QString::number(run.elapsedMs)));
         QCOMPARE(run.rows, 0);
         QCOMPARE(run.status, kFailedText);

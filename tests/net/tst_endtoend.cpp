@@ -26,6 +26,7 @@
 #include "data/PacketHeader.h"
 #include "data/SocketIo.h"
 #include "server/core/LumoServer.h"
+#include "server/core/RequestDispatcher.h"
 #include "sms/outbox/SmsServiceLock.h"
 #include "foundation/SafeLiteral.h"
 
@@ -1036,25 +1037,39 @@ private slots:
         }
     }
 
-    // One session cannot hold every worker: its requests beyond its share are refused at once
-    // with the reason, and another session is served meanwhile.
-    void oneSessionCannotHoldEveryWorker()
+    // One session cannot hold every worker: a server of two threads runs one request of a login
+    // at a time. Five sent at once: one runs, two wait their turn and are answered after it, the
+    // two that find the queue full (--session-queue 2) are refused at once with the reason;
+    // another login is served meanwhile by the other thread. The login's reply tells the client
+    // its share.
+    void oneSessionWaitsItsTurn()
     {
         QFETCH_GLOBAL(QString, engine);
-        const int busy = asAdmin({});
+        EngineServer own;
+        // The session outlives its requests' waits.
+        if (!startServer(engine, own, {QStringLiteral("--threads"), QStringLiteral("2"),
+                                       QStringLiteral("--session-queue"), QStringLiteral("2"),
+                                       QStringLiteral("--session-timeout"), QStringLiteral("600")}))
+            SERVER_OR_END(own);
+        UseServer(own.server.port());
+        CGetData loginReply;
+        const int busy = login(kAdmin, digestOf(QStringLiteral("619")), &loginReply);
         const int other = login(kAdmin, digestOf(QStringLiteral("619")));
         QVERIFY(busy > 0 && other > 0);
-        constexpr int kWorkers = 8; // the server's default --threads
-        constexpr int kShare = kWorkers / 2;
-        const QString slow = slowStatement(engine, 8);
+        QVERIFY2(loginReply.TotalsXml.contains(QStringLiteral("<ITEM KEY=\"REQUESTSHARE\">1</ITEM>")),
+                 qPrintable(loginReply.TotalsXml));
+        constexpr int kShare = 1;
+        constexpr int kQueue = 2;
+        constexpr int kSent = kShare + kQueue + 2;
+        const QString slow = slowStatement(engine, 4);
         std::atomic<int> refused{0}, answered{0};
         QStringList others;
         std::mutex othersLock;
         std::vector<std::thread> clients;
-        for (int i = 0; i < kWorkers; ++i)
+        for (int i = 0; i < kSent; ++i)
             clients.emplace_back([&] {
                 const auto reply = sendAs(busy, request(REQ_QUERY, slow));
-                if (reply && reply->Status == REPLY_FAILED && reply->Message == SessionShareText(kShare)) {
+                if (reply && reply->Status == REPLY_FAILED && reply->Message == SessionShareText(kShare, kQueue)) {
                     ++refused;
                     return;
                 }
@@ -1062,16 +1077,16 @@ private slots:
                 std::lock_guard<std::mutex> locker(othersLock);
                 others << (reply ? QString::number(reply->Status) + reply->Message : QStringLiteral("none"));
             });
-        const bool refusedAtOnce = QTest::qWaitFor([&] { return refused.load() == kShare; }, 30000);
+        const bool refusedAtOnce = QTest::qWaitFor([&] { return refused.load() == kSent - kShare - kQueue; }, 30000);
         const auto quick = sendAs(other, request(REQ_QUERY, QStringLiteral("select 4")));
         const bool servedMeanwhile = quick && quick->Status == REPLY_OK && answered.load() == 0;
-        QVERIFY(QTest::qWaitFor([&] { return refused.load() + answered.load() == kWorkers; }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return refused.load() + answered.load() == kSent; }, 60000));
         for (std::thread &client : clients)
             client.join();
         QVERIFY(refusedAtOnce);
         QVERIFY(servedMeanwhile);
-        QCOMPARE(answered.load(), kShare);
-        QCOMPARE(others.filter(QStringLiteral("1")).size(), kShare);
+        QCOMPARE(answered.load(), kShare + kQueue);
+        QCOMPARE(others.filter(QRegularExpression(QStringLiteral("^1"))).size(), kShare + kQueue);
     }
 
     // Two sessions whose saves fail at the same time, each on its own table: every reply carries
@@ -1271,7 +1286,7 @@ private slots:
             for (int code = NET_CONNECTION_LOST; code <= NET_RECEIVE_OK; ++code)
                 if (message == NetStatusText(code))
                     return true;
-            return false;
+            return message == ExchangeFailureText(kConnectionReset) || message == UnreachableText();
         };
         for (int key = 1; key < 100000; ++key) {
             CSendData both = request(REQ_EXECUTE_SQL,

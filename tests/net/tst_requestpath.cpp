@@ -1,5 +1,5 @@
 // The request path: routing by setting and Route, reply status reporting, asynchronous delivery,
-// answers while the connection is lost or expired, and the keep-alive timer. The in-process
+// requests while the connection is lost or expired, and the keep-alive timer. The in-process
 // service works on a real SQLite system database; the network side on a port nobody listens on.
 #include "admin/core/SystemDatabase.h"
 #include "data/CDataGateway.h"
@@ -182,47 +182,44 @@ private slots:
         QCOMPARE(m_main.texts.last(), shown);
     }
 
-    void lostOrExpiredConnectionAnswersAtOnce_data()
+    // While the connection is marked lost or expired a request still tries the server (it may
+    // be back): one that finds no server fails with the reason, once, on both roads.
+    void lostOrExpiredConnectionStillTriesTheServer_data()
     {
         QTest::addColumn<int>("state");
-        QTest::newRow("lost") << int(CONN_LOST);
-        QTest::newRow("expired") << int(CONN_EXPIRED);
+        QTest::addColumn<bool>("storedLogin");
+        QTest::newRow("lost") << int(CONN_LOST) << true;
+        QTest::newRow("expired") << int(CONN_EXPIRED) << true;
+        QTest::newRow("lost before login") << int(CONN_LOST) << false;
     }
 
-    void lostOrExpiredConnectionAnswersAtOnce()
+    void lostOrExpiredConnectionStillTriesTheServer()
     {
         QFETCH(int, state);
+        QFETCH(bool, storedLogin);
         UseServer(closedPort());
-        SetStoredLogin(QStringLiteral("u"), QStringLiteral("d"));
+        if (storedLogin)
+            SetStoredLogin(QStringLiteral("u"), QStringLiteral("d"));
         g_nConnectionState = state;
 
         CGetData reply;
-        reply.Message = QStringLiteral("untouched");
         CSendData request = listUsers();
-        QCOMPARE(SendRequest(reply, request), 0);
-        QCOMPARE(reply.Message, QStringLiteral("untouched"));
-        // No traffic: nothing was prepared or sent.
-        QVERIFY(m_main.texts.isEmpty());
+        QCOMPARE(SendRequest(reply, request), 1);
+        QCOMPARE(reply.Status, int(REPLY_FAILED));
+        QCOMPARE(reply.Message, UnreachableText());
+        QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("请求数据失败:\r\n") + UnreachableText()});
+        QVERIFY(m_main.texts.contains(QStringLiteral("与服务器通信中断")));
+        QCOMPARE(m_main.texts.last(), QStringLiteral("请求数据失败"));
+        QCOMPARE(g_nConnectionState.load(), int(CONN_LOST));
 
         ReplyWindow window;
-        QCOMPARE(PostRequest(9, request, &window), 0);
+        QCOMPARE(PostRequest(9, request, &window), 1);
+        QVERIFY(WaitForRequestThreads(120000));
         QCOMPARE(window.delivered.size(), 1);
         QCOMPARE(window.delivered.first().tag, 9);
         QCOMPARE(window.delivered.first().reply.Status, int(REPLY_FAILED));
-        QVERIFY(window.delivered.first().reply.Message.isEmpty());
-        QCOMPARE(g_nConnectionState.load(), state);
-        QCOMPARE(RunningRequestThreads(), 0);
-    }
-
-    void firstRequestBeforeLoginTriesServerAgain()
-    {
-        UseServer(closedPort());
-        g_nConnectionState = CONN_LOST;
-        CGetData reply;
-        CSendData request = listUsers();
-        QCOMPARE(SendRequest(reply, request), 0);
-        QVERIFY(m_main.texts.contains(QStringLiteral("与服务器通信中断")));
-        QCOMPARE(g_nConnectionState.load(), int(CONN_LOST));
+        QCOMPARE(window.delivered.first().reply.Message, UnreachableText());
+        QCOMPARE(m_prompt.boxes.size(), 1);
     }
 
     // A request whose reply cannot be read reaches its caller as a failed request: the
@@ -271,23 +268,6 @@ private slots:
         QCOMPARE(m_main.texts.last(), QStringLiteral("请求数据失败"));
         QVERIFY(!m_main.texts.contains(QStringLiteral("数据通信正常")));
         QCOMPARE(peer.requestsTaken(), 2);
-    }
-
-    // A posted request for which no connection opens is answered with an empty failed reply, as
-    // while the connection is lost; "与服务器通信中断" stays in the status bar.
-    void postedRequestWithoutConnectionIsAnswered()
-    {
-        UseServer(closedPort());
-        ReplyWindow window;
-        CSendData request = listUsers();
-        QCOMPARE(PostRequest(2, request, &window), 1);
-        QVERIFY(WaitForRequestThreads(120000));
-        QCOMPARE(window.delivered.size(), 1);
-        QCOMPARE(window.delivered.first().tag, 2);
-        QCOMPARE(window.delivered.first().reply.Status, int(REPLY_FAILED));
-        QVERIFY(window.delivered.first().reply.Message.isEmpty());
-        QCOMPARE(m_main.texts.last(), QStringLiteral("与服务器通信中断"));
-        QCOMPARE(g_nConnectionState.load(), int(CONN_LOST));
     }
 
     // Program exit ends a posted request's wait for its reply, however long that wait is.

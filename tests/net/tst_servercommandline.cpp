@@ -31,7 +31,8 @@ private slots:
             QStringLiteral("--init"), QStringLiteral("--threads N"), QStringLiteral("--max-request BYTES"),
             QStringLiteral("--read-timeout MS"), QStringLiteral("--max-connections N"),
             QStringLiteral("--max-buffered BYTES"), QStringLiteral("--max-reply-mb MB"),
-            QStringLiteral("--session-timeout SECONDS"), QStringLiteral("--stop-wait SECONDS"),
+            QStringLiteral("--session-timeout SECONDS"), QStringLiteral("--session-queue N"),
+            QStringLiteral("--stop-wait SECONDS"),
             QStringLiteral("-h, --help"),
         };
         for (const QString &option : options) {

@@ -127,14 +127,21 @@ class TestServerRobustness : public QObject {
     // The server of the engine the test function runs on.
     ServerProcess &server() { return *m_current; }
 
+    // What the server sends back on a connection of its own for the bytes until it closes it
+    // (within the time); empty when the client could not send them.
+    QByteArray answerTo(const QByteArray &bytes, int timeoutMs, bool *closed)
+    {
+        RawClient client(server().port());
+        if (!client.isConnected() || !client.send(bytes))
+            return QByteArray();
+        return client.readUntilClosed(timeoutMs, closed);
+    }
+
     // One whole exchange; null when the connection closed without a reply.
     std::unique_ptr<CGetData> exchange(const CSendData &request)
     {
-        RawClient client(server().port());
-        if (!client.isConnected() || !client.send(requestFrame(request)))
-            return nullptr;
         bool closed = false;
-        return fuzz::ReplyOf(client.readUntilClosed(5000, &closed));
+        return fuzz::ReplyOf(answerTo(requestFrame(request), 5000, &closed));
     }
 
     // The server still answers an ordinary request at once.
@@ -181,7 +188,7 @@ private slots:
         QTest::newRow("unknown compress flag") << frame(QByteArray(10, 'x'), 5);
         QTest::newRow("zero length") << frame(QByteArray(), 0);
         QTest::newRow("negative length") << frame(QByteArray(), 0, -8);
-        QTest::newRow("over the maximum") << frame(QByteArray(16, 'x'), 0, kMaxRequest + 1);
+        QTest::newRow("far over the maximum") << frame(QByteArray(16, 'x'), 0, kMaxRequest * 2 + 1);
         QTest::newRow("damaged archive") << frame(garbage);
         QTest::newRow("truncated archive") << frame(ObjectToBytes(CSendData()).left(40));
         QTest::newRow("archive of another record") << frame(ObjectToBytes(CGetData()));
@@ -194,13 +201,34 @@ private slots:
     {
         ENGINE_INDEPENDENT();
         QFETCH(QByteArray, bytes);
-        RawClient client(server().port());
-        QVERIFY(client.isConnected());
-        QVERIFY(client.send(bytes));
         bool closed = false;
-        const QByteArray reply = client.readUntilClosed(kReadTimeoutMs / 2, &closed);
+        const QByteArray reply = answerTo(bytes, kReadTimeoutMs / 2, &closed);
         QVERIFY(closed);
         QCOMPARE(reply.size(), 0);
+        verifyServing();
+    }
+
+    // A request somewhat over the limit (an upload of a file a little too large) is read to its
+    // end and answered with the limit; one whose expanded length is over it likewise.
+    void overLimitRequestIsRefusedWithTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray expandsTooFar("\x01\x00\x01\x00", 4); // announces kMaxRequest + 1 expanded bytes
+        expandsTooFar += QByteArray(60, '\x33');
+        QTest::newRow("frame over the limit") << frame(QByteArray(kMaxRequest + 1, 'x'));
+        QTest::newRow("expanded over the limit") << frame(expandsTooFar, 1);
+    }
+
+    void overLimitRequestIsRefusedWithTheLimit()
+    {
+        ENGINE_INDEPENDENT();
+        QFETCH(QByteArray, bytes);
+        bool closed = false;
+        const std::unique_ptr<CGetData> reply = fuzz::ReplyOf(answerTo(bytes, kReadTimeoutMs, &closed));
+        QVERIFY(closed);
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, int(REPLY_FAILED));
+        QCOMPARE(reply->Message, RequestOverLimitText(kMaxRequest));
         verifyServing();
     }
 

@@ -373,6 +373,73 @@ private slots:
         QCOMPARE(g_nConnectionState.load(), int(CONN_OK));
     }
 
+    // A connection the server resets before any of its reply did not take the request whole
+    // (the server resets only such connections): the request goes once more on a new connection
+    // and the reply of that one is the outcome. A second reset ends it with the reason.
+    void resetBeforeTheReplyIsDeliveredAgain_data()
+    {
+        QTest::addColumn<int>("resets");
+        QTest::addColumn<int>("taken");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("once") << 1 << 2 << QStringLiteral("again");
+        QTest::newRow("twice") << 2 << 2 << QStringLiteral("服务器断开了连接,请求没有送达");
+    }
+
+    void resetBeforeTheReplyIsDeliveredAgain()
+    {
+        QFETCH(int, resets);
+        QFETCH(int, taken);
+        QFETCH(QString, message);
+        std::atomic<int> connections{0};
+        ScriptedPeer peer([&](int socket) {
+            if (++connections <= resets) {
+                const linger reset{1, 0};
+                ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                return;
+            }
+            CGetData reply;
+            reply.Status = REPLY_OK;
+            reply.Message = QStringLiteral("again");
+            ScriptedPeer::SendReply(socket, reply);
+        });
+        UseServer(peer.port());
+        CSendData request;
+        request.Command = REQ_QUERY;
+        std::unique_ptr<CGetData> reply = RequestRoundTrip(request, 60000);
+        QVERIFY(reply);
+        QCOMPARE(reply->Message, message);
+        QCOMPARE(peer.requestsTaken(), taken);
+    }
+
+    // An exchange whose abort fires ends at once, whichever wait it is in, with the reason.
+    void abortEndsTheExchange()
+    {
+        ScriptedPeer peer(&ScriptedPeer::AwaitClientClose);
+        UseServer(peer.port());
+        RequestAbort abort;
+        // Aborted from another thread once the peer has the request, as the wait's window does.
+        std::thread aborting([&] {
+            QElapsedTimer waited;
+            waited.start();
+            while (peer.requestsTaken() < 1 && waited.elapsed() < 30000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            abort.Abort();
+        });
+        CSendData request;
+        request.Command = REQ_QUERY;
+        QElapsedTimer timer;
+        timer.start();
+        int failure = NET_OK;
+        std::unique_ptr<CGetData> reply = RequestRoundTrip(request, 600000, &abort, &failure);
+        aborting.join();
+        QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(failure, kExchangeCancelled);
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, int(REPLY_FAILED));
+        QCOMPARE(reply->Message, ExchangeFailureText(kExchangeCancelled));
+        QCOMPARE(peer.requestsTaken(), 1);
+    }
+
     void unreachableServer()
     {
         UseServer(closedPort());

@@ -1,0 +1,366 @@
+// What the network client does when its server is frozen, silent, down or given too much, on the
+// client's own road against a real lumo-server on a SQLite system database: the window never
+// freezes, a pending request shows that it waits and can be cancelled, ends with one outcome, and
+// takes no clicks or keys meanwhile (nothing is replayed afterwards); the login window offers the
+// connection settings when the server does not answer and can be left at once; a server that is
+// down is named once as the reason, and no empty window opens; an upload over the server's limit
+// is refused with the limit.
+#include "admin/CLogin.h"
+#include "admin/CServerSet.h"
+#include "app/ClientParts.h"
+#include "controls/AttachedFiles.h"
+#include "controls/CEditCh.h"
+#include "data/CDbConnection.h"
+#include "data/RequestPath.h"
+#include "data/TcpTransport.h"
+#include "foundation/MessageType.h"
+#include "foundation/Session.h"
+#include "foundation/Settings.h"
+#include "foundation/WindowMessages.h"
+#include "panel/CMyLog.h"
+#include "panel/CSheetFormView.h"
+#include "platform/Messages.h"
+#include "shell/CClientApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/CMainProgressStatus.h"
+#include "shell/CSplitterTabWnd.h"
+#include "shell/ReplyWaitWindow.h"
+#include "tests/app/ClientRoad.h"
+#include "tests/app/NotesCard.h"
+#include "tests/common/DesignBuilder.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/common/TempHome.h"
+#include "tests/net/NetClient.h"
+#include "tests/net/ScriptedPeer.h"
+#include "tests/net/ServerProcess.h"
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <csignal>
+#include <memory>
+#include <thread>
+
+namespace {
+
+const QString kServerDb = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=srv.dvi");
+// Long enough that a wait the client did not end itself shows as a failure of the test.
+constexpr int kReplyWaitSeconds = 60;
+constexpr int kFolder = 1;
+constexpr int kCardNode = 2;
+constexpr int kPopupNode = 3;
+const QString kSucceeded = QStringLiteral("请求数据成功");
+
+// The wait's window while it is shown; null otherwise.
+ReplyWaitWindow *shownWaitWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<ReplyWaitWindow *>(widget); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+} // namespace
+
+class TestServerWaitsNetwork : public QObject {
+    Q_OBJECT
+    TempHome serverHome;
+    TempHome clientHome;
+    ServerProcess server;
+    CClientApp app;
+    CMainFrame *frame = nullptr;
+    std::unique_ptr<ScriptedPrompt> prompt;
+
+    QString serverValue(const QString &sql)
+    {
+        CDbConnection db;
+        CADORecordset rs(&db);
+        if (!db.Open(clientroad::JetConnection(serverHome.file(QStringLiteral("srv.dvi")))) || !rs.OpenQuery(sql)
+            || rs.GetRecordCount() < 1)
+            return QStringLiteral("<none>");
+        return rs.GetFieldTextAt(0, 0, 0);
+    }
+
+    void signalServer(int signal) { ::kill(pid_t(server.pid()), signal); }
+
+    using SqlRun = clientroad::SqlRun;
+    SqlRun runInSqlWindow(const QString &sql,
+                          const std::function<void(QWidget *, QPushButton *, QPlainTextEdit *)> &during)
+    {
+        return clientroad::RunSqlStatement(frame, *prompt, sql, during);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString output;
+        QVERIFY2(ServerProcess::init(kServerDb, serverHome.path(), &output), qPrintable(output));
+        auto popup = design::Window(QStringLiteral("弹出"), 300, 200);
+        popup->Children.push_back(design::Label(QStringLiteral("L1"), QRect(10, 10, 100, 20), QStringLiteral("弹出窗口")));
+        const QString seeded =
+            clientroad::SeedDatabase(clientroad::JetConnection(serverHome.file(QStringLiteral("srv.dvi"))), {
+                .statements = notescard::Statements() + QStringList{
+                    QStringLiteral("create table hits(tag varchar(40))"),
+                    QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'目录',0,0)"),
+                    QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'卡片',2,0)"),
+                    QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'弹出',2,1)"),
+                },
+                .granted = {kFolder, kCardNode, kPopupNode},
+                .designs = {{kCardNode, notescard::Window()}, {kPopupNode, std::move(popup)}},
+            });
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
+        server.setLogFile(serverHome.file(QStringLiteral("server.log")));
+        QVERIFY2(server.start(kServerDb, serverHome.path()), qPrintable(server.failure()));
+
+        g_process.ProgramDir = clientHome.path();
+        clientroad::UseLocalServer(server.port());
+        WriteSetting(kBaseSet, QStringLiteral("ReplyWaitSeconds"), QString::number(kReplyWaitSeconds));
+        frame = clientroad::StartAsAdministrator(app, prompt);
+        QVERIFY2(frame, qPrintable(prompt->texts().join(u'|')));
+        QCOMPARE(g_nNetSign, 1);
+    }
+
+    void init() { prompt->boxes.clear(); }
+
+    void cleanup()
+    {
+        signalServer(SIGCONT);
+        g_nPort = server.port();
+    }
+
+    // The server is frozen (SIGSTOP): the wait's window shows with the time waited and its
+    // "取消", which (as Esc in the window that waits) ends the wait at once with one outcome
+    // ("已取消等待", no box), also after the server resumes.
+    void frozenServerWaitCanBeCancelled_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("取消") << false;
+        QTest::newRow("Esc") << true;
+    }
+
+    void frozenServerWaitCanBeCancelled()
+    {
+        QFETCH(bool, escape);
+        signalServer(SIGSTOP);
+        QString shownText;
+        qint64 cancelledAfterMs = -1;
+        QElapsedTimer sinceCancel;
+        const SqlRun run = runInSqlWindow(QStringLiteral("select 'hung' as hung"), [&](QWidget *, QPushButton *, QPlainTextEdit *text) {
+            // Runs while the request waits.
+            QTimer::singleShot(0, [&, text] {
+                if (!QTest::qWaitFor([] { return shownWaitWindow() != nullptr; }, 30000))
+                    return;
+                ReplyWaitWindow *window = shownWaitWindow();
+                shownText = window->Text();
+                if (!escape && !clientroad::SaveScreenshot(window, QStringLiteral("reply-wait.png"), 300))
+                    qWarning("the picture of the wait was not saved");
+                sinceCancel.start();
+                if (escape)
+                    QTest::keyClick(text, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("2")), Qt::LeftButton);
+            });
+        });
+        if (sinceCancel.isValid())
+            cancelledAfterMs = sinceCancel.elapsed();
+        signalServer(SIGCONT);
+        QVERIFY2(shownText.startsWith(QStringLiteral("正在等待服务器返回数据,已等待")), qPrintable(shownText));
+        QVERIFY2(shownText.contains(QStringLiteral("最多等待%1秒").arg(kReplyWaitSeconds)), qPrintable(shownText));
+        QVERIFY2(cancelledAfterMs >= 0 && cancelledAfterMs < 10000, qPrintable(QString::number(cancelledAfterMs)));
+        QCOMPARE(run.status, QStringLiteral("已取消等待"));
+        QCOMPARE(run.rows, 0);
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+        QVERIFY(!shownWaitWindow());
+        // The next request is answered as usual, and nothing of the cancelled one shows up late.
+        const SqlRun after = runInSqlWindow(QStringLiteral("select 'after' as after"), {});
+        QCOMPARE(after.status, kSucceeded);
+        QCOMPARE(after.rows, 1);
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
+    // While an insert waits for a frozen server, the user clicks "执行SQL" again and types into
+    // the statement; the server then resumes. The insert ran once, the statement reads as it
+    // did, and the user saw one outcome.
+    void inputWhileWaitingIsNotReplayed()
+    {
+        signalServer(SIGSTOP);
+        const QString statement = QStringLiteral("insert into hits(tag) values('double-click')");
+        std::thread user;
+        const SqlRun run = runInSqlWindow(statement, [&](QWidget *, QPushButton *button, QPlainTextEdit *text) {
+            // The user's clicks and keys arrive as the window system's events do, whatever the
+            // program is doing; the server resumes only after them.
+            const QPointF at(4, 4);
+            const QPointF global = button->mapToGlobal(at);
+            const QPointingDevice *mouse = QPointingDevice::primaryPointingDevice();
+            // The interface thread runs this once it turns an event loop while the request is
+            // under way (before the fix only after the request had ended).
+            auto turning = std::make_shared<std::atomic<bool>>(false);
+            QMetaObject::invokeMethod(qApp, [turning] { *turning = true; }, Qt::QueuedConnection);
+            user = std::thread([this, button, text, at, global, mouse, turning] {
+                while (!*turning)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                                   Qt::LeftButton, Qt::NoModifier, mouse));
+                QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                                   Qt::NoButton, Qt::NoModifier, mouse));
+                QCoreApplication::postEvent(text, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+                QCoreApplication::postEvent(text, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+                // The reply ends the wait by an event posted after these, so the wait takes them.
+                signalServer(SIGCONT);
+            });
+        });
+        user.join();
+        QCOMPARE(run.status, kSucceeded);
+        QCOMPARE(run.text, statement);
+        QCOMPARE(serverValue(QStringLiteral("select count(*) from hits where tag='double-click'")), QStringLiteral("1"));
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
+    // A server that takes the connection and never answers: the login window's connection test
+    // gives up within its time and opens the connection settings, titled with the reason; 登陆
+    // is usable afterwards. Leaving while the test waits ends the program's work at once, and no
+    // box turns up later.
+    void loginToASilentServer()
+    {
+        // Takes each connection and its request, and never answers.
+        ScriptedPeer silent(&ScriptedPeer::AwaitClientClose);
+        g_nPort = silent.port();
+        QString settingsTitle;
+        qint64 settingsAfterMs = -1;
+        bool loginEnabled = false;
+        QElapsedTimer sinceStart;
+        {
+            CLogin login(frame);
+            prompt->dialogs.enqueue([&](QObject *dialog) {
+                auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("1"));
+                if (!QTest::qWaitFor([&] { return settingsAfterMs >= 0; }, 60000))
+                    qWarning("the connection settings were not offered");
+                loginEnabled = QTest::qWaitFor([ok] { return ok->isEnabled(); }, 30000);
+                dialog->findChild<QPushButton *>(QStringLiteral("2"))->click();
+                return static_cast<QDialog *>(dialog)->result();
+            });
+            prompt->dialogs.enqueue([&](QObject *dialog) {
+                settingsAfterMs = sinceStart.elapsed();
+                settingsTitle = static_cast<QWidget *>(dialog)->windowTitle();
+                return int(QDialog::Rejected);
+            });
+            sinceStart.start();
+            QCOMPARE(login.DoModal(), 0);
+        }
+        QVERIFY2(settingsAfterMs >= 0 && settingsAfterMs < CLogin::kConnectionTestMs + 20000,
+                 qPrintable(QString::number(settingsAfterMs)));
+        QCOMPARE(settingsTitle, CLogin::NoAnswerText(NetStatusText(NET_REPLY_TIMEOUT)));
+        QVERIFY(loginEnabled);
+
+        // 退出 while the test waits.
+        qint64 leftAfterMs = -1;
+        {
+            CLogin login(frame);
+            prompt->dialogs.enqueue([&](QObject *dialog) {
+                auto *login = static_cast<CLogin *>(dialog);
+                if (!QTest::qWaitFor([login] { return login->WorkersRunning(); }, 30000))
+                    qWarning("the connection test did not start");
+                dialog->findChild<QPushButton *>(QStringLiteral("2"))->click();
+                return login->result();
+            });
+            sinceStart.start();
+            QCOMPARE(login.DoModal(), 0);
+        }
+        leftAfterMs = sinceStart.elapsed();
+        QVERIFY2(leftAfterMs < 5000, qPrintable(QString::number(leftAfterMs)));
+        g_nPort = server.port();
+        // The connection test that was left says nothing afterwards. (Leaving the login window
+        // ends the program: here, where the main window runs already, it asks first.)
+        QCOMPARE(runInSqlWindow(QStringLiteral("select 1 as one"), {}).status, kSucceeded);
+        QCOMPARE(prompt->texts().filter(QStringLiteral("请求数据失败")), QStringList());
+        QCOMPARE(prompt->texts().filter(NetStatusText(NET_REPLY_TIMEOUT)), QStringList());
+    }
+
+    // A file 4 KiB over the server's request limit (16 MiB): the upload's reply names the limit.
+    void uploadOverTheLimitIsRefusedWithTheLimit()
+    {
+        constexpr qint64 kLimit = 16 * 1024 * 1024;
+        const QString path = clientHome.file(QStringLiteral("big.zip"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray block(1024 * 1024, '\0');
+            QRandomGenerator random(74);
+            for (qint64 written = 0; written < kLimit + 4096; written += block.size()) {
+                random.fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
+                const qint64 size = qMin<qint64>(block.size(), kLimit + 4096 - written);
+                QCOMPARE(file.write(block.constData(), size), size);
+            }
+        }
+        ReplyWindow receiver;
+        PostUploadFile(&receiver, path, QStringLiteral("big.zip"));
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.delivered.size(), 1, 60000);
+        QCOMPARE(receiver.delivered.first().reply.Status, int(REPLY_FAILED));
+        QCOMPARE(receiver.delivered.first().reply.Message, RequestOverLimitText(kLimit));
+    }
+
+    // The server is down: opening a window, a statement in 高级查询 and a save each say once that
+    // the server cannot be reached, and no empty window opens.
+    void serverDownIsNamedOnce()
+    {
+        CSheetFormView *card = nullptr;
+        frame->OnCommand(kCardNode);
+        QTRY_VERIFY_WITH_TIMEOUT((card = qobject_cast<CSheetFormView *>(frame->TabbedClient()->SheetView())) != nullptr
+                                     && clientroad::PanelControl<CEditCh>(card->Panel(), QStringLiteral("MEMO"))
+                                     && clientroad::PanelControl<CEditCh>(card->Panel(), QStringLiteral("MEMO"))->text()
+                                         == QLatin1String("first"),
+                                 30000);
+        CEditCh *memo = clientroad::PanelControl<CEditCh>(card->Panel(), QStringLiteral("MEMO"));
+        memo->selectAll();
+        QTest::keyClicks(memo, QStringLiteral("typed"));
+        QCOMPARE(server.stop(), 0);
+        const QString unreachable = UnreachableText();
+
+        MessageArgs save;
+        SendMessage(card, WM_DATACHANGE, WPARAM(MT_SAVE), LPARAM(&save));
+        QTRY_COMPARE_WITH_TIMEOUT(prompt->boxes.size(), 1, 30000);
+        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("数据保存失败:\r\n") + unreachable});
+
+        prompt->boxes.clear();
+        runInSqlWindow(QStringLiteral("select 1 as one"), {});
+        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("请求数据失败:\r\n") + unreachable});
+
+        prompt->boxes.clear();
+        bool windowOpened = false;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            windowOpened = qobject_cast<CMyLog *>(dialog) != nullptr;
+            return int(QDialog::Rejected);
+        });
+        CLumoView *view = clientroad::NavigationView(frame);
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->FindNodeButton(kPopupNode) || view->FindNodeButton(kFolder), 30000);
+        frame->TabbedClient()->ShowNavigationView();
+        view = clientroad::OpenFolderNode(frame, kFolder, kPopupNode);
+        QVERIFY(view);
+        QTest::mouseClick(view->FindNodeButton(kPopupNode), Qt::LeftButton);
+        QVERIFY(!windowOpened);
+        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("请求数据失败:\r\n") + unreachable});
+        prompt->dialogs.clear();
+    }
+
+    void cleanupTestCase()
+    {
+        signalServer(SIGCONT);
+        if (frame) {
+            prompt->answers.enqueue(platform::IDYES);
+            frame->close();
+            app.ExitInstance();
+        }
+        StopReconnecting();
+        g_nNetSign = 0;
+        server.stop();
+    }
+};
+
+QTEST_MAIN(TestServerWaitsNetwork)
+#include "tst_serverwaits_network.moc"
