@@ -47,6 +47,9 @@ struct EngineServer {
             broken = true;
             return false;
         }
+        // The log goes to a file: a pipe that no one reads while a suite waits for replies fills
+        // up, and the server's workers then wait to write their log lines.
+        server.setLogFile(home.filePath(QStringLiteral("server.log")));
         if (!server.start(connectionString, home.path(), extra)) {
             skipReason = QStringLiteral("lumo-server did not start: ") + server.failure();
             broken = true;
