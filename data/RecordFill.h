@@ -17,8 +17,9 @@ class CADORecordset;
 // File work is recorded in files, which the save commits or rolls back with its transaction;
 // a stored name that is no plain file name is refused. *columns, when given, gets the number of
 // items that name a column: 0 means the record holds nothing of what was submitted. A field of an
-// edited record that is NULL stays NULL when it is submitted as a NULL reads (empty); a typed 0
-// is stored.
+// edited record submitted as the replies show it keeps what it holds: a NULL one submitted empty
+// stays NULL (a typed 0 is stored), and bytes or texts that cannot be shown exactly are never
+// written back from their shown form.
 bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, int stamp,
                             const SessionContext &session, AttachmentChanges &files,
                             int *columns = nullptr);

@@ -5,6 +5,7 @@
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
 #include "data/KeyValueList.h"
+#include "data/SessionContext.h"
 #include "foundation/BuiltIns.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/ScriptEval.h"
@@ -66,8 +67,8 @@ QDomElement childByNameAnyCase(const QDomElement &parent, const QString &name)
     return QDomElement();
 }
 
-void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocument &reply, QDomElement grid,
-              const QString &link, QStringList &changed);
+void fillGrid(CLocalDataService &service, const SessionContext &session, const QDomElement &parameter,
+              QDomDocument &reply, QDomElement grid, const QString &link, QStringList &changed);
 
 QDomElement replyGrid(QDomDocument &reply, const QDomElement &parameter)
 {
@@ -78,8 +79,8 @@ QDomElement replyGrid(QDomDocument &reply, const QDomElement &parameter)
 }
 
 // changed collects the columns whose values lost characters XML cannot carry.
-void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocument &reply, QDomElement grid,
-              const QString &link, QStringList &changed)
+void fillGrid(CLocalDataService &service, const SessionContext &session, const QDomElement &parameter,
+              QDomDocument &reply, QDomElement grid, const QString &link, QStringList &changed)
 {
     CADORecordset rs(&service.Connection());
     // A grid's statement comes as the grid keeps it, with its filter macros: they stand for no
@@ -126,6 +127,9 @@ void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocu
                 if (!probe.contains(u'?')) {
                     QString script = expression.text();
                     ReplaceWholeWordLiteral(script, word, value, ParamLiteral::Script);
+                    // The user built-ins ("CurUser()") are those of the session asking, also on
+                    // the server, which has no user of its own.
+                    ReplaceSessionMacros(script, session, ParamLiteral::Script);
                     value = EvalJavaScript(script);
                 }
             }
@@ -146,7 +150,7 @@ void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocu
                 terms.append(filterTerm(own, rs.GetFieldType(parent), rs.GetFieldText(parent, 6, 1)));
             }
             QDomElement childGrid = replyGrid(reply, child);
-            fillGrid(service, child, reply, childGrid, terms.join(QStringLiteral(" and ")), changed);
+            fillGrid(service, session, child, reply, childGrid, terms.join(QStringLiteral(" and ")), changed);
             ctrl.appendChild(childGrid);
         }
         row.appendChild(ctrl);
@@ -156,7 +160,8 @@ void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocu
 
 } // namespace
 
-void HandleWordData(CLocalDataService &service, CSendData &request, CGetData &reply, const SessionContext &)
+void HandleWordData(CLocalDataService &service, CSendData &request, CGetData &reply,
+                    const SessionContext &session)
 {
     QDomDocument parameters;
     if (!parameters.setContent(request.TableName)) {
@@ -171,7 +176,7 @@ void HandleWordData(CLocalDataService &service, CSendData &request, CGetData &re
     for (QDomElement grid = parameters.documentElement().firstChildElement(QStringLiteral("GRID")); !grid.isNull();
          grid = grid.nextSiblingElement(QStringLiteral("GRID"))) {
         QDomElement out = replyGrid(document, grid);
-        fillGrid(service, grid, document, out, QString(), changed);
+        fillGrid(service, session, grid, document, out, QString(), changed);
         word.appendChild(out);
     }
     // The columns whose values lost characters, for the client to tell the user.

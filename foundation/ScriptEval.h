@@ -15,6 +15,6 @@ inline constexpr int kScriptTimeLimitMs = 3000;
 QString EvalJavaScript(const QString &expression, bool *ok = nullptr);
 
 // The result texts of the script control: undefined and null "", booleans "-1" / "0", whole
-// numbers in the 32-bit range "%d", other numbers "%f", strings as they survive the ANSI code
-// page, anything else (objects, arrays, functions) "".
+// numbers in the 32-bit range "%d", other numbers "%f", strings as they are (every Unicode
+// character kept), anything else (objects, arrays, functions) "".
 QString ScriptValueToText(const QJSValue &value);
