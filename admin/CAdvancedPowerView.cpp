@@ -28,13 +28,6 @@
 
 namespace {
 
-// The kinds the editor builds and offers rights on.
-bool isRightsEditorKind(int kind)
-{
-    return (kind >= CK_STATIC && kind <= CK_TABCTRL) || kind == CK_CHART || kind == CK_CHECKLISTBOX
-        || kind == CK_TREE;
-}
-
 // The canvas: presses over the disabled design window reach it and pick a control.
 class PickCanvas : public QWidget {
 public:
@@ -101,6 +94,8 @@ void CAdvancedPowerView::SetBar(QCheckBox *const boxes[5], QPushButton *dataRigh
     for (int i = 0; i < 5; ++i)
         m_boxes[i] = boxes[i];
     m_pDataRight = dataRight;
+    // Nothing is picked yet.
+    ShowControlRights(QString());
 }
 
 void CAdvancedPowerView::LoadModule(int moduleId, CPowerManage *manager)
@@ -120,6 +115,9 @@ void CAdvancedPowerView::LoadModule(int moduleId, CPowerManage *manager)
             m_pDesign = new CMyLog;
             m_pDesign->setParent(m_pCanvas, Qt::Widget);
             m_pDesign->setEnabled(false);
+            // Presses over the design reach the canvas: a disabled button, check box or radio
+            // button would keep them to itself.
+            m_pDesign->setAttribute(Qt::WA_TransparentForMouseEvents);
             m_pDesign->move(0, 0);
             m_controls.append({m_pDesign->objectName(), m_pDesign, CK_DIALOG, QString(), QString()});
             std::unique_ptr<CDlgFile1> root;
@@ -153,10 +151,9 @@ void CAdvancedPowerView::loadStoredRights()
 void CAdvancedPowerView::buildControls(const std::vector<std::unique_ptr<CDlgFile1>> &records,
                                        QWidget *parent, QList<CtrlEntry> *list)
 {
+    // Every control kind of the window: the run-time applies a department's rights to any of them.
     for (const auto &record : records) {
-        if (!record || !isRightsEditorKind(record->Kind))
-            continue;
-        const ControlBuilder builder = ControlBuilderFor(record->Kind);
+        const ControlBuilder builder = record ? ControlBuilderFor(record->Kind) : ControlBuilder();
         if (!builder)
             continue;
         ControlBuildContext context;
@@ -177,6 +174,9 @@ void CAdvancedPowerView::buildControls(const std::vector<std::unique_ptr<CDlgFil
         if (record->Kind == CK_GRID || record->Kind == CK_TREE) {
             entry.sql = record->Str2;
             entry.table = record->Str3;
+        } else if (record->Kind == CK_ICONVIEW) {
+            entry.sql = record->Str2;
+            entry.table = record->Str11;
         }
         m_controls.insert(at, entry);
         list->append({record->Str1, control, QString()});
@@ -249,9 +249,21 @@ void CAdvancedPowerView::ShowControlRights(const QString &name)
     for (QCheckBox *box : m_boxes)
         if (box)
             box->setChecked(false);
-    if (name.isEmpty())
-        return;
+    // Nothing picked, or a control without a name: no rule can name it, so none is offered.
     m_strPickedName = name;
+    for (QCheckBox *box : m_boxes)
+        if (box && name.isEmpty())
+            box->setEnabled(false);
+    if (name.isEmpty()) {
+        if (m_pDataRight)
+            m_pDataRight->setEnabled(false);
+        return;
+    }
+    // 控件隐藏 is offered for every named control: off, the last pick offered nothing.
+    if (m_boxes[4] && !m_boxes[4]->isEnabled())
+        for (QCheckBox *box : m_boxes)
+            if (box)
+                box->setEnabled(true);
     for (const Entry &entry : m_controls) {
         if (entry.name != name || entry.control == m_pDesign)
             continue;
@@ -332,7 +344,7 @@ QString CAdvancedPowerView::fieldListOf(const Entry &entry) const
 
 void CAdvancedPowerView::OnDataRight()
 {
-    if (!m_pPicked)
+    if (!m_pPicked || m_strPickedName.isEmpty())
         return;
     const Entry *entry = entryOf(m_pPicked);
     if (!entry || !CanTakeDataRight(*entry)) {
@@ -388,6 +400,8 @@ CtrlRight *CAdvancedPowerView::rightOf(const QString &name)
 
 void CAdvancedPowerView::OnRightCheck()
 {
+    if (m_strPickedName.isEmpty())
+        return;
     int states[5];
     for (int i = 0; i < 5; ++i)
         states[i] = m_boxes[i] && m_boxes[i]->isChecked() ? 1 : 0;

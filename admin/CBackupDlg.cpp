@@ -47,8 +47,10 @@ bool confirmRestore(QObject *owner, const QString &file)
 
 } // namespace
 
-CBackupDlg::CBackupDlg(SharedConnection connection, DatabaseReconnect reconnect, QWidget *parent)
-    : QDialog(parent), m_connection(connection), m_reconnect(std::move(reconnect))
+CBackupDlg::CBackupDlg(SharedConnection connection, DatabaseReconnect reconnect,
+                       RestoredHandler restored, QWidget *parent)
+    : QDialog(parent), m_connection(connection), m_reconnect(std::move(reconnect)),
+      m_restored(std::move(restored))
 {
     setObjectName(QStringLiteral("309"));
     setWindowTitle(QStringLiteral("备份恢复"));
@@ -125,10 +127,10 @@ void CBackupDlg::backUp(const QString &target)
 
 void CBackupDlg::restore(const QString &file)
 {
-    if (m_nDbKind == 0)
-        RestoreAccessDatabase(m_connection, file, m_reconnect);
-    else
-        RestoreSqlServerDatabase(m_connection, file, m_reconnect);
+    const bool restored = m_nDbKind == 0 ? RestoreAccessDatabase(m_connection, file, m_reconnect)
+                                         : RestoreSqlServerDatabase(m_connection, file, m_reconnect);
+    if (restored && m_restored)
+        m_restored();
 }
 
 void CBackupDlg::OnBackupCurrent()

@@ -7,16 +7,22 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QPushButton;
 class QTreeWidget;
 
 class CBackupDlg : public QDialog {
     Q_OBJECT
 public:
+    // What the program loads again from its database once a restore has replaced it.
+    using RestoredHandler = std::function<void()>;
+
     // connection: the program's database connection, whose string backups read and which
     // restores close, each taking it only for that; reconnect opens the program's database again
-    // after a restore.
-    CBackupDlg(SharedConnection connection, DatabaseReconnect reconnect, QWidget *parent = nullptr);
+    // after a restore; restored follows a restore that replaced the database.
+    CBackupDlg(SharedConnection connection, DatabaseReconnect reconnect, RestoredHandler restored,
+               QWidget *parent = nullptr);
 
     int DoModal();
     void OnInitDialog();
@@ -40,6 +46,7 @@ private:
 
     SharedConnection m_connection;
     DatabaseReconnect m_reconnect;
+    RestoredHandler m_restored;
     QTreeWidget *m_pList;
     int m_nDbKind = 0;
 };

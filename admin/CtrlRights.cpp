@@ -26,7 +26,8 @@ QString WriteCtrlSet(const QList<CtrlRight> &rights)
     writer.writeStartElement(QStringLiteral("Data"));
     bool any = false;
     for (const CtrlRight &right : rights) {
-        if (!right.HasRight())
+        // A rule without a name reaches no control.
+        if (right.Name.isEmpty() || !right.HasRight())
             continue;
         any = true;
         writer.writeStartElement(QStringLiteral("CTRL"));

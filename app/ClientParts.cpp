@@ -104,7 +104,8 @@ void InstallClientParts()
     };
     parts.backupRestore = [](CMainFrame *frame) {
         CBackupDlg dialog(frame->DataGateway().Shared(),
-                          [frame] { return ReconnectDatabase(frame, frame->DataGateway()); });
+                          [frame] { return ReconnectDatabase(frame, frame->DataGateway()); },
+                          [frame] { frame->ReloadAutoTransactions(); });
         dialog.DoModal();
     };
     parts.createDebugWindow = [](CMainFrame *frame) -> DebugPane * {

@@ -3,6 +3,7 @@
 #include "controls/ControlContract.h"
 #include "controls/DataReplyDocument.h"
 #include "data/PageWindow.h"
+#include "data/ReadOnlyWindow.h"
 #include "data/ReplyRows.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
@@ -307,8 +308,11 @@ int CProgress::execute(const QString &sql)
     request.Command = REQ_EXECUTE_SQL;
     request.CtrlName = Name;
     request.Sql = sql;
+    if (ReadOnlyWindow)
+        MarkFromReadOnlyWindow(request);
     CGetData reply;
-    if (!SendRequest(reply, request))
+    // A failed statement is counted, not shown: a box for each record would hold the job up.
+    if (!SendRequest(reply, request, FailureBox::NotShown))
         return -1;
     return reply.Status == 1 ? 1 : 0;
 }

@@ -42,6 +42,9 @@ public:
     QString FailureCountCtrl;  // Str14
     int Hidden = 0;            // Ext1
     int PageSize = 100;
+    // Set by the window builder when the window was opened read-only: the job's statements go
+    // out marked so, and the data service refuses every one that would write.
+    bool ReadOnlyWindow = false;
 
     // True while a job runs or its worker is still ending.
     bool IsRunning() const;

@@ -391,9 +391,12 @@ QString CTreeCtrlCh::recordContents(const QList<DataReplyCell> &values, const QS
         if (parentValue && column.name == ParentIDField)
             continue;
         // The window's controls are bound to the columns by name in any case.
-        bool found = false;
-        const QString text = CellText(values, column.name, &found, Qt::CaseInsensitive);
-        if (!found)
+        const DataReplyCell *cell = FindCell(values, column.name, Qt::CaseInsensitive);
+        if (!cell)
+            continue;
+        const QString &text = cell->text;
+        // A new record leaves to the column's default what the user did not give.
+        if (!stored && cell->untouched)
             continue;
         // An edit writes only what changed: an untouched field keeps what is stored, also
         // another user's change of it.

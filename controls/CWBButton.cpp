@@ -6,6 +6,7 @@
 #include "data/CSendData.h"
 #include "data/CSerialFont.h"
 #include "data/KeyValueItems.h"
+#include "data/ReadOnlyWindow.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "platform/Messages.h"
@@ -143,6 +144,8 @@ void CWBButton::RunClick()
     request.Sql = m_strSql;
     request.Contents = KeyValueDocument(values);
     request.PageSize = 1;
+    if (ReadOnlyWindow)
+        MarkFromReadOnlyWindow(request);
     const bool async = !m_strAsync.isEmpty() && m_strAsync != QStringLiteral("否");
     if (async) {
         request.Command = REQ_EXECUTE_COUNT;
@@ -162,17 +165,12 @@ void CWBButton::RunClick()
 
 QList<QPair<QString, QString>> CWBButton::valuesFromWindow(QWidget *panel)
 {
-    QList<QPair<QString, QString>> values;
     QPointer<QWidget> window(panel);
-    QString names = ExtractParamNames(m_strSql);
-    while (!names.isEmpty() && window) {
-        const QString name = PopToken(names, QStringLiteral(";"));
+    return AskReferenceValues(m_strSql, [&window](const QString &name) -> std::optional<QString> {
         bool answered = false;
-        const QString value = AskWindowValue(window, name, &answered);
-        if (answered)
-            values.append({name, value});
-    }
-    return values;
+        const QString value = window ? AskWindowValue(window, name, &answered) : QString();
+        return answered ? std::optional<QString>(value) : std::nullopt;
+    });
 }
 
 bool CWBButton::valuesFromParameterWindow(QList<QPair<QString, QString>> *values)
@@ -296,5 +294,13 @@ void CWBButton::onSocketReturn(int tag, const CGetData *reply)
 {
     if (!reply || tag != 0 || reply->Status == 2)
         return;
+    // A posted reply's failure is told by its receiver: the reason, as a synchronous command's.
+    if (ReplyFailureShown(*reply)) {
+        QPointer<CWBButton> alive(this);
+        platform::prompt().messageBox(parentWidget(), QStringLiteral("请求数据失败:\r\n") + reply->Message,
+                                      QStringLiteral("提示"), platform::MB_OK);
+        if (!alive)
+            return;
+    }
     RunMessageList(reply->Status == 1);
 }

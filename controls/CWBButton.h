@@ -50,6 +50,9 @@ public:
     // Blob1: the icon as .ico file bytes, kept as loaded until the icon changes.
     QByteArray m_IconBytes;
     int m_nControlId = 0;
+    // Set by the window builder when the window was opened read-only: the statements go out
+    // marked so, and the data service refuses every one that would write.
+    bool ReadOnlyWindow = false;
 
 protected:
     bool event(QEvent *e) override;

@@ -16,10 +16,16 @@ struct DataReplyColumn {
 struct DataReplyCell {
     QString name; // element name
     QString text;
+    // A collection window's value that its control made itself and the user left as shown
+    // (ReadChildValues).
+    bool untouched = false;
 };
 
-// The text of the first cell named name; *found tells whether there was one. A field looked up
-// among values named by controls compares without regard to case (Qt::CaseInsensitive).
+// The first cell named name, or null. A field looked up among values named by controls compares
+// without regard to case (Qt::CaseInsensitive).
+const DataReplyCell *FindCell(const QList<DataReplyCell> &cells, const QString &name,
+                              Qt::CaseSensitivity names = Qt::CaseSensitive);
+// The text of the first cell named name; *found tells whether there was one.
 QString CellText(const QList<DataReplyCell> &cells, const QString &name, bool *found = nullptr,
                  Qt::CaseSensitivity names = Qt::CaseSensitive);
 

@@ -1,8 +1,10 @@
 #include "controls/RecordRows.h"
 
 #include "controls/PlainRecordRows.h"
+#include "foundation/XmlItems.h"
 
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 QString RecordRow::cell(const QString &name, bool *found) const
 {
@@ -74,8 +76,19 @@ bool ReadChildValues(const QString &xml, QList<DataReplyCell> *values)
     while (reader.readNextStartElement()) {
         DataReplyCell cell;
         cell.name = reader.name().toString();
+        cell.untouched = reader.attributes().value(kUntouchedAttribute) == QLatin1String("1");
         cell.text = reader.readElementText(QXmlStreamReader::SkipChildElements);
         values->append(cell);
     }
     return !reader.hasError();
+}
+
+void WriteCollectedValue(QXmlStreamWriter &writer, const QString &name, const QString &text,
+                         bool untouched)
+{
+    writer.writeStartElement(name);
+    if (untouched)
+        writer.writeAttribute(kUntouchedAttribute, QStringLiteral("1"));
+    WriteXmlText(writer, text);
+    writer.writeEndElement();
 }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class QXmlStreamWriter;
+
 struct RecordRow {
     int childCount = 0; // the CNT attribute of a keyed query's rows
     QList<DataReplyCell> cells;
@@ -18,5 +20,14 @@ struct RecordRow {
 bool ReadRecordRows(const QString &xml, QList<DataReplyColumn> *columns, QList<RecordRow> *rows);
 
 // The first-level child elements of a document's root as name and text pairs, in order (the
-// values document a collection window leaves in its result). False when it does not parse.
+// values document a collection window leaves in its result), each marked untouched when it
+// carries kUntouchedAttribute. False when it does not parse.
 bool ReadChildValues(const QString &xml, QList<DataReplyCell> *values);
+
+// The attribute with which a collection window marks a value that its control made itself and
+// the user left as the window showed it (a date picker's moment of opening, a check box's
+// unchecked state): what the user gave a new record does not include it.
+inline const QString kUntouchedAttribute = QStringLiteral("UNTOUCHED");
+// One value of a collection window's result, as ReadChildValues reads it back.
+void WriteCollectedValue(QXmlStreamWriter &writer, const QString &name, const QString &text,
+                         bool untouched);

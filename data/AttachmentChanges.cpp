@@ -1,6 +1,7 @@
 #include "data/AttachmentChanges.h"
 
 #include "data/AttachmentFiles.h"
+#include "data/PendingUploads.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,11 +26,13 @@ AttachmentChanges::~AttachmentChanges()
         Rollback();
 }
 
-bool AttachmentChanges::AddUpload(const QString &storedName)
+bool AttachmentChanges::AddUpload(const QString &storedName, quint64 session)
 {
-    if (!IsPlainFileName(storedName))
+    if (!m_pendingUploads || !IsPlainFileName(storedName))
         return false;
-    const QString upload = ProgramFolderFile(QStringLiteral("Temporary"), storedName);
+    const QString upload = m_pendingUploads->PathOf(session, storedName);
+    if (upload.isEmpty())
+        return false;
     const QString target = ProgramFolderFile(QStringLiteral("UserData"), storedName);
     const QString folder = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(folder))
@@ -48,18 +51,18 @@ bool AttachmentChanges::AddUpload(const QString &storedName)
         staging.setAutoRemove(false);
         m_staged.append({staging.fileName(), target});
     }
-    if (!m_uploads.contains(upload))
-        m_uploads.append(upload);
+    if (!m_uploads.contains(storedName))
+        m_uploads.append(storedName);
     return true;
 }
 
 void AttachmentChanges::RemoveStored(const QString &storedName)
 {
-    if (IsPlainFileName(storedName))
-        m_removals.append(ProgramFolderFile(QStringLiteral("UserData"), storedName));
+    if (IsPlainFileName(storedName) && !m_removals.contains(storedName))
+        m_removals.append(storedName);
 }
 
-void AttachmentChanges::Commit()
+void AttachmentChanges::Commit(const StillNamed &stillNamed)
 {
     m_done = true;
     // A file that this save put in place is never removed as a replaced one.
@@ -69,11 +72,13 @@ void AttachmentChanges::Commit()
             QFile::remove(staged.staging);
         placed.append(staged.target);
     }
-    for (const QString &path : std::as_const(m_removals))
-        if (!placed.contains(path))
+    for (const QString &storedName : std::as_const(m_removals)) {
+        const QString path = ProgramFolderFile(QStringLiteral("UserData"), storedName);
+        if (!placed.contains(path) && !stillNamed(storedName))
             QFile::remove(path);
-    for (const QString &path : std::as_const(m_uploads))
-        QFile::remove(path);
+    }
+    for (const QString &storedName : std::as_const(m_uploads))
+        m_pendingUploads->Remove(storedName);
     m_created.clear();
     m_staged.clear();
     m_removals.clear();
@@ -97,10 +102,12 @@ void AttachmentChanges::Adopt(AttachmentChanges &other)
 {
     m_created += other.m_created;
     m_staged += other.m_staged;
-    m_removals += other.m_removals;
-    for (const QString &path : std::as_const(other.m_uploads))
-        if (!m_uploads.contains(path))
-            m_uploads.append(path);
+    for (const QString &storedName : std::as_const(other.m_removals))
+        if (!m_removals.contains(storedName))
+            m_removals.append(storedName);
+    for (const QString &storedName : std::as_const(other.m_uploads))
+        if (!m_uploads.contains(storedName))
+            m_uploads.append(storedName);
     other.m_created.clear();
     other.m_staged.clear();
     other.m_removals.clear();

@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
-
-#include <ctime>
 
 namespace {
 
@@ -45,26 +45,26 @@ QString UploadExtensionRefusal(const QString &extension)
     return QStringLiteral("文件的扩展名过长(最多%1字节),无法上传").arg(kMaxUploadExtensionBytes);
 }
 
-QString UploadStoredName(const QDateTime &localTime, quint32 tickCount, const QString &extension)
+QString UploadStoredName(const QDateTime &localTime, const QString &extension)
 {
-    const QDate date = localTime.date();
-    const QTime time = localTime.time();
-    return QStringLiteral("%1%2%3%4%5%6%7.%8")
-        .arg(date.year())
-        .arg(date.month())
-        .arg(date.day())
-        .arg(time.hour())
-        .arg(time.minute())
-        .arg(time.second())
-        .arg(tickCount)
+    quint64 random[2];
+    QRandomGenerator::system()->fillRange(random);
+    return QStringLiteral("%1%2%3.%4")
+        .arg(localTime.toString(QStringLiteral("yyyyMMddHHmmss")))
+        .arg(random[0], 16, 16, QLatin1Char('0'))
+        .arg(random[1], 16, 16, QLatin1Char('0'))
         .arg(extension);
 }
 
-quint32 TickCount()
+bool IsUploadStoredName(const QString &name)
 {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return quint32(quint64(now.tv_sec) * 1000 + quint64(now.tv_nsec) / 1000000);
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{14}[0-9a-f]{32}\\."));
+    return pattern.match(name).hasMatch();
+}
+
+bool IsTemporaryFolder(const QString &folder)
+{
+    return folder.compare(QLatin1String("Temporary"), Qt::CaseInsensitive) == 0;
 }
 
 QString ProgramFolderFile(const QString &folder, const QString &name)

@@ -13,6 +13,21 @@ namespace {
 const QString kPageIndexMacro = QStringLiteral("PageIndex()");
 const QString kPageSizeMacro = QStringLiteral("PageSize()");
 
+// A one-word text that is a whole statement of the engines (vacuum, analyze;) runs as that
+// statement; any other word names a table to open.
+bool isOneWordStatement(const QString &statement)
+{
+    static const QStringList words = {
+        QStringLiteral("vacuum"), QStringLiteral("analyze"),  QStringLiteral("analyse"),
+        QStringLiteral("reindex"), QStringLiteral("begin"),   QStringLiteral("commit"),
+        QStringLiteral("end"),    QStringLiteral("rollback"), QStringLiteral("abort"),
+        QStringLiteral("checkpoint"), QStringLiteral("cluster")};
+    QString word = statement.trimmed();
+    while (word.endsWith(QLatin1Char(';')))
+        word.chop(1);
+    return words.contains(word.trimmed(), Qt::CaseInsensitive);
+}
+
 [[noreturn]] void missingField()
 {
     throw DbError(adodb::HRESULT(0x800A0CC1u), QStringLiteral("ADODB.Recordset"),
@@ -72,7 +87,7 @@ bool CADORecordset::Open(const QString &sql, const std::shared_ptr<adodb::AdoCon
             if (statement.toLower().contains(QLatin1String("select"))) {
                 m_pRecordset->close();
                 m_pRecordset->open(statement, connection, false);
-            } else if (statement.contains(QLatin1Char(' '))) {
+            } else if (statement.contains(QLatin1Char(' ')) || isOneWordStatement(statement)) {
                 m_pRecordset->assign(connection->execute(statement), connection);
             } else {
                 m_pRecordset->close();

@@ -8,6 +8,7 @@
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/PagedKeyCache.h"
+#include "data/PendingUploads.h"
 #include "data/RequestCode.h"
 #include "data/SessionContext.h"
 #include "data/SharedConnection.h"
@@ -55,6 +56,11 @@ public:
     // unless the owner shares one of its own (the server's, which ends its copies with it).
     SmsServiceStarter &SmsStarter() { return *m_smsStarter; }
     void ShareSmsStarter(std::shared_ptr<SmsServiceStarter> starter) { m_smsStarter = std::move(starter); }
+    // The uploads waiting for their saves: the service's own, unless the owner shares one of its
+    // own among its services (the server's, whose sessions upload through one and save through
+    // another).
+    PendingUploads &Uploads() { return *m_uploads; }
+    void ShareUploads(std::shared_ptr<PendingUploads> uploads) { m_uploads = std::move(uploads); }
 
 private:
     CDbConnection m_db;
@@ -62,6 +68,7 @@ private:
     ConnectionLock m_lock;
     PagedKeyCache m_keyCache;
     std::shared_ptr<SmsServiceStarter> m_smsStarter;
+    std::shared_ptr<PendingUploads> m_uploads = std::make_shared<PendingUploads>();
     std::array<RequestHandler, kLastRequestCode + 1> m_handlers{};
     // Requests running now, one inside another (under m_lock).
     int m_requestDepth = 0;

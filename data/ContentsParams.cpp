@@ -1,14 +1,20 @@
 #include "data/ContentsParams.h"
 
-#include "data/KeyValueItems.h"
+#include "foundation/XmlItems.h"
 #include "foundation/WholeWords.h"
 
-NamedValues ContentsValues(const QString &contents)
+#include <QXmlStreamReader>
+
+NamedValues ContentsValues(const QString &contents, bool *readable)
 {
     NamedValues values;
-    for (const auto &[key, value] : ReadKeyValueItems(contents, false))
-        values.insert(key, value);
-    return values;
+    const bool read = ForEachXmlItem(contents, [&values](QXmlStreamReader &reader) {
+        const QString key = reader.attributes().value(QStringLiteral("KEY")).toString();
+        values.insert(key, reader.readElementText(QXmlStreamReader::IncludeChildElements));
+    });
+    if (readable)
+        *readable = read;
+    return read ? values : NamedValues();
 }
 
 void FillParamsFromContents(QString &text, const QString &contents)

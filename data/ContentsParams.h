@@ -8,8 +8,8 @@
 
 // The values of a key/value document (ITEM elements, attribute KEY the name, text the value),
 // names matched without regard to case; the first ITEM of a name counts. An unreadable document
-// gives no values.
-NamedValues ContentsValues(const QString &contents);
+// gives no values; *readable, when given, tells whether the document could be read.
+NamedValues ContentsValues(const QString &contents, bool *readable = nullptr);
 
 // Replaces, in one pass, every "?name" of text whose name has an ITEM in the document by its
 // value. Names without such an ITEM stay; an unreadable document changes nothing.

@@ -2,49 +2,47 @@
 
 #include "data/AttachmentFiles.h"
 #include "data/CGetData.h"
+#include "data/CLocalDataService.h"
 #include "data/CSendData.h"
 
-#include <QDir>
-#include <QFileInfo>
-
-void HandleUploadFile(CLocalDataService &, CSendData &request, CGetData &reply,
-                      const SessionContext &)
+void HandleUploadFile(CLocalDataService &service, CSendData &request, CGetData &reply,
+                      const SessionContext &session)
 {
     const QString extension = UploadExtension(request.KeyValue);
     reply.Message = UploadExtensionRefusal(extension);
     if (!reply.Message.isEmpty())
         return;
-    const QDateTime now = QDateTime::currentDateTime();
-    const quint32 tick = TickCount();
-    QString storedName = UploadStoredName(now, tick, extension);
-    if (!IsPlainFileName(storedName))
+    // The extension becomes part of a stored name: it must not lead out of the folder.
+    if (!IsPlainFileName(QStringLiteral("x.") + extension))
         return;
-    const QString folder = ProgramFolderFile(QStringLiteral("Temporary"), QString());
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+    QString target, error;
+    const QString storedName = service.Uploads().Create(
+        session.SessionId, ProgramFolderFile(QStringLiteral("Temporary"), QString()), extension,
+        &target, &error);
+    if (storedName.isEmpty())
         return;
-    QString target = ProgramFolderFile(QStringLiteral("Temporary"), storedName);
-    for (quint32 step = 1; QFileInfo::exists(target); ++step) {
-        if (step >= kUploadNameTries)
-            return;
-        storedName = UploadStoredName(now, tick + step, extension);
-        target = ProgramFolderFile(QStringLiteral("Temporary"), storedName);
+    if (!CopyFileOver(request.CtrlName, target)) {
+        service.Uploads().Remove(storedName);
+        return;
     }
-    if (!CopyFileOver(request.CtrlName, target))
-        return;
     reply.FileName = storedName;
     reply.DataXml = request.KeyValue;
     reply.TotalsXml = request.CtrlName;
     reply.Status = 1;
 }
 
-void HandleDownloadFile(CLocalDataService &, CSendData &request, CGetData &reply,
-                        const SessionContext &)
+void HandleDownloadFile(CLocalDataService &service, CSendData &request, CGetData &reply,
+                        const SessionContext &session)
 {
     const QString folder =
         request.KeyField.isEmpty() ? QStringLiteral("UserData") : request.KeyField;
     if (!IsPlainFileName(folder) || !IsPlainFileName(request.CtrlName))
         return;
-    if (!CopyFileOver(ProgramFolderFile(folder, request.CtrlName), request.KeyValue))
+    // An upload waiting in Temporary is read back only by the session that sent it.
+    const QString source = IsTemporaryFolder(folder)
+        ? service.Uploads().PathOf(session.SessionId, request.CtrlName)
+        : ProgramFolderFile(folder, request.CtrlName);
+    if (source.isEmpty() || !CopyFileOver(source, request.KeyValue))
         return;
     reply.FileName = request.KeyValue;
     reply.Status = 1;

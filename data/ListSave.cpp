@@ -7,6 +7,7 @@
 #include "data/KeyStatements.h"
 #include "data/RecordFill.h"
 #include "data/RequestCode.h"
+#include "data/RowReferences.h"
 #include "data/SaveTransaction.h"
 #include "data/SelfNumbering.h"
 #include "data/Triggers.h"
@@ -109,8 +110,9 @@ bool saveRow(CLocalDataService &service, CSendData &rowRequest, const QString &t
             return false;
         rowRequest.Command = REQ_UPDATE_RECORD;
     }
-    ControlTriggerScripts scripts;
-    CollectControlTriggers(service, rowRequest, recordset, scripts, session);
+    // "~name" takes the row as it was; "?name" the row as it is stored (a row need not send
+    // every field).
+    const NamedValues before = RecordSnapshot(recordset);
     if (row.status == kAdd) {
         if (!recordset.AddNew())
             return false;
@@ -123,10 +125,17 @@ bool saveRow(CLocalDataService &service, CSendData &rowRequest, const QString &t
     QString number;
     if (row.status == kAdd && !ApplySelfNumbering(service, recordset, rowRequest, &number))
         return false;
+    const ReferenceLookup question = SaveQuestionValues(rowRequest, number, RecordValues(recordset));
+    ControlTriggerScripts scripts;
+    CollectControlTriggers(service, rowRequest, TriggerStage::BeforeStore, question, before.lookup(),
+                           scripts, session);
     CDbConnection &db = service.Connection();
-    return db.ExecuteStored(scripts.BeforeSave) && db.ExecuteStored(scripts.OwnBefore)
-        && recordset.Update() && db.ExecuteStored(scripts.OwnAfter)
-        && db.ExecuteStored(scripts.AfterSave);
+    if (!db.ExecuteStored(scripts.BeforeSave) || !db.ExecuteStored(scripts.OwnBefore)
+        || !recordset.Update())
+        return false;
+    CollectControlTriggers(service, rowRequest, TriggerStage::AfterStore, question, before.lookup(),
+                           scripts, session);
+    return db.ExecuteStored(scripts.OwnAfter) && db.ExecuteStored(scripts.AfterSave);
 }
 
 } // namespace
@@ -150,7 +159,7 @@ void HandleSaveList(CLocalDataService &service, CSendData &request, CGetData &re
             if (row.status != kAdd && row.status != kWriteOver)
                 continue;
             rowRequest.Contents = row.contents;
-            AttachmentChanges rowFiles;
+            AttachmentChanges rowFiles(&service.Uploads());
             if (saveRow(service, rowRequest, list.table, row, session, rowFiles)) {
                 transaction.Files().Adopt(rowFiles);
                 reply.Status = 1;

@@ -14,7 +14,7 @@
 #include "data/QueryStep.h"
 #include "data/ReplyDocuments.h"
 #include "data/ReplyValueForm.h"
-#include "data/SaveTransaction.h"
+#include "data/StatementUnit.h"
 #include "data/TakeNextStatement.h"
 #include "platform/db/AdoConnection.h"
 #include "platform/db/AdoTypes.h"
@@ -25,7 +25,6 @@
 #include <QHash>
 #include <cmath>
 #include <QMutexLocker>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -170,11 +169,14 @@ void HandleQuery(CLocalDataService &service, CSendData &request, CGetData &reply
     // Only a plain SELECT leaves the key lists of deep pages standing.
     if (!query.Empty && !IsSingleSelect(query.Statement))
         service.KeyCache().Invalidate();
-    // A page of a query that does not page itself is fetched by the engine, not cut out of the
-    // whole result.
-    if (RunEnginePagedQuery(service, query, request, reply) == EnginePaging::Done)
-        return;
-    RunWholeRecordsetQuery(service, query, request, reply);
+    // A text of several statements (typed in 高级查询) keeps none of them when one fails.
+    RunStatementUnit(service, request, query.Statement, reply, [&] {
+        // A page of a query that does not page itself is fetched by the engine, not cut out of
+        // the whole result.
+        if (RunEnginePagedQuery(service, query, request, reply) == EnginePaging::Done)
+            return;
+        RunWholeRecordsetQuery(service, query, request, reply);
+    });
 }
 
 void HandleMultiQuery(CLocalDataService &service, CSendData &request, CGetData &reply,
@@ -291,17 +293,31 @@ void HandleQueryByKeys(CLocalDataService &service, CSendData &request, CGetData 
 
 namespace {
 
+// The reason a statement is not run whose "?name" values are missing.
+QString missingValuesText()
+{
+    return QStringLiteral("参数替换不全,命令执行退出");
+}
+
 // A statement whose "?name" values travel beside it in Contents (a button's statement) is filled
-// here in one pass with the built-ins; any other statement gets the built-ins.
-void fillStatement(CSendData &request, const SessionContext &session)
+// here in one pass with the built-ins; any other statement gets the built-ins. False, with the
+// reason in the reply, when the values cannot be read or a name of the statement has none: left
+// in the text, it would run as whatever the engine makes of it (SQLite binds NULL).
+bool fillStatement(CSendData &request, const SessionContext &session, CGetData &reply)
 {
     if (request.Contents.isEmpty()) {
         ReplaceSessionMacros(request.Sql, session);
-        return;
+        return true;
     }
-    request.Sql = FillReferences(request.Sql,
-                                 {ContentsValues(request.Contents).lookup(), {}, SessionBuiltIns(session)},
-                                 ParamLiteral::Sql);
+    bool readable = false;
+    const NamedValues values = ContentsValues(request.Contents, &readable);
+    QStringList unfilled;
+    request.Sql = FillReferences(request.Sql, {values.lookup(), {}, SessionBuiltIns(session)},
+                                 ParamLiteral::Sql, &unfilled);
+    if (readable && unfilled.isEmpty())
+        return true;
+    reply.Message = missingValuesText();
+    return false;
 }
 
 } // namespace
@@ -309,77 +325,26 @@ void fillStatement(CSendData &request, const SessionContext &session)
 void HandleExecuteSql(CLocalDataService &service, CSendData &request, CGetData &reply,
                       const SessionContext &session)
 {
-    fillStatement(request, session);
+    if (!fillStatement(request, session, reply))
+        return;
     if (QString(request.Sql).remove(u' ').isEmpty()) {
         reply.Status = 1;
         return;
     }
-    if (!RunsAsOneTransaction(request.Sql)) {
-        // Under the service's lock, so the statement never runs inside another request's
-        // transaction on the shared connection (and is never rolled back with it).
-        QMutexLocker lock(&service.Mutex());
+    // Several statements run all or nothing, so that a failing second statement (or a server
+    // that stops between two) leaves nothing of the first behind; a failure says why.
+    RunStatementUnit(service, request, request.Sql, reply, [&] {
         if (service.Connection().Execute(request.Sql))
             reply.Status = 1;
-        return;
-    }
-    // Several statements: all or nothing, so a failing second statement (or a server that stops
-    // between two) leaves nothing of the first behind.
-    SaveTransaction transaction(service);
-    if (transaction.Begin(reply)) {
-        reply.Status = service.Connection().Execute(request.Sql) ? 1 : 0;
-        transaction.Finish(reply);
-    }
-    // A failure answers Status 0 without a message, as a failed statement does.
-    if (reply.Status != 1)
-        reply.Message.clear();
-}
-
-bool RunsAsOneTransaction(const QString &script)
-{
-    // Statements that control transactions themselves, and statements that the engines refuse
-    // inside a transaction (or ignore there, as SQLite does some pragmas).
-    static const QRegularExpression runsAsWritten(
-        QStringLiteral("^(begin|commit|rollback|end|abort|savepoint|release|start\\s+transaction|"
-                       "prepare\\s+transaction|set\\s+transaction|vacuum|reindex|cluster|attach|"
-                       "detach|pragma|checkpoint|alter\\s+system|(create|drop)\\s+(database|"
-                       "tablespace)|(create|drop)\\s+(unique\\s+)?index\\s+concurrently|"
-                       "refresh\\s+materialized\\s+view\\s+concurrently)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString rest = script;
-    int statements = 0;
-    while (!rest.isEmpty()) {
-        const QString batch = TakeNextStatement(rest);
-        // The engines also run the ";"-separated statements of one batch in turn.
-        const QList<bool> code = adodb::SqlCodeMask(batch);
-        qsizetype start = 0;
-        for (qsizetype i = 0; i <= batch.size(); ++i) {
-            if (i < batch.size() && !(code[i] && batch.at(i) == u';'))
-                continue;
-            const QString statement = batch.mid(start, i - start).trimmed();
-            start = i + 1;
-            if (statement.isEmpty())
-                continue;
-            if (runsAsWritten.match(statement).hasMatch())
-                return false;
-            ++statements;
-        }
-    }
-    return statements > 1;
+        else
+            reply.Message = service.Connection().GetLastError();
+    });
 }
 
 void HandleExecuteCount(CLocalDataService &service, CSendData &request, CGetData &reply,
                         const SessionContext &session)
 {
-    fillStatement(request, session);
-    // Runs to its end before the reply: no statement stays running on the shared connection.
-    if (!request.Sql.trimmed().isEmpty()) {
-        const auto connection = service.Connection().GetConnection();
-        try {
-            if (connection && connection->isOpen())
-                connection->execute(request.Sql);
-        } catch (const adodb::DbError &error) {
-            service.Connection().SetLastError(FormatDbErrorText(error, request.Sql));
-        }
-    }
-    reply.Status = 1;
+    // The asynchronous button's statements: run to their end before the reply, all or nothing,
+    // and answered as the synchronous button's are, so that a failure is never told as success.
+    HandleExecuteSql(service, request, reply, session);
 }

@@ -2,6 +2,7 @@
 // The reading requests (one query with paging and totals, several named queries, a query with a
 // count of child rows per row) and the two statement requests.
 #include "data/SessionContext.h"
+#include "data/StatementUnit.h"
 
 #include <QString>
 
@@ -23,12 +24,11 @@ void HandleMultiQuery(CLocalDataService &service, CSendData &request, CGetData &
                       const SessionContext &session);
 void HandleQueryByKeys(CLocalDataService &service, CSendData &request, CGetData &reply,
                        const SessionContext &session);
-// REQ_EXECUTE_SQL: a text of several statements runs in one transaction (RunsAsOneTransaction).
+// REQ_EXECUTE_SQL: the text runs as one unit (RunStatementUnit); a failure answers Status 0 with
+// its reason. The "?name" values of a button's statement travel in Contents; a statement whose
+// values cannot be read or that keeps a name without a value is not run.
 void HandleExecuteSql(CLocalDataService &service, CSendData &request, CGetData &reply,
                       const SessionContext &session);
-// Whether a statement text runs all or nothing in one transaction: it holds several statements,
-// none of which controls transactions itself or is refused by the engines inside a transaction
-// (VACUUM, CREATE DATABASE and the like); such texts run as written.
-bool RunsAsOneTransaction(const QString &script);
+// REQ_EXECUTE_COUNT (the asynchronous button): runs and answers as REQ_EXECUTE_SQL.
 void HandleExecuteCount(CLocalDataService &service, CSendData &request, CGetData &reply,
                         const SessionContext &session);

@@ -14,19 +14,6 @@ namespace {
 constexpr int kAdding = 1;
 constexpr int kEditing = 2;
 
-// Whether the field is numbered by the database.
-bool isIdentityField(CADORecordset &recordset, const QString &field)
-{
-    for (int i = 0; i < recordset.GetFieldCount(); ++i) {
-        if (recordset.GetFieldName(i).compare(field, Qt::CaseInsensitive) != 0)
-            continue;
-        DbFieldInfo info;
-        return recordset.GetFieldInfo(i, &info)
-            && adodb::IsIdentityColumn(info.m_nType, int(info.m_lAttributes));
-    }
-    return false;
-}
-
 // The COleFile the field holds, or null.
 std::unique_ptr<COleFile> storedFile(CADORecordset &recordset, const QString &field)
 {
@@ -36,7 +23,7 @@ std::unique_ptr<COleFile> storedFile(CADORecordset &recordset, const QString &fi
 }
 
 bool writeAttachment(CADORecordset &recordset, const QString &field, const QString &value,
-                     AttachmentChanges &files)
+                     quint64 session, AttachmentChanges &files)
 {
     const qsizetype colon = value.indexOf(u':');
     COleFile file;
@@ -52,7 +39,7 @@ bool writeAttachment(CADORecordset &recordset, const QString &field, const QStri
         if (file.StoredName.isEmpty())
             return recordset.SetFieldNull(field);
     }
-    if (!files.AddUpload(file.StoredName))
+    if (!files.AddUpload(file.StoredName, session))
         return false;
     return recordset.SetFieldObject(&file, field);
 }
@@ -65,12 +52,12 @@ bool removeAttachment(CADORecordset &recordset, const QString &field, Attachment
 }
 
 bool writeValue(CADORecordset &recordset, const QString &field, const QString &value,
-                AttachmentChanges &files)
+                quint64 session, AttachmentChanges &files)
 {
     const int type = recordset.GetFieldType(field);
     if (adodb::IsBinaryType(type))
         return value.isEmpty() ? removeAttachment(recordset, field, files)
-                               : writeAttachment(recordset, field, value, files);
+                               : writeAttachment(recordset, field, value, session, files);
     // Numbers, dates and texts as the record set stores a text by the field's type.
     return recordset.SetFieldText(value, field);
 }
@@ -106,13 +93,13 @@ bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, i
         if (columns)
             ++*columns;
         const QString value = item.text.trimmed();
-        // An auto-numbered field that a new record leaves empty is numbered by the database,
-        // not set to 0.
-        if (recordset.GetEditMode() == kAdding && value.isEmpty() && isIdentityField(recordset, field))
+        // A field that a new record leaves empty keeps the column's default (NULL when it has
+        // none; an auto-numbered one is numbered by the database), not an empty text or a 0.
+        if (recordset.GetEditMode() == kAdding && value.isEmpty())
             continue;
         if (submitsWhatItHolds(recordset, field, value))
             continue;
-        if (!writeValue(recordset, field, value, files))
+        if (!writeValue(recordset, field, value, session.SessionId, files))
             return false;
     }
     const QString level = QStringLiteral("Level");

@@ -2,7 +2,7 @@
 // Writing the values of a submitted record (a Contents document: ITEM, KEY = field, text = value)
 // into the current record of a record set in add or edit mode, converted by each column's type.
 // Binary columns hold attached files: the value "display name:stored name" refers to an upload
-// in Temporary, which moves to UserData with the save.
+// in Temporary that the session sent, which moves to UserData with the save.
 #include "data/SessionContext.h"
 
 #include <QString>
@@ -15,11 +15,12 @@ class CADORecordset;
 // a type that takes no text (the values written so far stay pending). A new record (edit mode 1)
 // gets the user's department code in its column Level when stamp is not 0 and the column exists.
 // File work is recorded in files, which the save commits or rolls back with its transaction;
-// a stored name that is no plain file name is refused. *columns, when given, gets the number of
-// items that name a column: 0 means the record holds nothing of what was submitted. A field of an
-// edited record submitted as the replies show it keeps what it holds: a NULL one submitted empty
+// a stored name that is no plain file name, or no upload of the session, is refused. *columns,
+// when given, gets the number of items that name a column: 0 means the record holds nothing of
+// what was submitted. A field of an edited record submitted as the replies show it keeps what it holds: a NULL one submitted empty
 // stays NULL (a typed 0 is stored), and bytes or texts that cannot be shown exactly are never
-// written back from their shown form.
+// written back from their shown form. A field a new record is given empty keeps the column's
+// default.
 bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, int stamp,
                             const SessionContext &session, AttachmentChanges &files,
                             int *columns = nullptr);

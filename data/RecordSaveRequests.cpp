@@ -4,6 +4,7 @@
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
+#include "data/ContentsParams.h"
 #include "data/DetailListDelete.h"
 #include "data/KeyStatements.h"
 #include "data/PageWindow.h"
@@ -11,6 +12,7 @@
 #include "data/RecordContents.h"
 #include "data/RecordFill.h"
 #include "data/ReplyDocuments.h"
+#include "data/RowReferences.h"
 #include "data/SaveTransaction.h"
 #include "data/SelfNumbering.h"
 #include "data/SmsOutbox.h"
@@ -34,11 +36,12 @@ bool executeScripts(CLocalDataService &service, const QString &first, const QStr
 // commit; their outcome never affects the save. A rule that could not be filled is said in the
 // reply's notice.
 void runSmsRules(CLocalDataService &service, const CSendData &request, int moment,
-                 const QString &submitted, const QString &stored, CGetData &reply)
+                 const QString &submitted, const QString &stored, const ReferenceLookup &saved,
+                 CGetData &reply)
 {
     QStringList notices;
     RunSmsRules(service, QString::number(request.Param), request.CtrlName, moment, submitted,
-                stored, request.TableName, &notices);
+                stored, request.TableName, saved, &notices);
     if (notices.isEmpty())
         return;
     QString document;
@@ -128,41 +131,65 @@ bool openSavedRecord(CLocalDataService &service, const CSendData &request, CADOR
     return true;
 }
 
-// A key column that the add left without a value: SQLite keeps NULL in a primary key that is not
-// the table's row number, and the record could never be found again.
-bool keyHasValues(CADORecordset &recordset, CGetData &reply)
+// The first key column the record holds NULL; empty when none. Before the add is written, the
+// columns the database numbers are passed over: they get their value as the row is stored.
+QString keyWithoutValue(CADORecordset &recordset, bool beforeWrite)
 {
     for (int i = 0; i < recordset.GetFieldCount(); ++i) {
         DbFieldInfo info{};
-        if (recordset.GetFieldInfo(i, &info) && (info.m_lAttributes & adodb::adFldKeyColumn)
-            && recordset.IsFieldNullAt(i)) {
-            reply.Message = QStringLiteral("主键字段%1没有值").arg(recordset.GetFieldName(i));
-            return false;
-        }
+        if (!recordset.GetFieldInfo(i, &info) || !(info.m_lAttributes & adodb::adFldKeyColumn))
+            continue;
+        if (beforeWrite && adodb::IsIdentityColumn(info.m_nType, int(info.m_lAttributes)))
+            continue;
+        if (recordset.IsFieldNullAt(i))
+            return recordset.GetFieldName(i);
     }
-    return true;
+    return {};
 }
 
-// The steps of an add inside its transaction; false at the first failure.
+// Writes the added record. A key column the add leaves without a value is refused with that
+// reason on both engines: PostgreSQL refuses such a row itself, and SQLite keeps NULL in a primary
+// key that is not the table's row number, where the record could never be found again. The column
+// is named as the save's key fields name it (PostgreSQL gives its columns in lower case).
+bool writeAddedRecord(CADORecordset &recordset, const QString &keyFields, CGetData &reply)
+{
+    const auto refuse = [&](const QString &field) {
+        QString name = field;
+        for (const QString &key : keyFields.split(u';', Qt::SkipEmptyParts))
+            if (key.trimmed().compare(field, Qt::CaseInsensitive) == 0)
+                name = key.trimmed();
+        reply.Message = QStringLiteral("主键字段%1没有值").arg(name);
+        return false;
+    };
+    const QString unfilled = keyWithoutValue(recordset, true);
+    if (!recordset.Update())
+        return unfilled.isEmpty() ? false : refuse(unfilled);
+    const QString stored = keyWithoutValue(recordset, false);
+    return stored.isEmpty() ? true : refuse(stored);
+}
+
+// The steps of an add inside its transaction; false at the first failure. The scripts before the
+// store take "?name" from the record as it will be stored (self-numbered), those after it from
+// the record as stored (its new key and defaults included).
 bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
                const SessionContext &session, CADORecordset &recordset,
-               ControlTriggerScripts &scripts, AttachmentChanges &files, QString *stored,
-               QueryCounts *counts)
+               AttachmentChanges &files, QString *stored, QueryCounts *counts)
 {
     if (!recordset.AddNew())
         return false;
     if (!fillSubmitted(recordset, request, request.StampGroupLevel, session, files, reply))
         return false;
     QString number;
-    if (!ApplySelfNumbering(service, recordset, request, &number))
+    if (!ApplySelfNumbering(service, recordset, request, &number, &reply.Message))
         return false;
-    // Filled once the number is known, so that "?AutoField" gets it in the same pass as the
-    // other values.
-    CollectControlTriggers(service, request, recordset, scripts, session, number);
+    const ReferenceLookup question = SaveQuestionValues(request, number, RecordValues(recordset));
+    ControlTriggerScripts scripts;
+    CollectControlTriggers(service, request, TriggerStage::BeforeStore, question, {}, scripts, session);
     if (!executeScripts(service, scripts.BeforeSave, scripts.OwnBefore))
         return false;
-    if (!recordset.Update() || !keyHasValues(recordset, reply))
+    if (!writeAddedRecord(recordset, request.KeyField, reply))
         return false;
+    CollectControlTriggers(service, request, TriggerStage::AfterStore, question, {}, scripts, session);
     if (!executeScripts(service, scripts.AfterSave, scripts.OwnAfter))
         return false;
     request.KeyValue = GetKeyValues(recordset, request.KeyField);
@@ -177,13 +204,20 @@ bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
     return CountQueryRecords(service, request, session, counts);
 }
 
+// The steps of an update inside its transaction, on the record as it was (before). "?name" takes
+// the record as it will be stored and then as stored; "~name" the record before the change.
 bool updateRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
                   const SessionContext &session, CADORecordset &recordset,
-                  const ControlTriggerScripts &scripts, AttachmentChanges &files)
+                  const NamedValues &before, AttachmentChanges &files)
 {
     recordset.Edit();
     if (!fillSubmitted(recordset, request, 0, session, files, reply))
         return false;
+    const ReferenceLookup question = SaveQuestionValues(request, {}, RecordValues(recordset));
+    const ReferenceLookup stored = before.lookup();
+    ControlTriggerScripts scripts;
+    CollectControlTriggers(service, request, TriggerStage::BeforeStore, question, stored, scripts,
+                           session);
     if (!executeScripts(service, scripts.BeforeSave, scripts.OwnBefore))
         return false;
     if (!recordset.Update()) {
@@ -192,6 +226,8 @@ bool updateRecord(CLocalDataService &service, CSendData &request, CGetData &repl
             reply.Message = kRecordGone;
         return false;
     }
+    CollectControlTriggers(service, request, TriggerStage::AfterStore, question, stored, scripts,
+                           session);
     if (!executeScripts(service, scripts.OwnAfter, scripts.AfterSave))
         return false;
     request.KeyValue = GetKeyValues(recordset, request.KeyField);
@@ -235,17 +271,16 @@ void HandleAddRecord(CLocalDataService &service, CSendData &request, CGetData &r
     CADORecordset recordset(&service.Connection());
     if (!recordset.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(request.TableName)))
         return;
-    ControlTriggerScripts scripts;
-
     SaveTransaction transaction(service);
     if (!transaction.Begin(reply))
         return;
     QString stored;
     QueryCounts counts;
-    if (addRecord(service, request, reply, session, recordset, scripts, transaction.Files(),
-                  &stored, &counts)) {
+    if (addRecord(service, request, reply, session, recordset, transaction.Files(), &stored,
+                  &counts)) {
         writeRefresh(request, counts, reply);
-        runSmsRules(service, request, 5, request.Contents, stored, reply);
+        runSmsRules(service, request, 5, request.Contents, stored, ContentsValues(stored).lookup(),
+                    reply);
         reply.Status = 1;
     }
     transaction.Finish(reply);
@@ -263,15 +298,17 @@ void HandleUpdateRecord(CLocalDataService &service, CSendData &request, CGetData
     // record of the text-message rules and what the record fill keeps all read it.
     CADORecordset recordset(&service.Connection());
     if (openSavedRecord(service, request, recordset, true, reply)) {
-        ControlTriggerScripts scripts;
-        CollectControlTriggers(service, request, recordset, scripts, session);
         const QString stored = RecordAsContentsText(recordset); // before the change
-        if (updateRecord(service, request, reply, session, recordset, scripts, transaction.Files())) {
+        if (updateRecord(service, request, reply, session, recordset, RecordSnapshot(recordset),
+                         transaction.Files())) {
             reply.Status = 1;
             reply.FileName = request.CountSql;
             if (QueryCounts counts; CountQueryRecords(service, request, session, &counts))
                 reply.TotalsXml = counts.TotalsXml;
-            runSmsRules(service, request, 6, request.Contents, stored, reply);
+            // "?name" of a field not sent: the record as saved, calculations included.
+            const ReferenceLookup saved = QueriedRecordValues(
+                service, BuildKeySelect(service, request.TableName, request.KeyField, request.KeyValue));
+            runSmsRules(service, request, 6, request.Contents, stored, saved, reply);
             // Designs changed through record saves move the design time stamp of the login reply.
             if (request.TableName == QLatin1String("MODEL")
                 || request.TableName == QLatin1String("NAVIGATE"))
@@ -292,14 +329,16 @@ void HandleDeleteRecord(CLocalDataService &service, CSendData &request, CGetData
     CADORecordset recordset(&service.Connection());
     if (openSavedRecord(service, request, recordset, false, reply)) {
         ControlTriggerScripts scripts;
-        CollectControlTriggers(service, request, recordset, scripts, session);
+        CollectControlTriggers(service, request, TriggerStage::All,
+                               ContentsValues(request.Contents).lookup(), RecordValues(recordset),
+                               scripts, session);
         const QString stored = RecordAsContentsText(recordset);
         if (deleteRecord(service, request, reply, session, recordset, scripts)) {
             reply.Status = 1;
             reply.FileName = request.CountSql;
             if (QueryCounts counts; CountQueryRecords(service, request, session, &counts))
                 writeRefresh(request, counts, reply);
-            runSmsRules(service, request, 7, QString(), stored, reply);
+            runSmsRules(service, request, 7, QString(), stored, {}, reply);
         }
     }
     transaction.Finish(reply);

@@ -201,7 +201,7 @@ CDataGateway *RequestGateway()
     return gateway;
 }
 
-int SendRequest(CGetData &reply, CSendData &request)
+int SendRequest(CGetData &reply, CSendData &request, FailureBox box)
 {
     const bool network = isNetwork();
     if (network) {
@@ -212,16 +212,14 @@ int SendRequest(CGetData &reply, CSendData &request)
         if (state != CONN_OK && !retryBeforeLogin)
             return 0;
     }
-    const int result = RouteRequest(request, RequestGateway(), reply);
+    const int result = RouteRequest(request, RequestGateway(), reply, box);
     if (network && g_nConnectionState == CONN_OK && request.Route == 0)
         RestartKeepAliveTimer();
-    // A failure's message was shown once, by ReportReplyStatus: one failure, one box.
-    if (result == 1 && network && reply.Status == REPLY_OK)
-        ShowNotice(reply.Notice);
+    // A failure's message and a reply's notice were shown once, by ReportReplyStatus.
     return result;
 }
 
-int RouteRequest(CSendData &request, CDataGateway *target, CGetData &reply)
+int RouteRequest(CSendData &request, CDataGateway *target, CGetData &reply, FailureBox box)
 {
     request.Token = sessionToken();
     std::unique_ptr<CGetData> result;
@@ -233,7 +231,7 @@ int RouteRequest(CSendData &request, CDataGateway *target, CGetData &reply)
         return 0;
     if (!result)
         return 0;
-    ReportReplyStatus(*result);
+    ReportReplyStatus(*result, box);
     if (result->Status == REPLY_TOKEN_EXPIRED)
         return 0;
     reply = *result;
@@ -248,14 +246,14 @@ std::unique_ptr<CGetData> ServerRequest(CSendData &request, int replyWaitMs)
     return reply;
 }
 
-void ReportReplyStatus(const CGetData &reply)
+void ReportReplyStatus(const CGetData &reply, FailureBox box)
 {
     QString text;
     if (reply.Status == REPLY_FAILED) {
         text = QStringLiteral("请求数据失败:\r\n") + reply.Message;
         // The status bar tells the outcome before the box holds the program up.
         showStatus(ReplyStatusText(REPLY_FAILED));
-        if (ReplyFailureShown(reply))
+        if (box == FailureBox::Shown && ReplyFailureShown(reply))
             ShowMessage(0, text);
     } else if (reply.Status >= REPLY_OK && reply.Status <= REPLY_ALREADY_LOGGED_IN) {
         text = ReplyStatusText(reply.Status);

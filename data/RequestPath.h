@@ -21,18 +21,24 @@ class CDataGateway;
 void SetRequestGateway(CDataGateway *gateway);
 CDataGateway *RequestGateway();
 
+// Whether the failure of a synchronous request is shown in a box ("请求数据失败:" and the reply's
+// message), or only in the status bar: work over many records (the batch-progress bar) counts its
+// failures itself and is not held up by a box for each.
+enum class FailureBox { Shown, NotShown };
+
 // 1 when a reply was copied into the caller's reply, else 0.
-int SendRequest(CGetData &reply, CSendData &request);
+int SendRequest(CGetData &reply, CSendData &request, FailureBox box = FailureBox::Shown);
 // 1 when the request was routed; 0 when it was answered at once with an empty reply or not sent.
 // The request stays the caller's: a worker thread gets its own copy.
 int PostRequest(int tag, CSendData &request, QObject *window);
 
-int RouteRequest(CSendData &request, CDataGateway *gateway, CGetData &reply);
+int RouteRequest(CSendData &request, CDataGateway *gateway, CGetData &reply,
+                 FailureBox box = FailureBox::Shown);
 int RouteRequestAsync(CSendData &request, QObject *window, CDataGateway *gateway, int tag);
 // One exchange with the server, with the keep-alive timer stopped around it; replyWaitMs is the
 // wait for the reply once the request is sent (the gateway's).
 std::unique_ptr<CGetData> ServerRequest(CSendData &request, int replyWaitMs);
-void ReportReplyStatus(const CGetData &reply);
+void ReportReplyStatus(const CGetData &reply, FailureBox box = FailureBox::Shown);
 // Whether ReportReplyStatus shows the reply's failure in a box ("请求数据失败:" and the reply's
 // message): a caller that has the reply says nothing more, so one failure gives one box.
 bool ReplyFailureShown(const CGetData &reply);

@@ -1,14 +1,15 @@
 #include "data/SaveTransaction.h"
 
 #include "data/CGetData.h"
+#include "data/AttachmentReferences.h"
 #include "data/CLocalDataService.h"
 
 SaveTransaction::SaveTransaction(CLocalDataService &service)
-    : m_connection(service.Connection()), m_lock(service.Mutex())
+    : m_connection(service.Connection()), m_lock(service.Mutex()), m_files(&service.Uploads())
 {
 }
 
-SaveTransaction::SaveTransaction(CDbConnection &connection) : m_connection(connection) {}
+SaveTransaction::SaveTransaction(CDbConnection &connection) : m_connection(connection), m_files(nullptr) {}
 
 SaveTransaction::~SaveTransaction()
 {
@@ -35,7 +36,7 @@ bool SaveTransaction::Finish(CGetData &reply)
     m_open = false;
     if (reply.Status == 1) {
         if (m_connection.CommitTrans()) {
-            m_files.Commit();
+            m_files.Commit([this](const QString &storedName) { return AnyRowNamesFile(m_connection, storedName); });
             return true;
         }
         reply.Status = 0;

@@ -19,8 +19,9 @@ class CLocalDataService;
 class SaveTransaction {
 public:
     // On the first connection; takes the service's mutex (no time limit) until the object goes.
+    // Its saves may take the service's waiting uploads.
     explicit SaveTransaction(CLocalDataService &service);
-    // On the connection, without the service's lock.
+    // On the connection, without the service's lock; its saves take no uploads.
     explicit SaveTransaction(CDbConnection &connection);
     // Rolls back a transaction that is still open.
     ~SaveTransaction();
@@ -30,8 +31,10 @@ public:
     // Begins the transaction. False (Status 0, Message = the error text) when it cannot.
     bool Begin(CGetData &reply);
     // Commits when reply.Status is 1, else rolls back and, unless the steps left a message of
-    // their own, sets Message to the last database error text. A refused commit turns the reply into Status 0 with its error text. The file
-    // changes are committed only with the transaction. True when the transaction committed.
+    // their own, sets Message to the last database error text. A refused commit turns the reply
+    // into Status 0 with its error text. The file changes are committed only with the
+    // transaction; a stored file the save no longer names goes only when no row names it. True
+    // when the transaction committed.
     bool Finish(CGetData &reply);
 
     AttachmentChanges &Files() { return m_files; }

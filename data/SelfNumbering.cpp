@@ -7,23 +7,41 @@
 #include "data/ContentsParams.h"
 #include "platform/db/AdoTypes.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // The class of the advisory locks that guard a table's numbering (the first key of the lock).
 constexpr int kNumberingLockClass = 0x4C4E; // "LN"
 
+// A table name as PostgreSQL reads it: a name, plain or in double quotes, with or without its
+// schema. Only such a name is looked up in the catalogue (which refuses anything else with an
+// error that would end the save's transaction).
+bool isTableName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^\\s*(?:\"(?:[^\"]|\"\")+\"|[A-Za-z_\\x{80}-\\x{FFFF}][A-Za-z0-9_$\\x{80}-\\x{FFFF}]*)"
+        "(?:\\s*\\.\\s*(?:\"(?:[^\"]|\"\")+\"|[A-Za-z_\\x{80}-\\x{FFFF}][A-Za-z0-9_$\\x{80}-\\x{FFFF}]*))?\\s*$"));
+    return pattern.match(name).hasMatch();
+}
+
 // Takes the lock of the table's numbering until the transaction ends, so that the rule of the
 // next add of any session reads the table only after this add is committed or rolled back: two
-// adds never get one number. A SQLite save holds the database's write lock from its start
-// (BEGIN IMMEDIATE), which does the same; PostgreSQL reads at read committed with nothing held.
+// adds never get one number. The lock is the table's own (its oid), so that "Orders",
+// "public.Orders" and "\"orders\"" share it; a name the catalogue cannot place locks by its
+// text. A SQLite save holds the database's write lock from its start (BEGIN IMMEDIATE), which
+// does the same; PostgreSQL reads at read committed with nothing held.
 bool lockNumbering(CDbConnection &connection, const QString &table)
 {
     const auto engine = connection.GetConnection();
     if (!engine || engine->engine() != adodb::Engine::Postgres)
         return true;
+    const QString statement = isTableName(table)
+        ? QStringLiteral("select pg_advisory_xact_lock($1, coalesce(to_regclass($2)::oid::int4, "
+                         "hashtext(lower($2))))")
+        : QStringLiteral("select pg_advisory_xact_lock($1, hashtext(lower($2)))");
     try {
-        engine->executeBound(QStringLiteral("select pg_advisory_xact_lock($1, hashtext($2))"),
-                             {kNumberingLockClass, table.toLower()});
+        engine->executeBound(statement, {kNumberingLockClass, table});
     } catch (const adodb::DbError &error) {
         connection.ReportComError(error);
         return false;
@@ -31,10 +49,25 @@ bool lockNumbering(CDbConnection &connection, const QString &table)
     return true;
 }
 
+// Whether a number fits a field of the type: a whole-number field takes no fraction. A text that
+// is no number at all is refused by the field's write, with the engine's reason.
+bool fitsWholeNumber(const QString &value)
+{
+    static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?[0-9]+(?:\\.0*)?\\s*$"));
+    return whole.match(value).hasMatch();
+}
+
+bool refuse(QString *reason, const QString &text)
+{
+    if (reason)
+        *reason = text;
+    return false;
+}
+
 } // namespace
 
 bool ApplySelfNumbering(CLocalDataService &service, CADORecordset &recordset,
-                        const CSendData &request, QString *number)
+                        const CSendData &request, QString *number, QString *reason)
 {
     if (request.AutoField.isEmpty() || request.AutoRule.isEmpty())
         return true;
@@ -43,13 +76,31 @@ bool ApplySelfNumbering(CLocalDataService &service, CADORecordset &recordset,
     QString rule = request.AutoRule;
     FillParamsFromContents(rule, request.Contents);
     CADORecordset numbering(&service.Connection());
-    if (!numbering.OpenQuery(rule) || !numbering.IsOpen() || numbering.IsEOF())
-        return false;
+    if (!numbering.OpenQuery(rule) || !numbering.IsOpen())
+        return refuse(reason, QStringLiteral("编号规则无法执行:%1").arg(numbering.GetLastError()));
+    if (numbering.IsEOF())
+        return refuse(reason, QStringLiteral("编号规则没有得出编号"));
     const QString value = numbering.GetFieldTextAt(0, 6, 1);
-    if (!adodb::IsTextType(recordset.GetFieldType(request.AutoField)))
-        return false;
-    if (!recordset.SetFieldString(request.AutoField, value))
-        return false;
-    *number = value;
+    const QString field = request.AutoField;
+    if (!recordset.FieldExists(field))
+        return refuse(reason, QStringLiteral("编号字段%1不是数据表%2的字段").arg(field, request.TableName));
+    const int type = recordset.GetFieldType(field);
+    if (adodb::IsTextType(type)) {
+        if (!recordset.SetFieldString(field, value))
+            return refuse(reason, recordset.GetLastError());
+        *number = value;
+        return true;
+    }
+    const bool numeric = adodb::IsIntegerType(type) || adodb::IsRealType(type);
+    if (!numeric && !adodb::IsDateType(type))
+        return refuse(reason, QStringLiteral("编号字段%1的类型不能存放编号").arg(field));
+    if (value.trimmed().isEmpty())
+        return refuse(reason, QStringLiteral("编号规则没有得出编号"));
+    if (adodb::IsIntegerType(type) && !fitsWholeNumber(value))
+        return refuse(reason, QStringLiteral("编号规则得出的编号%1不是整数,不能存入编号字段%2").arg(value, field));
+    if (!recordset.SetFieldText(value, field))
+        return refuse(reason, QStringLiteral("编号规则得出的编号%1不能存入编号字段%2:%3")
+                                  .arg(value, field, recordset.GetLastError()));
+    *number = recordset.GetFieldTextAt(recordset.GetFieldIndex(field), 6, 1);
     return true;
 }

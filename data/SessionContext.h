@@ -13,6 +13,9 @@ struct SessionContext {
     QString ParentLevel; // GroupLevel of the parent department
     QString GroupName;   // name of the user's department
     int MayDesign = 0;
+    // The login the request belongs to, which owns the uploads it sent: the server numbers its
+    // sessions from 1; 0 is the client's own session.
+    quint64 SessionId = 0;
 };
 
 // The client's own session: the program-wide session values of the logged-in user.

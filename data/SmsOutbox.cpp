@@ -90,7 +90,7 @@ int SendSmsThroughOutbox(CLocalDataService &service, const QString &numbers, con
 
 void RunSmsRules(CLocalDataService &service, const QString &windowId, const QString &controlName,
                  int moment, const QString &submitted, const QString &stored,
-                 const QString &tableName, QStringList *notices)
+                 const QString &tableName, const ReferenceLookup &saved, QStringList *notices)
 {
     if (smsSystemTables().contains(tableName.toLower()))
         return;
@@ -106,6 +106,12 @@ void RunSmsRules(CLocalDataService &service, const QString &windowId, const QStr
         return;
     const NamedValues submittedValues = ContentsValues(submitted);
     const NamedValues storedValues = ContentsValues(stored);
+    // A save sends only the fields the user changed: every other field is the record's as saved.
+    const ReferenceLookup question = [&](const QString &name) -> std::optional<QString> {
+        if (std::optional<QString> value = submittedValues.find(name))
+            return value;
+        return saved ? saved(name) : std::nullopt;
+    };
     const int phoneColumn = adodb::FindColumn(rules.columns, QStringLiteral("PhoneField"));
     const int contentColumn = adodb::FindColumn(rules.columns, QStringLiteral("Content"));
     auto textOf = [](const adodb::Row &row, int column) {
@@ -124,7 +130,7 @@ void RunSmsRules(CLocalDataService &service, const QString &windowId, const QStr
             return;
         // Filled in one pass over the designer's template: a value that holds "?" or "~"
         // stays as typed. A reference without a value leaves the rule unsent, with a word.
-        const ReferenceSources sources{submittedValues.lookup(), storedValues.lookup(), {}};
+        const ReferenceSources sources{question, storedValues.lookup(), {}};
         const QStringList unfilled = UnfilledReferences(content, sources);
         if (!unfilled.isEmpty()) {
             const QString problem = QStringLiteral("短信规则参数替换不全,短信未发送:%1 (%2)")

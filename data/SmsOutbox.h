@@ -3,6 +3,8 @@
 // that the modem service lumo-sms serves; made here too when missing), starting that program when
 // a message is queued and it does not run, queueing one text for a list of numbers, and the
 // text-message rules of controls that the record saves run.
+#include "foundation/SafeLiteral.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,10 +45,13 @@ int SendSmsThroughOutbox(CLocalDataService &service, const QString &numbers, con
                          QString *error = nullptr);
 
 // Runs the text-message rules of one control for one saved record (moment 5 add, 6 update,
-// 7 delete); the documents are key/value documents of the submitted and the stored record.
-// Saves of system tables never send messages. Nothing that fails here affects the save. A rule
-// whose template holds a reference without a value is not sent; it is logged and its notice
-// added to notices (the save's reply shows them).
+// 7 delete); the documents are key/value documents of the submitted and the stored record (the
+// record as saved, or before the change of an update, or before a delete), whose phone field
+// gives the numbers. "?name" takes the submitted value, else the field of saved (the record as
+// saved); "~name" the stored record's. Saves of system tables never send messages. Nothing that
+// fails here affects the save. A rule whose template holds a reference without a value is not
+// sent; it is logged and its notice added to notices (the save's reply shows them).
 void RunSmsRules(CLocalDataService &service, const QString &windowId, const QString &controlName,
                  int moment, const QString &submitted, const QString &stored,
-                 const QString &tableName, QStringList *notices = nullptr);
+                 const QString &tableName, const ReferenceLookup &saved = {},
+                 QStringList *notices = nullptr);

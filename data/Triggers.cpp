@@ -3,9 +3,7 @@
 #include "data/CADORecordset.h"
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
-#include "data/ContentsParams.h"
 #include "data/RequestCode.h"
-#include "data/RowReferences.h"
 #include "foundation/SafeLiteral.h"
 
 QString CollectTriggerStatements(CADORecordset &triggers, int moment, const ReferenceSources &sources)
@@ -23,8 +21,9 @@ QString CollectTriggerStatements(CADORecordset &triggers, int moment, const Refe
 }
 
 void CollectControlTriggers(CLocalDataService &service, const CSendData &request,
-                            CADORecordset &recordset, ControlTriggerScripts &scripts,
-                            const SessionContext &session, const QString &autoNumber)
+                            TriggerStage stage, const ReferenceLookup &question,
+                            const ReferenceLookup &stored, ControlTriggerScripts &scripts,
+                            const SessionContext &session)
 {
     if (request.RunTriggers == 0 || request.Param < 0 || request.CtrlName.isEmpty())
         return;
@@ -35,37 +34,39 @@ void CollectControlTriggers(CLocalDataService &service, const CSendData &request
                                 .arg(SqlStringLiteral(request.CtrlName)))
         || !triggers.IsOpen() || triggers.GetRecordCount() == 0)
         return;
-    const ReferenceLookup submitted = ContentsValues(request.Contents).lookup();
-    ReferenceLookup question = submitted;
-    if (!request.AutoField.isEmpty() && !autoNumber.isEmpty())
-        question = [submitted, field = request.AutoField,
-                    autoNumber](const QString &name) -> std::optional<QString> {
-            if (name.compare(field, Qt::CaseInsensitive) == 0)
-                return autoNumber;
-            return submitted(name);
-        };
     const ReferenceSources plain{question, {}, SessionBuiltIns(session)};
-    ReferenceSources withRow = plain;
-    withRow.tilde = RecordValues(recordset);
+    const ReferenceSources withRow{question, stored, SessionBuiltIns(session)};
     auto collect = [&](int moment, bool fillRow) {
         return CollectTriggerStatements(triggers, moment, fillRow ? withRow : plain);
     };
+    const bool before = stage != TriggerStage::AfterStore;
+    const bool after = stage != TriggerStage::BeforeStore;
     switch (request.Command) {
     case REQ_ADD_RECORD:
-        scripts.BeforeSave = collect(TM_BEFORE_SAVE, false);
-        scripts.AfterSave = collect(TM_AFTER_SAVE, false);
-        scripts.OwnBefore = collect(TM_BEFORE_INSERT, false);
-        scripts.OwnAfter = collect(TM_AFTER_INSERT, false);
+        if (before) {
+            scripts.BeforeSave = collect(TM_BEFORE_SAVE, false);
+            scripts.OwnBefore = collect(TM_BEFORE_INSERT, false);
+        }
+        if (after) {
+            scripts.AfterSave = collect(TM_AFTER_SAVE, false);
+            scripts.OwnAfter = collect(TM_AFTER_INSERT, false);
+        }
         break;
     case REQ_UPDATE_RECORD:
-        scripts.BeforeSave = collect(TM_BEFORE_SAVE, false);
-        scripts.AfterSave = collect(TM_AFTER_SAVE, false);
-        scripts.OwnBefore = collect(TM_BEFORE_UPDATE, true);
-        scripts.OwnAfter = collect(TM_AFTER_UPDATE, true);
+        if (before) {
+            scripts.BeforeSave = collect(TM_BEFORE_SAVE, false);
+            scripts.OwnBefore = collect(TM_BEFORE_UPDATE, true);
+        }
+        if (after) {
+            scripts.AfterSave = collect(TM_AFTER_SAVE, false);
+            scripts.OwnAfter = collect(TM_AFTER_UPDATE, true);
+        }
         break;
     case REQ_DELETE_RECORD:
-        scripts.OwnBefore = collect(TM_BEFORE_DELETE, true);
-        scripts.OwnAfter = collect(TM_AFTER_DELETE, true);
+        if (before)
+            scripts.OwnBefore = collect(TM_BEFORE_DELETE, true);
+        if (after)
+            scripts.OwnAfter = collect(TM_AFTER_DELETE, true);
         break;
     default:
         break;

@@ -1,7 +1,8 @@
 #pragma once
 // Trigger scripts of a saving control (table TheTrigger: ID = window, CtrlName, STime = moment,
 // SQLText), collected for one record request with the record's values put in, and run by the
-// record handlers around the store inside their transaction.
+// record handlers around the store inside their transaction: the scripts before the store are
+// collected once the record holds what will be stored, those after it once it is stored.
 #include "data/SessionContext.h"
 
 #include <QString>
@@ -30,16 +31,20 @@ struct ControlTriggerScripts {
     QString OwnAfter;
 };
 
-// Fills the scripts for the request's Command (3 add, 4 update, 5 delete; others get none) from
-// the rows of (Param, CtrlName); nothing when RunTriggers is 0, Param is negative or CtrlName is
-// empty. Each script is filled in one pass over its designer's text: "?name" from the request's
-// Contents (an add's "?AutoField" by autoNumber when self-numbering gave one), the user
-// built-ins, and the "~name" references of the scripts the stored record fills (update: own
-// before, own after; delete: both) from the current record of recordset, the stored record
-// before the change. An add's "~" references stay: it has no stored record.
+// Which of a request's scripts are collected: those run before the store (before-save and own
+// before-script), those run after it, or all four (a delete, whose record does not change).
+enum class TriggerStage { BeforeStore, AfterStore, All };
+
+// Fills the scripts of the stage for the request's Command (3 add, 4 update, 5 delete; others get
+// none) from the rows of (Param, CtrlName); nothing when RunTriggers is 0, Param is negative or
+// CtrlName is empty. Each script is filled in one pass over its designer's text: "?name" from
+// question, the user built-ins, and the "~name" references of the scripts the stored record fills
+// (update: own before, own after; delete: both) from stored, the stored record before the
+// change. An add's "~" references stay: it has no stored record.
 void CollectControlTriggers(CLocalDataService &service, const CSendData &request,
-                            CADORecordset &recordset, ControlTriggerScripts &scripts,
-                            const SessionContext &session, const QString &autoNumber = {});
+                            TriggerStage stage, const ReferenceLookup &question,
+                            const ReferenceLookup &stored, ControlTriggerScripts &scripts,
+                            const SessionContext &session);
 
 // Every script of one moment among the trigger rows, each filled from sources, joined by "\r\n".
 QString CollectTriggerStatements(CADORecordset &triggers, int moment, const ReferenceSources &sources);

@@ -640,8 +640,9 @@ void CDlgProperty::OnDeleteTrigger()
 
 void CDlgProperty::OnMessageRules()
 {
-    const PanelEngine &panel = m_pWindow->Panel();
-    EditMessageRules(this, m_pView->NodeId, m_strStoredName, panel.DataTable);
+    // The table and statement as the dialog shows them now.
+    EditMessageRules(this, m_pView->NodeId, m_strStoredName, m_pTable->text().trimmed(),
+                     m_pSource->toPlainText());
 }
 
 bool CDlgProperty::Run(QWidget *control, CDlgView *view)

@@ -129,6 +129,9 @@ CGridBaseSet::CGridBaseSet(QWidget *parent) : CGridSheetPage(parent)
     m_pHidden->setObjectName(QStringLiteral("1041"));
     m_pParamSource = makeCombo(this, "1042");
     m_pParamSource->addItems({QStringLiteral("参数窗口"), QStringLiteral("工作窗口")});
+    m_pParamSource->setToolTip(QStringLiteral(
+        "SQL中?名称的值从哪里来:\n参数窗口:打开窗口时带来的参数;没有时弹出所选的参数窗口;"
+        "没有选择参数窗口时取本窗口同名控件的值。\n工作窗口:每次刷新都取本窗口同名控件的值。"));
     m_pHelp = new COwnerButton(this);
     m_pHelp->setObjectName(QStringLiteral("1001"));
     m_pHelp->setText(QStringLiteral("内置函数说明"));
@@ -314,8 +317,10 @@ void CGridBaseSet::OnSqlFocusLost()
 
 void CGridBaseSet::OnMsgTrigger()
 {
+    // The table and statement as the page shows them now, before they are written to the grid.
     if (Grid)
-        EditMessageRules(this, View ? View->NodeId : -1, Grid->Name, Grid->DataList);
+        EditMessageRules(this, View ? View->NodeId : -1, Grid->Name, m_pTable->text().trimmed(),
+                         m_pSql->toPlainText());
 }
 
 bool CGridBaseSet::eventFilter(QObject *watched, QEvent *event)

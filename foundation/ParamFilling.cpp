@@ -2,6 +2,7 @@
 
 #include "foundation/BuiltIns.h"
 #include "foundation/MessageType.h"
+#include "foundation/ReferenceNames.h"
 #include "foundation/WholeWords.h"
 #include "foundation/WindowMessages.h"
 
@@ -9,20 +10,47 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-QString FillAskedReferences(const QString &text, const ReferenceLookup &ask, ParamLiteral literal)
+QList<QPair<QString, QString>> AskReferenceValues(const QString &text, const ReferenceLookup &ask,
+                                                  bool stopAtFirstMissing)
 {
-    NamedValues answers;
+    QList<QPair<QString, QString>> answers;
     QString names = ExtractParamNames(text);
     while (!names.isEmpty()) {
-        const QString name = PopToken(names, QStringLiteral(";"));
-        if (name.isEmpty())
+        const QString run = PopToken(names, QStringLiteral(";"));
+        if (run.isEmpty())
             continue;
-        if (const std::optional<QString> answer = ask(name))
-            answers.insert(name, *answer);
+        bool answered = false;
+        for (const QString &name : QStringList{run} + ShorterReferenceNames(run)) {
+            if (const std::optional<QString> answer = ask(name)) {
+                answers.append({name, *answer});
+                answered = true;
+                break;
+            }
+        }
+        if (!answered && stopAtFirstMissing)
+            break;
     }
+    return answers;
+}
+
+namespace {
+
+QString fillAnswers(const QString &text, const QList<QPair<QString, QString>> &answers,
+                    ParamLiteral literal)
+{
     if (answers.isEmpty())
         return text;
-    return FillReferences(text, {answers.lookup(), {}, {}}, literal);
+    NamedValues values;
+    for (const auto &[name, value] : answers)
+        values.insert(name, value);
+    return FillReferences(text, {values.lookup(), {}, {}}, literal);
+}
+
+} // namespace
+
+QString FillAskedReferences(const QString &text, const ReferenceLookup &ask, ParamLiteral literal)
+{
+    return fillAnswers(text, AskReferenceValues(text, ask), literal);
 }
 
 ReferenceLookup WindowValueLookup(QObject *window)
@@ -41,19 +69,8 @@ ReferenceLookup WindowValueLookup(QObject *window)
 QString SubstituteParamsFromWindow(const QString &text, QObject *window, ParamLiteral literal,
                                    bool stopAtFirstMissing)
 {
-    bool stopped = false;
-    const ReferenceLookup ask = WindowValueLookup(window);
-    return FillAskedReferences(
-        text,
-        [&](const QString &name) -> std::optional<QString> {
-            if (stopped)
-                return std::nullopt;
-            std::optional<QString> value = ask(name);
-            if (!value)
-                stopped = stopAtFirstMissing;
-            return value;
-        },
-        literal);
+    return fillAnswers(text, AskReferenceValues(text, WindowValueLookup(window), stopAtFirstMissing),
+                       literal);
 }
 
 bool ReadDataDocumentValues(const QString &dataDocument, NamedValues *values)

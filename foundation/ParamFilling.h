@@ -8,9 +8,16 @@
 
 class QObject;
 
-// Asks ask once for each distinct "?name" of text (in order of first appearance) and replaces, in
-// one pass over text, each reference whose name got an answer by the answer's literal. A value
-// is never looked at again; references without an answer stay.
+// Asks ask once for each distinct "?name" of text (in order of first appearance) and, for a name
+// nobody answers, for its shorter names (ReferenceNames.h), longest first, until one is answered:
+// the names answered with their answers, in the order asked. With stopAtFirstMissing the asking
+// ends at the first reference that nothing answers.
+QList<QPair<QString, QString>> AskReferenceValues(const QString &text, const ReferenceLookup &ask,
+                                                  bool stopAtFirstMissing = false);
+
+// Asks as AskReferenceValues does and replaces, in one pass over text, each reference whose name
+// got an answer by the answer's literal. A value is never looked at again; references without
+// an answer stay.
 QString FillAskedReferences(const QString &text, const ReferenceLookup &ask, ParamLiteral literal);
 
 // Asks window for the value of each "?name" of text (WM_SENDTOWND MT_GET_VALUE with Target =

@@ -1,6 +1,7 @@
 #include "foundation/SafeLiteral.h"
 
 #include "platform/AccessDate.h"
+#include "foundation/ReferenceNames.h"
 #include "foundation/WholeWords.h"
 
 #include <QRegularExpression>
@@ -201,11 +202,14 @@ QString FillReferences(const QString &text, const ReferenceSources &sources, Par
             }
             const ReferenceLookup &lookup = c == ParamMarker ? sources.question : sources.tilde;
             if (lookup) {
-                const QString name = text.mid(i + 1, e - i - 1);
-                if (const std::optional<QString> value = lookup(name))
+                const QString run = text.mid(i + 1, e - i - 1);
+                qsizetype length = 0;
+                if (const std::optional<QString> value = FindReferenceValue(run, lookup, &length)) {
+                    e = i + 1 + length;
                     put(i, e, *value);
-                else if (unfilled && !unfilled->contains(c + name))
-                    unfilled->append(c + name);
+                } else if (unfilled && !unfilled->contains(c + run)) {
+                    unfilled->append(c + run);
+                }
             }
             i = e;
             continue;

@@ -60,9 +60,9 @@ struct ReferenceSources {
 };
 
 // Fills the references and built-ins of a designer's text in one pass: a reference is "?" or "~"
-// followed by a name (the longest run of name characters), wherever it stands; each one whose
-// name has a value becomes the literal of that value for the place it stands in, and each
-// built-in becomes the literal of its value. Text put in is never looked at again, so a value
+// followed by a name (the run of name characters, or the longest start of it that has a value:
+// ReferenceNames.h), wherever it stands; each one whose name has a value becomes the literal of
+// that value for the place it stands in, and each built-in becomes the literal of its value. Text put in is never looked at again, so a value
 // that holds a reference or a built-in stays exactly as typed. References whose marker has a
 // lookup but whose name has no value stay and are listed in unfilled (marker and name).
 QString FillReferences(const QString &text, const ReferenceSources &sources, ParamLiteral kind,

@@ -70,4 +70,6 @@ struct OpenModuleRequest {
     // user with the design right opens a window his department was not granted, read-only; anyone
     // else is told that he may not open it.
     bool asModuleTree = false;
+    // Opens as the module tree opens a window: as a pop-up, whatever the node's show type.
+    bool asPopUp = false;
 };

@@ -68,6 +68,9 @@ public:
     // Members copied from the owning panel just before the window is created.
     int OwnerWindowID = -1;
     QString PresetValues;
+    // The window was opened read-only: the row operations' statements go out marked so, and the
+    // data service refuses every one that would write.
+    bool ReadOnlyWindow = false;
     // Data-side members read here.
     int CurrentPage = 1;
     int TotalPages = 0;
@@ -311,6 +314,9 @@ private:
     // A failed add or edit: "数据保存失败:" and the reason, in a box named by the configured tip.
     void ShowSaveFailure(const QString &tip, const CGetData &reply);
     QString ParentValue(const QString &name, bool *answered = nullptr);
+    // Whether "?name" values come from the grid's own window: 工作窗口, or 参数窗口 without a
+    // parameter window and without values the window was opened with.
+    bool TakesWindowValues() const;
     LRESULT SendToParent(int type, MessageArgs &args, bool dataChange = false);
     int RunPopupWindow(int modelId, const QString &presets, QString *record,
                        const GridServices::WindowAcceptor &accept = {});

@@ -102,9 +102,16 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
         return 1;
     case MT_GET_VALUE:
         if (!a.Param.isEmpty()) {
+            // A column the grid does not have is no answer: the asker must not take an empty
+            // value for it.
+            const int column = FindFieldColumnAnyCase(a.Param);
+            if (column < 0) {
+                a.Delivered = 0;
+                return 0;
+            }
             if (!hasFocusRow)
                 return 0;
-            a.Value = GetFieldValue(a.Param, focusRow);
+            a.Value = GetItemValue(focusRow, column);
             return 1;
         }
         // Relayed to the window; a window that routes the same name back to this grid gets no

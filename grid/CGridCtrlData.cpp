@@ -240,6 +240,13 @@ int CGridCtrl::FindRowByKeys(int hint, const QString &keys) const
 // ---------------------------------------------------------------------------------------------
 // Page request
 
+bool CGridCtrl::TakesWindowValues() const
+{
+    // A window numbered 0 would open empty and modal: with none chosen the window's own
+    // controls supply the values.
+    return ParamSource == 1 || (PresetValues.isEmpty() && ParWndID.section(QLatin1Char('-'), 1, 1).toInt() <= 0);
+}
+
 void CGridCtrl::RequestData()
 {
     if (!RequestPending) {
@@ -250,7 +257,7 @@ void CGridCtrl::RequestData()
     bool refill;
     if (GetRowCount() > 0) {
         DeleteNonFixedRows(true);
-        refill = ParamSource == 1;
+        refill = TakesWindowValues();
     } else {
         DeleteAllItems();
         refill = true;
@@ -298,7 +305,7 @@ void CGridCtrl::RequestData()
         UsedParams.clear();
         if (!SQLText.contains(ParamMarker)) {
             fill({});
-        } else if (ParamSource == 1) {
+        } else if (TakesWindowValues()) {
             fill([this](const QString &name) -> std::optional<QString> { return ParentValue(name); });
         } else {
             QString record;

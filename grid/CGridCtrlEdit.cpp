@@ -109,12 +109,13 @@ QString CGridCtrl::MergeMasterKeys(const QString &result, bool checkEmpty, bool 
     QList<DataReplyCell> values;
     ReadChildValues(result, &values);
     for (const QString &name : FieldNames) {
-        bool found = false;
-        const QString text = windowValue(values, name, &found);
-        if (!found)
+        const DataReplyCell *cell = FindCell(values, name, Qt::CaseInsensitive);
+        if (!cell)
             continue;
         QDomElement e = out.createElement(name);
-        e.appendChild(out.createTextNode(XmlCarriableText(text)));
+        if (cell->untouched)
+            e.setAttribute(kUntouchedAttribute, QStringLiteral("1"));
+        e.appendChild(out.createTextNode(XmlCarriableText(cell->text)));
         root.appendChild(e);
     }
     return out.toString(-1);
@@ -246,7 +247,7 @@ bool CGridCtrl::RefusesUnboundValues(const QString &result)
     ReadChildValues(result, &values);
     QStringList names;
     for (const DataReplyCell &value : values) {
-        if (value.text.isEmpty())
+        if (value.text.isEmpty() || value.untouched)
             continue;
         bool bound = false;
         for (const QString &field : FieldNames)
@@ -284,12 +285,21 @@ int CGridCtrl::BuildAddRequest(const QString &collected, CSendData &request)
     int count = 0;
     int filled = 0;
     for (const QString &name : FieldNames) {
-        bool returned = false;
-        const QString value = windowValue(values, name, &returned);
+        const DataReplyCell *cell = FindCell(values, name, Qt::CaseInsensitive);
+        const bool returned = cell != nullptr;
+        const QString value = returned ? cell->text : QString();
         const bool hasColumn = FindFieldColumn(name) >= 0;
         if (returned && !hasColumn)
             continue;
-        if (returned && !IsIdentityColumn(name) && !IsAutoNumberField(name)) {
+        // What the user did not give (a control's own value left as shown) leaves the column to
+        // its default.
+        if (returned && cell->untouched) {
+            ++count;
+            continue;
+        }
+        // A typed key is stored as typed, or refused by the database with its reason; an empty
+        // one of a column the database numbers is numbered.
+        if (returned && !IsAutoNumberField(name) && !(value.isEmpty() && IsIdentityColumn(name))) {
             writer.writeStartElement(QStringLiteral("ITEM"));
             writer.writeAttribute(QStringLiteral("KEY"), name);
             writer.writeCharacters(value);

@@ -4,6 +4,7 @@
 
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/ReadOnlyWindow.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "platform/Messages.h"
@@ -104,6 +105,8 @@ void CGridCtrl::RunRowOperationAt(int operation, int row)
             request.Command = REQ_QUERY;
             request.Sql = sql;
             request.PageSize = 1;
+            if (ReadOnlyWindow)
+                MarkFromReadOnlyWindow(request);
             CGetData reply;
             success = SendRequest(reply, request) && reply.Status == 1;
             const QString &tip = success ? op.SUCCESSTIP : op.FAILEDTIP;

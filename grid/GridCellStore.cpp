@@ -536,6 +536,19 @@ int GridCellStore::FindFieldColumn(const QString &fieldName) const
     return -1;
 }
 
+int GridCellStore::FindFieldColumnAnyCase(const QString &fieldName) const
+{
+    const int exact = FindFieldColumn(fieldName);
+    if (exact >= 0 || m_nRows < 1)
+        return exact;
+    const auto &header = m_RowData[0];
+    for (int col = 0; col < m_nCols; ++col) {
+        if (header[size_t(col)].text.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return col;
+    }
+    return -1;
+}
+
 QString GridCellStore::GetFieldText(const QString &fieldName, int row) const
 {
     const int col = FindFieldColumn(fieldName);

@@ -103,6 +103,9 @@ public:
     // Field-name accessors: exact, case-sensitive comparison with the header row.
     QString GetColumnName(int col) const { return GetItemText(0, col); }
     int FindFieldColumn(const QString &fieldName) const;
+    // The column of a "?Control:Column" reference: spelled exactly so, else in another case (the
+    // header holds the engine's column names; PostgreSQL folds them to lower case).
+    int FindFieldColumnAnyCase(const QString &fieldName) const;
     QString GetFieldText(const QString &fieldName, int row) const;
     // The value (not the shown text) of the field's column in the row.
     QString GetFieldValue(const QString &fieldName, int row) const;

@@ -12,6 +12,7 @@
 #include "navigation/NavItemKind.h"
 #include "navigation/NavPanelItems.h"
 #include "navigation/NavigatePanelStore.h"
+#include "navigation/PanelHint.h"
 #include "navigation/NodeIcons.h"
 #include "navigation/TreeQueries.h"
 #include "navigation/TreeShownNodes.h"
@@ -22,6 +23,7 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -111,6 +113,8 @@ void CLumoView::ClearView()
         m_pHorz->setValue(0);
         m_pVert->setValue(0);
     }
+    if (m_pHint)
+        m_pHint->hide();
     for (QWidget *item : std::as_const(PanelItems))
         delete item;
     PanelItems.clear();
@@ -152,11 +156,47 @@ void CLumoView::applyPanelExtent(const QSize &extent)
                            std::max(extent.height() + 30, height()));
 }
 
-std::unique_ptr<CDlgFile1> CLumoView::readPanel() const
+StoredPanel CLumoView::readStoredPanel() const
 {
     if (!m_pFrame)
-        return nullptr;
-    return ReadPanelByName(*m_pFrame->DataGateway().UseConnection(), m_pFrame->NavigateName()).root;
+        return {};
+    return ReadPanelByName(*m_pFrame->DataGateway().UseConnection(), m_pFrame->NavigateName());
+}
+
+std::unique_ptr<CDlgFile1> CLumoView::readPanel() const
+{
+    return readStoredPanel().root;
+}
+
+QString CLumoView::HintText() const
+{
+    return m_pHint && !m_pHint->isHidden() ? m_pHint->text() : QString();
+}
+
+void CLumoView::showHint(const QString &text)
+{
+    if (!m_pHint) {
+        m_pHint = new QLabel(this);
+        m_pHint->setObjectName(QStringLiteral("NavigateHint"));
+        m_pHint->setWordWrap(true);
+        m_pHint->setAlignment(Qt::AlignCenter);
+        m_pHint->setTextFormat(Qt::PlainText); // panel names are shown as text
+        m_pHint->setAutoFillBackground(true);
+        m_pHint->setMargin(12);
+    }
+    m_pHint->setText(text);
+    placeHint();
+    m_pHint->show();
+    m_pHint->raise();
+}
+
+void CLumoView::placeHint()
+{
+    if (!m_pHint)
+        return;
+    const int w = std::clamp(width() - 40, 100, 480);
+    const int h = m_pHint->heightForWidth(w);
+    m_pHint->setGeometry((width() - w) / 2, std::max(0, (height() - h) / 2), w, h);
 }
 
 void CLumoView::LoadNavigatePanel()
@@ -164,12 +204,20 @@ void CLumoView::LoadNavigatePanel()
     ViewMode = 1;
     ClearView();
     update();
-    const std::unique_ptr<CDlgFile1> panel = readPanel();
-    if (!panel)
+    const StoredPanel stored = readStoredPanel();
+    // The view says which step is missing rather than staying empty.
+    if (!stored.root) {
+        showHint(MissingPanelHint(stored, m_pFrame ? m_pFrame->NavigateName() : QString()));
         return;
-    const CDlgFile1 &root = *panel;
+    }
+    const CDlgFile1 &root = *stored.root;
+    // The page shown last belongs to the panel it was shown on; another panel starts afresh.
+    if (stored.autoId != m_nPagePanelId) {
+        m_nPagePanelId = stored.autoId;
+        setNavigatePage(0);
+    }
     if (navigatePage() <= 0)
-        setNavigatePage(root.Int5);
+        setNavigatePage(StartPageShown(root.Int5));
     const int page = navigatePage();
     // Buttons always; text and picture items of the page and of every page.
     const QSize extent = createPanelItems(root, [page](const CDlgFile1 &child) {
@@ -181,6 +229,8 @@ void CLumoView::LoadNavigatePanel()
         ShowPageItems();
     }
     applyPanelExtent(extent);
+    if (std::none_of(PanelItems.cbegin(), PanelItems.cend(), [](const QWidget *item) { return !item->isHidden(); }))
+        showHint(EmptyPanelHint(stored.name));
     update();
 }
 
@@ -313,6 +363,7 @@ void CLumoView::scrollTo(const QPoint &position)
 void CLumoView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    placeHint();
     if (m_pHorz)
         updateScrollBars();
 }

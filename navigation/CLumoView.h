@@ -18,6 +18,8 @@
 
 class CDlgFile1;
 class CMainFrame;
+class QLabel;
+struct StoredPanel;
 class CStaticBtn;
 class QScrollBar;
 class CTransStatic;
@@ -66,6 +68,9 @@ public:
     QPoint ScrollPosition() const;
     // The view-switch command: the module tree when the panel is shown, else the panel.
     void ToggleView();
+    // What the view says in place of a panel it cannot show (the step that is missing); empty
+    // while it says nothing.
+    QString HintText() const;
     void LayoutChildren(CStaticBtn *node);
     void DrawConnectors(CStaticBtn *node);
     void DrawPathConnectors(CStaticBtn *node);
@@ -134,7 +139,10 @@ private:
     // The panel's offset that centres it in the view (0 where it is larger).
     QPoint panelOffset(const CDlgFile1 &root) const;
     // The department's panel through the program's connection; null without one.
+    StoredPanel readStoredPanel() const;
     std::unique_ptr<CDlgFile1> readPanel() const;
+    void showHint(const QString &text);
+    void placeHint();
     // Makes the wanted items of the panel; returns the extent of all its items in the view.
     QSize createPanelItems(const CDlgFile1 &root,
                            const std::function<bool(const CDlgFile1 &)> &wanted);
@@ -151,4 +159,6 @@ private:
     QScrollBar *m_pHorz = nullptr;
     QScrollBar *m_pVert = nullptr;
     int m_nOwnPage = 0; // the page kept when there is no frame
+    QLabel *m_pHint = nullptr;
+    int m_nPagePanelId = -1; // the panel whose page the frame keeps
 };

@@ -123,7 +123,7 @@ void CTransView::openPanel(std::unique_ptr<CDlgFile1> root)
 {
     if (root) {
         PanelWindow->setGeometry(0, 0, root->Width, root->Height);
-        DesignPage = root->Int5;
+        DesignPage = StartPageShown(root->Int5);
         CreateItems(*root);
         ShowDesignPage();
     }

@@ -27,3 +27,8 @@ int NavItemPage(const QWidget *window)
         return button->m_nTag;
     return 0;
 }
+
+int StartPageShown(int storedStartPage)
+{
+    return storedStartPage < 0 ? 0 : storedStartPage;
+}

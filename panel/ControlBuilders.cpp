@@ -50,12 +50,14 @@ QWidget *buildPlain(const CDlgFile1 &r, const ControlBuildContext &, const QRect
     return control;
 }
 
-// The command button: its slots, then its icon and appearance once it exists.
-QWidget *buildButton(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
+// The command button: its slots and whether its window was opened read-only, then its icon and
+// appearance once it exists.
+QWidget *buildButton(const CDlgFile1 &r, const ControlBuildContext &context, const QRect &rect,
                      QWidget *parent)
 {
     auto *button = new CWBButton;
     LoadDesignSlots(r, button);
+    button->ReadOnlyWindow = context.openReadOnly != 0;
     if (!button->CreateCtrl(rect, parent))
         return button;
     ApplyButtonIcon(button);
@@ -73,6 +75,7 @@ QWidget *buildGrid(const CDlgFile1 &r, const ControlBuildContext &context, const
     LoadDesignSlots(r, grid);
     if (context.openReadOnly)
         grid->ROnly = 1;
+    grid->ReadOnlyWindow = context.openReadOnly != 0;
     if (context.openNoAdd)
         grid->NoAdd = 1;
     if (context.openNoDelete)
@@ -86,6 +89,15 @@ QWidget *buildGrid(const CDlgFile1 &r, const ControlBuildContext &context, const
     if (parent)
         grid->Create(rect, parent);
     return grid;
+}
+
+// The batch-progress bar: its slots and whether its window was opened read-only.
+QWidget *buildProgress(const CDlgFile1 &r, const ControlBuildContext &context, const QRect &rect,
+                       QWidget *parent)
+{
+    auto *bar = static_cast<CProgress *>(buildPlain<CProgress>(r, context, rect, parent));
+    bar->ReadOnlyWindow = context.openReadOnly != 0;
+    return bar;
 }
 
 // The group frame: its slots and font; once its window exists, its children inside it.
@@ -196,8 +208,10 @@ QWidget *buildIconView(const CDlgFile1 &r, const ControlBuildContext &context, c
     };
     view->RunAdvancedFilter = runAdvancedFilter;
     // The first request is posted: the page controls designed after the view exist by the time
-    // its reply arrives, also where the reply comes back at once.
-    PostMessage(view, WM_DATACHANGE, MT_REBUILD_ICONS, 0);
+    // its reply arrives, also where the reply comes back at once. A design shown without data
+    // asks for none.
+    if (!context.designOnly)
+        PostMessage(view, WM_DATACHANGE, MT_REBUILD_ICONS, 0);
     return view;
 }
 
@@ -220,7 +234,7 @@ std::map<int, ControlBuilder> &builders()
         {CK_CHECKLISTBOX, buildPlain<CCheckListBoxCh>},
         {CK_DITU, HostedPageBuilder(CK_DITU, CreateWebEnginePage)},
         {CK_OBJECTHTML, HostedPageBuilder(CK_OBJECTHTML, CreateWebEnginePage)},
-        {CK_PROGRESS, buildPlain<CProgress>},
+        {CK_PROGRESS, buildProgress},
         {CK_TABCTRL, buildTabStrip},
         {CK_TREE, buildTree},
         {CK_LISTCTRL, buildCollectionGrid},

@@ -18,6 +18,7 @@
 #include "controls/ControlContract.h"
 #include "controls/EnterOrder.h"
 #include "controls/LinkedWindow.h"
+#include "controls/RecordRows.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/RequestCode.h"
@@ -73,6 +74,16 @@ bool PanelEngine::CollectedValue(QWidget *control, QString *value)
         return !value->isEmpty();
     }
     return false;
+}
+
+bool PanelEngine::MadeItsOwnValue(QWidget *control)
+{
+    // A date picker shows the moment it was made; a check box without a checked default its
+    // unchecked state. Other controls start empty or with their designer's default value.
+    if (qobject_cast<CDateTimeCtrlCh *>(control))
+        return true;
+    const auto *box = qobject_cast<CCheckButton *>(control);
+    return box && box->m_nDefaultState == 0;
 }
 
 LRESULT PanelEngine::OnAction(WPARAM code, LPARAM lParam)
@@ -397,8 +408,12 @@ bool PanelEngine::confirmWindow()
     writer.writeStartElement(QStringLiteral("Contents"));
     for (const CtrlEntry &entry : std::as_const(AllControls)) {
         QString value;
-        if (entry.control && CollectedValue(entry.control, &value))
-            WriteXmlTextElement(writer, entry.name, m_given.Submitted(entry.control, value));
+        if (!entry.control || !CollectedValue(entry.control, &value))
+            continue;
+        // A value the control made itself that the user left is marked: a new record does not
+        // take it as typed.
+        const bool untouched = MadeItsOwnValue(entry.control) && m_given.KeptAsLoaded(entry.control, value);
+        WriteCollectedValue(writer, entry.name, m_given.Submitted(entry.control, value), untouched);
     }
     writer.writeEndElement();
     // The opener may save the values now; when that fails the window stays open with them.

@@ -53,7 +53,8 @@ LRESULT PanelEngine::RouteToNamedControl(WPARAM wParam, LPARAM lParam)
         args->Delivered = 1;
         result = SendMessage(window(), WM_DATACHANGE, wParam, lParam);
     }
-    // The receiver is taken before the send: its handler may change the lists.
+    // The receiver is taken before the send: its handler may change the lists. A "?name" asks
+    // for a value with the name in any case; a control spelled exactly so comes first.
     QPointer<QWidget> receiver;
     bool found = false;
     for (const CtrlEntry &entry : AllControls) {
@@ -61,6 +62,12 @@ LRESULT PanelEngine::RouteToNamedControl(WPARAM wParam, LPARAM lParam)
             receiver = entry.control;
             found = true;
             break;
+        }
+    }
+    for (qsizetype i = 0; !found && wParam == MT_GET_VALUE && i < AllControls.size(); ++i) {
+        if (AllControls.at(i).name.compare(args->Target, Qt::CaseInsensitive) == 0) {
+            receiver = AllControls.at(i).control;
+            found = true;
         }
     }
     if (found && receiver) {
@@ -215,7 +222,7 @@ void PanelEngine::rememberTheRest()
         // Read as a collection reads it, without a message to controls that submit nothing.
         QString shown;
         CollectedValue(entry.control, &shown);
-        m_given.Remember(entry.control, shown, shown);
+        m_given.RememberAsLoaded(entry.control, shown);
     }
 }
 

@@ -159,6 +159,9 @@ public:
     QString BuildRecordDocument(bool adding, int *items = nullptr, int *typed = nullptr);
     // Whether a collection window hands the control's value to its opener, and the value.
     static bool CollectedValue(QWidget *control, QString *value);
+    // Whether what the control shows before anyone gives it a value is a value it made itself
+    // (a date picker's moment of opening, a check box's unchecked state).
+    static bool MadeItsOwnValue(QWidget *control);
     // The submitted controls whose value the user changed and that are bound to no field.
     QStringList ChangedUnboundControls(const QStringList &fields);
     // The opener's check of what a collection window collected, run on OK before the window

@@ -1,7 +1,7 @@
 #include "reminders/CMsgSet.h"
 
-#include "data/RequestCode.h"
-#include "data/RequestPath.h"
+#include "designer/PropertyHelpers.h"
+#include "foundation/FieldReferences.h"
 #include "platform/Prompt.h"
 #include "shell/OkCancelRow.h"
 
@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QXmlStreamReader>
 
 namespace {
 
@@ -36,20 +35,10 @@ int indexByPrefix(const QComboBox *box, const QString &text)
     return -1;
 }
 
-// The names of the character columns of a FIELD element (ADO types 129, 130, 200 to 203).
-QStringList textColumns(const QString &document)
+// The ADO character types: the columns that can hold phone numbers.
+bool isTextType(int type)
 {
-    QStringList names;
-    QXmlStreamReader reader(document);
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("COL"))
-            continue;
-        const int type = reader.attributes().value(QLatin1String("TYPE")).toInt();
-        const QString name = reader.readElementText();
-        if (type == 129 || type == 130 || (type >= 200 && type <= 203))
-            names.append(name);
-    }
-    return names;
+    return type == 129 || type == 130 || (type >= 200 && type <= 203);
 }
 
 } // namespace
@@ -63,7 +52,7 @@ QString CMsgSet::MomentText(const QString &code)
 }
 
 CMsgSet::CMsgSet(const QString &tableName, const QString &moment, const QString &phoneField,
-                 const QString &content, QWidget *parent)
+                 const QString &content, QWidget *parent, const QString &statement)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("CMsgSet"));
@@ -88,21 +77,25 @@ CMsgSet::CMsgSet(const QString &tableName, const QString &moment, const QString 
     layout->addLayout(row.layout);
     connect(row.ok, &QPushButton::clicked, this, &CMsgSet::OnOK);
 
-    if (!tableName.isEmpty()) {
-        CSendData request;
-        request.Command = REQ_QUERY;
-        request.Sql = QStringLiteral("select * from %1 where 1=2").arg(tableName);
-        CGetData reply;
-        if (SendRequest(reply, request) && reply.Status == 1) {
-            QStringList names = textColumns(reply.DataXml);
-            names.sort(Qt::CaseInsensitive);
-            m_fields->addItems(names);
-        }
+    // The record's fields: those of the table, or of the control's statement without one.
+    const QString table = tableName.trimmed();
+    m_source = table.isEmpty() ? QStringLiteral("数据源语句") : QStringLiteral("表“%1”").arg(table);
+    QList<DataReplyColumn> columns;
+    m_bFieldsKnown = QueryStatementColumns(
+        table.isEmpty() ? statement : QStringLiteral("select * from %1 where 1=2").arg(table), &columns);
+    QStringList textFields;
+    for (const DataReplyColumn &column : std::as_const(columns)) {
+        m_recordFields.append(column.name);
+        if (isTextType(column.type))
+            textFields.append(column.name);
     }
+    textFields.sort(Qt::CaseInsensitive);
+    m_fields->addItems(textFields);
     m_moments->setCurrentIndex(indexByPrefix(m_moments, moment));
     m_fields->setCurrentIndex(indexByPrefix(m_fields, phoneField));
+    // A stored field the list does not offer is kept as it was written.
     if (m_fields->currentIndex() < 0)
-        m_fields->setEditText(QString());
+        m_fields->setEditText(phoneField);
 }
 
 int CMsgSet::DoModal()
@@ -113,10 +106,44 @@ int CMsgSet::DoModal()
 void CMsgSet::OnOK()
 {
     const int moment = m_moments->currentIndex();
+    const QString typed = m_fields->currentText().trimmed();
+    // A field named in another letter case is the record's field as the engine spells it.
+    QString phoneField = typed;
+    for (const QString &field : std::as_const(m_recordFields))
+        if (field.compare(typed, Qt::CaseInsensitive) == 0)
+            phoneField = field;
+    const QString content = m_text->toPlainText();
+    if (!checkRule(phoneField, content))
+        return;
     m_moment = moment >= 0 ? moments()[moment].second : QString();
-    // Only a field picked from the list counts; a typed name that is not a column is stored empty.
-    const int field = m_fields->findText(m_fields->currentText(), Qt::MatchExactly);
-    m_phoneField = field >= 0 ? m_fields->itemText(field) : QString();
-    m_content = m_text->toPlainText();
+    m_phoneField = phoneField;
+    m_content = content;
     accept();
+}
+
+bool CMsgSet::checkRule(const QString &phoneField, const QString &content)
+{
+    // A rule without numbers sends nothing, and stops the rules after it.
+    if (phoneField.isEmpty()) {
+        platform::prompt().messageBox(this, QStringLiteral("请选择或填写号码字段:短信发往保存的记录中这个字段的号码。"),
+                                      QStringLiteral("提示"), platform::MB_OK);
+        return false;
+    }
+    // Without the record's fields nothing can be checked: the rule is kept as written.
+    if (!m_bFieldsKnown)
+        return true;
+    if (!m_recordFields.contains(phoneField)) {
+        platform::prompt().messageBox(
+            this, QStringLiteral("号码字段“%1”不是%2的字段,请从列表中选择号码字段。").arg(phoneField, m_source),
+            QStringLiteral("提示"), platform::MB_OK);
+        return false;
+    }
+    const QStringList unmatched = UnmatchedFieldReferences(content, m_recordFields);
+    if (unmatched.isEmpty())
+        return true;
+    const QString warning = QStringLiteral("消息内容中的参数%1不是%2的字段,发送时取不到值,这条短信不会发出。"
+                                           "参数必须为字段名称。\r\n仍然保存吗?")
+                                .arg(unmatched.join(QStringLiteral("、")), m_source);
+    return platform::prompt().messageBox(this, warning, QStringLiteral("警告"), platform::MB_YESNO)
+        == platform::IDYES;
 }

@@ -18,8 +18,9 @@
 #include <QVBoxLayout>
 
 CMsgTrigger::CMsgTrigger(int windowId, const QString &controlName, const QString &tableName,
-                         QWidget *parent)
-    : QDialog(parent), m_windowId(windowId), m_controlName(controlName), m_tableName(tableName)
+                         QWidget *parent, const QString &statement)
+    : QDialog(parent), m_windowId(windowId), m_controlName(controlName), m_tableName(tableName),
+      m_statement(statement)
 {
     setObjectName(QStringLiteral("CMsgTrigger"));
     setWindowTitle(QStringLiteral("短信触发器"));
@@ -90,7 +91,7 @@ void CMsgTrigger::post(int tag, int operation, const QString &autoId, const QStr
 
 void CMsgTrigger::OnAdd()
 {
-    CMsgSet dialog(m_tableName, QString(), QString(), QString(), this);
+    CMsgSet dialog(m_tableName, QString(), QString(), QString(), this, m_statement);
     if (dialog.DoModal() == QDialog::Accepted)
         post(TagAdd, 1, QString(), dialog.MomentCode(), dialog.PhoneField(), dialog.Content());
 }
@@ -100,7 +101,8 @@ void CMsgTrigger::OnEdit()
     QTreeWidgetItem *item = m_list->currentItem();
     if (!item)
         return;
-    CMsgSet dialog(m_tableName, CMsgSet::MomentText(item->text(1)), item->text(2), item->text(3), this);
+    CMsgSet dialog(m_tableName, CMsgSet::MomentText(item->text(1)), item->text(2), item->text(3), this,
+                   m_statement);
     if (dialog.DoModal() == QDialog::Accepted)
         post(TagEdit, 2, item->text(0), dialog.MomentCode(), dialog.PhoneField(), dialog.Content());
 }
@@ -142,8 +144,9 @@ void CMsgTrigger::onReply(int tag, const CGetData &reply)
     }
 }
 
-void EditMessageRules(QWidget *parent, int windowId, const QString &controlName, const QString &tableName)
+void EditMessageRules(QWidget *parent, int windowId, const QString &controlName, const QString &tableName,
+                      const QString &statement)
 {
-    CMsgTrigger dialog(windowId, controlName, tableName, parent);
+    CMsgTrigger dialog(windowId, controlName, tableName, parent, statement);
     dialog.DoModal();
 }

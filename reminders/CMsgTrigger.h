@@ -11,8 +11,9 @@ class CMsgTrigger : public QDialog {
 public:
     enum ReplyTag { TagAdd = 3, TagEdit = 4, TagDelete = 5 };
 
+    // statement: the control's data source, whose fields the rules offer when tableName is empty.
     CMsgTrigger(int windowId, const QString &controlName, const QString &tableName,
-                QWidget *parent = nullptr);
+                QWidget *parent = nullptr, const QString &statement = QString());
     int DoModal();
     QTreeWidget *List() const { return m_list; }
     void OnAdd();
@@ -30,9 +31,12 @@ private:
     int m_windowId;
     QString m_controlName;
     QString m_tableName;
+    QString m_statement;
     QTreeWidget *m_list = nullptr;
 };
 
 // The one call of the window designer's property dialog and the grid's base settings page: the
-// rules of the window or grid named, saved into tableName.
-void EditMessageRules(QWidget *parent, int windowId, const QString &controlName, const QString &tableName);
+// rules of the window or grid named, saved into tableName (the fields of statement when it is
+// empty).
+void EditMessageRules(QWidget *parent, int windowId, const QString &controlName, const QString &tableName,
+                      const QString &statement = QString());

@@ -11,6 +11,7 @@ int RunCodeNodeId(const QString &runCode)
 
 long long OpenReminderNode(QObject *mainWindow, const QString &runCode, const QString &parameters)
 {
-    OpenModuleRequest request{mainWindow, RunCodeNodeId(runCode)};
+    // A reminder opens its node as the module tree does: a pop-up under the user's rights.
+    OpenModuleRequest request{mainWindow, RunCodeNodeId(runCode), true, true};
     return SendMessage(mainWindow, WM_BTNPRESSED, WPARAM(&parameters), LPARAM(&request));
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 int RunCodeNodeId(const QString &runCode);
-// Sends WM_BTNPRESSED to the main window for that node with the parameter document; the result.
+// Sends WM_BTNPRESSED to the main window for that node with the parameter document, to be
+// opened as the module tree opens it; the result.
 class QObject;
 long long OpenReminderNode(QObject *mainWindow, const QString &runCode, const QString &parameters);

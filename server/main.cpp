@@ -1,4 +1,5 @@
 // lumo-server: the application server of the network setting.
+#include "data/PendingUploads.h"
 #include "server/core/LumoServer.h"
 #include "server/core/ServerInit.h"
 #include "server/core/ServerLog.h"
@@ -64,6 +65,8 @@ int main(int argc, char *argv[])
 
     for (const char *folder : {"Temporary", "UserData"})
         QDir(options.home).mkpath(QString::fromLatin1(folder));
+    // Uploads of an earlier run wait for sessions that are gone: the server's folder is its own.
+    RemoveLeftoverUploads(QDir(options.home).filePath(QStringLiteral("Temporary")), std::chrono::seconds(0));
     if (!CreateServerOutbox(&error))
         LogServerText(QStringLiteral("no text-message outbox: ") + error);
 

@@ -1,8 +1,10 @@
 #include "shell/CClientApp.h"
 
 #include "admin/core/SystemDatabase.h"
+#include "data/AttachmentFiles.h"
 #include "data/CDataGateway.h"
 #include "data/ConnectUdl.h"
+#include "data/PendingUploads.h"
 #include "data/RequestPath.h"
 #include "platform/ErrorSink.h"
 #include "platform/InterfaceThread.h"
@@ -10,6 +12,7 @@
 #include "res/Strings.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
+#include "shell/DatabaseBackup.h"
 #include "shell/FrameParts.h"
 #include "shell/RequestRoad.h"
 #include "shell/StartupConnection.h"
@@ -20,6 +23,14 @@
 #include "foundation/SystemUtils.h"
 
 #include <QFileInfo>
+
+namespace {
+
+// Uploads left in Temporary go at start once they are this old: another client started from the
+// same folder may still wait for younger ones.
+constexpr std::chrono::hours kLeftUploadAge{24};
+
+} // namespace
 
 CClientApp::CClientApp() = default;
 
@@ -62,6 +73,9 @@ bool CClientApp::InitInstance()
 {
     InstallErrorSink();
     LoadBaseSettings();
+    // What an earlier run left unfinished: a backup being written, uploads no save took.
+    RemoveUnfinishedBackups();
+    RemoveLeftoverUploads(ProgramFolderFile(QStringLiteral("Temporary"), QString()), kLeftUploadAge);
     EnsureDefaultDatabase();
     InstallRequestRoad();
     m_pFrame = std::make_unique<CMainFrame>();

@@ -311,6 +311,15 @@ void CMainFrame::LoadAutoTransactions()
     m_pReminders->ScheduleFirstRuns();
 }
 
+void CMainFrame::ReloadAutoTransactions()
+{
+    if (!m_pReminders)
+        return;
+    m_pReminders->StopAllTimers();
+    PostMessage(this, WM_ANIMATE, 0, 0);
+    LoadAutoTransactions();
+}
+
 void CMainFrame::CreateStatusPanes()
 {
     // A status bar that is not shown yet has no size of its own (Qt gives it a placeholder).
@@ -397,6 +406,9 @@ bool CMainFrame::runOwnCommand(int commandId)
         ShowHelpTopic(QString());
         return true;
     case ID_VIEW_SWITCH:
+        // The switch is seen: from a module's tab the navigation tab comes forward first.
+        if (m_pTabs->CurrentTab() != 0)
+            m_pTabs->ActivateTabFromStrip(0);
         if (InstalledFrameParts().toggleView)
             InstalledFrameParts().toggleView(m_pTabs->NavigationView());
         return true;
@@ -537,7 +549,7 @@ LRESULT CMainFrame::OnBtnPressed(WPARAM wParam, LPARAM lParam)
     if (!node && (!request->asModuleTree || !openAsModuleTree(*request, &module, &showType)))
         return 0;
     module.parameter = parameter;
-    if (showType != 0) {
+    if (showType != 0 || request->asPopUp) {
         popupRunner()(request->sender ? request->sender.data() : this, module);
         return 1;
     }

@@ -95,6 +95,9 @@ public:
     // Adds the menu entries of the parent's children to popup; returns how many were added.
     int AddMenuNodes(const UserFunctionNode &parent, QMenu *popup, QSet<int> *path = nullptr);
     void LoadAutoTransactions();
+    // The database was replaced (a restore): the automatic transactions of the old data stop and
+    // those of the new data are loaded.
+    void ReloadAutoTransactions();
     void CreateStatusPanes();
     int IsNodeChainVisible(int parentId, int flag) const;
 

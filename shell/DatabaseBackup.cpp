@@ -12,6 +12,8 @@
 #include "foundation/SystemUtils.h"
 #include "foundation/ProcessFacts.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -21,6 +23,8 @@
 namespace {
 
 const QString kCaption = QStringLiteral("系统提示");
+// Backups a day may have in the backup folder under its name.
+constexpr int kBackupsPerDay = 1000;
 
 void report(const QString &text, const QString &caption = kCaption)
 {
@@ -30,6 +34,58 @@ void report(const QString &text, const QString &caption = kCaption)
 QString defaultTarget(const QString &extension)
 {
     return BackupFolder() + QLatin1Char('/') + BackupFileName(QDate::currentDate(), extension);
+}
+
+// "2024-3-5.dbf" as the n-th backup of its day: "2024-3-5(n).dbf".
+QString numberedName(const QString &path, int n)
+{
+    const QFileInfo file(path);
+    return file.dir().filePath(QStringLiteral("%1(%2).%3").arg(file.completeBaseName()).arg(n).arg(file.suffix()));
+}
+
+// Gives a finished backup (part, written beside target) its name; empty, part removed, when it
+// cannot. A target the user chose is replaced (the file dialog asked); the day's name in the
+// backup folder never replaces an earlier backup: a later one of the day is numbered.
+QString publishBackup(const QString &part, const QString &target, bool chosen, QString *error)
+{
+    if (chosen) {
+        if (adodb::RenameFile(part, target, true, error))
+            return target;
+    } else {
+        for (int n = 1; n < kBackupsPerDay; ++n) {
+            const QString name = n == 1 ? target : numberedName(target, n);
+            if (adodb::RenameFile(part, name, false, error))
+                return name;
+            if (!QFileInfo::exists(name))
+                break;
+        }
+    }
+    QFile::remove(part);
+    return {};
+}
+
+// Why a restore refuses a file, in the words the user is told.
+QString refusalText(adodb::SqliteFileFault fault, const QString &file, const QString &error)
+{
+    const QString name = QDir::toNativeSeparators(file);
+    switch (fault) {
+    case adodb::SqliteFileFault::Missing:
+        return QStringLiteral("备份文件%1不存在。").arg(name);
+    case adodb::SqliteFileFault::NotDatabase:
+        return QStringLiteral("文件%1不是数据库文件。").arg(name);
+    case adodb::SqliteFileFault::Damaged:
+        return QStringLiteral("备份文件%1已损坏或不完整(可能被截断)。").arg(name);
+    case adodb::SqliteFileFault::MissingTable:
+        return QStringLiteral("文件%1不是本系统的数据库备份(缺少系统表)。").arg(name);
+    default:
+        return QStringLiteral("无法读取备份文件%1: %2").arg(name, error);
+    }
+}
+
+// The failure box of a restore: the heading the user knows, then why.
+void reportRestoreFailure(const QString &heading, const QString &reason)
+{
+    report(reason.isEmpty() ? heading : heading + QLatin1Char('\n') + reason);
 }
 
 QString quotedName(QString name)
@@ -94,14 +150,28 @@ QString BackupFolder()
     return g_process.ProgramDir + QStringLiteral("/BackUp");
 }
 
+void RemoveUnfinishedBackups()
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    for (const QFileInfo &file : QDir(BackupFolder()).entryInfoList(QDir::Files | QDir::Hidden)) {
+        const qint64 writer = adodb::SiblingTempWriter(file.fileName());
+        // A writer still running is another program's backup under way.
+        if (writer > 0 && (writer == self || !QFileInfo::exists(QStringLiteral("/proc/%1").arg(writer))))
+            QFile::remove(file.filePath());
+    }
+}
+
 bool BackupAccessDatabase(const QString &connectionString, const QString &target)
 {
     const QString dataSource = GetConnStringValue(connectionString, QStringLiteral("Data Source"));
     const QString path = target.isEmpty() ? defaultTarget(QStringLiteral("dbf")) : target;
     if (target.isEmpty())
         EnsureDirectory(BackupFolder());
+    RemoveUnfinishedBackups();
     QString error;
-    if (!dataSource.isEmpty() && adodb::CopySqliteDatabase(AccessDatabaseFile(connectionString), path, &error)) {
+    const QString part = adodb::SiblingTempPath(path);
+    if (!dataSource.isEmpty() && adodb::WriteSqliteCopy(AccessDatabaseFile(connectionString), part, &error)
+        && !publishBackup(part, path, !target.isEmpty(), &error).isEmpty()) {
         report(QStringLiteral("备份成功完成!"));
         return true;
     }
@@ -118,6 +188,7 @@ bool BackupSqlServerDatabase(const QString &connectionString, const QString &tar
         EnsureDirectory(BackupFolder());
         path = defaultTarget(QStringLiteral("bak"));
     }
+    RemoveUnfinishedBackups();
     const adodb::ConnectionParams params = adodb::ParseConnectionString(connectionString);
     if (params.database.isEmpty()) {
         report(QStringLiteral("获取数据库名称失败!"));
@@ -126,11 +197,14 @@ bool BackupSqlServerDatabase(const QString &connectionString, const QString &tar
     // pg_dump writes a file beside the target: a dump that fails or is killed halfway leaves the
     // earlier backup as it was.
     const QString part = adodb::SiblingTempPath(path);
+    QString error;
     const bool dumped =
         KorvexEngine::Dump(params.host, params.port, params.user, params.password, params.database, part)
-        && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0;
+        && !publishBackup(part, path, !target.isEmpty(), &error).isEmpty();
     QFile::remove(part);
     if (!dumped) {
+        if (!error.isEmpty())
+            qWarning("backup: %s", qPrintable(error));
         report(QStringLiteral("备份数据库 %1 失败").arg(params.database), QStringLiteral("备份数据失败!"));
         return false;
     }
@@ -143,16 +217,22 @@ bool RestoreAccessDatabase(SharedConnection connection, const QString &backupFil
 {
     const QString connectionString = connection.Use()->GetConnectionString();
     const QString dataSource = GetConnStringValue(connectionString, QStringLiteral("Data Source"));
-    QString error;
+    QString error, reason;
     bool restored = false;
-    if (!dataSource.isEmpty()
+    adodb::SqliteFileFault fault = adodb::SqliteFileFault::None;
+    if (dataSource.isEmpty()) {
+        reason = QStringLiteral("当前连接没有指明数据库文件。");
+    } else if (!adodb::CheckSqliteDatabase(backupFile, SystemTableNames(), &error, &fault)) {
         // A restore takes only a sound file that holds the system tables.
-        && adodb::CheckSqliteDatabase(backupFile, SystemTableNames(), &error)) {
+        reason = refusalText(fault, backupFile, error);
+    } else {
         {
             const ConnectionUse use = connection.Use();
             use->Close();
             restored = adodb::ReplaceFileWithCopy(backupFile, AccessDatabaseFile(connectionString), &error);
         }
+        if (!restored)
+            reason = QStringLiteral("无法替换数据库文件: %1").arg(error);
         // Whether the file was replaced or not, the program goes on only with a connected
         // database; the reconnection has said why when it ends the program. It may ask for a
         // connection: the program's connection is not taken meanwhile.
@@ -161,7 +241,10 @@ bool RestoreAccessDatabase(SharedConnection connection, const QString &backupFil
     }
     if (!error.isEmpty())
         qWarning("restore: %s", qPrintable(error));
-    report(restored ? QStringLiteral("成功恢复数据库!") : QStringLiteral("恢复数据库失败!"));
+    if (restored)
+        report(QStringLiteral("成功恢复数据库!"));
+    else
+        reportRestoreFailure(QStringLiteral("恢复数据库失败!"), reason);
     return restored;
 }
 
@@ -171,24 +254,27 @@ bool RestoreSqlServerDatabase(SharedConnection connection, const QString &backup
     const QString connectionString = connection.Use()->GetConnectionString();
     const adodb::ConnectionParams params = adodb::ParseConnectionString(connectionString);
     const QString database = params.database;
-    auto fail = [](const QString &why) {
-        if (!why.isEmpty())
-            qWarning("restore: %s", qPrintable(why));
-        report(QStringLiteral("恢复数据库失败"));
+    const QString file = QDir::toNativeSeparators(backupFile);
+    auto fail = [](const QString &reason, const QString &detail = {}) {
+        if (!detail.isEmpty())
+            qWarning("restore: %s", qPrintable(detail));
+        reportRestoreFailure(QStringLiteral("恢复数据库失败"), reason);
         return false;
     };
     if (database.isEmpty() || database == QLatin1String("postgres"))
-        return fail(QStringLiteral("no database to restore"));
+        return fail(QStringLiteral("当前连接没有指明要恢复的数据库。"));
+    if (!QFileInfo(backupFile).isFile())
+        return fail(QStringLiteral("备份文件%1不存在。").arg(file));
     if (!KorvexEngine::IsDumpFile(backupFile))
-        return fail(QStringLiteral("%1 is not a database dump").arg(backupFile));
+        return fail(QStringLiteral("文件%1不是数据库备份文件。").arg(file));
 
     CDbConnection master;
     if (!master.Open(SetConnStringValue(connectionString, QStringLiteral("Initial Catalog"),
                                         QStringLiteral("master"))))
-        return fail(master.GetLastError());
+        return fail(QStringLiteral("无法连接数据库服务器: %1").arg(master.GetLastError()));
     const QString fresh = sideName(database, "restore");
     if (!master.Execute(QStringLiteral("CREATE DATABASE %1").arg(quotedName(fresh))))
-        return fail(master.GetLastError());
+        return fail(QStringLiteral("无法建立恢复用的数据库: %1").arg(master.GetLastError()));
     auto dropFresh = [&] {
         endOtherSessions(master, fresh);
         master.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(fresh)));
@@ -196,7 +282,7 @@ bool RestoreSqlServerDatabase(SharedConnection connection, const QString &backup
     if (!KorvexEngine::RestoreInto(params.host, params.port, params.user, params.password, fresh,
                                    backupFile)) {
         dropFresh();
-        return fail(QStringLiteral("pg_restore failed"));
+        return fail(QStringLiteral("备份文件%1已损坏或不完整,无法恢复。").arg(file), QStringLiteral("pg_restore failed"));
     }
 
     // The swap: the current database steps aside, the restored one takes its name, and the old
@@ -213,11 +299,13 @@ bool RestoreSqlServerDatabase(SharedConnection connection, const QString &backup
             restored = false;
         }
     }
-    if (!restored) {
-        qWarning("restore: %s", qPrintable(master.GetLastError()));
+    if (restored) {
+        report(QStringLiteral("成功恢复数据库"));
+    } else {
+        const QString why = master.GetLastError();
         dropFresh();
+        fail(QStringLiteral("无法替换当前数据库: %1").arg(why), why);
     }
-    report(restored ? QStringLiteral("成功恢复数据库") : QStringLiteral("恢复数据库失败"));
     // The program connects again whatever the outcome; when it cannot, it ends and the database
     // that stepped aside stays for the administrator.
     if (!reconnect() || !restored)

@@ -5,9 +5,11 @@
 // complete, so a failed backup never destroys an earlier one. A restore checks the backup first
 // and replaces the database only once the new one is complete; any failure leaves the current
 // database in place and connected. Every operation reports to the user with a box owned by the
-// main window, as the dialog and the exit backup both need. A backup reads the database through
-// a connection of its own or pg_dump; a restore takes the program's connection only to close it,
-// and no box is shown while it is taken.
+// main window, as the dialog and the exit backup both need; a failed restore says why. A backup
+// reads the database through a connection of its own or pg_dump; a restore takes the program's
+// connection only to close it, and no box is shown while it is taken. A backup under the day's
+// name in the folder "BackUp" never replaces an earlier one: the second of a day is
+// "<day>(2).dbf", and so on.
 #include "data/SharedConnection.h"
 
 #include <QDate>
@@ -28,11 +30,15 @@ QString AccessDatabaseFile(const QString &connectionString);
 QString BackupFileName(const QDate &day, const QString &extension);
 // The one backup folder, "BackUp" under the program folder.
 QString BackupFolder();
+// Removes what backups that did not finish left in the backup folder (a copy being written and
+// its journal, of a program that no longer runs): at the start of the program and of a backup.
+void RemoveUnfinishedBackups();
 
-// Copies the database file of the connection string to the target (default
-// "BackUp/<today>.dbf"). True on success.
+// Copies the database file of the connection string to the target (replaced when it exists), or
+// by default to "BackUp/<today>.dbf" (numbered when the day has one). True on success.
 bool BackupAccessDatabase(const QString &connectionString, const QString &target);
-// Dumps the connection string's database to the target (default "BackUp/<today>.bak").
+// Dumps the connection string's database to the target, as BackupAccessDatabase names it
+// ("BackUp/<today>.bak" by default).
 bool BackupSqlServerDatabase(const QString &connectionString, const QString &target);
 // Replaces the database file by a checked backup and reconnects.
 bool RestoreAccessDatabase(SharedConnection connection, const QString &backupFile,

@@ -49,6 +49,7 @@ void AdoConnection::open(const QString &connectionString, const QString &baseDir
     driver->open(params, baseDir, m_timeout);
     driver->setAccessPolicy(m_policy);
     driver->setMaxResultBytes(m_maxResultBytes);
+    driver->setReadOnly(m_readOnly);
     m_driver = std::move(driver);
     m_connectionString = connectionString;
     m_level = 0;
@@ -77,9 +78,10 @@ int AdoConnection::beginTrans()
 {
     if (!isOpen())
         throw closedError();
-    if (m_level == 0)
-        m_driver->exec(m_driver->engine() == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
-                                                            : QStringLiteral("BEGIN"));
+    if (m_level == 0 && m_driver->engine() == Engine::Sqlite)
+        m_driver->exec(m_readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    else if (m_level == 0)
+        m_driver->exec(m_readOnly ? QStringLiteral("BEGIN READ ONLY") : QStringLiteral("BEGIN"));
     else
         m_driver->exec(QStringLiteral("SAVEPOINT lumo_level_%1").arg(m_level + 1));
     return ++m_level;
@@ -162,6 +164,13 @@ void AdoConnection::setElevated(bool elevated)
     m_elevated = elevated;
     if (m_driver)
         m_driver->setElevated(elevated);
+}
+
+void AdoConnection::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (m_driver)
+        m_driver->setReadOnly(readOnly);
 }
 
 void AdoConnection::setMaxResultBytes(qint64 bytes)

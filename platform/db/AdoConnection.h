@@ -32,7 +32,8 @@ public:
 
     // Starts a transaction (a savepoint inside another) and returns the nesting level. A SQLite
     // transaction takes the write lock at once (BEGIN IMMEDIATE): a writer that finds another
-    // one busy waits for it then, rather than failing when its first write comes.
+    // one busy waits for it then, rather than failing when its first write comes. While the
+    // connection is read-only the transaction only reads (PostgreSQL: BEGIN READ ONLY).
     int beginTrans();
     void commitTrans();
     void rollbackTrans();
@@ -62,6 +63,11 @@ public:
     qint64 maxResultBytes() const { return m_maxResultBytes; }
     // The refusal of the last statement the engine refused for want of rights, and clears it.
     QString takeRefusal();
+    // Lets statements only read from now on, or write again (DbDriver::setReadOnly); a statement
+    // that would write fails, and readOnlyRefused() then says so. Kept over a new open.
+    void setReadOnly(bool readOnly);
+    bool readOnly() const { return m_readOnly; }
+    bool readOnlyRefused() const { return m_driver && m_driver->readOnlyRefused(); }
     // See DbDriver::changeStamp; empty when closed or when the engine cannot tell.
     QString changeStamp();
     // See DbDriver::interrupt: the one call that may come from another thread.
@@ -81,6 +87,7 @@ private:
     std::unique_ptr<DbDriver> m_driver;
     std::shared_ptr<const AccessPolicy> m_policy;
     bool m_elevated = false;
+    bool m_readOnly = false;
     qint64 m_maxResultBytes = 0;
     QString m_connectionString;
     int m_timeout = 15;

@@ -99,6 +99,17 @@ public:
     virtual void restoreIdle();
     // The description of the last statement the engine refused for want of rights, and clears it.
     QString takeRefusal();
+    // While set, a statement that would write fails: SQLite looks at each statement it prepares,
+    // PostgreSQL refuses it inside a transaction begun READ ONLY. Setting it forgets whether one
+    // was refused.
+    void setReadOnly(bool readOnly)
+    {
+        m_readOnly = readOnly;
+        m_readOnlyRefused = false;
+    }
+    bool readOnly() const { return m_readOnly; }
+    // Whether a statement failed since setReadOnly because it would have written.
+    bool readOnlyRefused() const { return m_readOnlyRefused; }
 
     static QString quoteIdentifier(const QString &name);
 
@@ -113,6 +124,8 @@ protected:
 
     QString m_refusal;
     qint64 m_maxResultBytes = 0;
+    bool m_readOnly = false;
+    bool m_readOnlyRefused = false;
 };
 
 } // namespace adodb

@@ -217,6 +217,9 @@ void PgDriver::fail(PGresult *result)
     const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     if (state && qstrcmp(state, "42501") == 0)
         m_refusal = text;
+    // read_only_sql_transaction: a write inside a transaction begun READ ONLY.
+    if (state && qstrcmp(state, "25006") == 0)
+        m_readOnlyRefused = true;
     PQclear(result);
     throw DbError(kDbProviderError, sourceName(), text);
 }

@@ -446,6 +446,12 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
         sqlite3_stmt *s;
         ~Finalizer() { sqlite3_finalize(s); }
     } finalizer{stmt};
+    // The engine says whether the statement writes, whatever its text looks like.
+    if (m_readOnly && !sqlite3_stmt_readonly(stmt)) {
+        m_readOnlyRefused = true;
+        throw DbError(kDbProviderError, sourceName(),
+                      QStringLiteral("The statement would change the database, which this request only reads."));
+    }
 
     if (bindParams(stmt, params) != SQLITE_OK)
         fail();

@@ -4,8 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,12 +39,30 @@ bool syncFile(const QString &path)
 
 bool renameOver(const QString &from, const QString &to, QString *error)
 {
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        setError(error, QStringLiteral("cannot rename %1 to %2").arg(from, to));
+    if (!RenameFile(from, to, true, error)) {
         QFile::remove(from);
         return false;
     }
     return true;
+}
+
+void setFault(SqliteFileFault *fault, SqliteFileFault value)
+{
+    if (fault)
+        *fault = value;
+}
+
+// The fault an engine error code stands for.
+SqliteFileFault faultOf(int code)
+{
+    switch (code & 0xFF) {
+    case SQLITE_NOTADB:
+        return SqliteFileFault::NotDatabase;
+    case SQLITE_CORRUPT:
+        return SqliteFileFault::Damaged;
+    default:
+        return SqliteFileFault::Unreadable;
+    }
 }
 
 struct Database {
@@ -53,6 +76,7 @@ struct Database {
         return false;
     }
     QString message() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+    int code() const { return sqlite3_extended_errcode(db); }
 };
 
 } // namespace
@@ -65,13 +89,40 @@ QString SiblingTempPath(const QString &path)
         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
-bool CopySqliteDatabase(const QString &source, const QString &target, QString *error)
+qint64 SiblingTempWriter(const QString &fileName)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("\\.([0-9]+)-[0-9a-f]{8}\\.part(-journal|-wal|-shm)?$"));
+    const QRegularExpressionMatch match = pattern.match(fileName);
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+bool RenameFile(const QString &from, const QString &to, bool replace, QString *error)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    int done = replace ? ::rename(source.constData(), target.constData())
+                       : ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
+                                     RENAME_NOREPLACE);
+    // A file system without that rename: a new link fails just the same on an existing name.
+    if (done != 0 && !replace && (errno == EINVAL || errno == ENOSYS)) {
+        done = ::link(source.constData(), target.constData());
+        if (done == 0)
+            ::unlink(source.constData());
+    }
+    if (done == 0)
+        return true;
+    setError(error, QStringLiteral("cannot rename %1 to %2: %3")
+                        .arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
+    return false;
+}
+
+bool WriteSqliteCopy(const QString &source, const QString &part, QString *error)
 {
     if (!QFileInfo(source).isFile()) {
         setError(error, QStringLiteral("no database file %1").arg(source));
         return false;
     }
-    const QString part = SiblingTempPath(target);
     bool copied = false;
     {
         Database from, to;
@@ -100,7 +151,7 @@ bool CopySqliteDatabase(const QString &source, const QString &target, QString *e
         QFile::remove(part);
         return false;
     }
-    return renameOver(part, target, error);
+    return true;
 }
 
 bool VacuumSqliteDatabase(const QString &source, const QString &target, QString *error)
@@ -127,33 +178,44 @@ bool VacuumSqliteDatabase(const QString &source, const QString &target, QString 
     return true;
 }
 
-bool CheckSqliteDatabase(const QString &path, const QStringList &tables, QString *error)
+bool CheckSqliteDatabase(const QString &path, const QStringList &tables, QString *error,
+                         SqliteFileFault *fault)
 {
+    setFault(fault, SqliteFileFault::None);
     if (!QFileInfo(path).isFile()) {
         setError(error, QStringLiteral("no file %1").arg(path));
+        setFault(fault, SqliteFileFault::Missing);
         return false;
     }
     Database db;
-    if (!db.open(path, SQLITE_OPEN_READONLY, error))
+    if (!db.open(path, SQLITE_OPEN_READONLY, error)) {
+        setFault(fault, db.db ? faultOf(db.code()) : SqliteFileFault::Unreadable);
         return false;
+    }
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db.db, "pragma integrity_check", -1, &statement, nullptr) != SQLITE_OK) {
         setError(error, db.message()); // "file is not a database" for anything else
+        setFault(fault, faultOf(db.code()));
         return false;
     }
     QString verdict;
-    if (sqlite3_step(statement) == SQLITE_ROW)
+    SqliteFileFault verdictFault = SqliteFileFault::Damaged;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
         verdict = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-    else
+    } else {
         verdict = db.message();
+        verdictFault = faultOf(db.code());
+    }
     sqlite3_finalize(statement);
     if (verdict != QLatin1String("ok")) {
         setError(error, verdict);
+        setFault(fault, verdictFault);
         return false;
     }
     if (sqlite3_prepare_v2(db.db, "select 1 from sqlite_master where type='table' and lower(name)=lower(?1)",
                            -1, &statement, nullptr) != SQLITE_OK) {
         setError(error, db.message());
+        setFault(fault, faultOf(db.code()));
         return false;
     }
     bool all = true;
@@ -163,6 +225,7 @@ bool CheckSqliteDatabase(const QString &path, const QStringList &tables, QString
         sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(statement) != SQLITE_ROW) {
             setError(error, QStringLiteral("no table %1").arg(table));
+            setFault(fault, SqliteFileFault::MissingTable);
             all = false;
             break;
         }

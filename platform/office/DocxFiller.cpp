@@ -74,6 +74,60 @@ void setCellText(QDomDocument &doc, QDomElement cell, const QString &text)
     paragraph.appendChild(textRun(doc, runs.value(0), text));
 }
 
+// How a cell takes part in a vertical merge.
+enum class Merge { None, Start, Continue };
+
+Merge mergeOf(const QDomElement &cell)
+{
+    const QDomElement merge = cell.firstChildElement(QStringLiteral("w:tcPr")).firstChildElement(QStringLiteral("w:vMerge"));
+    if (merge.isNull())
+        return Merge::None;
+    return wAttribute(merge, QStringLiteral("val")) == QLatin1String("restart") ? Merge::Start : Merge::Continue;
+}
+
+void setMerge(QDomElement cell, Merge merge)
+{
+    QDomDocument doc = cell.ownerDocument();
+    QDomElement properties = cell.firstChildElement(QStringLiteral("w:tcPr"));
+    QDomElement element = properties.firstChildElement(QStringLiteral("w:vMerge"));
+    if (merge == Merge::None) {
+        if (!element.isNull())
+            properties.removeChild(element);
+        return;
+    }
+    if (properties.isNull()) {
+        properties = doc.createElement(QStringLiteral("w:tcPr"));
+        cell.insertBefore(properties, cell.firstChild());
+    }
+    if (element.isNull()) {
+        // The schema's order: cnfStyle, tcW, gridSpan and hMerge come before vMerge.
+        element = doc.createElement(QStringLiteral("w:vMerge"));
+        QDomElement before = properties.firstChildElement();
+        while (!before.isNull()
+               && QStringList({QStringLiteral("w:cnfStyle"), QStringLiteral("w:tcW"), QStringLiteral("w:gridSpan"),
+                               QStringLiteral("w:hMerge")})
+                      .contains(before.tagName()))
+            before = before.nextSiblingElement();
+        if (before.isNull())
+            properties.appendChild(element);
+        else
+            properties.insertBefore(element, before);
+    }
+    if (merge == Merge::Start)
+        element.setAttribute(QStringLiteral("w:val"), QStringLiteral("restart"));
+    else
+        element.removeAttribute(QStringLiteral("w:val"));
+}
+
+// The next table row after a row, or null.
+QDomElement nextRow(QDomElement row)
+{
+    do
+        row = row.nextSiblingElement();
+    while (!row.isNull() && !isW(row, QStringLiteral("tr")));
+    return row;
+}
+
 } // namespace
 
 bool DocxFiller::fail(const QString &text)
@@ -149,29 +203,38 @@ bool DocxFiller::splitBookmarkCell(const QString &bookmark, int rows)
     const QDomElement cell = bookmarkCell(bookmark);
     if (cell.isNull())
         return fail(QStringLiteral("书签不在表格中: %1").arg(bookmark));
-    QDomElement row = ancestor(cell, QStringLiteral("tr"));
-    const QList<QDomElement> cells = childElements(row, QStringLiteral("tc"));
-    const int column = cells.indexOf(cell);
-    auto setMerge = [&](QDomElement tc, bool restart) {
-        QDomElement properties = tc.firstChildElement(QStringLiteral("w:tcPr"));
-        if (properties.isNull()) {
-            properties = m_document.createElement(QStringLiteral("w:tcPr"));
-            tc.insertBefore(properties, tc.firstChild());
-        }
-        QDomElement merge = properties.firstChildElement(QStringLiteral("w:vMerge"));
-        if (merge.isNull()) {
-            merge = m_document.createElement(QStringLiteral("w:vMerge"));
-            properties.appendChild(merge);
-        }
-        if (restart)
-            merge.setAttribute(QStringLiteral("w:val"), QStringLiteral("restart"));
+    const QDomElement row = ancestor(cell, QStringLiteral("tr"));
+    const int column = childElements(row, QStringLiteral("tc")).indexOf(cell);
+    auto cellAt = [&](const QDomElement &tr) {
+        return childElements(tr, QStringLiteral("tc")).value(column);
     };
-    for (int i = 0; i < cells.size(); ++i)
-        if (i != column)
-            setMerge(cells.at(i), true);
-    QDomElement last = row;
-    for (int copy = 1; copy < rows; ++copy) {
-        QDomElement next = row.cloneNode(true).toElement();
+    // The rows the cell spans already: a cell merged downwards (by the split of another bookmark
+    // of its row) is split along those rows, so that each record keeps one row of the table.
+    QList<QDomElement> span{row};
+    if (mergeOf(cell) == Merge::Start) {
+        for (QDomElement next = nextRow(row); !next.isNull(); next = nextRow(next)) {
+            if (mergeOf(cellAt(next)) != Merge::Continue)
+                break;
+            span.append(next);
+        }
+    }
+    for (int i = 0; i < span.size(); ++i) {
+        if (i < rows)
+            setMerge(cellAt(span.at(i)), Merge::None);
+        else if (i == rows)
+            setMerge(cellAt(span.at(i)), Merge::Start); // what is left stays one cell
+    }
+    // More rows than the span has: the span's last row is repeated below it, the bookmark's cell
+    // of each copy empty, the row's other cells merged downwards.
+    QDomElement last = span.last();
+    if (span.size() < rows) {
+        const QList<QDomElement> cells = childElements(last, QStringLiteral("tc"));
+        for (int i = 0; i < cells.size(); ++i)
+            if (i != column && mergeOf(cells.at(i)) == Merge::None)
+                setMerge(cells.at(i), Merge::Start);
+    }
+    for (qsizetype copy = span.size(); copy < rows; ++copy) {
+        QDomElement next = last.cloneNode(true).toElement();
         const QList<QDomElement> copies = childElements(next, QStringLiteral("tc"));
         for (int i = 0; i < copies.size(); ++i) {
             // Bookmarks stay in the first row only.
@@ -181,15 +244,10 @@ bool DocxFiller::splitBookmarkCell(const QString &bookmark, int rows)
                 for (int k = marks.size() - 1; k >= 0; --k)
                     marks.at(k).parentNode().removeChild(marks.at(k));
             }
-            if (i == column) {
-                setCellText(m_document, copies.at(i), QString());
-            } else {
-                setCellText(m_document, copies.at(i), QString());
-                QDomElement merge = copyCell.firstChildElement(QStringLiteral("w:tcPr")).firstChildElement(QStringLiteral("w:vMerge"));
-                merge.removeAttribute(QStringLiteral("w:val"));
-            }
+            setCellText(m_document, copyCell, QString());
+            setMerge(copyCell, i == column ? Merge::None : Merge::Continue);
         }
-        row.parentNode().insertAfter(next, last);
+        last.parentNode().insertAfter(next, last);
         last = next;
     }
     return true;
@@ -202,11 +260,8 @@ bool DocxFiller::setCellTextBelow(const QString &bookmark, int offset, const QSt
         return fail(QStringLiteral("书签不在表格中: %1").arg(bookmark));
     QDomElement row = ancestor(cell, QStringLiteral("tr"));
     const int column = childElements(row, QStringLiteral("tc")).indexOf(cell);
-    for (int i = 0; i < offset && !row.isNull(); ++i) {
-        do
-            row = row.nextSiblingElement();
-        while (!row.isNull() && !isW(row, QStringLiteral("tr")));
-    }
+    for (int i = 0; i < offset && !row.isNull(); ++i)
+        row = nextRow(row);
     const QDomElement target = row.isNull() ? QDomElement() : childElements(row, QStringLiteral("tc")).value(column);
     if (target.isNull())
         return fail(QStringLiteral("书签 %1 下面没有第%2行").arg(bookmark).arg(offset + 1));

@@ -14,8 +14,11 @@ public:
     bool open(const QString &templatePath);
     // The bookmark's content becomes the text; false when the document has no such bookmark.
     bool setBookmarkText(const QString &bookmark, const QString &text);
-    // Splits the table row of the bookmark's cell into rows rows: the row is repeated below, the
-    // bookmark's cell of each copy emptied, the row's other cells merged downwards.
+    // Splits the bookmark's cell into rows rows of the table. A cell that is not merged downwards
+    // gets its row repeated below, the bookmark's cell of each copy empty and the row's other
+    // cells merged downwards; a cell merged downwards over rows (the row of another bookmark that
+    // was split) is split along them. So every bookmark of one row, split alike, fills the same
+    // rows: one record per table row.
     bool splitBookmarkCell(const QString &bookmark, int rows);
     // The text of the cell offset rows below the bookmark's cell, in its column.
     bool setCellTextBelow(const QString &bookmark, int offset, const QString &text);

@@ -105,7 +105,8 @@ QString ReportCellValues::QueryCellValue(const CReportCell &cell)
     if (cell.QuerySql.isEmpty())
         return {};
     CADORecordset query(&m_connection);
-    if (!query.OpenQuery(cell.QuerySql) || query.GetRecordCount() <= 0 || query.GetFieldCount() < 1)
+    if (!query.OpenQuery(cell.QuerySql) || query.GetRecordCount() <= 0 || query.GetFieldCount() < 1
+        || query.IsFieldNullAt(0))
         return {};
     return query.GetFieldTextAt(0, cell.Precision, cell.Format);
 }
@@ -117,7 +118,9 @@ QString ReportCellValues::fieldText(CADORecordset &rs, int index, const CReportC
         *type = CELL_IMAGE;
         return pictureText(rs, index);
     }
-    return applyRule(cell, index >= 0 ? rs.GetFieldTextAt(index, cell.Precision, cell.Format) : QString());
+    // An empty value prints empty: the field readers give a NULL number as 0.
+    const bool value = index >= 0 && !rs.IsFieldNullAt(index);
+    return applyRule(cell, value ? rs.GetFieldTextAt(index, cell.Precision, cell.Format) : QString());
 }
 
 QString ReportCellValues::cellText(CADORecordset *rs, const CReportCell &cell, int *type)

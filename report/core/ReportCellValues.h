@@ -26,14 +26,16 @@ public:
     std::unique_ptr<CReportCell> BuildCell(CADORecordset *recordset, const CReportCell &cell,
                                            int bandY, const PrintableRect &printable);
 
-    // The first column of the first record of the cell's QuerySql, as written (no parameters).
+    // The first column of the first record of the cell's QuerySql, as written (no parameters);
+    // empty for NULL.
     QString QueryCellValue(const CReportCell &cell);
 
 private:
     QString applyRule(const CReportCell &cell, const QString &value);
     QString cellText(CADORecordset *recordset, const CReportCell &cell, int *type);
-    // The current record's field at index (-1: none, an empty value) through the display rule;
-    // with binaryAsPicture a binary field becomes the picture's Base64 text and *type an image.
+    // The current record's field at index (-1: none, an empty value; NULL: empty, not 0) through
+    // the display rule; with binaryAsPicture a binary field becomes the picture's Base64 text and
+    // *type an image.
     QString fieldText(CADORecordset &recordset, int index, const CReportCell &cell,
                       bool binaryAsPicture, int *type);
 

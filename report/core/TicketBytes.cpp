@@ -58,7 +58,8 @@ QString xmlEscaped(const QString &text)
 QString FillTicket(const QString &actionText, const CReportBand &page)
 {
     // Longer fields first, so that "?Item" does not eat the start of "?ItemNo"; a cell without a
-    // field has no placeholder ("?" alone would replace every other one).
+    // field has no placeholder ("?" alone would replace every other one). Field names match in
+    // any case, as everywhere a name names a field.
     std::vector<const CReportCell *> cells;
     for (const auto &cell : page.Cells)
         if (!cell->Field.isEmpty())
@@ -72,7 +73,7 @@ QString FillTicket(const QString &actionText, const CReportBand &page)
     for (qsizetype at = actionText.indexOf(u'?'); at >= 0; at = actionText.indexOf(u'?', at)) {
         const CReportCell *match = nullptr;
         for (const CReportCell *cell : cells)
-            if (QStringView(actionText).mid(at + 1).startsWith(cell->Field)) {
+            if (QStringView(actionText).mid(at + 1).startsWith(cell->Field, Qt::CaseInsensitive)) {
                 match = cell;
                 break;
             }

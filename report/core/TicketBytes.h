@@ -6,7 +6,8 @@
 
 class CReportBand;
 
-// A fresh copy of the action text with every "?Field" of the page's cells replaced by the cell's
+// A fresh copy of the action text with every "?Field" of the page's cells (in any case; the
+// longest field that the text after "?" starts with) replaced by the cell's
 // display text, escaped for XML so that it stands as text in an attribute or an ITEM alike. Each
 // page fills its own copy, so no page prints another page's values.
 QString FillTicket(const QString &actionText, const CReportBand &page);

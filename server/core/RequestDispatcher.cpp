@@ -50,13 +50,16 @@ SessionContext sessionFromLogin(const QString &userName, const QString &totals)
 
 RequestDispatcher::RequestDispatcher(const QString &home, std::chrono::seconds sessionIdleTime,
                                      qint64 maxFileBytes, int workers, qint64 maxResultBytes)
-    : m_home(home), m_maxFileBytes(maxFileBytes), m_sessions(sessionIdleTime),
+    : m_home(home), m_maxFileBytes(maxFileBytes),
+      m_sessions(sessionIdleTime,
+                 [uploads = m_uploads](const SessionContext &ended) { uploads->EndSession(ended.SessionId); }),
       m_smsStarter(std::make_shared<SmsServiceStarter>(platform::ChildLifetime::Owned)), m_pool(workers),
       m_sessionShare(qMax(1, workers / 2))
 {
     m_pool.ForEachService([this, maxResultBytes](CLocalDataService &service) {
         InstallReportHandlers(service);
         service.ShareSmsStarter(m_smsStarter);
+        service.ShareUploads(m_uploads);
         service.Connection().GetConnection()->setMaxResultBytes(maxResultBytes);
     });
 }
@@ -154,12 +157,12 @@ std::unique_ptr<CGetData> RequestDispatcher::Dispatch(CSendData &request, QStrin
     switch (code) {
     case REQ_UPLOAD_FILE: {
         auto reply = MakeServerReply(REPLY_FAILED);
-        ServerUploadFile(m_home, request, *reply);
+        ServerUploadFile(m_home, *m_uploads, context.SessionId, request, *reply);
         return reply;
     }
     case REQ_DOWNLOAD_FILE: {
         auto reply = MakeServerReply(REPLY_FAILED);
-        ServerDownloadFile(m_home, request, *reply, m_maxFileBytes);
+        ServerDownloadFile(m_home, *m_uploads, context.SessionId, request, *reply, m_maxFileBytes);
         return reply;
     }
     default:

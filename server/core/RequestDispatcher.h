@@ -6,6 +6,7 @@
 // in parallel, each on the services it leases for its time.
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/PendingUploads.h"
 #include "data/SmsServiceStarter.h"
 #include "server/core/RequestCancel.h"
 #include "server/core/ServicePool.h"
@@ -57,6 +58,8 @@ private:
 
     QString m_home;
     qint64 m_maxFileBytes;
+    // Before the sessions: a session that ends takes its waiting uploads with it.
+    std::shared_ptr<PendingUploads> m_uploads = std::make_shared<PendingUploads>();
     SessionTable m_sessions;
     std::shared_ptr<SmsServiceStarter> m_smsStarter;
     ServicePool m_pool;

@@ -3,13 +3,14 @@
 #include "data/AttachmentFiles.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/PendingUploads.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-void ServerUploadFile(const QString &home, const CSendData &request, CGetData &reply)
+void ServerUploadFile(const QString &home, PendingUploads &uploads, quint64 session,
+                      const CSendData &request, CGetData &reply)
 {
     const QString display = request.KeyValue;
     const QString extension = UploadExtension(display);
@@ -19,53 +20,42 @@ void ServerUploadFile(const QString &home, const CSendData &request, CGetData &r
     reply.Message = UploadExtensionRefusal(extension);
     if (!reply.Message.isEmpty())
         return;
-    const QString folder = QDir(home).filePath(QStringLiteral("Temporary"));
-    if (!QDir().mkpath(folder))
+    QString path;
+    const QString name = uploads.Create(session, QDir(home).filePath(QStringLiteral("Temporary")),
+                                        extension, &path, &reply.Message);
+    if (name.isEmpty())
         return;
-    const QDateTime now = QDateTime::currentDateTime();
-    quint32 tick = TickCount();
-    for (int attempt = 0; attempt < kUploadNameTries; ++attempt, ++tick) {
-        const QString name = UploadStoredName(now, tick, extension);
-        QFile file(QDir(folder).filePath(name));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            // A name already taken is never overwritten: the tick part counts on. Any other
-            // failure would fail again under the next name.
-            if (QFileInfo::exists(file.fileName()))
-                continue;
-            reply.Message = QStringLiteral("文件无法保存: %1").arg(file.errorString());
-            return;
-        }
-        const bool written = file.write(request.Blob) == request.Blob.size() && file.flush();
-        const QString failure = file.errorString();
-        file.close();
-        if (!written) {
-            file.remove();
-            reply.Message = QStringLiteral("文件无法保存: %1").arg(failure);
-            return;
-        }
-        reply.FileName = name;
-        reply.DataXml = display;
-        reply.TotalsXml = request.CtrlName;
-        reply.Status = 1;
+    QFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(request.Blob) == request.Blob.size()
+        && file.flush();
+    const QString failure = file.errorString();
+    file.close();
+    if (!written) {
+        uploads.Remove(name);
+        reply.Message = QStringLiteral("文件无法保存: %1").arg(failure);
         return;
     }
+    reply.FileName = name;
+    reply.DataXml = display;
+    reply.TotalsXml = request.CtrlName;
+    reply.Status = 1;
 }
 
-void ServerDownloadFile(const QString &home, const CSendData &request, CGetData &reply,
-                        qint64 maxBytes)
+void ServerDownloadFile(const QString &home, const PendingUploads &uploads, quint64 session,
+                        const CSendData &request, CGetData &reply, qint64 maxBytes)
 {
-    QString folder = request.KeyField;
-    if (folder.isEmpty())
-        folder = QStringLiteral("UserData");
-    if (folder.compare(QLatin1String("UserData"), Qt::CaseInsensitive) == 0)
-        folder = QStringLiteral("UserData");
-    else if (folder.compare(QLatin1String("Temporary"), Qt::CaseInsensitive) == 0)
-        folder = QStringLiteral("Temporary");
-    else
-        return;
     if (!IsPlainFileName(request.CtrlName))
         return;
-    QFile file(QDir(QDir(home).filePath(folder)).filePath(request.CtrlName));
+    QString path;
+    if (request.KeyField.isEmpty()
+        || request.KeyField.compare(QLatin1String("UserData"), Qt::CaseInsensitive) == 0)
+        path = QDir(QDir(home).filePath(QStringLiteral("UserData"))).filePath(request.CtrlName);
+    else if (IsTemporaryFolder(request.KeyField))
+        // A waiting upload is read back only by the session that sent it.
+        path = uploads.PathOf(session, request.CtrlName);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
     if (!QFileInfo(file.fileName()).isFile() || file.size() > maxBytes
         || !file.open(QIODevice::ReadOnly))
         return;

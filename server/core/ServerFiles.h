@@ -6,13 +6,15 @@
 
 class CGetData;
 class CSendData;
+class PendingUploads;
 
-// REQ_UPLOAD_FILE: stores the blob under a new time-stamped name in home/Temporary (the extension
-// taken from the display name KeyValue). Success: Status 1, FileName = the stored name, DataXml =
-// the display name, TotalsXml = CtrlName.
-void ServerUploadFile(const QString &home, const CSendData &request, CGetData &reply);
-// REQ_DOWNLOAD_FILE: the file CtrlName of home/UserData (KeyField empty) or home/Temporary as
-// the reply's first buffer, FileName = KeyValue (the client's local path). Files larger than
-// maxBytes are refused.
-void ServerDownloadFile(const QString &home, const CSendData &request, CGetData &reply,
-                        qint64 maxBytes);
+// REQ_UPLOAD_FILE: stores the blob in home/Temporary under a new stored name (the extension taken
+// from the display name KeyValue), as an upload of the session. Success: Status 1, FileName = the
+// stored name, DataXml = the display name, TotalsXml = CtrlName.
+void ServerUploadFile(const QString &home, PendingUploads &uploads, quint64 session,
+                      const CSendData &request, CGetData &reply);
+// REQ_DOWNLOAD_FILE: the file CtrlName of home/UserData (KeyField empty) or, with KeyField
+// Temporary, the session's own waiting upload of that name, as the reply's first buffer, FileName
+// = KeyValue (the client's local path). Files larger than maxBytes are refused.
+void ServerDownloadFile(const QString &home, const PendingUploads &uploads, quint64 session,
+                        const CSendData &request, CGetData &reply, qint64 maxBytes);

@@ -7,61 +7,102 @@
 int SessionTable::Create(const SessionContext &context)
 {
     const auto now = std::chrono::steady_clock::now();
-    QMutexLocker locker(&m_lock);
-    removeExpired(now);
+    std::vector<SessionContext> ended;
     int token;
-    do {
-        token = int(QRandomGenerator::system()->bounded(1u, uint(INT_MAX)));
-    } while (m_sessions.count(token));
-    m_sessions[token] = ServerSession{context, now};
+    {
+        QMutexLocker locker(&m_lock);
+        removeExpired(now, &ended);
+        do {
+            token = int(QRandomGenerator::system()->bounded(1u, uint(INT_MAX)));
+        } while (m_sessions.count(token));
+        ServerSession &session = m_sessions[token] = ServerSession{context, now};
+        session.Context.SessionId = ++m_lastSessionId;
+    }
+    reportEnded(ended);
     return token;
 }
 
 std::optional<ServerSession> SessionTable::Touch(int token)
 {
     const auto now = std::chrono::steady_clock::now();
-    QMutexLocker locker(&m_lock);
-    const auto found = m_sessions.find(token);
-    if (found == m_sessions.end())
-        return std::nullopt;
-    if (now - found->second.LastUsed > m_idleTime) {
+    std::vector<SessionContext> ended;
+    {
+        QMutexLocker locker(&m_lock);
+        const auto found = m_sessions.find(token);
+        if (found == m_sessions.end())
+            return std::nullopt;
+        if (now - found->second.LastUsed <= m_idleTime) {
+            found->second.LastUsed = now;
+            return found->second;
+        }
+        ended.push_back(found->second.Context);
         m_sessions.erase(found);
-        return std::nullopt;
     }
-    found->second.LastUsed = now;
-    return found->second;
+    reportEnded(ended);
+    return std::nullopt;
 }
 
 void SessionTable::End(int token)
 {
-    QMutexLocker locker(&m_lock);
-    m_sessions.erase(token);
+    std::vector<SessionContext> ended;
+    {
+        QMutexLocker locker(&m_lock);
+        const auto found = m_sessions.find(token);
+        if (found == m_sessions.end())
+            return;
+        ended.push_back(found->second.Context);
+        m_sessions.erase(found);
+    }
+    reportEnded(ended);
 }
 
 int SessionTable::EndWhere(const std::function<bool(const SessionContext &)> &picked, int exceptToken)
 {
-    QMutexLocker locker(&m_lock);
-    int ended = 0;
-    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-        if (it->first != exceptToken && picked(it->second.Context)) {
-            it = m_sessions.erase(it);
-            ++ended;
-        } else {
-            ++it;
+    std::vector<SessionContext> ended;
+    {
+        QMutexLocker locker(&m_lock);
+        for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+            if (it->first != exceptToken && picked(it->second.Context)) {
+                ended.push_back(it->second.Context);
+                it = m_sessions.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
-    return ended;
+    reportEnded(ended);
+    return int(ended.size());
 }
 
 int SessionTable::Count()
 {
-    QMutexLocker locker(&m_lock);
-    removeExpired(std::chrono::steady_clock::now());
-    return int(m_sessions.size());
+    std::vector<SessionContext> ended;
+    int count;
+    {
+        QMutexLocker locker(&m_lock);
+        removeExpired(std::chrono::steady_clock::now(), &ended);
+        count = int(m_sessions.size());
+    }
+    reportEnded(ended);
+    return count;
 }
 
-void SessionTable::removeExpired(std::chrono::steady_clock::time_point now)
+void SessionTable::removeExpired(std::chrono::steady_clock::time_point now,
+                                 std::vector<SessionContext> *ended)
 {
-    for (auto it = m_sessions.begin(); it != m_sessions.end();)
-        it = now - it->second.LastUsed > m_idleTime ? m_sessions.erase(it) : std::next(it);
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        if (now - it->second.LastUsed > m_idleTime) {
+            ended->push_back(it->second.Context);
+            it = m_sessions.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SessionTable::reportEnded(const std::vector<SessionContext> &ended) const
+{
+    if (m_ended)
+        for (const SessionContext &context : ended)
+            m_ended(context);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The sessions of the application server: one per login, found by the token the login handed
 // out, with the session values the data service serves its requests for. A session unused for
-// longer than the idle time expires.
+// longer than the idle time expires. Each session gets a number of its own (SessionContext's
+// SessionId), never given twice by one table.
 #include "data/SessionContext.h"
 
 #include <QMutex>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 struct ServerSession {
     SessionContext Context;
@@ -19,9 +21,16 @@ struct ServerSession {
 
 class SessionTable {
 public:
-    explicit SessionTable(std::chrono::seconds idleTime) : m_idleTime(idleTime) {}
+    // Called with the values of every session that ends (logout, expiry, a change of rights),
+    // outside the table's lock.
+    using EndedHandler = std::function<void(const SessionContext &)>;
+    explicit SessionTable(std::chrono::seconds idleTime, EndedHandler ended = {})
+        : m_idleTime(idleTime), m_ended(std::move(ended))
+    {
+    }
 
-    // A new session; returns its token (a positive number no live session has).
+    // A new session with a new SessionId; returns its token (a positive number no live session
+    // has).
     int Create(const SessionContext &context);
     // The live session of the token, marked as used now; none for an unknown or expired token
     // (an expired one is removed).
@@ -32,9 +41,13 @@ public:
     int Count();
 
 private:
-    void removeExpired(std::chrono::steady_clock::time_point now);
+    // Moves the expired sessions out of the table into *ended.
+    void removeExpired(std::chrono::steady_clock::time_point now, std::vector<SessionContext> *ended);
+    void reportEnded(const std::vector<SessionContext> &ended) const;
 
     QMutex m_lock;
     std::chrono::seconds m_idleTime;
+    EndedHandler m_ended;
+    quint64 m_lastSessionId = 0;
     std::unordered_map<int, ServerSession> m_sessions;
 };

@@ -5,7 +5,7 @@
 #include "data/CADORecordset.h"
 #include "data/CDbConnection.h"
 #include "foundation/Session.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "foundation/ProcessFacts.h"
 
@@ -119,9 +119,7 @@ private slots:
 
     void sqlServerDatabase()
     {
-        const QString server = DbTestEngine::serverConnectionString();
-        if (server.isEmpty())
-            QSKIP("the PostgreSQL fixture is not running");
+        POSTGRES_SERVER_OR_END(server);
         const QString name = DbTestEngine::uniqueName(QStringLiteral("LumoSys"));
         QString failure;
         const bool created = CreateSqlServerDatabase(name, server, &failure);
@@ -150,9 +148,7 @@ private slots:
     void sqlServerNames()
     {
         QFETCH(QString, name);
-        const QString server = DbTestEngine::serverConnectionString();
-        if (server.isEmpty())
-            QSKIP("the PostgreSQL fixture is not running");
+        POSTGRES_SERVER_OR_END(server);
         QVERIFY(!CreateSqlServerDatabase(name, server));
     }
 };

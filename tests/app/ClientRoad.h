@@ -4,6 +4,8 @@
 // administrator's login through the real login window; the client's navigation view, what a
 // panel of the running client shows, and the documentation's pictures.
 #include "admin/CSqlWindow.h"
+#include "admin/LoginReply.h"
+#include "admin/digest/CMd5Digest.h"
 #include "admin/core/SystemDatabase.h"
 #include "app/ClientParts.h"
 #include "controls/CStaticCh.h"
@@ -11,6 +13,8 @@
 #include "data/CDbConnection.h"
 #include "data/CDlgFile1.h"
 #include "data/ConnectUdl.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
 #include "designer/CDlgFrame.h"
 #include "designer/CDlgView.h"
 #include "navigation/CLumoView.h"
@@ -254,6 +258,34 @@ inline CMainFrame *StartAsAdministrator(CClientApp &app, std::unique_ptr<Scripte
 inline CLumoView *NavigationView(CMainFrame *frame)
 {
     return qobject_cast<CLumoView *>(frame->TabbedClient()->NavigationView());
+}
+
+// The user logs in on the running client as the login window logs him in (the request, then the
+// reply's session values and rights tree), and the navigation view loads the module tree again.
+inline bool LogIn(CMainFrame *frame, const QString &user, const QString &password)
+{
+    const QString digest = CMd5Digest().HexDigest(password);
+    if (g_nNetSign == 1) {
+        CSendData logout;
+        logout.Command = REQ_LOGOUT;
+        CGetData done;
+        SendRequest(done, logout);
+    }
+    SetStoredLogin(user, digest);
+    CSendData login;
+    login.Command = REQ_LOGIN;
+    login.CtrlName = user;
+    login.KeyValue = digest;
+    CGetData reply;
+    if (SendRequest(reply, login) != 1 || reply.Status != 1)
+        return false;
+    frame->RightsTree().clear();
+    ApplyLoginReply(reply, frame);
+    CLumoView *view = NavigationView(frame);
+    if (!view)
+        return false;
+    SendMessage(view, WM_REFRESHVIEW);
+    return true;
 }
 
 // The navigation view with a folder unfolded: waits (as long as QTRY_VERIFY does) until the

@@ -10,6 +10,7 @@
 #include "data/RequestPath.h"
 #include "foundation/MessageType.h"
 #include "foundation/Settings.h"
+#include "grid/CGridCtrl.h"
 #include "navigation/CNavigateSet.h"
 #include "navigation/CTransFrm.h"
 #include "navigation/CTransView.h"
@@ -30,6 +31,32 @@ inline const QString kAdministrator = QStringLiteral("管理员");
 inline constexpr int kStockNode = 8;
 // The id the next node made in the tree gets: one above the seeded ones.
 inline constexpr int kMadeNode = 9;
+
+// What the statement buttons of a window do to the first good's name, and their names.
+inline const QString kAppendStatement = QStringLiteral("update Goods set Name=Name || '+' where ID=?Grid0:ID");
+inline const QString kSyncButton = QStringLiteral("SetSync");
+inline const QString kAsyncButton = QStringLiteral("SetAsync");
+
+// A grid over the goods and two buttons that change the focus row's name, one synchronous and
+// one asynchronous.
+inline void AddStatementButtons(CDlgFile1 &window)
+{
+    auto grid = design::Grid(QStringLiteral("Grid0"), 0, QRect(10, 40, 280, 100));
+    grid->Str2 = QStringLiteral("select * from Goods order by ID");
+    grid->Str3 = QStringLiteral("Goods");
+    grid->Str4 = QStringLiteral("ID");
+    window.Children.push_back(std::move(grid));
+    int x = 170;
+    for (const QString &name : {kSyncButton, kAsyncButton}) {
+        auto button = design::Control(12, name, QRect(x, 10, 60, 26));
+        button->Str2 = name;
+        button->Str3 = kAppendStatement;
+        button->Str10 = name == kAsyncButton ? QStringLiteral("是") : QStringLiteral("否");
+        button->Int8 = -1;
+        window.Children.push_back(std::move(button));
+        x += 64;
+    }
+}
 
 // The modules: 1 商品管理 and 2 机密资料 (windows) at the top; 3 仓库 (folder) with the window 4
 // 入库单; 5 盘点, a hidden operation window; 6 销售 (folder) with the windows 7 销售单 and 8 库存.
@@ -61,6 +88,12 @@ inline clientroad::Seed Seed()
                                           {QStringLiteral("MESSAGETYPE"), QString::number(MT_OPEN_WINDOW)}},
                                          QStringLiteral("?Target@")}});
     goods->Children.push_back(std::move(open));
+    // 商品管理, 机密资料 and 销售单 change a good's name with their buttons.
+    AddStatementButtons(*goods);
+    const auto secret = window("机密资料");
+    AddStatementButtons(*secret);
+    const auto sales = window("销售单");
+    AddStatementButtons(*sales);
     return {
         .statements = {
             QStringLiteral("create table Goods(ID int primary key, Name varchar(50))"),
@@ -81,8 +114,8 @@ inline clientroad::Seed Seed()
             rights(7, 1, 0),
         },
         .granted = {1},
-        .designs = {{1, goods}, {2, window("机密资料")}, {4, window("入库单")},
-                    {5, window("盘点", 5)}, {7, window("销售单")}, {kStockNode, stock}},
+        .designs = {{1, goods}, {2, secret}, {4, window("入库单")},
+                    {5, window("盘点", 5)}, {7, sales}, {kStockNode, stock}},
     };
 }
 
@@ -106,29 +139,7 @@ inline QStringList TextRows(CDbConnection &db, const QString &sql)
 // reply's session values and rights tree), and the navigation view loads the module tree again.
 inline bool LogInAs(CMainFrame *frame, const QString &user)
 {
-    const QString digest =
-        CMd5Digest().HexDigest(user == kClerk ? kClerkPassword : QStringLiteral("619"));
-    if (g_nNetSign == 1) {
-        CSendData logout;
-        logout.Command = REQ_LOGOUT;
-        CGetData done;
-        SendRequest(done, logout);
-    }
-    SetStoredLogin(user, digest);
-    CSendData login;
-    login.Command = REQ_LOGIN;
-    login.CtrlName = user;
-    login.KeyValue = digest;
-    CGetData reply;
-    if (SendRequest(reply, login) != 1 || reply.Status != 1)
-        return false;
-    frame->RightsTree().clear();
-    ApplyLoginReply(reply, frame);
-    CLumoView *view = clientroad::NavigationView(frame);
-    if (!view)
-        return false;
-    SendMessage(view, WM_REFRESHVIEW);
-    return true;
+    return clientroad::LogIn(frame, user, user == kClerk ? kClerkPassword : QStringLiteral("619"));
 }
 
 // Logs the user in unless he is the one logged in.
@@ -201,6 +212,22 @@ inline void QueueOpenedRights(ScriptedPrompt &prompt, QString *rights)
     });
 }
 
+// The node's button with the folders above it clicked open, top first; null when the tree has
+// none.
+inline CStaticBtn *ShowNode(CLumoView *view, int node)
+{
+    CStaticBtn *button = view->FindNodeButton(node);
+    QList<CStaticBtn *> path;
+    for (CStaticBtn *up = button; up && up->ParentId != 0; up = view->FindNodeButton(up->ParentId))
+        path.prepend(view->FindNodeButton(up->ParentId));
+    for (CStaticBtn *folder : std::as_const(path)) {
+        if (!folder)
+            return nullptr;
+        QTest::mouseClick(folder, Qt::LeftButton);
+    }
+    return button;
+}
+
 // One row of AddTreeRows on the running client. databaseRows gives the rows of a statement on the
 // system database (cells joined by "|").
 inline void CheckTreeRow(CMainFrame *frame, ScriptedPrompt &prompt,
@@ -230,15 +257,7 @@ inline void CheckTreeRow(CMainFrame *frame, ScriptedPrompt &prompt,
                  QStringList{QStringLiteral("1")});
     }
 
-    // The folders above the node clicked open, top first.
-    CStaticBtn *button = view->FindNodeButton(node);
-    QList<CStaticBtn *> path;
-    for (CStaticBtn *up = button; up && up->ParentId != 0; up = view->FindNodeButton(up->ParentId))
-        path.prepend(view->FindNodeButton(up->ParentId));
-    for (CStaticBtn *folder : std::as_const(path)) {
-        QVERIFY(folder);
-        QTest::mouseClick(folder, Qt::LeftButton);
-    }
+    CStaticBtn *button = ShowNode(view, node);
     QCOMPARE(button && button->isVisible(), shown);
     if (!button)
         return;
@@ -313,6 +332,73 @@ inline void CheckOpenButtonRow(CMainFrame *frame, ScriptedPrompt &prompt)
     QCOMPARE(prompt.texts(), box.isEmpty() ? QStringList() : QStringList{box});
 }
 
+// A statement button of a window opened from the tree: the user, the node, the button, and
+// whether its statement changes the good. A window opened read-only (a designer's module his
+// department was not granted, a department's read-only module) runs no statement that writes:
+// the user is told "您的权限不允许修改" once, and nothing changes; synchronous or not.
+inline void AddStatementButtonRows()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("node");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("writes");
+    for (const QString &button : {kSyncButton, kAsyncButton}) {
+        const QByteArray kind = button == kSyncButton ? "synchronous" : "asynchronous";
+        QTest::newRow("designer, granted, " + kind) << kAdministrator << 1 << button << true;
+        QTest::newRow("designer, not granted, " + kind) << kAdministrator << 2 << button << false;
+        QTest::newRow("read-only module, " + kind) << kClerk << 7 << button << false;
+    }
+}
+
+// One row of AddStatementButtonRows: the window opened from the tree, its grid's first row in
+// focus, the button clicked.
+inline void CheckStatementButtonRow(CMainFrame *frame, ScriptedPrompt &prompt,
+                                    const std::function<QStringList(const QString &)> &databaseRows)
+{
+    QFETCH(QString, user);
+    QFETCH(int, node);
+    QFETCH(QString, button);
+    QFETCH(bool, writes);
+    QVERIFY(BeUser(frame, user));
+    CLumoView *view = clientroad::NavigationView(frame);
+    QVERIFY(view);
+    QTRY_VERIFY_WITH_TIMEOUT(view->FindNodeButton(node), 30000);
+    CStaticBtn *nodeButton = ShowNode(view, node);
+    QVERIFY(nodeButton);
+    const QString name = QStringLiteral("select Name from Goods where ID=1");
+    const QStringList before = databaseRows(name);
+    const QStringList after = writes ? QStringList{before.value(0) + u'+'} : before;
+    const QString refusal = QStringLiteral("请求数据失败:\r\n您的权限不允许修改");
+    QString failure = QStringLiteral("the window did not open");
+    prompt.dialogs.enqueue([&](QObject *dialog) {
+        auto *window = qobject_cast<CMyLog *>(dialog);
+        if (!window)
+            return int(QDialog::Rejected);
+        PanelEngine &panel = window->Panel();
+        auto *grid = clientroad::PanelControl<CGridCtrl>(panel, QStringLiteral("Grid0"));
+        auto *press = clientroad::PanelControl<QAbstractButton>(panel, button);
+        if (!grid || !press || !QTest::qWaitFor([&] { return grid->GetRowCount() > 1; }, 30000)) {
+            failure = QStringLiteral("no rows or no button");
+            return int(QDialog::Rejected);
+        }
+        grid->SetFocusCell(1, 1);
+        prompt.boxes.clear();
+        QTest::mouseClick(press, Qt::LeftButton);
+        // An asynchronous reply over the network comes a moment later.
+        if (!QTest::qWaitFor([&] { return writes ? databaseRows(name) == after : !prompt.boxes.isEmpty(); },
+                             30000))
+            failure = QStringLiteral("nothing happened");
+        else
+            failure.clear();
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(nodeButton, Qt::LeftButton);
+    prompt.dialogs.clear();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(prompt.texts(), writes ? QStringList() : QStringList{refusal});
+    QCOMPARE(databaseRows(name), after);
+}
+
 // A user without the design right designs a navigation panel (面板设计 → 增加) and saves it: the
 // server refuses, and he is told once, with the reason. Nothing is stored.
 inline void CheckPanelSaveRefusal(CMainFrame *frame, ScriptedPrompt &prompt,
@@ -368,6 +454,13 @@ inline void AddRefusalRows()
     QTest::newRow("a business table") << QStringLiteral("update Goods set Name='ClerkEdit' where ID=1") << QString()
                                       << QStringLiteral("select Name from Goods where ID=1")
                                       << QStringLiteral("ClerkEdit");
+    // A single word that is a statement runs as that statement, refused like the others, not as
+    // the opening of a table of that name.
+    QTest::newRow("one word: vacuum") << QStringLiteral("vacuum") << tables
+                                      << QStringLiteral("select count(*) from Goods") << QStringLiteral("1");
+    QTest::newRow("one word: analyze;")
+        << QStringLiteral("analyze;") << tables
+        << QStringLiteral("select count(*) from sqlite_master where name like 'sqlite_stat%'") << QStringLiteral("0");
     // The rule both settings share (the network suite's server runs on SQLite too).
     for (const nodesignright::Case &rule : nodesignright::Cases())
         QTest::newRow(rule.name) << rule.sql << (rule.refused ? tables : QString()) << rule.check << rule.value;

@@ -1,9 +1,10 @@
 #pragma once
 // What a user types reaches a statement or an opened window exactly as typed, on the client's
 // roads, shared by the stand-alone and the network suite. Seeded: the tables BLog and Orders and
-// the window "参数" (node 2, a tab) with the edit Edit0, the grid Grid0 over the orders and two
+// the window "参数" (node 2, a tab) with the edit Edit0, the grid Grid0 over the orders and four
 // buttons: "Run" runs a statement with Edit0's value, "Open" opens "订单明细" (node 3) with the
-// focus row's memo and Edit0's value as its parameters.
+// focus row's memo and Edit0's value as its parameters, "Copy" and "Lost" log columns of the
+// grid's focus row (Lost names one the grid does not have).
 #include "controls/CEditCh.h"
 #include "controls/CWBButton.h"
 #include "data/CADORecordset.h"
@@ -57,6 +58,11 @@ inline std::unique_ptr<CDlgFile1> ParamWindow(const QString &extraLabel = QStrin
                                     QStringLiteral("insert into BLog(V,W) values(?Edit0,'?Edit0')")));
     root->Children.push_back(Button(QStringLiteral("Open"), QRect(310, 8, 80, 26), QString(), MT_OPEN_WINDOW,
                                     QStringLiteral("3@Memo=?Grid0:MEMO;Cust=?Edit0")));
+    // The grid's columns and the grid itself named in another case than they are written.
+    root->Children.push_back(Button(QStringLiteral("Copy"), QRect(400, 8, 80, 26),
+                                    QStringLiteral("insert into BLog(V,W) values(?Grid0:Memo, ?grid0:Id)")));
+    root->Children.push_back(Button(QStringLiteral("Lost"), QRect(490, 8, 80, 26),
+                                    QStringLiteral("insert into BLog(V,W) values(?Grid0:NoSuch, ?Grid0:ID)")));
     auto grid = design::Grid(QStringLiteral("Grid0"), 0, QRect(10, 44, 600, 300));
     grid->Str2 = QStringLiteral("select * from Orders order by ID");
     grid->Str3 = QStringLiteral("Orders");
@@ -155,6 +161,36 @@ public:
         Find<CEditCh>(QStringLiteral("Edit0"))->setText(value);
         QTest::mouseClick(Find<CWBButton>(QStringLiteral("Run")), Qt::LeftButton);
         return Rows(m_connection, QStringLiteral("select V, W from BLog"));
+    }
+
+    // Puts the grid's focus on the row and presses the button: what BLog then holds.
+    QStringList PressOnRow(const QString &button, int row)
+    {
+        CDbConnection db;
+        if (!db.Open(m_connection) || !db.Execute(QStringLiteral("delete from BLog")))
+            return {QStringLiteral("<BLog not emptied>")};
+        Find<CGridCtrl>(QStringLiteral("Grid0"))->SetFocusCell(row, 1);
+        QTest::mouseClick(Find<CWBButton>(button), Qt::LeftButton);
+        return Rows(m_connection, QStringLiteral("select V, W from BLog"));
+    }
+
+    // "Copy" on the first and the second order, then "Lost" on the first: empty when each "Copy"
+    // logged its row's memo and key and "Lost" logged nothing and said why, else what went wrong.
+    QString GridColumnsInAnyCase()
+    {
+        m_prompt.boxes.clear();
+        const QStringList first = PressOnRow(QStringLiteral("Copy"), 1);
+        const QStringList second = PressOnRow(QStringLiteral("Copy"), 2);
+        if (first != QStringList{QStringLiteral("x;y|4")} || second != QStringList{QStringLiteral("x|5")}
+            || !m_prompt.boxes.isEmpty())
+            return QStringLiteral("Copy logged %1 and %2 (%3)")
+                .arg(first.join(u','), second.join(u','), m_prompt.texts().join(u'|'));
+        const QStringList lost = PressOnRow(QStringLiteral("Lost"), 1);
+        const QStringList said = m_prompt.texts();
+        m_prompt.boxes.clear();
+        if (!lost.isEmpty() || said != QStringList{QStringLiteral("参数替换不全,命令执行退出")})
+            return QStringLiteral("Lost logged %1 and said %2").arg(lost.join(u','), said.join(u'|'));
+        return QString();
     }
 
     // Types the value into Edit0, puts the focus on the order A-004 and presses "Open": the

@@ -4,14 +4,29 @@
 // node, and a node he makes is his department's at once. The SQL command window and 系统设置
 // refuse such a user what the application server refuses him, and what the server lets him write
 // he still writes.
+#include "admin/CAdvancedPowerFrm.h"
+#include "admin/CAdvancedPowerView.h"
+#include "admin/CPowerManage.h"
+#include "controls/CTreeCtr.h"
 #include "data/KeyValueItems.h"
+#include "foundation/ControlKinds.h"
 #include "reminders/CBallonWnd.h"
 #include "shell/ReminderManager.h"
 #include "tests/app/DepartmentRights.h"
 
+#include <QCheckBox>
+
 namespace {
 
 const QString kConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
+// Where the control of a window of controlRightsOnEveryKind lies.
+const QRect kControlRect(20, 20, 160, 80);
+
+QTreeWidgetItem *findItem(QTreeWidget *tree, const QString &text)
+{
+    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
 
 } // namespace
 
@@ -45,24 +60,154 @@ private slots:
         departmentrights::CheckTreeRow(frame, *prompt, [this](const QString &sql) { return rows(sql); });
     }
 
-    // The picture of what a clerk's module tree shows: his modules and the folders on their way.
-    void clerkTreePicture()
+    // What a clerk's module tree shows after his login, with 销售 opened: his modules and the
+    // folders on their way, nothing else (the documentation's picture of it is taken here when
+    // pictures are asked for).
+    void clerkTreeAsShown()
     {
-        if (clientroad::ScreenshotPath(QStringLiteral("module-tree-clerk.png")).isEmpty())
-            QSKIP("no pictures asked for");
-        QVERIFY(departmentrights::BeUser(frame, departmentrights::kClerk));
+        QVERIFY(departmentrights::LogInAs(frame, departmentrights::kClerk));
         CLumoView *view = clientroad::NavigationView(frame);
         QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->FindNodeButton(6), 30000);
         QTest::mouseClick(view->FindNodeButton(6), Qt::LeftButton);
+        QStringList shown;
+        for (const CStaticBtn *button : std::as_const(view->NodeButtons))
+            if (button->isVisible())
+                shown << button->text();
+        QCOMPARE(shown, QStringList({"新管理系统", "商品管理", "仓库", "盘点", "销售", "销售单"}));
         QVERIFY(clientroad::SaveScreenshot(view, QStringLiteral("module-tree-clerk.png"), 200));
     }
 
     void openWindowButton_data() { departmentrights::AddOpenButtonRows(); }
     void openWindowButton() { departmentrights::CheckOpenButtonRow(frame, *prompt); }
 
+    void statementButtons_data() { departmentrights::AddStatementButtonRows(); }
+    void statementButtons()
+    {
+        departmentrights::CheckStatementButtonRow(frame, *prompt, [this](const QString &sql) { return rows(sql); });
+    }
+
     void panelSaveRefusedOnce()
     {
         departmentrights::CheckPanelSaveRefusal(frame, *prompt, [this](const QString &sql) { return rows(sql); });
+    }
+
+    // 权限管理 → 柜台 → a window → 高级设置: a click on a control of any kind (where the pointer
+    // is, delivered as the window system delivers it) picks it, 控件隐藏 stores the rule under its
+    // name, and the clerk opening the window does not see the control. A control without a name
+    // is picked but offered no rule, and none is stored.
+    void controlRightsOnEveryKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("click"); // in the window
+        const QPoint middle = kControlRect.center();
+        const QList<QPair<int, const char *>> kinds = {
+            {CK_STATIC, "label"},         {CK_EDIT, "edit"},           {CK_RICHEDIT, "multi-line text"},
+            {CK_CHECK, "check box"},      {CK_LISTBOX, "drop-down"},   {CK_DATETIME, "date"},
+            {CK_GRID, "grid"},            {CK_PICTURE, "picture"},     {CK_OLE, "attachment"},
+            {CK_RADIO, "radio button"},   {CK_BUTTON, "button"},       {CK_CHART, "chart"},
+            {CK_CHECKLISTBOX, "checked list"}, {CK_TREE, "tree"},      {CK_LISTCTRL, "collection grid"},
+            {CK_DITU, "map"},             {CK_ICONVIEW, "icon table"}, {CK_OBJECTHTML, "html page"},
+            {CK_GRIDLIST, "pick list"},   {CK_PROGRESS, "progress"}};
+        for (const auto &[kind, text] : kinds)
+            QTest::newRow(text) << kind << QStringLiteral("C%1").arg(kind) << middle;
+        QTest::newRow("group box, at its border") << int(CK_GROUP) << QStringLiteral("C2")
+                                                  << QPoint(kControlRect.left() + 1, middle.y());
+        QTest::newRow("button without a name") << int(CK_BUTTON) << QString() << middle;
+    }
+    void controlRightsOnEveryKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        QFETCH(QPoint, click);
+        const int node = 100 + kind + (name.isEmpty() ? 50 : 0);
+        const QString nodeName = QStringLiteral("控件窗口%1").arg(node);
+        {
+            auto window = design::Window(nodeName, 300, 200);
+            auto control = kind == CK_GROUP ? design::GroupBox(name, 0, kControlRect)
+                                            : design::Control(kind, name, kControlRect);
+            if (kind == CK_BUTTON)
+                control->Str2 = QStringLiteral("删除订单");
+            window->Children.push_back(std::move(control));
+            const ConnectionUse use = frame->DataGateway().UseConnection();
+            QVERIFY(use->Execute(QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) "
+                                                "values(%1,0,'%2',2,1)").arg(node).arg(nodeName)));
+            QVERIFY(clientroad::StoreDesign(*use, node, *window));
+            QVERIFY(use->Execute(QStringLiteral("insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,"
+                                                "NodeType,NodeShow,ReadOnly,NoAdd,Nodelete) "
+                                                "values('柜台','001',%1,0,'%2',2,1,0,0,0)").arg(node).arg(nodeName)));
+        }
+        QVERIFY(departmentrights::BeUser(frame, departmentrights::kAdministrator));
+        QString failure = QStringLiteral("the rights manager did not open");
+        QString picked;
+        QRect tracker;
+        bool hideOffered = false;
+        prompt->boxes.clear();
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *manager = qobject_cast<CPowerManage *>(object);
+            if (!manager)
+                return 0;
+            QTreeWidgetItem *counter = findItem(manager->GroupTree(), QStringLiteral("柜台"));
+            QTreeWidgetItem *module = findItem(manager->ModuleTree(), nodeName);
+            if (!counter || !module)
+                return failure = QStringLiteral("no 柜台 or no module"), 0;
+            manager->GroupTree()->setCurrentItem(counter);
+            manager->ModuleTree()->setCurrentItem(module);
+            manager->findChild<QPushButton *>(QStringLiteral("1007"))->click();
+            auto *editor = manager->findChild<CAdvancedPowerFrm *>();
+            if (!editor || !QTest::qWaitForWindowExposed(editor))
+                return failure = QStringLiteral("no control rights editor"), 0;
+            failure.clear();
+            CAdvancedPowerView *view = editor->View();
+            QTest::mouseClick(editor->windowHandle(), Qt::LeftButton, {},
+                              view->Canvas()->mapTo(editor, click));
+            picked = view->PickedName();
+            tracker = view->TrackerRect();
+            auto *hide = editor->findChild<QCheckBox *>(QStringLiteral("1020"));
+            hideOffered = hide->isEnabled();
+            hide->click(); // a box that is not offered takes no click
+            if (kind == CK_BUTTON && !name.isEmpty()
+                && !clientroad::ScreenshotPath(QStringLiteral("control-rights-button.png")).isEmpty()) {
+                editor->showNormal();
+                editor->resize(720, 330);
+                clientroad::SaveScreenshot(editor, QStringLiteral("control-rights-button.png"), 200);
+            }
+            editor->findChild<QPushButton *>(QStringLiteral("1002"))->click();
+            prompt->answers.enqueue(platform::IDYES);
+            manager->findChild<QPushButton *>(QStringLiteral("2"))->click();
+            return manager->result();
+        });
+        QVERIFY(clientroad::PressToolbarButton(frame, CMainFrame::ID_USER_RIGHTS));
+        prompt->dialogs.clear();
+        prompt->answers.clear();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure + u' ' + prompt->texts().join(u'/')));
+        QCOMPARE(picked, name);
+        QCOMPARE(tracker.topLeft(), kControlRect.topLeft());
+        QCOMPARE(hideOffered, !name.isEmpty());
+        const QString rule = name.isEmpty()
+            ? QString()
+            : QStringLiteral("<Data><CTRL Name=\"%1\" ReadOnly=\"0\" NoAdd=\"0\" NoDelete=\"0\" Disabled=\"0\" "
+                             "Hide=\"1\"></CTRL></Data>").arg(name);
+        QCOMPARE(rows(QStringLiteral("select CtrlSet from UserFuction where GroupLevel='001' and ID=%1").arg(node)),
+                 QStringList{rule});
+
+        // The clerk opens the window from his module tree.
+        QVERIFY(departmentrights::BeUser(frame, departmentrights::kClerk));
+        CLumoView *tree = clientroad::NavigationView(frame);
+        QVERIFY(tree);
+        QTRY_VERIFY_WITH_TIMEOUT(tree->FindNodeButton(node), 30000);
+        int shown = -1;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            if (auto *window = qobject_cast<CMyLog *>(dialog); window && !window->Panel().AllControls.isEmpty()) {
+                QWidget *control = window->Panel().AllControls.first().control;
+                shown = control && control->isVisibleTo(window) ? 1 : 0;
+            }
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(tree->FindNodeButton(node), Qt::LeftButton);
+        prompt->dialogs.clear();
+        QCOMPARE(shown, name.isEmpty() ? 1 : 0);
     }
 
     void withoutTheDesignRight_data() { departmentrights::AddRefusalRows(); }

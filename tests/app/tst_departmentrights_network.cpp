@@ -55,6 +55,12 @@ private slots:
     void openWindowButton_data() { departmentrights::AddOpenButtonRows(); }
     void openWindowButton() { departmentrights::CheckOpenButtonRow(frame, *prompt); }
 
+    void statementButtons_data() { departmentrights::AddStatementButtonRows(); }
+    void statementButtons()
+    {
+        departmentrights::CheckStatementButtonRow(frame, *prompt, [this](const QString &sql) { return rows(sql); });
+    }
+
     void panelSaveRefusedOnce()
     {
         departmentrights::CheckPanelSaveRefusal(frame, *prompt, [this](const QString &sql) { return rows(sql); });

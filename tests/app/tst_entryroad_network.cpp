@@ -12,7 +12,7 @@
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "tests/app/EntryRoad.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 #include "tests/net/ServerProcess.h"
@@ -33,9 +33,7 @@ class TestEntryRoadNetwork : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString cluster = DbTestEngine::serverConnectionString();
-        if (cluster.isEmpty())
-            QSKIP("the PostgreSQL fixture is not running");
+        POSTGRES_SERVER_OR_END(cluster);
         database = DbTestEngine::uniqueName(QStringLiteral("lumo_entry"));
         connection = DbTestEngine::withCatalog(cluster, database);
         QString output;

@@ -17,6 +17,8 @@
 #include "navigation/CLumoView.h"
 #include "navigation/CStaticBtn.h"
 #include "panel/CMyLog.h"
+#include "reminders/CMsgSet.h"
+#include "reminders/CMsgTrigger.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "tests/app/ClientRoad.h"
@@ -69,6 +71,7 @@ class TestGridPropertyRoad : public QObject {
     CClientApp app;
     CMainFrame *frame = nullptr;
     std::unique_ptr<ScriptedPrompt> prompt;
+    QPointer<CDlgFrame> designer;
 
 private slots:
     void initTestCase()
@@ -76,6 +79,7 @@ private slots:
         QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kRoadDb));
         QStringList statements = {
             "create table T(ID int, CODE varchar(20), NAME varchar(40), QTY int)",
+            "create table Customers(ID int, 姓名 varchar(20), 电话 varchar(20), 电话2 varchar(20))",
             "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'仓库',0,0)",
             "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'库存',2,1)",
         };
@@ -177,8 +181,113 @@ private slots:
         QCOMPARE(hovered, 0);
     }
 
+    // 表格设置 → 短信触发器 → 增加 on a grid whose 数据源表 is left empty: 号码字段 offers the text
+    // fields of the grid's statement; a typed name that is no field is refused and nothing is
+    // stored; the message's "?name"/"~name" references are read as the filler reads them (Chinese
+    // text may follow a name), and one that names no field is named in a warning before the rule
+    // is stored.
+    void messageRuleChecksItsFields_data()
+    {
+        QTest::addColumn<QString>("phone"); // chosen or typed in 号码字段
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("answer"); // to a warning
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("stored"); // "PhoneField|Content" of the rule, empty for none
+        const QString warning = QStringLiteral("消息内容中的参数%1不是数据源语句的字段,发送时取不到值,这条短信不会发出。"
+                                               "参数必须为字段名称。\r\n仍然保存吗?");
+        QTest::newRow("fields of the statement") << QStringLiteral("电话") << QStringLiteral("?姓名您好,订单?ID已保存")
+                                                 << int(platform::IDYES) << QStringList()
+                                                 << QStringLiteral("电话|?姓名您好,订单?ID已保存");
+        QTest::newRow("a name followed by Chinese text") << QStringLiteral("电话2") << QStringLiteral("~电话2已登记")
+                                            << int(platform::IDYES) << QStringList()
+                                            << QStringLiteral("电话2|~电话2已登记");
+        QTest::newRow("typed, no such field")
+            << QStringLiteral("手机") << QStringLiteral("您好") << int(platform::IDYES)
+            << QStringList{QStringLiteral("号码字段“手机”不是数据源语句的字段,请从列表中选择号码字段。")} << QString();
+        QTest::newRow("a name of no field, not stored")
+            << QStringLiteral("电话") << QStringLiteral("?客户您好") << int(platform::IDNO)
+            << QStringList{warning.arg(QStringLiteral("?客户您好"))} << QString();
+        // Latin letters after a name stay part of it, as the filler reads it.
+        QTest::newRow("a Latin run longer than a field")
+            << QStringLiteral("电话") << QStringLiteral("订单?IDx") << int(platform::IDNO)
+            << QStringList{warning.arg(QStringLiteral("?IDx"))} << QString();
+        QTest::newRow("names of no field, stored anyway")
+            << QStringLiteral("电话") << QStringLiteral("?客户 ?姓名 ~日期") << int(platform::IDYES)
+            << QStringList{warning.arg(QStringLiteral("?客户、~日期"))} << QStringLiteral("电话|?客户 ?姓名 ~日期");
+    }
+    void messageRuleChecksItsFields()
+    {
+        QFETCH(QString, phone);
+        QFETCH(QString, content);
+        QFETCH(int, answer);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, stored);
+        if (!designer) {
+            QVERIFY(clientroad::OpenFolderNode(frame, 1, 2));
+            designer = clientroad::OpenWindowDesigner(frame, *prompt, 2);
+        }
+        QVERIFY(designer);
+        CDlgView *canvas = designer->View();
+        auto *grid = named<CGridCtrl>(canvas->ControlList, QStringLiteral("Grid0"));
+        QVERIFY(grid);
+        QTest::mouseClick(canvas->Overlay(), Qt::LeftButton, {}, canvas->CanvasRect(grid).center());
+        QStringList offered;
+        bool ruleDialog = false;
+        prompt->boxes.clear();
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *sheet = qobject_cast<CGridPropertySet *>(object);
+            if (!sheet)
+                return 0;
+            CGridBaseSet *base = sheet->BasePage();
+            base->findChild<QLineEdit *>(QLatin1String(CGridBaseSet::kTableEdit))->clear();
+            base->findChild<QPlainTextEdit *>(QLatin1String(CGridBaseSet::kSqlEdit))
+                ->setPlainText(QStringLiteral("select * from Customers order by ID"));
+            base->findChild<QPushButton *>(QStringLiteral("1002"))->click();
+            return int(QDialog::Rejected);
+        });
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *rules = qobject_cast<CMsgTrigger *>(object);
+            if (rules)
+                rules->OnAdd();
+            return int(QDialog::Rejected);
+        });
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *dialog = qobject_cast<CMsgSet *>(object);
+            if (!dialog)
+                return 0;
+            ruleDialog = true;
+            auto *fields = dialog->findChild<QComboBox *>(QStringLiteral("1003"));
+            for (int i = 0; i < fields->count(); ++i)
+                offered << fields->itemText(i);
+            dialog->findChild<QComboBox *>(QStringLiteral("1002"))->setCurrentIndex(0);
+            if (const int listed = fields->findText(phone); listed >= 0)
+                fields->setCurrentIndex(listed);
+            else
+                fields->setEditText(phone);
+            dialog->findChild<QPlainTextEdit *>(QStringLiteral("1011"))->setPlainText(content);
+            prompt->answers.enqueue(answer);
+            dialog->OnOK();
+            return dialog->result();
+        });
+        designer->CommandAction(ID_CONTROL_PROPERTIES)->trigger();
+        prompt->dialogs.clear();
+        prompt->answers.clear();
+        QVERIFY(ruleDialog);
+        QCOMPARE(prompt->texts(), boxes);
+        CADORecordset rules(&frame->DataGateway().DataService().Connection());
+        QVERIFY(rules.OpenQuery(QStringLiteral("select PhoneField,Content from Msg where CtrlName='Grid0'")));
+        QStringList found;
+        for (; !rules.IsEOF(); rules.MoveNext())
+            found << rules.GetFieldTextAt(0, 0, 0) + u'|' + rules.GetFieldTextAt(1, 0, 0);
+        QVERIFY(frame->DataGateway().DataService().Connection().Execute(QStringLiteral("delete from Msg")));
+        QCOMPARE(found, stored.isEmpty() ? QStringList() : QStringList{stored});
+        QCOMPARE(offered, QStringList({QStringLiteral("姓名"), QStringLiteral("电话"), QStringLiteral("电话2")}));
+    }
+
     void cleanupTestCase()
     {
+        if (designer)
+            designer->close();
         if (frame)
             frame->close();
     }

@@ -23,7 +23,7 @@
 #include "shell/CSplitterTabWnd.h"
 #include "foundation/MessageType.h"
 #include "foundation/Session.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
@@ -202,6 +202,20 @@ std::unique_ptr<CDlgFile1> missingParameterWindow()
     return root;
 }
 
+// "按编号查": a grid whose statement names the window's edit, its 参数来源 left at 参数窗口 with no
+// parameter window chosen, and a button that refreshes it.
+std::unique_ptr<CDlgFile1> codeLookupWindow()
+{
+    auto root = design::Window(QStringLiteral("按编号查"), 700, 300);
+    root->Children.push_back(edit(QStringLiteral("Edit0"), 10, 10));
+    root->Children.push_back(
+        button(QStringLiteral("Find"), QStringLiteral("查找"), 220, 10, command("Grid0", MT_REFRESH)));
+    root->Children.push_back(grid(QStringLiteral("Grid0"), QRect(10, 44, 680, 200),
+                                  QStringLiteral("select * from codes where CODE = ?Edit0"),
+                                  QStringLiteral("codes"), QStringLiteral("CODE;DAY")));
+    return root;
+}
+
 template <typename T>
 T *control(PanelEngine &panel, const QString &name)
 {
@@ -285,6 +299,7 @@ class TestGridRoad : public QObject {
     void addAndDelete(CGridCtrl *grid, PanelEngine &panel);
     void masterAndDetails();
     void detailWithoutItsParameter();
+    void parameterFromTheWindow();
     bool inPopup(int node, const std::function<bool(PanelEngine &)> &steps);
 
 private slots:
@@ -362,6 +377,9 @@ private slots:
         detailWithoutItsParameter();
         if (QTest::currentTestFailed())
             return;
+        parameterFromTheWindow();
+        if (QTest::currentTestFailed())
+            return;
         masterAndDetails();
     }
 };
@@ -373,9 +391,7 @@ void TestGridRoad::createDatabase(const QString &engine, QString *connection)
         *connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
         return;
     }
-    const QString server = DbTestEngine::serverConnectionString();
-    if (server.isEmpty())
-        QSKIP("the PostgreSQL fixture is not running");
+    POSTGRES_SERVER_OR_END(server);
     pgDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_road"));
     QVERIFY(CreateSqlServerDatabase(pgDatabase, server));
     *connection = DbTestEngine::withCatalog(server, pgDatabase);
@@ -416,11 +432,13 @@ void TestGridRoad::seed(const QString &connection)
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,2,'编辑',3,1)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(4,1,'订单',2,1)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(5,1,'缺参订单',2,1)"),
+        QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(6,1,'按编号查',2,1)"),
     };
     const QString seeded = clientroad::SeedDatabase(connection, {
         .statements = statements,
-        .granted = {1, 2, 4, 5},
-        .designs = {{2, peopleWindow()}, {3, editWindow()}, {4, ordersWindow()}, {5, missingParameterWindow()}},
+        .granted = {1, 2, 4, 5, 6},
+        .designs = {{2, peopleWindow()}, {3, editWindow()}, {4, ordersWindow()}, {5, missingParameterWindow()},
+                    {6, codeLookupWindow()}},
     });
     QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
 }
@@ -620,6 +638,35 @@ void TestGridRoad::detailWithoutItsParameter()
     const QString warning = QStringLiteral("SQL语句参数不全,退出访问!");
     QCOMPARE(afterClicks, QStringList{warning});
     QCOMPARE(afterNextPage, (QStringList{warning, warning}));
+}
+
+// "?Edit0" in the grid's statement with no parameter window chosen takes the window's edit: the
+// window opens with its grid (no other window opens), and a code typed and "查找" show its row.
+void TestGridRoad::parameterFromTheWindow()
+{
+    prompt->boxes.clear();
+    QStringList otherWindows, found;
+    bool emptyFirst = false;
+    QVERIFY(inPopup(6, [&](PanelEngine &panel) {
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            otherWindows << QString::fromLatin1(dialog->metaObject()->className());
+            return int(QDialog::Rejected);
+        });
+        CGridCtrl *codes = control<CGridCtrl>(panel, QStringLiteral("Grid0"));
+        if (!codes || !QTest::qWaitFor([&] { return codes->GetColumnCount() > 1 || !otherWindows.isEmpty(); }, 30000))
+            return false;
+        emptyFirst = codes->GetRowCount() == 1;
+        control<QLineEdit>(panel, QStringLiteral("Edit0"))->setText(QStringLiteral("C000007"));
+        press(panel, QStringLiteral("Find"));
+        QTest::qWaitFor([&] { return codes->GetRowCount() == 2; }, 30000);
+        found = column(codes, QStringLiteral("TITLE"));
+        return true;
+    }));
+    prompt->dialogs.clear();
+    QCOMPARE(otherWindows, QStringList());
+    QVERIFY(emptyFirst);
+    QCOMPARE(found, QStringList{QStringLiteral("T055433")});
+    QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
 }
 
 // Opens the node's pop-up window from the menu and runs the steps on its panel while it is up;

@@ -153,12 +153,10 @@ private slots:
             QVERIFY(helpText(home.path()).contains(QStringLiteral("id=\"%1\"").arg(topic)));
     }
 
-    // The documentation's picture of the start page the program opens, shown by the program's
-    // own web view.
-    void startPagePicture()
+    // The start page the program opens loads in the program's own web view (the documentation's
+    // picture of it is taken here when pictures are asked for).
+    void startPageLoadsInTheProgramsView()
     {
-        if (clientroad::ScreenshotPath(QStringLiteral("help.png")).isEmpty())
-            QSKIP("no pictures asked for");
         QWidget holder;
         holder.resize(960, 720);
         std::unique_ptr<HostedPage> page = CreateWebEnginePage(&holder, HostedPageOptions{true, false, false});

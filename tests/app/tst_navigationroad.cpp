@@ -5,7 +5,10 @@
 #include "controls/COwnerButton.h"
 #include "controls/CStaticCh.h"
 #include "data/CADORecordset.h"
+#include "admin/CPowerManage.h"
+#include "controls/CTreeCtr.h"
 #include "navigation/CLumoView.h"
+#include "navigation/NavigatePanelStore.h"
 #include "navigation/CNavigateSet.h"
 #include "navigation/CTransFrm.h"
 #include "navigation/CTransView.h"
@@ -96,6 +99,15 @@ private slots:
                                               "values(17,0,'客户-档案',2,1)")));
             QVERIFY(clientroad::StoreDesign(db, 17, *design::Window(QStringLiteral("客户-档案"), 400, 300)));
             QVERIFY(clientroad::GrantAdministrators(db, 17));
+            // A window the menu opens as a tab, whose grid's query fails.
+            QVERIFY(db.Execute(QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) "
+                                              "values(18,0,'出错的表格',2,0)")));
+            auto failing = design::Window(QStringLiteral("出错的表格"), 400, 300);
+            auto grid = design::Grid(QStringLiteral("Grid1"));
+            grid->Str2 = QStringLiteral("select * from NoSuchTable");
+            failing->Children.push_back(std::move(grid));
+            QVERIFY(clientroad::StoreDesign(db, 18, *failing));
+            QVERIFY(clientroad::GrantAdministrators(db, 18));
             // The administrators' department shows the panel designed below.
             QVERIFY(db.Execute(QStringLiteral("update UserOption set NavigateName='仓库面板' where GroupLevel='00'")));
         }
@@ -287,6 +299,142 @@ private slots:
         pressToolbarButton(CMainFrame::ID_VIEW_SWITCH);
         QCOMPARE(view->CurrentPage, 2);
         QCOMPARE(view->PanelItems.size(), 3);
+    }
+
+    // A panel holding nothing but one text, designed and saved, given to the department in
+    // 权限管理: after the next login 视图转换 shows the text (a new text lies on page 0 and the panel
+    // was saved before any page was chosen).
+    void panelOfOneTextShowsIt()
+    {
+        QPointer<CTransFrm> designer;
+        prompt->boxes.clear();
+        prompt->dialogs.enqueue([&](QObject *object) {
+            if (auto *list = qobject_cast<CNavigateSet *>(object))
+                designer = list->OnAdd();
+            return 0;
+        });
+        pressToolbarButton(CMainFrame::ID_PANEL_DESIGN);
+        QVERIFY(designer);
+        QVERIFY(designer->TriggerCommand(CTransView::ID_TEXT_TOOL));
+        clickCanvas(designer->View(), QPoint(60, 40));
+        designer->View()->Items.first()->resize(160, 30);
+        queueOk(*prompt, [](QObject *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("1010"))->setText(QStringLiteral("文字面板"));
+        });
+        designer->TriggerCommand(CTransView::ID_SAVE);
+        QCOMPARE(prompt->texts(), QStringList({"保存成功!"}));
+        designer->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!designer, 30000);
+
+        // 权限管理: the administrators' department shows it.
+        QString failure = QStringLiteral("the rights manager did not open");
+        prompt->dialogs.enqueue([&](QObject *object) {
+            auto *manager = qobject_cast<CPowerManage *>(object);
+            if (!manager)
+                return 0;
+            const auto found = manager->GroupTree()->findItems(QStringLiteral("管理员部门"),
+                                                               Qt::MatchExactly | Qt::MatchRecursive);
+            if (found.isEmpty())
+                return failure = QStringLiteral("no 管理员部门"), 0;
+            manager->GroupTree()->setCurrentItem(found.first());
+            auto *panels = manager->findChild<QComboBox *>(QStringLiteral("1002"));
+            const int index = panels->findText(QStringLiteral("文字面板"));
+            if (index < 0)
+                return failure = QStringLiteral("文字面板 not offered"), 0;
+            failure.clear();
+            panels->setCurrentIndex(index);
+            emit panels->activated(index);
+            prompt->answers.enqueue(platform::IDYES);
+            manager->findChild<QPushButton *>(QStringLiteral("2"))->click();
+            return manager->result();
+        });
+        pressToolbarButton(CMainFrame::ID_USER_RIGHTS);
+        prompt->answers.clear();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(clientroad::LogIn(frame, QStringLiteral("管理员"), QStringLiteral("619")));
+        QCOMPARE(frame->NavigateName(), QStringLiteral("文字面板"));
+
+        CLumoView *view = navigation();
+        QCOMPARE(view->ViewMode, 0);
+        pressToolbarButton(CMainFrame::ID_VIEW_SWITCH);
+        QCOMPARE(view->ViewMode, 1);
+        QCOMPARE(view->PanelItems.size(), 1);
+        auto *text = qobject_cast<CStaticCh *>(view->PanelItems.first());
+        QVERIFY(text && text->isVisible());
+        QCOMPARE(text->text(), QStringLiteral("静态框"));
+        QCOMPARE(view->HintText(), QString());
+        clientroad::SaveScreenshot(frame, QStringLiteral("navigation-panel-text.png"), 50);
+        pressToolbarButton(CMainFrame::ID_VIEW_SWITCH);
+        QCOMPARE(view->ViewMode, 0);
+    }
+
+    // A step the administrator has not taken: the view says which, in place of the panel, and the
+    // tree comes back on the next 视图转换.
+    void viewSaysWhatIsMissing_data()
+    {
+        QTest::addColumn<QString>("panel"); // the department's panel
+        QTest::addColumn<QString>("said");
+        QTest::newRow("panel given to the department is gone")
+            << QStringLiteral("旧面板") << QStringLiteral("本部门的导航面板“旧面板”不存在");
+        QTest::newRow("panel without items") << QStringLiteral("空面板")
+                                             << QStringLiteral("导航面板“空面板”中没有可显示的内容");
+        QTest::newRow("no panel at all") << QString() << QStringLiteral("还没有导航面板");
+    }
+    void viewSaysWhatIsMissing()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, said);
+        if (panel == QStringLiteral("空面板")) {
+            CDlgFile1 root;
+            root.Width = 300;
+            root.Height = 200;
+            int autoId = -1;
+            QVERIFY(SavePanel(root, panel, &autoId));
+        }
+        {
+            const ConnectionUse use = frame->DataGateway().UseConnection();
+            if (panel.isEmpty())
+                QVERIFY(use->Execute(QStringLiteral("delete from Navigate")));
+            QVERIFY(use->Execute(QStringLiteral("update UserOption set NavigateName=%1 where GroupLevel='00'")
+                                     .arg(SqlStringLiteral(panel))));
+        }
+        QVERIFY(clientroad::LogIn(frame, QStringLiteral("管理员"), QStringLiteral("619")));
+        CLumoView *view = navigation();
+        pressToolbarButton(CMainFrame::ID_VIEW_SWITCH);
+        QCOMPARE(view->ViewMode, 1);
+        QVERIFY2(view->HintText().startsWith(said), qPrintable(view->HintText()));
+        QVERIFY(view->findChild<QLabel *>(QStringLiteral("NavigateHint"))->isVisible());
+        if (panel.isEmpty())
+            clientroad::SaveScreenshot(frame, QStringLiteral("navigation-panel-missing.png"), 50);
+        pressToolbarButton(CMainFrame::ID_VIEW_SWITCH);
+        QCOMPARE(view->ViewMode, 0);
+        QCOMPARE(view->HintText(), QString());
+    }
+
+    // With a module's tab open (its grid's query failed), each 视图转换 brings the navigation view
+    // forward and switches it: the module tree always comes back.
+    void switchFromATabShowsTheView()
+    {
+        CLumoView *view = navigation();
+        CSplitterTabWnd *tabs = frame->TabbedClient();
+        prompt->boxes.clear();
+        frame->OnCommand(18);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs->TabCount(), 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!prompt->boxes.isEmpty(), 30000); // the failed query's box
+        QCOMPARE(tabs->CurrentTab(), 1);
+        QVERIFY(!view->isVisible());
+        QList<int> modes;
+        for (int press = 0; press < 4; ++press) {
+            pressToolbarButton(CMainFrame::ID_VIEW_SWITCH);
+            QCOMPARE(tabs->CurrentTab(), 0);
+            QVERIFY(view->isVisible());
+            modes << view->ViewMode;
+            if (view->ViewMode == 0)
+                QVERIFY(!view->NodeButtons.isEmpty() && view->NodeButtons.first()->isVisible());
+            if (press == 1)
+                tabs->ActivateTabFromStrip(1);
+        }
+        QCOMPARE(modes, QList<int>({1, 0, 1, 0}));
     }
 
     // 视图背景设置 shows the chosen picture in the navigation view at once.

@@ -20,7 +20,7 @@
 #include "foundation/Session.h"
 #include "foundation/WindowMessages.h"
 #include "platform/Messages.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
@@ -152,9 +152,7 @@ private slots:
             QVERIFY(clientroad::PrepareProgramFolder(*home, kDatabaseFile, database));
             database = clientroad::JetConnection(home->file(kDatabaseFile));
         } else if (postgres) {
-            const QString cluster = DbTestEngine::serverConnectionString();
-            if (cluster.isEmpty())
-                QSKIP("the PostgreSQL fixture is not running");
+            POSTGRES_SERVER_OR_END(cluster);
             QVERIFY(clientroad::PrepareProgramFolder(*home, kDatabaseFile, kJet));
             pgDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_numbers"));
             QVERIFY(CreateSqlServerDatabase(pgDatabase, cluster));

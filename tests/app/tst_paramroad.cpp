@@ -56,6 +56,14 @@ private slots:
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
     }
 
+    // A button's statement names the grid and its columns in any case: each click stores the
+    // focus row's values. A column the grid does not have stores nothing and is said.
+    void buttonNamesGridColumnsInAnyCase()
+    {
+        const QString failure = road->GridColumnsInAnyCase();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
     // The design saved meanwhile (as the window designer saves it) shows when the tab is
     // opened again.
     void reopenedTabShowsTheSavedDesign()

@@ -9,7 +9,7 @@
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "tests/app/ParamRoad.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/ParamValueCases.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
@@ -32,9 +32,7 @@ class TestParamRoadNetwork : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString cluster = DbTestEngine::serverConnectionString();
-        if (cluster.isEmpty())
-            QSKIP("the PostgreSQL fixture is not running");
+        POSTGRES_SERVER_OR_END(cluster);
         database = DbTestEngine::uniqueName(QStringLiteral("lumo_params"));
         connection = DbTestEngine::withCatalog(cluster, database);
         QString output;
@@ -65,6 +63,14 @@ private slots:
     {
         QCOMPARE(road->OpenDetail(QStringLiteral("x;y=1")), QStringLiteral("A-004|x;y=1"));
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
+    // A button's statement names the grid and its columns in any case: each click stores the
+    // focus row's values. A column the grid does not have stores nothing and is said.
+    void buttonNamesGridColumnsInAnyCase()
+    {
+        const QString failure = road->GridColumnsInAnyCase();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     void reopenedTabShowsTheSavedDesign()

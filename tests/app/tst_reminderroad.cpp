@@ -17,6 +17,7 @@
 #include "reminders/core/ParameterDocument.h"
 #include "reminders/core/ReminderClock.h"
 #include "reminders/core/ReminderEngine.h"
+#include "shell/CSplitterTabWnd.h"
 #include "shell/CStatusbarAnimate.h"
 #include "shell/FrameParts.h"
 #include "shell/SoundPlayer.h"
@@ -76,6 +77,13 @@ private slots:
                                               "values(12,0,'库存预警',2,1)")));
             QVERIFY(clientroad::StoreDesign(db, 12, *design::Window(QStringLiteral("库存预警"), 300, 200)));
             QVERIFY(clientroad::GrantAdministrators(db, 12));
+            // Modules of notices: one that the menu opens as a tab, one the department was not
+            // granted.
+            QVERIFY(db.Execute(QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) "
+                                              "values(13,0,'库存明细',2,0),(14,0,'盘点记录',2,1)")));
+            QVERIFY(clientroad::StoreDesign(db, 13, *design::Window(QStringLiteral("库存明细"), 300, 200)));
+            QVERIFY(clientroad::StoreDesign(db, 14, *design::Window(QStringLiteral("盘点记录"), 300, 200)));
+            QVERIFY(clientroad::GrantAdministrators(db, 13));
         }
         setSoundPlayer(&sound);
         prompt = std::make_unique<ScriptedPrompt>();
@@ -124,20 +132,39 @@ private slots:
         QCOMPARE(sound.played.size(), 3);
     }
 
-    // One click on the reminder (press and release where the user's pointer is, delivered as the
-    // window system delivers them) opens its module, also when the balloon begins to slide down
-    // between the press and the release.
+    // One click on a reminder's row (press and release where the user's pointer is, delivered as
+    // the window system delivers them) opens its module once, as the module tree opens it: a
+    // pop-up, with the department's rights or, for the administrator, read-only where his
+    // department was not granted the module. Also when the balloon begins to slide down between
+    // the press and the release. The rows of 13 and 14 are notices.
     void singleClickOpensTheModule_data()
     {
         QTest::addColumn<int>("movedMs"); // clock time between press and release
-        QTest::newRow("balloon at rest") << 0;
-        QTest::newRow("balloon sliding down") << 100;
+        QTest::addColumn<QString>("row"); // the reminder's id
+        QTest::addColumn<int>("node");
+        QTest::addColumn<QString>("rights"); // "readOnly,noAdd,noDelete" of the opened window
+        QTest::newRow("balloon at rest") << 0 << QStringLiteral("1") << 12 << QStringLiteral("0,0,0");
+        QTest::newRow("balloon sliding down") << 100 << QStringLiteral("1") << 12 << QStringLiteral("0,0,0");
+        QTest::newRow("a module the menu opens as a tab") << 0 << QStringLiteral("13") << 13
+                                                          << QStringLiteral("0,0,0");
+        QTest::newRow("a module not granted") << 100 << QStringLiteral("14") << 14 << QStringLiteral("1,1,1");
     }
     void singleClickOpensTheModule()
     {
         QFETCH(int, movedMs);
+        QFETCH(QString, row);
+        QFETCH(int, node);
+        QFETCH(QString, rights);
         CBallonWnd *shown = balloon();
         QVERIFY(shown && shown->List()->topLevelItemCount() > 0);
+        QTreeWidget *list = shown->List();
+        if (list->findItems(row, Qt::MatchExactly, 0).isEmpty()) {
+            const QString notices = QStringLiteral("<Contents><ITEM ID=\"1\">有7条到期</ITEM>"
+                                                   "<ITEM ID=\"13\">明细</ITEM><ITEM ID=\"14\">盘点</ITEM></Contents>");
+            SendMessage(frame, WM_TRANSACTIONTIP, 0, LPARAM(&notices));
+        }
+        QTreeWidgetItem *item = list->findItems(row, Qt::MatchExactly, 0).value(0);
+        QVERIFY(item);
         QTest::mouseDClick(shown->Caption(), Qt::LeftButton);
         clock.Advance(20LL * (shown->height() / CBallonWnd::kStep + 1));
         QVERIFY(shown->IsTimerRunning(2));
@@ -145,19 +172,24 @@ private slots:
             clock.Advance(CBallonWnd::kHoldMs);
             QVERIFY(shown->IsTimerRunning(0));
         }
-        QList<int> opened;
+        QStringList opened;
         prompt->dialogs.enqueue([&opened](QObject *dialog) {
-            if (auto *window = qobject_cast<CMyLog *>(dialog))
-                opened << window->Panel().ModelId;
+            if (auto *window = qobject_cast<CMyLog *>(dialog)) {
+                const PanelEngine &panel = window->Panel();
+                opened << QStringLiteral("%1:%2,%3,%4").arg(panel.ModelId).arg(panel.OpenReadOnly)
+                              .arg(panel.OpenNoAdd).arg(panel.OpenNoDelete);
+            }
             return int(QDialog::Rejected);
         });
-        QTreeWidget *list = shown->List();
-        const QPoint at = list->viewport()->mapTo(frame, list->visualItemRect(list->topLevelItem(0)).center());
+        const int tabs = frame->TabbedClient()->TabCount();
+        const QPoint at = list->viewport()->mapTo(frame, list->visualItemRect(item).center());
         QTest::mousePress(frame->windowHandle(), Qt::LeftButton, {}, at);
         clock.Advance(movedMs);
         QTest::mouseRelease(frame->windowHandle(), Qt::LeftButton, {}, at);
-        QTRY_COMPARE_WITH_TIMEOUT(opened, QList<int>{12}, 30000);
+        const QString expected = QStringLiteral("%1:%2").arg(node).arg(rights);
+        QTRY_COMPARE_WITH_TIMEOUT(opened, QStringList{expected}, 30000);
         prompt->dialogs.clear();
+        QCOMPARE(frame->TabbedClient()->TabCount(), tabs);
     }
 
     // 程序调试's 系统监测 asks about a broken stored statement, and the reminder falls due while

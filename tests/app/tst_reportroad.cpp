@@ -23,6 +23,7 @@
 #include "tests/report/print/PrintToPdf.h"
 
 #include <QAction>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -95,6 +96,9 @@ std::unique_ptr<CDlgFile1> orderReport()
     CReportBand &detail = add(BAND_DETAIL, kLines);
     detail.Cells.push_back(cell(CELL_FIELD, QStringLiteral("Item"), kLines, 0));
     detail.Cells.push_back(cell(CELL_FIELD, QStringLiteral("Qty"), kLines, 3000));
+    auto price = cell(CELL_FIELD, QStringLiteral("Price"), kLines, 6000);
+    price->Precision = 2;
+    detail.Cells.push_back(std::move(price));
     CReportBand &footer = add(BAND_DETAIL_FOOTER, kLines);
     auto total = cell(CELL_TOTAL_SUM, QStringLiteral("Qty"), kLines, 3000);
     total->Precision = 0;
@@ -127,8 +131,9 @@ private slots:
             .statements = {
                 "create table SaleOrder(No varchar(20) primary key, Customer varchar(50))",
                 "insert into SaleOrder values('A1','甲'),('O''Brien','乙')",
-                "create table SaleLine(ID int primary key, OrderNo varchar(20), Item varchar(50), Qty int)",
-                "insert into SaleLine values(1,'O''Brien','螺丝',3),(2,'A1','螺母',4),(3,'O''Brien','垫片',5)",
+                "create table SaleLine(ID int primary key, OrderNo varchar(20), Item varchar(50), Qty int, Price float)",
+                "insert into SaleLine values(1,'O''Brien','螺丝',3,1.5),(2,'A1','螺母',4,2),(3,'O''Brien','垫片',5,null),"
+                "(4,'O''Brien','垫圈',null,2)",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'销售单',2,1)",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,2,'销售单打印',4,0)",
@@ -143,7 +148,8 @@ private slots:
     }
 
     // Preview and print of the window's report: the menu lists it, the pages hold the order from
-    // the window's record (a key with a quote) and the lines of its grid.
+    // the window's record (a key with a quote) and the lines of its grid, an empty quantity or
+    // price empty (the total skips it).
     void windowButtonsRunItsReport()
     {
         CLumoView *view = clientroad::OpenFolderNode(frame, 1, 2);
@@ -195,11 +201,15 @@ private slots:
         QCOMPARE(prompt->menus.first(), QStringList{QStringLiteral("销售单打印")});
         QCOMPARE(previewPages, 1);
         QCOMPARE(previewParent, QStringLiteral("CMyLog"));
-        QCOMPARE(firstPage, (QStringList{"第1页", "共1页", "O'Brien", "乙", "螺丝", "3", "垫片", "5", "8"}));
+        QCOMPARE(firstPage, (QStringList{"第1页", "共1页", "O'Brien", "乙", "螺丝", "3", "1.50", "垫片", "5", "",
+                                         "垫圈", "", "2.00", "8"}));
         QCOMPARE(printed.pages, QList<int>{1});
         const QString text = printtopdf::PdfText(pdf);
-        for (const char *expected : {"第1页", "共1页", "O'Brien", "螺丝", "垫片"})
+        for (const char *expected : {"第1页", "共1页", "O'Brien", "螺丝", "垫片", "垫圈", "1.50", "2.00"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        // No value the database does not hold.
+        const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        QVERIFY2(!words.contains(QStringLiteral("0")) && !words.contains(QStringLiteral("0.00")), qPrintable(text));
     }
 
     void exits()

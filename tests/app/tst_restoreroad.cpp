@@ -1,7 +1,10 @@
 // A restore from the backup dialog of the running client, and what follows it: the program
-// searches its connection again and goes on with the restored data, or, when no connection opens
-// any more, says why and ends instead of running on with a closed database.
+// searches its connection again and goes on with the restored data and its reminders, or, when
+// no connection opens any more, says why and ends instead of running on with a closed database.
+// A refused restore says why; a second backup of the day keeps the first; what unfinished
+// backups of programs that are gone left in BackUp goes at the start and at the next backup.
 #include "admin/CBackupDlg.h"
+#include "controls/CColorListCtrl.h"
 #include "data/CADORecordset.h"
 #include "data/CDataGateway.h"
 #include "data/ConnectUdl.h"
@@ -9,6 +12,10 @@
 #include "shell/CMainFrame.h"
 #include "shell/CMainProgressStatus.h"
 #include "shell/DatabaseBackup.h"
+#include "reminders/CTransactionTip.h"
+#include "foundation/NumberText.h"
+#include "foundation/WindowMessages.h"
+#include "platform/Messages.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
@@ -21,6 +28,42 @@
 namespace {
 
 const QString kConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
+// What an unfinished backup leaves beside its target: the copy and its journal, named by the
+// process that wrote them (one that is gone: no process has so high a number).
+const QStringList kLeftByTheGone = {QStringLiteral("2020-1-1.dbf.2147483640-0badc0de.part"),
+                                    QStringLiteral("2020-1-1.dbf.2147483640-0badc0de.part-journal")};
+// The same of a backup still under way in another program (process 1 always runs).
+const QString kUnderWay = QStringLiteral("2020-1-2.dbf.1-0badc0de.part");
+
+// Keeps the status texts a window is sent while it lives, leaving them to the window.
+class StatusTexts : public QObject {
+public:
+    QStringList texts;
+    explicit StatusTexts(QObject *window) : m_window(window) { window->installEventFilter(this); }
+    ~StatusTexts() override { m_window->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (platform::WindowMessage *message = platform::asWindowMessage(event);
+            message && message->message() == WM_SETRANGE && message->wParam)
+            texts.append(FromMultiByte(reinterpret_cast<const char *>(message->wParam)));
+        return false;
+    }
+
+private:
+    QObject *m_window;
+};
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
 
 // Counts the quit messages posted to the application and keeps them from ending the test.
 class QuitWatch : public QObject {
@@ -46,6 +89,43 @@ class TestRestoreRoad : public QObject {
     CClientApp app;
     CMainFrame *frame = nullptr;
     std::unique_ptr<ScriptedPrompt> prompt;
+
+    QStringList backups() const
+    {
+        QStringList names = QDir(BackupFolder()).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
+    }
+
+    CTransactionTip *reminders() const { return frame->findChild<CTransactionTip *>(); }
+    int listedReminders() const { return reminders()->findChild<CColorListCtrl *>(QStringLiteral("1000"))->rowCount(); }
+
+    // Opens 备份恢复 and runs step with the dialog.
+    void inBackupDialog(const std::function<void(CBackupDlg *)> &step)
+    {
+        bool ran = false;
+        prompt->dialogs.enqueue([&](QObject *object) {
+            if (auto *dialog = qobject_cast<CBackupDlg *>(object)) {
+                step(dialog);
+                ran = true;
+            }
+            return 0;
+        });
+        QVERIFY(clientroad::PressToolbarButton(frame, CMainFrame::ID_BACKUP_RESTORE));
+        QVERIFY(ran);
+    }
+
+    // 从目录恢复备份 of the file, answering Yes to the question; the last box's text.
+    QString restoreFromFolder(const QString &file)
+    {
+        prompt->boxes.clear();
+        inBackupDialog([&](CBackupDlg *dialog) {
+            prompt->fileNames.enqueue(file);
+            prompt->answers.enqueue(platform::IDYES);
+            dialog->findChild<QPushButton *>(QStringLiteral("3"))->click();
+        });
+        return prompt->texts().value(prompt->texts().size() - 1);
+    }
 
     QString goodsName()
     {
@@ -88,8 +168,28 @@ private slots:
             QVERIFY(db.Execute(QStringLiteral("create table Goods(ID int primary key, Name varchar(50))")));
             QVERIFY(db.Execute(QStringLiteral("insert into Goods(ID,Name) values(1,'螺丝')")));
         }
+        // A copy from before the reminder existed; the reminder is due tomorrow.
+        QVERIFY(QFile::copy(home.file(QStringLiteral("sys.dvi")), home.file(QStringLiteral("before-reminder.dbf"))));
+        {
+            CDbConnection db;
+            QVERIFY(db.Open(kConnection));
+            QVERIFY(db.Execute(QStringLiteral("insert into Auto(AutoID,TransactionName,TransactionType,TransactionTip,"
+                                              "SQLText,RunCircle,StartTime) values(1,'库存不足',0,'有Count()条',"
+                                              "'select * from Goods',60,'%1')")
+                                   .arg(QDateTime::currentDateTime().addDays(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))));
+        }
+        for (const QString &name : kLeftByTheGone + QStringList{kUnderWay})
+            QVERIFY(writeFile(home.file(QStringLiteral("BackUp/") + name), "unfinished"));
         frame = clientroad::StartAsAdministrator(app, prompt);
         QVERIFY(frame);
+    }
+
+    // The start removed what backups of programs that are gone left; one under way stays.
+    void startRemovesUnfinishedBackups()
+    {
+        QCOMPARE(backups(), QStringList{kUnderWay});
+        QCOMPARE(listedReminders(), 1);
+        QCOMPARE(reminders()->Engine().RunningCount(), 1);
     }
 
     // The stored connection is tested again (its status text shows in the frame's status bar)
@@ -98,13 +198,101 @@ private slots:
     {
         QuitWatch quit;
         prompt->boxes.clear();
-        frame->ProgressStatus()->SetText(QString());
+        // The status texts the frame is sent (the reminders' reload queries after the search).
+        StatusTexts status(frame);
         backUpChangeAndRestore([] {});
         QCOMPARE(prompt->texts().last(), QStringLiteral("成功恢复数据库!"));
-        QCOMPARE(frame->ProgressStatus()->Text(), QStringLiteral("数据库测试连接成功"));
+        QVERIFY2(status.texts.contains(QStringLiteral("数据库测试连接成功")), qPrintable(status.texts.join(u'|')));
         QVERIFY(frame->DataGateway().UseConnection()->IsOpen());
         QCOMPARE(goodsName(), QStringLiteral("螺丝"));
         QCOMPARE(quit.posted, 0);
+    }
+
+    // A restore reloads the reminders with the data: the backup from before the reminder existed
+    // leaves none listed and none running.
+    void restoreReloadsTheReminders()
+    {
+        QCOMPARE(listedReminders(), 1);
+        QCOMPARE(restoreFromFolder(home.file(QStringLiteral("before-reminder.dbf"))), QStringLiteral("成功恢复数据库!"));
+        CADORecordset rs(&frame->DataGateway().DataService().Connection());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) from Auto")));
+        QCOMPARE(rs.GetFieldTextAt(0, 0, 0), QStringLiteral("0"));
+        QCOMPARE(listedReminders(), 0);
+        QCOMPARE(reminders()->Engine().RunningCount(), 0);
+        QCOMPARE(goodsName(), QStringLiteral("螺丝"));
+    }
+
+    // A refused restore says why, and the program goes on with its data.
+    void refusedRestoreSaysWhy_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // the day's backup cut to its first half, when empty
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cut off") << QByteArray() << QStringLiteral("已损坏或不完整(可能被截断)");
+        QTest::newRow("no database") << QByteArray("名单\n张三\n") << QStringLiteral("不是数据库文件");
+        QTest::newRow("another database") << QByteArray("other") << QStringLiteral("不是本系统的数据库备份");
+    }
+    void refusedRestoreSaysWhy()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        const QString file = home.file(QStringLiteral("refused.dbf"));
+        QFile::remove(file);
+        if (content.isEmpty()) {
+            QVERIFY(BackupAccessDatabase(kConnection, file));
+            const QByteArray whole = fileBytes(file);
+            QVERIFY(writeFile(file, whole.left(whole.size() / 2)));
+        } else if (content == "other") {
+            const QString other = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=refused.dbf");
+            adodb::AdoConnection::createDatabase(other, home.path());
+            CDbConnection foreign;
+            QVERIFY(foreign.Open(other));
+            QVERIFY(foreign.Execute(QStringLiteral("create table T(A int)")));
+        } else {
+            QVERIFY(writeFile(file, content));
+        }
+        const QString text = restoreFromFolder(file);
+        QVERIFY2(text.startsWith(QStringLiteral("恢复数据库失败!\n")) && text.contains(reason)
+                     && text.contains(QDir::toNativeSeparators(file)),
+                 qPrintable(text));
+        QCOMPARE(goodsName(), QStringLiteral("螺丝"));
+    }
+
+    // 备份当前数据 twice a day keeps both; an unfinished backup of a program that is gone goes
+    // at the next backup.
+    void secondBackupOfTheDayKeepsTheFirst()
+    {
+        const QString today = BackupFileName(QDate::currentDate(), QStringLiteral("dbf"));
+        const QString second = today.left(today.size() - 4) + QStringLiteral("(2).dbf");
+        for (const QString &name : kLeftByTheGone)
+            QVERIFY(writeFile(home.file(QStringLiteral("BackUp/") + name), "unfinished"));
+        QFile::remove(BackupFolder() + QLatin1Char('/') + today);
+        QStringList listed;
+        QByteArray first;
+        prompt->boxes.clear();
+        inBackupDialog([&](CBackupDlg *dialog) {
+            dialog->findChild<QPushButton *>(QStringLiteral("7"))->click();
+            first = fileBytes(BackupFolder() + QLatin1Char('/') + today);
+            frame->DataGateway().UseConnection()->Execute(QStringLiteral("delete from Goods"));
+            dialog->findChild<QPushButton *>(QStringLiteral("7"))->click();
+            auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("1000"));
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                listed << list->topLevelItem(i)->text(0);
+        });
+        QCOMPARE(prompt->texts(), (QStringList{QStringLiteral("备份成功完成!"), QStringLiteral("备份成功完成!")}));
+        QVERIFY(listed.contains(today) && listed.contains(second));
+        QCOMPARE(fileBytes(BackupFolder() + QLatin1Char('/') + today), first);
+        QStringList kept{today, second, kUnderWay};
+        kept.sort();
+        QCOMPARE(backups(), kept);
+        // The first backup still holds the row the second lacks.
+        {
+            CDbConnection copy;
+            QVERIFY(copy.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=BackUp/") + today));
+            CADORecordset rs(&copy);
+            QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) from Goods")));
+            QCOMPARE(rs.GetFieldTextAt(0, 0, 0), QStringLiteral("1"));
+        }
+        QVERIFY(frame->DataGateway().UseConnection()->Execute(QStringLiteral("insert into Goods(ID,Name) values(1,'螺丝')")));
     }
 
     // connect.udl no longer opens, the program folder holds no database to attach and the

@@ -21,12 +21,13 @@
 #include "panel/CMyLog.h"
 #include "panel/CSheetFormView.h"
 #include "platform/Messages.h"
+#include "reminders/CBallonWnd.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/app/EntryRoad.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
@@ -35,6 +36,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -43,25 +45,36 @@ const QString kJet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Sourc
 constexpr int kOrders = 2;
 constexpr int kEditWindow = 3;
 constexpr int kCard = 4;
+constexpr int kGoods = 5;
+constexpr int kGoodsEntry = 6;
 constexpr int kRounds = 8;
-constexpr int kFlags = 5;
-constexpr int kFlagEdit = 6;
-constexpr int kFlagCard = 7;
+constexpr int kFlags = 7;
+constexpr int kFlagEdit = 8;
+constexpr int kFlagCard = 9;
+
+// A window of one grid Grid0 over the table by its key ID, whose add and edit window is the
+// entry window.
+std::unique_ptr<CDlgFile1> gridWindow(const QString &caption, const QString &table, const QString &entry,
+                                      int entryNode)
+{
+    auto root = design::Window(caption, 760, 420);
+    auto grid = design::Grid(QStringLiteral("Grid0"), 0, QRect(10, 44, 740, 320));
+    grid->Str2 = QStringLiteral("select * from %1 order by ID").arg(table);
+    grid->Str3 = table;
+    grid->Str4 = QStringLiteral("ID");
+    grid->Str10 = QStringLiteral("%1-%2").arg(entry).arg(entryNode);
+    grid->Str28 = grid->Str10;
+    grid->Str24 = QStringLiteral("新增失败");
+    grid->Int5 = 100;
+    root->Children.push_back(std::move(grid));
+    return root;
+}
 
 // "订单": the grid over the orders with its record count, and 新增, 修改, 删除.
 std::unique_ptr<CDlgFile1> ordersWindow()
 {
-    auto root = design::Window(QStringLiteral("订单"), 760, 420);
-    auto grid = design::Grid(QStringLiteral("Grid0"), 0, QRect(10, 44, 740, 320));
-    grid->Str2 = QStringLiteral("select * from Orders order by ID");
-    grid->Str3 = QStringLiteral("Orders");
-    grid->Str4 = QStringLiteral("ID");
-    grid->Str10 = QStringLiteral("订单编辑-%1").arg(kEditWindow);
-    grid->Str28 = grid->Str10;
-    grid->Str12 = QStringLiteral("Count");
-    grid->Str24 = QStringLiteral("新增失败");
-    grid->Int5 = 100;
-    root->Children.push_back(std::move(grid));
+    auto root = gridWindow(QStringLiteral("订单"), QStringLiteral("Orders"), QStringLiteral("订单编辑"), kEditWindow);
+    root->Children.back()->Str12 = QStringLiteral("Count");
     root->Children.push_back(design::Label(QStringLiteral("Count"), QRect(10, 380, 80, 20)));
     root->Children.push_back(entryroad::CommandButton(QStringLiteral("Add"), QStringLiteral("新增"), 10,
                                                       QStringLiteral("Grid0"), MT_ADD));
@@ -105,6 +118,19 @@ std::unique_ptr<CDlgFile1> saveButton(const QString &window)
                                          QString()}});
     save->Int8 = -1;
     return save;
+}
+
+// "货品录入": edits named like the goods' columns, a date picker and a check box.
+std::unique_ptr<CDlgFile1> goodsEntryWindow()
+{
+    auto root = design::Window(QStringLiteral("货品录入"), 320, 220, 3);
+    const QStringList names = {"ID", "Name", "ST", "Qty"};
+    for (int i = 0; i < names.size(); ++i)
+        root->Children.push_back(edit(names.at(i), 10 + 30 * i, names.at(i) == QLatin1String("ID")
+                                                                     || names.at(i) == QLatin1String("Qty")));
+    root->Children.push_back(design::DateTime(QStringLiteral("Made"), 1, 0, QRect(80, 130, 160, 22)));
+    root->Children.push_back(design::CheckBox(QStringLiteral("Active"), "1", "0", QRect(80, 160, 80, 20)));
+    return root;
 }
 
 // "订单卡片": a data tab on the first order, saved by its button.
@@ -242,9 +268,7 @@ class TestSaveRoad : public QObject {
         home = std::make_unique<TempHome>();
         QString serverConnection;
         if (postgres) {
-            const QString cluster = DbTestEngine::serverConnectionString();
-            if (cluster.isEmpty())
-                QSKIP("the PostgreSQL fixture is not running");
+            POSTGRES_SERVER_OR_END(cluster);
             pgDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_save"));
             database = DbTestEngine::withCatalog(cluster, pgDatabase);
         }
@@ -280,14 +304,23 @@ class TestSaveRoad : public QObject {
                 QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'订单',2,0)"),
                 QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,2,'订单编辑',3,1)"),
                 QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(4,1,'订单卡片',2,0)"),
+                QStringLiteral("create table Goods (ID integer primary key, Name varchar(40), ST text default 'NEW', "
+                               "Qty int default 3, Made %1, Active int default 1)")
+                    .arg(postgres ? QStringLiteral("timestamp") : QStringLiteral("datetime")),
+                QStringLiteral("insert into Goods (ID, Name) values (1, '螺丝')"),
+                QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(5,1,'货品',2,0)"),
+                QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(6,5,'货品录入',3,1)"),
                 QStringLiteral("create table Flags (%1, Name varchar(20), Paid boolean)").arg(flagKey),
                 QStringLiteral("insert into Flags (Name, Paid) values ('a', true), ('b', NULL), ('c', false)"),
-                QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(5,1,'标记',2,0)"),
-                QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(6,5,'标记编辑',3,1)"),
-                QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(7,1,'标记卡片',2,0)"),
+                QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(7,1,'标记',2,0)"),
+                QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(8,7,'标记编辑',3,1)"),
+                QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(9,1,'标记卡片',2,0)"),
             },
-            .granted = {1, kOrders, kEditWindow, kCard, kFlags, kFlagEdit, kFlagCard},
+            .granted = {1, kOrders, kEditWindow, kCard, kGoods, kGoodsEntry, kFlags, kFlagEdit, kFlagCard},
             .designs = {{kOrders, ordersWindow()}, {kEditWindow, editWindow()}, {kCard, cardWindow()},
+                        {kGoods, gridWindow(QStringLiteral("货品"), QStringLiteral("Goods"), QStringLiteral("货品录入"),
+                                            kGoodsEntry)},
+                        {kGoodsEntry, goodsEntryWindow()},
                         {kFlags, flagsWindow()}, {kFlagEdit, flagEditWindow()}, {kFlagCard, flagCardWindow()}},
         });
         QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
@@ -418,6 +451,41 @@ private slots:
                 ++lost;
         }
         QCOMPARE(lost, 0);
+    }
+
+    // Text-message rules of the data tab after it saves only the memo: a rule that names fields
+    // the save did not send, with Chinese text right after the names, is filled from the record
+    // as saved; a rule that names nothing of the record is not sent, and the saving user is told
+    // so once, in the balloon, while the save itself stands.
+    void messageRulesUseTheWholeRecord_data() { settings(); }
+    void messageRulesUseTheWholeRecord()
+    {
+        QFETCH(QString, setting);
+        start(setting);
+        if (QTest::currentTestFailed() || !frame)
+            return;
+        const QString rule = QStringLiteral("insert into Msg(ID,CtrlName,STime,PhoneField,Content) "
+                                            "values(%1,'订单卡片',6,'OrderNo','%2')");
+        QVERIFY(otherSession(rule.arg(kCard).arg(QStringLiteral("订单?OrderNo备注改为?MEMO,数量?Qty。"))));
+        QVERIFY(otherSession(rule.arg(kCard).arg(QStringLiteral("订单?NOSUCH已登记"))));
+        CSheetFormView *card = openTab(kCard);
+        QVERIFY(card);
+        CEditCh *memoEdit = clientroad::PanelControl<CEditCh>(card->Panel(), QStringLiteral("MEMO"));
+        QVERIFY(memoEdit);
+        QTRY_COMPARE_WITH_TIMEOUT(memoEdit->text(), QStringLiteral("m"), 30000);
+        prompt->boxes.clear();
+        retype(memoEdit, QStringLiteral("m2"));
+        tell(card, MT_SAVE);
+        QTRY_COMPARE_WITH_TIMEOUT(prompt->texts(), QStringList{QStringLiteral("保存成功")}, 30000);
+        QCOMPARE(value(QStringLiteral("select Memo from Orders where ID = 1")), QStringLiteral("m2"));
+
+        auto *balloon = frame->findChild<CBallonWnd *>();
+        QVERIFY(balloon);
+        QTRY_COMPARE_WITH_TIMEOUT(balloon->List()->topLevelItemCount(), 1, 30000);
+        const QString told = balloon->List()->topLevelItem(0)->text(1);
+        QVERIFY2(told.startsWith(QStringLiteral("短信规则参数替换不全,短信未发送:订单?NOSUCH已登记")), qPrintable(told));
+        QVERIFY(balloon->isVisible());
+        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("保存成功")});
     }
 
     // The add window: a value only in a control no column takes, or no value at all, is refused
@@ -570,6 +638,86 @@ private slots:
                 QCOMPARE(paid(holds), QStringLiteral("1"));
                 held = holds;
             }
+        }
+    }
+
+    // The add window stores what the user typed and nothing else: nothing typed (a date picker
+    // and a check box left as the window showed them) is refused as nothing; a typed key is
+    // stored as typed (a taken one refused with the database's reason, the window still open); a
+    // box left empty or untouched leaves its column to the column's default. Without a key, a
+    // key the database does not number is named as missing.
+    void addWindowStoresWhatWasTyped_data() { settings(); }
+    void addWindowStoresWhatWasTyped()
+    {
+        QFETCH(QString, setting);
+        start(setting);
+        if (QTest::currentTestFailed() || !frame)
+            return;
+        const bool postgres = setting.endsWith(QLatin1String("postgres"));
+        CSheetFormView *sheet = openTab(kGoods);
+        QVERIFY(sheet);
+        auto *grid = clientroad::PanelControl<CGridCtrl>(sheet->Panel(), QStringLiteral("Grid0"));
+        QVERIFY(grid);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 2, 30000);
+        prompt->boxes.clear();
+
+        QStringList steps;
+        // Each OK, with what the window then answered and the last box.
+        const auto confirm = [&](CMyLog *window) {
+            const qsizetype boxes = prompt->boxes.size();
+            tell(window, MT_OK);
+            steps << QStringLiteral("%1:%2").arg(window->result()).arg(
+                prompt->boxes.size() > boxes ? prompt->texts().last() : QString());
+        };
+        const auto field = [](CMyLog *window, const char *name) {
+            return clientroad::PanelControl<CEditCh>(window->Panel(), QString::fromLatin1(name));
+        };
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return 0;
+            confirm(window);
+            retype(field(window, "ID"), QStringLiteral("1"));
+            retype(field(window, "Name"), QStringLiteral("垫圈"));
+            confirm(window);
+            retype(field(window, "ID"), QStringLiteral("555"));
+            confirm(window);
+            return window->result();
+        });
+        tell(grid, MT_ADD);
+        QCOMPARE(steps.size(), 3);
+        QCOMPARE(steps.at(0), QStringLiteral("0:没有填写任何字段的值,没有增加记录"));
+        QVERIFY2(steps.at(1).startsWith(QStringLiteral("0:数据保存失败:\r\n")), qPrintable(steps.at(1)));
+        QCOMPARE(steps.at(2), QStringLiteral("%1:").arg(int(platform::IDOK)));
+        QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 3, 30000);
+        QCOMPARE(value(QStringLiteral("select count(*) from Goods where ID = 555 and Name = '垫圈' and ST = 'NEW' "
+                                      "and Qty = 3 and Made is null and Active = 1")),
+                 QStringLiteral("1"));
+        QCOMPARE(value(QStringLiteral("select count(*) from Goods")), QStringLiteral("2"));
+
+        // Without a key: SQLite numbers its row-number key; PostgreSQL has no number for it.
+        steps.clear();
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return 0;
+            retype(field(window, "Name"), QStringLiteral("无号"));
+            confirm(window);
+            if (window->result() != platform::IDOK)
+                tell(window, MT_CANCEL);
+            return window->result();
+        });
+        tell(grid, MT_ADD);
+        QCOMPARE(steps.size(), 1);
+        if (postgres) {
+            QVERIFY2(steps.at(0).startsWith(QStringLiteral("0:数据保存失败:\r\n主键字段")), qPrintable(steps.at(0)));
+            QVERIFY2(steps.at(0).endsWith(QStringLiteral("没有值")), qPrintable(steps.at(0)));
+            QCOMPARE(value(QStringLiteral("select count(*) from Goods")), QStringLiteral("2"));
+        } else {
+            QCOMPARE(steps.at(0), QStringLiteral("%1:").arg(int(platform::IDOK)));
+            QCOMPARE(value(QStringLiteral("select count(*) from Goods where ID > 555 and Name = '无号' and ST = 'NEW' "
+                                          "and Active = 1")),
+                     QStringLiteral("1"));
         }
     }
 };

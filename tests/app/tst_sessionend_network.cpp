@@ -4,6 +4,7 @@
 // and the user sees its result; when no new login can be made, one box says why.
 #include "data/CADORecordset.h"
 #include "data/CDbConnection.h"
+#include "data/KeepAliveTimer.h"
 #include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
@@ -65,6 +66,19 @@ class TestSessionEndNetwork : public QObject {
         return int(server->log().count(QRegularExpression(QStringLiteral("code=%1 user=- status=2 ").arg(REQ_QUERY))));
     }
 
+    // The statuses of the queries the server has logged, in order ("-:2" a query refused for an
+    // ended session, "管理员:1" one the administrator's session ran).
+    QStringList queryStatuses()
+    {
+        static const QRegularExpression line(QStringLiteral("code=%1 user=(\\S+) status=(\\d+) ").arg(REQ_QUERY));
+        QStringList out;
+        for (auto it = line.globalMatch(server->log()); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            out << match.captured(1) + u':' + match.captured(2);
+        }
+        return out;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -86,10 +100,18 @@ private slots:
         QCOMPARE(g_nNetSign, 1);
     }
 
-    void init() { prompt->boxes.clear(); }
+    // The keep-alive would log in again on its own once the session ended, and the statement then
+    // go out in a live session: it is stopped, so that what follows is the statement's own road.
+    void init()
+    {
+        prompt->boxes.clear();
+        QTest::qWait(0); // the keep-alive's restart that the last request queued
+        KeepAliveTimer::Kill(frame);
+        QVERIFY(!KeepAliveTimer::IsActive(frame));
+    }
 
-    // The session's idle time runs out (the keep-alive comes only every 8 s); the insert typed in
-    // 高级查询 is refused, sent again in a new session, and done.
+    // The session's idle time runs out; the insert typed in 高级查询 is refused, sent again in a
+    // new session, and done.
     void insertAfterTheSessionTimedOut()
     {
         const int token = g_nSessionToken;
@@ -104,8 +126,11 @@ private slots:
         QTRY_COMPARE(refusedForSession(), refused + 1);
     }
 
+    // The restarted server knows no session: it refuses the insert's first sending, and the
+    // same statement reaches it once more in the new session.
     void insertAfterTheServerRestarted()
     {
+        const int token = g_nSessionToken;
         QVERIFY2(restartServer(), qPrintable(server->failure()));
         QTRY_COMPARE_WITH_TIMEOUT(g_nConnectionState.load(), int(CONN_OK), 30000);
         const QStringList shown = clientroad::RunInSqlWindow(
@@ -113,6 +138,8 @@ private slots:
         QCOMPARE(shown, QStringList{kSucceeded});
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
         QCOMPARE(goodsName(4), QStringLiteral("pear"));
+        QVERIFY(g_nSessionToken != token);
+        QTRY_COMPARE(queryStatuses(), QStringList({QStringLiteral("-:2"), GetStoredLogin().UserName + QStringLiteral(":1")}));
     }
 
     // The stored password no longer logs in (changed meanwhile): one failure box with the reason,

@@ -29,12 +29,11 @@ private slots:
         QTemporaryDir serverHome;
         const QString serverDb = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=srv.dvi");
         QString output;
-        if (ServerProcess::run({QStringLiteral("--init"), QStringLiteral("--connect"), serverDb,
-                                QStringLiteral("--home"), serverHome.path()}, &output) != 0)
-            QSKIP(qPrintable(QStringLiteral("lumo-server --init failed: ") + output));
+        QVERIFY2(ServerProcess::init(serverDb, serverHome.path(), &output),
+                 qPrintable(QStringLiteral("lumo-server --init failed: ") + output));
         ServerProcess server;
-        if (!server.start(serverDb, serverHome.path()))
-            QSKIP(qPrintable(QStringLiteral("lumo-server did not start: ") + server.failure()));
+        QVERIFY2(server.start(serverDb, serverHome.path()),
+                 qPrintable(QStringLiteral("lumo-server did not start: ") + server.failure()));
 
         TempHome home;
         g_process.ProgramDir = home.path();

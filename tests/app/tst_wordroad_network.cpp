@@ -94,6 +94,52 @@ bool writeTemplate(const QString &path)
                             "</w:body></w:document>"}});
 }
 
+// A template with a table: a heading row, then one row with a label cell and the bookmarks
+// 客户名称 and CITY in a cell each.
+bool writeTableTemplate(const QString &path)
+{
+    const QByteArray cell = "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr><w:p>";
+    return WriteZip(path, {{QStringLiteral("[Content_Types].xml"), "<Types/>"},
+                           {QStringLiteral("word/document.xml"),
+                            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+                            "<w:tbl><w:tr>" + cell + "<w:r><w:t>客户</w:t></w:r></w:p></w:tc></w:tr><w:tr>"
+                            + cell + "<w:r><w:t>名单</w:t></w:r></w:p></w:tc>"
+                            + cell + "<w:bookmarkStart w:id=\"0\" w:name=\"客户名称\"/><w:bookmarkEnd w:id=\"0\"/></w:p></w:tc>"
+                            + cell + "<w:bookmarkStart w:id=\"1\" w:name=\"CITY\"/><w:bookmarkEnd w:id=\"1\"/></w:p></w:tc>"
+                            "</w:tr></w:tbl><w:sectPr/></w:body></w:document>"}});
+}
+
+// The table rows of a written document as a reader sees them: the cells' texts joined by ",", a
+// cell continuing a merge from above as "^"; rows joined by "|".
+QString tableRows(const QString &path)
+{
+    office::ZipReader zip;
+    QByteArray xml;
+    if (!zip.open(path) || !zip.read(QStringLiteral("word/document.xml"), &xml))
+        return QStringLiteral("(unreadable)");
+    QStringList rows, cells;
+    QString text;
+    bool continues = false;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("tc")) {
+            text.clear();
+            continues = false;
+        } else if (reader.isStartElement() && reader.name() == QLatin1String("vMerge")) {
+            continues = reader.attributes().value(QLatin1String("w:val")) != QLatin1String("restart");
+        } else if (reader.isStartElement() && reader.name() == QLatin1String("t")) {
+            text += reader.readElementText();
+        } else if (reader.isEndElement() && reader.name() == QLatin1String("tc")) {
+            cells << (continues ? QStringLiteral("^") : text);
+        } else if (reader.isEndElement() && reader.name() == QLatin1String("tr")) {
+            rows << cells.join(u',');
+            cells.clear();
+        }
+    }
+    return rows.join(u'|');
+}
+
 // The texts of a written document, joined by "|".
 QString documentTexts(const QString &path)
 {
@@ -185,6 +231,7 @@ private slots:
         QVERIFY(QDir(serverHome.path()).mkpath(QStringLiteral("UserData")));
         QVERIFY(writeTemplate(serverHome.file(QStringLiteral("UserData/单据.dotx"))));
         QVERIFY(writeTemplate(serverHome.file(QStringLiteral("UserData/名单.dotx"))));
+        QVERIFY(writeTableTemplate(serverHome.file(QStringLiteral("UserData/名册.dotx"))));
         QVERIFY2(server.start(kServerDb, serverHome.path()), qPrintable(server.failure()));
 
         g_process.ProgramDir = clientHome.path();
@@ -350,6 +397,19 @@ private slots:
                 .arg(grid);
         QCOMPARE(output(parameter), texts);
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
+    // Downwards in a table: each record keeps one row of the template's table, its name beside
+    // its city; the row's label spans them.
+    void tableKeepsOneRecordPerRow()
+    {
+        const QString parameter = QStringLiteral(
+            "<Word><GRID FIELD=\"NAME:客户名称;CITY\" CTRL=\"select NAME,CITY from Customer where ID&lt;10 order by ID\" "
+            "DOT=\"名册.dotx\" Related=\"\" SPLIT=\"1\" Focus=\"0\"/></Word>");
+        const QString texts = output(parameter);
+        QVERIFY2(!texts.startsWith(u'('), qPrintable(texts));
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+        QCOMPARE(tableRows(written), QStringLiteral("客户|名单,O'Brien,Cork|^,甲,北京|^,?NameCity,某地"));
     }
 
     void cleanupTestCase()

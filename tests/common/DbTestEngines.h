@@ -4,6 +4,7 @@
 // (its server connection string is in <build>/pgfixture/connection.txt, or LUMO_PG_CONNECTION:
 // the owner role, with CREATEDB and CREATEROLE but not a superuser); dropped again when the
 // object goes. Header-only: suites that use it link lumo_platform_db.
+// How a test ends when its database is not there: tests/common/DatabaseUnavailable.h.
 #include "platform/db/AdoConnection.h"
 #include "platform/db/ConnectionString.h"
 
@@ -37,8 +38,22 @@ public:
 
     static QString fixtureFile(const QString &name)
     {
-        QFile file(qEnvironmentVariable("LUMO_BIN_DIR") + QStringLiteral("/../pgfixture/") + name);
+        QFile file(fixturePath(name));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    }
+
+    static QString fixturePath(const QString &name)
+    {
+        return QDir::cleanPath(qEnvironmentVariable("LUMO_BIN_DIR") + QStringLiteral("/../pgfixture/") + name);
+    }
+
+    // Why there is no PostgreSQL server to test on, and where it was looked for.
+    static QString missingServerReason()
+    {
+        return QStringLiteral("the PostgreSQL fixture is not running: LUMO_PG_CONNECTION is not set and %1 "
+                              "does not exist (ctest starts the server as fixture/postgres-start; "
+                              "LUMO_PG_OPTIONAL=1 skips the PostgreSQL cases instead)")
+            .arg(fixturePath(QStringLiteral("connection.txt")));
     }
 
     // The string with its Initial Catalog replaced.
@@ -95,7 +110,8 @@ public:
         }
         const QString server = serverConnectionString();
         if (server.isEmpty()) {
-            m_reason = QStringLiteral("the PostgreSQL fixture is not running");
+            m_missing = true;
+            m_reason = missingServerReason();
             return;
         }
         m_database = uniqueName(QStringLiteral("lumo_test"));
@@ -116,6 +132,8 @@ public:
     }
 
     bool isValid() const { return !m_connectionString.isEmpty(); }
+    // Not made for want of the PostgreSQL server (rather than failed on it).
+    bool isMissing() const { return m_missing; }
     QString reason() const { return m_reason; }
     QString connectionString() const { return m_connectionString; }
     bool isPostgres() const { return m_engine == QLatin1String("postgres"); }
@@ -128,4 +146,5 @@ private:
     QString m_database;
     QString m_connectionString;
     QString m_reason;
+    bool m_missing = false;
 };

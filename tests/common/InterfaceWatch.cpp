@@ -1,7 +1,10 @@
 #include "tests/common/InterfaceWatch.h"
 
+#include "tests/common/ShownText.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 
 InterfaceWatch::InterfaceWatch()
@@ -26,7 +29,8 @@ void InterfaceWatch::look()
     QWidget *modal = QApplication::activeModalWidget();
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         boxes.append(box->text());
-        boxFormats.append(box->textFormat());
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        boxesShown.append(label ? ShownText(label) : QString());
         if (QAbstractButton *escape = box->escapeButton())
             escape->click();
         else

@@ -16,7 +16,7 @@ public:
 
     QStringList offThreadWidgets; // class names of widgets built off the interface thread
     QStringList boxes;            // texts of the message boxes answered, in order
-    QList<Qt::TextFormat> boxFormats; // how each of those boxes shows its text
+    QStringList boxesShown;       // what each of those boxes draws of its text (ShownText)
     // Answers a modal dialog other than a message box; dialogs it leaves open stay open.
     std::function<void(QDialog *dialog)> onDialog;
     // Answers the open pop-up menu; a menu it leaves open stays open.

@@ -43,6 +43,10 @@ inline QList<Case> Cases()
          QStringLiteral("select count(*) from Goods where ID=2"), QStringLiteral("1"), QString(), false},
         {"remove a business record", QStringLiteral("delete from Goods where ID=2"), false,
          QStringLiteral("select count(*) from Goods"), QStringLiteral("1"), QString(), false},
+        // One request is one unit: the change before the refused statement does not stay.
+        {"change a record, then read the digests",
+         QStringLiteral("update Goods set Name='partial' where ID=1; select TheOption from UserList"), true,
+         QStringLiteral("select count(*) from Goods where Name='partial'"), QStringLiteral("0"), QString(), false},
         // The engine's own tables are system tables; PostgreSQL's catalogue is the engine's alone.
         {"the engine's sequence",
          QStringLiteral("update sqlite_sequence set seq=9223372036854775807 where name='UserList'"), true,

@@ -34,7 +34,8 @@ std::unique_ptr<CDlgFile1> attachmentWindow()
     return root;
 }
 
-const QRegularExpression kStoredName(QStringLiteral("^\\d+\\.(png|jpeg|txt)$"));
+// The upload's time and 128 random bits, then the extension.
+const QRegularExpression kStoredName(QStringLiteral("^\\d{14}[0-9a-f]{32}\\.(png|jpeg|txt)$"));
 
 } // namespace
 

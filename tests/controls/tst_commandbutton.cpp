@@ -246,6 +246,25 @@ private slots:
         QCOMPARE(prompt->boxes.isEmpty(), async);
     }
 
+    // A failing asynchronous command is told as a failure: its statements leave nothing, the
+    // reason shows once, and its message list takes the failure road.
+    void asynchronousFailure()
+    {
+        CWBButton *b = button();
+        b->m_strSql = QStringLiteral("insert into T(Name) values('first'); insert into Missing(Name) values('x')");
+        b->m_strAsync = QStringLiteral("是");
+        b->m_strMessages = design::BehaviourList({message("Failed", 2, MT_REFRESH, ""),
+                                                  message("Ok", 1, MT_REFRESH, "")});
+        QVERIFY(create(b));
+        b->RunClick();
+        QTRY_COMPARE(panel->sent(), QStringList{QStringLiteral("9:Failed:")});
+        QCOMPARE(names(), QStringList{});
+        QCOMPARE(prompt->texts().size(), 1);
+        QVERIFY2(prompt->texts().first().startsWith(QStringLiteral("请求数据失败:\r\n")),
+                 qPrintable(prompt->texts().first()));
+        QVERIFY2(prompt->texts().first().contains(QLatin1String("Missing")), qPrintable(prompt->texts().first()));
+    }
+
     void preChecks_data()
     {
         QTest::addColumn<int>("tipType");

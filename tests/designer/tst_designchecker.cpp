@@ -15,7 +15,7 @@
 #include "foundation/ProcessFacts.h"
 #include "reminders/core/ReminderClock.h"
 #include "reminders/core/ReminderEngine.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 
@@ -56,6 +56,14 @@ private:
 
 } // namespace
 
+// Opens the engine's database, or ends the test when open() did not get through.
+#define OPEN_OR_END(engine)                                                                        \
+    do {                                                                                           \
+        open(engine);                                                                              \
+        if (QTest::currentTestFailed() || !db)                                                     \
+            return;                                                                                \
+    } while (false)
+
 class TestDesignChecker : public QObject {
     Q_OBJECT
 
@@ -78,9 +86,7 @@ class TestDesignChecker : public QObject {
             connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
             g_process.DbKind = 0;
         } else {
-            const QString server = DbTestEngine::serverConnectionString();
-            if (server.isEmpty())
-                QSKIP("the PostgreSQL fixture is not running");
+            POSTGRES_SERVER_OR_END(server);
             pgDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_check"));
             QVERIFY2(CreateSqlServerDatabase(pgDatabase, server, &reason), qPrintable(reason));
             connection = DbTestEngine::withCatalog(server, pgDatabase);
@@ -144,7 +150,7 @@ private slots:
     void systemTables()
     {
         QFETCH(QString, engine);
-        open(engine);
+        OPEN_OR_END(engine);
         for (const char *sql : {
                  "insert into Auto(TransactionName,SQLText) values('a','insert into Probe(V,D) values(?v,''?d'')')",
                  "insert into SQLCal(ID,CtrlName,STime,Command) values(7,'G',6,'insert into Probe(V,D) values(~v,''x'')')",
@@ -175,7 +181,7 @@ private slots:
     void designs()
     {
         QFETCH(QString, engine);
-        open(engine);
+        OPEN_OR_END(engine);
         auto root = design::Window(QStringLiteral("W"), 400, 300);
         root->Str3 = QStringLiteral("select * from NoSuchTable");
         auto label = design::Label(QStringLiteral("L"));
@@ -242,7 +248,7 @@ private slots:
         QFETCH(QString, engine);
         QFETCH(QString, reminderSql);
         QFETCH(QStringList, tips);
-        open(engine);
+        OPEN_OR_END(engine);
         CLocalDataService service;
         QVERIFY(service.Connection().Open(connectionString));
         QVERIFY(db->Execute(QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType) values(1,0,'a',0)")));
@@ -298,7 +304,7 @@ private slots:
     // is opened.
     void refusedOrClosed()
     {
-        open(QStringLiteral("sqlite"));
+        OPEN_OR_END(QStringLiteral("sqlite"));
         prompt.answers.enqueue(platform::IDNO);
         DesignChecker(SharedConnection(*db, lock), nullptr).Run();
         QCOMPARE(prompt.texts(), QStringList{kConfirm});

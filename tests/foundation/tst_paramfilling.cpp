@@ -140,6 +140,52 @@ private slots:
         QCOMPARE(ReplaceReferencesLiteral(text, u'?', values, ParamLiteral::Sql), filled);
     }
 
+    // A name ends where the longest name that has a value ends, so that Chinese text may follow
+    // it at once; a run of Latin letters, digits and ":" is never cut.
+    void nameEndsAtTheLongestName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("filled");
+        QTest::addColumn<QStringList>("unfilled");
+        QTest::newRow("Chinese text after a name") << "新客户?NAME已登记~NOTE" << "新客户张三已登记n" << QStringList();
+        QTest::newRow("Chinese punctuation after a name") << "~NOTE。?name，" << "n。张三，" << QStringList();
+        QTest::newRow("the longest Chinese name") << "?客户名称是?客户1号" << "全称是甲1号" << QStringList();
+        QTest::newRow("a whole run that names a field") << "?客户名称,?客户" << "全称,甲" << QStringList();
+        QTest::newRow("a character beyond the BMP") << "?NAME\U00020000" << "张三\U00020000" << QStringList();
+        QTest::newRow("control and column in any case") << "?grid0:name" << "g" << QStringList();
+        QTest::newRow("Latin letters stay one name") << "?NAMEx ?ID2 ?Grid0:Nam"
+                                                     << "?NAMEx ?ID2 ?Grid0:Nam"
+                                                     << QStringList{"?NAMEx", "?ID2", "?Grid0:Nam"};
+        QTest::newRow("no name at all") << "?名字已登记" << "?名字已登记" << QStringList{"?名字已登记"};
+    }
+    void nameEndsAtTheLongestName()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, filled);
+        QFETCH(QStringList, unfilled);
+        NamedValues question;
+        for (const auto &[name, value] :
+             QList<QPair<QString, QString>>{{"NAME", "张三"}, {"客户", "甲"},
+                                            {"客户名称", "全称"}, {"ID", "5"}, {"Grid0:NAME", "g"}})
+            question.insert(name, value);
+        NamedValues tilde;
+        tilde.insert(QStringLiteral("NOTE"), QStringLiteral("n"));
+        QStringList left;
+        QCOMPARE(FillReferences(text, {question.lookup(), tilde.lookup(), {}}, ParamLiteral::AsWritten, &left),
+                 filled);
+        QCOMPARE(left, unfilled);
+    }
+
+    // A window is asked for the run first, then for its shorter names.
+    void windowIsAskedForShorterNames()
+    {
+        FakePanel panel;
+        panel.values = {{"NAME", "张三"}};
+        QCOMPARE(SubstituteParamsFromWindow(QStringLiteral("新客户?NAME已登记"), &panel, ParamLiteral::AsWritten),
+                 QStringLiteral("新客户张三已登记"));
+        QCOMPARE(panel.asked, (QStringList{"NAME已登记", "NAME已登", "NAME已", "NAME"}));
+    }
+
     // Every reference of a designer's text is filled in one pass: names in any case, wherever the
     // marker stands (also after a Chinese character), built-ins only where the designer wrote
     // them; a value stays exactly as given, whatever it holds.

@@ -16,7 +16,7 @@
 #include "foundation/MessageType.h"
 #include "foundation/Session.h"
 #include "foundation/WindowMessages.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "foundation/ProcessFacts.h"
 
@@ -233,12 +233,13 @@ private slots:
     void massSmsAnswersWhetherPosted();
 };
 
+// Opens the row's database, or ends the test (RecordDatabaseUnavailable).
 #define DB_OR_SKIP()                                                                               \
     QFETCH_GLOBAL(QString, engine);                                                                \
     m_engine = engine;                                                                             \
-    QString skipReason;                                                                            \
-    if (!open(engine, &skipReason))                                                                \
-        QSKIP(qPrintable(skipReason));
+    QString failure;                                                                               \
+    if (!open(engine, &failure))                                                                   \
+        END_FOR_DATABASE(m_databases[engine].engine->isMissing(), failure);
 
 void TestGridData::initTestCase_data()
 {

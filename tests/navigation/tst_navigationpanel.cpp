@@ -27,7 +27,7 @@
 #include "navigation/ViewBackground.h"
 #include "platform/ErrorSink.h"
 #include "shell/CMainFrame.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/DesignRightSession.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
@@ -225,8 +225,10 @@ private slots:
     void designerSaveKeepsEverySlot()
     {
         QFETCH(QString, kind);
-        if (!openSystem(kind))
-            QSKIP("the database could not be made");
+        if (kind == QLatin1String("postgres")) {
+            POSTGRES_SERVER_OR_END(server);
+        }
+        QVERIFY(openSystem(kind));
         ScriptedPrompt prompt;
         auto frm = designer();
         CTransView *v = frm->View();
@@ -367,19 +369,21 @@ private slots:
         QCOMPARE(captions(view->PanelItems), QStringList({"一页", "三页", "丙", "乙", "二页"}));
     }
 
-    // A root start page of -1 shows the every-page items and the buttons only.
-    void startPageMinusOneShowsEveryPageItemsOnly()
+    // A root start page of -1 (the panel was saved before any of its pages was chosen) shows page
+    // 0, where the designer puts a new text, with the every-page items and the buttons.
+    void startPageMinusOneShowsPageZero()
     {
         QVERIFY(openSystem(QStringLiteral("sqlite")));
         auto root = panel(600, 400, -1);
         root->Children.push_back(item(kNavButton, QRect(0, 0, 100, 30), 1, QStringLiteral("一页")));
         root->Children.push_back(item(kNavText, QRect(200, 0, 60, 20), 1, QStringLiteral("甲")));
         root->Children.push_back(item(kNavText, QRect(200, 40, 60, 20), -1, QStringLiteral("丙")));
+        root->Children.push_back(item(kNavText, QRect(200, 80, 60, 20), 0, QStringLiteral("丁")));
         QVERIFY(store(*root, QStringLiteral("全页")) > 0);
         frame->NavigateName() = QStringLiteral("全页");
         view->LoadNavigatePanel();
-        QCOMPARE(captions(view->PanelItems), QStringList({"一页", "丙"}));
-        QCOMPARE(frame->NavigationPage(), -1);
+        QCOMPARE(captions(view->PanelItems), QStringList({"一页", "丁", "丙"}));
+        QCOMPARE(frame->NavigationPage(), 0);
     }
 
     // A picture opens the node whose id follows the last "-" of its target, through the frame.

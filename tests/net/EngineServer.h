@@ -2,7 +2,7 @@
 // A system database on one engine with a real lumo-server started on it, for the network suites
 // that need no more than a running server: SQLite in the server's home folder, or a new database
 // on the "postgres" fixture's cluster (dropped again when the object goes).
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/net/ServerProcess.h"
 
 #include <QTemporaryDir>
@@ -13,9 +13,10 @@ struct EngineServer {
     QString postgresDatabase;
     ServerProcess server;
     // Why the server does not run; empty while it does.
-    QString skipReason;
-    // The engine is there but the server could not be set up on it: a failure, not a skip.
-    bool broken = false;
+    QString failure;
+    // It does not run for want of the PostgreSQL server (rather than failed on an engine that is
+    // there: a PostgreSQL owner without superuser must work).
+    bool missing = false;
 
     ~EngineServer()
     {
@@ -26,7 +27,7 @@ struct EngineServer {
 
     // Creates the system database on the engine ("sqlite" or "postgres"; on PostgreSQL on the
     // cluster of the connection string) and starts the server with the extra options; false with
-    // skipReason (and broken) when it cannot run.
+    // the failure (and missing) when it cannot run.
     bool start(const QString &engine, const QStringList &extra = {},
                const QString &cluster = DbTestEngine::serverConnectionString())
     {
@@ -35,7 +36,8 @@ struct EngineServer {
             connectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
         } else {
             if (cluster.isEmpty()) {
-                skipReason = QStringLiteral("the PostgreSQL fixture is not running");
+                failure = DbTestEngine::missingServerReason();
+                missing = true;
                 return false;
             }
             postgresDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_net"));
@@ -43,18 +45,23 @@ struct EngineServer {
         }
         QString output;
         if (!ServerProcess::init(connectionString, home.path(), &output)) {
-            skipReason = QStringLiteral("--init failed: ") + output;
-            broken = true;
+            failure = QStringLiteral("--init failed: ") + output;
             return false;
         }
-        // The log goes to a file: a pipe that no one reads while a suite waits for replies fills
-        // up, and the server's workers then wait to write their log lines.
+        // The log goes to a file: a suite that waits on its requests reads no pipe, and a full one
+        // would hold up the server's workers.
         server.setLogFile(home.filePath(QStringLiteral("server.log")));
         if (!server.start(connectionString, home.path(), extra)) {
-            skipReason = QStringLiteral("lumo-server did not start: ") + server.failure();
-            broken = true;
+            failure = QStringLiteral("lumo-server did not start: ") + server.failure();
             return false;
         }
         return true;
     }
 };
+
+// Ends the test function when the EngineServer does not run (RecordDatabaseUnavailable).
+#define SERVER_OR_END(slot)                                                                        \
+    do {                                                                                           \
+        if (!(slot).failure.isEmpty())                                                             \
+            END_FOR_DATABASE((slot).missing, (slot).failure);                                      \
+    } while (false)

@@ -1,6 +1,7 @@
 #pragma once
 // Client-side helpers of the network suites: the program-wide network settings of a client that
-// talks to one server, and a window that records the WM_SOCKETRET replies it is sent.
+// talks to one server, a window that records the WM_SOCKETRET replies it is sent, and requests
+// sent from a thread of their own.
 #include "data/CGetData.h"
 #include "data/ReplyStatus.h"
 #include "data/TcpTransport.h"
@@ -9,6 +10,11 @@
 
 #include <QList>
 #include <QObject>
+#include <QTest>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 // Points the client's settings at 127.0.0.1:port in the network setting.
 inline void UseServer(quint16 port, int token = -1)
@@ -42,4 +48,36 @@ public:
         }
         return QObject::event(e);
     }
+};
+
+// Work on a thread of its own (a request whose reply the test waits for while it does something
+// else). Its requests call on the interface thread on their way (the transfer's status texts), so
+// finish() keeps this thread answering until the work is done, then joins it; the destructor
+// finishes it too.
+class RequestThread {
+public:
+    explicit RequestThread(std::function<void()> work)
+        : m_thread([this, work = std::move(work)] {
+              work();
+              m_done = true;
+          })
+    {
+    }
+    ~RequestThread() { finish(); }
+    RequestThread(const RequestThread &) = delete;
+    RequestThread &operator=(const RequestThread &) = delete;
+
+    // True when the work was done within the time.
+    bool finish(int timeoutMs = 300000)
+    {
+        if (!m_thread.joinable())
+            return m_done;
+        const bool done = QTest::qWaitFor([this] { return m_done.load(); }, timeoutMs);
+        m_thread.join();
+        return done;
+    }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
 };

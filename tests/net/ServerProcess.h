@@ -65,7 +65,7 @@ public:
                 m_port = match.captured(1).toUShort();
         }
         if (m_port == 0)
-            m_failure = QString::fromUtf8(out) + log();
+            m_failure = QString::fromUtf8(out + m_process.readAllStandardError()) + log();
         return m_port != 0;
     }
 

@@ -17,6 +17,7 @@
 #include "tests/common/NoDesignRightCases.h"
 #include "tests/common/ParamValueCases.h"
 #include "tests/common/ScriptedPrompt.h"
+#include "tests/common/StatementUnitCases.h"
 #include "tests/data/service/ServiceTestText.h"
 #include "tests/data/service/StoredValueCases.h"
 #include "tests/net/EngineServer.h"
@@ -36,6 +37,7 @@
 #include <QXmlStreamReader>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,15 +52,6 @@
 #include <mutex>
 #include <memory>
 #include <thread>
-
-// Ends the test function: a skip when the engine is missing, a failure when the server could not
-// be set up on an engine that is there (a PostgreSQL owner without superuser must work).
-#define SKIP_OR_FAIL(slot)                                                                         \
-    do {                                                                                           \
-        if ((slot).broken)                                                                         \
-            QFAIL(qPrintable((slot).skipReason));                                                  \
-        QSKIP(qPrintable((slot).skipReason));                                                      \
-    } while (false)
 
 namespace {
 
@@ -96,6 +89,20 @@ std::unique_ptr<CGetData> sendAs(int token, CSendData send)
     return RequestRoundTrip(send, kDefaultReplyWaitSeconds * 1000);
 }
 
+// The add of a record of the table by the control of the same name in the window, with its
+// triggers and SQL calculations; key field ID.
+CSendData recordSave(const QString &table, int window)
+{
+    CSendData add = request(REQ_ADD_RECORD);
+    add.TableName = table;
+    add.KeyField = QStringLiteral("ID");
+    add.Param = window;
+    add.CtrlName = table;
+    add.RunTriggers = 1;
+    add.RunSqlCal = 1;
+    return add;
+}
+
 QString contents(const QList<QPair<QString, QString>> &items)
 {
     QString text = QStringLiteral("<Contents>");
@@ -113,7 +120,7 @@ class TestEndToEnd : public QObject {
     ScriptedPrompt m_prompt;
 
     // Creates the system database of the engine and starts a server on it; false (with the
-    // reason in skipReason) when it cannot run: for want of the engine, or broken on it.
+    // reason in failure) when it cannot run: for want of the engine, or broken on it.
     static bool startServer(const QString &engine, EngineServer &slot, const QStringList &extra = {},
                             const QString &postgresServer = DbTestEngine::serverConnectionString())
     {
@@ -123,7 +130,7 @@ class TestEndToEnd : public QObject {
                           postgresServer);
     }
 
-    // The engine's server, created and started on first use; null (with a skip) when it cannot run.
+    // The engine's server, created and started on first use; null when it cannot run.
     EngineServer *serverFor(const QString &engine)
     {
         auto &slot = m_servers[engine];
@@ -131,7 +138,7 @@ class TestEndToEnd : public QObject {
             slot = std::make_unique<EngineServer>();
             startServer(engine, *slot);
         }
-        return slot->skipReason.isEmpty() ? slot.get() : nullptr;
+        return slot->failure.isEmpty() ? slot.get() : nullptr;
     }
 
     // Logs in as the user through the request path; the token, or -1.
@@ -191,7 +198,7 @@ private slots:
         QFETCH_GLOBAL(QString, engine);
         EngineServer *server = serverFor(engine);
         if (!server)
-            SKIP_OR_FAIL(*m_servers[engine]);
+            SERVER_OR_END(*m_servers[engine]);
         UseServer(server->server.port());
         store(QString(), QString(), -1);
         m_prompt.boxes.clear();
@@ -614,6 +621,8 @@ private slots:
 
     // Over PostgreSQL a session without the design right cannot cancel or end the statements of
     // the server's other connections: each restricted connection logs in as a role of its own.
+    // Another such session's statement, held waiting for a lock meanwhile, runs to its end on the
+    // backend it had. (Other backends may come and go meanwhile: the pool's and other servers'.)
     void ordinaryUserCannotSignalOtherSessions_data()
     {
         QTest::addColumn<QString>("function");
@@ -626,20 +635,52 @@ private slots:
         QFETCH(QString, function);
         if (engine != QLatin1String("postgres"))
             QSKIP("SQLite has no server processes to signal");
+        QVERIFY(asAdmin({QStringLiteral("drop table if exists Signalled"),
+                         QStringLiteral("create table Signalled(ID int primary key)"),
+                         QStringLiteral("insert into Signalled(ID) values(1)")})
+                > 0);
         const int clerk = newUser(QStringLiteral("signal"), QStringLiteral("008"), 0);
-        QVERIFY(clerk > 0);
-        const QString backends = QStringLiteral(
-            "select string_agg(pid::text, ',' order by pid) from pg_stat_activity where usename like 'lumo_nodesign%'");
-        const QString before = adminValue(backends);
-        QVERIFY2(before.contains(u','), qPrintable(before));
-        const auto reply = sendAs(
-            clerk, request(REQ_QUERY, QStringLiteral("select %1(pid) from pg_stat_activity where usename like "
-                                                     "'lumo_nodesign%' and pid <> pg_backend_pid()")
-                                          .arg(function)));
+        const int other = newUser(QStringLiteral("signalled"), QStringLiteral("00D"), 0);
+        QVERIFY(clerk > 0 && other > 0);
+
+        std::unique_ptr<CGetData> waited;
+        std::unique_ptr<CGetData> reply;
+        QString victim;
+        {
+            // The other session's statement waits for the table, which the owner holds locked
+            // until the signal was sent.
+            adodb::AdoConnection owner;
+            owner.open(m_servers[engine]->connectionString);
+            owner.beginTrans();
+            owner.executeBound(QStringLiteral("lock table Signalled in access exclusive mode"), {});
+            RequestThread waiting([&] {
+                waited = sendAs(other, request(REQ_QUERY, QStringLiteral("select count(*) as N from Signalled")));
+            });
+            const auto released = qScopeGuard([&] {
+                owner.close();
+                waiting.finish();
+            });
+            const bool came = QTest::qWaitFor([&] {
+                // pg_locks shows every role's waits (pg_stat_activity hides them from the owner).
+                victim = adminValue(QStringLiteral("select pid from pg_locks where relation = 'signalled'::regclass "
+                                                   "and not granted"));
+                return !victim.isEmpty();
+            }, 60000);
+            if (came)
+                reply = sendAs(clerk, request(REQ_QUERY, QStringLiteral("select %1(pid) from pg_stat_activity where "
+                                                                        "datname = current_database() and usename like "
+                                                                        "'lumo_nodesign%' and pid <> pg_backend_pid()")
+                                                             .arg(function)));
+        }
+        QVERIFY2(!victim.isEmpty(), "the other session's statement did not come to wait for the lock");
+        QVERIFY(waited);
+        QVERIFY2(waited->Status == REPLY_OK, qPrintable(waited->Message));
+        QVERIFY2(waited->DataXml.contains(QLatin1String(">1<")), qPrintable(waited->DataXml));
+        QCOMPARE(adminValue(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(victim)),
+                 QStringLiteral("1"));
         QVERIFY(reply);
         QCOMPARE(reply->Status, int(REPLY_FAILED));
         QVERIFY2(reply->Message.contains(QStringLiteral("您没有管理员权限")), qPrintable(reply->Message));
-        QCOMPARE(adminValue(backends), before);
     }
 
     // The same session's panels work: queries and saves of its own tables, the triggers stored for
@@ -715,6 +756,76 @@ private slots:
         parameter.KeyValue = prompt;
         parameter.Contents = contents({{QStringLiteral("SQLText"), QStringLiteral("delete from Stock")}});
         QCOMPARE(sendAs(clerk, parameter)->Status, int(REPLY_FAILED));
+    }
+
+    // Attachments through the server for a user without the design right: another session's
+    // waiting upload can be neither read nor saved, its name cannot be guessed, and it goes when
+    // its session ends unsaved; a row the user copies with its attachment keeps the file when
+    // the copy lets go of it.
+    void attachmentsStayTheirOwners()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        const QString blob = engine == QLatin1String("postgres") ? QStringLiteral("bytea") : QStringLiteral("LongBinary");
+        const int admin = asAdmin({QStringLiteral("drop table if exists HB"),
+                                   QStringLiteral("create table HB(ID int primary key, Name varchar(50), F %1)").arg(blob)});
+        QVERIFY(admin > 0);
+        const int clerk = newUser(QStringLiteral("filer"), QStringLiteral("007"), 0);
+        QVERIFY(clerk > 0);
+        const QString home = m_servers[engine]->home.path();
+        auto uploadAs = [](int token, const QByteArray &bytes) {
+            CSendData upload = request(REQ_UPLOAD_FILE);
+            upload.CtrlName = QStringLiteral("/home/user/a.bin");
+            upload.KeyValue = QStringLiteral("a.bin");
+            upload.Blob = bytes;
+            const auto reply = sendAs(token, upload);
+            return reply && reply->Status == REPLY_OK ? reply->FileName : QString();
+        };
+        auto downloadAs = [](int token, const QString &name, const QString &folder) {
+            CSendData download = request(REQ_DOWNLOAD_FILE);
+            download.CtrlName = name;
+            download.KeyField = folder;
+            download.KeyValue = QStringLiteral("/tmp/ignored");
+            const auto reply = sendAs(token, download);
+            return reply && reply->Status == REPLY_OK && !reply->Buffers.empty() ? reply->Buffers.front()->Data
+                                                                                  : QByteArray("<refused>");
+        };
+        auto save = [](int token, int command, const QString &id, const QString &value) {
+            CSendData save = request(command, QStringLiteral("select * from HB"));
+            save.TableName = QStringLiteral("HB");
+            save.KeyField = QStringLiteral("ID");
+            save.KeyValue = command == REQ_ADD_RECORD ? QString() : id;
+            save.Contents = contents({{QStringLiteral("ID"), id}, {QStringLiteral("F"), value}});
+            const auto reply = sendAs(token, save);
+            return reply ? reply->Status : -1;
+        };
+
+        const QString stored = uploadAs(admin, "the administrator's file");
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{14}[0-9a-f]{32}\\.bin$")).match(stored).hasMatch(),
+                 qPrintable(stored));
+        QCOMPARE(save(admin, REQ_ADD_RECORD, QStringLiteral("1"), QStringLiteral("a.bin:") + stored), int(REPLY_OK));
+
+        // A waiting upload of the administrator: refused to the clerk, read back by its owner.
+        const QString waiting = uploadAs(admin, "not saved yet");
+        QVERIFY(!waiting.isEmpty());
+        QCOMPARE(downloadAs(clerk, waiting, QStringLiteral("Temporary")), QByteArray("<refused>"));
+        QCOMPARE(downloadAs(clerk, waiting, QStringLiteral("temporary")), QByteArray("<refused>"));
+        QCOMPARE(save(clerk, REQ_ADD_RECORD, QStringLiteral("9"), QStringLiteral("x.bin:") + waiting), int(REPLY_FAILED));
+        QCOMPARE(downloadAs(admin, waiting, QStringLiteral("Temporary")), QByteArray("not saved yet"));
+
+        // The clerk copies the row with its attachment and clears the copy's.
+        CSendData copy = request(REQ_EXECUTE_SQL, QStringLiteral("insert into HB select 2,'copy',F from HB where ID=1"));
+        const auto copied = sendAs(clerk, copy);
+        QVERIFY(copied);
+        QCOMPARE(copied->Status, int(REPLY_OK));
+        QCOMPARE(save(clerk, REQ_UPDATE_RECORD, QStringLiteral("2"), QString()), int(REPLY_OK));
+        QVERIFY(QFileInfo::exists(home + QStringLiteral("/UserData/") + stored));
+        QCOMPARE(downloadAs(admin, stored, QString()), QByteArray("the administrator's file"));
+        QCOMPARE(adminValue(QStringLiteral("select count(*) from HB where F is null")), QStringLiteral("1"));
+
+        // The administrator's session ends: its unsaved upload goes with it.
+        QVERIFY(QFileInfo::exists(home + QStringLiteral("/Temporary/") + waiting));
+        QCOMPARE(sendAs(admin, request(REQ_LOGOUT))->Status, int(REPLY_OK));
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/Temporary/") + waiting));
     }
 
     // A user's sessions end when the user is deleted or its password is set, or its department's
@@ -1141,7 +1252,7 @@ private slots:
         QFETCH_GLOBAL(QString, engine);
         EngineServer own; // a server of its own: this one is killed
         if (!startServer(engine, own))
-            SKIP_OR_FAIL(own);
+            SERVER_OR_END(own);
         UseServer(own.server.port());
         const int token = login(kAdmin, digestOf(QStringLiteral("619")));
         QVERIFY(token > 0);
@@ -1212,7 +1323,7 @@ private slots:
         const bool postgres = engine == QLatin1String("postgres");
         EngineServer own;
         if (!startServer(engine, own, {QStringLiteral("--stop-wait"), QStringLiteral("1")}))
-            SKIP_OR_FAIL(own);
+            SERVER_OR_END(own);
         UseServer(own.server.port());
         const int token = asAdmin({QStringLiteral("create table StopT(K int primary key)")});
         QVERIFY(token > 0);
@@ -1296,7 +1407,7 @@ private slots:
         // The client has longer than the whole stop to take its reply.
         if (!startServer(engine, own, {QStringLiteral("--stop-wait"), QStringLiteral("1"),
                                        QStringLiteral("--read-timeout"), QStringLiteral("600000")}))
-            SKIP_OR_FAIL(own);
+            SERVER_OR_END(own);
         UseServer(own.server.port());
         const int token = asAdmin({});
         QVERIFY(token > 0);
@@ -1349,7 +1460,7 @@ private slots:
         QFETCH_GLOBAL(QString, engine);
         EngineServer own;
         if (!startServer(engine, own))
-            SKIP_OR_FAIL(own);
+            SERVER_OR_END(own);
         UseServer(own.server.port());
         const int token = asAdmin({});
         QVERIFY(token > 0);
@@ -1384,7 +1495,7 @@ private slots:
             QSKIP("an owner role is a PostgreSQL matter");
         EngineServer own;
         if (!startServer(engine, own, {}, DbTestEngine::superuserConnectionString()))
-            SKIP_OR_FAIL(own);
+            SERVER_OR_END(own);
         UseServer(own.server.port());
         const int token = asAdmin({QStringLiteral("create table SuperT(K int primary key)"),
                                    QStringLiteral("insert into SuperT values(7)")});
@@ -1472,13 +1583,7 @@ private slots:
         const int clerk = newUser(QStringLiteral("params"), QStringLiteral("007"), 0);
         QVERIFY(clerk > 0);
 
-        CSendData add = request(REQ_ADD_RECORD);
-        add.TableName = QStringLiteral("Orders");
-        add.KeyField = QStringLiteral("ID");
-        add.Param = 901;
-        add.CtrlName = QStringLiteral("Orders");
-        add.RunTriggers = 1;
-        add.RunSqlCal = 1;
+        CSendData add = recordSave(QStringLiteral("Orders"), 901);
         add.Contents = contents({{QStringLiteral("ID"), QStringLiteral("1")},
                                  {QStringLiteral("ORDERNO"), QStringLiteral("T-00")},
                                  {QStringLiteral("CUSTOMER"), QStringLiteral("客'0")},
@@ -1513,10 +1618,109 @@ private slots:
         QCOMPARE(adminValue(QStringLiteral("select count(*) from UserOption where MayDesign<>0")), rights);
     }
 
+    // Through the server, as a user without the design right: saves that send one field fill
+    // every name of the record in triggers (before and after the store), SQL calculations and
+    // text-message rules, the new record's key included, also with Chinese text right after a
+    // name.
+    void namesNotSentComeFromTheRecordThroughTheServer()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        const QString counter = engine == QLatin1String("postgres")
+            ? QStringLiteral("int generated by default as identity primary key")
+            : QStringLiteral("integer primary key");
+        const QString trigger = QStringLiteral("insert into TheTrigger(ID,CtrlName,STime,Name,SQLText) "
+                                               "values(902,'HT',%1,'t',%2)");
+        const QString rule = QStringLiteral("insert into Msg(ID,CtrlName,STime,PhoneField,Content) "
+                                            "values(902,'HT',%1,'Tel',%2)");
+        const int admin = asAdmin(
+            {QStringLiteral("drop table if exists HT"), QStringLiteral("drop table if exists HLOG"),
+             QStringLiteral("create table HT(ID %1, NAME varchar(20), NOTE varchar(20), Tel varchar(20), "
+                            "Summary varchar(60))")
+                 .arg(counter),
+             QStringLiteral("create table HLOG(Seq %1, A varchar(20), B varchar(20), C varchar(20))").arg(counter),
+             QStringLiteral("delete from TheTrigger where ID=902"), QStringLiteral("delete from SQLCal where ID=902"),
+             QStringLiteral("delete from Msg where ID=902"),
+             trigger.arg(2).arg(SqlStringLiteral("insert into HLOG(A,B,C) values(?NAME, ?NOTE, ~NOTE)")),
+             trigger.arg(4).arg(SqlStringLiteral("insert into HLOG(A,B,C) values(?NAME, ?NOTE, ?ID)")),
+             QStringLiteral("insert into SQLCal(ID,CtrlName,STime,Name,Command,Shift,Result) "
+                            "values(902,'HT',5,'c',%1,'Summary=R','HT')")
+                 .arg(SqlStringLiteral("select ?ID || ':' || ?NAME || '/' || ?NOTE as R")),
+             rule.arg(5).arg(SqlStringLiteral("新客户?NAME已登记,编号?ID。")),
+             rule.arg(6).arg(SqlStringLiteral("客户?NAME,备注~NOTE改为?NOTE。"))});
+        QVERIFY(admin > 0);
+        const int clerk = newUser(QStringLiteral("records"), QStringLiteral("008"), 0);
+        QVERIFY(clerk > 0);
+
+        CSendData add = recordSave(QStringLiteral("HT"), 902);
+        add.Contents = contents({{QStringLiteral("NAME"), QStringLiteral("张三")},
+                                 {QStringLiteral("NOTE"), QStringLiteral("n1")},
+                                 {QStringLiteral("Tel"), QStringLiteral("13800138000")}});
+        auto reply = sendAs(clerk, add);
+        QVERIFY2(reply->Status == REPLY_OK, qPrintable(reply->Message));
+        QCOMPARE(reply->Notice, QString());
+        CSendData update = add;
+        update.Command = REQ_UPDATE_RECORD;
+        update.KeyValue = QStringLiteral("1");
+        update.Contents = contents({{QStringLiteral("NOTE"), QStringLiteral("n2")}});
+        reply = sendAs(clerk, update);
+        QVERIFY2(reply->Status == REPLY_OK, qPrintable(reply->Message));
+        QCOMPARE(reply->Notice, QString());
+
+        QCOMPARE(adminValue(QStringLiteral("select count(*) from HLOG")), QStringLiteral("3"));
+        const auto logged = [](int seq) {
+            return adminValue(QStringLiteral("select A || '|' || B || '|' || C from HLOG where Seq=%1").arg(seq));
+        };
+        QCOMPARE(logged(1), QStringLiteral("张三|n1|1"));
+        QCOMPARE(logged(2), QStringLiteral("张三|n2|n1"));
+        QCOMPARE(logged(3), QStringLiteral("张三|n2|1"));
+        QCOMPARE(adminValue(QStringLiteral("select Summary from HT")), QStringLiteral("1:张三/n2"));
+
+        // Queued for the modem service, which may already have tried them.
+        adodb::AdoConnection outbox;
+        outbox.open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+                        + m_servers[engine]->home.filePath(QStringLiteral("Assist/SMS/Data.mdb")),
+                    m_servers[engine]->home.path());
+        const auto queued = outbox.executeBound(
+            QStringLiteral("select Msg from OutBox where Msg like '%张三%' union all "
+                           "select Msg from badoutbox where Msg like '%张三%'"),
+            {});
+        QStringList texts;
+        for (const adodb::Row &row : queued.rows)
+            texts << row.at(0).toString();
+        texts.sort();
+        QCOMPARE(texts, (QStringList{QStringLiteral("客户张三,备注n1改为n2。"),
+                                     QStringLiteral("新客户张三已登记,编号1。")}));
+    }
+
+    // Through the server, the statement texts of one request as stand-alone
+    // (StatementUnitCases.h): one unit, a button's statement only with all its values, nothing
+    // written from a window opened read-only.
+    void statementTextIsOneUnit_data() { statementunit::AddRows(); }
+    void statementTextIsOneUnit()
+    {
+        const statementunit::Row row = statementunit::Fetch();
+        const int admin = asAdmin({QStringLiteral("drop table if exists UT; %1; %2")
+                                       .arg(statementunit::kCreateTable, statementunit::kFillTable)});
+        QVERIFY(admin > 0);
+        const auto reply = sendAs(admin, row.request);
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, row.status);
+        QCOMPARE(reply->Message.isEmpty(), row.status == 1);
+        QVERIFY2(reply->Message.contains(row.message), qPrintable(reply->Message));
+        const auto names = sendAs(admin, request(REQ_QUERY, statementunit::kNamesQuery));
+        QVERIFY(names);
+        QStringList found;
+        QXmlStreamReader reader(names->DataXml);
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("ROW"))
+                found << (reader.readNextStartElement() ? reader.readElementText() : QString());
+        QCOMPARE(found.join(u','), row.stored);
+    }
+
     void cleanupTestCase()
     {
         for (auto &[engine, server] : m_servers) {
-            if (!server->skipReason.isEmpty())
+            if (!server->failure.isEmpty())
                 continue;
             QCOMPARE(server->server.stop(), 0);
             const QString log = server->server.log();

@@ -40,6 +40,20 @@ public:
     }
 };
 
+// Records the notices the path hands the main window (WM_TRANSACTIONTIP).
+class NoticeWindow : public QObject {
+public:
+    QStringList notices;
+    bool event(QEvent *e) override
+    {
+        if (auto *m = platform::asWindowMessage(e); m && m->message() == WM_TRANSACTIONTIP) {
+            notices << *reinterpret_cast<const QString *>(m->lParam);
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
 quint16 closedPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -338,6 +352,45 @@ private slots:
         CGetData empty;
         QCOMPARE(SendRequest(empty, unknown), 1);
         QCOMPARE(empty.Status, int(REPLY_FAILED));
+        QVERIFY(m_prompt.boxes.isEmpty());
+    }
+
+    // A reply's notice (a text-message rule that could not be filled) is told once, whether the
+    // request was sent or posted.
+    void noticeIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("posted");
+        QTest::newRow("sent") << false;
+        QTest::newRow("posted") << true;
+    }
+    void noticeIsToldOnce()
+    {
+        QFETCH(bool, posted);
+        const QString notice = QStringLiteral("<Contents><ITEM ID=\"短信\">短信规则参数替换不全</ITEM></Contents>");
+        ScriptedPeer peer([notice](int socket) {
+            CGetData reply;
+            reply.Status = REPLY_OK;
+            reply.Notice = notice;
+            ScriptedPeer::SendReply(socket, reply);
+        });
+        UseServer(peer.port());
+        g_nNetSign = 1;
+        NoticeWindow main;
+        g_hMainWnd = &main;
+        CSendData request;
+        request.Command = REQ_UPDATE_RECORD;
+        if (posted) {
+            ReplyWindow window;
+            QCOMPARE(PostRequest(7, request, &window), 1);
+            QVERIFY(WaitForRequestThreads(120000));
+            QCOMPARE(window.delivered.size(), 1);
+        } else {
+            CGetData reply;
+            QCOMPARE(SendRequest(reply, request), 1);
+            QCOMPARE(reply.Status, int(REPLY_OK));
+        }
+        g_hMainWnd = nullptr;
+        QCOMPARE(main.notices, QStringList{notice});
         QVERIFY(m_prompt.boxes.isEmpty());
     }
 

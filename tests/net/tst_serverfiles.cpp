@@ -1,8 +1,9 @@
-// Uploads on the application server: the blob is stored in HOME/Temporary under a new
-// time-stamped name; a name that can never be made is refused at once with a text that says why,
-// and nothing is left behind.
+// Uploads on the application server: the blob is stored in HOME/Temporary under a new stored
+// name as an upload of the session; a name that can never be made is refused at once with a text
+// that says why, and nothing is left behind.
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/PendingUploads.h"
 #include "data/RequestCode.h"
 #include "server/core/ServerFiles.h"
 
@@ -52,7 +53,8 @@ private slots:
         request.KeyValue = displayName;
         request.Blob = QByteArray("stored\0bytes", 12);
         CGetData reply;
-        ServerUploadFile(home.path(), request, reply);
+        PendingUploads uploads;
+        ServerUploadFile(home.path(), uploads, 1, request, reply);
 
         QCOMPARE(reply.Status, status);
         QVERIFY2(message.isEmpty() ? reply.Message.isEmpty() : reply.Message.startsWith(message),
@@ -72,6 +74,8 @@ private slots:
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QCOMPARE(stored.readAll(), request.Blob);
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{reply.FileName});
+        QCOMPARE(uploads.PathOf(1, reply.FileName), stored.fileName());
+        QCOMPARE(uploads.PathOf(2, reply.FileName), QString());
     }
 };
 

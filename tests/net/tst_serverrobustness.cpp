@@ -11,12 +11,11 @@
 #include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
 #include "data/SocketIo.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/net/EngineServer.h"
 #include "tests/net/FrameFuzzer.h"
 #include "tests/net/ServerProcess.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <arpa/inet.h>
@@ -107,51 +106,14 @@ QByteArray requestFrame(const CSendData &request)
     return frame(ObjectToBytes(request));
 }
 
-// A server with the suite's limits on a new system database of one engine.
-struct EngineServer {
-    QTemporaryDir home;
-    QString postgresDatabase;
-    ServerProcess server;
-    QString failure; // why it does not run
-    bool missing = false; // the engine is not there (a skip, not a failure)
-    ~EngineServer()
-    {
-        server.stop();
-        if (!postgresDatabase.isEmpty())
-            DbTestEngine::dropDatabase(postgresDatabase);
-    }
-};
-
-// Creates the engine's system database and starts the server; slot.failure says why not.
-void startServer(const QString &engine, EngineServer &slot)
+// The suite's limits, on every server it starts.
+QStringList serverLimits()
 {
-    QString connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
-    if (engine == QLatin1String("postgres")) {
-        const QString cluster = DbTestEngine::serverConnectionString();
-        if (cluster.isEmpty()) {
-            slot.failure = QStringLiteral("the PostgreSQL fixture is not running");
-            slot.missing = true;
-            return;
-        }
-        slot.postgresDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_robust"));
-        connection = DbTestEngine::withCatalog(cluster, slot.postgresDatabase);
-    }
-    QString output;
-    if (ServerProcess::run({QStringLiteral("--init"), QStringLiteral("--connect"), connection,
-                            QStringLiteral("--home"), slot.home.path()},
-                           &output)
-        != 0) {
-        slot.failure = QStringLiteral("--init failed: ") + output;
-        return;
-    }
-    if (!slot.server.start(connection, slot.home.path(),
-                           {QStringLiteral("--max-request"), QString::number(kMaxRequest),
-                            QStringLiteral("--read-timeout"), QString::number(kReadTimeoutMs),
-                            QStringLiteral("--max-buffered"), QString::number(kMaxBuffered),
-                            QStringLiteral("--max-reply-mb"), QString::number(kMaxReplyMB),
-                            QStringLiteral("--threads"), QStringLiteral("4")})) {
-        slot.failure = QStringLiteral("lumo-server did not start: ") + slot.server.failure();
-    }
+    return {QStringLiteral("--max-request"), QString::number(kMaxRequest),
+            QStringLiteral("--read-timeout"), QString::number(kReadTimeoutMs),
+            QStringLiteral("--max-buffered"), QString::number(kMaxBuffered),
+            QStringLiteral("--max-reply-mb"), QString::number(kMaxReplyMB),
+            QStringLiteral("--threads"), QStringLiteral("4")};
 }
 
 } // namespace
@@ -204,12 +166,10 @@ private slots:
         auto &slot = m_servers[engine];
         if (!slot) {
             slot = std::make_unique<EngineServer>();
-            startServer(engine, *slot);
+            slot->start(engine, serverLimits());
         }
         m_current = &slot->server;
-        if (slot->missing)
-            QSKIP(qPrintable(slot->failure));
-        QVERIFY2(slot->failure.isEmpty(), qPrintable(slot->failure));
+        SERVER_OR_END(*slot);
     }
 
     void brokenFramesAreClosed_data()

@@ -117,9 +117,10 @@ private slots:
         panel.setValue(QStringLiteral("HOBBIES"), QStringLiteral("P"));
         MessageArgs args;
         QCOMPARE(int(SendMessage(panel.window(), WM_DATACHANGE, MT_OK, LPARAM(&args))), 1);
-        // Radio buttons and display-only controls are not handed over; line breaks arrive whole.
+        // Radio buttons and display-only controls are not handed over; line breaks arrive whole;
+        // the check box the user left unchecked is marked so.
         QCOMPARE(panel.panel().ResultText,
-                 QStringLiteral("<Contents><MEMO>a&#13;\nb</MEMO><MARRIED>否</MARRIED>"
+                 QStringLiteral("<Contents><MEMO>a&#13;\nb</MEMO><MARRIED UNTOUCHED=\"1\">否</MARRIED>"
                                 "<SEX>女</SEX>"
                                 "<CITY>北京</CITY><BORN></BORN><HOBBIES>P</HOBBIES></Contents>"));
     }

@@ -2,6 +2,7 @@
 #include "controls/CStaticCh.h"
 #include "controls/ControlContract.h"
 #include "tests/common/DesignBuilder.h"
+#include "tests/common/ShownText.h"
 #include "tests/panel/PanelFixture.h"
 #include "foundation/ProcessFacts.h"
 
@@ -67,7 +68,7 @@ private slots:
         QCOMPARE(int(SendMessage(&label, WM_DATACHANGE, MT_GET_VALUE, LPARAM(&get))), 1);
         QCOMPARE(get.Value, shown);
         QCOMPARE(label.GetValue(), shown);
-        QCOMPARE(label.textFormat(), Qt::PlainText);
+        QCOMPARE(ShownText(&label), shown);
     }
 
     void commonCommands()

@@ -12,7 +12,7 @@
 #include "foundation/Session.h"
 #include "panel/ModelConversion.h"
 #include "shell/CConDlg.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/DesignRightSession.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -75,7 +75,7 @@ class TestModelConversion : public QObject {
         } else {
             const QString server = DbTestEngine::serverConnectionString();
             if (server.isEmpty()) {
-                *reason = QStringLiteral("the PostgreSQL fixture is not running");
+                *reason = DbTestEngine::missingServerReason();
                 return false;
             }
             pgDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_conv"));
@@ -202,11 +202,9 @@ private slots:
         QFETCH(QStringList, checked);
         QFETCH(QList<int>, expected);
         QString reason;
-        if (!open(engine, &reason)) {
-            if (engine == QLatin1String("postgres") && DbTestEngine::serverConnectionString().isEmpty())
-                QSKIP(qPrintable(reason));
-            QFAIL(qPrintable(reason));
-        }
+        if (!open(engine, &reason))
+            END_FOR_DATABASE(engine == QLatin1String("postgres") && DbTestEngine::serverConnectionString().isEmpty(),
+                             reason);
         QVERIFY(!hasPageColumns());
         ScriptedPrompt prompt;
         // Twice: the second run finds the columns in place.
@@ -235,11 +233,9 @@ private slots:
     {
         QFETCH(QString, engine);
         QString reason;
-        if (!open(engine, &reason)) {
-            if (engine == QLatin1String("postgres") && DbTestEngine::serverConnectionString().isEmpty())
-                QSKIP(qPrintable(reason));
-            QFAIL(qPrintable(reason));
-        }
+        if (!open(engine, &reason))
+            END_FOR_DATABASE(engine == QLatin1String("postgres") && DbTestEngine::serverConnectionString().isEmpty(),
+                             reason);
         ScriptedPrompt prompt;
         prompt.dialogs.enqueue([](QObject *) { return 0; });
         ConvertModelDesigns(nullptr);

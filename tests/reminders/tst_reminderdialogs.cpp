@@ -266,7 +266,7 @@ private slots:
     }
 
     // Rules: add, edit and delete follow the replies; the moment column shows the stored code; the
-    // phone field comes from the table's text columns.
+    // phone field comes from the table's text columns, or is typed and checked against its fields.
     void messageRulesFollowReplies()
     {
         SystemDatabase system;
@@ -299,13 +299,20 @@ private slots:
             if (dialog->findChild<QComboBox *>(QStringLiteral("1002"))->currentText() != QStringLiteral("新增后"))
                 return 0;
             dialog->findChild<QComboBox *>(QStringLiteral("1002"))->setCurrentIndex(2);
+            // A typed name that is no field of the table is refused and the dialog stays; a field
+            // typed in other letters is kept as the table spells it.
             dialog->findChild<QComboBox *>(QStringLiteral("1003"))->setEditText(QStringLiteral("Typed"));
+            dialog->OnOK();
+            if (dialog->result() == QDialog::Accepted)
+                return 0;
+            dialog->findChild<QComboBox *>(QStringLiteral("1003"))->setEditText(QStringLiteral("phone"));
             dialog->OnOK();
             return dialog->result();
         });
         rules.OnEdit();
-        QVERIFY2(prompt.dialogs.isEmpty() && prompt.boxes.isEmpty(), qPrintable(prompt.texts().join(u'|')));
-        QCOMPARE(listRows(rules.List()), QStringList{id + QStringLiteral("|7||订单?ID已保存")});
+        QVERIFY2(prompt.dialogs.isEmpty(), qPrintable(prompt.texts().join(u'|')));
+        QCOMPARE(prompt.texts(), QStringList{QStringLiteral("号码字段“Typed”不是表“Orders”的字段,请从列表中选择号码字段。")});
+        QCOMPARE(listRows(rules.List()), QStringList{id + QStringLiteral("|7|PHONE|订单?ID已保存")});
         CMsgTrigger again(21, QStringLiteral("O'Grid"), QStringLiteral("Orders"));
         QCOMPARE(listRows(again.List()), listRows(rules.List()));
 

@@ -4,6 +4,7 @@
 #include "foundation/Session.h"
 #include "foundation/Settings.h"
 #include "tests/common/ScriptedPrompt.h"
+#include "tests/common/ShownText.h"
 #include "tests/common/TempHome.h"
 #include "foundation/ProcessFacts.h"
 
@@ -18,7 +19,7 @@ class TestAboutDlg : public QObject {
     static QString textOf(QWidget &dialog, const char *id)
     {
         auto *label = dialog.findChild<QLabel *>(QLatin1String(id));
-        return label ? label->text() : QStringLiteral("<missing>");
+        return label ? ShownText(label) : QStringLiteral("<missing>");
     }
 
 private slots:
@@ -36,10 +37,10 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("关于我们"));
         QCOMPARE(textOf(dialog, "1046"), QStringLiteral("版本:1.0"));
         QCOMPARE(textOf(dialog, "1047"), QStringLiteral("版权所有"));
-        // Texts from the settings are never read as rich text.
+        // Texts from the settings are never drawn as markup.
         QCOMPARE(textOf(dialog, "1048"), QStringLiteral("<b>某某公司</b>"));
         for (const QLabel *label : dialog.findChildren<QLabel *>())
-            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QCOMPARE(ShownText(label), label->text());
         QCOMPARE(textOf(dialog, "1049"), QStringLiteral("http://example.com"));
         QCOMPARE(textOf(dialog, "1050"), QStringLiteral("电话:123"));
         QCOMPARE(dialog.Link()->URL(), QStringLiteral("http://example.com"));

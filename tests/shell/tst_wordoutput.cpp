@@ -175,6 +175,84 @@ private slots:
         QVERIFY2(texts.contains(QStringLiteral("ab|")), qPrintable(texts));
     }
 
+    // A table row with one bookmark per column, filled downwards: every record keeps one row of
+    // the table, with its own values side by side, however many columns are bookmarked; the
+    // row's cell without a bookmark spans the records. Read back as a document reader reads the
+    // table: row by row, each cell's text, the vertical merges followed.
+    void tableRowsKeepTheirRecords()
+    {
+        const int columns = 7;
+        const int records = 120;
+        const QByteArray properties = "<w:tcPr><w:tcW w:w=\"900\" w:type=\"dxa\"/><w:shd w:val=\"clear\" w:fill=\"auto\"/></w:tcPr>";
+        QByteArray cells = "<w:tc>" + properties + "<w:p><w:r><w:t>明细</w:t></w:r></w:p></w:tc>";
+        QString field;
+        for (int c = 1; c <= columns; ++c) {
+            cells += "<w:tc>" + properties
+                + QStringLiteral("<w:p><w:bookmarkStart w:id=\"%1\" w:name=\"B%1\"/><w:bookmarkEnd w:id=\"%1\"/></w:p></w:tc>")
+                      .arg(c).toUtf8();
+            field += QStringLiteral("%1C%2:B%2").arg(c == 1 ? "" : ";").arg(c);
+        }
+        QVERIFY(writeTemplate(m_dir.filePath(QStringLiteral("列表.dotx")),
+                              "<w:document " + kNs + "><w:body><w:tbl><w:tr><w:tc><w:p><w:r><w:t>标题</w:t></w:r></w:p></w:tc></w:tr>"
+                              "<w:tr>" + cells + "</w:tr></w:tbl><w:sectPr/></w:body></w:document>"));
+        QString body;
+        for (int r = 1; r <= records; ++r) {
+            body += QStringLiteral("<ROW><COL>");
+            for (int c = 1; c <= columns; ++c)
+                body += QStringLiteral("<C%1>r%2c%1</C%1>").arg(c).arg(r);
+            body += QStringLiteral("</COL><CTRL/></ROW>");
+        }
+        WordOutputContext context;
+        context.programDir = m_dir.path();
+        context.openFile = [](const QString &) { return true; };
+        QVERIFY2(ExportWordReply(QStringLiteral("<WORD><GRID FIELD=\"%1\" DOT=\"列表.dotx\" SPLIT=\"1\" RCNT=\"%2\">%3</GRID></WORD>")
+                                     .arg(field).arg(records).arg(body),
+                                 context),
+                 qPrintable(context.errorText));
+
+        office::ZipReader zip;
+        QByteArray data;
+        QVERIFY(zip.open(context.writtenPath) && zip.read(QStringLiteral("word/document.xml"), &data));
+        // Each row: its cells' texts, a cell that continues a merge from above as "^".
+        QList<QStringList> table;
+        QXmlStreamReader reader(data);
+        QString text;
+        bool continues = false;
+        bool shaded = false; // the cell's properties named its shading already
+        int misplacedMerges = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            const QStringView name = reader.name();
+            if (reader.isStartElement()) {
+                if (name == QLatin1String("tr")) {
+                    table.append(QStringList());
+                } else if (name == QLatin1String("tc")) {
+                    text.clear();
+                    continues = shaded = false;
+                } else if (name == QLatin1String("shd")) {
+                    shaded = true;
+                } else if (name == QLatin1String("vMerge")) {
+                    // The schema orders a cell's properties: the merge before the shading.
+                    misplacedMerges += shaded ? 1 : 0;
+                    continues = reader.attributes().value(QLatin1String("w:val")) != QLatin1String("restart");
+                } else if (name == QLatin1String("t")) {
+                    text += reader.readElementText();
+                }
+            } else if (reader.isEndElement() && name == QLatin1String("tc")) {
+                table.last().append(continues ? QStringLiteral("^") : text);
+            }
+        }
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        QCOMPARE(table.size(), 1 + records);
+        for (int r = 1; r <= records; ++r) {
+            QStringList expected{r == 1 ? QStringLiteral("明细") : QStringLiteral("^")};
+            for (int c = 1; c <= columns; ++c)
+                expected.append(QStringLiteral("r%1c%2").arg(r).arg(c));
+            QCOMPARE(table.at(r), expected);
+        }
+        QCOMPARE(misplacedMerges, 0);
+    }
+
     void missingBookmarkStops()
     {
         WordOutputContext context;

@@ -67,7 +67,7 @@ private slots:
         touch(QStringLiteral("2024-3-5.dbf"), 10);
         touch(QStringLiteral("2024-3-5.bak"), 3LL * 1024 * 1024 * 1024);
         touch(QStringLiteral("notes.txt"), 1);
-        CBackupDlg dialog(shared(), reopen());
+        CBackupDlg dialog(shared(), reopen(), {});
         dialog.OnInitDialog();
         auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("1000"));
         QVERIFY(list);
@@ -80,7 +80,7 @@ private slots:
     void buttonsBackUpRefuseAndDelete()
     {
         ScriptedPrompt prompt;
-        CBackupDlg dialog(shared(), reopen());
+        CBackupDlg dialog(shared(), reopen(), {});
         dialog.OnInitDialog();
         auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("1000"));
 
@@ -140,7 +140,7 @@ private slots:
         QVERIFY(BackupAccessDatabase(db.GetConnectionString(), file));
         QVERIFY(db.Execute(QStringLiteral("update Goods set Name='entered later' where ID=1")));
 
-        CBackupDlg dialog(shared(), reopen());
+        CBackupDlg dialog(shared(), reopen(), {});
         dialog.OnInitDialog();
         auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("1000"));
         const QList<QTreeWidgetItem *> rows = list->findItems(name, Qt::MatchExactly);

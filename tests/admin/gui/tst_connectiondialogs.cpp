@@ -7,7 +7,7 @@
 #include "foundation/Session.h"
 #include "foundation/Settings.h"
 #include "tests/common/ScriptedPrompt.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/TempHome.h"
 #include "platform/db/ConnectionString.h"
 #include "foundation/ProcessFacts.h"
@@ -170,9 +170,7 @@ private slots:
     // database entered.
     void dataLinkOnServer()
     {
-        const QString serverString = DbTestEngine::serverConnectionString();
-        if (serverString.isEmpty())
-            QSKIP("the PostgreSQL fixture is not running");
+        POSTGRES_SERVER_OR_END(serverString);
         const adodb::ConnectionParams params = adodb::ParseConnectionString(serverString);
         ScriptedPrompt prompt;
         CDataLink link;

@@ -452,9 +452,8 @@ private slots:
         const QString serverDb =
             QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=srv.dvi");
         QString output;
-        if (ServerProcess::run({QStringLiteral("--init"), QStringLiteral("--connect"), serverDb,
-                                QStringLiteral("--home"), serverHome.path()}, &output) != 0)
-            QSKIP(qPrintable(QStringLiteral("lumo-server --init failed: ") + output));
+        QVERIFY2(ServerProcess::init(serverDb, serverHome.path(), &output),
+                 qPrintable(QStringLiteral("lumo-server --init failed: ") + output));
         {
             CDbConnection db;
             QVERIFY(db.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
@@ -468,8 +467,8 @@ private slots:
                 "NodeShow,ReadOnly,NoAdd,Nodelete) values('管理员部门','00',2,1,'网络订单',2,1,1,0,0)")));
         }
         ServerProcess server;
-        if (!server.start(serverDb, serverHome.path()))
-            QSKIP(qPrintable(QStringLiteral("lumo-server did not start: ") + server.failure()));
+        QVERIFY2(server.start(serverDb, serverHome.path()),
+                 qPrintable(QStringLiteral("lumo-server did not start: ") + server.failure()));
 
         QTcpServer closed; // a port nobody listens on
         QVERIFY(closed.listen(QHostAddress::LocalHost));

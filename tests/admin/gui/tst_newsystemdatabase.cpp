@@ -8,7 +8,7 @@
 #include "platform/db/AdoRecordset.h"
 #include "foundation/ProcessFacts.h"
 #include "foundation/Session.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 
@@ -90,9 +90,7 @@ private slots:
 
     void sqlServerDatabaseOnTheProgramsServer()
     {
-        const QString server = DbTestEngine::serverConnectionString();
-        if (server.isEmpty())
-            QSKIP("the PostgreSQL fixture is not running");
+        POSTGRES_SERVER_OR_END(server);
         CDbConnection current;
         QVERIFY(current.Open(server));
         const QString name = DbTestEngine::uniqueName(QStringLiteral("lumo_new"));

@@ -8,7 +8,7 @@
 #include "data/RequestPath.h"
 #include "foundation/ProcessFacts.h"
 #include "foundation/Session.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/ScriptedPrompt.h"
 
 #include <QPlainTextEdit>
@@ -47,11 +47,10 @@ class TestSqlWindow : public QObject {
     std::unique_ptr<DbTestEngine> engine;
     std::unique_ptr<CDataGateway> gateway;
 
-    bool open(const QString &kind)
+    // The gateway on the engine's database, with the table Goods; false when it could not be set
+    // up there.
+    bool open()
     {
-        engine = std::make_unique<DbTestEngine>(kind);
-        if (!engine->isValid())
-            return false;
         gateway = std::make_unique<CDataGateway>();
         if (!gateway->UseConnection()->Open(engine->connectionString()))
             return false;
@@ -82,8 +81,9 @@ private slots:
     void typedTextFillsTheList()
     {
         QFETCH(QString, kind);
-        if (!open(kind))
-            QSKIP(qPrintable(engine->reason()));
+        engine = std::make_unique<DbTestEngine>(kind);
+        ENGINE_OR_END(*engine);
+        QVERIFY(open());
         ScriptedPrompt prompt;
         CSqlWindow window;
         window.OnInitDialog();
@@ -110,8 +110,9 @@ private slots:
 
     void sqliteTriggerCommandsOnlyExplain()
     {
-        if (!open(QStringLiteral("sqlite")))
-            QSKIP(qPrintable(engine->reason()));
+        engine = std::make_unique<DbTestEngine>(QStringLiteral("sqlite"));
+        ENGINE_OR_END(*engine);
+        QVERIFY(open());
         ScriptedPrompt prompt;
         CSqlWindow window;
         window.OnInitDialog();
@@ -130,8 +131,9 @@ private slots:
 
     void postgresTriggersAreListedAndSwitched()
     {
-        if (!open(QStringLiteral("postgres")))
-            QSKIP(qPrintable(engine->reason()));
+        engine = std::make_unique<DbTestEngine>(QStringLiteral("postgres"));
+        ENGINE_OR_END(*engine);
+        QVERIFY(open());
         CDbConnection &db = gateway->DataService().Connection();
         QVERIFY(db.Execute(QStringLiteral(
             "create function goods_keep() returns trigger language plpgsql as $$begin return new; end$$")));

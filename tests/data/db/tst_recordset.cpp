@@ -9,7 +9,7 @@
 #include "platform/db/DbDriver.h"
 #include "foundation/Session.h"
 #include "foundation/WindowMessages.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "foundation/ProcessFacts.h"
 
 #include <QDir>
@@ -51,10 +51,7 @@ QString testTableDdl(bool postgres)
 
 #define LUMO_CONNECT()                                                                             \
     do {                                                                                           \
-        const QString why = connect();                                                             \
-        if (!why.isEmpty())                                                                        \
-            QSKIP(qPrintable(why));                                                                \
-        if (QTest::currentTestFailed())                                                            \
+        if (!connect() || QTest::currentTestFailed())                                              \
             return;                                                                                \
     } while (0)
 
@@ -65,16 +62,18 @@ class TestRecordset : public QObject {
     std::unique_ptr<CDbConnection> m_db;
     QTemporaryDir m_home;
 
-    // Opens a fresh connection on the row's engine with an empty Item table; the reason when the
-    // engine is not available.
-    QString connect()
+    // Opens a fresh connection on the row's engine with an empty Item table; false, with the
+    // test's end recorded, when the engine's database was not made (RecordDatabaseUnavailable).
+    bool connect()
     {
         QFETCH_GLOBAL(QString, engine);
         auto &slot = m_engines[engine];
         if (!slot)
             slot = std::make_unique<DbTestEngine>(engine);
-        if (!slot->isValid())
-            return slot->reason();
+        if (!slot->isValid()) {
+            RecordDatabaseUnavailable(slot->isMissing(), slot->reason(), __FILE__, __LINE__);
+            return false;
+        }
         m_db = std::make_unique<CDbConnection>();
         [&] {
             QVERIFY(m_db->Open(slot->connectionString()));
@@ -83,7 +82,7 @@ class TestRecordset : public QObject {
                 m_db->Execute(QStringLiteral("create domain yesno as smallint"));
             QVERIFY2(m_db->Execute(testTableDdl(slot->isPostgres())), qPrintable(m_db->GetLastError()));
         }();
-        return {};
+        return true;
     }
     bool isPostgres()
     {

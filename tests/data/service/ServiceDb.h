@@ -6,7 +6,7 @@
 #include "admin/core/SystemSchema.h"
 #include "data/CLocalDataService.h"
 #include "foundation/Session.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 
 #include <QTest>
 
@@ -16,28 +16,33 @@
 
 class ServiceDb {
 public:
-    // The service on the row's engine; null (with reason) when the engine is not available.
-    CLocalDataService *service(const QString &engine, QString *reason)
+    // The service on the row's engine; null with the reason when it cannot be had, and *missing
+    // true when that is for want of the PostgreSQL server (anything else is a failure).
+    CLocalDataService *service(const QString &engine, QString *reason, bool *missing)
     {
         auto &slot = m_engines[engine];
         if (!slot) {
             slot = std::make_unique<DbTestEngine>(engine);
-            if (slot->isValid() && !createSchema(*slot))
-                m_failed[engine] = QStringLiteral("the schema could not be created");
+            if (slot->isValid()) {
+                const QString failure = createSchema(*slot);
+                if (!failure.isEmpty())
+                    m_failed[engine] = failure;
+            }
         }
+        *missing = slot->isMissing();
         if (!slot->isValid()) {
             *reason = slot->reason();
             return nullptr;
         }
         if (m_failed.count(engine)) {
-            *reason = QStringLiteral("schema: ") + m_failed[engine];
+            *reason = QStringLiteral("the system tables could not be created: ") + m_failed[engine];
             return nullptr;
         }
         m_service = std::make_unique<CLocalDataService>();
         if (m_configure)
             m_configure(*m_service);
         if (!m_service->Connection().Open(slot->connectionString())) {
-            *reason = m_service->Connection().GetLastError();
+            *reason = QStringLiteral("the service did not connect: ") + m_service->Connection().GetLastError();
             return nullptr;
         }
         return m_service.get();
@@ -52,17 +57,19 @@ public:
     }
 
 private:
-    bool createSchema(DbTestEngine &engine)
+    // The system tables on the engine's new database; the failing statement and its error, or
+    // empty when all are made.
+    static QString createSchema(DbTestEngine &engine)
     {
         CDbConnection db;
         if (!db.Open(engine.connectionString()))
-            return false;
+            return db.GetLastError();
         const QStringList statements =
             engine.isPostgres() ? SqlServerSchemaStatements() : AccessSchemaStatements();
         for (const QString &statement : statements)
             if (!db.Execute(statement))
-                return false;
-        return true;
+                return statement + QStringLiteral(": ") + db.GetLastError();
+        return {};
     }
 
     std::map<QString, std::unique_ptr<DbTestEngine>> m_engines;
@@ -71,13 +78,15 @@ private:
     std::function<void(CLocalDataService &)> m_configure;
 };
 
-// Opens the service of the row's engine into `svc`, or skips the test.
+// Opens the service of the row's engine into `svc`, or ends the test: a failure with the reason,
+// or a skip for want of the PostgreSQL server where LUMO_PG_OPTIONAL=1 allows it.
 #define SERVICE_OR_SKIP(db, svc)                                                                   \
     QFETCH_GLOBAL(QString, engine);                                                                \
-    QString skipReason;                                                                            \
-    CLocalDataService *svc = (db).service(engine, &skipReason);                                    \
+    QString serviceFailure;                                                                        \
+    bool serverMissing = false;                                                                    \
+    CLocalDataService *svc = (db).service(engine, &serviceFailure, &serverMissing);                \
     if (!svc)                                                                                      \
-        QSKIP(qPrintable(skipReason));
+        END_FOR_DATABASE(serverMissing, serviceFailure);
 
 // The two engine rows of every service suite.
 inline void addEngineRows()

@@ -247,10 +247,15 @@ private slots:
         QVERIFY(exec(svc, "create table Ref (ID int, BillID int references Bill(ID) deferrable "
                           "initially deferred)"));
         QVERIFY(addTrigger(svc, 12, "Bill", 5, "insert into Ref values(1, 999)"));
-        QVERIFY(QDir().mkpath(home.file("Temporary")));
-        QFile upload(home.file("Temporary/up.doc"));
-        QVERIFY(upload.open(QIODevice::WriteOnly) && upload.write("up") == 2);
-        upload.close();
+        QFile source(home.file("up.doc"));
+        QVERIFY(source.open(QIODevice::WriteOnly) && source.write("up") == 2);
+        source.close();
+        CSendData upload;
+        upload.Command = REQ_UPLOAD_FILE;
+        upload.CtrlName = source.fileName();
+        upload.KeyValue = "up.doc";
+        const QString stored = svc->ExecuteRequest(&upload, {})->FileName;
+        QVERIFY(!stored.isEmpty());
         CSendData add;
         add.Command = REQ_ADD_RECORD;
         add.TableName = "Bill";
@@ -258,13 +263,13 @@ private slots:
         add.Param = 12;
         add.CtrlName = "Bill";
         add.RunTriggers = 1;
-        add.Contents = contents({{"Name", "b"}, {"Att", "up.doc:up.doc"}});
+        add.Contents = contents({{"Name", "b"}, {"Att", "up.doc:" + stored}});
         QString message;
         QCOMPARE(status(svc, add, &message), 0);
         QVERIFY2(message.contains("foreign key"), qPrintable(message));
         QCOMPARE(rows(svc, "select count(*) from Bill"), QStringList{"0"});
-        QVERIFY(QFile::exists(home.file("Temporary/up.doc")));
-        QVERIFY(!QFile::exists(home.file("UserData/up.doc")));
+        QVERIFY(QFile::exists(home.file("Temporary/" + stored)));
+        QVERIFY(!QFile::exists(home.file("UserData/" + stored)));
         QVERIFY(exec(svc, "drop table Ref"));
     }
 

@@ -1,6 +1,7 @@
-// Attached files: upload into Temporary under a time-stamped name, download byte for byte, and
+// Attached files: upload into Temporary under a name no one can guess, download byte for byte, and
 // the file work of record saves, which follows the transaction (a rolled-back save leaves the
-// record and its files as they were). Stored and folder names are plain names.
+// record and its files as they were) and removes a file only when no row names it any more.
+// Stored and folder names are plain names.
 #include "data/AttachmentFiles.h"
 #include "data/CGetData.h"
 #include "data/RequestCode.h"
@@ -66,8 +67,14 @@ private slots:
         if (engine != QLatin1String("sqlite"))
             QSKIP("engine-independent");
         const QDateTime at(QDate(2026, 1, 2), QTime(9, 5, 3));
-        QCOMPARE(UploadStoredName(at, 777, UploadExtension("report.final.doc")),
-                 QStringLiteral("202612953777.final.doc"));
+        const QString name = UploadStoredName(at, UploadExtension("report.final.doc"));
+        // The time in full (no two moments read alike), then 128 random bits.
+        QVERIFY2(QRegularExpression("^20260102090503[0-9a-f]{32}\\.final\\.doc$").match(name).hasMatch(),
+                 qPrintable(name));
+        QVERIFY(IsUploadStoredName(name));
+        QVERIFY(UploadStoredName(at, "doc") != UploadStoredName(at, "doc"));
+        for (const char *other : {"202612953777.doc", "report.doc", "20260102090503.doc"})
+            QVERIFY2(!IsUploadStoredName(QString::fromLatin1(other)), other);
         QCOMPARE(UploadExtension("noext"), QStringLiteral("noext"));
         for (const char *bad : {"", ".", "..", "a/b", "a\\b", "../x"})
             QVERIFY2(!IsPlainFileName(QString::fromLatin1(bad)), bad);
@@ -92,7 +99,7 @@ private slots:
         auto reply = svc.ExecuteRequest(&request, {});
         QCOMPARE(reply->Status, 1);
         const QString year = QString::number(QDate::currentDate().year());
-        QVERIFY2(QRegularExpression("^" + year + "[0-9]+\\.final\\.doc$").match(reply->FileName).hasMatch(),
+        QVERIFY2(QRegularExpression("^" + year + "[0-9]{10}[0-9a-f]{32}\\.final\\.doc$").match(reply->FileName).hasMatch(),
                  qPrintable(reply->FileName));
         QCOMPARE(reply->DataXml, QStringLiteral("report.final.doc"));
         QCOMPARE(reply->TotalsXml, source);
@@ -110,6 +117,17 @@ private slots:
         QCOMPARE(reply->Status, 1);
         QCOMPARE(reply->FileName, download.KeyValue);
         QCOMPARE(fileBytes(download.KeyValue), bytes);
+        // Another session does not read it, nor does anyone a file in Temporary that is no
+        // waiting upload.
+        SessionContext other;
+        other.SessionId = 2;
+        CSendData stranger = download;
+        stranger.KeyValue = m_home->file("stranger.doc");
+        QCOMPARE(svc.ExecuteRequest(&stranger, other)->Status, 0);
+        QVERIFY(!QFile::exists(stranger.KeyValue));
+        QVERIFY(writeFile(temporary("placed.doc"), "placed"));
+        stranger.CtrlName = "placed.doc";
+        QCOMPARE(svc.ExecuteRequest(&stranger, {})->Status, 0);
 
         struct Case {
             QString stored, folder, target;
@@ -226,10 +244,9 @@ private slots:
     {
         SERVICE_OR_SKIP(m_db, svc);
         QVERIFY(createBills(svc, m_db.isPostgres(engine)));
+        const QString same = upload(svc, "s.doc", "new");
         QVERIFY(QDir().mkpath(m_home->file("UserData")));
-        QVERIFY(QDir().mkpath(m_home->file("Temporary")));
-        QVERIFY(writeFile(userData("same.doc"), "old"));
-        QVERIFY(writeFile(temporary("same.doc"), "new"));
+        QVERIFY(writeFile(userData(same), "old"));
         QVERIFY(addTrigger(svc, 1, "Bill", 5, "insert into NoSuchTable values(1)"));
         CSendData add;
         add.Command = REQ_ADD_RECORD;
@@ -238,17 +255,52 @@ private slots:
         add.Param = 1;
         add.CtrlName = "Bill";
         add.RunTriggers = 1;
-        add.Contents = contents({{"Att", "s.doc:same.doc"}});
+        add.Contents = contents({{"Att", "s.doc:" + same}});
         QCOMPARE(svc->ExecuteRequest(&add, {})->Status, 0);
-        QCOMPARE(fileBytes(userData("same.doc")), QByteArray("old"));
-        QCOMPARE(QDir(m_home->file("UserData")).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{"same.doc"});
+        QCOMPARE(fileBytes(userData(same)), QByteArray("old"));
+        QCOMPARE(QDir(m_home->file("UserData")).entryList(QDir::Files | QDir::Hidden), QStringList{same});
         add.RunTriggers = 0;
         QCOMPARE(svc->ExecuteRequest(&add, {})->Status, 1);
-        QCOMPARE(fileBytes(userData("same.doc")), QByteArray("new"));
-        QCOMPARE(QDir(m_home->file("UserData")).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{"same.doc"});
-        QVERIFY(!QFile::exists(temporary("same.doc")));
+        QCOMPARE(fileBytes(userData(same)), QByteArray("new"));
+        QCOMPARE(QDir(m_home->file("UserData")).entryList(QDir::Files | QDir::Hidden), QStringList{same});
+        QVERIFY(!QFile::exists(temporary(same)));
+    }
+
+    // A row copied by SQL shares the original's file: clearing the attachment of one row keeps
+    // the file while another row, of any table, still names it; the last one to let go removes it.
+    void sharedFileStaysWhileARowNamesIt()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(createBills(svc, m_db.isPostgres(engine)));
+        QVERIFY(exec(svc, "drop table if exists BillCopy"));
+        QVERIFY(exec(svc, QStringLiteral("create table BillCopy (ID int primary key, Att %1)")
+                              .arg(m_db.isPostgres(engine) ? "bytea" : "LongBinary")));
+        const QString plan = upload(svc, "plan.doc", "plan bytes");
+        CSendData add;
+        add.Command = REQ_ADD_RECORD;
+        add.TableName = "Bill";
+        add.KeyField = "ID";
+        add.Contents = contents({{"ID", "1"}, {"Att", "plan.doc:" + plan}});
+        QCOMPARE(svc->ExecuteRequest(&add, {})->Status, 1);
+        QVERIFY(exec(svc, "insert into Bill(ID,Name,Att) select 2,'copy',Att from Bill where ID=1"));
+        QVERIFY(exec(svc, "insert into BillCopy select 3,Att from Bill where ID=1"));
+
+        auto clear = [&](const QString &table, const QString &id) {
+            CSendData update;
+            update.Command = REQ_UPDATE_RECORD;
+            update.TableName = table;
+            update.KeyField = "ID";
+            update.KeyValue = id;
+            update.Contents = contents({{"Att", ""}});
+            return svc->ExecuteRequest(&update, {})->Status;
+        };
+        QCOMPARE(clear("Bill", "2"), 1);
+        QCOMPARE(fileBytes(userData(plan)), QByteArray("plan bytes"));
+        QCOMPARE(clear("Bill", "1"), 1);
+        QCOMPARE(fileBytes(userData(plan)), QByteArray("plan bytes"));
+        QCOMPARE(clear("BillCopy", "3"), 1);
+        QVERIFY(!QFile::exists(userData(plan)));
+        QVERIFY(exec(svc, "drop table BillCopy"));
     }
 
     // In a list save that commits, a row that failed after copying its attachment leaves no
@@ -264,7 +316,7 @@ private slots:
         request.Contents = QStringLiteral(
             "<CONTENTS>"
             "<ITEM LIST=\"Bill\" ID=\"1\" CTRLNAME=\"L\"><ROW STATUS=\"2\"><ITEM KEY=\"Att\">g:%1</ITEM></ROW></ITEM>"
-            "<ITEM LIST=\"Bill\" ID=\"1\" CTRLNAME=\"L\" SELFAUTOFIELD=\"Total\" AUTOFIELDREGULATION=\"select 1\">"
+            "<ITEM LIST=\"Bill\" ID=\"1\" CTRLNAME=\"L\" SELFAUTOFIELD=\"Total\" AUTOFIELDREGULATION=\"select 'x'\">"
             "<ROW STATUS=\"2\"><ITEM KEY=\"Att\">b:%2</ITEM></ROW></ITEM>"
             "</CONTENTS>").arg(good, bad);
         QCOMPARE(svc->ExecuteRequest(&request, {})->Status, 1);

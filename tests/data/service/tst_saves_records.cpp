@@ -442,13 +442,31 @@ private slots:
         QCOMPARE(rows(svc, "select No from Bill where Name='n'"), QStringList{"A-2"});
         QCOMPARE(rows(svc, "select Moment from TrigLog"), QStringList{"A-2"});
 
-        // An integer field cannot be self-numbered: the add fails and stores nothing.
-        CSendData integer = add;
-        integer.KeyValue.clear();
-        integer.AutoField = "Total";
-        integer.Contents = contents({{"Kind", "A"}, {"Name", "m"}});
-        QCOMPARE(run(svc, integer)->Status, 0);
-        QVERIFY(rows(svc, "select ID from Bill where Name='m'").isEmpty());
+        // A number field takes the rule's number as a number: the key itself may be numbered.
+        CSendData keyed = add;
+        keyed.KeyValue.clear();
+        keyed.AutoField = "ID";
+        keyed.AutoRule = "select coalesce(max(id),0)+1 from bill";
+        keyed.Contents = contents({{"Kind", "B"}, {"Name", "k"}});
+        auto reply = run(svc, keyed);
+        QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
+        QCOMPARE(rows(svc, "select ID from Bill where Name='k'"), QStringList{"4"});
+        QCOMPARE(keyed.KeyValue, QStringLiteral("4"));
+
+        // A number that does not fit the field fails the add with the reason and stores nothing.
+        const QList<QPair<QString, QString>> misfits = {
+            {"Total", "编号规则得出的编号A-3不能存入编号字段Total"},
+            {"ID", "编号规则得出的编号A-3不是整数,不能存入编号字段ID"}};
+        for (const auto &[field, reason] : misfits) {
+            CSendData misfit = add;
+            misfit.KeyValue.clear();
+            misfit.AutoField = field;
+            misfit.Contents = contents({{"Kind", "A"}, {"Name", "m"}});
+            reply = run(svc, misfit);
+            QCOMPARE(reply->Status, 0);
+            QVERIFY2(reply->Message.startsWith(reason), qPrintable(reply->Message));
+            QVERIFY(rows(svc, "select ID from Bill where Name='m'").isEmpty());
+        }
     }
 
     void departmentStampAndConversions()

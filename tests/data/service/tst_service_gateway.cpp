@@ -166,8 +166,7 @@ private slots:
         if (engine != QLatin1String("postgres"))
             QSKIP("the upgrade is the \"SQL Server\" database's");
         DbTestEngine old(engine);
-        if (!old.isValid())
-            QSKIP(qPrintable(old.reason()));
+        ENGINE_OR_END(old);
         CDataGateway gateway;
         CDbConnection &db = gateway.DataService().Connection();
         QVERIFY(db.Open(old.connectionString()));

@@ -315,7 +315,7 @@ private slots:
     void pagesOfChangingSizes_data()
     {
         QTest::addColumn<QString>("engines"); // "both", or the one engine the row is for
-        QTest::addColumn<QString>("setup");   // run first; the row is skipped where it fails
+        QTest::addColumn<QString>("setup");   // run first
         QTest::addColumn<QString>("columns"); // of table P
         QTest::addColumn<QString>("values");  // of row i
         QTest::addColumn<int>("rows");
@@ -396,9 +396,8 @@ private slots:
         QFETCH(QString, pages);
         if (engines != QLatin1String("both") && engines != engine)
             QSKIP("a case of the other engine");
-        if (!setup.isEmpty() && !svc->Connection().Execute(setup))
-            QSKIP(qPrintable(QStringLiteral("not available here: ")
-                             + svc->Connection().GetLastError()));
+        if (!setup.isEmpty())
+            QVERIFY2(svc->Connection().Execute(setup), qPrintable(svc->Connection().GetLastError()));
         QVERIFY(createNumbered(svc, engine, QStringLiteral("P"), columns, values, rows, &sort));
 
         // The pages to ask: those listed, and walks of changing sizes, each page near the rows of

@@ -7,6 +7,7 @@
 #include "platform/db/AdoConnection.h"
 #include "platform/db/AdoTypes.h"
 #include "data/QueryStep.h"
+#include "tests/common/StatementUnitCases.h"
 #include "tests/data/service/ServiceDb.h"
 
 #include <QDate>
@@ -621,13 +622,11 @@ private slots:
         request.Sql = QStringLiteral("insert into NoSuchTable values (1)");
         auto reply = run(svc, request);
         QCOMPARE(reply->Status, 0);
-        QCOMPARE(reply->Message, QString());
+        QVERIFY2(reply->Message.contains(QLatin1String("NoSuchTable")), qPrintable(reply->Message));
         request.Sql = QStringLiteral("   ");
         QCOMPARE(run(svc, request)->Status, 1);
 
         request.Command = REQ_EXECUTE_COUNT;
-        request.Sql = QStringLiteral("insert into NoSuchTable values (1)");
-        QCOMPARE(run(svc, request)->Status, 1);
         request.Sql = QStringLiteral("delete from EX where N='b'");
         QCOMPARE(run(svc, request)->Status, 1);
         // Done by the time the reply is there.
@@ -676,7 +675,7 @@ private slots:
                               .arg(QLatin1String(separator));
             auto failed = run(svc, request);
             QCOMPARE(failed->Status, 0);
-            QCOMPARE(failed->Message, QString());
+            QVERIFY2(!failed->Message.isEmpty(), qPrintable(separator));
             CADORecordset none(&svc->Connection());
             QVERIFY(none.OpenQuery(QStringLiteral("select K from XA")));
             QCOMPARE(none.GetRecordCount(), 0);
@@ -689,6 +688,31 @@ private slots:
         QVERIFY(rows.OpenQuery(QStringLiteral("select K from XB")));
         QCOMPARE(rows.GetRecordCount(), 2);
         QCOMPARE(svc->Connection().GetConnection()->transactionLevel(), 0);
+    }
+
+    // The statements of one request are one unit on every road that runs a text, a button's
+    // statement runs only with all its values, and a window opened read-only writes nothing
+    // (StatementUnitCases.h). The connection is idle afterwards and writes again.
+    void statementTextIsOneUnit_data() { statementunit::AddRows(); }
+    void statementTextIsOneUnit()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        statementunit::Row row = statementunit::Fetch();
+        exec(svc, QStringLiteral("drop table if exists UT"));
+        exec(svc, statementunit::kCreateTable);
+        exec(svc, statementunit::kFillTable);
+        const auto reply = run(svc, row.request);
+        QCOMPARE(reply->Status, row.status);
+        QCOMPARE(reply->Message.isEmpty(), row.status == 1);
+        QVERIFY2(reply->Message.contains(row.message), qPrintable(reply->Message));
+        CADORecordset rows(&svc->Connection());
+        QVERIFY(rows.OpenQuery(statementunit::kNamesQuery));
+        QStringList names;
+        for (int r = 0; r < rows.GetRecordCount() && rows.MoveTo(r); ++r)
+            names << rows.GetFieldTextAt(0, 0, 0);
+        QCOMPARE(names.join(u','), row.stored);
+        QCOMPARE(int(svc->Connection().GetConnection()->transactionState()), int(adodb::TransactionState::Idle));
+        exec(svc, QStringLiteral("delete from UT"));
     }
 
     // A request leaves its connection as it found it: a transaction that its statement text began

@@ -57,6 +57,10 @@ private slots:
         QTest::newRow("SQL on a business table")
             << int(REQ_QUERY) << QStringLiteral("update Goods set Name='x' where ID=1") << 0 << false << 1
             << QString();
+        // Refused in the middle: the change before the refused statement does not stay either.
+        QTest::newRow("SQL changing a business table, then reading the digests")
+            << int(REQ_QUERY) << QStringLiteral("update Goods set Name='x' where ID=1; select TheOption from UserList")
+            << 0 << true << 0 << refusal;
         QTest::newRow("administration request") << int(REQ_RESET_RIGHTS) << QString() << 0 << false << 0
                                                 << NoDesignRightText();
         QTest::newRow("another user's password") << int(REQ_SET_PASSWORD) << QString() << 0 << false << 0
@@ -104,6 +108,8 @@ private slots:
         QCOMPARE(firstValue(svc, QStringLiteral("select NodeName from model where ID=1")), expectedName);
         QCOMPARE(firstValue(svc, QStringLiteral("select count(*) from UserOption")), QStringLiteral("1"));
         QCOMPARE(firstValue(svc, QStringLiteral("select TheOption from UserList")), QStringLiteral("digest"));
+        QCOMPARE(firstValue(svc, QStringLiteral("select Name from Goods where ID=1")),
+                 status == 1 && sql.contains(QLatin1String("Goods")) ? QStringLiteral("x") : QStringLiteral("螺丝"));
 
         // Afterwards the program's own statements run with the owner's rights again.
         QVERIFY(!svc->Connection().GetConnection()->isRestricted());

@@ -2,7 +2,7 @@
 // result a statement may fetch, texts of several statements.
 #include "platform/db/AdoConnection.h"
 #include "platform/db/AdoRecordset.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 
 #include <QTest>
 
@@ -16,15 +16,16 @@ class TestAdoRecordset : public QObject {
 
     std::map<QString, std::unique_ptr<DbTestEngine>> m_engines;
 
-    // A connection on the row's engine; null (with a skip) when the engine is not there.
-    std::shared_ptr<AdoConnection> connection(QString *reason)
+    // A connection on the row's engine; null, with the test's end recorded, when the engine's
+    // database was not made (RecordDatabaseUnavailable).
+    std::shared_ptr<AdoConnection> connection()
     {
         QFETCH_GLOBAL(QString, engine);
         auto &slot = m_engines[engine];
         if (!slot)
             slot = std::make_unique<DbTestEngine>(engine);
         if (!slot->isValid()) {
-            *reason = slot->reason();
+            RecordDatabaseUnavailable(slot->isMissing(), slot->reason(), __FILE__, __LINE__);
             return nullptr;
         }
         auto c = std::make_shared<AdoConnection>();
@@ -43,10 +44,9 @@ private slots:
 
     void writeBackWithoutKey()
     {
-        QString reason;
-        auto c = connection(&reason);
+        auto c = connection();
         if (!c)
-            QSKIP(qPrintable(reason));
+            return;
         c->execute(QStringLiteral("drop table if exists NoKey"));
         c->execute(QStringLiteral("create table NoKey (A int, B varchar(10))"));
         c->execute(QStringLiteral("insert into NoKey values (1, 'x')"));
@@ -70,10 +70,9 @@ private slots:
 
     void quotesAndNamesAreBound()
     {
-        QString reason;
-        auto c = connection(&reason);
+        auto c = connection();
         if (!c)
-            QSKIP(qPrintable(reason));
+            return;
         c->execute(QStringLiteral("drop table if exists Q"));
         c->execute(QStringLiteral("create table Q (ID int primary key, T varchar(50))"));
         c->execute(QStringLiteral("insert into Q values (1, 'a')"));
@@ -111,10 +110,9 @@ private slots:
     {
         QFETCH(QString, filter);
         QFETCH(int, count);
-        QString reason;
-        auto c = connection(&reason);
+        auto c = connection();
         if (!c)
-            QSKIP(qPrintable(reason));
+            return;
         c->execute(QStringLiteral("drop table if exists F"));
         c->execute(QStringLiteral("create table F (N int, Name varchar(20), D timestamp)"));
         c->execute(QStringLiteral("insert into F values (1, 'alpha', '2024-01-15 00:00:00')"));
@@ -129,10 +127,9 @@ private slots:
 
     void badFilters()
     {
-        QString reason;
-        auto c = connection(&reason);
+        auto c = connection();
         if (!c)
-            QSKIP(qPrintable(reason));
+            return;
         AdoRecordset rs;
         rs.open(QStringLiteral("select 1 as N"), c);
         for (const char *bad : {"N = ", "N ~ 1", "(N = 1", "Missing = 1", "N = 'open"})
@@ -142,10 +139,9 @@ private slots:
 
     void openOnOneThreadUseOnAnother()
     {
-        QString reason;
-        auto c = connection(&reason);
+        auto c = connection();
         if (!c)
-            QSKIP(qPrintable(reason));
+            return;
         int value = 0;
         std::thread worker([&] {
             AdoRecordset rs;
@@ -159,10 +155,9 @@ private slots:
 
     void transactionLevels()
     {
-        QString reason;
-        auto c = connection(&reason);
+        auto c = connection();
         if (!c)
-            QSKIP(qPrintable(reason));
+            return;
         QVERIFY_THROWS_EXCEPTION(DbError, c->commitTrans());
         QCOMPARE(c->beginTrans(), 1);
         QCOMPARE(c->beginTrans(), 2);
@@ -175,10 +170,9 @@ private slots:
 
     void typesOfExpressions()
     {
-        QString reason;
-        auto c = connection(&reason);
+        auto c = connection();
         if (!c)
-            QSKIP(qPrintable(reason));
+            return;
         c->execute(QStringLiteral("drop table if exists C"));
         c->execute(QStringLiteral("create table C (N int)"));
         c->execute(QStringLiteral("insert into C values (40000)"));
@@ -222,10 +216,9 @@ private slots:
         QFETCH(QString, values);
         QFETCH(int, type);
         QFETCH(QString, read);
-        QString reason;
-        auto c = connection(&reason);
+        auto c = connection();
         if (!c)
-            QSKIP(qPrintable(reason));
+            return;
         c->execute(QStringLiteral("drop table if exists W"));
         c->execute(QStringLiteral("create table W (K integer primary key, N %1)").arg(declared));
         for (const QString &value : values.split(QStringLiteral(", ")))
@@ -244,10 +237,9 @@ private slots:
     void wholeNumbersPast32Bits()
     {
         QFETCH_GLOBAL(QString, engine);
-        QString reason;
-        auto c = connection(&reason);
+        auto c = connection();
         if (!c)
-            QSKIP(qPrintable(reason));
+            return;
         c->execute(QStringLiteral("drop table if exists B"));
         c->execute(QStringLiteral("create table B (K %1 primary key, N int8)")
                        .arg(engine == QLatin1String("sqlite") ? QStringLiteral("integer") : QStringLiteral("int8")));
@@ -286,10 +278,9 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(bool, inTransaction);
         QFETCH(int, rows);
-        QString reason;
-        auto c = connection(&reason);
+        auto c = connection();
         if (!c)
-            QSKIP(qPrintable(reason));
+            return;
         c->setMaxResultBytes(1 << 20);
         c->execute(QStringLiteral("drop table if exists Kept"));
         c->execute(QStringLiteral("create table Kept (N int)"));
@@ -341,10 +332,9 @@ private slots:
         const QString sql = engine == QLatin1String("postgres") ? postgres : sqlite;
         QFETCH(QString, column);
         QFETCH(int, value);
-        QString reason;
-        auto c = connection(&reason);
+        auto c = connection();
         if (!c)
-            QSKIP(qPrintable(reason));
+            return;
         c->execute(QStringLiteral("drop table if exists Texts"));
         c->execute(QStringLiteral("create table Texts (N int)"));
         if (column.isEmpty()) {

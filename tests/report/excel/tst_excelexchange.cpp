@@ -16,7 +16,7 @@
 #include "report/CInputExcel.h"
 #include "report/COutExcel.h"
 #include "report/ExcelText.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 #include "tests/common/ZipFixture.h"
@@ -122,12 +122,13 @@ private slots:
     void exportRefusals();
 };
 
+// Opens the row's database, or ends the test (RecordDatabaseUnavailable).
 #define DB_OR_SKIP()                                                                               \
     QFETCH_GLOBAL(QString, engine);                                                                \
     m_engine = engine;                                                                             \
-    QString skipReason;                                                                            \
-    if (!open(engine, &skipReason))                                                                \
-        QSKIP(qPrintable(skipReason));
+    QString failure;                                                                               \
+    if (!open(engine, &failure))                                                                   \
+        END_FOR_DATABASE(m_databases[engine].engine->isMissing(), failure);
 
 void TestExcelExchange::initTestCase_data()
 {

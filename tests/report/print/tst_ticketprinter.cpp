@@ -82,6 +82,30 @@ private slots:
         QCOMPARE(received(), bytes);
     }
 
+    // A placeholder names its field in any case, and the longest field it starts with, so that
+    // text may follow it at once.
+    void fillTicketNames_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("filled");
+        QTest::newRow("as written") << "?Item ?ItemNo" << "笔 7";
+        QTest::newRow("in another case") << "?ITEM ?itemno" << "笔 7";
+        QTest::newRow("Chinese text after the name") << "?item元,?ITEMNO号" << "笔元,7号";
+    }
+    void fillTicketNames()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, filled);
+        CReportBand page;
+        for (const auto &[field, picture] : {std::pair{"Item", "笔"}, std::pair{"ItemNo", "7"}}) {
+            auto cell = std::make_unique<CReportCell>();
+            cell->Field = QString::fromUtf8(field);
+            cell->Picture = QString::fromUtf8(picture);
+            page.Cells.push_back(std::move(cell));
+        }
+        QCOMPARE(FillTicket(action, page), filled);
+    }
+
     // Two stored pages print two tickets, each with its own values; "<" in a value prints as
     // text, in an ITEM's text and in an attribute alike; cells without a field (page number and
     // count) fill nothing.

@@ -1,13 +1,14 @@
 // Backup and restore of the program's database on both engines: a backup named by its day is
-// restored over a changed row; a backup that fails or is killed keeps the earlier file; a
-// damaged or foreign file changes nothing and leaves the program connected.
+// restored over a changed row; a second backup of the day keeps the first; a backup that fails or
+// is killed keeps the earlier file, and what a killed one left goes at the next backup; a
+// damaged or foreign file changes nothing, leaves the program connected and is refused saying why.
 #include "admin/core/SystemDatabase.h"
 #include "data/CDbConnection.h"
 #include "platform/db/AdoRecordset.h"
 #include "shell/DatabaseBackup.h"
 #include "foundation/ProcessFacts.h"
 #include "foundation/Session.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 
@@ -21,7 +22,8 @@ namespace {
 struct SystemDb {
     QString connectionString;
     QString database; // PostgreSQL
-    QString reason;
+    QString reason;   // why it was not made
+    bool serverMissing = false;
 
     SystemDb(const QString &engine, const TempHome &home)
     {
@@ -31,7 +33,8 @@ struct SystemDb {
         } else {
             const QString server = DbTestEngine::serverConnectionString();
             if (server.isEmpty()) {
-                reason = QStringLiteral("the PostgreSQL fixture is not running");
+                reason = DbTestEngine::missingServerReason();
+                serverMissing = true;
                 return;
             }
             database = DbTestEngine::uniqueName(QStringLiteral("lumo_backup"));
@@ -118,7 +121,7 @@ private slots:
         g_process.ProgramDir = home.path();
         SystemDb system(engine, home);
         if (!system.reason.isEmpty())
-            QSKIP(qPrintable(system.reason));
+            END_FOR_DATABASE(system.serverMissing, system.reason);
         CDbConnection db;
         QVERIFY(system.openWithGoods(db, QStringLiteral("before")));
 
@@ -158,22 +161,28 @@ private slots:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QByteArray>("content"); // empty: no file
+        QTest::addColumn<QString>("reason");
         for (const char *engine : {"sqlite", "postgres"}) {
+            const bool sqlite = QByteArray(engine) == "sqlite";
             QTest::addRow("%s damaged", engine) << QString::fromLatin1(engine)
-                                                << QByteArray("SQLite format 3\0garbage", 24);
-            QTest::addRow("%s text", engine) << QString::fromLatin1(engine) << QByteArray("not a backup");
-            QTest::addRow("%s missing", engine) << QString::fromLatin1(engine) << QByteArray();
+                                                << QByteArray("SQLite format 3\0garbage", 24)
+                                                << (sqlite ? QStringLiteral("不是数据库文件") : QStringLiteral("不是数据库备份文件"));
+            QTest::addRow("%s text", engine) << QString::fromLatin1(engine) << QByteArray("not a backup")
+                                             << (sqlite ? QStringLiteral("不是数据库文件") : QStringLiteral("不是数据库备份文件"));
+            QTest::addRow("%s missing", engine) << QString::fromLatin1(engine) << QByteArray()
+                                                << QStringLiteral("不存在");
         }
     }
     void badBackupChangesNothing()
     {
         QFETCH(QString, engine);
         QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
         TempHome home;
         g_process.ProgramDir = home.path();
         SystemDb system(engine, home);
         if (!system.reason.isEmpty())
-            QSKIP(qPrintable(system.reason));
+            END_FOR_DATABASE(system.serverMissing, system.reason);
         CDbConnection db;
         QVERIFY(system.openWithGoods(db, QStringLiteral("kept")));
         const QString file = home.file(QStringLiteral("bad.") + extensionOf(engine));
@@ -184,11 +193,59 @@ private slots:
         }
         ScriptedPrompt prompt;
         QVERIFY(!restore(engine, db, file));
-        QCOMPARE(prompt.texts(), QStringList{engine == QLatin1String("sqlite")
-                                                 ? QStringLiteral("恢复数据库失败!")
-                                                 : QStringLiteral("恢复数据库失败")});
+        // The heading the user knows, then why, naming the file.
+        const QString heading = engine == QLatin1String("sqlite") ? QStringLiteral("恢复数据库失败!\n")
+                                                                    : QStringLiteral("恢复数据库失败\n");
+        QCOMPARE(prompt.texts().size(), 1);
+        const QString text = prompt.texts().first();
+        QVERIFY2(text.startsWith(heading) && text.contains(reason) && text.contains(file), qPrintable(text));
         QVERIFY(db.IsOpen());
         QCOMPARE(goodsName(db), QStringLiteral("kept"));
+    }
+
+    // 备份当前数据 twice a day: the second backup takes the next name of the day and the first
+    // keeps what it held; what a killed backup of a program that is gone left goes.
+    void secondBackupOfTheDayKeepsTheFirst_data() { engines(); }
+    void secondBackupOfTheDayKeepsTheFirst()
+    {
+        QFETCH(QString, engine);
+        TempHome home;
+        g_process.ProgramDir = home.path();
+        SystemDb system(engine, home);
+        if (!system.reason.isEmpty())
+            QSKIP(qPrintable(system.reason));
+        CDbConnection db;
+        QVERIFY(system.openWithGoods(db, QStringLiteral("first")));
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("BackUp")));
+        const QString day = BackupFileName(QDate::currentDate(), extensionOf(engine));
+        const QString left = day + QStringLiteral(".2147483640-0badc0de.part");
+        for (const QString &name : {left, left + QStringLiteral("-journal")}) {
+            QFile file(BackupFolder() + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("unfinished");
+        }
+        ScriptedPrompt prompt;
+        QVERIFY(backUp(engine, db, QString()));
+        const QString first = BackupFolder() + QLatin1Char('/') + day;
+        QFile firstFile(first);
+        QVERIFY(firstFile.open(QIODevice::ReadOnly));
+        const QByteArray firstBytes = firstFile.readAll();
+        firstFile.close();
+        QVERIFY(db.Execute(QStringLiteral("update Goods set Name='second' where ID=1")));
+        QVERIFY(backUp(engine, db, QString()));
+        const QString second = QStringLiteral("%1(2).%2").arg(day.section(u'.', 0, 0), extensionOf(engine));
+        QStringList expected{day, second};
+        expected.sort();
+        QStringList names = QDir(BackupFolder()).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        QCOMPARE(names, expected);
+        QVERIFY(firstFile.open(QIODevice::ReadOnly));
+        QCOMPARE(firstFile.readAll(), firstBytes);
+        // The first backup still holds the row as it was.
+        QVERIFY(restore(engine, db, first));
+        QCOMPARE(goodsName(db), QStringLiteral("first"));
+        QVERIFY(restore(engine, db, BackupFolder() + QLatin1Char('/') + second));
+        QCOMPARE(goodsName(db), QStringLiteral("second"));
     }
 
     // A SQLite file that is sound but not a system database is refused too.
@@ -222,7 +279,7 @@ private slots:
         g_process.ProgramDir = home.path();
         SystemDb system(engine, home);
         if (!system.reason.isEmpty())
-            QSKIP(qPrintable(system.reason));
+            END_FOR_DATABASE(system.serverMissing, system.reason);
         CDbConnection db;
         QVERIFY(db.Open(system.connectionString));
         ScriptedPrompt prompt;

@@ -12,7 +12,7 @@
 #include "foundation/Session.h"
 #include "foundation/StartupText.h"
 #include "foundation/WindowMessages.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
 #include "foundation/ProcessFacts.h"
@@ -239,9 +239,10 @@ private slots:
     void restoresDumpIntoStartedEngine()
     {
         if (!KorvexEngine::IsInstalled())
-            QSKIP("the postgresql server programs are not installed");
+            END_FOR_DATABASE(true, QStringLiteral("the PostgreSQL server programs are not installed "
+                                                  "(scripts/install-deps.sh installs them)"));
         DbTestEngine source(QStringLiteral("postgres"));
-        QVERIFY2(source.isValid(), qPrintable(source.reason()));
+        ENGINE_OR_END(source);
         {
             CDbConnection db;
             QVERIFY(db.Open(source.connectionString()));

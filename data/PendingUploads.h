@@ -1,0 +1,44 @@
+#pragma once
+// The uploads that wait in a Temporary folder for the record save that takes them into UserData.
+// Each belongs to the session that sent it: only that session reads it back or saves it, and the
+// uploads a session leaves unsaved are removed when it ends (and the client's own when its data
+// service goes). One registry serves every thread of a program.
+#include <QHash>
+#include <QMutex>
+#include <QString>
+
+#include <chrono>
+
+class PendingUploads {
+public:
+    PendingUploads() = default;
+    // Removes the files of the uploads still waiting.
+    ~PendingUploads();
+    PendingUploads(const PendingUploads &) = delete;
+    PendingUploads &operator=(const PendingUploads &) = delete;
+
+    // A new empty file in folder (made when missing) under a new stored name with the extension,
+    // owned by the session; *path receives its path. Empty, with the reason in *error, when no
+    // file could be made.
+    QString Create(quint64 session, const QString &folder, const QString &extension, QString *path,
+                   QString *error);
+    // The path of the session's waiting upload of that stored name; empty when the session sent
+    // none of that name.
+    QString PathOf(quint64 session, const QString &storedName) const;
+    // A save took the upload, or it failed to arrive: its file goes and its name is forgotten.
+    void Remove(const QString &storedName);
+    // The session ended: the files of the uploads it left waiting go.
+    void EndSession(quint64 session);
+
+private:
+    struct Upload {
+        quint64 session = 0;
+        QString path;
+    };
+    mutable QMutex m_lock;
+    QHash<QString, Upload> m_uploads;
+};
+
+// Removes the uploads in folder that an earlier run left behind: files named as uploads are,
+// last written at least age ago.
+void RemoveLeftoverUploads(const QString &folder, std::chrono::seconds age);
