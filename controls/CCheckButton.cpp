@@ -5,6 +5,7 @@
 #include "foundation/MessageQueue.h"
 #include "foundation/MessageType.h"
 #include "foundation/WindowMessages.h"
+#include "foundation/YesNoText.h"
 
 #include <QPointer>
 
@@ -42,11 +43,25 @@ void CCheckButton::SetValue(const QString &value)
         setChecked(m_nDefaultState != 0);
         return;
     }
-    const bool check = value == m_strChecked;
+    const bool check = valueChecks(value);
     if (check == isChecked())
         return;
     setChecked(check);
     RunMessageQueue(m_strMessages, this);
+}
+
+bool CCheckButton::valueChecks(const QString &value) const
+{
+    if (value == m_strChecked || value == m_strUnchecked)
+        return value == m_strChecked;
+    // A yes/no column shows "1" or "0": it checks a box whose checked value means the same
+    // ("是", "true", "-1"), so the box shows what is stored.
+    const std::optional<bool> stored = ReadYesNo(value);
+    const std::optional<bool> checked = ReadYesNo(m_strChecked);
+    if (stored && checked)
+        return *stored == *checked;
+    const std::optional<bool> unchecked = ReadYesNo(m_strUnchecked);
+    return stored && unchecked && *stored != *unchecked;
 }
 
 void CCheckButton::onClicked()

@@ -20,8 +20,9 @@ public:
 
     // The checked value when checked, else the unchecked value.
     QString GetValue() const;
-    // An empty value restores the default state; the checked value checks, any other value
-    // unchecks. The message list runs only when the check changed.
+    // An empty value restores the default state; the checked value checks, and so does a yes/no
+    // value that means what the checked value means (a stored yes "1" for a checked value "是");
+    // any other value unchecks. The message list runs only when the check changed.
     void SetValue(const QString &value);
 
     // Design values, loaded by the window builder before CreateCtrl.
@@ -42,6 +43,7 @@ protected:
     bool event(QEvent *e) override;
 
 private:
+    bool valueChecks(const QString &value) const;
     LRESULT onDataChange(int code, LPARAM lParam);
     void onClicked();
 };

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace {
 
@@ -101,9 +102,12 @@ CCellComboBox::CCellComboBox(CEditListCtrl *list)
 void CCellComboBox::hidePopup()
 {
     QComboBox::hidePopup();
-    // Closing the drop-down list gives the focus back to the list, which ends the edit.
-    m_pList->setFocus();
-    Finish();
+    // The drop-down list closes before the item chosen in it becomes current: the edit ends,
+    // with the focus back on the list, once the choice is in.
+    QTimer::singleShot(0, this, [this] {
+        m_pList->setFocus();
+        Finish();
+    });
 }
 
 void CCellComboBox::keyPressEvent(QKeyEvent *e)

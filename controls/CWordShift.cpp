@@ -4,6 +4,7 @@
 #include "controls/ControlContract.h"
 #include "controls/RecordRows.h"
 #include "data/CGetData.h"
+#include "data/ColumnDateText.h"
 #include "data/CSendData.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
@@ -54,16 +55,8 @@ QString FormatLookupCell(const LookupColumn &column, const QString &value)
         const int decimals = column.precision > 0 ? column.precision : g_process.SoftPrecision;
         return FormatDecimal(LeadingDouble(value), decimals);
     }
-    if (isLookupDateType(column.type) && !value.isEmpty()) {
-        const QDateTime when = adodb::ParseDbDateTime(value);
-        if (!when.isValid())
-            return value;
-        if (column.dateFormat == u"日期时间")
-            return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (column.dateFormat == u"时间")
-            return when.toString(QStringLiteral("HH:mm:ss"));
-        return when.toString(QStringLiteral("yyyy-MM-dd"));
-    }
+    if (isLookupDateType(column.type) && !value.isEmpty())
+        return FormatDateByColumn(value, column.type, column.dateFormat);
     return value;
 }
 

@@ -291,6 +291,18 @@ bool CADORecordset::GetFieldInfo(int index, DbFieldInfo *info) const
     }
 }
 
+QString CADORecordset::InsertStatement(const QList<int> &fields)
+{
+    if (!IsOpen())
+        return {};
+    try {
+        return m_pRecordset->insertStatement(fields);
+    } catch (const DbError &error) {
+        ReportComError(error);
+        return {};
+    }
+}
+
 bool CADORecordset::AddNew()
 {
     m_nEditMode = 0;

@@ -65,6 +65,11 @@ public:
     int GetFieldTypeAt(int index);
     bool GetFieldInfo(int index, DbFieldInfo *info) const;
 
+    // The INSERT of a new record that gives the fields (indexes) values, with the engine's
+    // placeholders in their order (AdoRecordset::insertStatement); empty, the error captured,
+    // when it cannot be made.
+    QString InsertStatement(const QList<int> &fields);
+
     bool AddNew();
     void Edit();
     bool Update();
@@ -119,10 +124,20 @@ public:
     // GetFieldText with a real number written exactly (FormatExactDecimal): a key value.
     QString GetFieldKeyText(const QString &name, int decimals, int mode);
     QString GetFieldRowTextAt(int index, int decimals, int mode);
-    // Stores a typed text by the field's type: numbers as typed (an empty one NULL, or the
-    // column's default in a new record), refused with the reason in GetLastError when the text is
-    // no number, no amount or no date, or a whole number past 64 bits.
+    // Stores a typed text by the field's type: numbers and yes/no values as typed (an empty one
+    // NULL, or the column's default in a new record), refused with the reason in GetLastError
+    // when the text is no number, no amount, no date or no yes/no word (ReadYesNo), or a whole
+    // number past 64 bits.
     bool SetFieldText(const QString &text, const QString &name);
+    // What SetFieldText does with a text for a field of the ADO type: the value it assigns,
+    // nothing (a new record leaves the field to its default), or a refusal with the reason (none
+    // for a type that takes no text). Bytes of a binary field are assigned as appended.
+    struct FieldText {
+        enum Kind { Assign, LeaveDefault, Refuse } kind;
+        QVariant value;
+        QString reason;
+    };
+    static FieldText ReadFieldText(const QString &text, int type, bool adding);
 
     QString SumColumn(const QString &name, int decimals);
     QString AverageColumn(const QString &name, int decimals);

@@ -11,6 +11,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/Session.h"
 #include "foundation/ProcessFacts.h"
+#include "foundation/YesNoText.h"
 
 #include <QFile>
 
@@ -31,6 +32,19 @@ QString modeDateFormat(int mode)
     case 2: return QStringLiteral("%H:%M:%S");
     default: return {};
     }
+}
+
+// The text of a date with its seconds, followed by the milliseconds the value has ("…08.654",
+// "…08.5"), so that a fraction the engine keeps is shown and not lost.
+QString withFraction(const QString &text, const COleDateTime &value, const QString &format)
+{
+    return format.endsWith(QLatin1String("%S")) ? text + FractionText(value.value()) : text;
+}
+
+// How bytes that are no attachment show: their length.
+QString binaryDataText(qsizetype bytes)
+{
+    return QStringLiteral("[二进制数据 %1 字节]").arg(bytes);
 }
 
 // Columns that hold archived designs rather than attachments.
@@ -71,6 +85,8 @@ bool showsAsItsType(int type, const QVariant &value)
     const int id = value.typeId();
     const bool whole = id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::Short
         || id == QMetaType::Bool;
+    if (type == adBoolean)
+        return id == QMetaType::Bool;
     if (isSmallIntegerType(type) || isLongIntegerType(type))
         return whole;
     if (isFloatType(type))
@@ -371,9 +387,10 @@ QString CADORecordset::fieldText(int index, int decimals, int mode, bool rowText
     if (rowText && IsDbEmptyOrNull(raw) && isNumberType(type))
         return {};
     if (type == adBoolean) {
-        int value = 0;
-        GetFieldIntAt(index, value);
-        return IntToStr(value);
+        // Yes "1", no "0" on both engines, and NULL empty: a check box and a save read them back.
+        if (GetRecordCount() == 0 || IsDbEmptyOrNull(raw))
+            return {};
+        return raw.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     }
     if (isSmallIntegerType(type) || isLongIntegerType(type)) {
         // The whole number: one past 16 or 32 bits (SQLite keeps any) is not cut.
@@ -405,8 +422,13 @@ QString CADORecordset::fieldText(int index, int decimals, int mode, bool rowText
             return {};
         COleDateTime value;
         GetFieldDateAt(index, value);
-        const QString format = modeDateFormat(mode);
-        return format.isEmpty() ? QString() : value.Format(format);
+        QString format = modeDateFormat(mode);
+        if (format.isEmpty())
+            return {};
+        // A time column holds a time of day: it shows without the zero date it is read on.
+        if (type == adDBTime)
+            format = modeDateFormat(2);
+        return withFraction(value.Format(format), value, format);
     }
     if (IsBinaryType(type)) {
         if (IsFieldNullAt(index))
@@ -415,8 +437,13 @@ QString CADORecordset::fieldText(int index, int decimals, int mode, bool rowText
         if (!GetFieldBlobAt(index, bytes))
             return {};
         if (rowText) {
-            const auto file = ObjectAs<COleFile>(BytesToObject(bytes));
-            return file ? QStringLiteral("%1:%2").arg(file->DisplayName, file->StoredName) : QString();
+            // Bytes of another kind are no error here: they are only shown.
+            const auto file = ObjectAs<COleFile>(ReadArchiveImage(bytes));
+            if (file)
+                return QStringLiteral("%1:%2").arg(file->DisplayName, file->StoredName);
+            // Bytes that are no attachment cannot be shown: they are named by their length, a
+            // text that a save never writes back into them.
+            return isDesignColumn(GetFieldName(index)) ? QString() : binaryDataText(bytes.size());
         }
         if (isDesignColumn(GetFieldName(index)))
             return EncodeBase64(bytes);
@@ -480,46 +507,70 @@ void CADORecordset::refuse(const QString &reason)
     ReportComError(DbError(kDbProviderError, QStringLiteral("ADODB.Recordset"), reason));
 }
 
+CADORecordset::FieldText CADORecordset::ReadFieldText(const QString &input, int type, bool adding)
+{
+    const QString text = input.trimmed();
+    auto assign = [](const QVariant &value) { return FieldText{FieldText::Assign, value, {}}; };
+    auto refused = [](const QString &reason) { return FieldText{FieldText::Refuse, {}, reason}; };
+    // An empty number, amount or yes/no is NULL: a new record leaves the field to the column's
+    // default (NULL when it has none).
+    const FieldText empty = adding ? FieldText{FieldText::LeaveDefault, {}, {}} : assign(adodb::DbNull());
+    if (type == adBoolean) {
+        // The usual words for yes and no; anything else is refused with the reason rather than
+        // stored as no.
+        if (text.isEmpty())
+            return empty;
+        const std::optional<bool> yes = ReadYesNo(text);
+        return yes ? assign(*yes) : refused(QStringLiteral("'%1' is not a yes/no value.").arg(text));
+    }
+    if (isSmallIntegerType(type) || isLongIntegerType(type) || isFloatType(type)) {
+        // A number goes to the engine as typed, or is refused with the reason.
+        return text.isEmpty() ? empty : assign(QVariant::fromValue(DecimalText{text}));
+    }
+    if (type == adCurrency) {
+        if (text.isEmpty())
+            return empty;
+        COleCurrency value;
+        if (!value.ParseCurrency(text) || value.GetStatus() == COleCurrency::invalid)
+            return refused(QStringLiteral("'%1' is not an amount.").arg(text));
+        // The exact decimal text: the field keeps it as a number when a double holds it exactly.
+        return assign(value.Format());
+    }
+    if (IsDateType(type)) {
+        if (text.isEmpty())
+            return assign(adodb::DbNull());
+        COleDateTime value;
+        if (!value.ParseDateTime(text))
+            return refused(QStringLiteral("'%1' is not a date.").arg(text));
+        return assign(value.value());
+    }
+    if (IsBinaryType(type))
+        return assign(DecodeBase64(text));
+    if (IsTextType(type))
+        return assign(text.isEmpty() ? adodb::DbNull() : QVariant(text));
+    return refused(QString());
+}
+
 bool CADORecordset::SetFieldText(const QString &input, const QString &name)
 {
     if (!FieldExists(name))
         return false;
-    QString text = input.trimmed();
     const int type = GetFieldType(name);
-    if (type == adBoolean)
-        return SetFieldShort(name, short(LeadingInt(text.isEmpty() ? QStringLiteral("0") : text)));
-    if (isSmallIntegerType(type) || isLongIntegerType(type) || isFloatType(type)) {
-        // An empty number is NULL: a new record leaves the field to the column's default (NULL
-        // when it has none). A number goes to the engine as typed, or is refused with the reason.
-        if (text.isEmpty())
-            return GetEditMode() == 1 ? true : SetFieldNull(name);
-        return SetFieldValue(name, QVariant::fromValue(DecimalText{text}));
+    const FieldText value = ReadFieldText(input, type, GetEditMode() == 1);
+    switch (value.kind) {
+    case FieldText::LeaveDefault:
+        return true;
+    case FieldText::Refuse:
+        if (!value.reason.isEmpty())
+            refuse(value.reason);
+        return false;
+    case FieldText::Assign:
+        break;
     }
-    if (type == adCurrency) {
-        if (text.isEmpty())
-            return GetEditMode() == 1 ? true : SetFieldNull(name);
-        COleCurrency value;
-        if (!value.ParseCurrency(text)) {
-            refuse(QStringLiteral("'%1' is not an amount.").arg(text));
-            return false;
-        }
-        return SetFieldCurrency(name, value);
-    }
-    if (IsDateType(type)) {
-        if (text.isEmpty())
-            return SetFieldNull(name);
-        COleDateTime value;
-        if (!value.ParseDateTime(text)) {
-            refuse(QStringLiteral("'%1' is not a date.").arg(text));
-            return false;
-        }
-        return SetFieldDate(name, value);
-    }
+    // Bytes are appended, as the chunk writers do.
     if (IsBinaryType(type))
-        return SetFieldBlob(name, DecodeBase64(text));
-    if (IsTextType(type))
-        return SetFieldString(name, text);
-    return false;
+        return SetFieldBlob(name, value.value.toByteArray());
+    return SetFieldValue(name, value.value);
 }
 
 QString CADORecordset::SumColumn(const QString &name, int decimals)

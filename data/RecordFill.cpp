@@ -4,6 +4,8 @@
 #include "data/CADORecordset.h"
 #include "data/COleFile.h"
 #include "data/ObjectArchive.h"
+#include "data/ReplyValueForm.h"
+#include "platform/XmlText.h"
 #include "platform/db/AdoTypes.h"
 #include "foundation/XmlItems.h"
 
@@ -60,12 +62,17 @@ bool writeValue(CADORecordset &recordset, const QString &field, const QString &v
     return recordset.SetFieldText(value, field);
 }
 
-// Whether an edited record's NULL field is submitted as a NULL reads: empty (a NULL number reads
-// empty too). Such a field stays NULL, so that a save of another field of the record does not
-// write an empty text into it; a typed 0 is a value and is stored.
-bool submitsItsNull(CADORecordset &recordset, const QString &field, const QString &value)
+// Whether an edited record's field is submitted as the replies show what it holds. Such a field
+// keeps what it holds: a NULL field submitted empty stays NULL (a typed 0 is a value and is
+// stored), and a value that cannot be shown exactly (bytes that are no attachment, a text holding
+// a character documents cannot carry) is never written back from its shown form.
+bool submitsWhatItHolds(CADORecordset &recordset, const QString &field, const QString &value)
 {
-    return recordset.GetEditMode() == kEditing && value.isEmpty() && recordset.IsFieldNull(field);
+    if (recordset.GetEditMode() != kEditing)
+        return false;
+    if (value.isEmpty() && recordset.IsFieldNull(field))
+        return true;
+    return value == XmlCarriableText(recordset.GetFieldRowText(field, kDecimals, kDateAndTime)).trimmed();
 }
 
 } // namespace
@@ -90,7 +97,7 @@ bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, i
         // none; an auto-numbered one is numbered by the database), not an empty text or a 0.
         if (recordset.GetEditMode() == kAdding && value.isEmpty())
             continue;
-        if (submitsItsNull(recordset, field, value))
+        if (submitsWhatItHolds(recordset, field, value))
             continue;
         if (!writeValue(recordset, field, value, session.SessionId, files))
             return false;

@@ -15,10 +15,12 @@ class CADORecordset;
 // a type that takes no text (the values written so far stay pending). A new record (edit mode 1)
 // gets the user's department code in its column Level when stamp is not 0 and the column exists.
 // File work is recorded in files, which the save commits or rolls back with its transaction;
-// a stored name that is no plain file name, or no upload of the session, is refused. *columns, when given, gets the number of
-// items that name a column: 0 means the record holds nothing of what was submitted. A field of an
-// edited record that is NULL stays NULL when it is submitted as a NULL reads (empty); a typed 0
-// is stored. A field a new record is given empty keeps the column's default.
+// a stored name that is no plain file name, or no upload of the session, is refused. *columns,
+// when given, gets the number of items that name a column: 0 means the record holds nothing of
+// what was submitted. A field of an edited record submitted as the replies show it keeps what it holds: a NULL one submitted empty
+// stays NULL (a typed 0 is stored), and bytes or texts that cannot be shown exactly are never
+// written back from their shown form. A field a new record is given empty keeps the column's
+// default.
 bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, int stamp,
                             const SessionContext &session, AttachmentChanges &files,
                             int *columns = nullptr);

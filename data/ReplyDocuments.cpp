@@ -20,22 +20,6 @@ bool isDesignColumnName(const QString &name)
         || lower == QLatin1String("navigatetip");
 }
 
-bool isNameStart(char32_t c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6)
-        || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D)
-        || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D)
-        || (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF)
-        || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
-        || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
-}
-
-bool isNameChar(char32_t c)
-{
-    return isNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
-        || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
-}
-
 // The cells of the current record by the rules of the page writers.
 void writePageCells(DataDocument &doc, const CSendData &request, CADORecordset &recordset,
                     CGetData &reply)
@@ -111,17 +95,6 @@ QString StripLeadingDigits(const QString &text)
     while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9')
         ++i;
     return text.mid(i);
-}
-
-bool IsXmlElementName(const QString &name)
-{
-    if (name.isEmpty())
-        return false;
-    const QList<uint> chars = name.toUcs4();
-    for (qsizetype i = 0; i < chars.size(); ++i)
-        if (!(i == 0 ? isNameStart(chars.at(i)) : isNameChar(chars.at(i))))
-            return false;
-    return true;
 }
 
 QString ReplyColumnName(CADORecordset &recordset, int index)

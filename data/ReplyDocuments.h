@@ -2,6 +2,8 @@
 // The record-set documents of replies: root DATA, a FIELD with one COL per column (TYPE, ATTR),
 // then one ROW per written record with one cell per column. Binary values travel as the
 // attachment text or as CBuffer objects of the reply, referred to by the cell's BufIndex.
+#include "platform/XmlText.h"
+
 #include <QString>
 
 class CADORecordset;
@@ -11,8 +13,6 @@ class CSendData;
 
 // Removes every leading "0" to "9".
 QString StripLeadingDigits(const QString &text);
-// Whether the text can stand as the name of an XML element.
-bool IsXmlElementName(const QString &name);
 // The name a column has in documents: the wrapper's name in upper case without leading digits;
 // "F" and the column index when that is no valid element name (digits only, expressions).
 QString ReplyColumnName(CADORecordset &recordset, int index);

@@ -5,6 +5,7 @@
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
 #include "data/KeyValueList.h"
+#include "data/SessionContext.h"
 #include "foundation/BuiltIns.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/ScriptEval.h"
@@ -66,8 +67,8 @@ QDomElement childByNameAnyCase(const QDomElement &parent, const QString &name)
     return QDomElement();
 }
 
-void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocument &reply, QDomElement grid,
-              const QString &link, QStringList &changed);
+void fillGrid(CLocalDataService &service, const SessionContext &session, const QDomElement &parameter,
+              QDomDocument &reply, QDomElement grid, const QString &link, QStringList &changed);
 
 QDomElement replyGrid(QDomDocument &reply, const QDomElement &parameter)
 {
@@ -78,8 +79,8 @@ QDomElement replyGrid(QDomDocument &reply, const QDomElement &parameter)
 }
 
 // changed collects the columns whose values lost characters XML cannot carry.
-void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocument &reply, QDomElement grid,
-              const QString &link, QStringList &changed)
+void fillGrid(CLocalDataService &service, const SessionContext &session, const QDomElement &parameter,
+              QDomDocument &reply, QDomElement grid, const QString &link, QStringList &changed)
 {
     CADORecordset rs(&service.Connection());
     // A grid's statement comes as the grid keeps it, with its filter macros: they stand for no
@@ -119,9 +120,9 @@ void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocu
             QString value = rs.GetFieldText(name, 2, 0);
             const QDomElement expression = fieldSet.isNull() ? QDomElement() : childByNameAnyCase(fieldSet, name);
             if (!expression.isNull()) {
-                // The value goes in as a script literal, with the built-ins, in one pass over the
-                // expression; a reference to another name, or one where no value can stand,
-                // keeps the field text.
+                // The value goes in as a script literal, with the built-ins of the session asking
+                // (the server has no user of its own), in one pass over the expression; a
+                // reference to another name, or one where no value can stand, keeps the field text.
                 QStringList unfilled;
                 QString refusal;
                 const QString script = FillReferences(
@@ -129,7 +130,7 @@ void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocu
                     {[&name, &value](const QString &reference) {
                          return reference == name ? std::optional<QString>(value) : std::nullopt;
                      },
-                     {}, UserBuiltIns()},
+                     {}, SessionBuiltIns(session)},
                     ParamLiteral::Script, &unfilled, &refusal);
                 if (unfilled.isEmpty() && refusal.isEmpty())
                     value = EvalFilledJavaScript(script);
@@ -151,7 +152,7 @@ void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocu
                 terms.append(filterTerm(own, rs.GetFieldType(parent), rs.GetFieldText(parent, 6, 1)));
             }
             QDomElement childGrid = replyGrid(reply, child);
-            fillGrid(service, child, reply, childGrid, terms.join(QStringLiteral(" and ")), changed);
+            fillGrid(service, session, child, reply, childGrid, terms.join(QStringLiteral(" and ")), changed);
             ctrl.appendChild(childGrid);
         }
         row.appendChild(ctrl);
@@ -161,7 +162,8 @@ void fillGrid(CLocalDataService &service, const QDomElement &parameter, QDomDocu
 
 } // namespace
 
-void HandleWordData(CLocalDataService &service, CSendData &request, CGetData &reply, const SessionContext &)
+void HandleWordData(CLocalDataService &service, CSendData &request, CGetData &reply,
+                    const SessionContext &session)
 {
     QDomDocument parameters;
     if (!parameters.setContent(request.TableName)) {
@@ -176,7 +178,7 @@ void HandleWordData(CLocalDataService &service, CSendData &request, CGetData &re
     for (QDomElement grid = parameters.documentElement().firstChildElement(QStringLiteral("GRID")); !grid.isNull();
          grid = grid.nextSiblingElement(QStringLiteral("GRID"))) {
         QDomElement out = replyGrid(document, grid);
-        fillGrid(service, grid, document, out, QString(), changed);
+        fillGrid(service, session, grid, document, out, QString(), changed);
         word.appendChild(out);
     }
     // The columns whose values lost characters, for the client to tell the user.

@@ -106,14 +106,22 @@ QString FormatDecimal(double value, int decimals)
     return QString::fromLatin1(buffer, r.ptr - buffer);
 }
 
+QString ShortestDecimal(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    // A double in fixed form needs at most 309 digits before the point and 1074 after it.
+    char buffer[1100];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return r.ec == std::errc() ? QString::fromLatin1(buffer, r.ptr - buffer) : QString::number(value, 'g', 17);
+}
+
 QString FormatExactDecimal(double value, int decimals)
 {
     const QString text = FormatDecimal(value, decimals);
     if (!std::isfinite(value) || text.toDouble() == value)
         return text;
-    char buffer[400];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return r.ec == std::errc() ? QString::fromLatin1(buffer, r.ptr - buffer) : text;
+    return ShortestDecimal(value);
 }
 
 int MainWindowMessageBox(const QString &text, const QString &caption, unsigned style)

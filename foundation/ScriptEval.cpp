@@ -1,6 +1,5 @@
 #include "foundation/ScriptEval.h"
 
-#include "platform/TextConvert.h"
 #include "foundation/BuiltIns.h"
 #include "foundation/DebugText.h"
 #include "foundation/Session.h"
@@ -71,8 +70,9 @@ QString ScriptValueToText(const QJSValue &value)
             return QString::asprintf("%d", int(d));
         return QString::asprintf("%f", d);
     }
+    // A text stays the text, every character of it (not only those of the ANSI code page).
     if (value.isString())
-        return fromGbk(toGbk(value.toString()));
+        return value.toString();
     return {};
 }
 

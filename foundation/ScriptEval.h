@@ -18,6 +18,6 @@ QString EvalJavaScript(const QString &expression, bool *ok = nullptr);
 QString EvalFilledJavaScript(const QString &script, bool *ok = nullptr);
 
 // The result texts of the script control: undefined and null "", booleans "-1" / "0", whole
-// numbers in the 32-bit range "%d", other numbers "%f", strings as they survive the ANSI code
-// page, anything else (objects, arrays, functions) "".
+// numbers in the 32-bit range "%d", other numbers "%f", strings as they are (every Unicode
+// character kept), anything else (objects, arrays, functions) "".
 QString ScriptValueToText(const QJSValue &value);

@@ -5,6 +5,7 @@
 #include "controls/RecordRows.h"
 #include "grid/GridWaitingPicture.h"
 
+#include "data/ColumnDateText.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/ContentsParams.h"
@@ -54,22 +55,6 @@ QList<QDomElement> rootItems(const QString &text)
          e = e.nextSiblingElement(QStringLiteral("ITEM")))
         items.append(e);
     return items;
-}
-
-QDateTime readDateTime(const QString &text)
-{
-    const QString t = text.trimmed();
-    for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz",
-                               "yyyy-MM-dd", "yyyy/M/d H:mm:ss", "yyyy/M/d", "yyyy-M-d H:mm:ss",
-                               "yyyy-M-d", "HH:mm:ss"}) {
-        QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
-        if (dt.isValid())
-            return dt;
-    }
-    QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
-    if (dt.isValid())
-        return dt;
-    return QLocale().toDateTime(t, QLocale::ShortFormat);
 }
 
 } // namespace
@@ -628,16 +613,8 @@ QString CGridCtrl::FormatCellText(int col, const QString &text) const
         const int decimals = header->columnPrecision > 0 ? header->columnPrecision : g_process.SoftPrecision;
         return FormatDecimalText(text, decimals);
     }
-    if (IsDateAdoType(header->fieldType)) {
-        const QDateTime dt = readDateTime(text);
-        if (!dt.isValid())
-            return text;
-        if (header->dateFormat == u"日期时间")
-            return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (header->dateFormat == u"时间")
-            return dt.toString(QStringLiteral("HH:mm:ss"));
-        return dt.toString(QStringLiteral("yyyy-MM-dd"));
-    }
+    if (IsDateAdoType(header->fieldType))
+        return FormatDateByColumn(text, header->fieldType, header->dateFormat);
     return text;
 }
 

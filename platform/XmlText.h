@@ -10,3 +10,6 @@
 bool IsXmlCarriable(QStringView text);
 // text without them; *changed (when given) tells whether any was left out.
 QString XmlCarriableText(QStringView text, bool *changed = nullptr);
+
+// Whether the text can stand as the name of an XML element (XML 1.0, fifth edition).
+bool IsXmlElementName(QStringView name);

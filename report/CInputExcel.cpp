@@ -5,8 +5,10 @@
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "foundation/StartupText.h"
+#include "foundation/StatusPacer.h"
 #include "grid/CGridCtrl.h"
 #include "grid/CGridCellObject.h"
+#include "platform/InterfaceThread.h"
 #include "platform/Prompt.h"
 #include "report/CExcelApp.h"
 #include "report/ExcelText.h"
@@ -18,8 +20,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QXmlStreamWriter>
 
 namespace {
 
@@ -35,32 +37,6 @@ struct ImportWaitCursor {
 bool isAutoNumberAttribute(int attributes) { return attributes == 16 || attributes == 32784; }
 
 } // namespace
-
-bool ReadProviderTable(const QString &path, const QString &sheet, bool titled, ProviderTable *table,
-                       QString *error)
-{
-    *table = {};
-    QString name = sheet;
-    if (name.endsWith(u'$'))
-        name.chop(1);
-    CExcelApp app;
-    if (!app.AddWorkbook(path) || !app.SelectSheetByName(name)) {
-        *error = app.ErrorText();
-        return false;
-    }
-    const int columns = app.GetUsedColumnCount(), rows = app.GetUsedRowCount();
-    for (int c = 1; c <= columns; ++c) {
-        const QString title = titled ? app.GetCellText(1, c).trimmed() : QString();
-        table->fields.append(title.isEmpty() ? QStringLiteral("F%1").arg(c) : title);
-    }
-    for (int r = titled ? 2 : 1; r <= rows; ++r) {
-        QStringList values;
-        for (int c = 1; c <= columns; ++c)
-            values.append(DbCellText(app.GetCell(r, c)));
-        table->rows.append(values);
-    }
-    return true;
-}
 
 CInputExcel::CInputExcel(QWidget *parent) : QDialog(parent)
 {
@@ -102,6 +78,13 @@ CInputExcel::CInputExcel(QWidget *parent) : QDialog(parent)
                                            "Excel引擎需要电脑安装Excel软件才能导入。"),
                             this);
     help->setWordWrap(true);
+    // How far an import has come: rows read, then the rows being stored.
+    m_pProgressText = new QLabel(this);
+    m_pProgressText->setObjectName(QStringLiteral("progressText"));
+    m_pProgress = new QProgressBar(this);
+    m_pProgress->setObjectName(QStringLiteral("progress"));
+    m_pProgressText->hide();
+    m_pProgress->hide();
 
     layout->addWidget(m_pPath, 0, 0, 1, 3);
     layout->addWidget(browse, 0, 3);
@@ -112,8 +95,10 @@ CInputExcel::CInputExcel(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_pEngine, 2, 2, 1, 2);
     layout->addWidget(m_pList, 3, 0, 1, 4);
     layout->addWidget(help, 4, 0, 1, 4);
-    layout->addWidget(ok, 5, 2);
-    layout->addWidget(cancel, 5, 3);
+    layout->addWidget(m_pProgressText, 5, 0, 1, 4);
+    layout->addWidget(m_pProgress, 6, 0, 1, 4);
+    layout->addWidget(ok, 7, 2);
+    layout->addWidget(cancel, 7, 3);
     resize(360, 420);
 
     connect(browse, &QPushButton::clicked, this, &CInputExcel::OnBrowse);
@@ -126,6 +111,11 @@ CInputExcel::CInputExcel(QWidget *parent) : QDialog(parent)
     connect(m_pEngine, &QComboBox::activated, this, &CInputExcel::OnEngineChanged);
     connect(ok, &QPushButton::clicked, this, &CInputExcel::OnOK);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+CInputExcel::~CInputExcel()
+{
+    m_worker.Join();
 }
 
 int CInputExcel::DoModal()
@@ -230,11 +220,25 @@ void CInputExcel::OnHeaderToggled()
 
 void CInputExcel::OnEngineChanged(int index) { Engine = index == 0 ? ENGINE_DATABASE : ENGINE_EXCEL; }
 
-void CInputExcel::ListColumns(const QStringList &names)
+void CInputExcel::ListColumns(const QStringList &names, bool byName)
 {
     m_pList->SetColumnComboItems(1, QStringList{QString()} + names);
-    for (int row = 0; row < m_pList->rowCount() && row < names.size(); ++row)
-        m_pList->SetCellText(names.at(row), row, 1);
+    for (int row = 0; row < m_pList->rowCount(); ++row) {
+        if (!byName) {
+            m_pList->SetCellText(names.value(row), row, 1);
+            continue;
+        }
+        // A titled sheet pairs each grid column with the sheet column of its name; one of another
+        // name is left to the user rather than paired by position with data of another column.
+        const QString field = m_pList->GetCellText(row, 0);
+        QString paired;
+        for (const QString &name : names)
+            if (name.trimmed().compare(field, Qt::CaseInsensitive) == 0) {
+                paired = name;
+                break;
+            }
+        m_pList->SetCellText(paired, row, 1);
+    }
 }
 
 void CInputExcel::ListColumnsExcel()
@@ -258,19 +262,19 @@ void CInputExcel::ListColumnsExcel()
             names.append(ColumnLetters(c));
     }
     app.Quit();
-    ListColumns(names);
+    ListColumns(names, m_pTitled->isChecked());
 }
 
 void CInputExcel::ListColumnsDb()
 {
     ImportWaitCursor wait;
-    ProviderTable table;
+    QStringList fields;
     QString error;
-    if (!ReadProviderTable(m_pPath->text(), m_pSheets->currentText(), m_pTitled->isChecked(), &table, &error)) {
+    if (!ReadProviderFields(m_pPath->text(), m_pSheets->currentText(), m_pTitled->isChecked(), &fields, &error)) {
         SendStartupText(error);
         return;
     }
-    ListColumns(table.fields);
+    ListColumns(fields, m_pTitled->isChecked());
 }
 
 QList<QPair<QString, QString>> CInputExcel::ChosenColumns() const
@@ -286,6 +290,8 @@ QList<QPair<QString, QString>> CInputExcel::ChosenColumns() const
 
 void CInputExcel::OnOK()
 {
+    if (m_importing)
+        return;
     SendStartupText(QStringLiteral("正在检查数据..."));
     if (m_pPath->text().isEmpty()) {
         Box(QStringLiteral("请选择Excel文件的路径"), kNotice);
@@ -295,129 +301,88 @@ void CInputExcel::OnOK()
         Box(QStringLiteral("请选择Excel中作为数据来源的工作表"), kNotice);
         return;
     }
-    if (Engine == ENGINE_EXCEL)
-        ImportExcel();
-    else
-        ImportDb();
+    SheetImportChoice choice;
+    choice.path = m_pPath->text();
+    choice.sheet = m_pSheets->currentText();
+    choice.titled = m_pTitled->isChecked();
+    choice.engine = Engine;
+    choice.pairs = ChosenColumns();
+    const QString table = m_pGrid ? m_pGrid->DataList : QString();
+    const QString keyField = m_pGrid ? m_pGrid->DataKeyField : QString();
+    SetImporting(true);
+    // Made here, on the interface thread; the worker only carries it to the calls it posts back.
+    const QPointer<CInputExcel> dialog(this);
+    m_worker.Start([dialog, choice, table, keyField] {
+        const auto progress = [dialog](int read, int total) {
+            platform::PostToInterfaceThread([dialog, read, total] {
+                if (dialog)
+                    dialog->ShowProgress(read, total);
+            });
+        };
+        const ImportOutcome outcome = RunImport(choice, table, keyField, progress);
+        platform::PostToInterfaceThread([dialog, outcome] {
+            if (dialog)
+                dialog->ImportEnded(outcome);
+        });
+    });
 }
 
-bool CInputExcel::ImportExcel()
+CInputExcel::ImportOutcome CInputExcel::RunImport(const SheetImportChoice &choice, const QString &table,
+                                                  const QString &keyField,
+                                                  const std::function<void(int, int)> &progress)
 {
-    ImportWaitCursor wait;
-    SendStartupText(QStringLiteral("正在启动Excel服务..."));
-    CExcelApp app;
-    QString sheet = m_pSheets->currentText();
-    sheet.replace(u'$', u' ');
-    if (!app.AddWorkbook(m_pPath->text()) || !app.SelectSheetByName(sheet.trimmed())) {
-        // A damaged or hostile file: nothing is sent.
-        SendStartupText(app.ErrorText());
-        Box(app.ErrorText(), kNotice);
-        return false;
-    }
-    const int columns = app.GetUsedColumnCount(), rows = app.GetUsedRowCount();
-    const bool titled = m_pTitled->isChecked();
-    if (rows < 1 || (rows < 2 && titled)) {
-        Box(QStringLiteral("当前Sheet没有数据行，无须导入"), kNotice);
-        return false;
-    }
-    SendStartupText(QStringLiteral("正在读取字段列表..."));
-    QStringList fields;
-    QList<int> sheetColumns;
-    const auto chosen = ChosenColumns();
-    if (titled) {
-        // A chosen title pairs with every column that carries it.
-        for (const auto &pair : chosen)
-            for (int c = 1; c <= columns; ++c)
-                if (app.GetCellText(1, c).trimmed() == pair.second && !pair.second.isEmpty()) {
-                    fields.append(pair.first);
-                    sheetColumns.append(c);
-                }
-    } else {
-        for (const auto &pair : chosen) {
-            const int c = ColumnNumberOfLetters(pair.second).toInt();
-            if (c > 0) {
-                fields.append(pair.first);
-                sheetColumns.append(c);
-            }
-        }
-    }
-    QList<QStringList> values;
-    for (int r = titled ? 2 : 1; r <= rows; ++r) {
-        SendStartupText(QStringLiteral("正在读取Excel第%1行").arg(values.size()));
-        QStringList row;
-        for (const int c : sheetColumns)
-            row.append(app.GetCellText(r, c));
-        values.append(row);
-    }
-    return Send(fields, values);
-}
-
-bool CInputExcel::ImportDb()
-{
-    ImportWaitCursor wait;
-    ProviderTable table;
-    QString error;
-    if (!ReadProviderTable(m_pPath->text(), m_pSheets->currentText(), m_pTitled->isChecked(), &table, &error)) {
-        SendStartupText(error);
-        Box(error, kNotice);
-        return false;
-    }
-    if (table.rows.isEmpty()) {
-        Box(QStringLiteral("当前Sheet表没有数据行，无须导入"), kNotice);
-        return false;
-    }
-    SendStartupText(QStringLiteral("正在读取字段列表..."));
-    QStringList fields;
-    QList<int> indexes;
-    for (const auto &pair : ChosenColumns()) {
-        const int i = table.fields.indexOf(pair.second);
-        if (i >= 0) {
-            fields.append(pair.first);
-            indexes.append(i);
-        }
-    }
-    if (fields.isEmpty()) {
-        Box(QStringLiteral("请选择EXCEL列名与数据库字段的对应关系"), kNotice);
-        return false;
-    }
-    QList<QStringList> values;
-    for (const QStringList &record : std::as_const(table.rows)) {
-        SendStartupText(QStringLiteral("正在读取Excel第%1行").arg(values.size()));
-        QStringList row;
-        for (const int i : indexes)
-            row.append(record.value(i));
-        values.append(row);
-    }
-    return Send(fields, values);
-}
-
-bool CInputExcel::Send(const QStringList &fields, const QList<QStringList> &rows)
-{
-    QString document;
-    QXmlStreamWriter w(&document);
-    w.writeStartElement(QStringLiteral("Contents"));
-    w.writeStartElement(QStringLiteral("FIELD"));
-    for (const QString &field : fields)
-        w.writeTextElement(QStringLiteral("COL"), field);
-    w.writeEndElement();
-    for (const QStringList &row : rows) {
-        w.writeStartElement(QStringLiteral("ROW"));
-        for (int i = 0; i < fields.size(); ++i)
-            w.writeTextElement(fields.at(i), row.value(i));
-        w.writeEndElement();
-    }
-    w.writeEndElement();
-    m_lastDocument = document;
-
+    ImportOutcome outcome;
+    // The reading texts come at most every tenth of a second: a text per row would cost more
+    // than reading the row.
+    StatusPacer pacer;
+    outcome.read = ReadSheetForImport(choice, [&](int read, int total) {
+        if (!pacer.Due())
+            return;
+        SendStartupText(QStringLiteral("正在读取Excel第%1行").arg(read));
+        progress(read, total);
+    });
+    if (!outcome.read.box.isEmpty() || !outcome.read.status.isEmpty())
+        return outcome;
+    progress(outcome.read.rows, outcome.read.rows);
     SendStartupText(QStringLiteral("正在上传数据..."));
     CSendData request;
     request.Command = REQ_IMPORT_ROWS;
-    request.TableName = m_pGrid ? m_pGrid->DataList : QString();
-    request.KeyField = m_pGrid ? m_pGrid->DataKeyField : QString();
-    request.Contents = document;
+    request.TableName = table;
+    request.KeyField = keyField;
+    request.Contents = outcome.read.document;
     CGetData reply;
-    const bool ok = !fields.isEmpty() && SendRequest(reply, request) && reply.Status == 1;
-    if (ok) {
+    outcome.sent = outcome.read.fields > 0;
+    outcome.stored = outcome.sent && SendRequest(reply, request) && reply.Status == 1;
+    return outcome;
+}
+
+void CInputExcel::ShowProgress(int read, int total)
+{
+    if (!m_importing)
+        return;
+    if (read < total) {
+        m_pProgressText->setText(QStringLiteral("正在读取Excel第%1行").arg(read));
+        m_pProgress->setRange(0, total);
+        m_pProgress->setValue(read);
+    } else {
+        // The rows are stored in one request: the main window's status counts them.
+        m_pProgressText->setText(QStringLiteral("正在导入%1行数据...").arg(total));
+        m_pProgress->setRange(0, 0);
+    }
+}
+
+void CInputExcel::ImportEnded(const ImportOutcome &outcome)
+{
+    SetImporting(false);
+    const SheetImportRead &read = outcome.read;
+    if (!read.status.isEmpty())
+        SendStartupText(read.status);
+    if (!read.box.isEmpty()) {
+        Box(read.box, kNotice);
+        return;
+    }
+    m_lastDocument = read.document;
+    if (outcome.stored) {
         Box(QStringLiteral("数据导入成功"), kNotice);
         SendStartupText(QStringLiteral("导入成功"));
         accept();
@@ -425,6 +390,31 @@ bool CInputExcel::Send(const QStringList &fields, const QList<QStringList> &rows
         Box(QStringLiteral("数据导入失败"), kNotice);
         SendStartupText(QStringLiteral("导入失败"));
     }
-    return ok;
 }
+
+void CInputExcel::SetImporting(bool importing)
+{
+    m_importing = importing;
+    // Nothing else is chosen while the rows are on their way; the dialog stays until they are in.
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child != m_pProgress && child != m_pProgressText)
+            child->setEnabled(!importing);
+    m_pProgressText->setVisible(importing);
+    m_pProgress->setVisible(importing);
+    if (importing) {
+        m_pProgressText->setText(QStringLiteral("正在读取Excel..."));
+        m_pProgress->setRange(0, 0);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void CInputExcel::reject()
+{
+    // An import under way ends with its outcome, not with the dialog.
+    if (!m_importing)
+        QDialog::reject();
+}
+
 void CInputExcel::SetGrid(CGridCtrl *grid) { m_pGrid = grid; }

@@ -2,7 +2,11 @@
 // The spreadsheet import of a data grid ("导入EXCEL"): the user picks a workbook (.xlsx or
 // .xls), a sheet, whether its first row holds titles, a sheet column per writable grid column and
 // the engine; the rows go to the data service in one REQ_IMPORT_ROWS request, stored all or
-// nothing.
+// nothing. The sheet is read and the rows stored on a worker thread that the dialog owns, while
+// the dialog shows how far it has come and the window stays responsive.
+#include "platform/WorkerThreads.h"
+#include "report/SheetImport.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPair>
@@ -14,25 +18,16 @@ class CEditListCtrl;
 class CGridCtrl;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
-
-// The engine choice of the import and export: 0 database engine, 1 Excel engine.
-enum ExchangeEngine : int { ENGINE_DATABASE = 0, ENGINE_EXCEL = 1 };
-
-// A sheet read the way the database engine reads it: the sheet "<name>$", field names from the
-// title row (an empty title "F<n>") or F1, F2, ... without titles, values with 6 decimals and
-// dates with their time.
-struct ProviderTable {
-    QStringList fields;
-    QList<QStringList> rows;
-};
-bool ReadProviderTable(const QString &path, const QString &sheet, bool titled, ProviderTable *table,
-                       QString *error);
+class QProgressBar;
 
 class CInputExcel : public QDialog {
     Q_OBJECT
 public:
     explicit CInputExcel(QWidget *parent = nullptr);
+    // Waits for an import under way.
+    ~CInputExcel() override;
 
     void SetGrid(CGridCtrl *grid);
     int DoModal();
@@ -44,21 +39,35 @@ public:
     void OnSheetChanged();
     void OnHeaderToggled();
     void OnEngineChanged(int index);
+    // Checks the choices and starts the import on the worker; it ends in ImportEnded.
     void OnOK();
+    // Whether an import is under way (the dialog then takes no other choice and stays open).
+    bool IsImporting() const { return m_importing; }
     // The import document of the last import (tests read it).
     QString LastDocument() const { return m_lastDocument; }
 
+    void reject() override;
+
 private:
+    // What the worker's import came to.
+    struct ImportOutcome {
+        SheetImportRead read;
+        bool sent = false;
+        bool stored = false;
+    };
     void ListSheets();
-    void ListColumns(const QStringList &names);
+    void ListColumns(const QStringList &names, bool byName);
     void ListColumnsExcel();
     void ListColumnsDb();
     void EmptyMapping();
     // Pairs of (grid field, chosen sheet column) for the rows whose choice is not empty.
     QList<QPair<QString, QString>> ChosenColumns() const;
-    bool ImportExcel();
-    bool ImportDb();
-    bool Send(const QStringList &fields, const QList<QStringList> &rows);
+    // On the worker: reads the sheet and sends the rows.
+    static ImportOutcome RunImport(const SheetImportChoice &choice, const QString &table, const QString &keyField,
+                                   const std::function<void(int, int)> &progress);
+    void ShowProgress(int read, int total);
+    void ImportEnded(const ImportOutcome &outcome);
+    void SetImporting(bool importing);
     void Box(const QString &text, const QString &caption);
 
     QPointer<CGridCtrl> m_pGrid;
@@ -67,5 +76,9 @@ private:
     QCheckBox *m_pTitled = nullptr;
     QComboBox *m_pEngine = nullptr;
     CEditListCtrl *m_pList = nullptr;
+    QLabel *m_pProgressText = nullptr;
+    QProgressBar *m_pProgress = nullptr;
     QString m_lastDocument;
+    bool m_importing = false;
+    platform::WorkerThreads m_worker;
 };

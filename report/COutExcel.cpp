@@ -1,6 +1,7 @@
 #include "report/COutExcel.h"
 
 #include "controls/COwnerButton.h"
+#include "data/ColumnDateText.h"
 #include "data/PageWindow.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
@@ -35,21 +36,6 @@ struct ExportWaitCursor {
     ~ExportWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-QDateTime readDateTime(const QString &text)
-{
-    const QString t = text.trimmed();
-    for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd", "yyyy/M/d H:mm:ss",
-                               "yyyy/M/d", "HH:mm:ss"}) {
-        const QDateTime value = QDateTime::fromString(t, QLatin1String(format));
-        if (value.isValid())
-            return value;
-    }
-    QDateTime value = QDateTime::fromString(t, Qt::ISODate);
-    if (!value.isValid())
-        value = QLocale().toDateTime(t, QLocale::ShortFormat);
-    return value;
-}
-
 } // namespace
 
 void ExportColumn::LookUp(const CGridCtrl *grid)
@@ -83,16 +69,8 @@ QString ExportColumn::FormatValue(const QString &text) const
     case 7:
     case 133:
     case 134:
-    case 135: {
-        const QDateTime value = readDateTime(text);
-        if (!value.isValid())
-            return text;
-        if (formatName == QStringLiteral("日期时间"))
-            return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (formatName == QStringLiteral("时间"))
-            return value.toString(QStringLiteral("HH:mm:ss"));
-        return value.toString(QStringLiteral("yyyy-MM-dd"));
-    }
+    case 135:
+        return FormatDateByColumn(text, type, formatName);
     default:
         return text;
     }

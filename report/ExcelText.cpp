@@ -25,35 +25,68 @@ QString ColumnNumberOfLetters(const QString &letters)
     return QString();
 }
 
-QString ExcelCellText(const office::SheetCell *cell)
+namespace {
+
+// "yyyy-MM-dd", "hh:mm:ss" or both, written digit by digit (the locale's formatter is slow for a
+// sheet of dates).
+QString cellDateText(const QDateTime &value, bool date, bool time)
+{
+    char16_t text[19];
+    int n = 0;
+    auto put = [&](int number, int digits) {
+        for (int d = digits - 1; d >= 0; --d) {
+            text[n + d] = char16_t(u'0' + number % 10);
+            number /= 10;
+        }
+        n += digits;
+    };
+    if (date) {
+        const QDate d = value.date();
+        put(d.year(), 4);
+        text[n++] = u'-';
+        put(d.month(), 2);
+        text[n++] = u'-';
+        put(d.day(), 2);
+        if (time)
+            text[n++] = u' ';
+    }
+    if (time) {
+        const QTime t = value.time();
+        put(t.hour(), 2);
+        text[n++] = u':';
+        put(t.minute(), 2);
+        text[n++] = u':';
+        put(t.second(), 2);
+    }
+    return QString::fromUtf16(text, n);
+}
+
+// A cell's text; a date with its time always (the database engine) or only where it has one.
+QString cellText(const office::SheetCell *cell, bool timeAlways)
 {
     if (!cell)
         return QString();
     switch (cell->kind) {
     case office::SheetCell::Number:
-        return QString::number(cell->number, 'g', 15);
+        return ShortestDecimal(cell->number);
     case office::SheetCell::Date:
-        if (cell->timeOnly)
-            return cell->date.toString(QStringLiteral("hh:mm:ss"));
-        return cell->date.toString(cell->date.time() == QTime(0, 0) ? QStringLiteral("yyyy-MM-dd")
-                                                                   : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return cellDateText(cell->date, !cell->timeOnly,
+                            timeAlways || cell->timeOnly || cell->date.time() != QTime(0, 0));
     default:
         return cell->text;
     }
 }
 
+} // namespace
+
+QString ExcelCellText(const office::SheetCell *cell)
+{
+    return cellText(cell, false);
+}
+
 QString DbCellText(const office::SheetCell *cell)
 {
-    if (!cell)
-        return QString();
-    switch (cell->kind) {
-    case office::SheetCell::Number:
-        return FormatDecimal(cell->number, 6);
-    case office::SheetCell::Date:
-        return cell->date.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    default:
-        return cell->text;
-    }
+    return cellText(cell, true);
 }
 
 std::unique_ptr<office::WorkbookReader> OpenWorkbookFile(const QString &path, QString *error)

@@ -289,12 +289,7 @@ void AdoRecordset::setValue(int index, const QVariant &value)
         m_changed = QList<bool>(m_columns.size(), false);
         m_editMode = adEditInProgress;
     }
-    const int type = m_columns.at(index).type;
-    QVariant stored = !value.isValid() ? DbNull()
-        : value.typeId() == qMetaTypeId<DecimalText>()
-        ? QVariant::fromValue(NumberForColumn(value.value<DecimalText>().text, type))
-        : ToFieldValue(value, type);
-    m_buffer[index] = stored;
+    m_buffer[index] = AssignedFieldValue(value, m_columns.at(index).type);
     m_changed[index] = true;
 }
 
@@ -396,10 +391,46 @@ QString AdoRecordset::rowCondition(const QString &table, const Row &original,
             parts.append(name + QStringLiteral(" IS NULL"));
         } else {
             parts.append(name + QStringLiteral(" = ") + driver->placeholder(placeholder++));
-            params.append(v);
+            params.append(EngineParam(v, m_columns.at(i).type));
         }
     }
     return parts.join(QStringLiteral(" AND "));
+}
+
+QString AdoRecordset::baseTableOf(const QList<int> &columns) const
+{
+    QString table;
+    for (const int i : columns) {
+        const ColumnDesc &c = m_columns.at(i);
+        if (c.baseTable.isEmpty() || (!table.isEmpty() && c.baseTable != table))
+            raise(0x80004005u, "Insufficient base table information for updating or refreshing.");
+        table = c.baseTable;
+    }
+    return table;
+}
+
+QString AdoRecordset::insertStatement(const QList<int> &columns) const
+{
+    requireOpen();
+    if (!m_connection || !m_connection->isOpen())
+        raise(0x800A0E7Du, "The connection cannot be used to perform this operation. It is "
+                           "either closed or invalid in this context.");
+    QString table = baseTableOf(columns);
+    for (int i = 0; i < m_columns.size() && table.isEmpty(); ++i)
+        table = m_columns.at(i).baseTable;
+    if (table.isEmpty())
+        raise(0x80004005u, "Insufficient base table information for updating or refreshing.");
+    QString sql = QStringLiteral("INSERT INTO ") + DbDriver::quoteIdentifier(table);
+    if (columns.isEmpty())
+        return sql + QStringLiteral(" DEFAULT VALUES");
+    QStringList names;
+    QStringList marks;
+    for (const int i : columns) {
+        names.append(DbDriver::quoteIdentifier(m_columns.at(i).baseColumn));
+        marks.append(m_connection->driver()->placeholder(int(marks.size()) + 1));
+    }
+    return sql + QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+        + marks.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 void AdoRecordset::writeBack()
@@ -409,15 +440,11 @@ void AdoRecordset::writeBack()
         raise(0x800A0E7Du, "The connection cannot be used to perform this operation. It is "
                            "either closed or invalid in this context.");
     DbDriver *driver = m_connection->driver();
-    QString table;
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (!m_changed.at(i))
-            continue;
-        const ColumnDesc &c = m_columns.at(i);
-        if (c.baseTable.isEmpty() || (!table.isEmpty() && c.baseTable != table))
-            raise(0x80004005u, "Insufficient base table information for updating or refreshing.");
-        table = c.baseTable;
-    }
+    QList<int> changed;
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_changed.at(i))
+            changed.append(i);
+    QString table = baseTableOf(changed);
     if (table.isEmpty()) {
         if (m_editMode != adEditAdd)
             return; // nothing changed
@@ -434,12 +461,10 @@ void AdoRecordset::writeBack()
     int placeholder = 1;
     QStringList names;
     QStringList marks;
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (!m_changed.at(i))
-            continue;
+    for (const int i : std::as_const(changed)) {
         names.append(DbDriver::quoteIdentifier(m_columns.at(i).baseColumn));
         marks.append(driver->placeholder(placeholder++));
-        params.append(m_buffer.at(i));
+        params.append(EngineParam(m_buffer.at(i), m_columns.at(i).type));
     }
     QList<int> tableColumns;
     QStringList returning;
@@ -450,12 +475,7 @@ void AdoRecordset::writeBack()
         }
 
     if (m_editMode == adEditAdd) {
-        QString sql = QStringLiteral("INSERT INTO ") + quotedTable;
-        if (names.isEmpty())
-            sql += QStringLiteral(" DEFAULT VALUES");
-        else
-            sql += QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
-                + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        QString sql = insertStatement(changed);
         m_lastWrite = readableStatement(sql, params);
         sql += QStringLiteral(" RETURNING ") + returning.join(QLatin1Char(','));
         const QueryResult result = m_connection->executeBound(sql, params);

@@ -61,6 +61,11 @@ public:
     // has checked and locked it), in place of the values as read. Empty: by the values.
     void setRowCondition(const QString &condition) { m_rowCondition = condition; }
 
+    // The INSERT of a new record that gives the columns (field indexes) values, with the
+    // engine's placeholders in their order, as update() writes it; " DEFAULT VALUES" for none.
+    // Throws DbError when the columns come from no one base table.
+    QString insertStatement(const QList<int> &columns) const;
+
     // The last INSERT or UPDATE that update() ran, with its values written in for reading (a
     // text to show when it fails, never run); empty before the first.
     const QString &lastWriteStatement() const { return m_lastWrite; }
@@ -78,6 +83,8 @@ private:
     // WHERE text and its values for the row as read (by key, else by every plain column).
     QString rowCondition(const QString &table, const Row &original, QList<QVariant> &params,
                          int &placeholder, bool &byKey) const;
+    // The one base table of the columns; empty for none. Throws DbError for several.
+    QString baseTableOf(const QList<int> &columns) const;
     void writeBack();
     // The rows an UPDATE or DELETE changed must be exactly the located one.
     void requireOneRow(qint64 affected) const;

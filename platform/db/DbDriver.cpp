@@ -1,10 +1,31 @@
 #include "platform/db/DbDriver.h"
 
 #include "platform/db/AdoTypes.h"
+#include "platform/db/DbStatement.h"
 
 #include <utility>
 
 namespace adodb {
+
+namespace {
+
+// A statement of an engine that prepares nothing ahead: each run executes its text.
+class ExecutedStatement : public DbStatement {
+public:
+    ExecutedStatement(DbDriver &driver, const QString &sql) : m_driver(driver), m_sql(sql) {}
+    void run(const QList<QVariant> &params) override { m_driver.exec(m_sql, params); }
+
+private:
+    DbDriver &m_driver;
+    QString m_sql;
+};
+
+} // namespace
+
+std::unique_ptr<DbStatement> DbDriver::prepare(const QString &sql)
+{
+    return std::make_unique<ExecutedStatement>(*this, sql);
+}
 
 void DbDriver::createDatabaseFile(const QString &)
 {

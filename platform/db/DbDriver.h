@@ -13,6 +13,8 @@
 
 namespace adodb {
 
+class DbStatement;
+
 // NULL as the client cursor keeps it (VT_NULL); an invalid QVariant stands for VT_EMPTY.
 inline QVariant DbNull()
 {
@@ -71,6 +73,9 @@ public:
     virtual QueryResult exec(const QString &sql, const QList<QVariant> &params = {}) = 0;
     // Starts one statement and returns before it ends, where the engine allows it.
     virtual void execAsync(const QString &sql) = 0;
+    // One statement without rows, prepared once to run many times; it lives no longer than the
+    // connection stays open and runs nothing else meanwhile. The default runs exec each time.
+    virtual std::unique_ptr<DbStatement> prepare(const QString &sql);
     virtual QString placeholder(int index) const = 0;
     // Creates an empty database file; fails when the file exists (SQLite only).
     virtual void createDatabaseFile(const QString &path);

@@ -45,46 +45,70 @@ bool exactInDouble(qlonglong n)
     return n >= -kExact && n <= kExact;
 }
 
-// "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" and "yyyy-MM-dd HH:mm:ss.fff...": the forms both engines
-// give back, read without the general parser.
-bool parseIsoFast(const QString &text, QDateTime *result)
+// The digits of text from at, count of them, as a number; false when one is no digit.
+bool readDigits(QStringView text, qsizetype at, qsizetype count, int *value)
+{
+    int v = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c - u'0');
+    }
+    *value = v;
+    return true;
+}
+
+// "HH:mm:ss" with an optional fraction (milliseconds kept, finer digits cut); false otherwise.
+bool readTimeFields(QStringView text, QTime *time)
 {
     const qsizetype n = text.size();
-    if (n != 10 && n < 19)
+    int h = 0, mi = 0, sec = 0, ms = 0;
+    if (n < 8 || !readDigits(text, 0, 2, &h) || text.at(2) != u':' || !readDigits(text, 3, 2, &mi)
+        || text.at(5) != u':' || !readDigits(text, 6, 2, &sec))
         return false;
-    auto digits = [&](qsizetype at, qsizetype count, int *value) {
-        int v = 0;
-        for (qsizetype i = at; i < at + count; ++i) {
-            const char16_t c = text.at(i).unicode();
-            if (c < u'0' || c > u'9')
-                return false;
-            v = v * 10 + (c - u'0');
-        }
-        *value = v;
-        return true;
-    };
-    int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
-    if (!digits(0, 4, &y) || text.at(4) != u'-' || !digits(5, 2, &mo) || text.at(7) != u'-'
-        || !digits(8, 2, &d))
-        return false;
-    if (n >= 19) {
-        if ((text.at(10) != u' ' && text.at(10) != u'T') || !digits(11, 2, &h) || text.at(13) != u':'
-            || !digits(14, 2, &mi) || text.at(16) != u':' || !digits(17, 2, &sec))
+    if (n > 8) {
+        if (text.at(8) != u'.' || n == 9)
             return false;
-        if (n > 19) {
-            if (text.at(19) != u'.')
+        int scale = 100;
+        for (qsizetype i = 9; i < n; ++i, scale /= 10) {
+            if (!text.at(i).isDigit())
                 return false;
-            qsizetype i = 20;
-            int scale = 100;
-            for (; i < n && text.at(i).isDigit(); ++i, scale /= 10)
-                ms += scale * (text.at(i).unicode() - u'0');
-            if (i != n)
-                return false;
+            ms += scale * (text.at(i).unicode() - u'0');
         }
     }
-    const QDate date(y, mo, d);
-    const QTime time(h, mi, sec, ms);
-    if (!date.isValid() || !time.isValid())
+    *time = QTime(h, mi, sec, ms);
+    return time->isValid();
+}
+
+// "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" (or with "T") and "yyyy-MM-dd HH:mm:ss.fff...", the forms
+// both engines give back, and a time of day alone (on 1899-12-30), read into a date and a time
+// without the general parser and without the time zone.
+bool readDateFields(const QString &text, QDate *date, QTime *time)
+{
+    const qsizetype n = text.size();
+    *time = QTime(0, 0);
+    if (n >= 8 && text.at(2) == u':') {
+        *date = QDate(1899, 12, 30);
+        return readTimeFields(text, time);
+    }
+    if (n != 10 && n < 19)
+        return false;
+    int y, mo, d;
+    if (!readDigits(text, 0, 4, &y) || text.at(4) != u'-' || !readDigits(text, 5, 2, &mo) || text.at(7) != u'-'
+        || !readDigits(text, 8, 2, &d))
+        return false;
+    if (n >= 19 && ((text.at(10) != u' ' && text.at(10) != u'T') || !readTimeFields(QStringView(text).mid(11), time)))
+        return false;
+    *date = QDate(y, mo, d);
+    return date->isValid();
+}
+
+bool parseIsoFast(const QString &text, QDateTime *result)
+{
+    QDate date;
+    QTime time;
+    if (!readDateFields(text, &date, &time))
         return false;
     *result = QDateTime(date, time);
     return true;
@@ -94,20 +118,45 @@ bool parseIsoFast(const QString &text, QDateTime *result)
 
 DecimalText NumberForColumn(const QString &input, int adoType)
 {
-    static const QRegularExpression number(
-        QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?([eE][+-]?\\d+)?$"));
+    // sign, digits, "." and digits, an exponent ("e" with an optional sign and digits); at least
+    // one digit before or after the point.
     const QString text = input.trimmed();
-    const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
+    const QStringView view(text);
+    auto digitsFrom = [&](qsizetype at) {
+        qsizetype end = at;
+        while (end < view.size() && view.at(end).isDigit())
+            ++end;
+        return end;
+    };
+    qsizetype at = !view.isEmpty() && (view.at(0) == u'+' || view.at(0) == u'-') ? 1 : 0;
+    const QStringView sign = view.first(at);
+    const qsizetype wholeEnd = digitsFrom(at);
+    const QStringView wholeDigits = view.sliced(at, wholeEnd - at);
+    at = wholeEnd;
+    QStringView fraction;
+    if (at < view.size() && view.at(at) == u'.') {
+        const qsizetype end = digitsFrom(at + 1);
+        fraction = view.sliced(at + 1, end - at - 1);
+        at = end;
+    }
+    bool exponent = false;
+    if (at < view.size() && (view.at(at) == u'e' || view.at(at) == u'E')) {
+        qsizetype from = at + 1;
+        if (from < view.size() && (view.at(from) == u'+' || view.at(from) == u'-'))
+            ++from;
+        const qsizetype end = digitsFrom(from);
+        exponent = end > from;
+        at = exponent ? end : -1;
+    }
+    if (at != view.size() || (wholeDigits.isEmpty() && fraction.isEmpty()))
         throw DbError(kDbProviderError, QStringLiteral("ADODB.Recordset"),
                       QStringLiteral("'%1' is not a number.").arg(text));
-    if (!IsIntegerType(adoType) || !m.captured(4).isEmpty())
+    if (!IsIntegerType(adoType) || exponent)
         return {text};
-    const QString fraction = m.captured(3);
     for (QChar c : fraction)
         if (c != u'0')
             return {text}; // a fraction: SQLite keeps it, PostgreSQL refuses it with its reason
-    const QString whole = m.captured(1) + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2));
+    const QString whole = sign.toString() + (wholeDigits.isEmpty() ? QStringLiteral("0") : wholeDigits.toString());
     bool ok = false;
     const qlonglong value = whole.toLongLong(&ok);
     if (!ok)
@@ -187,9 +236,100 @@ QDateTime ParseDbDateTime(const QString &input)
     return {};
 }
 
+namespace {
+
+// Digits of a date or time field, zero-padded to their count, written at once (the locale's
+// formatter is slow for every value of a column).
+void putDigits(QString &text, int number, int digits)
+{
+    char16_t buffer[8];
+    for (int d = digits - 1; d >= 0; --d) {
+        buffer[d] = char16_t(u'0' + number % 10);
+        number /= 10;
+    }
+    text.append(QStringView(buffer, digits));
+}
+
+void putTime(QString &text, const QTime &time)
+{
+    putDigits(text, time.hour(), 2);
+    text += u':';
+    putDigits(text, time.minute(), 2);
+    text += u':';
+    putDigits(text, time.second(), 2);
+    // Milliseconds only where there are any, in SQLite's own form of a fraction.
+    if (time.msec()) {
+        text += u'.';
+        putDigits(text, time.msec(), 3);
+    }
+}
+
+} // namespace
+
 QString DbDateTimeText(const QDateTime &value)
 {
-    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDate date = value.date();
+    if (!value.isValid() || date.year() < 0 || date.year() > 9999)
+        return value.toString(value.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                                  : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QString text;
+    text.reserve(23);
+    putDigits(text, date.year(), 4);
+    text += u'-';
+    putDigits(text, date.month(), 2);
+    text += u'-';
+    putDigits(text, date.day(), 2);
+    text += u' ';
+    putTime(text, value.time());
+    return text;
+}
+
+QString FractionText(const QDateTime &value)
+{
+    const int ms = value.time().msec();
+    if (!ms)
+        return {};
+    QString fraction = QStringLiteral("%1").arg(ms, 3, 10, QLatin1Char('0'));
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    return QLatin1Char('.') + fraction;
+}
+
+QString DbDateTextFor(const QString &text, int adoType)
+{
+    QDate date;
+    QTime time;
+    if (!readDateFields(text.trimmed(), &date, &time))
+        return {};
+    // A date and time without a zone: no conversion to or from the local time on the way.
+    const QDateTime value(date, time, Qt::UTC);
+    return adoType == adDBTime ? DbTimeText(value) : DbDateTimeText(value);
+}
+
+QString DbTimeText(const QDateTime &value)
+{
+    if (!value.isValid())
+        return QString();
+    QString text;
+    text.reserve(12);
+    putTime(text, value.time());
+    return text;
+}
+
+QVariant AssignedFieldValue(const QVariant &value, int adoType)
+{
+    if (!value.isValid())
+        return DbNull();
+    if (value.typeId() == qMetaTypeId<DecimalText>())
+        return QVariant::fromValue(NumberForColumn(value.value<DecimalText>().text, adoType));
+    return ToFieldValue(value, adoType);
+}
+
+QVariant EngineParam(const QVariant &value, int adoType)
+{
+    if (adoType == adDBTime && value.typeId() == QMetaType::QDateTime)
+        return DbTimeText(value.toDateTime());
+    return value;
 }
 
 QVariant ToFieldValue(const QVariant &value, int adoType)

@@ -15,13 +15,28 @@ namespace adodb {
 // A value of any kind put into the form that a field of the ADO type holds; invalid conversions
 // keep the value unchanged.
 QVariant ToFieldValue(const QVariant &value, int adoType);
+// The value a field of the ADO type keeps when it is given a value (ADO's Value): nothing is
+// NULL, a typed number is checked by NumberForColumn (which throws), the rest ToFieldValue.
+QVariant AssignedFieldValue(const QVariant &value, int adoType);
+// A kept value as the engine is given it: a time column takes the time of day alone, not a date.
+QVariant EngineParam(const QVariant &value, int adoType);
 // The whole number a plain number text stands for ("9007199254740993", "...993.00") when a double
 // cannot hold it exactly (past 2^53); none for any other text.
 std::optional<qlonglong> WholePastDouble(const QString &text);
 // "2024-03-05 10:20:30", "2024-03-05", "10:20:30", with "T" or fractions; invalid when none fits.
 QDateTime ParseDbDateTime(const QString &text);
-// The text form both engines store and read: "yyyy-MM-dd HH:mm:ss".
+// The text form both engines store and read: "yyyy-MM-dd HH:mm:ss", with ".zzz" when the value
+// has milliseconds.
 QString DbDateTimeText(const QDateTime &value);
+// A date typed or read in the forms the engines give back ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss",
+// with a fraction, or a time of day alone) as a column of the date type stores it: the text
+// DbDateTimeText (DbTimeText for a time column) writes, read and written without the time zone;
+// empty for any other form.
+QString DbDateTextFor(const QString &text, int adoType);
+// The milliseconds of the value as a fraction of its seconds (".654", ".5"); empty for none.
+QString FractionText(const QDateTime &value);
+// The time of day alone, as a time column holds it: "HH:mm:ss" (".zzz" as above).
+QString DbTimeText(const QDateTime &value);
 
 // A number typed as text for a number column, on its way to the engine: PostgreSQL gets the text
 // itself and converts it by the column's own type (numeric exactly, int2 refused past its range);

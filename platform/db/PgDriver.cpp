@@ -2,6 +2,7 @@
 
 #include "platform/db/AdoTypes.h"
 #include "platform/db/DeclaredType.h"
+#include "platform/db/DbStatement.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/SqlNormaliser.h"
 
@@ -498,68 +499,128 @@ QString PgDriver::changeStamp()
     }
 }
 
+namespace {
+
+// Values in the forms libpq takes them: text, bytes of a bytea as binary.
+struct PgParams {
+    explicit PgParams(const QList<QVariant> &params)
+    {
+        storage.reserve(params.size());
+        for (const QVariant &v : params) {
+            if (IsDbEmptyOrNull(v)) {
+                storage.append(QByteArray());
+                values.append(nullptr);
+                lengths.append(0);
+                formats.append(0);
+                types.append(0);
+                continue;
+            }
+            QByteArray bytes;
+            int format = 0;
+            unsigned type = 0;
+            switch (v.metaType().id()) {
+            case QMetaType::Bool:
+                bytes = v.toBool() ? "1" : "0";
+                break;
+            case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+            case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::Long:
+                bytes = QByteArray::number(v.toLongLong());
+                break;
+            case QMetaType::Double: case QMetaType::Float:
+                bytes = QByteArray::number(v.toDouble(), 'g', 17);
+                break;
+            case QMetaType::QByteArray:
+                bytes = v.toByteArray();
+                format = 1;
+                type = kBytea;
+                break;
+            case QMetaType::QDateTime:
+                bytes = DbDateTimeText(v.toDateTime()).toUtf8();
+                break;
+            default:
+                // A typed number goes as its text: the engine converts it by the column's type.
+                bytes = v.typeId() == qMetaTypeId<DecimalText>() ? v.value<DecimalText>().text.toUtf8()
+                                                                : v.toString().toUtf8();
+            }
+            storage.append(bytes);
+            values.append(storage.last().constData());
+            lengths.append(int(bytes.size()));
+            formats.append(format);
+            types.append(type);
+        }
+    }
+    int count() const { return int(values.size()); }
+
+    QList<QByteArray> storage;
+    QList<const char *> values;
+    QList<int> lengths;
+    QList<int> formats;
+    QList<unsigned> types;
+};
+
+} // namespace
+
 QueryResult PgDriver::exec(const QString &sql, const QList<QVariant> &params)
 {
     if (!m_conn)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
     drainAsync();
     const QByteArray utf8 = sql.toUtf8();
-    QList<QByteArray> storage;
-    QList<const char *> values;
-    QList<int> lengths;
-    QList<int> formats;
-    QList<unsigned> types;
-    storage.reserve(params.size());
-    for (const QVariant &v : params) {
-        if (IsDbEmptyOrNull(v)) {
-            storage.append(QByteArray());
-            values.append(nullptr);
-            lengths.append(0);
-            formats.append(0);
-            types.append(0);
-            continue;
-        }
-        QByteArray bytes;
-        int format = 0;
-        unsigned type = 0;
-        switch (v.metaType().id()) {
-        case QMetaType::Bool:
-            bytes = v.toBool() ? "1" : "0";
-            break;
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-        case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::Long:
-            bytes = QByteArray::number(v.toLongLong());
-            break;
-        case QMetaType::Double: case QMetaType::Float:
-            bytes = QByteArray::number(v.toDouble(), 'g', 17);
-            break;
-        case QMetaType::QByteArray:
-            bytes = v.toByteArray();
-            format = 1;
-            type = kBytea;
-            break;
-        case QMetaType::QDateTime:
-            bytes = DbDateTimeText(v.toDateTime()).toUtf8();
-            break;
-        default:
-            // A typed number goes as its text: the engine converts it by the column's type.
-            bytes = v.typeId() == qMetaTypeId<DecimalText>() ? v.value<DecimalText>().text.toUtf8()
-                                                            : v.toString().toUtf8();
-        }
-        storage.append(bytes);
-        values.append(storage.last().constData());
-        lengths.append(int(bytes.size()));
-        formats.append(format);
-        types.append(type);
-    }
+    const PgParams bound(params);
     // Without parameters the simple protocol also runs a text of several statements.
     const int sent = params.isEmpty()
         ? PQsendQuery(m_conn, utf8.constData())
-        : PQsendQueryParams(m_conn, utf8.constData(), int(params.size()), types.constData(),
-                            values.constData(), lengths.constData(), formats.constData(), 0);
+        : PQsendQueryParams(m_conn, utf8.constData(), bound.count(), bound.types.constData(),
+                            bound.values.constData(), bound.lengths.constData(),
+                            bound.formats.constData(), 0);
     if (!sent)
         fail(nullptr);
     return readResults(sql);
+}
+
+// A statement prepared once under a name of its own: each run only sends values. The name is
+// given back when the statement goes (after the transaction it ran in has ended).
+class PgStatement : public DbStatement {
+public:
+    PgStatement(PgDriver &driver, const QByteArray &name, const QString &sql)
+        : m_driver(driver), m_name(name), m_sql(sql)
+    {
+    }
+    ~PgStatement() override
+    {
+        if (!m_driver.m_conn)
+            return;
+        try {
+            m_driver.exec(QStringLiteral("DEALLOCATE ") + QString::fromLatin1(m_name));
+        } catch (const DbError &) {
+            // A connection that failed meanwhile keeps it until it closes.
+        }
+    }
+    void run(const QList<QVariant> &params) override
+    {
+        const PgParams bound(params);
+        if (!PQsendQueryPrepared(m_driver.m_conn, m_name.constData(), bound.count(), bound.values.constData(),
+                                 bound.lengths.constData(), bound.formats.constData(), 0))
+            m_driver.fail(nullptr);
+        m_driver.readResults(m_sql);
+    }
+
+private:
+    PgDriver &m_driver;
+    QByteArray m_name;
+    QString m_sql;
+};
+
+std::unique_ptr<DbStatement> PgDriver::prepare(const QString &sql)
+{
+    if (!m_conn)
+        throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
+    drainAsync();
+    const QByteArray name = "lumo_prepared_" + QByteArray::number(++m_prepared);
+    if (!PQsendPrepare(m_conn, name.constData(), sql.toUtf8().constData(), 0, nullptr))
+        fail(nullptr);
+    readResults(sql);
+    return std::make_unique<PgStatement>(*this, name, sql);
 }
 
 QString PgDriver::encryptedPassword(const QString &role, const QString &password)

@@ -29,6 +29,7 @@ public:
     void restoreIdle() override;
     QueryResult exec(const QString &sql, const QList<QVariant> &params = {}) override;
     void execAsync(const QString &sql) override;
+    std::unique_ptr<DbStatement> prepare(const QString &sql) override;
     QString placeholder(int index) const override { return QStringLiteral("$%1").arg(index); }
     QString changeStamp() override;
     // The password in the form the server keeps (its password_encryption), so that a statement
@@ -36,6 +37,7 @@ public:
     QString encryptedPassword(const QString &role, const QString &password);
 
 private:
+    friend class PgStatement;
     struct ColumnInfo {
         QString name;
         QString typeName; // domain names kept (yesno)
@@ -80,6 +82,7 @@ private:
     std::mutex m_cancelLock;
     bool m_asyncPending = false;
     QHash<unsigned, TableInfo> m_tables;
+    quint64 m_prepared = 0; // statements prepared so far, for their names
 };
 
 } // namespace adodb

@@ -2,6 +2,7 @@
 
 #include "platform/db/AdoTypes.h"
 #include "platform/db/DeclaredType.h"
+#include "platform/db/DbStatement.h"
 #include "platform/db/DbValue.h"
 
 #include <QDir>
@@ -18,10 +19,71 @@ namespace adodb {
 
 namespace {
 
+// Binds the values to the statement's placeholders in turn; the engine's code of the first
+// that fails, else SQLITE_OK.
+int bindParams(sqlite3_stmt *stmt, const QList<QVariant> &params)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params.at(i);
+        const int index = i + 1;
+        int rc;
+        if (IsDbEmptyOrNull(v)) {
+            rc = sqlite3_bind_null(stmt, index);
+        } else {
+            switch (v.metaType().id()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::Long:
+                rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt, index, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDateTime: {
+                const QByteArray t = DbDateTimeText(v.toDateTime()).toUtf8();
+                rc = sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                if (v.typeId() == qMetaTypeId<DecimalText>()) {
+                    // The whole number exactly, else the real the text stands for: SQLite keeps
+                    // either in any number column.
+                    const QString number = v.value<DecimalText>().text;
+                    bool whole = false;
+                    const qlonglong n = number.toLongLong(&whole);
+                    rc = whole ? sqlite3_bind_int64(stmt, index, n)
+                               : sqlite3_bind_double(stmt, index, number.toDouble());
+                    break;
+                }
+                const QString t = v.toString();
+                rc = sqlite3_bind_text16(stmt, index, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
 // getdate(): the local date and time, as SQL Server's GETDATE gives it.
 void sqlGetDate(sqlite3_context *context, int, sqlite3_value **)
 {
-    const QByteArray text = DbDateTimeText(QDateTime::currentDateTime()).toUtf8();
+    QDateTime now = QDateTime::currentDateTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    const QByteArray text = DbDateTimeText(now).toUtf8();
     sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
@@ -391,58 +453,8 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
                       QStringLiteral("The statement would change the database, which this request only reads."));
     }
 
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant &v = params.at(i);
-        const int index = i + 1;
-        int rc;
-        if (IsDbEmptyOrNull(v)) {
-            rc = sqlite3_bind_null(stmt, index);
-        } else {
-            switch (v.metaType().id()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Short:
-            case QMetaType::Long:
-                rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt, index, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()),
-                                         SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::QDateTime: {
-                const QByteArray t = DbDateTimeText(v.toDateTime()).toUtf8();
-                rc = sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                if (v.typeId() == qMetaTypeId<DecimalText>()) {
-                    // The whole number exactly, else the real the text stands for: SQLite keeps
-                    // either in any number column.
-                    const QString number = v.value<DecimalText>().text;
-                    bool whole = false;
-                    const qlonglong n = number.toLongLong(&whole);
-                    rc = whole ? sqlite3_bind_int64(stmt, index, n)
-                               : sqlite3_bind_double(stmt, index, number.toDouble());
-                    break;
-                }
-                const QString t = v.toString();
-                rc = sqlite3_bind_text16(stmt, index, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
-                break;
-            }
-            }
-        }
-        if (rc != SQLITE_OK)
-            fail();
-    }
+    if (bindParams(stmt, params) != SQLITE_OK)
+        fail();
 
     // The first step prepares the statement again when another connection (another program
     // too) changed the schema since it was prepared: its columns are described after it.
@@ -573,6 +585,41 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
             return next;
     }
     return result;
+}
+
+// A statement prepared once: each run binds, steps and resets it.
+class SqliteStatement : public DbStatement {
+public:
+    SqliteStatement(SqliteDriver &driver, sqlite3_stmt *stmt) : m_driver(driver), m_stmt(stmt) {}
+    ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
+    void run(const QList<QVariant> &params) override
+    {
+        // Every placeholder is bound anew on each run.
+        sqlite3_reset(m_stmt);
+        const int bound = bindParams(m_stmt, params);
+        if (bound != SQLITE_OK || sqlite3_step(m_stmt) != SQLITE_DONE) {
+            sqlite3_reset(m_stmt); // the engine's message of the failed step
+            m_driver.fail();
+        }
+    }
+
+private:
+    SqliteDriver &m_driver;
+    sqlite3_stmt *m_stmt;
+};
+
+std::unique_ptr<DbStatement> SqliteDriver::prepare(const QString &sql)
+{
+    if (!m_db)
+        throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    m_denied.clear();
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
+        fail();
+    if (!stmt)
+        throw DbError(kE_FAIL, sourceName(), QStringLiteral("The statement is empty."));
+    return std::make_unique<SqliteStatement>(*this, stmt);
 }
 
 void SqliteDriver::execAsync(const QString &sql)

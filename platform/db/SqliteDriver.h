@@ -22,6 +22,7 @@ public:
     void restoreIdle() override;
     QueryResult exec(const QString &sql, const QList<QVariant> &params = {}) override;
     void execAsync(const QString &sql) override;
+    std::unique_ptr<DbStatement> prepare(const QString &sql) override;
     QString placeholder(int) const override { return QStringLiteral("?"); }
     void createDatabaseFile(const QString &path) override;
     void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy) override;
@@ -32,6 +33,7 @@ public:
     static QString resolvePath(const QString &dataSource, const QString &baseDir);
 
 private:
+    friend class SqliteStatement;
     struct TableInfo {
         QStringList key;
         QHash<QString, bool> identity; // lower-case column name -> identity

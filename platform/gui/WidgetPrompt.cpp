@@ -6,8 +6,15 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -79,6 +86,28 @@ int answerFor(int button)
     }
 }
 
+// A text too long for the screen (a list of refused rows) scrolls inside the box, which keeps
+// within the screen, so that its buttons can always be reached.
+void fitOnScreen(QMessageBox &box)
+{
+    const QScreen *screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!screen || !label || !box.layout())
+        return;
+    const QSize room = screen->availableGeometry().size() * 9 / 10;
+    if (box.sizeHint().height() <= room.height())
+        return;
+    auto *scroll = new QScrollArea(&box);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    delete box.layout()->replaceWidget(label, scroll);
+    scroll->setWidget(label);
+    scroll->setMinimumWidth(std::min(label->sizeHint().width() + 30, room.width() * 2 / 3));
+    // Room for the buttons below the text, which scrolls in what remains.
+    scroll->setMaximumHeight(std::max(100, room.height() - 120));
+    box.setMaximumHeight(room.height());
+}
+
 // Every question is asked on the interface thread, whichever thread asks it; refused (program
 // exit), it gets the answer of a dismissed question.
 template <typename Result, typename Ask>
@@ -100,6 +129,7 @@ int WidgetPrompt::messageBox(QObject *owner, const QString &text, const QString 
         // Texts come from users, databases and servers: shown as the text they are, never as markup.
         box.setTextFormat(Qt::PlainText);
         box.setEscapeButton(set.escape);
+        fitOnScreen(box);
         return answerFor(box.exec());
     });
 }

@@ -83,10 +83,11 @@ bool XlsReader::readSheet(int index, SheetData *sheet)
                 cell.kind = SheetCell::Date;
                 cell.timeOnly = value.type == FREEXL_CELL_TIME;
                 cell.date = cell.timeOnly
-                    ? QDateTime(QDate(1899, 12, 30), QTime::fromString(text, QStringLiteral("HH:mm:ss")))
+                    ? QDateTime(QDate(1899, 12, 30), QTime::fromString(text, QStringLiteral("HH:mm:ss")), Qt::UTC)
                     : value.type == FREEXL_CELL_DATE
-                    ? QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0))
-                    : QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                    ? QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0), Qt::UTC)
+                    : QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")),
+                                QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")), Qt::UTC);
                 break;
             }
             default:

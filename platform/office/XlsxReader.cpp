@@ -1,9 +1,12 @@
 #include "platform/office/XlsxReader.h"
 
+#include "platform/XmlScanner.h"
 #include "platform/office/NumberFormatKind.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
+
+#include <charconv>
 
 namespace office {
 
@@ -43,6 +46,55 @@ QString readStringItem(QXmlStreamReader &xml)
         }
     }
     return text;
+}
+
+// readStringItem on the fast reader; false when it stopped.
+bool readStringItem(XmlScanner &xml, QString *text)
+{
+    text->clear();
+    int phonetic = 0;
+    for (int depth = 1; depth > 0;) {
+        switch (xml.next()) {
+        case XmlScanner::StartElement:
+            if (xml.isElement("rPh")) {
+                ++phonetic;
+                ++depth;
+            } else if (xml.isElement("t") && phonetic == 0) {
+                *text += xml.readElementText();
+                if (xml.stopped())
+                    return false;
+            } else {
+                ++depth;
+            }
+            break;
+        case XmlScanner::EndElement:
+            if (xml.isElement("rPh"))
+                --phonetic;
+            --depth;
+            break;
+        case XmlScanner::Characters:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// The row a row element's "r" names (0-based), or the row after *row without one; false for a
+// number past the sheet's rows.
+bool nextRowNumber(const QString &r, int *row)
+{
+    if (r.isEmpty()) {
+        ++*row;
+    } else {
+        bool ok = false;
+        const qint64 n = r.toLongLong(&ok);
+        if (!ok || n < 1 || n > kMaxSheetRows)
+            return false;
+        *row = int(n - 1);
+    }
+    return *row < kMaxSheetRows;
 }
 
 } // namespace
@@ -168,6 +220,9 @@ bool XlsxReader::readSharedStrings()
     QByteArray data;
     if (!readPart(part, &data))
         return false;
+    if (readSharedStringsFast(data))
+        return true;
+    m_sharedStrings.clear();
     QXmlStreamReader xml(data);
     while (!xml.atEnd()) {
         xml.readNext();
@@ -180,6 +235,33 @@ bool XlsxReader::readSharedStrings()
         }
     }
     return checkXml(xml, part);
+}
+
+bool XlsxReader::readSharedStringsFast(const QByteArray &data)
+{
+    XmlScanner xml(data);
+    QString text;
+    while (true) {
+        switch (xml.next()) {
+        case XmlScanner::EndDocument:
+            return true;
+        case XmlScanner::StartElement:
+            if (xml.isElement("sst")) {
+                // Room for the strings the table declares, as many as the part can hold.
+                const qsizetype count = xml.rawAttribute("uniqueCount").toLongLong();
+                m_sharedStrings.reserve(std::min<qsizetype>(count, data.size() / 8));
+            } else if (xml.isElement("si")) {
+                if (!readStringItem(xml, &text))
+                    return false;
+                m_sharedStrings.append(text);
+            }
+            break;
+        case XmlScanner::Stopped:
+            return false;
+        default:
+            break;
+        }
+    }
 }
 
 bool XlsxReader::readStyles()
@@ -224,8 +306,171 @@ bool XlsxReader::readSheet(int index, SheetData *sheet)
     if (!readPart(part, &data))
         return false;
 
-    struct Merge { int top, left, bottom, right; };
     QList<Merge> merges;
+    if (!readSheetFast(data, sheet, &merges)) {
+        sheet->clear();
+        merges.clear();
+        if (!readSheetSlow(part, data, sheet, &merges))
+            return false;
+    }
+    // A merged range reads as its top-left value alone.
+    for (const Merge &m : std::as_const(merges))
+        sheet->keepTopLeftOnly(m.top, m.left, m.bottom, m.right);
+    return true;
+}
+
+SheetCell XlsxReader::sharedStringCell(int index) const
+{
+    SheetCell cell;
+    cell.text = index >= 0 && index < m_sharedStrings.size() ? m_sharedStrings.at(index) : QString();
+    return cell;
+}
+
+SheetCell XlsxReader::numberCell(double number, int style) const
+{
+    SheetCell cell;
+    cell.number = number;
+    const int kind = style >= 0 && style < m_styleDateKinds.size() ? m_styleDateKinds.at(style) : 0;
+    cell.kind = kind ? SheetCell::Date : SheetCell::Number;
+    if (kind) {
+        cell.date = DateOfSerial(cell.number, m_date1904);
+        cell.timeOnly = kind == 2;
+    }
+    return cell;
+}
+
+SheetCell XlsxReader::cellOf(const QString &type, const QString &value, int style) const
+{
+    SheetCell cell;
+    if (type == u"s") {
+        return sharedStringCell(value.toInt());
+    } else if (type == u"inlineStr" || type == u"str") {
+        cell.text = value;
+    } else if (type == u"b") {
+        cell.kind = SheetCell::Bool;
+        cell.number = value.trimmed() == u"1" ? 1 : 0;
+        cell.text = cell.number ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    } else if (type == u"e") {
+        cell.kind = SheetCell::Error;
+        cell.text = value;
+    } else {
+        bool ok = false;
+        const double number = value.trimmed().toDouble(&ok);
+        if (!ok)
+            cell.text = value;
+        else
+            return numberCell(number, style);
+    }
+    return cell;
+}
+
+SheetCell XlsxReader::cellOfBytes(QByteArrayView type, QByteArrayView value, int style) const
+{
+    // A shared string and a plain number, the cells of most sheets, are read from the bytes.
+    if (type == "s")
+        return sharedStringCell(value.toInt());
+    if (type.isEmpty() || type == "n") {
+        double number = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+        if (error == std::errc() && end == value.data() + value.size() && !value.isEmpty() && value.front() != '+')
+            return numberCell(number, style);
+    }
+    return cellOf(QString::fromLatin1(type), QString::fromUtf8(value), style);
+}
+
+bool XlsxReader::readRange(const QString &ref, Merge *range, bool *twoCorners)
+{
+    const QStringList corners = ref.split(u':');
+    *range = {};
+    *twoCorners = corners.size() == 2;
+    return corners.size() <= 2 && ParseCellReference(corners.first(), &range->top, &range->left)
+        && (corners.size() == 1 || ParseCellReference(corners.at(1), &range->bottom, &range->right));
+}
+
+bool XlsxReader::readSheetFast(const QByteArray &data, SheetData *sheet, QList<Merge> *merges)
+{
+    XmlScanner xml(data);
+    int row = -1, col = -1;
+    while (true) {
+        const XmlScanner::Token token = xml.next();
+        if (token == XmlScanner::EndDocument)
+            return true;
+        if (token == XmlScanner::Stopped)
+            return false;
+        if (token != XmlScanner::StartElement)
+            continue;
+        if (xml.isElement("dimension") || xml.isElement("mergeCell")) {
+            Merge range;
+            bool twoCorners = false;
+            if (!readRange(xml.attribute("ref"), &range, &twoCorners))
+                return false;
+            if (xml.isElement("mergeCell") && twoCorners)
+                merges->append(range);
+            // Room for the cells the dimension declares, as many as the part can hold.
+            if (xml.isElement("dimension") && twoCorners)
+                sheet->reserve(std::min(qint64(range.bottom - range.top + 1) * (range.right - range.left + 1),
+                                        qint64(data.size() / 16)));
+        } else if (xml.isElement("row")) {
+            if (!nextRowNumber(xml.attribute("r"), &row))
+                return false;
+            col = -1;
+        } else if (xml.isElement("c")) {
+            // The cell's reference, type and style are plain ASCII (anything else: the slow road).
+            const QByteArrayView ref = xml.rawAttribute("r");
+            if (ref.isEmpty()) {
+                if (!xml.attribute("r").isNull())
+                    return false;
+                row = std::max(row, 0);
+                if (++col >= kMaxSheetColumns)
+                    return false;
+            } else if (!ParseCellReference(QString::fromLatin1(ref), &row, &col)) {
+                return false;
+            }
+            const QByteArrayView type = xml.rawAttribute("t");
+            if (type.isEmpty() && !xml.attribute("t").isNull())
+                return false;
+            const QByteArrayView styleText = xml.rawAttribute("s");
+            const int style = styleText.isEmpty() ? 0 : styleText.toInt();
+            if (styleText.isEmpty() && !xml.attribute("s").isNull())
+                return false;
+            QString value;
+            QByteArrayView bytes;
+            bool plain = false;
+            bool hasValue = false;
+            for (bool inCell = true; inCell;) {
+                switch (xml.next()) {
+                case XmlScanner::StartElement:
+                    if (xml.isElement("v")) {
+                        bytes = xml.readElementBytes(&plain, &value);
+                        hasValue = true;
+                    } else if (xml.isElement("is")) {
+                        if (!readStringItem(xml, &value))
+                            return false;
+                        plain = false;
+                        hasValue = true;
+                    }
+                    if (xml.stopped())
+                        return false;
+                    break;
+                case XmlScanner::EndElement:
+                    inCell = !xml.isElement("c");
+                    break;
+                case XmlScanner::Characters:
+                    break;
+                default:
+                    return false;
+                }
+            }
+            if (hasValue)
+                sheet->set(row, col, plain ? cellOfBytes(type, bytes, style)
+                                           : cellOf(QString::fromLatin1(type), value, style));
+        }
+    }
+}
+
+bool XlsxReader::readSheetSlow(const QString &part, const QByteArray &data, SheetData *sheet, QList<Merge> *mergeList)
+{
+    QList<Merge> &merges = *mergeList;
     QXmlStreamReader xml(data);
     int row = -1, col = -1;
     auto badReference = [&](const QString &ref) {
@@ -243,26 +488,16 @@ bool XlsxReader::readSheet(int index, SheetData *sheet)
         const QStringView name = xml.name();
         if (name == u"dimension" || name == u"mergeCell") {
             const QString ref = xml.attributes().value(QStringLiteral("ref")).toString();
-            const QStringList corners = ref.split(u':');
-            int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-            if (!ParseCellReference(corners.first(), &r1, &c1)
-                || (corners.size() > 1 && !ParseCellReference(corners.at(1), &r2, &c2)) || corners.size() > 2)
+            Merge range;
+            bool twoCorners = false;
+            if (!readRange(ref, &range, &twoCorners))
                 return badReference(ref);
-            if (name == u"mergeCell" && corners.size() == 2)
-                merges.append({r1, c1, r2, c2});
+            if (name == u"mergeCell" && twoCorners)
+                merges.append(range);
         } else if (name == u"row") {
             const QString r = xml.attributes().value(QStringLiteral("r")).toString();
-            if (r.isEmpty()) {
-                ++row;
-            } else {
-                bool ok = false;
-                const qint64 n = r.toLongLong(&ok);
-                if (!ok || n < 1 || n > kMaxSheetRows)
-                    return badReference(r);
-                row = int(n - 1);
-            }
-            if (row >= kMaxSheetRows)
-                return badReference(QString::number(row + 1));
+            if (!nextRowNumber(r, &row))
+                return badReference(r.isEmpty() ? QString::number(row + 1) : r);
             col = -1;
         } else if (name == u"c") {
             const QXmlStreamAttributes attributes = xml.attributes();
@@ -301,45 +536,14 @@ bool XlsxReader::readSheet(int index, SheetData *sheet)
                     break;
                 }
             }
-            if (!hasValue)
-                continue;
-            SheetCell cell;
-            if (type == u"s") {
-                const int i = value.toInt();
-                cell.text = i >= 0 && i < m_sharedStrings.size() ? m_sharedStrings.at(i) : QString();
-            } else if (type == u"inlineStr" || type == u"str") {
-                cell.text = value;
-            } else if (type == u"b") {
-                cell.kind = SheetCell::Bool;
-                cell.number = value.trimmed() == u"1" ? 1 : 0;
-                cell.text = cell.number ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-            } else if (type == u"e") {
-                cell.kind = SheetCell::Error;
-                cell.text = value;
-            } else {
-                bool ok = false;
-                cell.number = value.trimmed().toDouble(&ok);
-                if (!ok) {
-                    cell.text = value;
-                } else {
-                    const int kind = style >= 0 && style < m_styleDateKinds.size() ? m_styleDateKinds.at(style) : 0;
-                    cell.kind = kind ? SheetCell::Date : SheetCell::Number;
-                    if (kind) {
-                        cell.date = DateOfSerial(cell.number, m_date1904);
-                        cell.timeOnly = kind == 2;
-                    }
-                }
-            }
-            sheet->set(row, col, cell);
+            if (hasValue)
+                sheet->set(row, col, cellOf(type, value, style));
         }
     }
     if (!checkXml(xml, part)) {
         sheet->clear();
         return false;
     }
-    // A merged range reads as its top-left value alone.
-    for (const Merge &m : merges)
-        sheet->keepTopLeftOnly(m.top, m.left, m.bottom, m.right);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // Reads .xlsx workbooks: sheet names, and per sheet the values as Excel stored them (numbers,
 // shared and inline strings, formulas by their last result, booleans, errors), dates told by the
 // cell's number format and the workbook's 1904 flag, a merged range as its top-left value.
+// Parts are read with the fast reader where it can, else with QXmlStreamReader (the same values).
 // A hostile file is refused with a clear text: a part past the zip caps, any DOCTYPE, a
 // dimension or reference past the sheet limits, malformed XML.
 #include "platform/office/SheetData.h"
@@ -26,7 +27,22 @@ public:
     static bool ParseCellReference(QStringView ref, int *row, int *col);
 
 private:
+    struct Merge { int top, left, bottom, right; };
     bool readPart(const QString &name, QByteArray *data);
+    // A reference or range ("A1", "A1:C3"); false when it is malformed or past the limits.
+    static bool readRange(const QString &ref, Merge *range, bool *twoCorners);
+    // The cell of a value as the sheet types it (t) and styles it (s); the same from the value's
+    // bytes as written (no reference in them).
+    SheetCell cellOf(const QString &type, const QString &value, int style) const;
+    SheetCell cellOfBytes(QByteArrayView type, QByteArrayView value, int style) const;
+    SheetCell sharedStringCell(int index) const;
+    // A number, or a date where the style formats it as one.
+    SheetCell numberCell(double number, int style) const;
+    // The sheet read with the fast reader (XmlScanner); false, with nothing taken from it, where
+    // that stops: the sheet is then read with QXmlStreamReader, which says why it is refused.
+    bool readSheetFast(const QByteArray &data, SheetData *sheet, QList<Merge> *merges);
+    bool readSheetSlow(const QString &part, const QByteArray &data, SheetData *sheet, QList<Merge> *merges);
+    bool readSharedStringsFast(const QByteArray &data);
     bool fail(const QString &text);
     bool checkXml(QXmlStreamReader &xml, const QString &part);
     bool readWorkbook();

@@ -153,6 +153,9 @@ bool ZipReader::read(const QString &name, QByteArray *data)
         z_stream z = {};
         if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
             return fail(broken);
+        // The declared size, within the caps, is room made at once rather than in steps.
+        if (!overCap(e.size))
+            data->reserve(qsizetype(e.size));
         z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
         z.avail_in = uInt(packed.size());
         char buffer[65536];

@@ -47,7 +47,8 @@ class TestSystemDatabase : public QObject {
         QCOMPARE(rs.GetFieldText(QStringLiteral("GroupName"), 0, 1), QStringLiteral("管理员部门"));
         QCOMPARE(rs.GetFieldText(QStringLiteral("GroupLevel"), 0, 1), QStringLiteral("00"));
         QCOMPARE(rs.GetFieldText(QStringLiteral("ParentLevel"), 0, 1), QStringLiteral("0"));
-        QCOMPARE(rs.GetFieldText(QStringLiteral("MayDesign"), 0, 1), QStringLiteral("-1"));
+        // The design right is a yes, which reads "1".
+        QCOMPARE(rs.GetFieldText(QStringLiteral("MayDesign"), 0, 1), QStringLiteral("1"));
         QVERIFY(rs.OpenQuery(QStringLiteral("select * from UserList")));
         QCOMPARE(rs.GetRecordCount(), 1);
         QCOMPARE(rs.GetFieldText(QStringLiteral("UserName"), 0, 1), QStringLiteral("管理员"));

@@ -20,11 +20,16 @@
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
 #include "foundation/MessageType.h"
+#include "foundation/NumberText.h"
+#include "foundation/WindowMessages.h"
+#include "platform/Messages.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ZipFixture.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QProgressBar>
 #include <QTest>
 
 namespace {
@@ -70,6 +75,76 @@ std::unique_ptr<CDlgFile1> customersWindow()
     return root;
 }
 
+// "商品": a grid over the goods and its import button.
+std::unique_ptr<CDlgFile1> goodsWindow()
+{
+    auto root = design::Window(QStringLiteral("商品"), 640, 420);
+    auto grid = design::Grid(QStringLiteral("Grid0"), 0, QRect(10, 50, 600, 320));
+    grid->Str2 = QStringLiteral("select * from Goods order by ID");
+    grid->Str3 = QStringLiteral("Goods");
+    grid->Str4 = QStringLiteral("ID");
+    grid->Int5 = 100;
+    root->Children.push_back(std::move(grid));
+    root->Children.push_back(commandButton(QStringLiteral("导入EXCEL"), MT_IMPORT_EXCEL, 10));
+    return root;
+}
+
+constexpr int kGoodsRows = 20000;
+
+// A sheet of goods: titles CODE, 条码 (the table calls it TM), QTY and PAID (yes/no cells); the
+// QTY of the sheet rows in badRows is no number.
+QByteArray goodsSheet(int rows, const QList<int> &badRows = {})
+{
+    QByteArray body = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>CODE</t></is></c>"
+                      "<c r=\"B1\" t=\"inlineStr\"><is><t>条码</t></is></c>"
+                      "<c r=\"C1\" t=\"inlineStr\"><is><t>QTY</t></is></c>"
+                      "<c r=\"D1\" t=\"inlineStr\"><is><t>PAID</t></is></c></row>";
+    for (int r = 2; r <= rows + 1; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        body += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>C" + n + "</t></is></c>"
+                "<c r=\"B" + n + "\"><v>69" + n + "</v></c>"
+                + (badRows.contains(r) ? "<c r=\"C" + n + "\" t=\"inlineStr\"><is><t>多</t></is></c>"
+                                       : "<c r=\"C" + n + "\"><v>" + n + "</v></c>")
+                + "<c r=\"D" + n + "\" t=\"b\"><v>" + QByteArray::number(r % 2) + "</v></c></row>";
+    }
+    return SheetXml(body, "A1:D" + QByteArray::number(rows + 1));
+}
+
+// Chooses the text in the drop-down list of a cell of the mapping list, with the mouse.
+bool chooseWithMouse(CEditListCtrl *list, int row, const QString &text)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, 1)).center());
+    QCoreApplication::processEvents();
+    if (!list->DropDownEditor() || !list->DropDownEditor()->isVisible())
+        list->OpenCellEditor(row, 1);
+    CCellComboBox *combo = list->DropDownEditor();
+    if (!combo)
+        return false;
+    combo->showPopup();
+    QAbstractItemView *popup = combo->view();
+    const int index = combo->findText(text);
+    if (!QTest::qWaitFor([popup] { return popup->isVisible(); }) || index < 0)
+        return false;
+    const QPoint at = popup->visualRect(popup->model()->index(index, 0)).center();
+    QTest::mouseMove(popup->viewport(), at);
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, at);
+    return QTest::qWaitFor([list, row, text] { return list->GetCellText(row, 1) == text; });
+}
+
+// Keeps the status texts the main window is sent.
+class StatusTexts : public QObject {
+public:
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (auto *message = platform::asWindowMessage(event); message && message->message() == WM_SETRANGE)
+            texts.append(FromMultiByte(reinterpret_cast<const char *>(message->wParam)));
+        return false;
+    }
+};
+
 template <typename T>
 T *control(PanelEngine &panel, const QString &name)
 {
@@ -107,9 +182,12 @@ private slots:
                 "insert into Customer(Name,City) values('甲','北京')",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'客户',0,0)",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'客户',2,1)",
+                "create table Goods(ID integer primary key autoincrement, CODE varchar(20), TM varchar(20), "
+                "QTY integer, PAID boolean)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'商品',2,1)",
             },
-            .granted = {1, 2},
-            .designs = {{2, customersWindow()}},
+            .granted = {1, 2, 3},
+            .designs = {{2, customersWindow()}, {3, goodsWindow()}},
         });
         QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         const QByteArray sheet = SheetXml(
@@ -172,6 +250,8 @@ private slots:
                 if (!dir.isEmpty() && QTest::qWaitForWindowExposed(input))
                     input->grab().save(dir + QStringLiteral("/excel-import.png"));
                 QTest::mouseClick(input->findChild<QPushButton *>(QStringLiteral("1")), Qt::LeftButton);
+                // The rows go in on the dialog's worker; the dialog ends with their outcome.
+                (void)QTest::qWaitFor([input] { return !input->IsImporting(); }, 60000);
                 return input->result();
             });
             QTest::mouseClick(import, Qt::LeftButton);
@@ -249,6 +329,101 @@ private slots:
         QVERIFY(word.open(wordDocument) && word.read(QStringLiteral("word/document.xml"), &document));
         QVERIFY2(QString::fromUtf8(document).contains(QStringLiteral(">O'Brien</w:t>")), document.constData());
         QVERIFY2(QString::fromUtf8(document).contains(QStringLiteral(">Cork</w:t>")), document.constData());
+    }
+
+    // 20,000 goods through the dialog: the user pairs the table's TM with the sheet's "条码" with
+    // the mouse (the other columns pair by name); after OK the dialog takes events while the
+    // worker reads and stores, shows a progress bar, and the main window's status counts the rows
+    // read and stored; every row then holds what the sheet held. A sheet with a bad row stores
+    // nothing and names the row as the sheet numbers it.
+    void largeImportShowsProgress()
+    {
+        QVERIFY(WriteZip(home.file(QStringLiteral("goods.xlsx")), XlsxParts({goodsSheet(kGoodsRows)})));
+        QVERIFY(WriteZip(home.file(QStringLiteral("goods-bad.xlsx")), XlsxParts({goodsSheet(10, {5})})));
+        CLumoView *view = clientroad::OpenFolderNode(frame, 1, 3);
+        QVERIFY(view);
+        StatusTexts status;
+        frame->installEventFilter(&status);
+
+        QStringList mapping, refusal;
+        bool startedAsync = false, progressShown = false;
+        int barMaximum = 0;
+        auto runImport = [&](CInputExcel *input, const QString &file, bool pairByMouse) {
+            input->show();
+            prompt->fileNames.enqueue(home.file(file));
+            QTest::mouseClick(input->findChild<QPushButton *>(QStringLiteral("1001")), Qt::LeftButton);
+            input->findChild<QComboBox *>(QStringLiteral("1002"))->setCurrentIndex(0);
+            input->OnSheetChanged();
+            auto *list = input->findChild<CEditListCtrl *>(QStringLiteral("1000"));
+            if (pairByMouse && !chooseWithMouse(list, 1, QStringLiteral("条码")))
+                return false;
+            mapping.clear();
+            for (int row = 0; row < list->rowCount(); ++row)
+                mapping << list->GetCellText(row, 0) + u'=' + list->GetCellText(row, 1);
+            auto *bar = input->findChild<QProgressBar *>(QStringLiteral("progress"));
+            QObject::connect(bar, &QProgressBar::valueChanged, input, [&, bar] {
+                barMaximum = std::max(barMaximum, bar->maximum());
+            });
+            QTest::mouseClick(input->findChild<QPushButton *>(QStringLiteral("1")), Qt::LeftButton);
+            // The click has returned while the rows are on their way.
+            startedAsync = input->IsImporting() && bar->isVisible()
+                && !input->findChild<QPushButton *>(QStringLiteral("1"))->isEnabled();
+            if (pairByMouse && !clientroad::ScreenshotPath(QStringLiteral("excel-import-progress.png")).isEmpty()) {
+                (void)QTest::qWaitFor([bar] { return bar->value() > 0 || !bar->isVisible(); }, 10000);
+                if (bar->isVisible())
+                    progressShown = input->grab().save(clientroad::ScreenshotPath(QStringLiteral("excel-import-progress.png")));
+            }
+            return QTest::qWaitFor([input] { return !input->IsImporting(); }, 120000);
+        };
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return 0;
+            window->show();
+            auto *import = control<CWBButton>(window->Panel(), QStringLiteral("导入EXCEL"));
+            // The dialog lists the grid's columns: the grid has them once its reply is in.
+            auto *grid = control<CGridCtrl>(window->Panel(), QStringLiteral("Grid0"));
+            if (!import || !grid || !QTest::qWaitFor([grid] { return grid->GetColumnCount() > 1; }, 30000))
+                return 0;
+            prompt->dialogs.enqueue([&](QObject *shown) {
+                auto *input = qobject_cast<CInputExcel *>(shown);
+                return input && runImport(input, QStringLiteral("goods.xlsx"), true) ? input->result() : 0;
+            });
+            QTest::mouseClick(import, Qt::LeftButton);
+            prompt->dialogs.enqueue([&](QObject *shown) {
+                auto *input = qobject_cast<CInputExcel *>(shown);
+                if (!input || !runImport(input, QStringLiteral("goods-bad.xlsx"), true))
+                    return 0;
+                refusal = prompt->texts();
+                return input->result();
+            });
+            QTest::mouseClick(import, Qt::LeftButton);
+            return int(QDialog::Rejected);
+        });
+        prompt->boxes.clear();
+        QTest::mouseClick(view->FindNodeButton(3), Qt::LeftButton);
+        frame->removeEventFilter(&status);
+
+        QCOMPARE(mapping, (QStringList{"CODE=CODE", "TM=条码", "QTY=QTY", "PAID=PAID"}));
+        QVERIFY2(startedAsync, "the dialog waited for the import");
+        QCOMPARE(barMaximum, kGoodsRows);
+        QVERIFY(progressShown || clientroad::ScreenshotPath(QStringLiteral("excel-import-progress.png")).isEmpty());
+        for (const QString &text : {QStringLiteral("正在读取Excel第0行"), QStringLiteral("正在上传数据..."),
+                                    QStringLiteral("成功导入第0行"), QStringLiteral("成功导入第%1行").arg(kGoodsRows),
+                                    QStringLiteral("导入成功")})
+            QVERIFY2(status.texts.contains(text), qPrintable(text + u'/' + status.texts.mid(0, 30).join(u'/')));
+        QVERIFY2(refusal.join(u'|').contains(QStringLiteral("共有1行不能导入")), qPrintable(refusal.join(u'|')));
+        QVERIFY2(refusal.join(u'|').contains(QStringLiteral("第5行: ")), qPrintable(refusal.join(u'|')));
+        QVERIFY2(refusal.last() == QStringLiteral("数据导入失败"), qPrintable(refusal.join(u'|')));
+
+        CDbConnection db;
+        CADORecordset rs(&db);
+        QVERIFY(db.Open(clientroad::JetConnection(home.file(QStringLiteral("sys.dvi")))));
+        QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) from Goods")));
+        QCOMPARE(rs.GetFieldTextAt(0, 0, 1), QString::number(kGoodsRows));
+        QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) from Goods where CODE = 'C' || (ID + 1) and "
+                                            "TM = '69' || (ID + 1) and QTY = ID + 1 and PAID = (ID + 1) % 2")));
+        QCOMPARE(rs.GetFieldTextAt(0, 0, 1), QString::number(kGoodsRows));
     }
 
     void exits()

@@ -273,7 +273,7 @@ private slots:
                               QStringLiteral("新部门2|001|00")}));
         QCOMPARE(query(QStringLiteral("select UserName,GroupLevel,TheOption from UserList where GroupLevel='000'")),
                  QStringList{QStringLiteral("张三|000|") + CMd5Digest().HexDigest(QStringLiteral("abc"))});
-        // Yes/No columns of the "Access" database read as -1 for yes.
+        // Yes/no columns read as 1 for yes on both engines.
         const QString ctrlSet = QStringLiteral("<Data><CTRL Name=\"Grid1\" ReadOnly=\"0\" NoAdd=\"0\" "
                                                "NoDelete=\"0\" Disabled=\"0\" Hide=\"1\"></CTRL></Data>");
         // Ticking the window ticked the folder 业务 above it, which the window needs to open.
@@ -281,8 +281,8 @@ private slots:
         QVERIFY2(hintShown.contains(QStringLiteral("其上各级文件夹")), qPrintable(hintShown));
         QCOMPARE(query(QStringLiteral("select GroupName,ID,ParentID,NodeName,NodeType,NodeShow,ReadOnly,NoAdd,"
                                       "Nodelete,CtrlSet from UserFuction where GroupLevel='000' order by ID")),
-                 QStringList({QStringLiteral("新部门1|1|0|业务|0|-1|0|0|0|"),
-                              QStringLiteral("新部门1|70000|1|销售单|2|-1|-1|0|0|") + ctrlSet}));
+                 QStringList({QStringLiteral("新部门1|1|0|业务|0|1|0|0|0|"),
+                              QStringLiteral("新部门1|70000|1|销售单|2|1|1|0|0|") + ctrlSet}));
         // The editor: the window first, then the controls in creation order, a container before
         // its children; the group frame is picked only near its border, its tracker 5 pixels lower.
         QCOMPARE(editorControls, QStringList({QString(), QStringLiteral("Label1"), QStringLiteral("Group1"),

@@ -3,7 +3,8 @@
 // only the server has, which is downloaded into the program folder before the data request, and
 // SQL whose "?name" parameters come from the window's edits as literals (quotes, whole words,
 // numbers, values that look like parameters), or a grid's focus row by its whole key. A template
-// the server lacks stops the output with the download failure text.
+// the server lacks stops the output with the download failure text. Expressions of the parameter
+// document give their texts with every character, and "CurUser()" there is the user asking.
 #include "app/ClientParts.h"
 #include "controls/CEditCh.h"
 #include "controls/CWBButton.h"
@@ -212,6 +213,10 @@ private slots:
                     "insert into Customer values(10,'<img src=x onerror=\"document.title=1\">','</script><script>')",
                     "insert into Customer values(11,'\"''><svg onload=alert(1)>','A & B ]]>')",
                     "insert into Customer values(12,'a'||char(1)||'b','x'||char(11)||'y')",
+                    // Characters outside the ANSI code page.
+                    "insert into Customer values(20,'😀 笑','x')",
+                    "insert into Customer values(21,'𠀀','x')",
+                    "insert into Customer values(22,'a'||char(8232)||'b','x')",
                     "create table Visit(CID integer, SEQ integer, NAME varchar(40), CITY varchar(20), "
                     "primary key(CID,SEQ))",
                     "insert into Visit values(1,1,'一','上海'),(1,2,'二','广州'),(2,1,'三','杭州'),"
@@ -341,6 +346,30 @@ private slots:
             QCOMPARE(box.caption, QStringLiteral("提示"));
     }
 
+    // The expression of a column gives its text with every character (the identity of a text
+    // column), and the user built-ins are the asking user's, though the server runs it.
+    void expressionResultsStayText_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("emoji") << "20" << QStringLiteral("😀 笑");
+        QTest::newRow("CJK extension B") << "21" << QStringLiteral("𠀀");
+        QTest::newRow("line separator") << "22" << QStringLiteral("a\u2028b");
+        QTest::newRow("Chinese") << "2" << QStringLiteral("甲");
+    }
+    void expressionResultsStayText()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        const QString parameter =
+            QStringLiteral("<Word><GRID FIELD=\"NAME:客户名称;CITY\" CTRL=\"select NAME,CITY from Customer where ID=%1\" "
+                           "DOT=\"单据.dotx\" Related=\"\" SPLIT=\"0\" Focus=\"0\"><FIELDSET><NAME>?NAME</NAME>"
+                           "<CITY>'by '+CurUser()</CITY></FIELDSET></GRID></Word>")
+                .arg(id);
+        QCOMPARE(output(parameter), name + QStringLiteral("|by 管理员"));
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
     // A grid named as the source with Focus="1" gives its focus row alone, matched by every
     // field of the grid's key.
     void focusRowOnly_data()
@@ -360,7 +389,7 @@ private slots:
         QFETCH(QString, texts);
         auto *source = control<CGridCtrl>(grid);
         QVERIFY(source);
-        QTRY_COMPARE(source->GetRowCount(), grid == QLatin1String("People") ? 7 : 5);
+        QTRY_COMPARE(source->GetRowCount(), grid == QLatin1String("People") ? 10 : 5);
         source->SetFocusCell(row, 1);
         const QString parameter =
             QStringLiteral("<Word><GRID FIELD=\"NAME:客户名称;CITY\" CTRL=\"%1\" DOT=\"单据.dotx\" "

@@ -300,8 +300,20 @@ private slots:
         QVERIFY(workers.Wait(kLockBoundMs));
         QVERIFY2(free, "the request held the connection while it waited for the interface thread");
         QCOMPARE(status.load(), box.isEmpty() ? 1 : 0);
-        QTRY_COMPARE(window.texts.size(), texts.size());
-        QCOMPARE(window.texts, texts);
+        // The row texts come paced (the first, then at most one a tenth of a second, and the
+        // total): what came is the first and the last of them, in order.
+        if (texts.isEmpty()) {
+            QTRY_COMPARE(window.texts, texts);
+        } else {
+            QTRY_VERIFY(!window.texts.isEmpty() && window.texts.last() == texts.last());
+            QCOMPARE(window.texts.first(), texts.first());
+            qsizetype next = 0;
+            for (const QString &text : std::as_const(window.texts)) {
+                next = texts.indexOf(text, next);
+                QVERIFY2(next >= 0, qPrintable(window.texts.join(u'/')));
+                ++next;
+            }
+        }
         if (!box.isEmpty()) {
             QTRY_COMPARE(watch.boxes.size(), 1);
             QVERIFY2(watch.boxes.first().contains(box), qPrintable(watch.boxes.first()));

@@ -2,6 +2,7 @@
 // double click its parent sees twice, and lists that close while another list edits.
 #include "controls/CEditListCtrl.h"
 
+#include <QAbstractItemView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -105,6 +106,38 @@ private slots:
         list->m_bEditLabels = false;
         list->OpenCellEditor(2, 0);
         QVERIFY(!list->TextEditor()->isVisible());
+    }
+
+    // A choice made in the drop-down list with the mouse (or Enter in the list) is what the cell
+    // keeps once the list closes.
+    void dropDownChoiceIsKept_data()
+    {
+        QTest::addColumn<bool>("mouse");
+        QTest::newRow("mouse") << true;
+        QTest::newRow("Enter in the list") << false;
+    }
+    void dropDownChoiceIsKept()
+    {
+        QFETCH(bool, mouse);
+        auto list = makeList();
+        QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+        list->OpenCellEditor(1, 2);
+        CCellComboBox *combo = list->DropDownEditor();
+        QVERIFY(combo && combo->isVisible());
+        combo->showPopup();
+        QAbstractItemView *popup = combo->view();
+        QTRY_VERIFY(popup->isVisible());
+        const QModelIndex second = popup->model()->index(1, 0);
+        if (mouse) {
+            const QPoint at = popup->visualRect(second).center();
+            QTest::mouseMove(popup->viewport(), at);
+            QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            popup->setCurrentIndex(second);
+            QTest::keyClick(popup, Qt::Key_Return);
+        }
+        QTRY_VERIFY(!combo->isVisible());
+        QCOMPARE(list->GetCellText(1, 2), QStringLiteral("乙"));
     }
 
     void doubleClickReachesTheParentTwice_data()

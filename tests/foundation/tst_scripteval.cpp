@@ -33,7 +33,11 @@ private slots:
         QTest::newRow("array") << "[1,2]" << "";
         QTest::newRow("function") << "(function(){})" << "";
         QTest::newRow("chinese string") << "'合计'" << "合计";
-        QTest::newRow("outside the code page") << "'\\u0e01'" << "?";
+        // Results are Unicode: characters outside the ANSI code page stay.
+        QTest::newRow("outside the code page") << "'\\u0e01'" << QStringLiteral("\u0e01");
+        QTest::newRow("emoji") << "'\\ud83d\\ude00'" << QStringLiteral("\U0001F600");
+        QTest::newRow("CJK extension B") << "'\\ud840\\udc00'" << QStringLiteral("\U00020000");
+        QTest::newRow("line separator") << "'a\\u2028b'" << QStringLiteral("a\u2028b");
         QTest::newRow("no console") << "typeof console" << "undefined";
         QTest::newRow("no print") << "typeof print" << "undefined";
         QTest::newRow("no Qt object") << "typeof Qt" << "undefined";

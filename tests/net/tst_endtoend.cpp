@@ -1228,8 +1228,8 @@ private slots:
         QVERIFY(m_prompt.boxes.first().text.endsWith(SessionEndedText()));
     }
 
-    // The server's error sink: an error that the data service reports (a damaged attachment)
-    // reaches the server's log.
+    // The server's error sink: an error that the data service reports (a damaged attachment
+    // read to be replaced by a save; a query shows such bytes quietly) reaches the server's log.
     void reportedErrorsReachTheLog()
     {
         QFETCH_GLOBAL(QString, engine);
@@ -1250,6 +1250,13 @@ private slots:
         CGetData rows;
         QCOMPARE(SendRequest(rows, query), 1);
         QCOMPARE(rows.Status, int(REPLY_OK));
+        CSendData save = request(REQ_UPDATE_RECORD);
+        save.TableName = QStringLiteral("Damaged");
+        save.KeyField = QStringLiteral("ID");
+        save.KeyValue = QStringLiteral("1");
+        save.Contents = contents({{QStringLiteral("Att"), QString()}});
+        CGetData saved;
+        QCOMPARE(SendRequest(saved, save), 1);
         QTRY_VERIFY_WITH_TIMEOUT(m_servers[engine]->server.log().contains(QLatin1String("error: ")), 30000);
     }
 

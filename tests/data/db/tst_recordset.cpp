@@ -460,7 +460,8 @@ private slots:
         QCOMPARE(text("Name"), QStringLiteral("full"));
         QCOMPARE(text("Num"), QStringLiteral("12"));
         QCOMPARE(text("Small"), QStringLiteral("-4"));
-        QCOMPARE(text("Flag"), QStringLiteral("-1"));
+        // A yes reads "1" on both engines, whatever number wrote it.
+        QCOMPARE(text("Flag"), QStringLiteral("1"));
         QCOMPARE(text("Amount"), QStringLiteral("1.500000"));
         QCOMPARE(text("Amount", 16), QStringLiteral("1.50"));
         QCOMPARE(text("Price", 2), QStringLiteral("12.25"));

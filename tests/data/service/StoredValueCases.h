@@ -241,6 +241,17 @@ inline void addSaveRows()
     // No number at all is refused, never read as its leading digits.
     QTest::newRow("12abc") << "integer" << "int4" << "12abc" << "!" << "!";
     QTest::newRow("abc") << "numeric" << "numeric" << "abc" << "!" << "!";
+    // Yes/no: the usual words of both languages (a sheet's TRUE and FALSE among them) are read as
+    // such, any other text is refused, an empty one is NULL.
+    for (const char *yes : {"true", "TRUE", "t", "yes", "on", "1", "-1", "是", "真"})
+        QTest::newRow(qPrintable(QStringLiteral("yes %1").arg(QString::fromUtf8(yes))))
+            << "boolean" << "boolean" << QString::fromUtf8(yes) << "1" << "true";
+    for (const char *no : {"false", "FALSE", "f", "no", "off", "0", "否", "假"})
+        QTest::newRow(qPrintable(QStringLiteral("no %1").arg(QString::fromUtf8(no))))
+            << "bit" << "boolean" << QString::fromUtf8(no) << "0" << "false";
+    QTest::newRow("yes/no x") << "boolean" << "boolean" << "x" << "!" << "!";
+    QTest::newRow("yes/no 2") << "boolean" << "boolean" << "2" << "!" << "!";
+    QTest::newRow("empty yes/no") << "boolean" << "boolean" << "" << "NULL" << "NULL";
 }
 
 // The engine's text of V of every record of Vals in ID order ("NULL" for NULL), and NOTE.
@@ -388,6 +399,26 @@ inline void addShownRows()
     QTest::newRow("12abc in integer") << "sqlite" << "integer" << "'12abc'" << "12abc";
     QTest::newRow("NULL number") << "both" << "integer" << "NULL" << "";
     QTest::newRow("NULL real") << "both" << "real" << "NULL" << "";
+    // Yes/no: "1" and "0" on both engines, whatever number SQLite holds; NULL empty.
+    QTest::newRow("yes") << "both" << "boolean" << "true" << "1";
+    QTest::newRow("no") << "both" << "boolean" << "false" << "0";
+    QTest::newRow("yes held as -1") << "sqlite" << "bit" << "-1" << "1";
+    QTest::newRow("NULL yes/no") << "both" << "boolean" << "NULL" << "";
+    // A time of day without the zero date; fractions of a second as the engine keeps them (to the
+    // millisecond: a PostgreSQL microsecond is shown cut, and never written back so).
+    QTest::newRow("time") << "both" << "time" << "'13:14:15'" << "13:14:15";
+    QTest::newRow("time fraction") << "postgres" << "time" << "'10:11:12.5'" << "10:11:12.5";
+    QTest::newRow("timestamp milliseconds") << "postgres" << "timestamp" << "'2024-03-05 10:11:12.345'"
+                                            << "2024-03-05 10:11:12.345";
+    QTest::newRow("timestamp microseconds") << "postgres" << "timestamp" << "'2024-03-05 10:11:12.345678'"
+                                            << "2024-03-05 10:11:12.345";
+    QTest::newRow("datetime milliseconds") << "sqlite" << "datetime" << "'2024-03-05 10:11:08.654'"
+                                           << "2024-03-05 10:11:08.654";
+    // Bytes that are no attachment are named by their length; a text holding NUL loses it in the
+    // document (XML cannot carry it).
+    QTest::newRow("bytea") << "postgres" << "bytea" << "'\\x0a1b'" << "[二进制数据 2 字节]";
+    QTest::newRow("blob") << "sqlite" << "blob" << "x'0a1b'" << "[二进制数据 2 字节]";
+    QTest::newRow("NUL in a text") << "sqlite" << "varchar(10)" << "cast(x'610062' as text)" << "ab";
 }
 
 inline void checkShown(const Ask &ask, bool postgres)
@@ -411,6 +442,22 @@ inline void checkShown(const Ask &ask, bool postgres)
         QVERIFY(reply && reply->Status == 1);
         QCOMPARE(rowsById(reply->DataXml).value(QStringLiteral("1")).value(QStringLiteral("V")), text);
     }
+    // A save that submits the value as shown (a window's whole record) leaves what is stored.
+    CSendData save;
+    save.Command = REQ_UPDATE_RECORD;
+    save.TableName = QStringLiteral("Shown");
+    save.KeyField = QStringLiteral("ID");
+    save.KeyValue = QStringLiteral("1");
+    save.Contents = servicetest::contents({{QStringLiteral("V"), text}});
+    auto reply = ask(save);
+    QVERIFY(reply);
+    QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
+    CSendData kept = query(QStringLiteral("select count(*) as N from Shown where ID = 1 and %1")
+                               .arg(literal == u"NULL" ? QStringLiteral("V is NULL")
+                                                       : QStringLiteral("V = %1").arg(literal)));
+    reply = ask(kept);
+    QVERIFY(reply && reply->Status == 1);
+    QVERIFY2(reply->DataXml.contains(QLatin1String("<N>1</N>")), qPrintable(reply->DataXml));
 }
 
 } // namespace storedvalues

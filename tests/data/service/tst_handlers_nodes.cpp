@@ -242,8 +242,8 @@ private slots:
             // The empty number cell stays NULL.
             << 1 << QStringList{QStringLiteral("|NULL|"), QStringLiteral("甲|2|2026-01-02 00:00:00"),
                                 QStringLiteral("默认|7|")}
-            << QStringList{QStringLiteral("成功导入第0行"), QStringLiteral("成功导入第1行"),
-                           QStringLiteral("成功导入第2行"), QStringLiteral("成功导入第3行")};
+            // The count is told for the first row and then paced; the total comes at the end.
+            << QStringList{QStringLiteral("成功导入第0行"), QStringLiteral("成功导入第3行")};
         QTest::newRow("no rows") << QStringLiteral("<X>%1</X>").arg(field) << 0 << QStringList{}
                                  << QStringList{QStringLiteral("导入失败，数据回滚")};
         QTest::newRow("second row fails")

@@ -194,15 +194,15 @@ private slots:
         CSendData reset = request(REQ_RESET_RIGHTS);
         QCOMPARE(run(svc, reset)->Status, 1);
         QCOMPARE(rows(db, QStringLiteral("select GroupName,GroupLevel,ParentLevel,MayDesign from UserOption")),
-                 QStringList{QStringLiteral("管理员部门|00|0|-1")});
+                 QStringList{QStringLiteral("管理员部门|00|0|1")});
         QCOMPARE(rows(db, QStringLiteral("select UserName,GroupLevel,TheOption from UserList")),
                  QStringList{QStringLiteral("管理员|00|") + CMd5Digest().HexDigest(QStringLiteral("619"))});
         QCOMPARE(rows(db, QStringLiteral("select GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,"
                                          "NodeShow,ReadOnly,NoAdd,NoDelete from UserFuction order by ID")),
-                 (QStringList{QStringLiteral("管理员部门|00|1|0|根|0|-1|0|0|0"),
-                              QStringLiteral("管理员部门|00|2|1|目录|1|-1|0|0|0"),
-                              QStringLiteral("管理员部门|00|3|1|窗口|2|-1|0|0|0"),
-                              QStringLiteral("管理员部门|00|5|3|隐藏|5|-1|0|0|0")}));
+                 (QStringList{QStringLiteral("管理员部门|00|1|0|根|0|1|0|0|0"),
+                              QStringLiteral("管理员部门|00|2|1|目录|1|1|0|0|0"),
+                              QStringLiteral("管理员部门|00|3|1|窗口|2|1|0|0|0"),
+                              QStringLiteral("管理员部门|00|5|3|隐藏|5|1|0|0|0")}));
     }
 
     void usersAndGroupEdits()
@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(run(svc, options)->Status, 1);
         QCOMPARE(scalar(db, QStringLiteral("select MayDesign,NavigateName,AutoSet from UserOption "
                                            "where GroupLevel='000'")),
-                 QStringLiteral("-1|导航一|1;2"));
+                 QStringLiteral("1|导航一|1;2"));
         options.KeyValue = QStringLiteral("99999");
         QCOMPARE(run(svc, options)->Status, 0);
 
@@ -296,7 +296,7 @@ private slots:
         QCOMPARE(updated->FileName, added->FileName);
         QCOMPARE(rows(db, QStringLiteral("select CtrlSet,NoAdd,Nodelete,ReadOnly,NodeShow,ID,ParentID,"
                                          "GroupName,GroupLevel,NodeName,NodeType from UserFuction")),
-                 QStringList{QStringLiteral("<c/>|-1|0|-1|0|7|1|销售部|000|订单|2")});
+                 QStringList{QStringLiteral("<c/>|1|0|1|0|7|1|销售部|000|订单|2")});
         save.KeyValue = QStringLiteral("424242");
         auto missing = run(svc, save);
         QCOMPARE(missing->Status, 0);

@@ -133,8 +133,8 @@ private slots:
         auto reply = login(svc, QStringLiteral("张三"), kSalesDigest);
         QCOMPARE(reply->Status, 1);
         QCOMPARE(reply->Message, QString());
-        // A true bit column reads -1 on both engines.
-        const QString yes = QStringLiteral("-1");
+        // A true bit column reads 1 on both engines.
+        const QString yes = QStringLiteral("1");
         const QList<Item> values = items(reply->TotalsXml);
         QStringList keys, texts;
         for (const Item &item : values) {
@@ -169,9 +169,9 @@ private slots:
         std::sort(tree.begin(), tree.end(), [](const QStringList &a, const QStringList &b) {
             return a.first().toInt() < b.first().toInt();
         });
-        // The union's columns take the first half's types: bit on SQLite (true reads -1), integer
-        // on PostgreSQL.
-        const QString yes = m_db.isPostgres(engine) ? QStringLiteral("1") : QStringLiteral("-1");
+        // The union's columns take the first half's types: bit on SQLite, integer on PostgreSQL;
+        // a yes reads 1 either way.
+        const QString yes = QStringLiteral("1");
         QCOMPARE(tree, (QList<QStringList>{
                            {"1", "0", QStringLiteral("根"), "0", yes, "0", "0", "0", "", "0"},
                            {"2", "1", QStringLiteral("订单"), "2", yes, yes, "0", yes, "<c/>", "1"},

@@ -56,7 +56,7 @@ void TestXlsReader::formulaResults_data()
     QTest::newRow("long mixed text") << 0 << 3 << 5
                                      << QStringLiteral("s:") + QString(150, QChar(u'长')) + QString(150, u'x');
     QTest::newRow("date by its format") << 0 << 1 << 6 << "d:2024-01-31 00:00:00";
-    QTest::newRow("time by its format") << 0 << 2 << 6 << "t:1899-12-31 13:30:00";
+    QTest::newRow("time by its format") << 0 << 2 << 6 << "t:1899-12-30 13:30:00";
     QTest::newRow("error #DIV/0!") << 0 << 1 << 7 << "e:#DIV/0!";
     QTest::newRow("error #N/A") << 0 << 2 << 7 << "e:#N/A";
     QTest::newRow("error #VALUE!") << 0 << 3 << 7 << "e:#VALUE!";

@@ -58,7 +58,7 @@ void TestXlsxReader::readsCellForms_data()
     QTest::addRow("1900 date") << false << 4 << 0 << "d:2024-01-05 12:00:00";
     QTest::addRow("1904 date") << true << 4 << 0 << "d:2028-01-06 12:00:00";
     QTest::addRow("1900 date time") << false << 4 << 1 << "d:2024-01-05 06:00:00";
-    QTest::addRow("1900 time") << false << 4 << 2 << "t:1899-12-31 18:00:00";
+    QTest::addRow("1900 time") << false << 4 << 2 << "t:1899-12-30 18:00:00";
     QTest::addRow("1900 before the leap day") << false << 4 << 3 << "d:1900-01-01 00:00:00";
 }
 

@@ -1,6 +1,8 @@
 // The spreadsheet import and export of a data grid on a real data service of each engine: both
-// import engines, titled and untitled, the mapping list, all-or-nothing storing and hostile
-// files; the export of every page, of selected rows, and its refusals.
+// import engines, titled and untitled, the mapping list (by name where the sheet has titles), the
+// cells stored as the sheet holds them, all-or-nothing storing with the refused rows named as the
+// sheet numbers them, and hostile files; the export of every page, of selected rows, and its
+// refusals.
 #include "data/CDataGateway.h"
 #include "data/CDbConnection.h"
 #include "data/CADORecordset.h"
@@ -64,6 +66,26 @@ std::unique_ptr<CGridCtrl> peopleGrid(QWidget *parent)
     return grid;
 }
 
+// A grid over the table's columns, the first an auto-number one as the panel marks it.
+std::unique_ptr<CGridCtrl> gridOver(QWidget *parent, const QString &table, const QStringList &names)
+{
+    auto grid = std::make_unique<CGridCtrl>(1, int(names.size()) + 1, 1, 1);
+    grid->Create(QRect(0, 0, 600, 400), parent);
+    for (int col = 1; col <= names.size(); ++col) {
+        grid->SetItemText(0, col, names.at(col - 1));
+        grid->GetCell(0, col)->fieldAttributes = col == 1 ? 32784 : 104;
+    }
+    grid->DataList = table;
+    grid->DataKeyField = names.first();
+    return grid;
+}
+
+// An inline text cell.
+QByteArray textCell(const QByteArray &ref, const QString &text)
+{
+    return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text.toUtf8() + "</t></is></c>";
+}
+
 } // namespace
 
 class TestExcelExchange : public QObject {
@@ -89,6 +111,11 @@ private slots:
     void columnLetters();
     void importBothEngines_data();
     void importBothEngines();
+    void importKeepsCells_data();
+    void importKeepsCells();
+    void importPairsColumnsByName();
+    void importRefusalNamesSheetRows_data();
+    void importRefusalNamesSheetRows();
     void importRefusals();
     void exportAllPages();
     void exportSelectedRows();
@@ -126,6 +153,11 @@ CDataGateway *TestExcelExchange::open(const QString &engine, QString *reason)
                    : QStringLiteral("create table people (ID integer, NAME varchar(40) primary key, QTY varchar(20), MADE varchar(30))"),
                 QStringLiteral("create table amounts (SEQ integer primary key, TITLE varchar(20), PRICE %1)")
                     .arg(pg ? QStringLiteral("double precision") : QStringLiteral("double")),
+                QStringLiteral("create table cells (ID %1, TXT varchar(20), SHORT varchar(10), NUM %2, FLAG boolean, "
+                               "T time, DT %3, NOTE varchar(20))")
+                    .arg(pg ? QStringLiteral("serial primary key") : QStringLiteral("integer primary key"),
+                         pg ? QStringLiteral("double precision") : QStringLiteral("double"),
+                         pg ? QStringLiteral("timestamp") : QStringLiteral("datetime")),
             };
             if (!c.Open(db.engine->connectionString())) {
                 db.failure = c.GetLastError();
@@ -223,6 +255,9 @@ QString TestExcelExchange::runImport(CGridCtrl *grid, const QString &path, int e
             offered->append(list->GetCellText(row, 0) + u'=' + list->GetCellText(row, 1));
     }
     dialog.OnOK();
+    // The import runs on the dialog's worker; the window takes events meanwhile.
+    if (!QTest::qWaitFor([&] { return !dialog.IsImporting(); }, 60000))
+        return QStringLiteral("<still importing>");
     return dialog.LastDocument();
 }
 
@@ -233,13 +268,14 @@ void TestExcelExchange::importBothEngines_data()
     QTest::addColumn<QStringList>("offered");
     QTest::addColumn<QStringList>("rows");
 
-    // No row for the auto-number ID; choices pre-filled by position.
+    // No row for the auto-number ID; choices pre-filled by name with titles, by position without;
+    // numbers as the shortest text of the number.
     QTest::newRow("database engine, titles") << 0 << true
         << QStringList{"NAME=NAME", "QTY=QTY", "MADE=MADE"}
-        << QStringList{"O'Brien|12.000000|2024-01-05 00:00:00", "乙|3.500000|"};
+        << QStringList{"O'Brien|12|2024-01-05 00:00:00", "乙|3.5|"};
     QTest::newRow("database engine, no titles") << 0 << false
         << QStringList{"NAME=F1", "QTY=F2", "MADE=F3"}
-        << QStringList{"NAME|QTY|MADE", "O'Brien|12.000000|2024-01-05 00:00:00", "乙|3.500000|"};
+        << QStringList{"NAME|QTY|MADE", "O'Brien|12|2024-01-05 00:00:00", "乙|3.5|"};
     QTest::newRow("Excel engine, titles") << 1 << true
         << QStringList{"NAME=NAME", "QTY=QTY", "MADE=MADE"}
         << QStringList{"O'Brien|12|2024-01-05", "乙|3.5|"};
@@ -271,7 +307,10 @@ void TestExcelExchange::importBothEngines()
         prompt.boxes.clear();
         const QString document = runImport(grid.get(), file, reader, titled, &shown, prompt);
         QCOMPARE(shown, offered);
-        QVERIFY2(document.startsWith(QStringLiteral("<Contents><FIELD><COL>NAME</COL><COL>QTY</COL><COL>MADE</COL></FIELD><ROW>")),
+        // Each row carries its row number in the sheet.
+        QVERIFY2(document.startsWith(QStringLiteral("<Contents><FIELD><COL>NAME</COL><COL>QTY</COL><COL>MADE</COL></FIELD>"
+                                                    "<ROW SHEETROW=\"%1\">")
+                                         .arg(titled ? 2 : 1)),
                  qPrintable(document));
         QCOMPARE(prompt.texts(), QStringList{QStringLiteral("数据导入成功")});
         QCOMPARE(stored(), expected);
@@ -296,6 +335,139 @@ void TestExcelExchange::importBothEngines()
         for (int i = 0; i < list->DropDownEditor()->count(); ++i)
             choices.append(list->DropDownEditor()->itemText(i));
         QCOMPARE(choices, (QStringList{QString(), "A", "B", "C", "D"}));
+    }
+}
+
+// Each cell through the dialog with both of its engines, into a grid whose sheet column is paired
+// by its title: the table then holds what the cell held. Columns: the table column (also the
+// sheet's title), the cell, and the condition that the stored row meets on both engines.
+void TestExcelExchange::importKeepsCells_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QByteArray>("cell");
+    QTest::addColumn<QString>("holds");
+    // Number cells travel as the shortest text that reads back as the same number.
+    QTest::newRow("phone number into text") << "TXT" << QByteArray("<v>13800138000</v>") << "TXT = '13800138000'";
+    QTest::newRow("7 into text") << "TXT" << QByteArray("<v>7</v>") << "TXT = '7'";
+    QTest::newRow("12345 into varchar(10)") << "SHORT" << QByteArray("<v>12345</v>") << "SHORT = '12345'";
+    QTest::newRow("1e-7 into text") << "TXT" << QByteArray("<v>1E-7</v>") << "TXT = '0.0000001'";
+    QTest::newRow("1/3 into a real") << "NUM" << QByteArray("<v>0.33333333333333331</v>")
+                                     << "NUM = 0.3333333333333333";
+    // Yes/no cells, and the words for them.
+    QTest::newRow("TRUE") << "FLAG" << QByteArray("t=\"b\"><v>1</v>") << "FLAG = true";
+    QTest::newRow("FALSE") << "FLAG" << QByteArray("t=\"b\"><v>0</v>") << "FLAG = false";
+    QTest::newRow("是") << "FLAG" << QByteArray("t=\"inlineStr\"><is><t>是</t></is>") << "FLAG = true";
+    QTest::newRow("empty yes/no") << "FLAG" << QByteArray() << "FLAG is NULL";
+    // A time of day: a time column holds the time, a date column the time on 1899-12-30, a text
+    // column the time's text.
+    QTest::newRow("time into time") << "T" << QByteArray("s=\"3\"><v>0.35416666666666669</v>") << "T = '08:30:00'";
+    QTest::newRow("time into date") << "DT" << QByteArray("s=\"3\"><v>0.35416666666666669</v>")
+                                    << "DT = '1899-12-30 08:30:00'";
+    QTest::newRow("time into text") << "TXT" << QByteArray("s=\"3\"><v>0.35416666666666669</v>") << "TXT = '08:30:00'";
+    QTest::newRow("date into date") << "DT" << QByteArray("s=\"1\"><v>45296</v>") << "DT = '2024-01-05 00:00:00'";
+}
+
+void TestExcelExchange::importKeepsCells()
+{
+    DB_OR_SKIP();
+    QFETCH(QString, column);
+    QFETCH(QByteArray, cell);
+    QFETCH(QString, holds);
+    // The case's column first, then a note that every row has; the grid lists its columns in
+    // another order.
+    QByteArray valueCell;
+    if (cell.startsWith("<v>"))
+        valueCell = "<c r=\"A2\">" + cell + "</c>";
+    else if (!cell.isEmpty())
+        valueCell = "<c r=\"A2\" " + cell + "</c>";
+    const QString path = m_dir.filePath(QStringLiteral("cells.xlsx"));
+    QVERIFY(WriteZip(path, XlsxParts({SheetXml("<row r=\"1\">" + textCell("A1", column) + textCell("B1", "NOTE")
+                                                   + "</row><row r=\"2\">" + valueCell + textCell("B2", "n")
+                                                   + "</row>",
+                                               "A1:B2")})));
+    QWidget host;
+    auto grid = gridOver(&host, QStringLiteral("cells"),
+                         {"ID", "TXT", "SHORT", "NUM", "FLAG", "T", "DT", "NOTE"});
+    CDbConnection &db = m_databases[m_engine].gateway->DataService().Connection();
+    for (const int reader : {0, 1}) {
+        QVERIFY(db.Execute(QStringLiteral("delete from cells")));
+        ScriptedPrompt prompt;
+        QStringList offered;
+        runImport(grid.get(), path, reader, true, &offered, prompt);
+        QVERIFY2(offered.contains(column + u'=' + column) && offered.contains(QStringLiteral("NOTE=NOTE")),
+                 qPrintable(offered.join(u',')));
+        QVERIFY2(prompt.texts() == QStringList{QStringLiteral("数据导入成功")}, qPrintable(prompt.texts().join(u'|')));
+        CADORecordset rs(&db);
+        QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) as N from cells where NOTE = 'n' and %1").arg(holds)));
+        QVERIFY2(rs.GetFieldTextAt(0, 0, 1) == QLatin1String("1"),
+                 qPrintable(QStringLiteral("engine %1: not %2").arg(reader).arg(holds)));
+    }
+}
+
+// A titled sheet whose columns stand in another order and under other names: each grid column
+// takes the sheet column of its own name, one the sheet lacks takes none.
+void TestExcelExchange::importPairsColumnsByName()
+{
+    DB_OR_SKIP();
+    const QString path = m_dir.filePath(QStringLiteral("reordered.xlsx"));
+    QVERIFY(WriteZip(path, XlsxParts({SheetXml("<row r=\"1\">" + textCell("A1", "QTY") + textCell("B1", "name")
+                                                   + textCell("C1", "CODE") + "</row><row r=\"2\">"
+                                                   + textCell("A2", "5") + textCell("B2", "甲") + textCell("C2", "X-1")
+                                                   + "</row>",
+                                               "A1:C2")})));
+    QWidget host;
+    auto grid = peopleGrid(&host);
+    for (const int reader : {0, 1}) {
+        ScriptedPrompt prompt;
+        QStringList offered;
+        runImport(grid.get(), path, reader, true, &offered, prompt);
+        QCOMPARE(offered, (QStringList{"NAME=name", "QTY=QTY", "MADE="}));
+        QCOMPARE(stored(), QStringList{QStringLiteral("甲|5|")});
+        QVERIFY(m_databases[m_engine].gateway->UseConnection()->Execute(QStringLiteral("delete from people")));
+    }
+}
+
+// A refused row is named by its row in the sheet (the title row counts), with either engine.
+void TestExcelExchange::importRefusalNamesSheetRows_data()
+{
+    QTest::addColumn<bool>("titled");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("titles") << true << "第3行";
+    QTest::newRow("no titles") << false << "第2行";
+}
+
+void TestExcelExchange::importRefusalNamesSheetRows()
+{
+    DB_OR_SKIP();
+    QFETCH(bool, titled);
+    QFETCH(QString, named);
+    QByteArray rows;
+    int r = 1;
+    auto row = [&](const QString &seq, const QString &title, const QString &price) {
+        const QByteArray n = QByteArray::number(r++);
+        rows += "<row r=\"" + n + "\">" + textCell("A" + n, seq) + textCell("B" + n, title)
+            + textCell("C" + n, price) + "</row>";
+    };
+    if (titled)
+        row(QStringLiteral("SEQ"), QStringLiteral("TITLE"), QStringLiteral("PRICE"));
+    row(QStringLiteral("101"), QStringLiteral("t"), QStringLiteral("1.5"));
+    row(QStringLiteral("102"), QStringLiteral("t"), QStringLiteral("abc"));
+    row(QStringLiteral("103"), QStringLiteral("t"), QStringLiteral("2.5"));
+    const QString path = m_dir.filePath(QStringLiteral("refused.xlsx"));
+    QVERIFY(WriteZip(path, XlsxParts({SheetXml(rows, "A1:C4")})));
+    QWidget host;
+    auto grid = gridOver(&host, QStringLiteral("amounts"), {"SEQ", "TITLE", "PRICE"});
+    grid->GetCell(0, 1)->fieldAttributes = 104; // SEQ is typed, not numbered
+    for (const int reader : {0, 1}) {
+        ScriptedPrompt prompt;
+        runImport(grid.get(), path, reader, titled, nullptr, prompt);
+        const QString texts = prompt.texts().join(u'|');
+        QVERIFY2(texts.contains(QStringLiteral("共有1行不能导入")), qPrintable(texts));
+        QVERIFY2(texts.contains(named + QStringLiteral(": ")), qPrintable(texts));
+        QCOMPARE(texts.count(QStringLiteral("行: ")), 1);
+        CADORecordset rs(&m_databases[m_engine].gateway->DataService().Connection());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) from amounts where SEQ > 100")));
+        QCOMPARE(rs.GetFieldTextAt(0, 0, 1), QStringLiteral("0"));
     }
 }
 

@@ -1,0 +1,71 @@
+#pragma once
+// A fast reader of the plain XML that spreadsheet parts and the program's own documents hold:
+// elements without a namespace prefix, attributes (with prefixes declared before them), text with
+// the predefined and the numeric character references, and an XML declaration, in UTF-8. It stops at anything else (a DOCTYPE, a
+// comment, CDATA, a processing instruction, a prefix) and at anything malformed; the caller then
+// reads the document with QXmlStreamReader, which reads what this one leaves alone or says why the
+// document is refused. What this reader accepts, QXmlStreamReader reads the same.
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+class XmlScanner {
+public:
+    enum Token { StartElement, EndElement, Characters, EndDocument, Stopped };
+
+    explicit XmlScanner(QByteArrayView utf8);
+
+    // The next token; Stopped from the first construct it does not read on.
+    Token next();
+    Token token() const { return m_token; }
+    bool stopped() const { return m_token == Stopped; }
+
+    // The name of the element a StartElement or EndElement token is of.
+    QByteArrayView name() const { return m_name; }
+    bool isElement(const char *name) const { return m_name == QByteArrayView(name); }
+    // The value of an attribute of the current StartElement, references resolved and blanks
+    // normalised as XML does; a null text when the element has none of that name.
+    QString attribute(QByteArrayView name) const;
+    // The value as written, for values known to be plain (a cell reference, a style number):
+    // empty when the element lacks it, and for a value holding a reference or a blank, which
+    // attribute() reads.
+    QByteArrayView rawAttribute(QByteArrayView name) const;
+    // The text of a Characters token, references resolved and line ends normalised.
+    QString text() const;
+
+    // On a StartElement: the text inside it up to its end (where the reader then stands);
+    // Stopped when it holds an element.
+    QString readElementText();
+    // readElementText for an element whose text is plain (no reference, no carriage return): the
+    // bytes as written, with *plain true; otherwise *plain false and the reader stands where
+    // readElementText leaves it, with the text in *text.
+    QByteArrayView readElementBytes(bool *plain, QString *text);
+    // On a StartElement: moves to its end, over everything inside it.
+    void skipElement();
+
+private:
+    struct Attribute {
+        QByteArrayView name;
+        QByteArrayView value;
+    };
+    Token stop();
+    bool readName(QByteArrayView *name);
+    bool skipBlanks();
+    bool readStartTag();
+    bool readEndTag();
+    bool readDeclaration();
+    // Whether the bytes are characters XML can carry, in valid UTF-8.
+    static bool carriable(QByteArrayView bytes);
+    static QString decode(QByteArrayView raw, bool attribute, bool *ok);
+
+    QByteArrayView m_data;
+    qsizetype m_pos = 0;
+    Token m_token = Characters;
+    QByteArrayView m_name;
+    QByteArrayView m_text;
+    QList<Attribute> m_attributes;
+    QList<QByteArrayView> m_open;
+    QList<QByteArrayView> m_prefixes; // declared by "xmlns:" attributes so far
+    bool m_rootSeen = false;
+    bool m_emptyElement = false; // "<x/>": its end comes next
+};

@@ -1,0 +1,145 @@
+// The fast XML reader against QXmlStreamReader: a document it reads gives the same elements,
+// attributes and texts as QXmlStreamReader reads; anything else stops it (so that the caller falls
+// back to QXmlStreamReader, which reads it or refuses it).
+#include "platform/XmlScanner.h"
+
+#include <QRegularExpression>
+#include <QTest>
+#include <QXmlStreamReader>
+
+namespace {
+
+// The tokens as one text: "<name a=v>", "text", "</name>".
+QStringList streamTokens(const QByteArray &document, bool *failed)
+{
+    QStringList tokens;
+    QXmlStreamReader xml(document);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            QString token = u'<' + xml.name().toString();
+            for (const QXmlStreamAttribute &a : xml.attributes())
+                if (a.namespaceUri().isEmpty() && a.prefix().isEmpty())
+                    token += u' ' + a.name().toString() + u'=' + a.value().toString();
+            tokens << token + u'>';
+        } else if (xml.isEndElement()) {
+            tokens << QStringLiteral("</%1>").arg(xml.name());
+        } else if (xml.isCharacters() && !(xml.isWhitespace() && tokens.isEmpty())) {
+            if (!tokens.isEmpty() && !tokens.last().startsWith(u'<'))
+                tokens.last() += xml.text();
+            else
+                tokens << xml.text().toString();
+        }
+    }
+    *failed = xml.hasError();
+    return tokens;
+}
+
+QStringList scannerTokens(const QByteArray &document, bool *stopped, const QList<QByteArray> &attributes)
+{
+    QStringList tokens;
+    XmlScanner xml(document);
+    while (true) {
+        const XmlScanner::Token token = xml.next();
+        if (token == XmlScanner::StartElement) {
+            QString text = u'<' + QString::fromUtf8(xml.name());
+            for (const QByteArray &name : attributes)
+                if (!xml.attribute(name).isNull())
+                    text += u' ' + QString::fromUtf8(name) + u'=' + xml.attribute(name);
+            tokens << text + u'>';
+        } else if (token == XmlScanner::EndElement) {
+            tokens << QStringLiteral("</%1>").arg(QString::fromUtf8(xml.name()));
+        } else if (token == XmlScanner::Characters) {
+            tokens << xml.text();
+        } else {
+            *stopped = token == XmlScanner::Stopped;
+            return tokens;
+        }
+    }
+}
+
+} // namespace
+
+class TestXmlScanner : public QObject {
+    Q_OBJECT
+private slots:
+    void readsAsTheStreamReaderOrStops_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<bool>("reads");
+        // What it reads.
+        QTest::newRow("declaration and attributes") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" "
+                                                                  "standalone=\"yes\"?>\n<a r=\"A1\" t='s'><v>7</v></a>")
+                                                    << true;
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF<a>x</a>") << true;
+        QTest::newRow("references") << QByteArray("<a r=\"&lt;&#65;&#x42;\">&amp;&gt;&quot;&apos;&#x1F600;</a>") << true;
+        QTest::newRow("line ends") << QByteArray("<a r=\"x\r\ny\tz\">1\r\n2\r3</a>") << true;
+        QTest::newRow("empty elements") << QByteArray("<a><b/><c r=\"1\" /></a>") << true;
+        QTest::newRow("Chinese names and texts") << QByteArray("<内容><客户名称>甲 乙</客户名称></内容>") << true;
+        QTest::newRow("declared prefixes") << QByteArray("<a xmlns:x=\"urn:x\" x:r=\"1\" xml:space=\"preserve\">t</a>")
+                                           << true;
+        QTest::newRow("blanks around the root") << QByteArray(" \n<a/>\n") << true;
+        // What stops it.
+        QTest::newRow("DOCTYPE") << QByteArray("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>") << false;
+        QTest::newRow("comment") << QByteArray("<a><!-- c --></a>") << false;
+        QTest::newRow("CDATA") << QByteArray("<a><![CDATA[x]]></a>") << false;
+        QTest::newRow("processing instruction") << QByteArray("<a><?pi x?></a>") << false;
+        QTest::newRow("prefixed element") << QByteArray("<x:a xmlns:x=\"urn:x\"/>") << false;
+        QTest::newRow("undeclared prefix") << QByteArray("<a x:r=\"1\"/>") << false;
+        QTest::newRow("tags crossed") << QByteArray("<a><b></a></b>") << false;
+        QTest::newRow("two roots") << QByteArray("<a/><b/>") << false;
+        QTest::newRow("text outside the root") << QByteArray("<a/>x") << false;
+        QTest::newRow("unclosed") << QByteArray("<a><b>") << false;
+        QTest::newRow("control character") << QByteArray("<a>x\x01y</a>") << false;
+        QTest::newRow("invalid UTF-8") << QByteArray("<a>\xC3\x28</a>") << false;
+        QTest::newRow("unknown reference") << QByteArray("<a>&nbsp;</a>") << false;
+        QTest::newRow("reference to NUL") << QByteArray("<a>&#0;</a>") << false;
+        QTest::newRow("CDATA end in text") << QByteArray("<a>x]]>y</a>") << false;
+        QTest::newRow("duplicate attribute") << QByteArray("<a r=\"1\" r=\"2\"/>") << false;
+        QTest::newRow("< in attribute") << QByteArray("<a r=\"<\"/>") << false;
+        QTest::newRow("other encoding") << QByteArray("<?xml version=\"1.0\" encoding=\"GBK\"?><a/>") << false;
+    }
+    void readsAsTheStreamReaderOrStops()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(bool, reads);
+        bool stopped = false;
+        const QStringList scanned = scannerTokens(document, &stopped, {"r", "t", "x:r", "xml:space"});
+        QCOMPARE(!stopped, reads);
+        if (!reads)
+            return;
+        bool failed = false;
+        QStringList streamed = streamTokens(document, &failed);
+        QVERIFY(!failed);
+        // The stream reader's attributes of a prefix are left out above: compare the plain ones.
+        QStringList plain = scanned;
+        for (QString &token : plain)
+            token.remove(QRegularExpression(QStringLiteral(" (x:r|xml:space)=[^ >]*")));
+        plain.removeAll(QStringLiteral("\n"));
+        streamed.removeAll(QStringLiteral("\n"));
+        QCOMPARE(plain, streamed);
+    }
+
+    void elementTextAndSkipping()
+    {
+        XmlScanner xml("<c r=\"B2\"><f>SUM(A1)</f><v>1&amp;2</v><is><r><t>a</t></r></is></c>");
+        QCOMPARE(xml.next(), XmlScanner::StartElement);
+        QCOMPARE(xml.rawAttribute("r"), QByteArrayView("B2"));
+        QCOMPARE(xml.next(), XmlScanner::StartElement);
+        xml.skipElement();
+        QCOMPARE(xml.token(), XmlScanner::EndElement);
+        QCOMPARE(xml.next(), XmlScanner::StartElement);
+        bool plain = true;
+        QString text;
+        QVERIFY(xml.readElementBytes(&plain, &text).isEmpty());
+        QVERIFY(!plain);
+        QCOMPARE(text, QStringLiteral("1&2"));
+        QCOMPARE(xml.next(), XmlScanner::StartElement);
+        // An element holding another has no text of its own.
+        QCOMPARE(xml.readElementText(), QString());
+        QVERIFY(xml.stopped());
+    }
+};
+
+QTEST_MAIN(TestXmlScanner)
+#include "tst_xmlscanner.moc"
