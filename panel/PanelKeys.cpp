@@ -1,5 +1,7 @@
 #include "panel/PanelKeys.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -53,10 +55,23 @@ const QKeyEvent *HostKeyPress(const QWidget *host, QObject *watched, QEvent *eve
 {
     if (event->type() != QEvent::KeyPress)
         return nullptr;
-    auto *w = qobject_cast<QWidget *>(watched);
-    if (!w || (w != host && !host->isAncestorOf(w)))
-        return nullptr;
-    if (QApplication::focusWidget() && w != QApplication::focusWidget())
+    // The application's filter also sees key presses sent to objects being destroyed (a web
+    // view's inner window as the view goes), so watched is only compared by address here.
+    const QWidget *w = nullptr;
+    if (QWidget *focus = QApplication::focusWidget()) {
+        if (watched != focus)
+            return nullptr;
+        w = focus;
+    } else if (watched == host) {
+        w = host;
+    } else {
+        const QList<QWidget *> children = host->findChildren<QWidget *>();
+        const auto found = std::find(children.begin(), children.end(), watched);
+        if (found == children.end())
+            return nullptr;
+        w = *found;
+    }
+    if (w != host && !host->isAncestorOf(w))
         return nullptr;
     return static_cast<const QKeyEvent *>(event);
 }
