@@ -10,6 +10,7 @@
 #include "foundation/SafeLiteral.h"
 #include "foundation/ScriptEval.h"
 #include "foundation/WholeWords.h"
+#include "platform/db/AdoTypes.h"
 #include "platform/XmlText.h"
 
 #include <QDomDocument>
@@ -123,6 +124,7 @@ void fillGrid(CLocalDataService &service, const SessionContext &session, const Q
                 // The value goes in as a script literal, with the built-ins of the session asking
                 // (the server has no user of its own), in one pass over the expression; a
                 // reference to another name, or one where no value can stand, keeps the field text.
+                // A text column's value is a string there, also when it reads as a number.
                 QStringList unfilled;
                 QString refusal;
                 const QString script = FillReferences(
@@ -130,7 +132,7 @@ void fillGrid(CLocalDataService &service, const SessionContext &session, const Q
                     {[&name, &value](const QString &reference) {
                          return reference == name ? std::optional<QString>(value) : std::nullopt;
                      },
-                     {}, SessionBuiltIns(session)},
+                     {}, SessionBuiltIns(session), {}, adodb::IsTextType(rs.GetFieldType(name))},
                     ParamLiteral::Script, &unfilled, &refusal);
                 if (unfilled.isEmpty() && refusal.isEmpty())
                     value = EvalFilledJavaScript(script);

@@ -199,7 +199,7 @@ bool IsPlainNumber(const QString &value)
 namespace {
 
 // The literal of value for a reference standing at a place that takes one.
-QString literalFor(const LiteralPlace &place, const QString &value, ParamLiteral kind)
+QString literalFor(const LiteralPlace &place, const QString &value, ParamLiteral kind, bool text = false)
 {
     if (kind == ParamLiteral::AsWritten)
         return value;
@@ -218,9 +218,9 @@ QString literalFor(const LiteralPlace &place, const QString &value, ParamLiteral
         if (place.afterHash && IsDateLiteralText(value))
             literal = value;
         else
-            literal = IsPlainNumber(value) ? bareNumber(value) : SqlStringLiteral(value);
+            literal = !text && IsPlainNumber(value) ? bareNumber(value) : SqlStringLiteral(value);
     } else {
-        literal = IsPlainNumber(value) ? bareNumber(value) : u'\'' + scriptEscaped(value) + u'\'';
+        literal = !text && IsPlainNumber(value) ? bareNumber(value) : u'\'' + scriptEscaped(value) + u'\'';
     }
     return place.spaceBefore ? u' ' + literal : literal;
 }
@@ -272,14 +272,14 @@ QString FillReferences(const QString &text, const ReferenceSources &sources, Par
     qsizetype copied = 0;
     QString refused;
     // Puts the literal of value in place of text[at, end); false when no value can stand there.
-    auto put = [&](qsizetype at, qsizetype end, const QString &value, bool code = false) {
+    auto put = [&](qsizetype at, qsizetype end, const QString &value, bool code = false, bool asText = false) {
         const LiteralPlace place = places.at(at, end);
         if (place.kind == LiteralPlace::Refused) {
             refused = refusalText(text.mid(at, end - at), place.refusal);
             return false;
         }
         out += QStringView(text).mid(copied, at - copied);
-        out += code ? value : literalFor(place, value, kind);
+        out += code ? value : literalFor(place, value, kind, asText);
         copied = end;
         return true;
     };
@@ -303,7 +303,7 @@ QString FillReferences(const QString &text, const ReferenceSources &sources, Par
                 qsizetype length = 0;
                 if (const std::optional<QString> value = FindReferenceValue(run, lookup, &length)) {
                     e = i + 1 + length;
-                    if (!put(i, e, *value))
+                    if (!put(i, e, *value, false, sources.textValues))
                         break;
                 } else if (unfilled && !unfilled->contains(c + run)) {
                     unfilled->append(c + run);

@@ -68,6 +68,9 @@ struct ReferenceSources {
     // Macros whose replacement is code the program built (a filter condition, an order): put in
     // as written where the designer wrote the macro in code; elsewhere the macro stays.
     QList<QPair<QString, QString>> codeMacros = {};
+    // The references' values are texts (of text columns): standing in code, each becomes a string
+    // literal even when it reads as a number, so "0123" stays "0123".
+    bool textValues = false;
 };
 
 // Fills the references, built-ins and code macros of a designer's text in one pass: a reference

@@ -217,6 +217,10 @@ private slots:
                     "insert into Customer values(20,'😀 笑','x')",
                     "insert into Customer values(21,'𠀀','x')",
                     "insert into Customer values(22,'a'||char(8232)||'b','x')",
+                    // Texts that read as numbers.
+                    "create table Texts(ID integer primary key, NAME varchar(40), CITY varchar(20))",
+                    "insert into Texts values(30,'0123','x'),(31,'007','x'),(32,'08','x'),(33,'1.50','x'),"
+                    "(34,'1e3','x'),(35,'12345678901234567890','x')",
                     "create table Visit(CID integer, SEQ integer, NAME varchar(40), CITY varchar(20), "
                     "primary key(CID,SEQ))",
                     "insert into Visit values(1,1,'一','上海'),(1,2,'二','广州'),(2,1,'三','杭州'),"
@@ -356,13 +360,20 @@ private slots:
         QTest::newRow("CJK extension B") << "21" << QStringLiteral("𠀀");
         QTest::newRow("line separator") << "22" << QStringLiteral("a\u2028b");
         QTest::newRow("Chinese") << "2" << QStringLiteral("甲");
+        QTest::newRow("leading zero") << "30" << QStringLiteral("0123");
+        QTest::newRow("zeros only before a digit") << "31" << QStringLiteral("007");
+        QTest::newRow("not octal") << "32" << QStringLiteral("08");
+        QTest::newRow("trailing zero") << "33" << QStringLiteral("1.50");
+        QTest::newRow("exponent") << "34" << QStringLiteral("1e3");
+        QTest::newRow("twenty digits") << "35" << QStringLiteral("12345678901234567890");
     }
     void expressionResultsStayText()
     {
         QFETCH(QString, id);
         QFETCH(QString, name);
         const QString parameter =
-            QStringLiteral("<Word><GRID FIELD=\"NAME:客户名称;CITY\" CTRL=\"select NAME,CITY from Customer where ID=%1\" "
+            QStringLiteral("<Word><GRID FIELD=\"NAME:客户名称;CITY\" CTRL=\"select NAME,CITY from Customer where ID=%1 "
+                           "union all select NAME,CITY from Texts where ID=%1\" "
                            "DOT=\"单据.dotx\" Related=\"\" SPLIT=\"0\" Focus=\"0\"><FIELDSET><NAME>?NAME</NAME>"
                            "<CITY>'by '+CurUser()</CITY></FIELDSET></GRID></Word>")
                 .arg(id);
