@@ -486,6 +486,8 @@ private slots:
         QVERIFY2(told.startsWith(QStringLiteral("短信规则参数替换不全,短信未发送:订单?NOSUCH已登记")), qPrintable(told));
         QVERIFY(balloon->isVisible());
         QCOMPARE(prompt->texts(), QStringList{QStringLiteral("保存成功")});
+        if (setting == QLatin1String("sqlite"))
+            QVERIFY(clientroad::SaveScreenshot(balloon, QStringLiteral("message-rule-unfilled.png"), 200));
     }
 
     // The add window: a value only in a control no column takes, or no value at all, is refused
