@@ -1,7 +1,7 @@
 #include "reminders/CMsgSet.h"
 
 #include "designer/PropertyHelpers.h"
-#include "foundation/FieldReferences.h"
+#include "foundation/SafeLiteral.h"
 #include "platform/Prompt.h"
 #include "shell/OkCancelRow.h"
 
@@ -138,7 +138,12 @@ bool CMsgSet::checkRule(const QString &phoneField, const QString &content)
             QStringLiteral("提示"), platform::MB_OK);
         return false;
     }
-    const QStringList unmatched = UnmatchedFieldReferences(content, m_recordFields);
+    // The references a save could not fill from these fields, read as the filler reads them.
+    NamedValues fields;
+    for (const QString &field : std::as_const(m_recordFields))
+        fields.insert(field, field);
+    const ReferenceLookup isField = fields.lookup();
+    const QStringList unmatched = UnfilledReferences(content, {isField, isField, {}});
     if (unmatched.isEmpty())
         return true;
     const QString warning = QStringLiteral("消息内容中的参数%1不是%2的字段,发送时取不到值,这条短信不会发出。"
