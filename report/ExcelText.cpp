@@ -6,6 +6,9 @@
 
 #include <QFile>
 
+#include <charconv>
+#include <cmath>
+
 QString ColumnLetters(int column)
 {
     QString name;
@@ -29,13 +32,13 @@ namespace {
 
 // "yyyy-MM-dd", "hh:mm:ss" or both, written digit by digit (the locale's formatter is slow for a
 // sheet of dates).
-QString cellDateText(const QDateTime &value, bool date, bool time)
+template <typename Char>
+int writeCellDate(Char *text, const QDateTime &value, bool date, bool time)
 {
-    char16_t text[19];
     int n = 0;
     auto put = [&](int number, int digits) {
         for (int d = digits - 1; d >= 0; --d) {
-            text[n + d] = char16_t(u'0' + number % 10);
+            text[n + d] = Char('0' + number % 10);
             number /= 10;
         }
         n += digits;
@@ -43,22 +46,28 @@ QString cellDateText(const QDateTime &value, bool date, bool time)
     if (date) {
         const QDate d = value.date();
         put(d.year(), 4);
-        text[n++] = u'-';
+        text[n++] = '-';
         put(d.month(), 2);
-        text[n++] = u'-';
+        text[n++] = '-';
         put(d.day(), 2);
         if (time)
-            text[n++] = u' ';
+            text[n++] = ' ';
     }
     if (time) {
         const QTime t = value.time();
         put(t.hour(), 2);
-        text[n++] = u':';
+        text[n++] = ':';
         put(t.minute(), 2);
-        text[n++] = u':';
+        text[n++] = ':';
         put(t.second(), 2);
     }
-    return QString::fromUtf16(text, n);
+    return n;
+}
+
+QString cellDateText(const QDateTime &value, bool date, bool time)
+{
+    char16_t text[19];
+    return QString::fromUtf16(text, writeCellDate(text, value, date, time));
 }
 
 // A cell's text; a date with its time always (the database engine) or only where it has one.
@@ -87,6 +96,31 @@ QString ExcelCellText(const office::SheetCell *cell)
 QString DbCellText(const office::SheetCell *cell)
 {
     return cellText(cell, true);
+}
+
+void AppendDbCellText(QByteArray &utf8, const office::SheetCell *cell)
+{
+    if (!cell)
+        return;
+    switch (cell->kind) {
+    case office::SheetCell::Number: {
+        if (!std::isfinite(cell->number)) {
+            utf8 += ShortestDecimal(cell->number).toLatin1();
+            return;
+        }
+        char buffer[1100];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, cell->number, std::chars_format::fixed);
+        utf8.append(buffer, r.ptr - buffer);
+        return;
+    }
+    case office::SheetCell::Date: {
+        char text[19];
+        utf8.append(text, writeCellDate(text, cell->date, !cell->timeOnly, true));
+        return;
+    }
+    default:
+        utf8 += cell->text.toUtf8();
+    }
 }
 
 std::unique_ptr<office::WorkbookReader> OpenWorkbookFile(const QString &path, QString *error)

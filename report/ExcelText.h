@@ -3,6 +3,7 @@
 // of a workbook file by its kind.
 #include "platform/office/SheetData.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -19,6 +20,8 @@ QString ExcelCellText(const office::SheetCell *cell);
 // A cell as the database engine reads it: numbers and times of day as the Excel engine reads
 // them, dates "yyyy-MM-dd hh:mm:ss".
 QString DbCellText(const office::SheetCell *cell);
+// DbCellText's text of the cell in UTF-8, appended (the import's rows are kept so).
+void AppendDbCellText(QByteArray &utf8, const office::SheetCell *cell);
 
 // Opens an .xlsx or .xls workbook (told by its first bytes); null, with *error, when it cannot.
 std::unique_ptr<office::WorkbookReader> OpenWorkbookFile(const QString &path, QString *error);
