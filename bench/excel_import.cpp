@@ -1,7 +1,6 @@
 // The grid's spreadsheet import of 50,000 rows of five columns (a text, a whole number, a real, a
-// date and a longer text), the whole road: reading the workbook with the database engine,
-// building the import document, and the data service storing the rows in one transaction
-// (REQ_IMPORT_ROWS); beside the engine storing the same rows with one prepared insert in one
+// date and a longer text), the whole road: reading the workbook with the database engine into
+// the request's rows, and the data service storing them in one transaction (REQ_IMPORT_ROWS); beside the engine storing the same rows with one prepared insert in one
 // transaction on its own C library. Goal: the road within 3 times the engine, on both engines.
 //
 // Usage:
@@ -127,8 +126,8 @@ void road(const Database &database, const QString &file)
     for (const QString &column : kColumns)
         choice.pairs.append({column, column});
     const SheetImportRead read = ReadSheetForImport(choice);
-    if (read.document.isEmpty())
-        fail(QStringLiteral("no import document: ") + read.box + read.status);
+    if (!read.table)
+        fail(QStringLiteral("no rows read: ") + read.box + read.status);
     CLocalDataService service;
     if (!service.Connection().Open(database.connection))
         fail(service.Connection().GetLastError());
@@ -136,7 +135,7 @@ void road(const Database &database, const QString &file)
     request.Command = REQ_IMPORT_ROWS;
     request.TableName = QStringLiteral("Goods");
     request.KeyField = QStringLiteral("ID");
-    request.Contents = read.document;
+    request.ImportRows = read.table;
     const auto reply = service.ExecuteRequest(&request, {});
     if (!reply || reply->Status != 1)
         fail(QStringLiteral("the import failed: ") + (reply ? reply->Message : QString()));

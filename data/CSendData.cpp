@@ -1,6 +1,7 @@
 #include "data/CSendData.h"
 
 #include "data/CArchive.h"
+#include "data/ImportTable.h"
 
 #include <climits>
 
@@ -8,9 +9,17 @@ const CRuntimeClass CSendData::classCSendData = {"CSendData", 1, [] () -> CObjec
 
 void CSendData::Serialize(CArchive &ar)
 {
+    // Rows the request carries go out as their import document.
+    QString document;
+    const bool rowsAsDocument = ar.IsStoring() && ImportRows && Contents.isEmpty();
+    if (rowsAsDocument)
+        document = ImportDocumentText(*ImportRows);
+    QString &contents = rowsAsDocument ? document : Contents;
+    if (!ar.IsStoring())
+        ImportRows.reset();
     ar.Exchange(Token, Command, Route, Param, CtrlName, Reserved1, Sql, TableName, KeyField,
                 KeyValue, Text5, Text6, Text7, AutoField, AutoRule, PageSize, PageIndex,
-                BinaryAsBuffers, StampGroupLevel, SortOrder, Totals, Text12, Text13, Contents,
+                BinaryAsBuffers, StampGroupLevel, SortOrder, Totals, Text12, Text13, contents,
                 Filter, KeyConditions, RunTriggers, RunSqlCal, Text17, CountSql);
     if (ar.IsStoring()) {
         if (Blob.size() > INT_MAX)

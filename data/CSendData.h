@@ -6,6 +6,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+class ImportTable;
+
 class CSendData : public CObject
 {
 public:
@@ -56,4 +60,7 @@ public:
     QString CountSql;
     int Compress = 1;
     QByteArray Blob;
+    // The rows of a REQ_IMPORT_ROWS request made in the program: the in-process data service
+    // stores them as they are; on the wire they travel as the import document in Contents.
+    std::shared_ptr<const ImportTable> ImportRows;
 };

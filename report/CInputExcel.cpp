@@ -2,6 +2,7 @@
 
 #include "controls/CEditListCtrl.h"
 #include "controls/COwnerButton.h"
+#include "data/ImportTable.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "foundation/StartupText.h"
@@ -349,11 +350,16 @@ CInputExcel::ImportOutcome CInputExcel::RunImport(const SheetImportChoice &choic
     request.Command = REQ_IMPORT_ROWS;
     request.TableName = table;
     request.KeyField = keyField;
-    request.Contents = outcome.read.document;
+    request.ImportRows = outcome.read.table;
     CGetData reply;
     outcome.sent = outcome.read.fields > 0;
     outcome.stored = outcome.sent && SendRequest(reply, request) && reply.Status == 1;
     return outcome;
+}
+
+QString CInputExcel::LastDocument() const
+{
+    return m_lastRows ? ImportDocumentText(*m_lastRows) : QString();
 }
 
 void CInputExcel::ShowProgress(int read, int total)
@@ -381,7 +387,7 @@ void CInputExcel::ImportEnded(const ImportOutcome &outcome)
         Box(read.box, kNotice);
         return;
     }
-    m_lastDocument = read.document;
+    m_lastRows = read.table;
     if (outcome.stored) {
         Box(QStringLiteral("数据导入成功"), kNotice);
         SendStartupText(QStringLiteral("导入成功"));

@@ -44,7 +44,7 @@ public:
     // Whether an import is under way (the dialog then takes no other choice and stays open).
     bool IsImporting() const { return m_importing; }
     // The import document of the last import (tests read it).
-    QString LastDocument() const { return m_lastDocument; }
+    QString LastDocument() const;
 
     void reject() override;
 
@@ -78,7 +78,7 @@ private:
     CEditListCtrl *m_pList = nullptr;
     QLabel *m_pProgressText = nullptr;
     QProgressBar *m_pProgress = nullptr;
-    QString m_lastDocument;
+    std::shared_ptr<const ImportTable> m_lastRows;
     bool m_importing = false;
     platform::WorkerThreads m_worker;
 };

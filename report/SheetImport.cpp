@@ -1,47 +1,30 @@
 #include "report/SheetImport.h"
 
-#include "data/XmlEscape.h"
+#include "data/ImportTable.h"
 #include "foundation/StartupText.h"
 #include "report/CExcelApp.h"
 #include "report/ExcelText.h"
 
 namespace {
 
-// The import document of the paired columns (the grid field of each, its column in the sheet's
-// rows) over rows whose first is the sheet's row firstRow. Written by hand, escaped as the XML
-// writer escapes: it is the largest document the program builds.
-template <typename CellText>
-QString importDocument(const QStringList &fields, int rows, int firstRow, CellText cellText,
-                       const std::function<void(int, int)> &progress)
+// The rows of the paired columns (the grid field of each, its column in the sheet's rows) over
+// rows whose first is the sheet's row firstRow; appendCell(text, r, i) appends a cell's text.
+template <typename AppendCell>
+std::shared_ptr<const ImportTable> importTable(const QStringList &fields, int rows, int firstRow,
+                                               AppendCell appendCell, const std::function<void(int, int)> &progress)
 {
-    QString document;
-    document.reserve(qsizetype(rows) * fields.size() * 24 + 64);
-    document += QLatin1String("<Contents><FIELD>");
-    for (const QString &field : fields) {
-        document += QLatin1String("<COL>");
-        AppendXmlEscaped(document, field, XmlEscaping::Characters);
-        document += QLatin1String("</COL>");
-    }
-    document += QLatin1String("</FIELD>");
+    auto table = std::make_shared<ImportTable>(fields);
+    table->reserve(rows, qsizetype(rows) * fields.size() * 12);
     for (int r = 0; r < rows; ++r) {
         if (progress)
             progress(r, rows);
-        document += QLatin1String("<ROW SHEETROW=\"");
-        document += QString::number(firstRow + r);
-        document += QLatin1String("\">");
+        table->startRow(firstRow + r);
         for (int i = 0; i < fields.size(); ++i) {
-            document += u'<';
-            document += fields.at(i);
-            document += u'>';
-            AppendXmlEscaped(document, cellText(r, i), XmlEscaping::Characters);
-            document += QLatin1String("</");
-            document += fields.at(i);
-            document += u'>';
+            appendCell(table->cellText(), r, i);
+            table->endCell();
         }
-        document += QLatin1String("</ROW>");
     }
-    document += QLatin1String("</Contents>");
-    return document;
+    return table;
 }
 
 // The provider's field names of the sheet's columns: the titles of the first row (an empty one
@@ -96,16 +79,17 @@ SheetImportRead readWithExcel(const SheetImportChoice &choice, const std::functi
     const int first = choice.titled ? 2 : 1;
     read.fields = int(fields.size());
     read.rows = rows - first + 1;
-    read.document = importDocument(
+    read.table = importTable(
         fields, read.rows, first,
-        [&](int r, int i) { return ExcelCellText(app.GetCell(first + r, sheetColumns.at(i))); }, progress);
+        [&](QByteArray &text, int r, int i) { text += ExcelCellText(app.GetCell(first + r, sheetColumns.at(i))).toUtf8(); },
+        progress);
     return read;
 }
 
 SheetImportRead readWithDatabase(const SheetImportChoice &choice, const std::function<void(int, int)> &progress)
 {
     SheetImportRead read;
-    // The provider's table, read cell by cell into the document: fields named by the title row
+    // The provider's table, read cell by cell into the rows: fields named by the title row
     // (ReadProviderFields), values as DbCellText gives them.
     QString name = choice.sheet;
     if (name.endsWith(u'$'))
@@ -139,8 +123,9 @@ SheetImportRead readWithDatabase(const SheetImportChoice &choice, const std::fun
     }
     read.fields = int(fields.size());
     read.rows = rows;
-    read.document = importDocument(
-        fields, rows, first, [&](int r, int i) { return DbCellText(app.GetCell(first + r, sheetColumns.at(i))); },
+    read.table = importTable(
+        fields, rows, first,
+        [&](QByteArray &text, int r, int i) { AppendDbCellText(text, app.GetCell(first + r, sheetColumns.at(i))); },
         progress);
     return read;
 }

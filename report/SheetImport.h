@@ -1,5 +1,5 @@
 #pragma once
-// Reading a sheet for the grid import into the import document of REQ_IMPORT_ROWS, with either
+// Reading a sheet for the grid import into the rows of REQ_IMPORT_ROWS, with either
 // engine: no widgets, so that a worker thread of the import dialog (and the benchmark) runs it.
 #include <QList>
 #include <QPair>
@@ -7,6 +7,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class ImportTable;
 
 // The engine choice of the import and export: 0 database engine, 1 Excel engine.
 enum ExchangeEngine : int { ENGINE_DATABASE = 0, ENGINE_EXCEL = 1 };
@@ -26,18 +29,17 @@ struct SheetImportChoice {
     QList<QPair<QString, QString>> pairs;
 };
 
-// The import document built (fields: how many columns it names), or what stops the import: a box
-// to show, a status text.
+// The rows read (fields: how many columns they have), or what stops the import: a box to show, a
+// status text.
 struct SheetImportRead {
-    QString document;
+    std::shared_ptr<const ImportTable> table;
     int fields = 0;
     int rows = 0;
     QString box;
     QString status;
 };
 
-// Reads the sheet and builds the import document: FIELD with a COL per paired column, then a ROW
-// per sheet row (SHEETROW its row number in the sheet, so that a refusal names the row as the
-// sheet counts it). progress(read, total) is called before each row with the rows read so far.
+// Reads the paired columns of the sheet's rows, each row with its row number in the sheet (so that
+// a refusal names the row as the sheet counts it). progress(read, total) is called before each row with the rows read so far.
 SheetImportRead ReadSheetForImport(const SheetImportChoice &choice,
                                    const std::function<void(int read, int total)> &progress = {});

@@ -503,51 +503,72 @@ namespace {
 
 // Values in the forms libpq takes them: text, bytes of a bytea as binary.
 struct PgParams {
+    PgParams() = default;
     explicit PgParams(const QList<QVariant> &params)
     {
-        storage.reserve(params.size());
-        for (const QVariant &v : params) {
-            if (IsDbEmptyOrNull(v)) {
-                storage.append(QByteArray());
-                values.append(nullptr);
-                lengths.append(0);
-                formats.append(0);
-                types.append(0);
-                continue;
-            }
-            QByteArray bytes;
-            int format = 0;
-            unsigned type = 0;
-            switch (v.metaType().id()) {
-            case QMetaType::Bool:
-                bytes = v.toBool() ? "1" : "0";
-                break;
-            case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-            case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::Long:
-                bytes = QByteArray::number(v.toLongLong());
-                break;
-            case QMetaType::Double: case QMetaType::Float:
-                bytes = QByteArray::number(v.toDouble(), 'g', 17);
-                break;
-            case QMetaType::QByteArray:
-                bytes = v.toByteArray();
-                format = 1;
-                type = kBytea;
-                break;
-            case QMetaType::QDateTime:
-                bytes = DbDateTimeText(v.toDateTime()).toUtf8();
-                break;
-            default:
-                // A typed number goes as its text: the engine converts it by the column's type.
-                bytes = v.typeId() == qMetaTypeId<DecimalText>() ? v.value<DecimalText>().text.toUtf8()
-                                                                : v.toString().toUtf8();
-            }
-            storage.append(bytes);
-            values.append(storage.last().constData());
-            lengths.append(int(bytes.size()));
-            formats.append(format);
-            types.append(type);
+        for (const QVariant &v : params)
+            set(count(), v);
+    }
+    // The value at the placeholder (from 0) in the form the engine is sent.
+    void set(int index, const QVariant &v)
+    {
+        if (IsDbEmptyOrNull(v)) {
+            setNull(index);
+            return;
         }
+        QByteArray bytes;
+        int format = 0;
+        unsigned type = 0;
+        switch (v.metaType().id()) {
+        case QMetaType::Bool:
+            bytes = v.toBool() ? "1" : "0";
+            break;
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+        case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::Long:
+            bytes = QByteArray::number(v.toLongLong());
+            break;
+        case QMetaType::Double: case QMetaType::Float:
+            bytes = QByteArray::number(v.toDouble(), 'g', 17);
+            break;
+        case QMetaType::QByteArray:
+            bytes = v.toByteArray();
+            format = 1;
+            type = kBytea;
+            break;
+        case QMetaType::QDateTime:
+            bytes = DbDateTimeText(v.toDateTime()).toUtf8();
+            break;
+        default:
+            // A typed number goes as its text: the engine converts it by the column's type.
+            bytes = v.typeId() == qMetaTypeId<DecimalText>() ? v.value<DecimalText>().text.toUtf8()
+                                                            : v.toString().toUtf8();
+        }
+        place(index, format, type);
+        storage[index] = bytes;
+        values[index] = storage.at(index).constData();
+        lengths[index] = int(bytes.size());
+    }
+    void setNull(int index)
+    {
+        place(index, 0, 0);
+        values[index] = nullptr;
+        lengths[index] = 0;
+    }
+    // Text goes to the engine ended by a zero byte (the engine takes no length for a text).
+    void setText(int index, QByteArrayView text)
+    {
+        place(index, 0, 0);
+        storage[index] = text.toByteArray();
+        values[index] = storage.at(index).constData();
+        lengths[index] = int(text.size());
+    }
+    void clear()
+    {
+        storage.clear();
+        values.clear();
+        lengths.clear();
+        formats.clear();
+        types.clear();
     }
     int count() const { return int(values.size()); }
 
@@ -556,6 +577,20 @@ struct PgParams {
     QList<int> lengths;
     QList<int> formats;
     QList<unsigned> types;
+
+private:
+    void place(int index, int format, unsigned type)
+    {
+        if (index >= count()) {
+            storage.resize(index + 1);
+            values.resize(index + 1);
+            lengths.resize(index + 1);
+            formats.resize(index + 1);
+            types.resize(index + 1);
+        }
+        formats[index] = format;
+        types[index] = type;
+    }
 };
 
 } // namespace
@@ -596,19 +631,32 @@ public:
             // A connection that failed meanwhile keeps it until it closes.
         }
     }
-    void run(const QList<QVariant> &params) override
+    void run(const QList<QVariant> &params) override { send(PgParams(params)); }
+    void bindNull(int index) override { m_placed.setNull(index); }
+    void bindText(int index, QByteArrayView utf8) override { m_placed.setText(index, utf8); }
+    void bindInteger(int index, qint64 value) override { m_placed.set(index, qlonglong(value)); }
+    // The engine reads the number's text by the column's type.
+    void bindNumber(int index, QByteArrayView number) override { m_placed.setText(index, number); }
+    void bindValue(int index, const QVariant &value) override { m_placed.set(index, value); }
+    void step() override
     {
-        const PgParams bound(params);
+        const PgParams placed = std::exchange(m_placed, {});
+        send(placed);
+    }
+
+private:
+    void send(const PgParams &bound)
+    {
         if (!PQsendQueryPrepared(m_driver.m_conn, m_name.constData(), bound.count(), bound.values.constData(),
                                  bound.lengths.constData(), bound.formats.constData(), 0))
             m_driver.fail(nullptr);
         m_driver.readResults(m_sql);
     }
 
-private:
     PgDriver &m_driver;
     QByteArray m_name;
     QString m_sql;
+    PgParams m_placed;
 };
 
 std::unique_ptr<DbStatement> PgDriver::prepare(const QString &sql)

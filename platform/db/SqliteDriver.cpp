@@ -19,62 +19,65 @@ namespace adodb {
 
 namespace {
 
+// Binds one value to the placeholder (from 1); the engine's code.
+int bindParamAt(sqlite3_stmt *stmt, int index, const QVariant &v)
+{
+    int rc;
+    if (IsDbEmptyOrNull(v)) {
+        rc = sqlite3_bind_null(stmt, index);
+    } else {
+        switch (v.metaType().id()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::Long:
+            rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt, index, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QByteArray t = DbDateTimeText(v.toDateTime()).toUtf8();
+            rc = sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            if (v.typeId() == qMetaTypeId<DecimalText>()) {
+                // The whole number exactly, else the real the text stands for: SQLite keeps
+                // either in any number column.
+                const QString number = v.value<DecimalText>().text;
+                bool whole = false;
+                const qlonglong n = number.toLongLong(&whole);
+                rc = whole ? sqlite3_bind_int64(stmt, index, n)
+                           : sqlite3_bind_double(stmt, index, number.toDouble());
+                break;
+            }
+            const QString t = v.toString();
+            rc = sqlite3_bind_text16(stmt, index, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    return rc;
+}
+
 // Binds the values to the statement's placeholders in turn; the engine's code of the first
 // that fails, else SQLITE_OK.
 int bindParams(sqlite3_stmt *stmt, const QList<QVariant> &params)
 {
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant &v = params.at(i);
-        const int index = i + 1;
-        int rc;
-        if (IsDbEmptyOrNull(v)) {
-            rc = sqlite3_bind_null(stmt, index);
-        } else {
-            switch (v.metaType().id()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Short:
-            case QMetaType::Long:
-                rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt, index, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()),
-                                         SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::QDateTime: {
-                const QByteArray t = DbDateTimeText(v.toDateTime()).toUtf8();
-                rc = sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                if (v.typeId() == qMetaTypeId<DecimalText>()) {
-                    // The whole number exactly, else the real the text stands for: SQLite keeps
-                    // either in any number column.
-                    const QString number = v.value<DecimalText>().text;
-                    bool whole = false;
-                    const qlonglong n = number.toLongLong(&whole);
-                    rc = whole ? sqlite3_bind_int64(stmt, index, n)
-                               : sqlite3_bind_double(stmt, index, number.toDouble());
-                    break;
-                }
-                const QString t = v.toString();
-                rc = sqlite3_bind_text16(stmt, index, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
-                break;
-            }
-            }
-        }
-        if (rc != SQLITE_OK)
+    for (int i = 0; i < params.size(); ++i)
+        if (const int rc = bindParamAt(stmt, i + 1, params.at(i)); rc != SQLITE_OK)
             return rc;
-    }
     return SQLITE_OK;
 }
 
@@ -602,8 +605,46 @@ public:
             m_driver.fail();
         }
     }
+    // The values go to the engine as they are placed; the bytes stay the caller's until step().
+    void bindNull(int index) override { check(sqlite3_bind_null(m_stmt, index + 1)); }
+    void bindText(int index, QByteArrayView utf8) override
+    {
+        check(sqlite3_bind_text(m_stmt, index + 1, utf8.data(), int(utf8.size()), SQLITE_STATIC));
+    }
+    void bindInteger(int index, qint64 value) override { check(sqlite3_bind_int64(m_stmt, index + 1, value)); }
+    void bindNumber(int index, QByteArrayView number) override
+    {
+        // The whole number exactly, else the real the text stands for, as for DecimalText.
+        bool whole = false;
+        const qlonglong n = number.toLongLong(&whole);
+        check(whole ? sqlite3_bind_int64(m_stmt, index + 1, n)
+                    : sqlite3_bind_double(m_stmt, index + 1, number.toDouble()));
+    }
+    void bindValue(int index, const QVariant &value) override
+    {
+        // One value bound as run() binds it: the value list's own converter, at this place.
+        check(bindParamAt(m_stmt, index + 1, value));
+    }
+    void step() override
+    {
+        const int rc = m_failedBind != SQLITE_OK ? m_failedBind : sqlite3_step(m_stmt);
+        m_failedBind = SQLITE_OK;
+        if (rc != SQLITE_DONE) {
+            sqlite3_reset(m_stmt); // the engine's message of the failed step
+            m_driver.fail();
+        }
+        sqlite3_reset(m_stmt);
+    }
 
 private:
+    // A value the engine would not bind makes the run fail at step(), with the engine's message.
+    void check(int rc)
+    {
+        if (rc != SQLITE_OK && m_failedBind == SQLITE_OK)
+            m_failedBind = rc;
+    }
+
+    int m_failedBind = SQLITE_OK;
     SqliteDriver &m_driver;
     sqlite3_stmt *m_stmt;
 };
