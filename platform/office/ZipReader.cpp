@@ -1,5 +1,6 @@
 #include "platform/office/ZipReader.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -141,7 +142,15 @@ bool ZipReader::read(const QString &name, QByteArray *data)
     if (local.size() < 30 || u32(local.constData()) != 0x04034b50)
         return fail(broken);
     m_file.seek(e.offset + 30 + u16(local.constData() + 26) + u16(local.constData() + 28));
-    const QByteArray packed = m_file.read(e.packed);
+    // The packed bytes read where they lie in the file (mapped), else copied out of it.
+    const qint64 start = m_file.pos();
+    uchar *mapped = e.method == 8 && start + e.packed <= m_file.size() ? m_file.map(start, e.packed) : nullptr;
+    const auto unmap = qScopeGuard([&] {
+        if (mapped)
+            m_file.unmap(mapped);
+    });
+    const QByteArray packed = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), e.packed)
+                                     : m_file.read(e.packed);
     if (packed.size() != e.packed)
         return fail(broken);
     if (e.method == 0) {
