@@ -13,6 +13,29 @@ bool isAsciiNameChar(char c)
     return isAsciiNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
+// Short names compared in line (most are a letter or two).
+bool sameBytes(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+// Whether the bytes are printable ASCII without '<', '&' and ']': text that needs none of the
+// checks of characters, markup and references (most values of a sheet).
+bool plainAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        const uchar b = uchar(c);
+        if (b < 0x20 || b >= 0x80 || b == '<' || b == '&' || b == ']')
+            return false;
+    }
+    return true;
+}
+
 // Whether XML may carry the character at all.
 bool isXmlChar(char32_t c)
 {
@@ -165,7 +188,7 @@ QString XmlScanner::decode(QByteArrayView raw, bool attribute, bool *ok)
 QString XmlScanner::attribute(QByteArrayView name) const
 {
     for (const Attribute &a : m_attributes)
-        if (a.name == name) {
+        if (sameBytes(a.name, name)) {
             bool ok = false;
             QString value = decode(a.value, true, &ok);
             if (value.isNull())
@@ -178,7 +201,7 @@ QString XmlScanner::attribute(QByteArrayView name) const
 QByteArrayView XmlScanner::rawAttribute(QByteArrayView name) const
 {
     for (const Attribute &a : m_attributes)
-        if (a.name == name) {
+        if (sameBytes(a.name, name)) {
             for (const char c : a.value)
                 if (c == '&' || isBlank(c))
                     return {};
@@ -296,10 +319,11 @@ bool XmlScanner::readStartTag()
             return false;
         attribute.value = m_data.sliced(m_pos, end - m_pos);
         m_pos = end + 1;
-        if (attribute.value.contains('<') || !carriable(attribute.value) || !referencesValid(attribute.value))
+        if (!plainAscii(attribute.value)
+            && (attribute.value.contains('<') || !carriable(attribute.value) || !referencesValid(attribute.value)))
             return false;
         for (const Attribute &other : std::as_const(m_attributes))
-            if (other.name == attribute.name)
+            if (sameBytes(other.name, attribute.name))
                 return false;
         m_attributes.append(attribute);
     }
@@ -315,7 +339,7 @@ bool XmlScanner::readEndTag()
     if (!readName(&name))
         return false;
     skipBlanks();
-    if (m_pos >= m_data.size() || m_data.at(m_pos) != '>' || m_open.isEmpty() || m_open.last() != name)
+    if (m_pos >= m_data.size() || m_data.at(m_pos) != '>' || m_open.isEmpty() || !sameBytes(m_open.last(), name))
         return false;
     ++m_pos;
     m_name = name;
@@ -357,8 +381,12 @@ XmlScanner::Token XmlScanner::next()
             end = m_data.size();
         m_text = m_data.sliced(m_pos, end - m_pos);
         m_pos = end;
-        if (!carriable(m_text) || m_text.contains("]]>") || !referencesValid(m_text))
-            return stop();
+        m_textSimple = plainAscii(m_text);
+        if (!m_textSimple) {
+            if (!carriable(m_text) || m_text.contains("]]>") || !referencesValid(m_text))
+                return stop();
+            m_textSimple = !m_text.contains('&') && !m_text.contains('\r');
+        }
         if (m_open.isEmpty()) {
             // Outside the root only blanks.
             for (const char c : m_text)
@@ -392,7 +420,7 @@ QByteArrayView XmlScanner::readElementBytes(bool *plain, QString *text)
     QByteArrayView bytes;
     if (next() == Characters) {
         bytes = m_text;
-        *plain = !bytes.contains('&') && !bytes.contains('\r');
+        *plain = m_textSimple;
         if (!*plain)
             *text = this->text();
         next();

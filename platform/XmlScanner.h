@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <cstring>
+
 class XmlScanner {
 public:
     enum Token { StartElement, EndElement, Characters, EndDocument, Stopped };
@@ -22,7 +24,11 @@ public:
 
     // The name of the element a StartElement or EndElement token is of.
     QByteArrayView name() const { return m_name; }
-    bool isElement(const char *name) const { return m_name == QByteArrayView(name); }
+    template <std::size_t N>
+    bool isElement(const char (&name)[N]) const
+    {
+        return m_name.size() == qsizetype(N - 1) && std::memcmp(m_name.data(), name, N - 1) == 0;
+    }
     // The value of an attribute of the current StartElement, references resolved and blanks
     // normalised as XML does; a null text when the element has none of that name.
     QString attribute(QByteArrayView name) const;
@@ -63,6 +69,7 @@ private:
     Token m_token = Characters;
     QByteArrayView m_name;
     QByteArrayView m_text;
+    bool m_textSimple = false; // m_text holds no reference and no carriage return
     QList<Attribute> m_attributes;
     QList<QByteArrayView> m_open;
     QList<QByteArrayView> m_prefixes; // declared by "xmlns:" attributes so far

@@ -126,9 +126,7 @@ int CExcelApp::SetCellText(int row, int column, const QString &text)
         sheet->columns = std::max(sheet->columns, column);
         return 1;
     }
-    office::SheetCell cell;
-    cell.text = text;
-    sheet->cells.set(row - 1, column - 1, cell);
+    sheet->cells.setText(row - 1, column - 1, text);
     return 1;
 }
 

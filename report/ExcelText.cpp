@@ -30,10 +30,10 @@ QString ColumnNumberOfLetters(const QString &letters)
 
 namespace {
 
-// "yyyy-MM-dd", "hh:mm:ss" or both, written digit by digit (the locale's formatter is slow for a
-// sheet of dates).
+// A Date cell as "yyyy-MM-dd", "hh:mm:ss" or both, written digit by digit (the locale's formatter
+// is slow for a sheet of dates).
 template <typename Char>
-int writeCellDate(Char *text, const QDateTime &value, bool date, bool time)
+int writeCellDate(Char *text, const office::SheetCell &cell, bool date, bool time)
 {
     int n = 0;
     auto put = [&](int number, int digits) {
@@ -44,30 +44,25 @@ int writeCellDate(Char *text, const QDateTime &value, bool date, bool time)
         n += digits;
     };
     if (date) {
-        const QDate d = value.date();
-        put(d.year(), 4);
+        int year = 0, month = 0, day = 0;
+        cell.day().getDate(&year, &month, &day);
+        put(year, 4);
         text[n++] = '-';
-        put(d.month(), 2);
+        put(month, 2);
         text[n++] = '-';
-        put(d.day(), 2);
+        put(day, 2);
         if (time)
             text[n++] = ' ';
     }
     if (time) {
-        const QTime t = value.time();
-        put(t.hour(), 2);
+        const int seconds = cell.secondsOfDay();
+        put(seconds / 3600, 2);
         text[n++] = ':';
-        put(t.minute(), 2);
+        put(seconds / 60 % 60, 2);
         text[n++] = ':';
-        put(t.second(), 2);
+        put(seconds % 60, 2);
     }
     return n;
-}
-
-QString cellDateText(const QDateTime &value, bool date, bool time)
-{
-    char16_t text[19];
-    return QString::fromUtf16(text, writeCellDate(text, value, date, time));
 }
 
 // A cell's text; a date with its time always (the database engine) or only where it has one.
@@ -75,14 +70,16 @@ QString cellText(const office::SheetCell *cell, bool timeAlways)
 {
     if (!cell)
         return QString();
-    switch (cell->kind) {
+    switch (cell->kind()) {
     case office::SheetCell::Number:
-        return ShortestDecimal(cell->number);
-    case office::SheetCell::Date:
-        return cellDateText(cell->date, !cell->timeOnly,
-                            timeAlways || cell->timeOnly || cell->date.time() != QTime(0, 0));
+        return ShortestDecimal(cell->number());
+    case office::SheetCell::Date: {
+        char16_t text[19];
+        return QString::fromUtf16(text, writeCellDate(text, *cell, !cell->timeOnly(),
+                                                      timeAlways || cell->timeOnly() || cell->secondsOfDay() != 0));
+    }
     default:
-        return cell->text;
+        return cell->text();
     }
 }
 
@@ -102,24 +99,24 @@ void AppendDbCellText(QByteArray &utf8, const office::SheetCell *cell)
 {
     if (!cell)
         return;
-    switch (cell->kind) {
+    switch (cell->kind()) {
     case office::SheetCell::Number: {
-        if (!std::isfinite(cell->number)) {
-            utf8 += ShortestDecimal(cell->number).toLatin1();
+        if (!std::isfinite(cell->number())) {
+            utf8 += ShortestDecimal(cell->number()).toLatin1();
             return;
         }
         char buffer[1100];
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, cell->number, std::chars_format::fixed);
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, cell->number(), std::chars_format::fixed);
         utf8.append(buffer, r.ptr - buffer);
         return;
     }
     case office::SheetCell::Date: {
         char text[19];
-        utf8.append(text, writeCellDate(text, cell->date, !cell->timeOnly, true));
+        utf8.append(text, writeCellDate(text, *cell, !cell->timeOnly(), true));
         return;
     }
     default:
-        utf8 += cell->text.toUtf8();
+        utf8 += cell->utf8();
     }
 }
 

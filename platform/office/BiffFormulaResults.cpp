@@ -197,7 +197,7 @@ QList<FormulaCell> readSheetFormulas(const QByteArray &stream, quint32 offset, c
             continue;
         }
         if (record.type == kRecString && pendingText >= 0) {
-            cells[pendingText].cell.text = readUnicodeString(record, true, &cursor);
+            cells[pendingText].text = readUnicodeString(record, true, &cursor);
             pendingText = -1;
             continue;
         }
@@ -216,13 +216,11 @@ QList<FormulaCell> readSheetFormulas(const QByteArray &stream, quint32 offset, c
                 pendingText = int(cells.size());
                 break;
             case kResultBool:
-                cell.kind = SheetCell::Bool;
-                cell.number = value.at(2) ? 1 : 0;
-                cell.text = cell.number ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                cell = SheetCell::ofBool(value.at(2));
                 break;
             case kResultError:
-                cell.kind = SheetCell::Error;
-                cell.text = errorText(quint8(value.at(2)));
+                cell = SheetCell::ofKeptText({}, SheetCell::Error);
+                formula.text = errorText(quint8(value.at(2)));
                 break;
             case kResultEmpty:
                 break;
@@ -230,13 +228,9 @@ QList<FormulaCell> readSheetFormulas(const QByteArray &stream, quint32 offset, c
                 continue;
             }
         } else {
-            cell.number = qFromLittleEndian<double>(value.constData());
+            const double number = qFromLittleEndian<double>(value.constData());
             const int kind = xf < globals.xfDateKinds.size() ? globals.xfDateKinds.at(xf) : 0;
-            cell.kind = kind ? SheetCell::Date : SheetCell::Number;
-            if (kind) {
-                cell.date = DateOfSerial(cell.number, globals.date1904);
-                cell.timeOnly = kind == 2;
-            }
+            cell = kind ? SheetCell::ofSerial(number, globals.date1904, kind == 2) : SheetCell::ofNumber(number);
         }
         cells.append(formula);
     }

@@ -12,7 +12,8 @@ namespace office {
 struct FormulaCell {
     int row = 0;
     int col = 0;
-    SheetCell cell;
+    SheetCell cell; // Text and Error without their text: the sheet keeps that (text)
+    QString text;
 };
 
 // Sheet name -> its formula cells in stream order. An encrypted or unreadable stream gives none.

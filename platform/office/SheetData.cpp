@@ -6,14 +6,120 @@
 
 namespace office {
 
+static_assert(sizeof(SheetCell) == 16, "a sheet holds hundreds of thousands of cells");
+
+SheetCell SheetCell::ofNumber(double number)
+{
+    SheetCell cell;
+    cell.m_kind = Number;
+    cell.m_number = number;
+    return cell;
+}
+
+SheetCell SheetCell::ofBool(bool value)
+{
+    SheetCell cell;
+    cell.m_kind = Bool;
+    cell.m_number = value ? 1 : 0;
+    return cell;
+}
+
+SheetCell SheetCell::ofSerial(double serial, bool date1904, bool timeOnly)
+{
+    QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    // Serial 60 is the 29th of February 1900, which never was; days before it sit one later. A
+    // time of day alone (day 0) stays on the zero date the program uses for times, 1899-12-30.
+    if (!date1904 && serial >= 1 && serial < 61)
+        base = QDate(1899, 12, 31);
+    double days = std::floor(serial);
+    qint64 ms = std::llround((serial - days) * 86400000.0);
+    if (ms >= 86400000) {
+        days += 1;
+        ms -= 86400000;
+    }
+    // Whole seconds, as the cell shows them.
+    ms = (ms + 500) / 1000 * 1000;
+    SheetCell cell;
+    cell.m_kind = Date;
+    cell.m_timeOnly = timeOnly;
+    cell.m_julianDay = base.addDays(qint64(days)).toJulianDay();
+    cell.m_size = quint32(ms % 86400000 / 1000);
+    return cell;
+}
+
+SheetCell SheetCell::ofDate(const QDate &date, const QTime &time, bool timeOnly)
+{
+    SheetCell cell;
+    cell.m_kind = Date;
+    cell.m_timeOnly = timeOnly;
+    cell.m_julianDay = date.toJulianDay();
+    cell.m_size = time.isValid() ? quint32(time.msecsSinceStartOfDay() / 1000) : 0;
+    return cell;
+}
+
+SheetCell SheetCell::ofKeptText(QByteArrayView utf8, Kind kind)
+{
+    SheetCell cell;
+    cell.m_kind = kind;
+    cell.m_size = quint32(utf8.size());
+    cell.m_utf8 = utf8.data();
+    return cell;
+}
+
+QDateTime SheetCell::date() const
+{
+    if (m_kind != Date)
+        return QDateTime();
+    return QDateTime(day(), QTime::fromMSecsSinceStartOfDay(int(m_size) * 1000), Qt::UTC);
+}
+
+QByteArrayView SheetCell::utf8() const
+{
+    switch (m_kind) {
+    case Text:
+    case Error:
+        return m_size ? QByteArrayView(m_utf8, m_size) : QByteArrayView();
+    case Bool:
+        return m_number ? QByteArrayView("TRUE") : QByteArrayView("FALSE");
+    default:
+        return {};
+    }
+}
+
 void SheetData::set(int row, int col, SheetCell cell)
 {
     const quint64 k = key(row, col);
     if (!m_cells.empty() && k <= m_cells.back().key)
         m_ordered = false;
-    m_cells.push_back({k, std::move(cell)});
+    m_cells.push_back({k, cell});
     rowCount = std::max(rowCount, row + 1);
     columnCount = std::max(columnCount, col + 1);
+}
+
+void SheetData::setOwnText(int row, int col, QByteArray utf8, SheetCell::Kind kind)
+{
+    if (utf8.isEmpty()) {
+        set(row, col, SheetCell::ofKeptText({}, kind));
+        return;
+    }
+    m_texts.append(std::move(utf8));
+    set(row, col, SheetCell::ofKeptText(m_texts.constLast(), kind));
+}
+
+void SheetData::setText(int row, int col, QByteArrayView utf8, SheetCell::Kind kind)
+{
+    setOwnText(row, col, utf8.toByteArray(), kind);
+}
+
+void SheetData::setText(int row, int col, const QString &text, SheetCell::Kind kind)
+{
+    setOwnText(row, col, text.toUtf8(), kind);
+}
+
+void SheetData::keep(const QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        m_texts.append(bytes);
 }
 
 void SheetData::order() const
@@ -26,7 +132,7 @@ void SheetData::order() const
     kept.reserve(m_cells.size());
     for (std::size_t i = 0; i < m_cells.size(); ++i)
         if (i + 1 == m_cells.size() || m_cells[i + 1].key != m_cells[i].key)
-            kept.push_back(std::move(m_cells[i]));
+            kept.push_back(m_cells[i]);
     m_cells.swap(kept);
     m_ordered = true;
     m_hint = 0;
@@ -70,6 +176,7 @@ void SheetData::keepTopLeftOnly(int top, int left, int bottom, int right)
 void SheetData::clear()
 {
     m_cells.clear();
+    m_texts.clear();
     m_ordered = true;
     m_hint = 0;
     rowCount = columnCount = 0;
@@ -77,22 +184,7 @@ void SheetData::clear()
 
 QDateTime DateOfSerial(double serial, bool date1904)
 {
-    QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-    // Serial 60 is the 29th of February 1900, which never was; days before it sit one later. A
-    // time of day alone (day 0) stays on the zero date the program uses for times, 1899-12-30.
-    if (!date1904 && serial >= 1 && serial < 61)
-        base = QDate(1899, 12, 31);
-    double days = std::floor(serial);
-    qint64 ms = std::llround((serial - days) * 86400000.0);
-    if (ms >= 86400000) {
-        days += 1;
-        ms -= 86400000;
-    }
-    // Whole seconds, as the cell shows them.
-    ms = (ms + 500) / 1000 * 1000;
-    const QDate date = base.addDays(qint64(days));
-    // A cell's date has no zone: kept as it reads, with no conversion to local time.
-    return QDateTime(date, QTime(0, 0).addMSecs(int(ms % 86400000)), Qt::UTC);
+    return SheetCell::ofSerial(serial, date1904, false).date();
 }
 
 } // namespace office

@@ -1,7 +1,10 @@
 #pragma once
 // The cells of one worksheet as a reader gives them: only the cells present are kept, in row and
 // column order, so memory follows the file's contents, not its declared size.
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,13 +17,47 @@ namespace office {
 constexpr int kMaxSheetRows = 1048576;
 constexpr int kMaxSheetColumns = 16384;
 
-struct SheetCell {
-    enum Kind { Number, Date, Text, Bool, Error };
-    Kind kind = Text;
-    double number = 0; // Number, Date (the serial), Bool (0 or 1)
-    QString text;      // Text and Error; "TRUE"/"FALSE" for Bool
-    QDateTime date;    // Date, without a zone (UTC: read as it stands, never converted)
-    bool timeOnly = false; // a Date whose format shows only the time
+// One cell's value in 16 bytes (a sheet holds hundreds of thousands). A text is UTF-8 bytes the
+// cell points at and never owns: the sheet the cell is in keeps them (SheetData::setText,
+// SheetData::keep), or they are static.
+class SheetCell {
+public:
+    enum Kind : quint8 { Number, Date, Text, Bool, Error };
+
+    SheetCell() : m_number(0) {}
+    static SheetCell ofNumber(double number);
+    static SheetCell ofBool(bool value);
+    // A date serial of the workbook's date system (1900: serials from 1 to 60 keep the system's
+    // leap day of 1900, a time of day alone falls on 1899-12-30; 1904: day 0 is 1904-01-01), to
+    // whole seconds.
+    static SheetCell ofSerial(double serial, bool date1904, bool timeOnly);
+    static SheetCell ofDate(const QDate &date, const QTime &time, bool timeOnly);
+    // A Text or Error cell over bytes that outlive it (kept by its sheet, or static).
+    static SheetCell ofKeptText(QByteArrayView utf8, Kind kind = Text);
+
+    Kind kind() const { return m_kind; }
+    // Number, Bool (0 or 1); 0 for the others.
+    double number() const { return m_kind == Number || m_kind == Bool ? m_number : 0; }
+    // A Date whose format shows only the time.
+    bool timeOnly() const { return m_kind == Date && m_timeOnly; }
+    // A Date's day and time of day; its date and time without a zone (UTC: read as it stands,
+    // never converted).
+    QDate day() const { return m_kind == Date ? QDate::fromJulianDay(m_julianDay) : QDate(); }
+    int secondsOfDay() const { return m_kind == Date ? int(m_size) : 0; }
+    QDateTime date() const;
+    // Text and Error as written; "TRUE"/"FALSE" for Bool; empty for the others.
+    QByteArrayView utf8() const;
+    QString text() const { return QString::fromUtf8(utf8()); }
+
+private:
+    Kind m_kind = Text;
+    bool m_timeOnly = false;
+    quint32 m_size = 0; // Text, Error: the bytes at m_utf8; Date: seconds of the day
+    union {
+        double m_number;     // Number, Bool
+        qint64 m_julianDay;  // Date
+        const char *m_utf8;  // Text, Error
+    };
 };
 
 class SheetData {
@@ -29,8 +66,15 @@ public:
     int rowCount = 0;
     int columnCount = 0;
 
-    // A cell set again replaces the one set before.
+    // A cell set again replaces the one set before. A text cell's bytes must be kept by this
+    // sheet (keep) or be static.
     void set(int row, int col, SheetCell cell);
+    // A Text or Error cell of a text the sheet keeps a copy of.
+    void setText(int row, int col, QByteArrayView utf8, SheetCell::Kind kind = SheetCell::Text);
+    void setText(int row, int col, const QString &text, SheetCell::Kind kind = SheetCell::Text);
+    // Bytes the texts of cells set later point into, kept unchanged while the sheet (or a copy of
+    // it) lives.
+    void keep(const QByteArray &bytes);
     // Room for that many cells, made at once.
     void reserve(qsizetype cells) { m_cells.reserve(std::size_t(std::max<qsizetype>(cells, 0))); }
     // Empties every cell of the range but its top-left one (a merged range).
@@ -48,9 +92,13 @@ private:
     // Puts the cells in row and column order, a cell set twice once (the last); readers write
     // them in that order already, so that this seldom has anything to do.
     void order() const;
+    void setOwnText(int row, int col, QByteArray utf8, SheetCell::Kind kind);
     mutable std::vector<Entry> m_cells;
     mutable bool m_ordered = true;
     mutable std::size_t m_hint = 0; // where the last cell was found: the next is often after it
+    // The bytes the cells' texts point into; a QByteArray shared with a copy of the sheet is never
+    // changed (a change would detach it), so the texts stay where they are.
+    QList<QByteArray> m_texts;
 };
 
 // A workbook opened for reading: its sheet names in order and each sheet's cells.
@@ -63,9 +111,7 @@ public:
     virtual QString errorText() const = 0;
 };
 
-// A date serial of the workbook's date system as a date and time (1900: serials from 1 to 60 keep
-// the system's leap day of 1900, a time of day alone falls on 1899-12-30; 1904: day 0 is
-// 1904-01-01).
+// A date serial of the workbook's date system as a date and time (see SheetCell::ofSerial).
 QDateTime DateOfSerial(double serial, bool date1904);
 
 } // namespace office

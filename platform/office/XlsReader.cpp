@@ -62,42 +62,42 @@ bool XlsReader::readSheet(int index, SheetData *sheet)
             FreeXL_CellValue value;
             if (freexl_get_cell_value(m_handle, r, c, &value) != FREEXL_OK)
                 continue;
-            SheetCell cell;
             switch (value.type) {
             case FREEXL_CELL_INT:
-                cell.kind = SheetCell::Number;
-                cell.number = value.value.int_value;
+                sheet->set(int(r), int(c), SheetCell::ofNumber(value.value.int_value));
                 break;
             case FREEXL_CELL_DOUBLE:
-                cell.kind = SheetCell::Number;
-                cell.number = value.value.double_value;
+                sheet->set(int(r), int(c), SheetCell::ofNumber(value.value.double_value));
                 break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
-                cell.text = QString::fromUtf8(value.value.text_value);
+                sheet->setText(int(r), int(c), QString::fromUtf8(value.value.text_value));
                 break;
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME: {
                 const QString text = QString::fromUtf8(value.value.text_value);
-                cell.kind = SheetCell::Date;
-                cell.timeOnly = value.type == FREEXL_CELL_TIME;
-                cell.date = cell.timeOnly
-                    ? QDateTime(QDate(1899, 12, 30), QTime::fromString(text, QStringLiteral("HH:mm:ss")), Qt::UTC)
-                    : value.type == FREEXL_CELL_DATE
-                    ? QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0), Qt::UTC)
-                    : QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")),
-                                QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")), Qt::UTC);
+                const bool timeOnly = value.type == FREEXL_CELL_TIME;
+                sheet->set(int(r), int(c),
+                           timeOnly ? SheetCell::ofDate(QDate(1899, 12, 30),
+                                                        QTime::fromString(text, QStringLiteral("HH:mm:ss")), true)
+                           : value.type == FREEXL_CELL_DATE
+                           ? SheetCell::ofDate(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0), false)
+                           : SheetCell::ofDate(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")),
+                                               QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")), false));
                 break;
             }
             default:
                 continue;
             }
-            sheet->set(int(r), int(c), cell);
         }
     for (const FormulaCell &formula : m_formulas.value(m_sheetNames.at(index)))
-        if (!sheet->cell(formula.row, formula.col))
-            sheet->set(formula.row, formula.col, formula.cell);
+        if (!sheet->cell(formula.row, formula.col)) {
+            if (formula.cell.kind() == SheetCell::Text || formula.cell.kind() == SheetCell::Error)
+                sheet->setText(formula.row, formula.col, formula.text, formula.cell.kind());
+            else
+                sheet->set(formula.row, formula.col, formula.cell);
+        }
     return true;
 }
 

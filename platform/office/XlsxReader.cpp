@@ -7,6 +7,7 @@
 #include <QXmlStreamReader>
 
 #include <charconv>
+#include <limits>
 
 namespace office {
 
@@ -48,10 +49,21 @@ QString readStringItem(QXmlStreamReader &xml)
     return text;
 }
 
+// A string item's text read with the fast reader, in UTF-8: the bytes as written in the document
+// where the text is one plain run (most are), else put together here.
+struct ItemText {
+    QByteArrayView written;
+    QByteArray assembled;
+    bool isAssembled = false;
+    QByteArrayView utf8() const { return isAssembled ? QByteArrayView(assembled) : written; }
+};
+
 // readStringItem on the fast reader; false when it stopped.
-bool readStringItem(XmlScanner &xml, QString *text)
+bool readStringItem(XmlScanner &xml, ItemText *text)
 {
-    text->clear();
+    text->written = {};
+    text->assembled.clear();
+    text->isAssembled = false;
     int phonetic = 0;
     for (int depth = 1; depth > 0;) {
         switch (xml.next()) {
@@ -60,9 +72,20 @@ bool readStringItem(XmlScanner &xml, QString *text)
                 ++phonetic;
                 ++depth;
             } else if (xml.isElement("t") && phonetic == 0) {
-                *text += xml.readElementText();
+                bool plain = false;
+                QString decoded;
+                const QByteArrayView bytes = xml.readElementBytes(&plain, &decoded);
                 if (xml.stopped())
                     return false;
+                if (plain && !text->isAssembled && text->written.isNull()) {
+                    text->written = bytes;
+                } else {
+                    // A second run, or a text with references: put together.
+                    if (!text->isAssembled)
+                        text->assembled = text->written.toByteArray();
+                    text->isAssembled = true;
+                    text->assembled += plain ? QByteArray(bytes.data(), bytes.size()) : decoded.toUtf8();
+                }
             } else {
                 ++depth;
             }
@@ -81,6 +104,28 @@ bool readStringItem(XmlScanner &xml, QString *text)
     return true;
 }
 
+// A whole number written in plain digits (a style or a string index); false for anything else.
+bool plainNumber(QByteArrayView digits, qint64 *number)
+{
+    if (digits.isEmpty() || digits.size() > 18)
+        return false;
+    qint64 n = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    *number = n;
+    return true;
+}
+
+// QByteArrayView::toInt, fast for plain digits.
+int intOf(QByteArrayView text)
+{
+    qint64 n = 0;
+    return plainNumber(text, &n) && n <= std::numeric_limits<int>::max() ? int(n) : text.toInt();
+}
+
 // The row a row element's "r" names (0-based), or the row after *row without one; false for a
 // number past the sheet's rows.
 bool nextRowNumber(const QString &r, int *row)
@@ -97,25 +142,33 @@ bool nextRowNumber(const QString &r, int *row)
     return *row < kMaxSheetRows;
 }
 
-} // namespace
+char16_t codeAt(QStringView text, qsizetype i) { return text[i].unicode(); }
+char16_t codeAt(QByteArrayView text, qsizetype i) { return char16_t(uchar(text[i])); }
 
-bool XlsxReader::ParseCellReference(QStringView ref, int *row, int *col)
+template <typename Text>
+bool parseCellReference(Text ref, int *row, int *col)
 {
-    int i = 0;
+    qsizetype i = 0;
     qint64 c = 0;
-    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
-        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+    for (; i < ref.size(); ++i) {
+        const char16_t letter = codeAt(ref, i);
+        if (letter >= u'a' && letter <= u'z')
+            c = c * 26 + (letter - u'a' + 1);
+        else if (letter >= u'A' && letter <= u'Z')
+            c = c * 26 + (letter - u'A' + 1);
+        else
+            break;
         if (c > kMaxSheetColumns)
             return false;
-        ++i;
     }
     if (i == 0 || i == ref.size())
         return false;
     qint64 r = 0;
     for (; i < ref.size(); ++i) {
-        if (!ref[i].isDigit() || ref[i].unicode() >= 128)
+        const char16_t digit = codeAt(ref, i);
+        if (digit < u'0' || digit > u'9')
             return false;
-        r = r * 10 + (ref[i].unicode() - '0');
+        r = r * 10 + (digit - u'0');
         if (r > kMaxSheetRows)
             return false;
     }
@@ -124,6 +177,18 @@ bool XlsxReader::ParseCellReference(QStringView ref, int *row, int *col)
     *row = int(r - 1);
     *col = int(c - 1);
     return true;
+}
+
+} // namespace
+
+bool XlsxReader::ParseCellReference(QStringView ref, int *row, int *col)
+{
+    return parseCellReference(ref, row, col);
+}
+
+bool XlsxReader::ParseCellReference(QByteArrayView ref, int *row, int *col)
+{
+    return parseCellReference(ref, row, col);
 }
 
 bool XlsxReader::fail(const QString &text)
@@ -154,6 +219,8 @@ bool XlsxReader::open(const QString &path)
 {
     m_sheetNames.clear();
     m_sheetParts.clear();
+    m_stringPart.clear();
+    m_assembledStrings.clear();
     m_sharedStrings.clear();
     m_styleDateKinds.clear();
     m_date1904 = false;
@@ -217,19 +284,19 @@ bool XlsxReader::readSharedStrings()
     const QString part = QStringLiteral("xl/sharedStrings.xml");
     if (!m_zip.contains(part))
         return true;
-    QByteArray data;
-    if (!readPart(part, &data))
+    if (!readPart(part, &m_stringPart))
         return false;
-    if (readSharedStringsFast(data))
+    if (readSharedStringsFast())
         return true;
     m_sharedStrings.clear();
-    QXmlStreamReader xml(data);
+    m_assembledStrings.clear();
+    QXmlStreamReader xml(m_stringPart);
     while (!xml.atEnd()) {
         xml.readNext();
         if (!checkXml(xml, part))
             return false;
         if (xml.isStartElement() && xml.name() == u"si") {
-            m_sharedStrings.append(readStringItem(xml));
+            addAssembledString(readStringItem(xml).toUtf8());
             if (!checkXml(xml, part))
                 return false;
         }
@@ -237,10 +304,16 @@ bool XlsxReader::readSharedStrings()
     return checkXml(xml, part);
 }
 
-bool XlsxReader::readSharedStringsFast(const QByteArray &data)
+void XlsxReader::addAssembledString(QByteArrayView utf8)
 {
-    XmlScanner xml(data);
-    QString text;
+    m_sharedStrings.push_back({quint32(m_assembledStrings.size()), quint32(utf8.size()), true});
+    m_assembledStrings += utf8;
+}
+
+bool XlsxReader::readSharedStringsFast()
+{
+    XmlScanner xml(m_stringPart);
+    ItemText text;
     while (true) {
         switch (xml.next()) {
         case XmlScanner::EndDocument:
@@ -249,11 +322,15 @@ bool XlsxReader::readSharedStringsFast(const QByteArray &data)
             if (xml.isElement("sst")) {
                 // Room for the strings the table declares, as many as the part can hold.
                 const qsizetype count = xml.rawAttribute("uniqueCount").toLongLong();
-                m_sharedStrings.reserve(std::min<qsizetype>(count, data.size() / 8));
+                m_sharedStrings.reserve(std::size_t(std::clamp<qsizetype>(count, 0, m_stringPart.size() / 8)));
             } else if (xml.isElement("si")) {
                 if (!readStringItem(xml, &text))
                     return false;
-                m_sharedStrings.append(text);
+                if (text.isAssembled)
+                    addAssembledString(text.assembled);
+                else
+                    m_sharedStrings.push_back({quint32(text.written.data() - m_stringPart.constData()),
+                                               quint32(text.written.size()), false});
             }
             break;
         case XmlScanner::Stopped:
@@ -306,6 +383,9 @@ bool XlsxReader::readSheet(int index, SheetData *sheet)
     if (!readPart(part, &data))
         return false;
 
+    // Shared-string cells point into the strings as read.
+    sheet->keep(m_stringPart);
+    sheet->keep(m_assembledStrings);
     QList<Merge> merges;
     if (!readSheetFast(data, sheet, &merges)) {
         sheet->clear();
@@ -321,75 +401,75 @@ bool XlsxReader::readSheet(int index, SheetData *sheet)
 
 SheetCell XlsxReader::sharedStringCell(int index) const
 {
-    SheetCell cell;
-    cell.text = index >= 0 && index < m_sharedStrings.size() ? m_sharedStrings.at(index) : QString();
-    return cell;
+    if (index < 0 || std::size_t(index) >= m_sharedStrings.size())
+        return SheetCell::ofKeptText({});
+    const StringSpan &span = m_sharedStrings[std::size_t(index)];
+    const QByteArray &bytes = span.assembled ? m_assembledStrings : m_stringPart;
+    return SheetCell::ofKeptText(QByteArrayView(bytes.constData() + span.offset, span.size));
 }
 
 SheetCell XlsxReader::numberCell(double number, int style) const
 {
-    SheetCell cell;
-    cell.number = number;
     const int kind = style >= 0 && style < m_styleDateKinds.size() ? m_styleDateKinds.at(style) : 0;
-    cell.kind = kind ? SheetCell::Date : SheetCell::Number;
-    if (kind) {
-        cell.date = DateOfSerial(cell.number, m_date1904);
-        cell.timeOnly = kind == 2;
-    }
-    return cell;
+    return kind ? SheetCell::ofSerial(number, m_date1904, kind == 2) : SheetCell::ofNumber(number);
 }
 
-SheetCell XlsxReader::cellOf(const QString &type, const QString &value, int style) const
+void XlsxReader::setCell(SheetData *sheet, int row, int col, QStringView type, const QString &value, int style) const
 {
-    SheetCell cell;
     if (type == u"s") {
-        return sharedStringCell(value.toInt());
+        sheet->set(row, col, sharedStringCell(value.toInt()));
     } else if (type == u"inlineStr" || type == u"str") {
-        cell.text = value;
+        sheet->setText(row, col, value);
     } else if (type == u"b") {
-        cell.kind = SheetCell::Bool;
-        cell.number = value.trimmed() == u"1" ? 1 : 0;
-        cell.text = cell.number ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        sheet->set(row, col, SheetCell::ofBool(value.trimmed() == u"1"));
     } else if (type == u"e") {
-        cell.kind = SheetCell::Error;
-        cell.text = value;
+        sheet->setText(row, col, value, SheetCell::Error);
     } else {
         bool ok = false;
         const double number = value.trimmed().toDouble(&ok);
-        if (!ok)
-            cell.text = value;
+        if (ok)
+            sheet->set(row, col, numberCell(number, style));
         else
-            return numberCell(number, style);
+            sheet->setText(row, col, value);
     }
-    return cell;
 }
 
-SheetCell XlsxReader::cellOfBytes(QByteArrayView type, QByteArrayView value, int style) const
+void XlsxReader::setCellOfBytes(SheetData *sheet, int row, int col, QByteArrayView type, QByteArrayView value,
+                                int style) const
 {
     // A shared string and a plain number, the cells of most sheets, are read from the bytes.
-    if (type == "s")
-        return sharedStringCell(value.toInt());
+    if (type == "s") {
+        sheet->set(row, col, sharedStringCell(intOf(value)));
+        return;
+    }
     if (type.isEmpty() || type == "n") {
         double number = 0;
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-        if (error == std::errc() && end == value.data() + value.size() && !value.isEmpty() && value.front() != '+')
-            return numberCell(number, style);
+        if (error == std::errc() && end == value.data() + value.size() && !value.isEmpty() && value.front() != '+') {
+            sheet->set(row, col, numberCell(number, style));
+            return;
+        }
     }
-    return cellOf(QString::fromLatin1(type), QString::fromUtf8(value), style);
+    setCell(sheet, row, col, QString::fromLatin1(type), QString::fromUtf8(value), style);
 }
 
-bool XlsxReader::readRange(const QString &ref, Merge *range, bool *twoCorners)
+template <typename Text>
+bool XlsxReader::readRange(Text ref, Merge *range, bool *twoCorners)
 {
-    const QStringList corners = ref.split(u':');
     *range = {};
-    *twoCorners = corners.size() == 2;
-    return corners.size() <= 2 && ParseCellReference(corners.first(), &range->top, &range->left)
-        && (corners.size() == 1 || ParseCellReference(corners.at(1), &range->bottom, &range->right));
+    const qsizetype colon = ref.indexOf(':');
+    *twoCorners = colon >= 0;
+    if (!*twoCorners)
+        return parseCellReference(ref, &range->top, &range->left);
+    const Text second = ref.sliced(colon + 1);
+    return second.indexOf(':') < 0 && parseCellReference(ref.first(colon), &range->top, &range->left)
+        && parseCellReference(second, &range->bottom, &range->right);
 }
 
 bool XlsxReader::readSheetFast(const QByteArray &data, SheetData *sheet, QList<Merge> *merges)
 {
     XmlScanner xml(data);
+    ItemText inlineText;
     int row = -1, col = -1;
     while (true) {
         const XmlScanner::Token token = xml.next();
@@ -411,8 +491,15 @@ bool XlsxReader::readSheetFast(const QByteArray &data, SheetData *sheet, QList<M
                 sheet->reserve(std::min(qint64(range.bottom - range.top + 1) * (range.right - range.left + 1),
                                         qint64(data.size() / 16)));
         } else if (xml.isElement("row")) {
-            if (!nextRowNumber(xml.attribute("r"), &row))
+            // The row number, read from its digits where it is written plainly.
+            qint64 number = 0;
+            if (plainNumber(xml.rawAttribute("r"), &number)) {
+                if (number < 1 || number > kMaxSheetRows)
+                    return false;
+                row = int(number - 1);
+            } else if (!nextRowNumber(xml.attribute("r"), &row)) {
                 return false;
+            }
             col = -1;
         } else if (xml.isElement("c")) {
             // The cell's reference, type and style are plain ASCII (anything else: the slow road).
@@ -423,14 +510,14 @@ bool XlsxReader::readSheetFast(const QByteArray &data, SheetData *sheet, QList<M
                 row = std::max(row, 0);
                 if (++col >= kMaxSheetColumns)
                     return false;
-            } else if (!ParseCellReference(QString::fromLatin1(ref), &row, &col)) {
+            } else if (!parseCellReference(ref, &row, &col)) {
                 return false;
             }
             const QByteArrayView type = xml.rawAttribute("t");
             if (type.isEmpty() && !xml.attribute("t").isNull())
                 return false;
             const QByteArrayView styleText = xml.rawAttribute("s");
-            const int style = styleText.isEmpty() ? 0 : styleText.toInt();
+            const int style = styleText.isEmpty() ? 0 : intOf(styleText);
             if (styleText.isEmpty() && !xml.attribute("s").isNull())
                 return false;
             QString value;
@@ -444,8 +531,9 @@ bool XlsxReader::readSheetFast(const QByteArray &data, SheetData *sheet, QList<M
                         bytes = xml.readElementBytes(&plain, &value);
                         hasValue = true;
                     } else if (xml.isElement("is")) {
-                        if (!readStringItem(xml, &value))
+                        if (!readStringItem(xml, &inlineText))
                             return false;
+                        value = QString::fromUtf8(inlineText.utf8());
                         plain = false;
                         hasValue = true;
                     }
@@ -461,9 +549,12 @@ bool XlsxReader::readSheetFast(const QByteArray &data, SheetData *sheet, QList<M
                     return false;
                 }
             }
-            if (hasValue)
-                sheet->set(row, col, plain ? cellOfBytes(type, bytes, style)
-                                           : cellOf(QString::fromLatin1(type), value, style));
+            if (!hasValue)
+                continue;
+            if (plain)
+                setCellOfBytes(sheet, row, col, type, bytes, style);
+            else
+                setCell(sheet, row, col, QString::fromLatin1(type), value, style);
         }
     }
 }
@@ -537,7 +628,7 @@ bool XlsxReader::readSheetSlow(const QString &part, const QByteArray &data, Shee
                 }
             }
             if (hasValue)
-                sheet->set(row, col, cellOf(type, value, style));
+                setCell(sheet, row, col, type, value, style);
         }
     }
     if (!checkXml(xml, part)) {

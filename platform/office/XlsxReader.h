@@ -11,6 +11,8 @@
 #include <QList>
 #include <QSet>
 
+#include <vector>
+
 class QXmlStreamReader;
 
 namespace office {
@@ -25,16 +27,26 @@ public:
 
     // "B3" to row 2, column 1 (0-based); false for a malformed reference or one past the limits.
     static bool ParseCellReference(QStringView ref, int *row, int *col);
+    static bool ParseCellReference(QByteArrayView ref, int *row, int *col);
 
 private:
     struct Merge { int top, left, bottom, right; };
+    // A shared string's bytes: in the part as read (a string written as one plain run) or in
+    // m_assembledStrings (one with references or of several runs).
+    struct StringSpan {
+        quint32 offset;
+        quint32 size;
+        bool assembled;
+    };
     bool readPart(const QString &name, QByteArray *data);
     // A reference or range ("A1", "A1:C3"); false when it is malformed or past the limits.
-    static bool readRange(const QString &ref, Merge *range, bool *twoCorners);
-    // The cell of a value as the sheet types it (t) and styles it (s); the same from the value's
-    // bytes as written (no reference in them).
-    SheetCell cellOf(const QString &type, const QString &value, int style) const;
-    SheetCell cellOfBytes(QByteArrayView type, QByteArrayView value, int style) const;
+    template <typename Text>
+    static bool readRange(Text ref, Merge *range, bool *twoCorners);
+    // Sets the cell of a value as the sheet types it (t) and styles it (s); the same from the
+    // value's bytes as written (no reference in them).
+    void setCell(SheetData *sheet, int row, int col, QStringView type, const QString &value, int style) const;
+    void setCellOfBytes(SheetData *sheet, int row, int col, QByteArrayView type, QByteArrayView value,
+                        int style) const;
     SheetCell sharedStringCell(int index) const;
     // A number, or a date where the style formats it as one.
     SheetCell numberCell(double number, int style) const;
@@ -42,7 +54,8 @@ private:
     // that stops: the sheet is then read with QXmlStreamReader, which says why it is refused.
     bool readSheetFast(const QByteArray &data, SheetData *sheet, QList<Merge> *merges);
     bool readSheetSlow(const QString &part, const QByteArray &data, SheetData *sheet, QList<Merge> *merges);
-    bool readSharedStringsFast(const QByteArray &data);
+    bool readSharedStringsFast();
+    void addAssembledString(QByteArrayView utf8);
     bool fail(const QString &text);
     bool checkXml(QXmlStreamReader &xml, const QString &part);
     bool readWorkbook();
@@ -53,7 +66,10 @@ private:
     QString m_error;
     QStringList m_sheetNames;
     QStringList m_sheetParts;
-    QStringList m_sharedStrings;
+    // The shared strings in UTF-8, kept by the sheets read (never changed once read).
+    QByteArray m_stringPart;
+    QByteArray m_assembledStrings;
+    std::vector<StringSpan> m_sharedStrings;
     // Per cell style (xf) index: 0 no date, 1 date (and time), 2 time only.
     QList<int> m_styleDateKinds;
     bool m_date1904 = false;

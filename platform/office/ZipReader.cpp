@@ -1,5 +1,6 @@
 #include "platform/office/ZipReader.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -129,10 +130,10 @@ bool ZipReader::read(const QString &name, QByteArray *data)
     const Entry e = it.value();
     const QString tooLarge = QStringLiteral("文件部件解压后过大，拒绝读取: %1").arg(name);
     const QString broken = QStringLiteral("文件部件已损坏: %1").arg(name);
-    auto overCap = [&](qint64 size) {
-        return size > kMaxPartBytes || (size > kRatioFloorBytes && size > e.packed * kMaxInflateRatio);
-    };
-    if (overCap(e.size))
+    // The most a part may inflate to: kMaxPartBytes, and kMaxInflateRatio times its packed size
+    // once it is larger than kRatioFloorBytes.
+    const qint64 limit = std::min(kMaxPartBytes, std::max(kRatioFloorBytes, e.packed * kMaxInflateRatio));
+    if (e.size > limit)
         return fail(tooLarge);
     if (e.method != 0 && e.method != 8)
         return fail(broken);
@@ -141,46 +142,57 @@ bool ZipReader::read(const QString &name, QByteArray *data)
     if (local.size() < 30 || u32(local.constData()) != 0x04034b50)
         return fail(broken);
     m_file.seek(e.offset + 30 + u16(local.constData() + 26) + u16(local.constData() + 28));
-    const QByteArray packed = m_file.read(e.packed);
+    // The packed bytes read where they lie in the file (mapped), else copied out of it.
+    const qint64 start = m_file.pos();
+    uchar *mapped = e.method == 8 && start + e.packed <= m_file.size() ? m_file.map(start, e.packed) : nullptr;
+    const auto unmap = qScopeGuard([&] {
+        if (mapped)
+            m_file.unmap(mapped);
+    });
+    const QByteArray packed = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), e.packed)
+                                     : m_file.read(e.packed);
     if (packed.size() != e.packed)
         return fail(broken);
     if (e.method == 0) {
-        if (overCap(packed.size()))
+        if (packed.size() > limit)
             return fail(tooLarge);
         *data = packed;
     } else {
-        // The declared size may lie: the caps are checked on what actually comes out.
+        // Inflated straight into the part's bytes, made at the declared size (and one byte more,
+        // so the stream's end is read without growing them). The declared size may lie: they
+        // grow as needed, and the caps are checked on what actually comes out.
         z_stream z = {};
         if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
             return fail(broken);
-        // The declared size, within the caps, is room made at once rather than in steps.
-        if (!overCap(e.size))
-            data->reserve(qsizetype(e.size));
+        qint64 room = e.size + 1;
+        data->resize(qsizetype(room));
         z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
         z.avail_in = uInt(packed.size());
-        char buffer[65536];
-        int status = Z_OK;
-        while (status != Z_STREAM_END) {
-            z.next_out = reinterpret_cast<Bytef *>(buffer);
-            z.avail_out = sizeof buffer;
-            status = inflate(&z, Z_NO_FLUSH);
-            if (status != Z_OK && status != Z_STREAM_END) {
-                inflateEnd(&z);
-                data->clear();
-                return fail(broken);
-            }
-            data->append(buffer, qsizetype(sizeof buffer - z.avail_out));
-            if (overCap(data->size())) {
-                inflateEnd(&z);
-                data->clear();
-                return fail(tooLarge);
-            }
-            if (status == Z_OK && z.avail_in == 0 && z.avail_out != 0) {
-                inflateEnd(&z);
-                data->clear();
-                return fail(broken);
+        auto failInflate = [&](const QString &text) {
+            inflateEnd(&z);
+            data->clear();
+            return fail(text);
+        };
+        while (true) {
+            const qint64 out = qint64(z.total_out);
+            z.next_out = reinterpret_cast<Bytef *>(data->data() + out);
+            z.avail_out = uInt(room - out);
+            const int status = inflate(&z, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END)
+                return failInflate(broken);
+            if (qint64(z.total_out) > limit)
+                return failInflate(tooLarge);
+            if (status == Z_STREAM_END)
+                break;
+            if (z.avail_out == 0) {
+                // More than declared: room for more, up to one byte past the cap.
+                room = std::min(limit + 1, std::max(room * 2, room + 65536));
+                data->resize(qsizetype(room));
+            } else if (z.avail_in == 0) {
+                return failInflate(broken); // the stream ends before its end
             }
         }
+        data->resize(qsizetype(z.total_out));
         inflateEnd(&z);
     }
     if (quint32(crc32(0, reinterpret_cast<const Bytef *>(data->constData()), uInt(data->size()))) != e.crc) {

@@ -11,20 +11,20 @@ inline QString cellText(const SheetData &sheet, int row, int col)
     const SheetCell *cell = sheet.cell(row, col);
     if (!cell)
         return QStringLiteral("<none>");
-    switch (cell->kind) {
+    switch (cell->kind()) {
     case SheetCell::Number:
-        return QStringLiteral("n:") + QString::number(cell->number, 'g', 15);
+        return QStringLiteral("n:") + QString::number(cell->number(), 'g', 15);
     case SheetCell::Date:
-        return (cell->timeOnly ? QStringLiteral("t:") : QStringLiteral("d:"))
-            + cell->date.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return (cell->timeOnly() ? QStringLiteral("t:") : QStringLiteral("d:"))
+            + cell->date().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     case SheetCell::Bool:
-        return QStringLiteral("b:") + cell->text;
+        return QStringLiteral("b:") + cell->text();
     case SheetCell::Error:
-        return QStringLiteral("e:") + cell->text;
+        return QStringLiteral("e:") + cell->text();
     case SheetCell::Text:
         break;
     }
-    return QStringLiteral("s:") + cell->text;
+    return QStringLiteral("s:") + cell->text();
 }
 
 } // namespace office

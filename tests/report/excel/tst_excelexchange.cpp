@@ -109,6 +109,8 @@ private slots:
 
     void columnLetters_data();
     void columnLetters();
+    void cellTexts_data();
+    void cellTexts();
     void importBothEngines_data();
     void importBothEngines();
     void importKeepsCells_data();
@@ -229,6 +231,66 @@ void TestExcelExchange::columnLetters()
     if (column >= 0)
         QCOMPARE(ColumnLetters(column), letters);
     QCOMPARE(ColumnNumberOfLetters(letters), number);
+}
+
+void TestExcelExchange::cellTexts_data()
+{
+    // A cell of the kind ("n" number, "s" serial date, "t" serial time of day, "s1904", "x" text,
+    // "b" bool, "e" error, "" none), its number or its text.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("excel");
+    QTest::addColumn<QString>("db");
+    QTest::newRow("whole") << "n" << 42.0 << "" << "42" << "42";
+    QTest::newRow("negative") << "n" << -7.0 << "" << "-7" << "-7";
+    QTest::newRow("fraction") << "n" << 0.1 << "" << "0.1" << "0.1";
+    QTest::newRow("huge") << "n" << 1e20 << "" << "100000000000000000000" << "100000000000000000000";
+    QTest::newRow("tiny") << "n" << 1.5e-7 << "" << "0.00000015" << "0.00000015";
+    QTest::newRow("zero") << "n" << 0.0 << "" << "0" << "0";
+    QTest::newRow("date") << "s" << 45293.0 << "" << "2024-01-02" << "2024-01-02 00:00:00";
+    QTest::newRow("date and time") << "s" << 45293.75 << "" << "2024-01-02 18:00:00" << "2024-01-02 18:00:00";
+    QTest::newRow("seconds rounded") << "s" << 45293.0 + 1.4 / 86400 << "" << "2024-01-02 00:00:01"
+                                     << "2024-01-02 00:00:01";
+    QTest::newRow("before the leap day") << "s" << 59.0 << "" << "1900-02-28" << "1900-02-28 00:00:00";
+    QTest::newRow("the leap day") << "s" << 60.0 << "" << "1900-03-01" << "1900-03-01 00:00:00";
+    QTest::newRow("after the leap day") << "s" << 61.0 << "" << "1900-03-01" << "1900-03-01 00:00:00";
+    QTest::newRow("1904") << "s1904" << 1.5 << "" << "1904-01-02 12:00:00" << "1904-01-02 12:00:00";
+    QTest::newRow("time of day") << "t" << 0.5 << "" << "12:00:00" << "12:00:00";
+    QTest::newRow("midnight") << "t" << 0.0 << "" << "00:00:00" << "00:00:00";
+    QTest::newRow("text") << "x" << 0.0 << "Ab 1" << "Ab 1" << "Ab 1";
+    QTest::newRow("CJK text") << "x" << 0.0 << "客户的备注'\"" << "客户的备注'\"" << "客户的备注'\"";
+    QTest::newRow("empty text") << "x" << 0.0 << "" << "" << "";
+    QTest::newRow("true") << "b" << 1.0 << "" << "TRUE" << "TRUE";
+    QTest::newRow("false") << "b" << 0.0 << "" << "FALSE" << "FALSE";
+    QTest::newRow("error") << "e" << 0.0 << "#N/A" << "#N/A" << "#N/A";
+    QTest::newRow("no cell") << "" << 0.0 << "" << "" << "";
+}
+
+void TestExcelExchange::cellTexts()
+{
+    QFETCH(QString, kind);
+    QFETCH(double, number);
+    QFETCH(QString, text);
+    QFETCH(QString, excel);
+    QFETCH(QString, db);
+    using office::SheetCell;
+    office::SheetData sheet;
+    if (kind == u"n")
+        sheet.set(0, 0, SheetCell::ofNumber(number));
+    else if (kind.startsWith(u's') || kind == u"t")
+        sheet.set(0, 0, SheetCell::ofSerial(number, kind == u"s1904", kind == u"t"));
+    else if (kind == u"x" || kind == u"e")
+        sheet.setText(0, 0, text, kind == u"x" ? SheetCell::Text : SheetCell::Error);
+    else if (kind == u"b")
+        sheet.set(0, 0, SheetCell::ofBool(number != 0));
+    const SheetCell *cell = sheet.cell(0, 0);
+    QCOMPARE(ExcelCellText(cell), excel);
+    QCOMPARE(DbCellText(cell), db);
+    // Appended in UTF-8 after what is there, the same text.
+    QByteArray utf8("<");
+    AppendDbCellText(utf8, cell);
+    QCOMPARE(utf8, "<" + DbCellText(cell).toUtf8());
 }
 
 QString TestExcelExchange::runImport(CGridCtrl *grid, const QString &path, int engine, bool titled,
