@@ -54,39 +54,56 @@ bool numberColumn(int type)
 }
 
 // A number as NumberForColumn reads one: sign, digits, "." and digits, an exponent, at least one
-// digit before or after the point; whether it has an exponent, and whether its fraction (if any)
-// is all zeros.
-bool readNumber(QByteArrayView text, bool *exponent, bool *zeroFraction)
+// digit before or after the point.
+struct NumberRead {
+    bool valid = false;
+    bool exponent = false;
+    bool zeroFraction = true;  // no fraction, or one of zeros only
+    bool wholeInRange = true;  // the whole part fits 64 bits
+    qint64 whole = 0;          // the whole part, with its sign
+};
+
+NumberRead readNumber(QByteArrayView text)
 {
-    qsizetype at = !text.isEmpty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-    auto digitsFrom = [&](qsizetype from) {
-        while (from < text.size() && text[from] >= '0' && text[from] <= '9')
-            ++from;
-        return from;
-    };
-    const qsizetype wholeEnd = digitsFrom(at);
-    bool digits = wholeEnd > at;
-    at = wholeEnd;
-    *zeroFraction = true;
+    NumberRead number;
+    qsizetype at = 0;
+    const bool negative = !text.isEmpty() && text[0] == '-';
+    if (!text.isEmpty() && (text[0] == '+' || text[0] == '-'))
+        ++at;
+    // The magnitude up to 2^63 (the most a negative whole number holds).
+    quint64 magnitude = 0;
+    const qsizetype wholeFrom = at;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        const unsigned digit = unsigned(text[at] - '0');
+        if (magnitude > (quint64(1) << 63) / 10
+            || magnitude * 10 + digit > (quint64(1) << 63))
+            number.wholeInRange = false;
+        else
+            magnitude = magnitude * 10 + digit;
+    }
+    bool digits = at > wholeFrom;
     if (at < text.size() && text[at] == '.') {
-        const qsizetype end = digitsFrom(at + 1);
-        digits = digits || end > at + 1;
-        for (qsizetype i = at + 1; i < end; ++i)
-            *zeroFraction = *zeroFraction && text[i] == '0';
-        at = end;
+        const qsizetype fractionFrom = ++at;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+            number.zeroFraction = number.zeroFraction && text[at] == '0';
+        digits = digits || at > fractionFrom;
     }
-    *exponent = false;
     if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        qsizetype from = at + 1;
-        if (from < text.size() && (text[from] == '+' || text[from] == '-'))
-            ++from;
-        const qsizetype end = digitsFrom(from);
-        if (end == from)
-            return false;
-        *exponent = true;
-        at = end;
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            ++at;
+        const qsizetype exponentFrom = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        if (at == exponentFrom)
+            return number;
+        number.exponent = true;
     }
-    return digits && at == text.size();
+    number.valid = digits && at == text.size();
+    if (!negative && magnitude == (quint64(1) << 63))
+        number.wholeInRange = false;
+    number.whole = negative ? qint64(0 - magnitude) : qint64(magnitude);
+    return number;
 }
 
 // "yyyy-MM-dd hh:mm:ss" naming a real date and time: the engine's own form of a date and time.
@@ -154,22 +171,20 @@ ImportCellValue ImportCellValue::Of(QByteArrayView text, int type)
         return cell;
     }
     if (numberColumn(type)) {
-        bool exponent = false, zeroFraction = false;
         if (trimmed.isEmpty()) {
             cell.kind = LeaveDefault;
             return cell;
         }
-        if (!readNumber(trimmed, &exponent, &zeroFraction))
+        const NumberRead number = readNumber(trimmed);
+        if (!number.valid)
             return readAsRecordSave(text, type);
-        if (adodb::IsIntegerType(type) && !exponent && zeroFraction) {
-            // The whole number, as a whole number column takes it.
-            const qsizetype point = trimmed.indexOf('.');
-            const QByteArrayView whole = point < 0 ? trimmed : trimmed.first(point);
-            bool inRange = false;
-            cell.integer = whole == "+" || whole == "-" || whole.isEmpty() ? 0 : whole.toLongLong(&inRange);
-            if (!inRange && !(whole == "+" || whole == "-" || whole.isEmpty()))
+        if (adodb::IsIntegerType(type) && !number.exponent && number.zeroFraction) {
+            // The whole number, as a whole number column takes it; past 64 bits the record save
+            // says why it is refused.
+            if (!number.wholeInRange)
                 return readAsRecordSave(text, type);
             cell.kind = Integer;
+            cell.integer = number.whole;
             return cell;
         }
         cell.kind = Number;

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <charconv>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -614,11 +615,28 @@ public:
     void bindInteger(int index, qint64 value) override { check(sqlite3_bind_int64(m_stmt, index + 1, value)); }
     void bindNumber(int index, QByteArrayView number) override
     {
-        // The whole number exactly, else the real the text stands for, as for DecimalText.
-        bool whole = false;
-        const qlonglong n = number.toLongLong(&whole);
-        check(whole ? sqlite3_bind_int64(m_stmt, index + 1, n)
-                    : sqlite3_bind_double(m_stmt, index + 1, number.toDouble()));
+        // The whole number exactly, else the real the text stands for, as for DecimalText; a
+        // plain number is read without a copy, anything else as the value list reads it.
+        const QByteArrayView digits = number.startsWith('+') ? number.sliced(1) : number;
+        const bool plain = !digits.isEmpty() && (digits.front() == '.' || (digits.front() >= '0' && digits.front() <= '9')
+                                                  || (digits.front() == '-' && digits.data() == number.data()));
+        const char *end = digits.data() + digits.size();
+        qint64 whole = 0;
+        double real = 0;
+        if (plain) {
+            if (const auto read = std::from_chars(digits.data(), end, whole); read.ec == std::errc() && read.ptr == end) {
+                check(sqlite3_bind_int64(m_stmt, index + 1, whole));
+                return;
+            }
+            if (const auto read = std::from_chars(digits.data(), end, real); read.ec == std::errc() && read.ptr == end) {
+                check(sqlite3_bind_double(m_stmt, index + 1, real));
+                return;
+            }
+        }
+        bool isWhole = false;
+        whole = number.toLongLong(&isWhole);
+        check(isWhole ? sqlite3_bind_int64(m_stmt, index + 1, whole)
+                      : sqlite3_bind_double(m_stmt, index + 1, number.toDouble()));
     }
     void bindValue(int index, const QVariant &value) override
     {

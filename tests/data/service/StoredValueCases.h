@@ -6,6 +6,7 @@
 // another field of its record that submits every field as the reply gave it.
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/ImportTable.h"
 #include "data/RequestCode.h"
 #include "tests/data/service/ServiceTestText.h"
 
@@ -16,6 +17,7 @@
 #include <QXmlStreamWriter>
 
 #include <functional>
+#include <memory>
 #include <memory>
 
 namespace storedvalues {
@@ -295,6 +297,21 @@ inline QString importDocument(const QList<QPair<QString, QString>> &rows)
     return text;
 }
 
+// The same rows as the import dialog makes them (of a sheet without a title row).
+inline std::shared_ptr<const ImportTable> importTable(const QList<QPair<QString, QString>> &rows)
+{
+    auto table = std::make_shared<ImportTable>(QStringList{QStringLiteral("V"), QStringLiteral("NOTE")});
+    int sheetRow = 0;
+    for (const auto &[v, note] : rows) {
+        table->startRow(++sheetRow);
+        table->cellText() += v.toUtf8();
+        table->endCell();
+        table->cellText() += note.toUtf8();
+        table->endCell();
+    }
+    return table;
+}
+
 // Every road of one typed value: update, add and import.
 inline void checkSave(const Ask &ask, bool postgres)
 {
@@ -351,26 +368,33 @@ inline void checkSave(const Ask &ask, bool postgres)
     }
 
     // An import of the value beside a row that any engine holds: all rows or none, and the reply
-    // says how many were refused.
-    QVERIFY(run(ask, QStringLiteral("delete from Vals")));
-    CSendData import;
-    import.Command = REQ_IMPORT_ROWS;
-    import.TableName = QStringLiteral("Vals");
-    import.KeyField = QStringLiteral("ID");
-    import.Contents = importDocument({{QStringLiteral("1"), QStringLiteral("plain")},
-                                      {typed, QStringLiteral("case")}});
-    reply = ask(import);
-    QVERIFY(reply);
-    const QStringList rows = held(ask);
-    if (refused) {
-        QCOMPARE(reply->Status, 0);
-        QVERIFY2(reply->Message.startsWith(QStringLiteral("共有1行不能导入")), qPrintable(reply->Message));
-        QVERIFY2(reply->Message.contains(QStringLiteral("第2行")), qPrintable(reply->Message));
-        QCOMPARE(rows, QStringList());
-    } else {
-        QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows.at(1).section(u'|', 1), QStringLiteral("%1|case").arg(holds));
+    // says how many were refused. Once as a document, once as the rows the import dialog makes
+    // (stored as they are in the program, sent as their document to the server).
+    for (const bool asTable : {false, true}) {
+        QVERIFY(run(ask, QStringLiteral("delete from Vals")));
+        CSendData import;
+        import.Command = REQ_IMPORT_ROWS;
+        import.TableName = QStringLiteral("Vals");
+        import.KeyField = QStringLiteral("ID");
+        const QList<QPair<QString, QString>> importRows = {{QStringLiteral("1"), QStringLiteral("plain")},
+                                                           {typed, QStringLiteral("case")}};
+        if (asTable)
+            import.ImportRows = importTable(importRows);
+        else
+            import.Contents = importDocument(importRows);
+        reply = ask(import);
+        QVERIFY(reply);
+        const QStringList rows = held(ask);
+        if (refused) {
+            QCOMPARE(reply->Status, 0);
+            QVERIFY2(reply->Message.startsWith(QStringLiteral("共有1行不能导入")), qPrintable(reply->Message));
+            QVERIFY2(reply->Message.contains(QStringLiteral("第2行")), qPrintable(reply->Message));
+            QCOMPARE(rows, QStringList());
+        } else {
+            QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
+            QCOMPARE(rows.size(), 2);
+            QCOMPARE(rows.at(1).section(u'|', 1), QStringLiteral("%1|case").arg(holds));
+        }
     }
 }
 

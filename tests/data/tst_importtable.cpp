@@ -1,0 +1,99 @@
+// The rows of a spreadsheet import: the table the import dialog puts in the request, the document
+// it travels as to the server, and the documents other writers send.
+#include "data/CSendData.h"
+#include "data/ImportTable.h"
+#include "data/ObjectArchive.h"
+#include "data/RequestCode.h"
+
+#include <QtTest>
+
+namespace {
+
+// The table's cells row by row, "-" for a cell the row leaves out, each row after its sheet row.
+QStringList cellsOf(const ImportTable &table)
+{
+    QStringList rows;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        QStringList cells{QString::number(table.sheetRow(r))};
+        for (int c = 0; c < table.columnCount(); ++c)
+            cells.append(table.held(r, c) ? QString::fromUtf8(table.cell(r, c)) : QStringLiteral("-"));
+        rows.append(cells.join(u'|'));
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestImportTable : public QObject {
+    Q_OBJECT
+private slots:
+    // What a cell holds comes to the server as it was read, the carriage return of a line end too.
+    void rowsTravelAsTheirDocument_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("line ends") << QStringLiteral("first\r\nsecond\rthird\n");
+        QTest::newRow("markup") << QStringLiteral("<b>&amp; \"x\" 'y'</b>");
+        QTest::newRow("blanks kept for the column to judge") << QStringLiteral("  \t padded \t ");
+        QTest::newRow("chinese") << QStringLiteral("第1行的备注,含有标点");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("astral") << QStringLiteral("\U0001F600 ok");
+    }
+    void rowsTravelAsTheirDocument()
+    {
+        QFETCH(QString, text);
+        auto table = std::make_shared<ImportTable>(QStringList{QStringLiteral("NAME"), QStringLiteral("NOTE")});
+        table->startRow(7);
+        table->cellText() += QByteArrayLiteral("甲");
+        table->endCell();
+        table->cellText() += text.toUtf8();
+        table->endCell();
+        CSendData request;
+        request.Command = REQ_IMPORT_ROWS;
+        request.ImportRows = table;
+        const std::unique_ptr<CObject> arrived = BytesToObject(ObjectToBytes(request));
+        const auto *sent = dynamic_cast<const CSendData *>(arrived.get());
+        QVERIFY(sent);
+        QVERIFY(!sent->ImportRows);
+        ImportTable read;
+        QVERIFY(ReadImportDocument(sent->Contents, &read));
+        QCOMPARE(read.columns(), table->columns());
+        QCOMPARE(cellsOf(read), QStringList{QStringLiteral("7|甲|") + text});
+    }
+
+    // Characters XML cannot carry are left out of a cell, in the program as on the wire.
+    void uncarriableCharactersLeftOut()
+    {
+        ImportTable table({QStringLiteral("A")});
+        table.startRow(2);
+        table.cellText() += QString(QStringLiteral("a") + QChar(1) + QStringLiteral("b") + QChar(0xFFFF) + QStringLiteral("c\t"))
+                                .toUtf8();
+        table.endCell();
+        QCOMPARE(cellsOf(table), QStringList{QStringLiteral("2|abc\t")});
+    }
+
+    // Documents of other writers: elements in any order, the first of a name counts, elements of
+    // no column are passed over, a missing one leaves its column out, rows without SHEETROW
+    // count from 1; read alike by the fast reader and, past a comment, by the full one.
+    void documentsOfOtherWriters_data()
+    {
+        QTest::addColumn<QString>("document");
+        const QString rows = QStringLiteral(
+            "<ROW SHEETROW=\"5\"><B>b1</B><A>a1</A><A>again</A><X>x</X></ROW>"
+            "<ROW><A>a&#13;2</A></ROW>");
+        QTest::newRow("plain") << QStringLiteral("<Contents><FIELD><COL>A</COL><COL>B</COL></FIELD>") + rows
+                + QStringLiteral("</Contents>");
+        QTest::newRow("with a comment") << QStringLiteral("<Contents><!-- by hand --><FIELD><COL>A</COL><COL>B</COL></FIELD>")
+                + rows + QStringLiteral("</Contents>");
+    }
+    void documentsOfOtherWriters()
+    {
+        QFETCH(QString, document);
+        ImportTable table;
+        QVERIFY(ReadImportDocument(document, &table));
+        QCOMPARE(cellsOf(table), (QStringList{QStringLiteral("5|a1|b1"), QStringLiteral("2|a\r2|-")}));
+        QVERIFY(!ReadImportDocument(QStringLiteral("<Contents><ROW>"), &table));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImportTable)
+#include "tst_importtable.moc"
