@@ -260,9 +260,11 @@ bool XlsxReader::open(const QString &path)
     }
     const bool ok = readSharedStrings() && readStyles();
     if (inflating.valid()) {
-        InflatedPart inflated = inflating.get();
+        // Refused here, the workbook never gets to its sheet: the inflated one is dropped unseen.
         if (ok)
-            m_inflatedSheet = std::move(inflated);
+            m_inflatedSheet = inflating.get();
+        else
+            inflating.wait();
     }
     return ok;
 }
