@@ -7,11 +7,18 @@
 #include <QXmlStreamReader>
 
 #include <charconv>
+#include <future>
 #include <limits>
+#include <system_error>
+#include <utility>
 
 namespace office {
 
 namespace {
+
+// A first sheet that inflates to this much is inflated on a second thread; a smaller one is read
+// when asked for (a thread costs more than it saves there).
+constexpr qint64 kSheetInflatedAsideBytes = qint64(1024) * 1024;
 
 bool isTrue(QStringView v) { return v == u"1" || v == u"true"; }
 
@@ -224,9 +231,42 @@ bool XlsxReader::open(const QString &path)
     m_sharedStrings.clear();
     m_styleDateKinds.clear();
     m_date1904 = false;
+    m_inflatedSheet = InflatedPart();
     if (!m_zip.open(path))
         return fail(m_zip.errorText());
-    return readWorkbook() && readSharedStrings() && readStyles();
+    if (!readWorkbook())
+        return false;
+    // The first sheet (the one most imports read), when large, is inflated on a second thread
+    // through a reader of its own while this one reads the shared strings and styles; readSheet
+    // scans it. Its refusal, if any, is kept for readSheet, as the read there would give it. The
+    // future is waited for on every way out of here (its destructor waits too).
+    std::future<InflatedPart> inflating;
+    if (!m_sheetParts.isEmpty() && m_zip.declaredSize(m_sheetParts.first()) >= kSheetInflatedAsideBytes) {
+        try {
+            inflating = std::async(std::launch::async, [path, part = m_sheetParts.first()] {
+                InflatedPart inflated;
+                ZipReader zip;
+                if (!zip.open(path))
+                    return inflated; // none: readSheet reads it itself
+                inflated.ok = zip.read(part, &inflated.data);
+                if (!inflated.ok)
+                    inflated.error = zip.errorText();
+                inflated.index = 0;
+                return inflated;
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: the sheet is read when asked for, as a small one.
+        }
+    }
+    const bool ok = readSharedStrings() && readStyles();
+    if (inflating.valid()) {
+        // Refused here, the workbook never gets to its sheet: the inflated one is dropped unseen.
+        if (ok)
+            m_inflatedSheet = inflating.get();
+        else
+            inflating.wait();
+    }
+    return ok;
 }
 
 bool XlsxReader::readWorkbook()
@@ -380,8 +420,17 @@ bool XlsxReader::readSheet(int index, SheetData *sheet)
         return fail(QStringLiteral("工作簿中没有第%1个工作表").arg(index + 1));
     const QString part = m_sheetParts.at(index);
     QByteArray data;
-    if (!readPart(part, &data))
-        return false;
+    if (index == m_inflatedSheet.index) {
+        InflatedPart inflated = std::exchange(m_inflatedSheet, InflatedPart());
+        if (!inflated.ok)
+            return fail(inflated.error);
+        data = std::move(inflated.data);
+    } else {
+        // Another sheet: the inflated one is not held on to (read again if asked for).
+        m_inflatedSheet = InflatedPart();
+        if (!readPart(part, &data))
+            return false;
+    }
 
     // Shared-string cells point into the strings as read.
     sheet->keep(m_stringPart);

@@ -38,6 +38,14 @@ private:
         quint32 size;
         bool assembled;
     };
+    // A sheet part inflated on a second thread while open() read the shared strings and styles:
+    // its bytes, or the refusal its read gave (index -1: none).
+    struct InflatedPart {
+        int index = -1;
+        bool ok = false;
+        QByteArray data;
+        QString error;
+    };
     bool readPart(const QString &name, QByteArray *data);
     // A reference or range ("A1", "A1:C3"); false when it is malformed or past the limits.
     template <typename Text>
@@ -73,6 +81,8 @@ private:
     // Per cell style (xf) index: 0 no date, 1 date (and time), 2 time only.
     QList<int> m_styleDateKinds;
     bool m_date1904 = false;
+    // The first sheet, when large, inflated by open() until readSheet takes it.
+    InflatedPart m_inflatedSheet;
 };
 
 } // namespace office

@@ -121,6 +121,12 @@ bool ZipReader::open(const QString &path)
     return true;
 }
 
+qint64 ZipReader::declaredSize(const QString &name) const
+{
+    const auto it = m_entries.constFind(name);
+    return it == m_entries.cend() ? -1 : it.value().size;
+}
+
 bool ZipReader::read(const QString &name, QByteArray *data)
 {
     data->clear();

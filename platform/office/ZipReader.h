@@ -17,6 +17,8 @@ constexpr qint64 kMaxPartBytes = qint64(512) * 1024 * 1024;
 constexpr qint64 kMaxInflateRatio = 100;
 constexpr qint64 kRatioFloorBytes = qint64(1024) * 1024;
 
+// One reader is used by one thread at a time (it reads through one file handle); two parts read at
+// once take a reader each.
 class ZipReader {
 public:
     bool open(const QString &path);
@@ -26,6 +28,9 @@ public:
     // The inflated bytes of one part; false (errorText says why) when it is missing, damaged or
     // past a cap.
     bool read(const QString &name, QByteArray *data);
+    // The size a part says it inflates to (-1 when there is no such part); a damaged or hostile
+    // file may say anything, read() checks what actually comes out.
+    qint64 declaredSize(const QString &name) const;
     QString errorText() const { return m_error; }
 
 private:

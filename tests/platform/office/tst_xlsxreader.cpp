@@ -17,6 +17,8 @@ private slots:
     void readsCellForms();
     void refusesHostileFiles_data();
     void refusesHostileFiles();
+    void readsLargeFirstSheet_data();
+    void readsLargeFirstSheet();
     void cellReferences_data();
     void cellReferences();
     void writerRoundTrip();
@@ -134,6 +136,72 @@ void TestXlsxReader::refusesHostileFiles()
     QVERIFY(!reader.readSheet(0, &data));
     QVERIFY2(reader.errorText().contains(error), qPrintable(reader.errorText()));
     QCOMPARE(data.cellCount(), 0);
+}
+
+// A first sheet past a megabyte is inflated while open() reads the shared strings and styles; what
+// is read, and each refusal and its order, is as for a small sheet, whatever sheets are read when.
+void TestXlsxReader::readsLargeFirstSheet_data()
+{
+    QTest::addColumn<QList<int>>("reads");
+    QTest::addColumn<bool>("brokenStrings");
+    QTest::addColumn<bool>("bombSheet");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("first sheet") << QList<int>{0} << false << false << QString();
+    QTest::newRow("second sheet, then first") << QList<int>{1, 0} << false << false << QString();
+    QTest::newRow("first sheet twice") << QList<int>{0, 0} << false << false << QString();
+    QTest::newRow("sheet refused, twice") << QList<int>{0, 0} << false << true << "过大";
+    QTest::newRow("strings refused before the sheet") << QList<int>{} << true << true << "sharedStrings.xml 不是有效的XML";
+}
+
+void TestXlsxReader::readsLargeFirstSheet()
+{
+    QFETCH(QList<int>, reads);
+    QFETCH(bool, brokenStrings);
+    QFETCH(bool, bombSheet);
+    QFETCH(QString, error);
+
+    constexpr int kRows = 40000;
+    QByteArray body;
+    if (bombSheet) {
+        body = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(2 * 1024 * 1024, 'x') + "</t></is></c></row>";
+    } else {
+        for (int r = 1; r <= kRows; ++r) {
+            const QByteArray n = QByteArray::number(r);
+            body += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number(r % 2) + "</v></c><c r=\"B"
+                + n + "\"><v>" + n + "</v></c></row>";
+        }
+    }
+    const QByteArray shared = brokenStrings ? "<sst><si><t>甲</si></sst>" : "<sst><si><t>甲</t></si><si><t>乙</t></si></sst>";
+    const QString path = m_dir.filePath(QStringLiteral("large-%1.xlsx").arg(QTest::currentDataTag()));
+    QVERIFY(WriteZip(path, XlsxParts({SheetXml(body, bombSheet ? "A1" : "A1:B40000"), SheetXml("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>")},
+                                     shared)));
+    XlsxReader reader;
+    if (reads.isEmpty()) {
+        QVERIFY(!reader.open(path));
+        QVERIFY2(reader.errorText().contains(error), qPrintable(reader.errorText()));
+        return;
+    }
+    QVERIFY2(reader.open(path), qPrintable(reader.errorText()));
+    for (const int index : reads) {
+        SheetData sheet;
+        if (index == 0 && bombSheet) {
+            QVERIFY(!reader.readSheet(index, &sheet));
+            QVERIFY2(reader.errorText().contains(error), qPrintable(reader.errorText()));
+            QCOMPARE(sheet.cellCount(), 0);
+            continue;
+        }
+        QVERIFY2(reader.readSheet(index, &sheet), qPrintable(reader.errorText()));
+        if (index == 1) {
+            QCOMPARE(cellText(sheet, 0, 0), QStringLiteral("n:7"));
+            continue;
+        }
+        QCOMPARE(sheet.cellCount(), 2 * kRows);
+        QCOMPARE(sheet.rowCount, kRows);
+        QCOMPARE(cellText(sheet, 0, 0), QStringLiteral("s:乙"));
+        QCOMPARE(cellText(sheet, kRows - 1, 0), QStringLiteral("s:甲"));
+        QCOMPARE(cellText(sheet, kRows - 1, 1), QStringLiteral("n:%1").arg(kRows));
+    }
 }
 
 void TestXlsxReader::cellReferences_data()
