@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace {
 
 // Whether the UTF-8 bytes hold a character XML cannot carry: a control character other than tab,
@@ -175,55 +177,90 @@ bool readSlow(const QString &text, ImportTable &table)
 
 } // namespace
 
-ImportTable::ImportTable(const QStringList &columns) : m_columns(columns) {}
+ImportTable::ImportTable(const QStringList &columns) : m_columns(columns), m_blocks(1) {}
 
 void ImportTable::reserve(int rows, qsizetype textBytes)
 {
-    m_sheetRows.reserve(std::size_t(rows));
-    m_ends.reserve(std::size_t(rows) * std::size_t(columnCount()));
-    m_text.reserve(textBytes);
+    Block &block = m_blocks.back();
+    block.sheetRows.reserve(std::size_t(rows));
+    block.ends.reserve(std::size_t(rows) * std::size_t(columnCount()));
+    block.text.reserve(textBytes);
 }
 
 void ImportTable::startRow(int sheetRow)
 {
-    m_sheetRows.push_back(sheetRow);
+    m_blocks.back().sheetRows.push_back(sheetRow);
+    ++m_rows;
 }
 
 void ImportTable::endCell()
 {
-    const qsizetype start = m_ends.empty() ? 0 : qsizetype(m_ends.back());
-    const QByteArrayView added = QByteArrayView(m_text).sliced(start);
+    Block &block = m_blocks.back();
+    const qsizetype start = block.ends.empty() ? 0 : qsizetype(block.ends.back());
+    const QByteArrayView added = QByteArrayView(block.text).sliced(start);
     if (holdsUncarriable(added)) {
         const QByteArray kept = XmlCarriableText(QString::fromUtf8(added)).toUtf8();
-        m_text.truncate(start);
-        m_text += kept;
+        block.text.truncate(start);
+        block.text += kept;
     }
-    m_ends.push_back(quint32(m_text.size()));
-    if (!m_left.empty())
-        m_left.push_back(false);
+    block.ends.push_back(quint32(block.text.size()));
+    if (!block.left.empty())
+        block.left.push_back(false);
 }
 
 void ImportTable::leaveCell()
 {
+    Block &block = m_blocks.back();
     // The first cell left out marks every cell before it as held.
-    if (m_left.empty())
-        m_left.assign(m_ends.size(), false);
-    m_ends.push_back(m_ends.empty() ? 0 : m_ends.back());
-    m_left.push_back(true);
+    if (block.left.empty())
+        block.left.assign(block.ends.size(), false);
+    block.ends.push_back(block.ends.empty() ? 0 : block.ends.back());
+    block.left.push_back(true);
+}
+
+void ImportTable::append(ImportTable &&rows)
+{
+    if (rows.m_rows == 0)
+        return;
+    if (m_rows == 0)
+        m_blocks.clear();
+    for (Block &block : rows.m_blocks) {
+        block.firstRow += m_rows;
+        m_blocks.push_back(std::move(block));
+    }
+    m_rows += rows.m_rows;
+    rows = ImportTable(rows.m_columns);
+}
+
+const ImportTable::Block &ImportTable::blockOf(int row) const
+{
+    if (m_blocks.size() == 1)
+        return m_blocks.front();
+    const auto after = std::upper_bound(m_blocks.cbegin(), m_blocks.cend(), row,
+                                        [](int wanted, const Block &block) { return wanted < block.firstRow; });
+    return *(after - 1);
+}
+
+int ImportTable::sheetRow(int row) const
+{
+    const Block &block = blockOf(row);
+    return block.sheetRows[std::size_t(row - block.firstRow)];
 }
 
 QByteArrayView ImportTable::cell(int row, int column) const
 {
-    const std::size_t at = std::size_t(row) * std::size_t(columnCount()) + std::size_t(column);
-    const quint32 start = at == 0 ? 0 : m_ends[at - 1];
-    return QByteArrayView(m_text).sliced(start, m_ends[at] - start);
+    const Block &block = blockOf(row);
+    const std::size_t at = std::size_t(row - block.firstRow) * std::size_t(columnCount()) + std::size_t(column);
+    const quint32 start = at == 0 ? 0 : block.ends[at - 1];
+    return QByteArrayView(block.text).sliced(start, block.ends[at] - start);
 }
 
 bool ImportTable::held(int row, int column) const
 {
-    if (m_left.empty())
+    const Block &block = blockOf(row);
+    if (block.left.empty())
         return true;
-    return !m_left[std::size_t(row) * std::size_t(columnCount()) + std::size_t(column)];
+    return !block.left[std::size_t(row - block.firstRow) * std::size_t(columnCount()) + std::size_t(column)];
 }
 
 QString ImportDocumentText(const ImportTable &table)

@@ -17,27 +17,39 @@ public:
 
     const QStringList &columns() const { return m_columns; }
     int columnCount() const { return int(m_columns.size()); }
-    int rowCount() const { return int(m_sheetRows.size()); }
+    int rowCount() const { return m_rows; }
 
     // Rows are added in order: startRow, then each column's cell in turn (its text appended to
     // cellText(), then endCell; or leaveCell for a column the row leaves out).
     void reserve(int rows, qsizetype textBytes);
     void startRow(int sheetRow);
-    QByteArray &cellText() { return m_text; }
+    QByteArray &cellText() { return m_blocks.back().text; }
     // Characters XML cannot carry are left out of the cell, as on the wire (XmlCarriableText).
     void endCell();
     void leaveCell();
+    // Takes the rows of a table of the same columns after these, without copying their texts
+    // (parts of a sheet read side by side).
+    void append(ImportTable &&rows);
 
-    int sheetRow(int row) const { return m_sheetRows[std::size_t(row)]; }
+    int sheetRow(int row) const;
     QByteArrayView cell(int row, int column) const;
     bool held(int row, int column) const;
 
 private:
+    // Rows kept together: their sheet rows, their cells' texts in one block and where each
+    // cell's text ends in it, and the cells left out (empty while no row leaves any out).
+    struct Block {
+        int firstRow = 0;
+        std::vector<int> sheetRows;
+        QByteArray text;
+        std::vector<quint32> ends;
+        std::vector<bool> left;
+    };
+    const Block &blockOf(int row) const;
+
     QStringList m_columns;
-    std::vector<int> m_sheetRows;
-    QByteArray m_text;
-    std::vector<quint32> m_ends;  // where each cell's text ends in m_text, row by row
-    std::vector<bool> m_left;     // the cells left out (empty while no row leaves any out)
+    std::vector<Block> m_blocks;
+    int m_rows = 0;
 };
 
 // The import document of the table (texts escaped as stored texts are, so that a carriage

@@ -136,6 +136,15 @@ const office::SheetCell *CExcelApp::GetCell(int row, int column)
     return sheet && !sheet->written ? sheet->cells.cell(row - 1, column - 1) : nullptr;
 }
 
+const office::SheetData *CExcelApp::ReadCells()
+{
+    Sheet *sheet = current();
+    if (!sheet || sheet->written)
+        return nullptr;
+    sheet->cells.prepareLookups();
+    return &sheet->cells;
+}
+
 QString CExcelApp::GetCellText(int row, int column)
 {
     Sheet *sheet = current();

@@ -37,6 +37,9 @@ public:
     int SetCellText(int row, int column, const QString &text);
     QString GetCellText(int row, int column);
     const office::SheetCell *GetCell(int row, int column);
+    // The current sheet's cells as read (null for a sheet being written), ready for lookups from
+    // several threads at once (SheetData::cellAt; 0-based rows and columns).
+    const office::SheetData *ReadCells();
     // The used range of the current sheet, from A1.
     int GetUsedRowCount();
     int GetUsedColumnCount();

@@ -5,25 +5,57 @@
 #include "report/CExcelApp.h"
 #include "report/ExcelText.h"
 
+#include <QThread>
+
+#include <algorithm>
+#include <future>
+#include <vector>
+
 namespace {
 
+// Rows per part below which a sheet is read on the calling thread alone.
+constexpr int kRowsPerPart = 10000;
+
 // The rows of the paired columns (the grid field of each, its column in the sheet's rows) over
-// rows whose first is the sheet's row firstRow; appendCell(text, r, i) appends a cell's text.
+// rows whose first is the sheet's row firstRow; appendCell(text, r, i, hint) appends a cell's
+// text, hint being the lookup hint of the thread reading. A large sheet is read in parts side by
+// side (each on a thread of its own, joined here; the first on the calling thread, which reports
+// the progress) where appendCell may be called so.
 template <typename AppendCell>
-std::shared_ptr<const ImportTable> importTable(const QStringList &fields, int rows, int firstRow,
+std::shared_ptr<const ImportTable> importTable(const QStringList &fields, int rows, int firstRow, bool sideBySide,
                                                AppendCell appendCell, const std::function<void(int, int)> &progress)
 {
-    auto table = std::make_shared<ImportTable>(fields);
-    table->reserve(rows, qsizetype(rows) * fields.size() * 12);
-    for (int r = 0; r < rows; ++r) {
-        if (progress)
-            progress(r, rows);
-        table->startRow(firstRow + r);
-        for (int i = 0; i < fields.size(); ++i) {
-            appendCell(table->cellText(), r, i);
-            table->endCell();
+    const int threads = std::min(4, std::max(1, QThread::idealThreadCount()));
+    const int parts = sideBySide ? std::clamp(rows / kRowsPerPart, 1, threads) : 1;
+    std::vector<ImportTable> tables(std::size_t(parts), ImportTable{fields});
+    const auto readPart = [&](int part, bool report) {
+        const int from = int(qint64(rows) * part / parts), to = int(qint64(rows) * (part + 1) / parts);
+        ImportTable &table = tables[std::size_t(part)];
+        table.reserve(to - from, qsizetype(to - from) * fields.size() * 12);
+        std::size_t hint = 0;
+        for (int r = from; r < to; ++r) {
+            // The parts go at about one pace: the first part's rows stand for all.
+            if (report && progress)
+                progress(std::min(rows - 1, (r - from) * parts), rows);
+            table.startRow(firstRow + r);
+            for (int i = 0; i < fields.size(); ++i) {
+                appendCell(table.cellText(), r, i, hint);
+                table.endCell();
+            }
         }
+    };
+    {
+        // The futures wait for their threads when they go, also when the first part throws.
+        std::vector<std::future<void>> others;
+        for (int part = 1; part < parts; ++part)
+            others.push_back(std::async(std::launch::async, readPart, part, false));
+        readPart(0, true);
+        for (std::future<void> &other : others)
+            other.get();
     }
+    auto table = std::make_shared<ImportTable>(std::move(tables.front()));
+    for (int part = 1; part < parts; ++part)
+        table->append(std::move(tables[std::size_t(part)]));
     return table;
 }
 
@@ -80,8 +112,10 @@ SheetImportRead readWithExcel(const SheetImportChoice &choice, const std::functi
     read.fields = int(fields.size());
     read.rows = rows - first + 1;
     read.table = importTable(
-        fields, read.rows, first,
-        [&](QByteArray &text, int r, int i) { text += ExcelCellText(app.GetCell(first + r, sheetColumns.at(i))).toUtf8(); },
+        fields, read.rows, first, false,
+        [&](QByteArray &text, int r, int i, std::size_t &) {
+            text += ExcelCellText(app.GetCell(first + r, sheetColumns.at(i))).toUtf8();
+        },
         progress);
     return read;
 }
@@ -123,9 +157,13 @@ SheetImportRead readWithDatabase(const SheetImportChoice &choice, const std::fun
     }
     read.fields = int(fields.size());
     read.rows = rows;
+    const office::SheetData *cells = app.ReadCells();
     read.table = importTable(
-        fields, rows, first,
-        [&](QByteArray &text, int r, int i) { AppendDbCellText(text, app.GetCell(first + r, sheetColumns.at(i))); },
+        fields, rows, first, cells != nullptr,
+        [&](QByteArray &text, int r, int i, std::size_t &hint) {
+            AppendDbCellText(text, cells ? cells->cellAt(first + r - 1, sheetColumns.at(i) - 1, &hint)
+                                         : app.GetCell(first + r, sheetColumns.at(i)));
+        },
         progress);
     return read;
 }

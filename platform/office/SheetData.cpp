@@ -141,17 +141,22 @@ void SheetData::order() const
 const SheetCell *SheetData::cell(int row, int col) const
 {
     order();
+    return cellAt(row, col, &m_hint);
+}
+
+const SheetCell *SheetData::cellAt(int row, int col, std::size_t *hint) const
+{
     const quint64 k = key(row, col);
-    for (std::size_t i = m_hint; i < m_hint + 2 && i < m_cells.size(); ++i)
+    for (std::size_t i = *hint; i < *hint + 2 && i < m_cells.size(); ++i)
         if (m_cells[i].key == k) {
-            m_hint = i;
+            *hint = i;
             return &m_cells[i].cell;
         }
     const auto it = std::lower_bound(m_cells.cbegin(), m_cells.cend(), k,
                                      [](const Entry &e, quint64 wanted) { return e.key < wanted; });
     if (it == m_cells.cend() || it->key != k)
         return nullptr;
-    m_hint = std::size_t(it - m_cells.cbegin());
+    *hint = std::size_t(it - m_cells.cbegin());
     return &it->cell;
 }
 

@@ -80,6 +80,10 @@ public:
     // Empties every cell of the range but its top-left one (a merged range).
     void keepTopLeftOnly(int top, int left, int bottom, int right);
     const SheetCell *cell(int row, int col) const;
+    // cell() for readers on several threads at once, each with a hint of its own: the sheet is in
+    // order once prepareLookups() (or any cell() or cellCount()) ran.
+    const SheetCell *cellAt(int row, int col, std::size_t *hint) const;
+    void prepareLookups() const { order(); }
     int cellCount() const;
     void clear();
 
