@@ -127,9 +127,8 @@ bool engineDateTime(QByteArrayView text)
 }
 
 // The record save's own reading of the text, for everything the bytes are not taken for as they are.
-ImportCellValue readAsRecordSave(QByteArrayView utf8, int type)
+void readAsRecordSave(ImportCellValue &cell, QByteArrayView utf8, int type)
 {
-    ImportCellValue cell;
     const QString text = QString::fromUtf8(utf8);
     // A date in the forms the sheet reader writes goes to the engine as the text the column
     // stores, without passing through the local time.
@@ -138,7 +137,7 @@ ImportCellValue readAsRecordSave(QByteArrayView utf8, int type)
         if (!date.isEmpty()) {
             cell.kind = ImportCellValue::Value;
             cell.value = date;
-            return cell;
+            return;
         }
     }
     const CADORecordset::FieldText read = CADORecordset::ReadFieldText(text, type, true);
@@ -154,53 +153,53 @@ ImportCellValue readAsRecordSave(QByteArrayView utf8, int type)
         cell.value = adodb::EngineParam(adodb::AssignedFieldValue(read.value, type), type);
         break;
     }
-    return cell;
 }
 
 } // namespace
 
-ImportCellValue ImportCellValue::Of(QByteArrayView text, int type)
+void ImportCellValue::read(QByteArrayView text, int type)
 {
     QByteArrayView trimmed;
     if (!trimmedAscii(text, &trimmed))
-        return readAsRecordSave(text, type);
-    ImportCellValue cell;
+        return readAsRecordSave(*this, text, type);
     if (adodb::IsTextType(type)) {
-        cell.kind = trimmed.isEmpty() ? Null : Text;
-        cell.bytes = trimmed;
-        return cell;
+        kind = trimmed.isEmpty() ? Null : Text;
+        bytes = trimmed;
+        return;
     }
     if (numberColumn(type)) {
         if (trimmed.isEmpty()) {
-            cell.kind = LeaveDefault;
-            return cell;
+            kind = LeaveDefault;
+            return;
         }
         const NumberRead number = readNumber(trimmed);
         if (!number.valid)
-            return readAsRecordSave(text, type);
+            return readAsRecordSave(*this, text, type);
         if (adodb::IsIntegerType(type) && !number.exponent && number.zeroFraction) {
             // The whole number, as a whole number column takes it; past 64 bits the record save
             // says why it is refused.
             if (!number.wholeInRange)
-                return readAsRecordSave(text, type);
-            cell.kind = Integer;
-            cell.integer = number.whole;
-            return cell;
+                return readAsRecordSave(*this, text, type);
+            kind = Integer;
+            integer = number.whole;
+            return;
         }
-        cell.kind = Number;
-        cell.bytes = trimmed;
-        return cell;
+        kind = Number;
+        bytes = trimmed;
+        return;
     }
     if (adodb::IsDateType(type) && type != adDBTime) {
-        if (trimmed.isEmpty())
-            return cell; // NULL
+        if (trimmed.isEmpty()) {
+            kind = Null;
+            return;
+        }
         if (engineDateTime(trimmed)) {
-            cell.kind = Text;
-            cell.bytes = trimmed;
-            return cell;
+            kind = Text;
+            bytes = trimmed;
+            return;
         }
     }
-    return readAsRecordSave(text, type);
+    readAsRecordSave(*this, text, type);
 }
 
 void ImportCellValue::bindTo(adodb::DbStatement &statement, int index) const

@@ -27,8 +27,9 @@ struct ImportCellValue {
     QVariant value;
 
     // The cell's text (UTF-8, kept by the caller while the value is used) for a column of the ADO
-    // type; throws DbError where the record save would (a number past 64 bits).
-    static ImportCellValue Of(QByteArrayView text, int adoType);
+    // type; throws DbError where the record save would (a number past 64 bits). value is set
+    // only for the kind Value: a slot read into row after row makes no QVariant for the others.
+    void read(QByteArrayView text, int adoType);
     // Binds the value (Null to Value) to the statement's placeholder.
     void bindTo(adodb::DbStatement &statement, int index) const;
 };

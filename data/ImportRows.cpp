@@ -53,10 +53,12 @@ bool storeAtOnce(CDbConnection &db, CADORecordset &table, const ImportTable &row
             given.clear();
             for (int c = 0; c < count; ++c) {
                 ImportCellValue &value = values[std::size_t(c)];
-                value = rows.held(r, c) ? ImportCellValue::Of(rows.cell(r, c), types.at(c)) : ImportCellValue{};
-                const bool assigned = rows.held(r, c) && value.kind != ImportCellValue::LeaveDefault
+                const bool held = rows.held(r, c);
+                if (held)
+                    value.read(rows.cell(r, c), types.at(c));
+                const bool assigned = held && value.kind != ImportCellValue::LeaveDefault
                     && value.kind != ImportCellValue::Refuse;
-                if (value.kind == ImportCellValue::Refuse)
+                if (held && value.kind == ImportCellValue::Refuse)
                     stored = false;
                 columnsGiven[c] = assigned ? '1' : '0';
                 if (assigned)
@@ -78,7 +80,8 @@ bool storeAtOnce(CDbConnection &db, CADORecordset &table, const ImportTable &row
                 if (columnsGiven.at(c) == '1')
                     values[std::size_t(c)].bindTo(*statement, placeholder++);
             statement->step();
-            if (pacer.Due())
+            // The clock is looked at every 64 rows: a row takes a few microseconds.
+            if (r % 64 == 0 && pacer.Due())
                 reportStored(r);
         }
     } catch (const adodb::DbError &) {
