@@ -49,6 +49,16 @@ public:
     // On a StartElement: moves to its end, over everything inside it.
     void skipElement();
 
+    // For a caller that reads a run of simple elements straight from the bytes: the bytes not read
+    // yet, inside the root element only (empty before and after it, while the end of a "<x/>" is
+    // still to come, and once stopped). skip() moves over the first n of them, which the caller has
+    // read as whole elements (every start with its end), checked as next() would check them.
+    QByteArrayView unread() const
+    {
+        return m_token == Stopped || m_emptyElement || m_open.isEmpty() ? QByteArrayView() : m_data.sliced(m_pos);
+    }
+    void skip(qsizetype n) { m_pos += n; }
+
 private:
     struct Attribute {
         QByteArrayView name;

@@ -7,6 +7,7 @@
 #include <QXmlStreamReader>
 
 #include <charconv>
+#include <cstring>
 #include <future>
 #include <limits>
 #include <system_error>
@@ -184,6 +185,82 @@ bool parseCellReference(Text ref, int *row, int *col)
     *row = int(r - 1);
     *col = int(c - 1);
     return true;
+}
+
+// Places a cell at its reference ("B3"), or without one just after the cell before it; false for
+// a malformed reference or a place past the limits.
+bool placeCell(QByteArrayView ref, int *row, int *col)
+{
+    if (ref.isEmpty()) {
+        *row = std::max(*row, 0);
+        return ++*col < kMaxSheetColumns;
+    }
+    return parseCellReference(ref, row, col);
+}
+
+// A cell as nearly every sheet writes it, read straight from the bytes.
+struct PlainCell {
+    QByteArrayView ref, type, style; // null where the cell lacks the attribute
+    QByteArrayView value;            // null for a cell without one
+};
+
+// The cell at the start of the bytes when it has the plain shape: "<c", the attributes r, t and s
+// only (each at most once, in any order, after one space, in double quotes, printable ASCII
+// without blanks or references, not empty), then "/>", or ">" and one "<v>" holding printable
+// ASCII without a reference or "]" (not empty), and "</v></c>". Its length in the bytes, with
+// *cell; 0 for a cell of any other shape and for anything else, which the scanner then reads
+// (and checks) as before.
+qsizetype readPlainCell(QByteArrayView bytes, PlainCell *cell)
+{
+    const char *const begin = bytes.data();
+    const char *const end = begin + bytes.size();
+    if (end - begin < 3 || begin[0] != '<' || begin[1] != 'c')
+        return 0;
+    *cell = {};
+    const char *p = begin + 2;
+    while (true) {
+        if (p == end)
+            return 0;
+        if (*p == '>') {
+            ++p;
+            break;
+        }
+        if (*p == '/')
+            return end - p >= 2 && p[1] == '>' ? p + 2 - begin : 0;
+        if (end - p < 5 || p[0] != ' ' || p[2] != '=' || p[3] != '"')
+            return 0;
+        QByteArrayView *const value = p[1] == 'r' ? &cell->ref
+            : p[1] == 't'                          ? &cell->type
+            : p[1] == 's'                          ? &cell->style
+                                                   : nullptr;
+        if (!value || !value->isNull())
+            return 0; // another attribute, or one twice
+        p += 4;
+        const char *const from = p;
+        for (; p != end && *p != '"'; ++p) {
+            const uchar b = uchar(*p);
+            if (b <= 0x20 || b >= 0x7F || b == '<' || b == '&')
+                return 0;
+        }
+        if (p == end || p == from)
+            return 0;
+        *value = QByteArrayView(from, p - from);
+        ++p;
+    }
+    if (end - p < 3 || std::memcmp(p, "<v>", 3) != 0)
+        return 0;
+    p += 3;
+    const char *const from = p;
+    for (; p != end && *p != '<'; ++p) {
+        const uchar b = uchar(*p);
+        if (b < 0x20 || b >= 0x7F || b == '&' || b == ']')
+            return 0;
+    }
+    constexpr char kEnd[] = "</v></c>";
+    if (p == from || end - p < qsizetype(sizeof kEnd - 1) || std::memcmp(p, kEnd, sizeof kEnd - 1) != 0)
+        return 0;
+    cell->value = QByteArrayView(from, p - from);
+    return p + sizeof kEnd - 1 - begin;
 }
 
 } // namespace
@@ -520,7 +597,17 @@ bool XlsxReader::readSheetFast(const QByteArray &data, SheetData *sheet, QList<M
     XmlScanner xml(data);
     ItemText inlineText;
     int row = -1, col = -1;
+    PlainCell plainCell;
     while (true) {
+        // Cells of the plain shape are read here from the bytes; the scanner reads anything else.
+        while (const qsizetype length = readPlainCell(xml.unread(), &plainCell)) {
+            if (!placeCell(plainCell.ref, &row, &col))
+                return false;
+            if (!plainCell.value.isNull())
+                setCellOfBytes(sheet, row, col, plainCell.type, plainCell.value,
+                               plainCell.style.isNull() ? 0 : intOf(plainCell.style));
+            xml.skip(length);
+        }
         const XmlScanner::Token token = xml.next();
         if (token == XmlScanner::EndDocument)
             return true;
@@ -553,15 +640,8 @@ bool XlsxReader::readSheetFast(const QByteArray &data, SheetData *sheet, QList<M
         } else if (xml.isElement("c")) {
             // The cell's reference, type and style are plain ASCII (anything else: the slow road).
             const QByteArrayView ref = xml.rawAttribute("r");
-            if (ref.isEmpty()) {
-                if (!xml.attribute("r").isNull())
-                    return false;
-                row = std::max(row, 0);
-                if (++col >= kMaxSheetColumns)
-                    return false;
-            } else if (!parseCellReference(ref, &row, &col)) {
+            if ((ref.isEmpty() && !xml.attribute("r").isNull()) || !placeCell(ref, &row, &col))
                 return false;
-            }
             const QByteArrayView type = xml.rawAttribute("t");
             if (type.isEmpty() && !xml.attribute("t").isNull())
                 return false;

@@ -139,6 +139,30 @@ private slots:
         QCOMPARE(xml.readElementText(), QString());
         QVERIFY(xml.stopped());
     }
+
+    // The bytes a caller may read itself: inside the root only, never while the end of "<x/>" is
+    // to come or after a stop; the scanner goes on after the elements skipped.
+    void unreadAndSkip()
+    {
+        XmlScanner xml("<?xml version=\"1.0\"?><a><b/><c>1</c><d/></a>");
+        QVERIFY(xml.unread().isEmpty());
+        QCOMPARE(xml.next(), XmlScanner::StartElement);
+        QCOMPARE(xml.unread(), QByteArrayView("<b/><c>1</c><d/></a>"));
+        xml.skip(qsizetype(std::strlen("<b/><c>1</c>")));
+        QCOMPARE(xml.next(), XmlScanner::StartElement);
+        QCOMPARE(xml.name(), QByteArrayView("d"));
+        QVERIFY(xml.unread().isEmpty());
+        QCOMPARE(xml.next(), XmlScanner::EndElement);
+        QCOMPARE(xml.unread(), QByteArrayView("</a>"));
+        QCOMPARE(xml.next(), XmlScanner::EndElement);
+        QVERIFY(xml.unread().isEmpty());
+        QCOMPARE(xml.next(), XmlScanner::EndDocument);
+
+        XmlScanner stopped("<a><!-- x --><b/></a>");
+        QCOMPARE(stopped.next(), XmlScanner::StartElement);
+        QCOMPARE(stopped.next(), XmlScanner::Stopped);
+        QVERIFY(stopped.unread().isEmpty());
+    }
 };
 
 QTEST_MAIN(TestXmlScanner)

@@ -15,6 +15,8 @@ class TestXlsxReader : public QObject {
 private slots:
     void readsCellForms_data();
     void readsCellForms();
+    void readsCellShapesAlike_data();
+    void readsCellShapesAlike();
     void refusesHostileFiles_data();
     void refusesHostileFiles();
     void readsLargeFirstSheet_data();
@@ -101,6 +103,81 @@ void TestXlsxReader::readsCellForms()
     QCOMPARE(sheet.columnCount, 5);
 }
 
+// Cells written in shapes other than the usual '<c r="A1" t="s"><v>0</v></c>' read as the
+// stream reader reads them (a comment before the root sends the sheet to it) and as expected.
+void TestXlsxReader::readsCellShapesAlike_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("expected");
+
+    const auto row = [](const QByteArray &cells) { return "<row r=\"1\">" + cells + "</row>"; };
+    QTest::newRow("usual shapes")
+        << row("<c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\"><v>2.5</v></c><c r=\"C1\" s=\"1\"><v>45296</v></c>"
+               "<c r=\"D1\" t=\"b\"><v>0</v></c><c r=\"E1\" t=\"e\"><v>#N/A</v></c><c r=\"F1\" t=\"str\"><v>x y</v></c>"
+               "<c r=\"G1\" t=\"n\"><v>-1E3</v></c>")
+        << QStringList{"A1 s:乙", "B1 n:2.5", "C1 d:2024-01-05 00:00:00", "D1 b:FALSE", "E1 e:#N/A", "F1 s:x y", "G1 n:-1000"};
+    QTest::newRow("attributes in another order")
+        << row("<c s=\"1\" t=\"n\" r=\"B1\"><v>45296</v></c><c t=\"s\" r=\"C1\"><v>0</v></c>")
+        << QStringList{"B1 d:2024-01-05 00:00:00", "C1 s:甲"};
+    QTest::newRow("other attributes")
+        << row("<c r=\"A1\" cm=\"1\" t=\"s\"><v>0</v></c><c r=\"B1\" xml:space=\"preserve\"><v>3</v></c>")
+        << QStringList{"A1 s:甲", "B1 n:3"};
+    QTest::newRow("blanks inside tags")
+        << row("<c  r=\"A1\"\tt=\"s\" ><v >1</v ></c ><c r = \"B1\" s='1'><v>45296</v></c>")
+        << QStringList{"A1 s:乙", "B1 d:2024-01-05 00:00:00"};
+    QTest::newRow("blanks between elements") << row("<c r=\"A1\">\n <v>4</v>\n</c>\n<c r=\"B1\"><v>5</v></c>")
+                                             << QStringList{"A1 n:4", "B1 n:5"};
+    QTest::newRow("empty values") << row("<c r=\"A1\"><v/></c><c r=\"B1\" t=\"s\"><v></v></c><c r=\"C1\"></c>")
+                                  << QStringList{"A1 s:", "B1 s:甲"};
+    QTest::newRow("cells without value or reference")
+        << row("<c r=\"B1\" s=\"1\"/><c/><c t=\"s\"><v>1</v></c><c><v>6</v></c>") << QStringList{"D1 s:乙", "E1 n:6"};
+    QTest::newRow("self-closing rows") << QByteArray("<row r=\"1\"/><row><c><v>5</v></c></row><row r=\"4\" />")
+                                       << QStringList{"A2 n:5"};
+    QTest::newRow("references in values")
+        << row("<c r=\"A1\" t=\"str\"><v>a&amp;b</v></c><c r=\"B1\"><v>&#49;2</v></c>") << QStringList{"A1 s:a&b", "B1 n:12"};
+    QTest::newRow("formula cells")
+        << row("<c r=\"A1\"><f>B1*2</f><v>4</v></c><c r=\"B1\" t=\"str\"><f>\"a\"</f><v>a</v></c>")
+        << QStringList{"A1 n:4", "B1 s:a"};
+    QTest::newRow("inline strings")
+        << row("<c r=\"A1\" t=\"inlineStr\"><is><t>内联</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is></c>")
+        << QStringList{"A1 s:内联", "B1 s:ab"};
+    QTest::newRow("values not plain ASCII")
+        << row("<c r=\"A1\" t=\"str\"><v>甲乙</v></c><c r=\"B1\"><v> 7 </v></c><c r=\"C1\"><v>8\n</v></c><c r=\"D1\" t=\"str\"><v>a]b</v></c>")
+        << QStringList{"A1 s:甲乙", "B1 n:7", "C1 n:8", "D1 s:a]b"};
+    QTest::newRow("odd references and styles")
+        << row("<c r=\"b1\"><v>1</v></c><c r=\"C1\" s=\"x\"><v>45296</v></c><c r=\"A1\"><v>2</v></c>")
+        << QStringList{"A1 n:2", "B1 n:1", "C1 n:45296"};
+    QTest::newRow("a cell set twice") << row("<c r=\"A1\"><v>1</v></c><c r=\"A1\"><v>2</v></c>") << QStringList{"A1 n:2"};
+}
+
+void TestXlsxReader::readsCellShapesAlike()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, expected);
+    const QByteArray shared = "<sst><si><t>甲</t></si><si><t>乙</t></si></sst>";
+    QList<QStringList> reads;
+    for (const bool streamed : {false, true}) {
+        QByteArray xml = SheetXml(body, "A1:G4");
+        if (streamed)
+            xml.insert(xml.indexOf("<worksheet"), "<!-- read by the stream reader -->");
+        const QString path = m_dir.filePath(QStringLiteral("shapes-%1-%2.xlsx").arg(QTest::currentDataTag()).arg(streamed));
+        QVERIFY(WriteZip(path, XlsxParts({xml}, shared)));
+        XlsxReader reader;
+        QVERIFY2(reader.open(path), qPrintable(reader.errorText()));
+        SheetData sheet;
+        QVERIFY2(reader.readSheet(0, &sheet), qPrintable(reader.errorText()));
+        QStringList cells;
+        for (int r = 0; r < sheet.rowCount; ++r)
+            for (int c = 0; c < sheet.columnCount; ++c)
+                if (sheet.cell(r, c))
+                    cells << QStringLiteral("%1%2 %3").arg(QChar(u'A' + c)).arg(r + 1).arg(cellText(sheet, r, c));
+        QCOMPARE(cells.size(), sheet.cellCount());
+        reads << cells;
+    }
+    QCOMPARE(reads.at(0), reads.at(1));
+    QCOMPARE(reads.at(0), expected);
+}
+
 void TestXlsxReader::refusesHostileFiles_data()
 {
     QTest::addColumn<QByteArray>("sheet");
@@ -117,6 +194,12 @@ void TestXlsxReader::refusesHostileFiles_data()
     QTest::newRow("row number") << SheetXml("<row r=\"1048577\"><c><v>1</v></c></row>") << "超出范围";
     QTest::newRow("malformed reference") << SheetXml("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>") << "超出范围";
     QTest::newRow("malformed xml") << SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</c></row>") << "不是有效的XML";
+    QTest::newRow("attribute twice") << SheetXml("<row r=\"1\"><c r=\"A1\" r=\"B1\"><v>1</v></c></row>") << "不是有效的XML";
+    QTest::newRow("control character in value") << SheetXml("<row r=\"1\"><c r=\"A1\"><v>1\x01</v></c></row>")
+                                                 << "不是有效的XML";
+    QTest::newRow("invalid UTF-8 in value") << SheetXml("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>\xC3\x28</v></c></row>")
+                                            << "不是有效的XML";
+    QTest::newRow("cell left open") << SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></row>") << "不是有效的XML";
     // Two megabytes of one byte pack far better than 100 to 1.
     QTest::newRow("inflation ratio")
         << SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(2 * 1024 * 1024, 'x')
