@@ -11,20 +11,6 @@
 
 namespace {
 
-// Whether the UTF-8 bytes hold a character XML cannot carry: a control character other than tab,
-// line feed and carriage return, or U+FFFE/U+FFFF (EF BF BE, EF BF BF).
-bool holdsUncarriable(QByteArrayView bytes)
-{
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto c = uchar(bytes[i]);
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-            return true;
-        if (c == 0xEF && i + 2 < bytes.size() && uchar(bytes[i + 1]) == 0xBF && (uchar(bytes[i + 2]) & 0xFE) == 0xBE)
-            return true;
-    }
-    return false;
-}
-
 // The row number a ROW's SHEETROW attribute gives, else the row's place counting from 1.
 int sheetRowOf(const QString &attribute, int rowsSoFar)
 {
@@ -198,7 +184,7 @@ void ImportTable::endCell()
     Block &block = m_blocks.back();
     const qsizetype start = block.ends.empty() ? 0 : qsizetype(block.ends.back());
     const QByteArrayView added = QByteArrayView(block.text).sliced(start);
-    if (holdsUncarriable(added)) {
+    if (!IsXmlCarriableUtf8(added)) {
         const QByteArray kept = XmlCarriableText(QString::fromUtf8(added)).toUtf8();
         block.text.truncate(start);
         block.text += kept;

@@ -37,12 +37,6 @@ bool plainAscii(QByteArrayView bytes)
 }
 
 // Whether XML may carry the character at all.
-bool isXmlChar(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-        || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 // The reference at raw[at] ("&lt;", "&#10;", "&#x1F600;") as its character, with its length;
 // 0 when it is none of these.
 qsizetype readReference(QByteArrayView raw, qsizetype at, char32_t *c)
@@ -74,7 +68,7 @@ qsizetype readReference(QByteArrayView raw, qsizetype at, char32_t *c)
             if (value > 0x10FFFF)
                 return 0;
         }
-        if (!isXmlChar(value))
+        if (!IsXmlChar(value))
             return 0;
         *c = value;
     } else {
@@ -105,47 +99,6 @@ XmlScanner::XmlScanner(QByteArrayView utf8) : m_data(utf8)
 XmlScanner::Token XmlScanner::stop()
 {
     return m_token = Stopped;
-}
-
-bool XmlScanner::carriable(QByteArrayView bytes)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n;) {
-        const unsigned char b = p[i];
-        if (b < 0x80) {
-            if (b < 0x20 && b != '\t' && b != '\n' && b != '\r')
-                return false;
-            ++i;
-            continue;
-        }
-        // A UTF-8 sequence: its length, its shortest form, and the character XML may carry.
-        int length;
-        char32_t c;
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-            c = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            c = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            c = b & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > n)
-            return false;
-        for (int k = 1; k < length; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (p[i + k] & 0x3F);
-        }
-        if ((length == 3 && c < 0x800) || (length == 4 && c < 0x10000) || !isXmlChar(c))
-            return false;
-        i += length;
-    }
-    return true;
 }
 
 QString XmlScanner::decode(QByteArrayView raw, bool attribute, bool *ok)
@@ -241,7 +194,7 @@ bool XmlScanner::readName(QByteArrayView *name)
     if (m_pos == from)
         return false;
     *name = m_data.sliced(from, m_pos - from);
-    return !wide || (carriable(*name) && IsXmlElementName(QString::fromUtf8(*name)));
+    return !wide || (IsXmlCarriableUtf8(*name) && IsXmlElementName(QString::fromUtf8(*name)));
 }
 
 bool XmlScanner::readDeclaration()
@@ -256,7 +209,7 @@ bool XmlScanner::readDeclaration()
     const qsizetype encoding = declaration.indexOf("encoding");
     if (encoding >= 0 && !declaration.sliced(encoding).contains("utf-8"))
         return false;
-    if (!carriable(declaration) || declaration.contains('<') || declaration.contains('&'))
+    if (!IsXmlCarriableUtf8(declaration) || declaration.contains('<') || declaration.contains('&'))
         return false;
     m_pos = end + 2;
     return true;
@@ -320,7 +273,7 @@ bool XmlScanner::readStartTag()
         attribute.value = m_data.sliced(m_pos, end - m_pos);
         m_pos = end + 1;
         if (!plainAscii(attribute.value)
-            && (attribute.value.contains('<') || !carriable(attribute.value) || !referencesValid(attribute.value)))
+            && (attribute.value.contains('<') || !IsXmlCarriableUtf8(attribute.value) || !referencesValid(attribute.value)))
             return false;
         for (const Attribute &other : std::as_const(m_attributes))
             if (sameBytes(other.name, attribute.name))
@@ -383,7 +336,7 @@ XmlScanner::Token XmlScanner::next()
         m_pos = end;
         m_textSimple = plainAscii(m_text);
         if (!m_textSimple) {
-            if (!carriable(m_text) || m_text.contains("]]>") || !referencesValid(m_text))
+            if (!IsXmlCarriableUtf8(m_text) || m_text.contains("]]>") || !referencesValid(m_text))
                 return stop();
             m_textSimple = !m_text.contains('&') && !m_text.contains('\r');
         }

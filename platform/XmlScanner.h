@@ -70,8 +70,6 @@ private:
     bool readStartTag();
     bool readEndTag();
     bool readDeclaration();
-    // Whether the bytes are characters XML can carry, in valid UTF-8.
-    static bool carriable(QByteArrayView bytes);
     static QString decode(QByteArrayView raw, bool attribute, bool *ok);
 
     QByteArrayView m_data;
