@@ -47,27 +47,28 @@ bool storeAtOnce(CDbConnection &db, CADORecordset &table, const ImportTable &row
     bool stored = true;
     try {
         std::vector<ImportCellValue> values(static_cast<std::size_t>(count));
-        QList<int> given;
         QByteArray columnsGiven(count, '0');
         for (int r = 0; r < rows.rowCount() && stored; ++r) {
-            given.clear();
             for (int c = 0; c < count; ++c) {
                 ImportCellValue &value = values[std::size_t(c)];
                 const bool held = rows.held(r, c);
                 if (held)
                     value.read(rows.cell(r, c), types.at(c));
-                const bool assigned = held && value.kind != ImportCellValue::LeaveDefault
-                    && value.kind != ImportCellValue::Refuse;
                 if (held && value.kind == ImportCellValue::Refuse)
                     stored = false;
-                columnsGiven[c] = assigned ? '1' : '0';
-                if (assigned)
-                    given.append(fields.at(c));
+                columnsGiven[c] = held && value.kind != ImportCellValue::LeaveDefault
+                        && value.kind != ImportCellValue::Refuse
+                    ? '1'
+                    : '0';
             }
             if (!stored)
                 break;
             std::unique_ptr<adodb::DbStatement> &statement = statements[columnsGiven];
             if (!statement) {
+                QList<int> given;
+                for (int c = 0; c < count; ++c)
+                    if (columnsGiven.at(c) == '1')
+                        given.append(fields.at(c));
                 const QString sql = table.InsertStatement(given);
                 if (sql.isEmpty()) {
                     stored = false;

@@ -20,6 +20,29 @@ namespace adodb {
 
 namespace {
 
+// Binds a decimal number's text (placeholder from 1): the whole number exactly, else the real
+// the text stands for; SQLite keeps either in any number column. A plain number is read without
+// a copy, anything else as Qt reads a number.
+int bindDecimal(sqlite3_stmt *stmt, int index, QByteArrayView number)
+{
+    const QByteArrayView digits = number.startsWith('+') ? number.sliced(1) : number;
+    const bool plain = !digits.isEmpty()
+        && (digits.front() == '.' || (digits.front() >= '0' && digits.front() <= '9')
+            || (digits.front() == '-' && digits.data() == number.data()));
+    const char *end = digits.data() + digits.size();
+    if (plain) {
+        qint64 whole = 0;
+        if (const auto read = std::from_chars(digits.data(), end, whole); read.ec == std::errc() && read.ptr == end)
+            return sqlite3_bind_int64(stmt, index, whole);
+        double real = 0;
+        if (const auto read = std::from_chars(digits.data(), end, real); read.ec == std::errc() && read.ptr == end)
+            return sqlite3_bind_double(stmt, index, real);
+    }
+    bool isWhole = false;
+    const qlonglong whole = number.toLongLong(&isWhole);
+    return isWhole ? sqlite3_bind_int64(stmt, index, whole) : sqlite3_bind_double(stmt, index, number.toDouble());
+}
+
 // Binds one value to the placeholder (from 1); the engine's code.
 int bindParamAt(sqlite3_stmt *stmt, int index, const QVariant &v)
 {
@@ -54,13 +77,7 @@ int bindParamAt(sqlite3_stmt *stmt, int index, const QVariant &v)
         }
         default: {
             if (v.typeId() == qMetaTypeId<DecimalText>()) {
-                // The whole number exactly, else the real the text stands for: SQLite keeps
-                // either in any number column.
-                const QString number = v.value<DecimalText>().text;
-                bool whole = false;
-                const qlonglong n = number.toLongLong(&whole);
-                rc = whole ? sqlite3_bind_int64(stmt, index, n)
-                           : sqlite3_bind_double(stmt, index, number.toDouble());
+                rc = bindDecimal(stmt, index, v.value<DecimalText>().text.toUtf8());
                 break;
             }
             const QString t = v.toString();
@@ -613,31 +630,7 @@ public:
         check(sqlite3_bind_text(m_stmt, index + 1, utf8.data(), int(utf8.size()), SQLITE_STATIC));
     }
     void bindInteger(int index, qint64 value) override { check(sqlite3_bind_int64(m_stmt, index + 1, value)); }
-    void bindNumber(int index, QByteArrayView number) override
-    {
-        // The whole number exactly, else the real the text stands for, as for DecimalText; a
-        // plain number is read without a copy, anything else as the value list reads it.
-        const QByteArrayView digits = number.startsWith('+') ? number.sliced(1) : number;
-        const bool plain = !digits.isEmpty() && (digits.front() == '.' || (digits.front() >= '0' && digits.front() <= '9')
-                                                  || (digits.front() == '-' && digits.data() == number.data()));
-        const char *end = digits.data() + digits.size();
-        qint64 whole = 0;
-        double real = 0;
-        if (plain) {
-            if (const auto read = std::from_chars(digits.data(), end, whole); read.ec == std::errc() && read.ptr == end) {
-                check(sqlite3_bind_int64(m_stmt, index + 1, whole));
-                return;
-            }
-            if (const auto read = std::from_chars(digits.data(), end, real); read.ec == std::errc() && read.ptr == end) {
-                check(sqlite3_bind_double(m_stmt, index + 1, real));
-                return;
-            }
-        }
-        bool isWhole = false;
-        whole = number.toLongLong(&isWhole);
-        check(isWhole ? sqlite3_bind_int64(m_stmt, index + 1, whole)
-                      : sqlite3_bind_double(m_stmt, index + 1, number.toDouble()));
-    }
+    void bindNumber(int index, QByteArrayView number) override { check(bindDecimal(m_stmt, index + 1, number)); }
     void bindValue(int index, const QVariant &value) override
     {
         // One value bound as run() binds it: the value list's own converter, at this place.
