@@ -22,7 +22,7 @@
 #include "shell/CSplitterTabWnd.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/app/NotesCard.h"
-#include "tests/common/DbTestEngines.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
@@ -199,7 +199,7 @@ private slots:
             } else {
                 const QString cluster = DbTestEngine::serverConnectionString();
                 if (cluster.isEmpty())
-                    continue; // the rows of this engine skip
+                    continue; // each row of this engine ends in init(), saying why
                 system->postgresDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_restart"));
                 system->connection = DbTestEngine::withCatalog(cluster, system->postgresDatabase);
             }
@@ -233,7 +233,7 @@ private slots:
     {
         QFETCH(QString, engine);
         if (!systems[engine])
-            QSKIP("the PostgreSQL fixture is not running");
+            END_FOR_DATABASE(true, DbTestEngine::missingServerReason());
         prompt->boxes.clear();
     }
 

@@ -14,6 +14,8 @@
 #include "tests/net/EngineServer.h"
 #include "tests/net/NetClient.h"
 
+#include <QDir>
+#include <QFile>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTest>
@@ -25,12 +27,29 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/syscall.h>
+
 namespace {
 
 constexpr int kSessions = 8;
-// How long a save is given to come to a SQLite record that another connection holds changed.
-constexpr int kSaveUnderWayMs = 1500;
 const QString kGone = QStringLiteral("记录已不存在或已被他人修改");
+
+// Whether a thread of process pid is inside a sleep system call (as /proc tells it).
+bool SleepingThreadOf(qint64 pid)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &thread : threads) {
+        QFile file(tasks + QLatin1Char('/') + thread + QStringLiteral("/syscall"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        bool number = false;
+        const long call = QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 0).toLong(&number);
+        if (number && (call == SYS_nanosleep || call == SYS_clock_nanosleep))
+            return true;
+    }
+    return false;
+}
 
 // One exchange on the wire as the session of the token.
 std::unique_ptr<CGetData> sendAs(int token, CSendData send)
@@ -132,14 +151,13 @@ class TestConcurrentSaves : public QObject {
     }
 
     // Whether the save under way has come to the record that another connection holds changed:
-    // on PostgreSQL its statement waits for the record's lock. SQLite shows no waiting session, so
-    // the save is given a moment to get there (a save that is slower only makes the check weaker).
+    // on PostgreSQL its statement waits for the record's lock. SQLite, inside the server, shows its
+    // wait as a thread of the server sleeping in the engine's busy handler between tries for the
+    // write lock (the server sleeps nowhere else).
     bool saveReachedTheRecord()
     {
-        if (!isPostgres()) {
-            QTest::qWait(kSaveUnderWayMs);
-            return true;
-        }
+        if (!isPostgres())
+            return QTest::qWaitFor([this] { return SleepingThreadOf(server()->server.pid()); }, 60000);
         return QTest::qWaitFor([this] {
             return rows(QStringLiteral("select count(*) as W from pg_stat_activity where datname = current_database() "
                                        "and wait_event_type = 'Lock'"),

@@ -213,7 +213,7 @@ private slots:
         g_process.ProgramDir = home.path();
         SystemDb system(engine, home);
         if (!system.reason.isEmpty())
-            QSKIP(qPrintable(system.reason));
+            END_FOR_DATABASE(system.serverMissing, system.reason);
         CDbConnection db;
         QVERIFY(system.openWithGoods(db, QStringLiteral("first")));
         QVERIFY(QDir(home.path()).mkpath(QStringLiteral("BackUp")));
