@@ -87,9 +87,10 @@ inline void AddStatementButtons(CDlgFile1 &window)
 // The window of the control rights: node kRightsNode 控件权限 in 销售, granted to 柜台 with a right
 // on each of its controls (kRightsCtrlSet). BtnHide (hidden, hot key F2), BtnOff (disabled, F3)
 // and BtnFree (no right, F4) write their names into LOGT; PressHide, PressOff and PressFree send
-// them 点击; GridFree's two row operations send 点击 to BtnHide and BtnOff; Reveal sends the
+// them 点击; GridFree's two row operations write Op0 and Op1 into LOGT and send 点击 to BtnHide and
+// BtnOff; Reveal sends the
 // designed show and enable messages to every control a right hid or disabled. The grids GridHide,
-// GridOff, GridRO, GridNoAdd and GridNoDel over the goods carry one right each, and for each of
+// GridOff, GridRO, GridNoAdd and GridNoDel over the parts carry one right each, and for each of
 // them a button "<command>:<grid>" sends it 导入EXCEL, 导出EXCEL, 导出选中, 刷新数据 or 删除.
 inline constexpr int kRightsNode = 9;
 inline const QString kRightsCtrlSet = QStringLiteral(
@@ -105,11 +106,12 @@ inline const QList<QPair<QString, int>> kGridCommands = {
     {QStringLiteral("导出选中"), MT_EXPORT_SELECTED}, {QStringLiteral("刷新"), MT_REFRESH},
     {QStringLiteral("删除"), MT_DELETE}};
 
-inline std::unique_ptr<CDlgFile1> GoodsGrid(const QString &name, const QRect &rect)
+// A grid over the parts (three rows, so that a delete that should not go leaves rows for the next).
+inline std::unique_ptr<CDlgFile1> PartsGrid(const QString &name, const QRect &rect)
 {
     auto grid = design::Grid(name, 0, rect);
-    grid->Str2 = QStringLiteral("select * from Goods order by ID");
-    grid->Str3 = QStringLiteral("Goods");
+    grid->Str2 = QStringLiteral("select * from Parts order by ID");
+    grid->Str3 = QStringLiteral("Parts");
     grid->Str4 = QStringLiteral("ID");
     return grid;
 }
@@ -138,19 +140,21 @@ inline std::shared_ptr<CDlgFile1> RightsWindow()
                                               {QStringLiteral("EditOff"), MT_ENABLE},
                                               {QStringLiteral("GridOff"), MT_ENABLE},
                                               {QStringLiteral("GridHide"), MT_SHOW}}));
-    auto free = GoodsGrid(QStringLiteral("GridFree"), QRect(370, 10, 380, 90));
+    auto free = PartsGrid(QStringLiteral("GridFree"), QRect(370, 10, 380, 90));
     free->Str32 = QStringLiteral(
-        "<Contents><ITEM><FIELD>f</FIELD><IMAGENUM>1</IMAGENUM><IMAGETIP>a</IMAGETIP><SQL></SQL>"
+        "<Contents><ITEM><FIELD>f</FIELD><IMAGENUM>1</IMAGENUM><IMAGETIP>a</IMAGETIP>"
+        "<SQL>insert into LOGT(NOTE) values('Op0')</SQL>"
         "<SUCCESSTIP></SUCCESSTIP><FAILEDTIP></FAILEDTIP><VERIFY></VERIFY><MESSAGE>&lt;Contents&gt;"
         "&lt;ITEM ACCEPT=\"BtnHide\" SENDCON=\"0\" MESSAGETYPE=\"42\"&gt;&lt;/ITEM&gt;&lt;/Contents&gt;"
-        "</MESSAGE></ITEM><ITEM><FIELD>f</FIELD><IMAGENUM>2</IMAGENUM><IMAGETIP>b</IMAGETIP><SQL></SQL>"
+        "</MESSAGE></ITEM><ITEM><FIELD>f</FIELD><IMAGENUM>2</IMAGENUM><IMAGETIP>b</IMAGETIP>"
+        "<SQL>insert into LOGT(NOTE) values('Op1')</SQL>"
         "<SUCCESSTIP></SUCCESSTIP><FAILEDTIP></FAILEDTIP><VERIFY></VERIFY><MESSAGE>&lt;Contents&gt;"
         "&lt;ITEM ACCEPT=\"BtnOff\" SENDCON=\"0\" MESSAGETYPE=\"42\"&gt;&lt;/ITEM&gt;&lt;/Contents&gt;"
         "</MESSAGE></ITEM></Contents>");
     window->Children.push_back(std::move(free));
     int y = 110;
     for (const QString &grid : kRightsGrids) {
-        window->Children.push_back(GoodsGrid(grid, QRect(10, y, 300, 70)));
+        window->Children.push_back(PartsGrid(grid, QRect(10, y, 300, 70)));
         int x = 320;
         for (const auto &[command, type] : kGridCommands) {
             window->Children.push_back(
@@ -206,6 +210,8 @@ inline clientroad::Seed Seed()
             QStringLiteral("insert into Goods(ID,Name) values(1,'螺丝')"),
             QStringLiteral("create table Stock(ID int primary key, Name varchar(50))"),
             QStringLiteral("create table LOGT(NOTE varchar(50))"),
+            QStringLiteral("create table Parts(ID int primary key, Name varchar(50))"),
+            QStringLiteral("insert into Parts(ID,Name) values(1,'轴'),(2,'齿轮'),(3,'弹簧')"),
             QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values"
                            "(1,0,'商品管理',2,1),(2,0,'机密资料',2,1),(3,0,'仓库',0,0),(4,3,'入库单',2,1),"
                            "(5,0,'盘点',5,1),(6,0,'销售',0,0),(7,6,'销售单',2,1),(8,6,'库存',2,1),"
@@ -561,8 +567,8 @@ inline void AddRoadRows()
     row("点击 from a button, no rule", click, QStringLiteral("PressFree"), QStringLiteral("BtnFree"));
     row("点击 from a button, 控件隐藏", click, QStringLiteral("PressHide"), none);
     row("点击 from a button, 控件失效", click, QStringLiteral("PressOff"), none);
-    row("点击 from a row operation, 控件隐藏", QStringLiteral("operation"), QStringLiteral("0"), none);
-    row("点击 from a row operation, 控件失效", QStringLiteral("operation"), QStringLiteral("1"), none);
+    row("点击 from a row operation, 控件隐藏", QStringLiteral("operation"), QStringLiteral("0"), QStringLiteral("Op0"));
+    row("点击 from a row operation, 控件失效", QStringLiteral("operation"), QStringLiteral("1"), QStringLiteral("Op1"));
     row("hot key, no rule", QStringLiteral("key"), QString::number(0x73), QStringLiteral("BtnFree"));
     row("hot key, 控件隐藏", QStringLiteral("key"), QString::number(0x71), none);
     row("hot key, 控件失效", QStringLiteral("key"), QString::number(0x72), none);
@@ -649,6 +655,9 @@ inline void CheckRoadRow(CMainFrame *frame, ScriptedPrompt &prompt,
     if (rightsWindow)
         expectedLog << QStringLiteral("BtnFree");
     expectedLog.sort();
+    // No road of the table adds or deletes a part.
+    const QString parts = QStringLiteral("select count(*) from Parts");
+    const QStringList partsBefore = databaseRows(parts);
     const QStringList restricted = {"BtnHide hidden", "GridHide hidden", "BtnOff disabled", "EditOff disabled",
                                     "GridOff disabled"};
     QString failure = QStringLiteral("the window did not open");
@@ -738,6 +747,7 @@ inline void CheckRoadRow(CMainFrame *frame, ScriptedPrompt &prompt,
         QStringList found = databaseRows(log);
         found.sort();
         QCOMPARE(found.join(u','), expectedLog.join(u','));
+        QCOMPARE(databaseRows(parts), partsBefore);
     }
 }
 
