@@ -344,6 +344,16 @@ inline CStaticBtn *ShowNode(CLumoView *view, int node)
     return button;
 }
 
+// The node's button in the module tree of the user (logged in first when another user is), its
+// folders clicked open; null when there is none.
+inline CStaticBtn *NodeButtonAs(CMainFrame *frame, const QString &user, int node)
+{
+    CLumoView *view = BeUser(frame, user) ? clientroad::NavigationView(frame) : nullptr;
+    if (!view || !QTest::qWaitFor([&] { return view->FindNodeButton(node) != nullptr; }, 30000))
+        return nullptr;
+    return ShowNode(view, node);
+}
+
 // One row of AddTreeRows on the running client. databaseRows gives the rows of a statement on the
 // system database (cells joined by "|").
 inline void CheckTreeRow(CMainFrame *frame, ScriptedPrompt &prompt,
@@ -498,11 +508,7 @@ inline void CheckStatementButtonRow(CMainFrame *frame, ScriptedPrompt &prompt,
     QFETCH(int, node);
     QFETCH(QString, button);
     QFETCH(bool, writes);
-    QVERIFY(BeUser(frame, user));
-    CLumoView *view = clientroad::NavigationView(frame);
-    QVERIFY(view);
-    QTRY_VERIFY_WITH_TIMEOUT(view->FindNodeButton(node), 30000);
-    CStaticBtn *nodeButton = ShowNode(view, node);
+    CStaticBtn *nodeButton = NodeButtonAs(frame, user, node);
     QVERIFY(nodeButton);
     const QString name = QStringLiteral("select Name from Goods where ID=1");
     const QStringList before = databaseRows(name);
@@ -640,11 +646,7 @@ inline void CheckRoadRow(CMainFrame *frame, ScriptedPrompt &prompt,
     QFETCH(QString, logged);
     QFETCH(QString, dialog);
     QFETCH(QString, box);
-    QVERIFY(BeUser(frame, user));
-    CLumoView *view = clientroad::NavigationView(frame);
-    QVERIFY(view);
-    QTRY_VERIFY_WITH_TIMEOUT(view->FindNodeButton(node), 30000);
-    CStaticBtn *nodeButton = ShowNode(view, node);
+    CStaticBtn *nodeButton = NodeButtonAs(frame, user, node);
     QVERIFY(nodeButton);
     const QString log = QStringLiteral("select NOTE from LOGT order by NOTE");
     const bool rightsWindow = node == kRightsNode;

@@ -105,6 +105,17 @@ CSendData recordSave(const QString &table, int window)
     return add;
 }
 
+// The first cell of each row of a query's reply.
+QStringList firstCells(const CGetData &reply)
+{
+    QStringList cells;
+    QXmlStreamReader reader(reply.DataXml);
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("ROW"))
+            cells << (reader.readNextStartElement() ? reader.readElementText() : QString());
+    return cells;
+}
+
 QString contents(const QList<QPair<QString, QString>> &items)
 {
     QString text = QStringLiteral("<Contents>");
@@ -1725,12 +1736,7 @@ private slots:
         QVERIFY2(reply->Message.contains(row.message), qPrintable(reply->Message));
         const auto names = sendAs(admin, request(REQ_QUERY, statementunit::kNamesQuery));
         QVERIFY(names);
-        QStringList found;
-        QXmlStreamReader reader(names->DataXml);
-        while (!reader.atEnd())
-            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("ROW"))
-                found << (reader.readNextStartElement() ? reader.readElementText() : QString());
-        QCOMPARE(found.join(u','), row.stored);
+        QCOMPARE(firstCells(*names).join(u','), row.stored);
     }
 
     // The rows of a spreadsheet import travel with the read-only mark of the window they come
@@ -1763,12 +1769,7 @@ private slots:
         QCOMPARE(reply->Message, readOnly ? QStringLiteral("您的权限不允许修改") : QString());
         const auto names = sendAs(admin, request(REQ_QUERY, QStringLiteral("select Name from IT order by Name")));
         QVERIFY(names);
-        QStringList found;
-        QXmlStreamReader reader(names->DataXml);
-        while (!reader.atEnd())
-            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("ROW"))
-                found << (reader.readNextStartElement() ? reader.readElementText() : QString());
-        QCOMPARE(found.join(u','), stored);
+        QCOMPARE(firstCells(*names).join(u','), stored);
     }
 
     void cleanupTestCase()
