@@ -265,6 +265,9 @@ LRESULT CWBButton::onDataChange(int code, LPARAM lParam)
         return 1;
     }
     case MT_CLICK: {
+        // A button a right hid or disabled is not pressed for anyone (the sender's list stops).
+        if (BarredByRight(this))
+            return 0;
         // Pressed through posted mouse messages: the click runs after the sender has returned.
         const QPointF at(1, 1);
         QCoreApplication::postEvent(this, new QMouseEvent(QEvent::MouseButtonPress, at,

@@ -39,19 +39,49 @@ LRESULT Answer(MessageArgs *args, const QString &value)
     return 1;
 }
 
+namespace {
+
+// The dynamic property that holds a control's ControlRightState bits.
+constexpr char kRightsProperty[] = "lumoControlRights";
+
+int rightsOf(const QObject *control)
+{
+    return control ? control->property(kRightsProperty).toInt() : 0;
+}
+
+} // namespace
+
+void ImposeControlRight(QWidget *control, int state)
+{
+    if (!control)
+        return;
+    control->setProperty(kRightsProperty, rightsOf(control) | state);
+    if (state & kHiddenByRight)
+        control->hide();
+    if (state & kDisabledByRight)
+        control->setEnabled(false);
+}
+
+bool BarredByRight(const QObject *control)
+{
+    return rightsOf(control) != 0;
+}
+
 bool HandleCommonCommand(QWidget *control, int code)
 {
     if (!control)
         return false;
     switch (code) {
     case MT_SHOW:
-        control->show();
+        if (!(rightsOf(control) & kHiddenByRight))
+            control->show();
         return true;
     case MT_HIDE:
         control->hide();
         return true;
     case MT_ENABLE:
-        control->setEnabled(true);
+        if (!(rightsOf(control) & kDisabledByRight))
+            control->setEnabled(true);
         return true;
     case MT_DISABLE:
         control->setEnabled(false);

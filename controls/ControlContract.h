@@ -60,8 +60,18 @@ bool DispatchControlMessage(Control *control, QEvent *e,
     return false;
 }
 
-// MT_SHOW, MT_HIDE, MT_ENABLE and MT_DISABLE on the control's window. True when the code is one
-// of the four.
+// What a department's control right imposes on a control (Hide and Disabled of its window's
+// rights document). It is a state of the control, set when the window is built and never lifted:
+// a designed "显示控件" or "控件有效" leaves the control hidden or disabled, and the roads that
+// would press it, write through it or hand out its rows ask it.
+enum ControlRightState { kHiddenByRight = 1, kDisabledByRight = 2 };
+// Hides or disables the control for good (state is one of ControlRightState).
+void ImposeControlRight(QWidget *control, int state);
+// Whether a right hid or disabled the control: nothing may use it then.
+bool BarredByRight(const QObject *control);
+
+// MT_SHOW, MT_HIDE, MT_ENABLE and MT_DISABLE on the control's window; MT_SHOW and MT_ENABLE do
+// nothing to a control a right hid or disabled. True when the code is one of the four.
 bool HandleCommonCommand(QWidget *control, int code);
 
 // A value of digits, "." and "-" only, with exactly one "." and at most one "-".

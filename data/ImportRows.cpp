@@ -6,7 +6,9 @@
 #include "data/CSendData.h"
 #include "data/ImportCellValue.h"
 #include "data/ImportTable.h"
+#include "data/ReadOnlyWindow.h"
 #include "data/SaveTransaction.h"
+#include "data/StatementUnit.h"
 #include "foundation/StartupText.h"
 #include "foundation/StatusPacer.h"
 #include "platform/db/DbStatement.h"
@@ -136,6 +138,12 @@ QString refusedRowsText(const QList<QPair<int, QString>> &refused)
 void HandleImportRows(CLocalDataService &service, CSendData &request, CGetData &reply,
                       const SessionContext &)
 {
+    // Rows from a window opened read-only are refused as its buttons' writing statements are.
+    if (IsFromReadOnlyWindow(request)) {
+        reply.Status = 0;
+        reply.Message = ReadOnlyRefusalText();
+        return;
+    }
     CADORecordset table(&service.Connection());
     // The table is the grid's own, as its designer wrote it.
     if (!table.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(request.TableName)))

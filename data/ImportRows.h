@@ -9,6 +9,6 @@ class CSendData;
 struct SessionContext;
 
 // TableName = the table; Contents = FIELD with COL column names, then ROW elements whose children
-// are named by the columns.
+// are named by the columns. Rows marked as from a window opened read-only (Reserved1) are refused.
 void HandleImportRows(CLocalDataService &service, CSendData &request, CGetData &reply,
                       const SessionContext &session);

@@ -112,12 +112,15 @@ void HandleLogin(CLocalDataService &service, CSendData &request, CGetData &reply
     addItem(writer, QStringLiteral("SQLVERSION"), databaseKind(db));
     reply.TotalsXml = EndXmlDocument(writer, totals);
 
+    // In the order of the ids, the department's own row of an id before the hidden operation
+    // window's: an engine may return saved rows in another order each time.
     const QString rights = QStringLiteral(
+        "select ID,ParentID,NodeName,NodeType,NodeShow,ReadOnly,NoAdd,NoDelete,CtrlSet,ShowType from ("
         "select UserFuction.ID,UserFuction.ParentID,UserFuction.NodeName,UserFuction.NodeType,"
         "UserFuction.NodeShow,UserFuction.ReadOnly,UserFuction.NoAdd,UserFuction.NoDelete,"
-        "UserFuction.CtrlSet,Model.ShowType from UserFuction,Model where GroupName=%1 and "
+        "UserFuction.CtrlSet,Model.ShowType,0 as Half from UserFuction,Model where GroupName=%1 and "
         "GroupLevel=%2 and UserFuction.NodeShow<>0 and UserFuction.ID=Model.ID union all select "
-        "ID,ParentID,NodeName,NodeType,1,1,1,1,NULL,1 from model where NodeType=5")
+        "ID,ParentID,NodeName,NodeType,1,1,1,1,NULL,1,1 from model where NodeType=5) Tree order by ID,Half")
                                .arg(SqlStringLiteral(groupName), SqlStringLiteral(groupLevel));
     CADORecordset tree(&db);
     if (!tree.OpenQuery(rights)) {

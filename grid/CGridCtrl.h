@@ -374,6 +374,9 @@ private:
     // False, after showing why, when the user's right (refused) or a missing data-source table
     // or key forbids writing records.
     bool MayWriteRecords(bool refused, const QString &refusal);
+    // Whether the spreadsheet import may add rows: not with NoAdd, nor into a read-only grid or
+    // a window opened read-only (the user is told which).
+    bool MayImportRows();
     LRESULT OnAdd(const QString &presets);
     LRESULT OnEdit(const QString &presets);
     LRESULT OnDelete();

@@ -2,6 +2,7 @@
 // edit: refresh, visibility, filters, values, master/detail, sums, exports and text messages.
 #include "grid/CGridCtrl.h"
 
+#include "controls/ControlContract.h"
 #include "controls/FilterCondition.h"
 
 #include "foundation/ParamFilling.h"
@@ -46,6 +47,24 @@ QString contentsDocument(const std::function<void(QXmlStreamWriter &)> &body)
     return text;
 }
 
+// The commands through which other controls write the grid's rows or take them away: what a grid
+// hidden or disabled by a right refuses.
+bool isRowRoad(int type)
+{
+    switch (type) {
+    case MT_ADD:
+    case MT_DELETE:
+    case MT_EDIT:
+    case MT_OPEN_EDIT_WINDOW:
+    case MT_IMPORT_EXCEL:
+    case MT_EXPORT_EXCEL:
+    case MT_EXPORT_SELECTED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
@@ -54,6 +73,10 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
     MessageArgs &a = args ? *args : empty;
     const int focusRow = m_idCurrentCell.row;
     const bool hasFocusRow = focusRow > 0 && focusRow < m_nRows;
+    // A grid a right hid or disabled is not used by other controls either: it takes no row in
+    // and hands none out.
+    if (BarredByRight(this) && isRowRoad(type))
+        return 0;
     switch (type) {
     case MT_ADD: return OnAdd(a.Value);
     case MT_DELETE: return OnDelete();
@@ -73,13 +96,13 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
     case MT_SHOW:
     case MT_HIDE: {
         const bool wasVisible = isVisible();
-        setVisible(type == MT_SHOW);
+        HandleCommonCommand(this, type);
         return wasVisible ? 1 : 0;
     }
     case MT_ENABLE:
     case MT_DISABLE: {
         const bool wasDisabled = !isEnabled();
-        setEnabled(type == MT_ENABLE);
+        HandleCommonCommand(this, type);
         return wasDisabled ? 1 : 0;
     }
     case MT_FUZZY_FILTER: return OnFuzzyFilter(&a);
@@ -133,6 +156,9 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
             ShowBox(QStringLiteral("本版本尚未提供电子表格的导入和导出"), QStringLiteral("提示"));
             return 0;
         }
+        // The import adds rows: it asks what the add road asks, and a read-only grid takes none.
+        if (kind == 0 && !MayImportRows())
+            return 0;
         QPointer<CGridCtrl> self(this);
         if (run(this, kind) != 1 || !self)
             return 0;

@@ -25,6 +25,8 @@ const QString kNoTable = QStringLiteral("没有设置数据源表,无法增加�
 const QString kNoKey = QStringLiteral("没有设置主键,无法增加数据!");
 const QString kNoAddWindow = QStringLiteral("没有设置新增窗口,无法增加数据!");
 const QString kNoEditWindow = QStringLiteral("没有设置编辑窗口,无法修改数据!");
+const QString kNoAddRight = QStringLiteral("您的权限不允许增加");
+const QString kReadOnlyRight = QStringLiteral("您的权限为只读,不允许编辑数据!");
 
 int modelIdOf(const QString &windowReference)
 {
@@ -338,10 +340,19 @@ int CGridCtrl::BuildAddRequest(const QString &collected, CSendData &request)
     return kSaveSend;
 }
 
+bool CGridCtrl::MayImportRows()
+{
+    if (NoAdd || ROnly || ReadOnlyWindow) {
+        ShowBox(NoAdd ? kNoAddRight : kReadOnlyRight, QString());
+        return false;
+    }
+    return true;
+}
+
 LRESULT CGridCtrl::OnAdd(const QString &presets)
 {
     HideTitleTip();
-    if (!MayWriteRecords(NoAdd, QStringLiteral("您的权限不允许增加")))
+    if (!MayWriteRecords(NoAdd, kNoAddRight))
         return 0;
     // Without its window the add would open an empty pop-up of no design.
     if (modelIdOf(AddDlgName) <= 0) {
@@ -403,7 +414,7 @@ int CGridCtrl::BuildEditRequest(const QString &collected, const QHash<QString, Q
 LRESULT CGridCtrl::OnEdit(const QString &presets)
 {
     HideTitleTip();
-    if (!MayWriteRecords(ROnly, QStringLiteral("您的权限为只读,不允许编辑数据!")))
+    if (!MayWriteRecords(ROnly, kReadOnlyRight))
         return 0;
     if (modelIdOf(DataShowDlgName) <= 0) {
         ShowBox(kNoEditWindow, QString());

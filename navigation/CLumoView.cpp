@@ -400,7 +400,8 @@ void CLumoView::LoadModuleTree()
     NodeButtons.append(root);
 
     CGetData reply;
-    if (TreeQuery(QStringLiteral("select ID,ParentID,NodeType,NodeName from model"), &reply)) {
+    // In the order of the ids: an engine may return saved rows in another order each time.
+    if (TreeQuery(QStringLiteral("select ID,ParentID,NodeType,NodeName from model order by ID"), &reply)) {
         const auto rows = ReplyTextRows(reply.DataXml);
         // Without the design right only the modules of the user's rights tree show, with the
         // folders on their way; a designer sees the whole tree.

@@ -102,7 +102,13 @@ int CTransparentStatic::TargetNodeId(const QString &targetNode)
 
 long CTransparentStatic::OnClicked()
 {
-    OpenModuleRequest request{this, TargetNodeId(TargetNode)};
+    // A picture without a target opens nothing; one with a target follows the module tree's rule
+    // (a module the user was not granted is refused with the tree's message, or opened
+    // read-only for a designer) and opens the node by its show type.
+    const int nodeId = TargetNodeId(TargetNode);
+    if (nodeId <= 0)
+        return 0;
+    OpenModuleRequest request{this, nodeId, true};
     return long(SendMessage(g_hMainWnd, WM_BTNPRESSED, 0, LPARAM(&request)));
 }
 

@@ -80,7 +80,8 @@ LRESULT PanelEngine::RouteToNamedControl(WPARAM wParam, LPARAM lParam)
 LRESULT PanelEngine::OnHotKey(int keyId)
 {
     for (const HotKeyEntry &entry : HotKeyList) {
-        if (entry.keyId == keyId) {
+        // The key of a button a right hid or disabled presses nothing.
+        if (entry.keyId == keyId && !BarredByRight(entry.button)) {
             QPointer<QObject> button = entry.button;
             MessageArgs args;
             SendMessage(button, WM_DATACHANGE, MT_CLICK, LPARAM(&args));

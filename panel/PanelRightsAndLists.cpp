@@ -4,6 +4,7 @@
 
 #include "controls/CCheckListBoxCh.h"
 #include "controls/CListBoxCh.h"
+#include "controls/ControlContract.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/RequestCode.h"
@@ -107,6 +108,15 @@ bool readListRows(const QString &xml, QList<NamedRows> *lists)
     });
 }
 
+// The first control of that name: the one a command by that name reaches.
+QPointer<QWidget> firstControlNamed(const QList<CtrlEntry> &controls, const QString &name)
+{
+    for (const CtrlEntry &entry : controls)
+        if (entry.name == name)
+            return entry.control;
+    return {};
+}
+
 } // namespace
 
 void PanelEngine::ApplyControlRights()
@@ -117,7 +127,12 @@ void PanelEngine::ApplyControlRights()
         return;
     QPointer<QWidget> alive = window();
     for (const ControlRight &right : std::as_const(rights)) {
+        // Hiding and disabling are the control's state, which no later command lifts; the
+        // commands still go, for what each control does on them.
+        const QPointer<QWidget> control = firstControlNamed(AllControls, right.name);
         for (int code : right.codes) {
+            if (code == MT_HIDE || code == MT_DISABLE)
+                ImposeControlRight(control, code == MT_HIDE ? kHiddenByRight : kDisabledByRight);
             MessageArgs args;
             args.Target = right.name;
             SendMessage(alive, WM_SENDTOWND, WPARAM(code), LPARAM(&args));
@@ -154,13 +169,7 @@ void PanelEngine::LoadInitialLists()
     for (const NamedRows &list : std::as_const(lists)) {
         if (list.name.isEmpty())
             continue;
-        QPointer<QWidget> receiver;
-        for (const CtrlEntry &entry : std::as_const(AllControls)) {
-            if (entry.name == list.name) {
-                receiver = entry.control;
-                break;
-            }
-        }
+        const QPointer<QWidget> receiver = firstControlNamed(AllControls, list.name);
         QString rows = list.document;
         SendMessage(receiver, WM_INITDATA, 0, LPARAM(&rows));
     }

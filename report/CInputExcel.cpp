@@ -3,6 +3,7 @@
 #include "controls/CEditListCtrl.h"
 #include "controls/COwnerButton.h"
 #include "data/ImportTable.h"
+#include "data/ReadOnlyWindow.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "foundation/StartupText.h"
@@ -310,17 +311,18 @@ void CInputExcel::OnOK()
     choice.pairs = ChosenColumns();
     const QString table = m_pGrid ? m_pGrid->DataList : QString();
     const QString keyField = m_pGrid ? m_pGrid->DataKeyField : QString();
+    const bool fromReadOnlyWindow = m_pGrid && m_pGrid->ReadOnlyWindow;
     SetImporting(true);
     // Made here, on the interface thread; the worker only carries it to the calls it posts back.
     const QPointer<CInputExcel> dialog(this);
-    m_worker.Start([dialog, choice, table, keyField] {
+    m_worker.Start([dialog, choice, table, keyField, fromReadOnlyWindow] {
         const auto progress = [dialog](int read, int total) {
             platform::PostToInterfaceThread([dialog, read, total] {
                 if (dialog)
                     dialog->ShowProgress(read, total);
             });
         };
-        const ImportOutcome outcome = RunImport(choice, table, keyField, progress);
+        const ImportOutcome outcome = RunImport(choice, table, keyField, fromReadOnlyWindow, progress);
         platform::PostToInterfaceThread([dialog, outcome] {
             if (dialog)
                 dialog->ImportEnded(outcome);
@@ -329,7 +331,7 @@ void CInputExcel::OnOK()
 }
 
 CInputExcel::ImportOutcome CInputExcel::RunImport(const SheetImportChoice &choice, const QString &table,
-                                                  const QString &keyField,
+                                                  const QString &keyField, bool fromReadOnlyWindow,
                                                   const std::function<void(int, int)> &progress)
 {
     ImportOutcome outcome;
@@ -351,6 +353,9 @@ CInputExcel::ImportOutcome CInputExcel::RunImport(const SheetImportChoice &choic
     request.TableName = table;
     request.KeyField = keyField;
     request.ImportRows = outcome.read.table;
+    // The data service refuses the rows of a window opened read-only, as it refuses its buttons'.
+    if (fromReadOnlyWindow)
+        MarkFromReadOnlyWindow(request);
     CGetData reply;
     outcome.sent = outcome.read.fields > 0;
     outcome.stored = outcome.sent && SendRequest(reply, request) && reply.Status == 1;

@@ -62,9 +62,10 @@ private:
     void EmptyMapping();
     // Pairs of (grid field, chosen sheet column) for the rows whose choice is not empty.
     QList<QPair<QString, QString>> ChosenColumns() const;
-    // On the worker: reads the sheet and sends the rows.
+    // On the worker: reads the sheet and sends the rows, marked when the grid's window was opened
+    // read-only.
     static ImportOutcome RunImport(const SheetImportChoice &choice, const QString &table, const QString &keyField,
-                                   const std::function<void(int, int)> &progress);
+                                   bool fromReadOnlyWindow, const std::function<void(int, int)> &progress);
     void ShowProgress(int read, int total);
     void ImportEnded(const ImportOutcome &outcome);
     void SetImporting(bool importing);

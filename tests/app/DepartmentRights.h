@@ -14,6 +14,7 @@
 #include "navigation/CNavigateSet.h"
 #include "navigation/CTransFrm.h"
 #include "navigation/CTransView.h"
+#include "navigation/CTransparentStatic.h"
 #include "panel/CMyLog.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
@@ -30,15 +31,36 @@ inline const QString kAdministrator = QStringLiteral("管理员");
 // The window whose grid Grid1 has a trigger that writes the log.
 inline constexpr int kStockNode = 8;
 // The id the next node made in the tree gets: one above the seeded ones.
-inline constexpr int kMadeNode = 9;
+inline constexpr int kMadeNode = 10;
 
 // What the statement buttons of a window do to the first good's name, and their names.
 inline const QString kAppendStatement = QStringLiteral("update Goods set Name=Name || '+' where ID=?Grid0:ID");
 inline const QString kSyncButton = QStringLiteral("SetSync");
 inline const QString kAsyncButton = QStringLiteral("SetAsync");
 
+// A button that sends the message type to the named control of its window.
+inline std::unique_ptr<CDlgFile1> MessageButton(const QString &name, const QRect &rect,
+                                                const QList<QPair<QString, int>> &messages)
+{
+    auto button = design::Control(12, name, rect);
+    button->Str2 = name;
+    button->Int8 = -1;
+    QList<design::ListItem> items;
+    for (const auto &[receiver, type] : messages)
+        items.append({{{QStringLiteral("ACCEPT"), receiver},
+                       {QStringLiteral("SENDCON"), QStringLiteral("0")},
+                       {QStringLiteral("MESSAGETYPE"), QString::number(type)}},
+                      QString()});
+    button->Str8 = design::BehaviourList(items);
+    return button;
+}
+
+// The names of the buttons of a window of AddStatementButtons that import into and export its grid.
+inline const QString kImportButton = QStringLiteral("ImportGrid0");
+inline const QString kExportButton = QStringLiteral("ExportGrid0");
+
 // A grid over the goods and two buttons that change the focus row's name, one synchronous and
-// one asynchronous.
+// one asynchronous; two more import a workbook into the grid and export its rows.
 inline void AddStatementButtons(CDlgFile1 &window)
 {
     auto grid = design::Grid(QStringLiteral("Grid0"), 0, QRect(10, 40, 280, 100));
@@ -56,6 +78,92 @@ inline void AddStatementButtons(CDlgFile1 &window)
         window.Children.push_back(std::move(button));
         x += 64;
     }
+    window.Children.push_back(MessageButton(kImportButton, QRect(10, 150, 80, 24),
+                                            {{QStringLiteral("Grid0"), MT_IMPORT_EXCEL}}));
+    window.Children.push_back(MessageButton(kExportButton, QRect(100, 150, 80, 24),
+                                            {{QStringLiteral("Grid0"), MT_EXPORT_EXCEL}}));
+}
+
+// The window of the control rights: node kRightsNode 控件权限 in 销售, granted to 柜台 with a right
+// on each of its controls (kRightsCtrlSet). BtnHide (hidden, hot key F2), BtnOff (disabled, F3)
+// and BtnFree (no right, F4) write their names into LOGT; PressHide, PressOff and PressFree send
+// them 点击; GridFree's two row operations write Op0 and Op1 into LOGT and send 点击 to BtnHide and
+// BtnOff; Reveal sends the
+// designed show and enable messages to every control a right hid or disabled. The grids GridHide,
+// GridOff, GridRO, GridNoAdd and GridNoDel over the parts carry one right each, and for each of
+// them a button "<command>:<grid>" sends it 导入EXCEL, 导出EXCEL, 导出选中, 刷新数据 or 删除.
+inline constexpr int kRightsNode = 9;
+inline const QString kRightsCtrlSet = QStringLiteral(
+    "<Data><CTRL Name=\"BtnHide\" Hide=\"1\"/><CTRL Name=\"BtnOff\" Disabled=\"1\"/>"
+    "<CTRL Name=\"EditOff\" Disabled=\"1\"/><CTRL Name=\"GridHide\" Hide=\"1\"/>"
+    "<CTRL Name=\"GridOff\" Disabled=\"1\"/><CTRL Name=\"GridRO\" ReadOnly=\"1\"/>"
+    "<CTRL Name=\"GridNoAdd\" NoAdd=\"1\"/><CTRL Name=\"GridNoDel\" NoDelete=\"1\"/></Data>");
+inline const QStringList kRightsGrids = {QStringLiteral("GridHide"), QStringLiteral("GridOff"),
+                                         QStringLiteral("GridRO"), QStringLiteral("GridNoAdd"),
+                                         QStringLiteral("GridNoDel")};
+inline const QList<QPair<QString, int>> kGridCommands = {
+    {QStringLiteral("导入EXCEL"), MT_IMPORT_EXCEL}, {QStringLiteral("导出EXCEL"), MT_EXPORT_EXCEL},
+    {QStringLiteral("导出选中"), MT_EXPORT_SELECTED}, {QStringLiteral("刷新"), MT_REFRESH},
+    {QStringLiteral("删除"), MT_DELETE}};
+
+// A grid over the parts (three rows, so that a delete that should not go leaves rows for the next).
+inline std::unique_ptr<CDlgFile1> PartsGrid(const QString &name, const QRect &rect)
+{
+    auto grid = design::Grid(name, 0, rect);
+    grid->Str2 = QStringLiteral("select * from Parts order by ID");
+    grid->Str3 = QStringLiteral("Parts");
+    grid->Str4 = QStringLiteral("ID");
+    return grid;
+}
+
+inline std::shared_ptr<CDlgFile1> RightsWindow()
+{
+    std::shared_ptr<CDlgFile1> window(design::Window(QStringLiteral("控件权限"), 760, 560));
+    const QList<std::tuple<QString, int, int>> statementButtons = {
+        {QStringLiteral("BtnHide"), 0x71, 10}, {QStringLiteral("BtnOff"), 0x72, 100},
+        {QStringLiteral("BtnFree"), 0x73, 190}};
+    for (const auto &[name, key, x] : statementButtons) {
+        auto button = design::Control(12, name, QRect(x, 10, 80, 24));
+        button->Str2 = name;
+        button->Str3 = QStringLiteral("insert into LOGT(NOTE) values('%1')").arg(name);
+        button->Str10 = QStringLiteral("否");
+        button->Int8 = key;
+        window->Children.push_back(std::move(button));
+        const QString press = QStringLiteral("Press") + name.mid(3);
+        window->Children.push_back(MessageButton(press, QRect(x, 40, 80, 24), {{name, MT_CLICK}}));
+    }
+    window->Children.push_back(design::Control(3, QStringLiteral("EditOff"), QRect(280, 10, 80, 22)));
+    // A grid's show message answers 0 when the grid was hidden, which ends a message list: last.
+    window->Children.push_back(MessageButton(QStringLiteral("Reveal"), QRect(280, 40, 80, 24),
+                                             {{QStringLiteral("BtnHide"), MT_SHOW},
+                                              {QStringLiteral("BtnOff"), MT_ENABLE},
+                                              {QStringLiteral("EditOff"), MT_ENABLE},
+                                              {QStringLiteral("GridOff"), MT_ENABLE},
+                                              {QStringLiteral("GridHide"), MT_SHOW}}));
+    auto free = PartsGrid(QStringLiteral("GridFree"), QRect(370, 10, 380, 90));
+    free->Str32 = QStringLiteral(
+        "<Contents><ITEM><FIELD>f</FIELD><IMAGENUM>1</IMAGENUM><IMAGETIP>a</IMAGETIP>"
+        "<SQL>insert into LOGT(NOTE) values('Op0')</SQL>"
+        "<SUCCESSTIP></SUCCESSTIP><FAILEDTIP></FAILEDTIP><VERIFY></VERIFY><MESSAGE>&lt;Contents&gt;"
+        "&lt;ITEM ACCEPT=\"BtnHide\" SENDCON=\"0\" MESSAGETYPE=\"42\"&gt;&lt;/ITEM&gt;&lt;/Contents&gt;"
+        "</MESSAGE></ITEM><ITEM><FIELD>f</FIELD><IMAGENUM>2</IMAGENUM><IMAGETIP>b</IMAGETIP>"
+        "<SQL>insert into LOGT(NOTE) values('Op1')</SQL>"
+        "<SUCCESSTIP></SUCCESSTIP><FAILEDTIP></FAILEDTIP><VERIFY></VERIFY><MESSAGE>&lt;Contents&gt;"
+        "&lt;ITEM ACCEPT=\"BtnOff\" SENDCON=\"0\" MESSAGETYPE=\"42\"&gt;&lt;/ITEM&gt;&lt;/Contents&gt;"
+        "</MESSAGE></ITEM></Contents>");
+    window->Children.push_back(std::move(free));
+    int y = 110;
+    for (const QString &grid : kRightsGrids) {
+        window->Children.push_back(PartsGrid(grid, QRect(10, y, 300, 70)));
+        int x = 320;
+        for (const auto &[command, type] : kGridCommands) {
+            window->Children.push_back(
+                MessageButton(command + u':' + grid, QRect(x, y, 84, 24), {{grid, type}}));
+            x += 86;
+        }
+        y += 80;
+    }
+    return window;
 }
 
 // The modules: 1 商品管理 and 2 机密资料 (windows) at the top; 3 仓库 (folder) with the window 4
@@ -94,14 +202,20 @@ inline clientroad::Seed Seed()
     AddStatementButtons(*secret);
     const auto sales = window("销售单");
     AddStatementButtons(*sales);
+    const auto grantControls = QStringLiteral("update UserFuction set CtrlSet='%1' where GroupLevel='001' and ID=%2")
+                                   .arg(kRightsCtrlSet).arg(kRightsNode);
     return {
         .statements = {
             QStringLiteral("create table Goods(ID int primary key, Name varchar(50))"),
             QStringLiteral("insert into Goods(ID,Name) values(1,'螺丝')"),
             QStringLiteral("create table Stock(ID int primary key, Name varchar(50))"),
+            QStringLiteral("create table LOGT(NOTE varchar(50))"),
+            QStringLiteral("create table Parts(ID int primary key, Name varchar(50))"),
+            QStringLiteral("insert into Parts(ID,Name) values(1,'轴'),(2,'齿轮'),(3,'弹簧')"),
             QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values"
                            "(1,0,'商品管理',2,1),(2,0,'机密资料',2,1),(3,0,'仓库',0,0),(4,3,'入库单',2,1),"
-                           "(5,0,'盘点',5,1),(6,0,'销售',0,0),(7,6,'销售单',2,1),(8,6,'库存',2,1)"),
+                           "(5,0,'盘点',5,1),(6,0,'销售',0,0),(7,6,'销售单',2,1),(8,6,'库存',2,1),"
+                           "(9,6,'控件权限',2,1)"),
             QStringLiteral("insert into TheTrigger(ID,CtrlName,STime,Name,SQLText) values(8,'Grid1',5,'log',"
                            "'insert into Log(TheUser,Operate) values(''UserName()'',''add ?Name'')')"),
             QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "
@@ -112,10 +226,12 @@ inline clientroad::Seed Seed()
             rights(4, 0, 0),
             rights(6, 0, 0),
             rights(7, 1, 0),
+            rights(kRightsNode, 0, 0),
+            grantControls,
         },
         .granted = {1},
         .designs = {{1, goods}, {2, secret}, {4, window("入库单")},
-                    {5, window("盘点", 5)}, {7, sales}, {kStockNode, stock}},
+                    {5, window("盘点", 5)}, {7, sales}, {kStockNode, stock}, {kRightsNode, RightsWindow()}},
     };
 }
 
@@ -228,6 +344,16 @@ inline CStaticBtn *ShowNode(CLumoView *view, int node)
     return button;
 }
 
+// The node's button in the module tree of the user (logged in first when another user is), its
+// folders clicked open; null when there is none.
+inline CStaticBtn *NodeButtonAs(CMainFrame *frame, const QString &user, int node)
+{
+    CLumoView *view = BeUser(frame, user) ? clientroad::NavigationView(frame) : nullptr;
+    if (!view || !QTest::qWaitFor([&] { return view->FindNodeButton(node) != nullptr; }, 30000))
+        return nullptr;
+    return ShowNode(view, node);
+}
+
 // One row of AddTreeRows on the running client. databaseRows gives the rows of a statement on the
 // system database (cells joined by "|").
 inline void CheckTreeRow(CMainFrame *frame, ScriptedPrompt &prompt,
@@ -332,6 +458,29 @@ inline void CheckOpenButtonRow(CMainFrame *frame, ScriptedPrompt &prompt)
     QCOMPARE(prompt.texts(), box.isEmpty() ? QStringList() : QStringList{box});
 }
 
+// One row of AddOpenButtonRows through a navigation panel's picture whose target is the node: a
+// picture on the navigation view, clicked. It follows the rule of the button.
+inline void CheckPictureRow(CMainFrame *frame, ScriptedPrompt &prompt)
+{
+    QFETCH(QString, user);
+    QFETCH(int, node);
+    QFETCH(QString, opened);
+    QFETCH(QString, box);
+    QVERIFY(BeUser(frame, user));
+    CLumoView *view = clientroad::NavigationView(frame);
+    QVERIFY(view);
+    CTransparentStatic picture;
+    QVERIFY(picture.CreateCtrl(QRect(10, 10, 60, 60), view));
+    picture.TargetNode = QStringLiteral("模块-%1").arg(node);
+    QString rights;
+    QueueOpenedRights(prompt, &rights);
+    prompt.boxes.clear();
+    QTest::mouseClick(&picture, Qt::LeftButton);
+    prompt.dialogs.clear();
+    QCOMPARE(rights, opened);
+    QCOMPARE(prompt.texts(), box.isEmpty() ? QStringList() : QStringList{box});
+}
+
 // A statement button of a window opened from the tree: the user, the node, the button, and
 // whether its statement changes the good. A window opened read-only (a designer's module his
 // department was not granted, a department's read-only module) runs no statement that writes:
@@ -359,11 +508,7 @@ inline void CheckStatementButtonRow(CMainFrame *frame, ScriptedPrompt &prompt,
     QFETCH(int, node);
     QFETCH(QString, button);
     QFETCH(bool, writes);
-    QVERIFY(BeUser(frame, user));
-    CLumoView *view = clientroad::NavigationView(frame);
-    QVERIFY(view);
-    QTRY_VERIFY_WITH_TIMEOUT(view->FindNodeButton(node), 30000);
-    CStaticBtn *nodeButton = ShowNode(view, node);
+    CStaticBtn *nodeButton = NodeButtonAs(frame, user, node);
     QVERIFY(nodeButton);
     const QString name = QStringLiteral("select Name from Goods where ID=1");
     const QStringList before = databaseRows(name);
@@ -397,6 +542,215 @@ inline void CheckStatementButtonRow(CMainFrame *frame, ScriptedPrompt &prompt,
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(prompt.texts(), writes ? QStringList() : QStringList{refusal});
     QCOMPARE(databaseRows(name), after);
+}
+
+// The roads to a control a right restricts, each against the rules: the user, the window's node,
+// the road ("click" a button of the window, "key" a hot key by its virtual-key code, "operation"
+// a row operation of GridFree by its number), what it takes, what LOGT gets from it (empty:
+// nothing), the dialog it opens (its class; empty: none) and the message it shows (empty: none).
+// In 控件权限 the controls a right hid or disabled stay so after every road.
+inline void AddRoadRows()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("node");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("box");
+    const QString none;
+    const QString import = QStringLiteral("CInputExcel");
+    const QString exporter = QStringLiteral("COutExcel");
+    const QString noAdd = QStringLiteral("您的权限不允许增加");
+    const QString readOnly = QStringLiteral("您的权限为只读,不允许编辑数据!");
+    const int node = kRightsNode;
+    const auto row = [&](const char *name, const QString &road, const QString &what, const QString &logged,
+                         const QString &dialog = QString(), const QString &box = QString()) {
+        QTest::newRow(name) << kClerk << node << road << what << logged << dialog << box;
+    };
+    const QString click = QStringLiteral("click");
+    // 点击 from a button, a row operation and a hot key: the free button runs, no other.
+    row("点击 from a button, no rule", click, QStringLiteral("PressFree"), QStringLiteral("BtnFree"));
+    row("点击 from a button, 控件隐藏", click, QStringLiteral("PressHide"), none);
+    row("点击 from a button, 控件失效", click, QStringLiteral("PressOff"), none);
+    row("点击 from a row operation, 控件隐藏", QStringLiteral("operation"), QStringLiteral("0"), QStringLiteral("Op0"));
+    row("点击 from a row operation, 控件失效", QStringLiteral("operation"), QStringLiteral("1"), QStringLiteral("Op1"));
+    row("hot key, no rule", QStringLiteral("key"), QString::number(0x73), QStringLiteral("BtnFree"));
+    row("hot key, 控件隐藏", QStringLiteral("key"), QString::number(0x71), none);
+    row("hot key, 控件失效", QStringLiteral("key"), QString::number(0x72), none);
+    // The designed show and enable messages: nothing shows or becomes usable (checked after each
+    // row), and a 点击 after them still runs nothing.
+    row("显示/可用 messages, 控件隐藏 and 控件失效", click, QStringLiteral("Reveal"), none);
+    // The grid's own commands from buttons, grid by grid.
+    // A grid whose rule lets a delete go is not sent one: it would delete the good.
+    const QList<std::tuple<QString, const char *, QString, QString, QString, bool>> grids = {
+        // grid, rule, import's dialog and box, export's dialog, whether a delete is tried
+        {QStringLiteral("GridHide"), "控件隐藏", none, none, none, true},
+        {QStringLiteral("GridOff"), "控件失效", none, none, none, true},
+        {QStringLiteral("GridRO"), "只读", none, readOnly, exporter, false},
+        {QStringLiteral("GridNoAdd"), "禁止增加", none, noAdd, exporter, false},
+        {QStringLiteral("GridNoDel"), "禁止删除", import, none, exporter, true},
+    };
+    for (const auto &[grid, rule, importDialog, importBox, exportDialog, deletes] : grids) {
+        const QByteArray suffix = QByteArray(", ") + rule;
+        row(("导入EXCEL" + suffix).constData(), click, QStringLiteral("导入EXCEL:") + grid, none, importDialog,
+            importBox);
+        row(("导出EXCEL" + suffix).constData(), click, QStringLiteral("导出EXCEL:") + grid, none, exportDialog);
+        row(("导出选中" + suffix).constData(), click, QStringLiteral("导出选中:") + grid, none, exportDialog);
+        row(("refresh" + suffix).constData(), click, QStringLiteral("刷新:") + grid, none);
+        if (deletes)
+            row(("删除" + suffix).constData(), click, QStringLiteral("删除:") + grid, none, none,
+                grid == QLatin1String("GridNoDel") ? QStringLiteral("您的权限不允许删除!") : none);
+    }
+    // The rights of the window: 禁止增加 and 内容只读 of the department's module, a designer's window
+    // opened read-only; a designer's granted window imports.
+    const auto windowRow = [&](const char *name, const QString &user, int window, const QString &dialog,
+                               const QString &box) {
+        QTest::newRow(name) << user << window << click << kImportButton << none << dialog << box;
+    };
+    windowRow("导入EXCEL, 禁止增加 of the module", kClerk, 1, none, noAdd);
+    windowRow("导入EXCEL, 内容只读 of the module", kClerk, 7, none, readOnly);
+    // A designer's window his department was not granted opens read-only and without adding.
+    windowRow("导入EXCEL, read-only window", kAdministrator, 2, none, noAdd);
+    windowRow("导入EXCEL, granted window", kAdministrator, 1, import, none);
+    QTest::newRow("导出EXCEL, 内容只读 of the module") << kClerk << 7 << click << kExportButton << none << exporter
+                                                    << none;
+}
+
+// The controls of 控件权限 a right hid or disabled, as they are: "hidden" or "disabled" each, else
+// what they became.
+inline QStringList RestrictedStates(PanelEngine &panel, QWidget *window)
+{
+    QStringList states;
+    for (const QString &name : QStringList{"BtnHide", "GridHide"}) {
+        QWidget *control = clientroad::PanelControl<QWidget>(panel, name);
+        states << name + (control && !control->isVisibleTo(window) ? QStringLiteral(" hidden") : QStringLiteral(" shown"));
+    }
+    for (const QString &name : QStringList{"BtnOff", "EditOff", "GridOff"}) {
+        QWidget *control = clientroad::PanelControl<QWidget>(panel, name);
+        states << name + (control && !control->isEnabled() ? QStringLiteral(" disabled") : QStringLiteral(" enabled"));
+    }
+    return states;
+}
+
+// One row of AddRoadRows: the window opened from the tree, its grids loaded, the road taken. In
+// 控件权限 PressFree is pressed after it: once BtnFree's new row is in LOGT, whatever the road
+// posted before has run.
+inline void CheckRoadRow(CMainFrame *frame, ScriptedPrompt &prompt,
+                         const std::function<QStringList(const QString &)> &databaseRows)
+{
+    QFETCH(QString, user);
+    QFETCH(int, node);
+    QFETCH(QString, road);
+    QFETCH(QString, what);
+    QFETCH(QString, logged);
+    QFETCH(QString, dialog);
+    QFETCH(QString, box);
+    CStaticBtn *nodeButton = NodeButtonAs(frame, user, node);
+    QVERIFY(nodeButton);
+    const QString log = QStringLiteral("select NOTE from LOGT order by NOTE");
+    const bool rightsWindow = node == kRightsNode;
+    const QStringList logBefore = databaseRows(log);
+    QStringList expectedLog = logBefore;
+    if (!logged.isEmpty())
+        expectedLog << logged;
+    if (rightsWindow)
+        expectedLog << QStringLiteral("BtnFree");
+    expectedLog.sort();
+    // No road of the table adds or deletes a part.
+    const QString parts = QStringLiteral("select count(*) from Parts");
+    const QStringList partsBefore = databaseRows(parts);
+    const QStringList restricted = {"BtnHide hidden", "GridHide hidden", "BtnOff disabled", "EditOff disabled",
+                                    "GridOff disabled"};
+    QString failure = QStringLiteral("the window did not open");
+    QStringList opened;
+    QStringList statesBefore, statesAfter;
+    prompt.dialogs.enqueue([&](QObject *object) {
+        auto *window = qobject_cast<CMyLog *>(object);
+        if (!window)
+            return int(QDialog::Rejected);
+        window->show();
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window);
+        PanelEngine &panel = window->Panel();
+        auto *grid = clientroad::PanelControl<CGridCtrl>(panel, rightsWindow ? QStringLiteral("GridFree")
+                                                                             : QStringLiteral("Grid0"));
+        if (!grid || !QTest::qWaitFor([&] { return grid->GetRowCount() > 1; }, 30000)) {
+            failure = QStringLiteral("no rows");
+            return int(QDialog::Rejected);
+        }
+        if (rightsWindow) {
+            for (const QString &name : kRightsGrids) {
+                auto *restrictedGrid = clientroad::PanelControl<CGridCtrl>(panel, name);
+                if (!restrictedGrid || !QTest::qWaitFor([&] { return restrictedGrid->GetRowCount() > 1; }, 30000)) {
+                    failure = QStringLiteral("no rows in ") + name;
+                    return int(QDialog::Rejected);
+                }
+                restrictedGrid->SetFocusCell(1, 1);
+            }
+            statesBefore = RestrictedStates(panel, window);
+        }
+        failure.clear();
+        // Every dialog the road opens is noted and closed.
+        for (int i = 0; i < 3; ++i)
+            prompt.dialogs.enqueue([&opened](QObject *shown) {
+                opened << QString::fromLatin1(shown->metaObject()->className());
+                return int(QDialog::Rejected);
+            });
+        prompt.boxes.clear();
+        if (road == QLatin1String("click")) {
+            auto *button = clientroad::PanelControl<QAbstractButton>(panel, what);
+            if (!button)
+                return failure = QStringLiteral("no button ") + what, int(QDialog::Rejected);
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else if (road == QLatin1String("key")) {
+            grid->setFocus();
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : window, Qt::Key(Qt::Key_F1 + what.toInt() - 0x70));
+        } else {
+            // The operation's icon in the first row, as the pointer reaches and clicks it.
+            QRect cell;
+            grid->GetCellRect(1, 0, &cell);
+            const QPoint icon(what.toInt() == 0 ? 12 : 36, cell.center().y());
+            QMouseEvent move(QEvent::MouseMove, icon, grid->viewport()->mapToGlobal(icon), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(grid->viewport(), &move);
+            QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, icon);
+            QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, icon);
+        }
+        // A road that runs a button has run it before the next press (a button waiting for its
+        // statement's reply takes no second press).
+        if (!logged.isEmpty()
+            && !QTest::qWaitFor([&] { return databaseRows(log).count(logged) == logBefore.count(logged) + 1; },
+                                30000))
+            failure = logged + QStringLiteral(" did not run");
+        if (rightsWindow) {
+            // A 点击 after the show and enable messages still runs nothing.
+            if (what == QLatin1String("Reveal"))
+                QTest::mouseClick(clientroad::PanelControl<QAbstractButton>(panel, QStringLiteral("PressHide")),
+                                  Qt::LeftButton);
+            QTest::mouseClick(clientroad::PanelControl<QAbstractButton>(panel, QStringLiteral("PressFree")),
+                              Qt::LeftButton);
+            const qsizetype runs = expectedLog.count(QStringLiteral("BtnFree"));
+            if (!QTest::qWaitFor([&] { return databaseRows(log).count(QStringLiteral("BtnFree")) == runs; }, 30000))
+                failure = QStringLiteral("BtnFree did not run");
+            statesAfter = RestrictedStates(panel, window);
+        }
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(nodeButton, Qt::LeftButton);
+    prompt.dialogs.clear();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(opened, dialog.isEmpty() ? QStringList() : QStringList{dialog});
+    QCOMPARE(prompt.texts(), box.isEmpty() ? QStringList() : QStringList{box});
+    if (rightsWindow) {
+        QCOMPARE(statesBefore, restricted);
+        QCOMPARE(statesAfter, restricted);
+        QStringList found = databaseRows(log);
+        found.sort();
+        QCOMPARE(found.join(u','), expectedLog.join(u','));
+        QCOMPARE(databaseRows(parts), partsBefore);
+    }
 }
 
 // A user without the design right designs a navigation panel (面板设计 → 增加) and saves it: the

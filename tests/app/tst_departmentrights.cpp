@@ -74,17 +74,29 @@ private slots:
         for (const CStaticBtn *button : std::as_const(view->NodeButtons))
             if (button->isVisible())
                 shown << button->text();
-        QCOMPARE(shown, QStringList({"新管理系统", "商品管理", "仓库", "盘点", "销售", "销售单"}));
+        QCOMPARE(shown, QStringList({"新管理系统", "商品管理", "仓库", "盘点", "销售", "销售单", "控件权限"}));
         QVERIFY(clientroad::SaveScreenshot(view, QStringLiteral("module-tree-clerk.png"), 200));
     }
 
     void openWindowButton_data() { departmentrights::AddOpenButtonRows(); }
     void openWindowButton() { departmentrights::CheckOpenButtonRow(frame, *prompt); }
 
+    // A navigation panel's picture opens a node as the button does.
+    void openWindowPicture_data() { departmentrights::AddOpenButtonRows(); }
+    void openWindowPicture() { departmentrights::CheckPictureRow(frame, *prompt); }
+
     void statementButtons_data() { departmentrights::AddStatementButtonRows(); }
     void statementButtons()
     {
         departmentrights::CheckStatementButtonRow(frame, *prompt, [this](const QString &sql) { return rows(sql); });
+    }
+
+    // Every road to a control a right hid, disabled or restricted, and the rights of the window
+    // on the spreadsheet import: nothing runs, writes or is exported that the rule forbids.
+    void controlRightsOnEveryRoad_data() { departmentrights::AddRoadRows(); }
+    void controlRightsOnEveryRoad()
+    {
+        departmentrights::CheckRoadRow(frame, *prompt, [this](const QString &sql) { return rows(sql); });
     }
 
     void panelSaveRefusedOnce()

@@ -55,10 +55,22 @@ private slots:
     void openWindowButton_data() { departmentrights::AddOpenButtonRows(); }
     void openWindowButton() { departmentrights::CheckOpenButtonRow(frame, *prompt); }
 
+    // A navigation panel's picture opens a node as the button does.
+    void openWindowPicture_data() { departmentrights::AddOpenButtonRows(); }
+    void openWindowPicture() { departmentrights::CheckPictureRow(frame, *prompt); }
+
     void statementButtons_data() { departmentrights::AddStatementButtonRows(); }
     void statementButtons()
     {
         departmentrights::CheckStatementButtonRow(frame, *prompt, [this](const QString &sql) { return rows(sql); });
+    }
+
+    // Every road to a control a right hid, disabled or restricted, and the rights of the window
+    // on the spreadsheet import: nothing runs, writes or is exported that the rule forbids.
+    void controlRightsOnEveryRoad_data() { departmentrights::AddRoadRows(); }
+    void controlRightsOnEveryRoad()
+    {
+        departmentrights::CheckRoadRow(frame, *prompt, [this](const QString &sql) { return rows(sql); });
     }
 
     void panelSaveRefusedOnce()

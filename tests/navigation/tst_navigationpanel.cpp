@@ -19,6 +19,7 @@
 #include "navigation/CNavigateSet.h"
 #include "navigation/CNavigateStaticProperty.h"
 #include "navigation/CNavigateTransProperty.h"
+#include "navigation/CStaticBtn.h"
 #include "navigation/CTransFrm.h"
 #include "navigation/CTransView.h"
 #include "navigation/CTransparentStatic.h"
@@ -421,6 +422,30 @@ private slots:
         QVERIFY(shown->Player.IsLoaded());
         QTest::mouseClick(shown, Qt::LeftButton);
         QCOMPARE(opened, expected);
+    }
+
+    // The module tree keeps the order of the node ids on both engines, whatever was saved since:
+    // rows stored out of order, a node written again (as a saved design is).
+    void moduleTreeKeepsItsOrder_data() { designerSaveKeepsEverySlot_data(); }
+    void moduleTreeKeepsItsOrder()
+    {
+        QFETCH(QString, kind);
+        if (kind == QLatin1String("postgres")) {
+            POSTGRES_SERVER_OR_END(server);
+        }
+        QVERIFY(openSystem(kind));
+        const int mayDesign = g_nMayDesign;
+        g_nMayDesign = 1;
+        QVERIFY(db().Execute(QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values"
+                                            "(3,0,'丙',2,1),(1,0,'甲',2,1),(2,0,'乙',2,1),(4,1,'丁',2,1)")));
+        QVERIFY(db().Execute(QStringLiteral("update model set ShowType=0 where ID=1")));
+        QVERIFY(db().Execute(QStringLiteral("update model set NodeName='甲' where ID=2")));
+        view->LoadModuleTree();
+        g_nMayDesign = mayDesign;
+        QList<int> order;
+        for (const CStaticBtn *button : std::as_const(view->NodeButtons))
+            order << button->NodeId;
+        QCOMPARE(order, (QList<int>{0, 1, 2, 3, 4}));
     }
 
     // A damaged archive shows nothing and is reported.

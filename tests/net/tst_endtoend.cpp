@@ -24,6 +24,7 @@
 #include "tests/net/NetClient.h"
 #include "tests/net/ServerProcess.h"
 #include "data/PacketHeader.h"
+#include "data/ReadOnlyWindow.h"
 #include "data/SocketIo.h"
 #include "server/core/LumoServer.h"
 #include "server/core/RequestDispatcher.h"
@@ -102,6 +103,17 @@ CSendData recordSave(const QString &table, int window)
     add.RunTriggers = 1;
     add.RunSqlCal = 1;
     return add;
+}
+
+// The first cell of each row of a query's reply.
+QStringList firstCells(const CGetData &reply)
+{
+    QStringList cells;
+    QXmlStreamReader reader(reply.DataXml);
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("ROW"))
+            cells << (reader.readNextStartElement() ? reader.readElementText() : QString());
+    return cells;
 }
 
 QString contents(const QList<QPair<QString, QString>> &items)
@@ -1724,12 +1736,40 @@ private slots:
         QVERIFY2(reply->Message.contains(row.message), qPrintable(reply->Message));
         const auto names = sendAs(admin, request(REQ_QUERY, statementunit::kNamesQuery));
         QVERIFY(names);
-        QStringList found;
-        QXmlStreamReader reader(names->DataXml);
-        while (!reader.atEnd())
-            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("ROW"))
-                found << (reader.readNextStartElement() ? reader.readElementText() : QString());
-        QCOMPARE(found.join(u','), row.stored);
+        QCOMPARE(firstCells(*names).join(u','), row.stored);
+    }
+
+    // The rows of a spreadsheet import travel with the read-only mark of the window they come
+    // from: the server's data service refuses them then and stores nothing; unmarked they go in.
+    void importFromReadOnlyWindow_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("window opened read-only") << true << 0 << QString();
+        QTest::newRow("any other window") << false << 1 << QStringLiteral("A,B");
+    }
+    void importFromReadOnlyWindow()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(int, status);
+        QFETCH(QString, stored);
+        const int admin = asAdmin({QStringLiteral("drop table if exists IT"),
+                                   QStringLiteral("create table IT (Name varchar(20))")});
+        QVERIFY(admin > 0);
+        CSendData import = request(REQ_IMPORT_ROWS);
+        import.TableName = QStringLiteral("IT");
+        import.Contents = QStringLiteral("<X><FIELD><COL>Name</COL></FIELD><ROW><Name>A</Name></ROW>"
+                                         "<ROW><Name>B</Name></ROW></X>");
+        if (readOnly)
+            MarkFromReadOnlyWindow(import);
+        const auto reply = sendAs(admin, import);
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, status);
+        QCOMPARE(reply->Message, readOnly ? QStringLiteral("您的权限不允许修改") : QString());
+        const auto names = sendAs(admin, request(REQ_QUERY, QStringLiteral("select Name from IT order by Name")));
+        QVERIFY(names);
+        QCOMPARE(firstCells(*names).join(u','), stored);
     }
 
     void cleanupTestCase()

@@ -148,6 +148,14 @@ private slots:
         QCOMPARE(rightsSent, routed);
         QCOMPARE(panel.control(QStringLiteral("E1"))->isHidden(), editHidden);
         QCOMPARE(panel.control(QStringLiteral("R1"))->isEnabled(), radioEnabled);
+        // A designed show or enable message does not lift what a right imposed.
+        for (const auto &[code, name] : {std::pair{MT_SHOW, "E1"}, std::pair{MT_ENABLE, "R1"}}) {
+            MessageArgs args;
+            args.Target = QString::fromLatin1(name);
+            SendMessage(panel.window(), WM_SENDTOWND, WPARAM(code), LPARAM(&args));
+        }
+        QCOMPARE(panel.control(QStringLiteral("E1"))->isHidden(), editHidden);
+        QCOMPARE(panel.control(QStringLiteral("R1"))->isEnabled(), radioEnabled);
         // The pop-up takes the window's own rights to itself.
         QCOMPARE(panel.panel().ForcedReadOnly, 0);
     }

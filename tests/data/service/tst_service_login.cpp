@@ -187,6 +187,32 @@ private slots:
             QCOMPARE(row.at(3), QStringLiteral("5"));
     }
 
+    // The rights tree comes in the order of the node ids whatever was saved since (rows written
+    // again move elsewhere in an engine's table), a department's own row of a hidden operation
+    // window before the one every department gets.
+    void loginRightsTreeInIdOrder()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        seed(svc);
+        exec(svc, QStringLiteral("Insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,"
+                                 "NodeShow,ReadOnly,NoAdd,Nodelete,CtrlSet) values"
+                                 "('销售部','0001',3,1,'隐藏甲',5,1,0,0,0,'<own/>')"));
+        // Saved again: a design, the department's rights of the first node written anew.
+        exec(svc, QStringLiteral("update model set ShowType=1 where ID=1"));
+        exec(svc, QStringLiteral("update model set ShowType=0 where ID=2"));
+        exec(svc, QStringLiteral("delete from UserFuction where GroupLevel='0001' and ID=1"));
+        exec(svc, QStringLiteral("Insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,"
+                                 "NodeShow,ReadOnly,NoAdd,Nodelete,CtrlSet) values"
+                                 "('销售部','0001',1,0,'根',0,1,0,0,0,'')"));
+        exec(svc, QStringLiteral("update UserFuction set CtrlSet='<c/>' where GroupLevel='0001' and ID=2"));
+        auto reply = login(svc, QStringLiteral("张三"), kSalesDigest);
+        QCOMPARE(reply->Status, 1);
+        QStringList order;
+        for (const QStringList &row : rows(reply->DataXml))
+            order << row.at(0) + u':' + row.at(8);
+        QCOMPARE(order, (QStringList{"1:", "2:<c/>", "3:<own/>", "3:", "4:"}));
+    }
+
     void loginRefused_data()
     {
         QTest::addColumn<QString>("user");

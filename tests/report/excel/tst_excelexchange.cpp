@@ -119,6 +119,7 @@ private slots:
     void importRefusalNamesSheetRows_data();
     void importRefusalNamesSheetRows();
     void importRefusals();
+    void importFromReadOnlyWindow();
     void exportAllPages();
     void exportSelectedRows();
     void exportRefusals();
@@ -567,6 +568,22 @@ void TestExcelExchange::importRefusals()
         QCOMPARE(runImport(grid.get(), damaged, reader, true, nullptr, prompt), QString());
         QCOMPARE(stored(), QStringList());
     }
+}
+
+// The grid of a window opened read-only: the dialog's rows go with the window's read-only mark and
+// the data service refuses them; nothing is stored.
+void TestExcelExchange::importFromReadOnlyWindow()
+{
+    DB_OR_SKIP();
+    const QString path = m_dir.filePath(QStringLiteral("people.xlsx"));
+    QVERIFY(WriteZip(path, XlsxParts({peopleSheet()})));
+    QWidget host;
+    auto grid = peopleGrid(&host);
+    grid->ReadOnlyWindow = true;
+    ScriptedPrompt prompt;
+    QVERIFY(!runImport(grid.get(), path, 0, true, nullptr, prompt).isEmpty());
+    QVERIFY2(prompt.texts().contains(QStringLiteral("数据导入失败")), qPrintable(prompt.texts().join(u'/')));
+    QCOMPARE(stored(), QStringList());
 }
 
 void TestExcelExchange::exportAllPages()
