@@ -320,6 +320,14 @@ private slots:
         storedvalues::checkSave(adminAsk(), engine == QLatin1String("postgres"));
     }
 
+    void longNumbersKeepTheirDigits_data() { storedvalues::addLongNumberRows(); }
+
+    void longNumbersKeepTheirDigits()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        storedvalues::checkLongNumber(adminAsk(), engine == QLatin1String("postgres"));
+    }
+
     void valuesAsShown_data() { storedvalues::addShownRows(); }
 
     void valuesAsShown()
