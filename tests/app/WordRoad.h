@@ -4,7 +4,10 @@
 // continued merge as "^"). Empty values print empty, two decimals and dates alone as the data
 // rule gives them; a nested grid downwards in a table fills its own rows under its master's row;
 // expression names match in any case; a failed statement writes no document and says why.
+#include "tests/common/ScriptedPrompt.h"
 #include "tests/common/ZipFixture.h"
+
+#include <QDir>
 
 #include <QStringList>
 #include <QTest>
@@ -97,6 +100,20 @@ inline void AddFailureCases()
         << QStringLiteral("<Word><GRID FIELD=\"CODE;NAME\" CTRL=\"select * from Orders\" DOT=\"订单.dotx\" SPLIT=\"1\" "
                           "Focus=\"0\"><GRID FIELD=\"ITEM\" CTRL=\"select * from NoSuchTable\" Related=\"CODE=OCODE\" "
                           "DOT=\"\" SPLIT=\"1\"/></GRID></Word>");
+}
+
+// After an output whose statement failed: one box with the database's reason, and no document
+// (written empty, the folder of written documents as it was before).
+inline void CheckFailureTold(const ScriptedPrompt &prompt, const QString &written, const QString &folder,
+                             const QStringList &before)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!prompt.boxes.isEmpty(), 30000);
+    QCOMPARE(prompt.boxes.size(), 1);
+    const QString text = prompt.texts().first();
+    QVERIFY2(text.startsWith(QStringLiteral("请求数据失败:")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("NoSuchTable"), Qt::CaseInsensitive), qPrintable(text));
+    QCOMPARE(written, QString());
+    QCOMPARE(QDir(folder).entryList(QDir::Files), before);
 }
 
 } // namespace wordroad

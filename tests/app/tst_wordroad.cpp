@@ -93,13 +93,7 @@ private slots:
         QFETCH(QString, parameter);
         const QStringList before = QDir(home.file(QStringLiteral("Temporary"))).entryList(QDir::Files);
         QVERIFY(start(parameter));
-        QTRY_VERIFY_WITH_TIMEOUT(!prompt->boxes.isEmpty(), 30000);
-        QCOMPARE(prompt->boxes.size(), 1);
-        QVERIFY2(prompt->texts().first().startsWith(QStringLiteral("请求数据失败:")), qPrintable(prompt->texts().first()));
-        QVERIFY2(prompt->texts().first().contains(QLatin1String("NoSuchTable"), Qt::CaseInsensitive),
-                 qPrintable(prompt->texts().first()));
-        QCOMPARE(written, QString());
-        QCOMPARE(QDir(home.file(QStringLiteral("Temporary"))).entryList(QDir::Files), before);
+        wordroad::CheckFailureTold(*prompt, written, home.file(QStringLiteral("Temporary")), before);
     }
 
     void cleanupTestCase()

@@ -453,13 +453,7 @@ private slots:
         args.Target = QStringLiteral("客户单");
         args.Value = parameter;
         QCOMPARE(int(SendMessage(sheet(), WM_SENDTOWND, MT_EXPORT_WORD, LPARAM(&args))), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!prompt->boxes.isEmpty(), 30000);
-        QCOMPARE(prompt->boxes.size(), 1);
-        QVERIFY2(prompt->texts().first().startsWith(QStringLiteral("请求数据失败:")), qPrintable(prompt->texts().first()));
-        QVERIFY2(prompt->texts().first().contains(QLatin1String("NoSuchTable"), Qt::CaseInsensitive),
-                 qPrintable(prompt->texts().first()));
-        QCOMPARE(written, QString());
-        QCOMPARE(QDir(clientHome.file(QStringLiteral("Temporary"))).entryList(QDir::Files), before);
+        wordroad::CheckFailureTold(*prompt, written, clientHome.file(QStringLiteral("Temporary")), before);
     }
 
     void cleanupTestCase()

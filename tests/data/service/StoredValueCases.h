@@ -445,6 +445,23 @@ inline void addShownRows()
     QTest::newRow("NUL in a text") << "sqlite" << "varchar(10)" << "cast(x'610062' as text)" << "ab";
 }
 
+// V of the table's record 1 in the reply, asked plainly and as the first page of a self-paged
+// grid statement, is text.
+inline void replyShows(const Ask &ask, const QString &table, const QString &text)
+{
+    for (const QString &sql : {QStringLiteral("select * from %1").arg(table),
+                               QStringLiteral("select * from %1 WhereFilter() OrderFilter(ID) "
+                                              "LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()")
+                                   .arg(table)}) {
+        CSendData request = query(sql);
+        request.PageSize = kPageSize;
+        request.PageIndex = 1;
+        const auto reply = ask(request);
+        QVERIFY(reply && reply->Status == 1);
+        QCOMPARE(rowsById(reply->DataXml).value(QStringLiteral("1")).value(QStringLiteral("V")), text);
+    }
+}
+
 inline void checkShown(const Ask &ask, bool postgres)
 {
     QFETCH(QString, engine);
@@ -456,16 +473,9 @@ inline void checkShown(const Ask &ask, bool postgres)
     QVERIFY(run(ask, QStringLiteral("drop table if exists Shown")));
     QVERIFY(run(ask, QStringLiteral("create table Shown (ID int primary key, V %1)").arg(type)));
     QVERIFY(run(ask, QStringLiteral("insert into Shown values (1, %1)").arg(literal)));
-    for (const QString &sql : {QStringLiteral("select * from Shown"),
-                               QStringLiteral("select * from Shown WhereFilter() OrderFilter(ID) "
-                                              "LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()")}) {
-        CSendData request = query(sql);
-        request.PageSize = kPageSize;
-        request.PageIndex = 1;
-        const auto reply = ask(request);
-        QVERIFY(reply && reply->Status == 1);
-        QCOMPARE(rowsById(reply->DataXml).value(QStringLiteral("1")).value(QStringLiteral("V")), text);
-    }
+    replyShows(ask, QStringLiteral("Shown"), text);
+    if (QTest::currentTestFailed())
+        return;
     // A save that submits the value as shown (a window's whole record) leaves what is stored.
     CSendData save;
     save.Command = REQ_UPDATE_RECORD;
@@ -523,16 +533,9 @@ inline void checkLongNumber(const Ask &ask, bool postgres)
     QVERIFY(run(ask, QStringLiteral("drop table if exists Longs")));
     QVERIFY(run(ask, QStringLiteral("create table Longs (ID int primary key, V %1)").arg(type)));
     QVERIFY(run(ask, QStringLiteral("insert into Longs values (1, %1), (2, 1.5)").arg(literal)));
-    for (const QString &sql : {QStringLiteral("select * from Longs order by ID"),
-                               QStringLiteral("select * from Longs WhereFilter() OrderFilter(ID) "
-                                              "LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()")}) {
-        CSendData request = query(sql);
-        request.PageSize = kPageSize;
-        request.PageIndex = 1;
-        const auto reply = ask(request);
-        QVERIFY(reply && reply->Status == 1);
-        QCOMPARE(rowsById(reply->DataXml).value(QStringLiteral("1")).value(QStringLiteral("V")), text);
-    }
+    replyShows(ask, QStringLiteral("Longs"), text);
+    if (QTest::currentTestFailed())
+        return;
     CSendData word;
     word.Command = REQ_WORD_DATA;
     word.TableName = QStringLiteral("<Word><GRID FIELD=\"V\" CTRL=\"select V from Longs where ID=1\" DOT=\"a.dotx\" "
