@@ -141,12 +141,40 @@ QString subtractDigits(const QString &a, const QString &b)
 
 } // namespace
 
+QString DecimalQuotientText(const QString &dividendText, qint64 divisor, int decimals)
+{
+    if (divisor <= 0)
+        return {};
+    if (decimals < 0 || decimals > 15)
+        decimals = 2;
+    static const QRegularExpression plain(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    const QRegularExpressionMatch m = plain.match(dividendText.trimmed());
+    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
+        return {};
+    const qsizetype scale = m.capturedLength(3);
+    // Divided with one digit more than kept, which FormatDecimalText rounds on.
+    const QString dividend = m.captured(2) + m.captured(3) + QString(decimals + 1, u'0');
+    QString quotient;
+    qint64 remainder = 0;
+    for (const QChar digit : dividend) {
+        remainder = remainder * 10 + digit.digitValue();
+        quotient.append(QChar(u'0' + int(remainder / divisor)));
+        remainder %= divisor;
+    }
+    const qsizetype fractionDigits = scale + decimals + 1;
+    quotient = quotient.rightJustified(fractionDigits + 1, u'0');
+    const QString text = quotient.left(quotient.size() - fractionDigits) + u'.'
+        + quotient.right(fractionDigits).left(decimals + 1);
+    const QString result = FormatDecimalText(text, decimals);
+    // No "-0.00" for a quotient that rounds to zero.
+    return m.captured(1) == u"-" && result.contains(QRegularExpression(QStringLiteral("[1-9]"))) ? u'-' + result
+                                                                                                : result;
+}
+
 QString DecimalMeanText(const QStringList &values, int decimals)
 {
     if (values.isEmpty())
         return {};
-    if (decimals < 0 || decimals > 15)
-        decimals = 2;
     static const QRegularExpression plain(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
     struct Parsed {
         bool negative;
@@ -171,24 +199,11 @@ QString DecimalMeanText(const QStringList &values, int decimals)
             positive = addDigits(positive, digits);
     }
     const bool below = digitsLess(positive, negative);
-    const QString sum = below ? subtractDigits(negative, positive) : subtractDigits(positive, negative);
-    // Divided with one digit more than kept, which FormatDecimalText rounds on.
-    const QString dividend = sum + QString(decimals + 1, u'0');
-    const qint64 count = values.size();
-    QString quotient;
-    qint64 remainder = 0;
-    for (const QChar digit : dividend) {
-        remainder = remainder * 10 + digit.digitValue();
-        quotient.append(QChar(u'0' + int(remainder / count)));
-        remainder %= count;
-    }
-    const qsizetype fractionDigits = scale + decimals + 1;
-    quotient = quotient.rightJustified(fractionDigits + 1, u'0');
-    const QString text = quotient.left(quotient.size() - fractionDigits) + u'.'
-        + quotient.right(fractionDigits).left(decimals + 1);
-    const QString mean = FormatDecimalText(text, decimals);
-    // No "-0.00" for a mean that rounds to zero.
-    return below && mean.contains(QRegularExpression(QStringLiteral("[1-9]"))) ? u'-' + mean : mean;
+    const QString sum = (below ? subtractDigits(negative, positive) : subtractDigits(positive, negative))
+                            .rightJustified(scale + 1, u'0');
+    return DecimalQuotientText((below ? QStringLiteral("-") : QString()) + sum.left(sum.size() - scale) + u'.'
+                                   + sum.right(scale),
+                               values.size(), decimals);
 }
 
 QString FormatDecimal(double value, int decimals)
