@@ -26,28 +26,35 @@ AttachmentChanges::~AttachmentChanges()
         Rollback();
 }
 
-bool AttachmentChanges::AddUpload(const QString &storedName, quint64 session)
+bool AttachmentChanges::AddUpload(const QString &storedName, quint64 session, QString *reason)
 {
-    if (!m_pendingUploads || !IsPlainFileName(storedName))
+    auto refuse = [&](const QString &text) {
+        if (reason)
+            *reason = text;
         return false;
+    };
+    if (!m_pendingUploads || !IsPlainFileName(storedName))
+        return refuse(QStringLiteral("附件%1不是可以保存的文件名").arg(storedName));
+    // Another session's upload is as unknown here as one never sent.
     const QString upload = m_pendingUploads->PathOf(session, storedName);
     if (upload.isEmpty())
-        return false;
+        return refuse(QStringLiteral("附件%1不是本次登录上传的、等待保存的文件").arg(storedName));
     const QString target = ProgramFolderFile(QStringLiteral("UserData"), storedName);
     const QString folder = QFileInfo(target).absolutePath();
+    const QString copyFailed = QStringLiteral("附件%1不能复制到%2").arg(storedName, QDir::toNativeSeparators(folder));
     if (!QDir().mkpath(folder))
-        return false;
+        return refuse(copyFailed);
     if (!QFileInfo::exists(target)) {
         if (!CopyFileOver(upload, target))
-            return false;
+            return refuse(copyFailed);
         m_created.append(target);
     } else {
         QTemporaryFile staging(folder + QStringLiteral("/.saving.XXXXXX"));
         if (!staging.open())
-            return false;
+            return refuse(copyFailed);
         staging.close();
         if (!CopyFileOver(upload, staging.fileName()))
-            return false;
+            return refuse(copyFailed);
         staging.setAutoRemove(false);
         m_staged.append({staging.fileName(), target});
     }

@@ -22,9 +22,10 @@ public:
     // A save that ends without Commit leaves the files as they were.
     ~AttachmentChanges();
 
-    // Puts the session's waiting upload storedName into UserData under the same name; false when
-    // the session sent no such upload. A file already there is replaced only at Commit.
-    bool AddUpload(const QString &storedName, quint64 session);
+    // Puts the session's waiting upload storedName into UserData under the same name; false, with
+    // the reason in *reason, when the session sent no such upload or it cannot be copied. A file
+    // already there is replaced only at Commit.
+    bool AddUpload(const QString &storedName, quint64 session, QString *reason = nullptr);
     // The save no longer names UserData\storedName: it goes at Commit, unless a row still names
     // it (a copied row shares its file).
     void RemoveStored(const QString &storedName);

@@ -9,6 +9,7 @@
 #include "platform/db/DbDriver.h"
 #include "platform/db/DbValue.h"
 #include "foundation/NumberText.h"
+#include "foundation/SafeLiteral.h"
 #include "foundation/Session.h"
 #include "foundation/ProcessFacts.h"
 #include "foundation/YesNoText.h"
@@ -90,7 +91,8 @@ bool showsAsItsType(int type, const QVariant &value)
     if (isSmallIntegerType(type) || isLongIntegerType(type))
         return whole;
     if (isFloatType(type))
-        return whole || (id == QMetaType::Double && std::isfinite(value.toDouble()));
+        return whole || (id == QMetaType::Double && std::isfinite(value.toDouble()))
+            || (id == QMetaType::QString && IsPlainNumber(value.toString()));
     if (type == adCurrency) {
         constexpr double kCurrencyLimit = 922337203685477.5807;
         if (id == QMetaType::QString)
@@ -100,6 +102,20 @@ bool showsAsItsType(int type, const QVariant &value)
     if (IsDateType(type))
         return id == QMetaType::QDateTime;
     return true;
+}
+
+// FormatDecimalText when it drops no digit but zeros, else the text itself: a key names its record.
+QString exactDecimalText(const QString &text, int decimals)
+{
+    const QString rounded = FormatDecimalText(text, decimals);
+    const QString number = text.trimmed();
+    const qsizetype point = number.indexOf(u'.');
+    if (point < 0 || rounded == number)
+        return rounded;
+    for (qsizetype i = point + 1 + decimals; i < number.size(); ++i)
+        if (number.at(i) != u'0')
+            return number;
+    return rounded;
 }
 
 } // namespace
@@ -404,11 +420,15 @@ QString CADORecordset::fieldText(int index, int decimals, int mode, bool rowText
         QVariant whole;
         if (GetRecordCount() > 0 && readValue(index, whole) && whole.typeId() == QMetaType::LongLong)
             return FormatWholeDecimal(whole.toLongLong(), decimals);
-        double value = 0;
-        GetFieldDoubleAt(index, value);
         // A key column's value names its record: it travels exactly, whatever its decimals.
         if (!exact && index >= 0 && index < GetFieldCount())
             exact = m_pRecordset->field(index).attributes & adFldKeyColumn;
+        // So is a decimal longer than a double holds (DbValue.h): rounded on its own digits.
+        if (GetRecordCount() > 0 && whole.typeId() == QMetaType::QString)
+            return exact ? exactDecimalText(whole.toString(), decimals)
+                         : FormatDecimalText(whole.toString(), decimals);
+        double value = 0;
+        GetFieldDoubleAt(index, value);
         return exact ? FormatExactDecimal(value, decimals) : FormatDecimal(value, decimals);
     }
     if (type == adCurrency) {
@@ -639,19 +659,34 @@ QString CADORecordset::AverageColumn(const QString &name, int decimals)
 {
     if (!FieldExists(name) || !IsOpen())
         return {};
-    const int count = GetRecordCount();
-    if (count == 0)
-        return {};
-    const QString sum = SumColumn(name, decimals);
-    if (sum.isEmpty())
-        return {};
     const int type = GetFieldType(name);
-    if (isSmallIntegerType(type) || isLongIntegerType(type))
-        return QString::number(LeadingInt64(sum) / count);
-    const double average = LeadingDouble(sum) / count;
-    if (type == adCurrency)
-        return COleCurrency::FromDouble(average).FormatFixed(decimals);
-    return FormatDecimal(average, decimals);
+    if (!isNumberType(type))
+        return {};
+    // The mean of the values present (NULL is no value, as for the sum), added and divided on
+    // their decimal digits: the average of 1 and 2 is 1.5, of 0.1 and 0.2 is 0.15.
+    const int index = fieldIndexOf(name);
+    QStringList values;
+    for (MoveFirst(); !IsEOF(); MoveNext()) {
+        QVariant raw;
+        if (!readValue(index, raw) || IsDbEmptyOrNull(raw))
+            continue;
+        if (type == adCurrency) {
+            COleCurrency amount;
+            GetFieldCurrencyAt(index, amount);
+            values.append(amount.FormatFixed(4));
+        } else if (raw.typeId() == QMetaType::Int || raw.typeId() == QMetaType::LongLong) {
+            values.append(QString::number(raw.toLongLong()));
+        } else if (raw.typeId() == QMetaType::QString && IsPlainNumber(raw.toString())
+                   && !raw.toString().contains(u'e', Qt::CaseInsensitive)) {
+            values.append(raw.toString());
+        } else {
+            double value = 0;
+            getDouble(index, value);
+            values.append(ShortestDecimal(value));
+        }
+    }
+    MoveFirst();
+    return DecimalMeanText(values, decimals);
 }
 
 std::unique_ptr<CObject> CADORecordset::GetFieldObject(const QString &name)

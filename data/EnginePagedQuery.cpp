@@ -191,6 +191,8 @@ struct ColumnTotal {
     bool exists = false;
     bool known = false;
     QString sum;
+    QString exactSum; // a real sum's shortest exact text, for the average
+    qint64 present = 0; // the values that are not NULL
 };
 
 // Sums of the totals columns over the whole query, formatted as the record set's SumColumn does.
@@ -228,6 +230,8 @@ bool computeTotals(AdoConnection &connection, const RowSource &source, CADORecor
             expressions.append(QStringLiteral("sum(%1::float8)").arg(name));
         else
             expressions.append(QStringLiteral("sum(%1)").arg(name));
+        // An average is over the values present.
+        expressions.append(QStringLiteral("count(%1)").arg(name));
         order.append(key);
     }
     if (expressions.isEmpty())
@@ -239,7 +243,8 @@ bool computeTotals(AdoConnection &connection, const RowSource &source, CADORecor
     const Row &row = result.rows.first();
     for (qsizetype i = 0; i < order.size(); ++i) {
         ColumnTotal &total = totals[order.at(i)];
-        const QVariant value = row.value(i);
+        const QVariant value = row.value(2 * i);
+        total.present = row.value(2 * i + 1).toLongLong();
         const bool null = IsDbEmptyOrNull(value);
         // Fractions in an integer column (SQLite keeps them there): the total is a real one.
         if ((isLongInteger(total.type) || isSmallInteger(total.type))
@@ -252,6 +257,7 @@ bool computeTotals(AdoConnection &connection, const RowSource &source, CADORecor
             total.sum = QString::number(null ? 0 : value.toLongLong());
         } else if (isFloat(total.type)) {
             total.sum = FormatDecimal(null ? 0.0 : value.toDouble(), kDecimals);
+            total.exactSum = ShortestDecimal(null ? 0.0 : value.toDouble());
         } else {
             COleCurrency sum;
             bool whole = false;
@@ -263,16 +269,12 @@ bool computeTotals(AdoConnection &connection, const RowSource &source, CADORecor
     return true;
 }
 
-QString averageOf(const ColumnTotal &total, int count)
+// The mean of the values present, as the record set's AverageColumn gives it.
+QString averageOf(const ColumnTotal &total)
 {
-    if (!total.exists || !total.known || count == 0 || total.sum.isEmpty())
+    if (!total.exists || !total.known || total.present == 0 || total.sum.isEmpty())
         return {};
-    if (isSmallInteger(total.type) || isLongInteger(total.type))
-        return QString::number(LeadingInt64(total.sum) / count);
-    const double average = LeadingDouble(total.sum) / count;
-    if (total.type == adCurrency)
-        return COleCurrency::FromDouble(average).FormatFixed(kDecimals);
-    return FormatDecimal(average, kDecimals);
+    return DecimalQuotientText(total.exactSum.isEmpty() ? total.sum : total.exactSum, total.present, kDecimals);
 }
 
 } // namespace
@@ -350,7 +352,7 @@ EnginePaging runEngineQuery(CLocalDataService &service, const PreparedQuery &que
         QStringList values;
         for (const TotalEntry &entry : entries) {
             const ColumnTotal &t = totals[entry.Column.toLower()];
-            values.append(entry.Average ? averageOf(t, result.total)
+            values.append(entry.Average ? averageOf(t)
                                         : (t.exists && t.known ? t.sum : QString()));
         }
         result.totalsXml = TotalsDocument(entries, values);

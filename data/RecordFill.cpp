@@ -39,8 +39,11 @@ bool writeAttachment(CADORecordset &recordset, const QString &field, const QStri
         if (file.StoredName.isEmpty())
             return recordset.SetFieldNull(field);
     }
-    if (!files.AddUpload(file.StoredName, session))
+    QString refusal;
+    if (!files.AddUpload(file.StoredName, session, &refusal)) {
+        recordset.SetLastError(refusal);
         return false;
+    }
     return recordset.SetFieldObject(&file, field);
 }
 

@@ -68,8 +68,9 @@ QDomElement childByNameAnyCase(const QDomElement &parent, const QString &name)
     return QDomElement();
 }
 
-void fillGrid(CLocalDataService &service, const SessionContext &session, const QDomElement &parameter,
-              QDomDocument &reply, QDomElement grid, const QString &link, QStringList &changed);
+bool fillGrid(CLocalDataService &service, const SessionContext &session, const QDomElement &parameter,
+              QDomDocument &reply, QDomElement grid, const QString &link, QStringList &changed,
+              QString *failure);
 
 QDomElement replyGrid(QDomDocument &reply, const QDomElement &parameter)
 {
@@ -79,15 +80,22 @@ QDomElement replyGrid(QDomDocument &reply, const QDomElement &parameter)
     return grid;
 }
 
-// changed collects the columns whose values lost characters XML cannot carry.
-void fillGrid(CLocalDataService &service, const SessionContext &session, const QDomElement &parameter,
-              QDomDocument &reply, QDomElement grid, const QString &link, QStringList &changed)
+// changed collects the columns whose values lost characters XML cannot carry. False, with the
+// engine's reason in failure, when a statement of the grid or of a grid nested in it fails: a
+// document of the template's placeholders is no output.
+bool fillGrid(CLocalDataService &service, const SessionContext &session, const QDomElement &parameter,
+              QDomDocument &reply, QDomElement grid, const QString &link, QStringList &changed,
+              QString *failure)
 {
     CADORecordset rs(&service.Connection());
     // A grid's statement comes as the grid keeps it, with its filter macros: they stand for no
     // condition here.
-    if (!rs.OpenQuery(ExpandFilterMacros(parameter.attribute(QStringLiteral("CTRL")), QString())))
-        return;
+    if (!rs.OpenQuery(ExpandFilterMacros(parameter.attribute(QStringLiteral("CTRL")), QString()))) {
+        *failure = rs.GetLastError();
+        if (failure->isEmpty())
+            *failure = QStringLiteral("查询失败: %1").arg(parameter.attribute(QStringLiteral("CTRL")));
+        return false;
+    }
     const QString key = parameter.attribute(QStringLiteral("Key"));
     const QString val = parameter.attribute(QStringLiteral("Val"));
     if (key.isEmpty() && val.isEmpty()) {
@@ -98,7 +106,7 @@ void fillGrid(CLocalDataService &service, const SessionContext &session, const Q
         if (!focusRowFilter(rs, key, val, &filter)) {
             // The focus row cannot be named: no row rather than every row.
             grid.setAttribute(QStringLiteral("RCNT"), QStringLiteral("0"));
-            return;
+            return true;
         }
         rs.SetFilter(filter);
     }
@@ -118,7 +126,9 @@ void fillGrid(CLocalDataService &service, const SessionContext &session, const Q
         QDomElement col = reply.createElement(QStringLiteral("COL"));
         for (const QString &columnEntry : columnEntries) {
             const QString name = columnName(columnEntry);
-            QString value = rs.GetFieldText(name, 2, 0);
+            // Two decimals and dates alone, as the document shows them; an empty value prints empty
+            // (the field text of a NULL number is the 0 that statements using it expect).
+            QString value = rs.IsFieldNull(name) ? QString() : rs.GetFieldText(name, 2, 0);
             const QDomElement expression = fieldSet.isNull() ? QDomElement() : childByNameAnyCase(fieldSet, name);
             if (!expression.isNull()) {
                 // The value goes in as a script literal, with the built-ins of the session asking
@@ -130,7 +140,9 @@ void fillGrid(CLocalDataService &service, const SessionContext &session, const Q
                 const QString script = FillReferences(
                     expression.text(),
                     {[&name, &value](const QString &reference) {
-                         return reference == name ? std::optional<QString>(value) : std::nullopt;
+                         // Names match in any case, as the field list's do.
+                         return reference.compare(name, Qt::CaseInsensitive) == 0 ? std::optional<QString>(value)
+                                                                                  : std::nullopt;
                      },
                      {}, SessionBuiltIns(session), {}, adodb::IsTextType(rs.GetFieldType(name))},
                     ParamLiteral::Script, &unfilled, &refusal);
@@ -154,12 +166,15 @@ void fillGrid(CLocalDataService &service, const SessionContext &session, const Q
                 terms.append(filterTerm(own, rs.GetFieldType(parent), rs.GetFieldText(parent, 6, 1)));
             }
             QDomElement childGrid = replyGrid(reply, child);
-            fillGrid(service, session, child, reply, childGrid, terms.join(QStringLiteral(" and ")), changed);
+            if (!fillGrid(service, session, child, reply, childGrid, terms.join(QStringLiteral(" and ")), changed,
+                          failure))
+                return false;
             ctrl.appendChild(childGrid);
         }
         row.appendChild(ctrl);
         grid.appendChild(row);
     }
+    return true;
 }
 
 } // namespace
@@ -180,7 +195,12 @@ void HandleWordData(CLocalDataService &service, CSendData &request, CGetData &re
     for (QDomElement grid = parameters.documentElement().firstChildElement(QStringLiteral("GRID")); !grid.isNull();
          grid = grid.nextSiblingElement(QStringLiteral("GRID"))) {
         QDomElement out = replyGrid(document, grid);
-        fillGrid(service, session, grid, document, out, QString(), changed);
+        QString failure;
+        if (!fillGrid(service, session, grid, document, out, QString(), changed, &failure)) {
+            reply.Status = 0;
+            reply.Message = failure;
+            return;
+        }
         word.appendChild(out);
     }
     // The columns whose values lost characters, for the client to tell the user.

@@ -94,6 +94,118 @@ QString FormatDecimalText(const QString &input, int decimals)
     return result;
 }
 
+namespace {
+
+// Digit runs without sign or point, no leading zeros ("" is 0).
+QString withoutLeadingZeros(const QString &digits)
+{
+    qsizetype lead = 0;
+    while (lead < digits.size() && digits.at(lead) == u'0')
+        ++lead;
+    return digits.mid(lead);
+}
+
+bool digitsLess(const QString &a, const QString &b)
+{
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+QString addDigits(const QString &a, const QString &b)
+{
+    QString sum;
+    int carry = 0;
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()) || carry; ++i) {
+        int d = carry;
+        if (i < a.size())
+            d += a.at(a.size() - 1 - i).digitValue();
+        if (i < b.size())
+            d += b.at(b.size() - 1 - i).digitValue();
+        sum.prepend(QChar(u'0' + d % 10));
+        carry = d / 10;
+    }
+    return withoutLeadingZeros(sum);
+}
+
+// a - b for a >= b.
+QString subtractDigits(const QString &a, const QString &b)
+{
+    QString difference;
+    int borrow = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        int d = a.at(a.size() - 1 - i).digitValue() - borrow - (i < b.size() ? b.at(b.size() - 1 - i).digitValue() : 0);
+        borrow = d < 0 ? 1 : 0;
+        difference.prepend(QChar(u'0' + d + 10 * borrow));
+    }
+    return withoutLeadingZeros(difference);
+}
+
+} // namespace
+
+QString DecimalQuotientText(const QString &dividendText, qint64 divisor, int decimals)
+{
+    if (divisor <= 0)
+        return {};
+    if (decimals < 0 || decimals > 15)
+        decimals = 2;
+    static const QRegularExpression plain(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    const QRegularExpressionMatch m = plain.match(dividendText.trimmed());
+    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
+        return {};
+    const qsizetype scale = m.capturedLength(3);
+    // Divided with one digit more than kept, which FormatDecimalText rounds on.
+    const QString dividend = m.captured(2) + m.captured(3) + QString(decimals + 1, u'0');
+    QString quotient;
+    qint64 remainder = 0;
+    for (const QChar digit : dividend) {
+        remainder = remainder * 10 + digit.digitValue();
+        quotient.append(QChar(u'0' + int(remainder / divisor)));
+        remainder %= divisor;
+    }
+    const qsizetype fractionDigits = scale + decimals + 1;
+    quotient = quotient.rightJustified(fractionDigits + 1, u'0');
+    const QString text = quotient.left(quotient.size() - fractionDigits) + u'.'
+        + quotient.right(fractionDigits).left(decimals + 1);
+    const QString result = FormatDecimalText(text, decimals);
+    // No "-0.00" for a quotient that rounds to zero.
+    return m.captured(1) == u"-" && result.contains(QRegularExpression(QStringLiteral("[1-9]"))) ? u'-' + result
+                                                                                                : result;
+}
+
+QString DecimalMeanText(const QStringList &values, int decimals)
+{
+    if (values.isEmpty())
+        return {};
+    static const QRegularExpression plain(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    struct Parsed {
+        bool negative;
+        QString whole, fraction;
+    };
+    QList<Parsed> parsed;
+    qsizetype scale = 0;
+    for (const QString &value : values) {
+        const QRegularExpressionMatch m = plain.match(value.trimmed());
+        if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
+            return {};
+        parsed.append({m.captured(1) == u"-", m.captured(2), m.captured(3)});
+        scale = std::max(scale, m.capturedLength(3));
+    }
+    // The positive and the negative values added apart, as whole numbers of 10^-scale.
+    QString positive, negative;
+    for (const Parsed &p : std::as_const(parsed)) {
+        const QString digits = withoutLeadingZeros(p.whole + p.fraction.leftJustified(scale, u'0'));
+        if (p.negative)
+            negative = addDigits(negative, digits);
+        else
+            positive = addDigits(positive, digits);
+    }
+    const bool below = digitsLess(positive, negative);
+    const QString sum = (below ? subtractDigits(negative, positive) : subtractDigits(positive, negative))
+                            .rightJustified(scale + 1, u'0');
+    return DecimalQuotientText((below ? QStringLiteral("-") : QString()) + sum.left(sum.size() - scale) + u'.'
+                                   + sum.right(scale),
+                               values.size(), decimals);
+}
+
 QString FormatDecimal(double value, int decimals)
 {
     if (decimals < 0 || decimals > 15)

@@ -25,6 +25,13 @@ QString FormatWholeDecimal(qint64 value, int decimals);
 // "2.68"). An empty text (a NULL number) stays empty, a text that is no plain number
 // ("Infinity", "12abc") is kept as it is, and one with an exponent is read as a double.
 QString FormatDecimalText(const QString &text, int decimals);
+// The mean of plain decimal number texts ("-12", "0.1", "12345678901234567890.0123456789"),
+// added and divided on their decimal digits and rounded as FormatDecimalText does; empty for no
+// values or for a text that is no plain decimal number.
+QString DecimalMeanText(const QStringList &values, int decimals);
+// A plain decimal number text divided by a whole number, on its decimal digits, rounded as
+// FormatDecimalText does; empty for a divisor below 1 or a text that is no plain decimal number.
+QString DecimalQuotientText(const QString &dividend, qint64 divisor, int decimals);
 
 // A notice (mode 0, OK, returns false) or a question (mode 1, Yes/No, returns true for Yes),
 // captioned "提示" and owned by the main window. Other modes show nothing and return false.

@@ -131,8 +131,13 @@ LRESULT PanelEngine::StartWordOutput(const QString &parameter)
 
 void PanelEngine::FillWordTemplates(const CGetData &reply)
 {
-    if (reply.Status != 1)
+    if (reply.Status != 1) {
+        // A statement that failed writes no document: the user is told why.
+        if (ReplyFailureShown(reply))
+            platform::prompt().messageBox(window(), QStringLiteral("请求数据失败:\r\n") + reply.Message,
+                                          QStringLiteral("警告"), platform::MB_OK);
         return;
+    }
     WordOutputContext context;
     context.programDir = g_process.ProgramDir;
     context.openFile = WordFileOpener;

@@ -119,6 +119,88 @@ bool renameDatabase(CDbConnection &master, const QString &from, const QString &t
     return false;
 }
 
+// A file of an unfinished backup whose writer is gone (or is this process, run again under a
+// number a gone one had): a writer still running is another program's backup under way.
+bool writerGone(const QString &fileName)
+{
+    const qint64 writer = adodb::SiblingTempWriter(fileName);
+    return writer > 0
+        && (writer == QCoreApplication::applicationPid() || !QFileInfo::exists(QStringLiteral("/proc/%1").arg(writer)));
+}
+
+// Backups to a file the user chose are listed here while they are written: what a killed one
+// left beside its target is found again at the next start.
+QString unfinishedListPath()
+{
+    return BackupFolder() + QStringLiteral("/unfinished-backups.txt");
+}
+
+QStringList unfinishedList()
+{
+    QFile file(unfinishedListPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void writeUnfinishedList(const QStringList &parts)
+{
+    if (parts.isEmpty()) {
+        QFile::remove(unfinishedListPath());
+        return;
+    }
+    EnsureDirectory(BackupFolder());
+    QFile file(unfinishedListPath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(parts.join(u'\n').toUtf8() + '\n');
+}
+
+// The written copy beside a chosen target, listed while it is written.
+class ListedPart {
+public:
+    ListedPart(const QString &part, bool listed) : m_part(part), m_listed(listed)
+    {
+        if (m_listed)
+            writeUnfinishedList(unfinishedList() << m_part);
+    }
+    ~ListedPart()
+    {
+        if (!m_listed)
+            return;
+        QStringList parts = unfinishedList();
+        parts.removeAll(m_part);
+        writeUnfinishedList(parts);
+    }
+    ListedPart(const ListedPart &) = delete;
+    ListedPart &operator=(const ListedPart &) = delete;
+
+private:
+    QString m_part;
+    bool m_listed;
+};
+
+// Removes an unfinished copy and the journals SQLite keeps beside it; false when one stays.
+bool removeCopy(const QString &part)
+{
+    bool removed = true;
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QString path = part + QLatin1String(suffix);
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            removed = false;
+    }
+    return removed;
+}
+
+// What killed backups of the target's name left beside it.
+void removeUnfinishedBeside(const QString &target)
+{
+    const QFileInfo info(target);
+    for (const QFileInfo &file :
+         info.dir().entryInfoList({info.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+        if (writerGone(file.fileName()))
+            QFile::remove(file.filePath());
+}
+
 } // namespace
 
 bool IsAccessConnection(const QString &connectionString)
@@ -150,15 +232,29 @@ QString BackupFolder()
     return g_process.ProgramDir + QStringLiteral("/BackUp");
 }
 
-void RemoveUnfinishedBackups()
+QStringList RemoveUnfinishedBackups()
 {
-    const qint64 self = QCoreApplication::applicationPid();
-    for (const QFileInfo &file : QDir(BackupFolder()).entryInfoList(QDir::Files | QDir::Hidden)) {
-        const qint64 writer = adodb::SiblingTempWriter(file.fileName());
-        // A writer still running is another program's backup under way.
-        if (writer > 0 && (writer == self || !QFileInfo::exists(QStringLiteral("/proc/%1").arg(writer))))
+    for (const QFileInfo &file : QDir(BackupFolder()).entryInfoList(QDir::Files | QDir::Hidden))
+        if (writerGone(file.fileName()))
             QFile::remove(file.filePath());
+    // Those beside files the user chose, wherever they are.
+    const QStringList listed = unfinishedList();
+    QStringList kept, stays;
+    for (const QString &part : listed) {
+        if (!writerGone(QFileInfo(part).fileName()))
+            kept.append(part);
+        else if (!removeCopy(part))
+            stays.append(part);
     }
+    if (kept.size() + stays.size() != listed.size())
+        writeUnfinishedList(kept + stays);
+    if (!stays.isEmpty()) {
+        QStringList names;
+        for (const QString &part : std::as_const(stays))
+            names.append(QDir::toNativeSeparators(part));
+        report(QStringLiteral("未完成的备份留下的文件不能删除,请删除:\n%1").arg(names.join(u'\n')));
+    }
+    return stays;
 }
 
 bool BackupAccessDatabase(const QString &connectionString, const QString &target)
@@ -167,9 +263,12 @@ bool BackupAccessDatabase(const QString &connectionString, const QString &target
     const QString path = target.isEmpty() ? defaultTarget(QStringLiteral("dbf")) : target;
     if (target.isEmpty())
         EnsureDirectory(BackupFolder());
+    else
+        removeUnfinishedBeside(path);
     RemoveUnfinishedBackups();
     QString error;
     const QString part = adodb::SiblingTempPath(path);
+    const ListedPart listed(part, !target.isEmpty());
     if (!dataSource.isEmpty() && adodb::WriteSqliteCopy(AccessDatabaseFile(connectionString), part, &error)
         && !publishBackup(part, path, !target.isEmpty(), &error).isEmpty()) {
         report(QStringLiteral("备份成功完成!"));
@@ -187,6 +286,8 @@ bool BackupSqlServerDatabase(const QString &connectionString, const QString &tar
     if (path.isEmpty()) {
         EnsureDirectory(BackupFolder());
         path = defaultTarget(QStringLiteral("bak"));
+    } else {
+        removeUnfinishedBeside(path);
     }
     RemoveUnfinishedBackups();
     const adodb::ConnectionParams params = adodb::ParseConnectionString(connectionString);
@@ -197,6 +298,7 @@ bool BackupSqlServerDatabase(const QString &connectionString, const QString &tar
     // pg_dump writes a file beside the target: a dump that fails or is killed halfway leaves the
     // earlier backup as it was.
     const QString part = adodb::SiblingTempPath(path);
+    const ListedPart listed(part, !target.isEmpty());
     QString error;
     const bool dumped =
         KorvexEngine::Dump(params.host, params.port, params.user, params.password, params.database, part)

@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -30,9 +31,12 @@ QString AccessDatabaseFile(const QString &connectionString);
 QString BackupFileName(const QDate &day, const QString &extension);
 // The one backup folder, "BackUp" under the program folder.
 QString BackupFolder();
-// Removes what backups that did not finish left in the backup folder (a copy being written and
-// its journal, of a program that no longer runs): at the start of the program and of a backup.
-void RemoveUnfinishedBackups();
+// Removes what backups that did not finish left (a copy being written and its journal, of a
+// program that no longer runs) in the backup folder and beside every file a user chose to back up
+// to (listed in the backup folder while such a backup is written): at the start of the program
+// and of a backup. What cannot be removed is kept listed, the user is told where it is, and it is
+// returned.
+QStringList RemoveUnfinishedBackups();
 
 // Copies the database file of the connection string to the target (replaced when it exists), or
 // by default to "BackUp/<today>.dbf" (numbered when the day has one). True on success.

@@ -40,6 +40,107 @@ bool stop(WordOutputContext &context, const QString &text)
     return false;
 }
 
+QList<QDomElement> childGrids(const QDomElement &parent, const QString &tag)
+{
+    QList<QDomElement> list;
+    for (QDomElement e = parent.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag))
+        list.append(e);
+    return list;
+}
+
+// Whether a nested grid fills rows of the enclosing record's table: it has no template of its own,
+// fills a table (SPLIT 1) or bookmarks that stand in one (SPLIT 0).
+bool fillsRowsOfTable(const QDomElement &grid, office::DocxFiller &document)
+{
+    if (!grid.attribute(QStringLiteral("DOT")).isEmpty())
+        return false;
+    const int split = grid.attribute(QStringLiteral("SPLIT")).toInt();
+    if (split == 1)
+        return true;
+    if (split != 0)
+        return false;
+    const QList<WordPair> pairs = readPairs(grid.attribute(QStringLiteral("FIELD")));
+    for (const WordPair &pair : pairs)
+        if (!document.bookmarkInTable(pair.bookmark))
+            return false;
+    return !pairs.isEmpty();
+}
+
+int gridRows(const QDomElement &grid, office::DocxFiller &document);
+
+// A nested grid: into its own template's copies appended to document, or into document.
+bool exportGrid(const QDomElement &grid, office::DocxFiller *document, WordOutputContext &context)
+{
+    const QString dot = grid.attribute(QStringLiteral("DOT"));
+    const QString path = dot.isEmpty() ? QString() : WordTemplatePath(context.programDir, dot);
+    return ExportToWord(grid.attribute(QStringLiteral("FIELD")), path, grid, false, document, context);
+}
+
+// The table rows a record takes: one, or as many as its nested grids need below it.
+int recordRows(const QDomElement &row, office::DocxFiller &document)
+{
+    int rows = 1;
+    for (const QDomElement &nested : childGrids(row.firstChildElement(QStringLiteral("CTRL")), QStringLiteral("GRID")))
+        if (fillsRowsOfTable(nested, document))
+            rows = std::max(rows, gridRows(nested, document));
+    return rows;
+}
+
+int gridRows(const QDomElement &grid, office::DocxFiller &document)
+{
+    int rows = 0;
+    for (const QDomElement &row : childGrids(grid, QStringLiteral("ROW")))
+        rows += recordRows(row, document);
+    return rows;
+}
+
+// Fills a grid downwards in a table. A grid of its own table (block < 0) splits its bookmarks'
+// cells into the rows its records need; a nested grid fills the block of rows its record was
+// given, from first on. Each record's values stand in its first row, merged down over the rows of
+// its nested records, as a word processor shows a master beside its details.
+bool fillTableRows(const QDomElement &grid, office::DocxFiller &document, WordOutputContext &context, int first,
+                   int block)
+{
+    const QList<WordPair> list = readPairs(grid.attribute(QStringLiteral("FIELD")));
+    const QList<QDomElement> rows = childGrids(grid, QStringLiteral("ROW"));
+    QList<int> heights;
+    int total = 0;
+    for (const QDomElement &row : rows) {
+        heights.append(recordRows(row, document));
+        total += heights.last();
+    }
+    if (block < 0) {
+        first = 0;
+        block = total;
+        if (total > 1)
+            for (const WordPair &pair : list)
+                if (!document.splitBookmarkCell(pair.bookmark, total))
+                    return stop(context, document.errorText());
+    }
+    int offset = first;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QDomElement &row = rows.at(r);
+        for (const WordPair &pair : list)
+            if (!document.setCellTextBelow(pair.bookmark, offset, columnValue(row, pair.column), heights.at(r)))
+                return stop(context, document.errorText());
+        for (const QDomElement &nested :
+             childGrids(row.firstChildElement(QStringLiteral("CTRL")), QStringLiteral("GRID"))) {
+            const bool ok = fillsRowsOfTable(nested, document)
+                ? fillTableRows(nested, document, context, offset, heights.at(r))
+                : exportGrid(nested, &document, context);
+            if (!ok)
+                return false;
+        }
+        offset += heights.at(r);
+    }
+    // Rows of the block that no record of this grid takes stay empty, as one cell.
+    if (total < block && block > 0)
+        for (const WordPair &pair : list)
+            if (!document.setCellTextBelow(pair.bookmark, first + total, QString(), block - total))
+                return stop(context, document.errorText());
+    return true;
+}
+
 } // namespace
 
 QString WordTemplatePath(const QString &programDir, const QString &dot)
@@ -58,13 +159,9 @@ QString WordTemplatePath(const QString &programDir, const QString &dot)
 
 bool ExportWordGrids(const QDomElement &ctrl, office::DocxFiller *document, WordOutputContext &context)
 {
-    for (QDomElement grid = ctrl.firstChildElement(QStringLiteral("GRID")); !grid.isNull();
-         grid = grid.nextSiblingElement(QStringLiteral("GRID"))) {
-        const QString dot = grid.attribute(QStringLiteral("DOT"));
-        const QString path = dot.isEmpty() ? QString() : WordTemplatePath(context.programDir, dot);
-        if (!ExportToWord(grid.attribute(QStringLiteral("FIELD")), path, grid, false, document, context))
+    for (const QDomElement &grid : childGrids(ctrl, QStringLiteral("GRID")))
+        if (!exportGrid(grid, document, context))
             return false;
-    }
     return true;
 }
 
@@ -80,7 +177,6 @@ bool ExportToWord(const QString &pairs, const QString &templatePath, const QDomE
     }
     if (!document)
         return true;
-    const int count = grid.attribute(QStringLiteral("RCNT")).toInt();
     const int split = grid.attribute(QStringLiteral("SPLIT")).toInt();
     const QList<WordPair> list = readPairs(pairs);
     QList<QDomElement> rows;
@@ -106,21 +202,8 @@ bool ExportToWord(const QString &pairs, const QString &templatePath, const QDomE
                 break;
         }
     } else if (split == 1) {
-        for (const WordPair &pair : list) {
-            if (count > 1 && !document->splitBookmarkCell(pair.bookmark, count))
-                return stop(context, document->errorText());
-            int offset = 0;
-            for (const QDomElement &row : std::as_const(rows)) {
-                if (!row.firstChildElement(QStringLiteral("COL")).isNull()) {
-                    if (!document->setCellTextBelow(pair.bookmark, offset, columnValue(row, pair.column)))
-                        return stop(context, document->errorText());
-                    ++offset;
-                }
-                const QDomElement ctrl = row.firstChildElement(QStringLiteral("CTRL"));
-                if (!ctrl.isNull() && !ExportWordGrids(ctrl, document, context))
-                    return false;
-            }
-        }
+        if (!fillTableRows(grid, *document, context, 0, -1))
+            return false;
     }
 
     if (interactive && document == &own) {

@@ -108,10 +108,16 @@ int AdoFilter::compareValues(const QVariant &a, const QVariant &b)
         const qint64 x = a.toLongLong(), y = b.toLongLong();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    if (numeric(ta) && numeric(tb)) {
-        const double x = a.toDouble(), y = b.toDouble();
+    // A decimal longer than a double holds is kept as its text (DbValue.h): it compares as the
+    // number it is (to a double's 15 digits).
+    auto number = [&](const QVariant &v, int t, double *d) {
+        bool ok = numeric(t);
+        *d = ok ? v.toDouble() : (t == QMetaType::QString ? v.toString().toDouble(&ok) : 0);
+        return ok;
+    };
+    double x = 0, y = 0;
+    if ((numeric(ta) || numeric(tb)) && number(a, ta, &x) && number(b, tb, &y))
         return x < y ? -1 : (x > y ? 1 : 0);
-    }
     if (ta == QMetaType::QDateTime && tb == QMetaType::QDateTime) {
         const QDateTime x = a.toDateTime(), y = b.toDateTime();
         return x < y ? -1 : (x > y ? 1 : 0);

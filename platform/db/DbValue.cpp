@@ -389,6 +389,10 @@ QVariant ToFieldValue(const QVariant &value, int adoType)
                 // that it reaches the engine and the reader unchanged.
                 if (significantDigits(s) > kDoubleDigits)
                     return s;
+            } else if ((adoType == adNumeric || adoType == adDecimal) && significantDigits(s.trimmed()) > kDoubleDigits
+                       && !WholePastDouble(s)) {
+                // The same for a decimal number (PostgreSQL's numeric holds up to 1000 digits).
+                return s.trimmed();
             } else if (const auto whole = WholePastDouble(s)) {
                 return *whole;
             }

@@ -253,7 +253,7 @@ bool DocxFiller::splitBookmarkCell(const QString &bookmark, int rows)
     return true;
 }
 
-bool DocxFiller::setCellTextBelow(const QString &bookmark, int offset, const QString &text)
+bool DocxFiller::setCellTextBelow(const QString &bookmark, int offset, const QString &text, int span)
 {
     const QDomElement cell = bookmarkCell(bookmark);
     if (cell.isNull())
@@ -266,6 +266,17 @@ bool DocxFiller::setCellTextBelow(const QString &bookmark, int offset, const QSt
     if (target.isNull())
         return fail(QStringLiteral("书签 %1 下面没有第%2行").arg(bookmark).arg(offset + 1));
     setCellText(m_document, target, text);
+    if (span > 0) {
+        setMerge(target, span > 1 ? Merge::Start : Merge::None);
+        for (int i = 1; i < span; ++i) {
+            row = nextRow(row);
+            QDomElement below = row.isNull() ? QDomElement() : childElements(row, QStringLiteral("tc")).value(column);
+            if (below.isNull())
+                return fail(QStringLiteral("书签 %1 下面没有第%2行").arg(bookmark).arg(offset + i + 1));
+            setCellText(m_document, below, QString());
+            setMerge(below, Merge::Continue);
+        }
+    }
     return true;
 }
 

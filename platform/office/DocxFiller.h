@@ -20,8 +20,12 @@ public:
     // was split) is split along them. So every bookmark of one row, split alike, fills the same
     // rows: one record per table row.
     bool splitBookmarkCell(const QString &bookmark, int rows);
-    // The text of the cell offset rows below the bookmark's cell, in its column.
-    bool setCellTextBelow(const QString &bookmark, int offset, const QString &text);
+    // The text of the cell offset rows below the bookmark's cell, in its column. With span, that
+    // cell and the span - 1 cells below it become one cell merged downwards (one cell alone for
+    // a span of 1): a record beside the rows of its nested records.
+    bool setCellTextBelow(const QString &bookmark, int offset, const QString &text, int span = 0);
+    // Whether the bookmark is in a table's cell.
+    bool bookmarkInTable(const QString &bookmark) { return !bookmarkCell(bookmark).isNull(); }
     // Appends the body of another filled document at the end of this one.
     void appendBody(const DocxFiller &other);
     // Saves as a .docx (written beside and renamed when complete).

@@ -17,6 +17,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
 #include "foundation/MessageType.h"
+#include "foundation/NumberText.h"
 #include "foundation/Session.h"
 #include "foundation/WindowMessages.h"
 #include "platform/Messages.h"
@@ -167,12 +168,16 @@ private slots:
         }
         const QString types = postgres ? QStringLiteral("ID int primary key, PHONE int8, QTY numeric")
                                        : QStringLiteral("ID integer primary key, PHONE integer, QTY integer");
+        // PostgreSQL: a numeric longer than a double holds, after the note.
         const QString seeded = clientroad::SeedDatabase(database, {
             .statements = {
-                QStringLiteral("create table Phones (%1, NOTE varchar(20))").arg(types),
+                QStringLiteral("create table Phones (%1, NOTE varchar(20)%2)")
+                    .arg(types, postgres ? QStringLiteral(", BIG numeric(30,10)") : QString()),
                 QStringLiteral("insert into Phones values (1, 13800138000, 368.5, 'a'), "
                                "(2, 2147483648, 5, 'b'), (3, -2147483649, 7, 'c'), "
                                "(4, 9007199254740992, 8, 'd'), (5, 2147483647, 9.25, 'e'), (6, NULL, 10, 'f')"),
+                postgres ? QStringLiteral("update Phones set BIG = 12345678901234567890.0123456789 where ID = 1")
+                         : QStringLiteral("select 1"),
                 QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'通讯',0,0)"),
                 QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'号码',2,0)"),
                 QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,2,'编辑',3,1)"),
@@ -202,6 +207,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(column(grid, QStringLiteral("ID")), (QStringList{"1", "2"}), 30000);
         QCOMPARE(column(grid, QStringLiteral("PHONE")), (QStringList{"13800138000", "2147483648"}));
         QCOMPARE(column(grid, QStringLiteral("QTY")), qty1);
+        if (postgres) {
+            // Every digit the engine holds: the reply's six decimals, shown with the grid's own.
+            QCOMPARE(column(grid, QStringLiteral("BIG")), (QStringList{"12345678901234567890.012346", ""}));
+            const int big = grid->FindFieldColumn(QStringLiteral("BIG"));
+            QVERIFY(big > 0);
+            QCOMPARE(grid->GetItemText(1, big),
+                     FormatDecimalText(QStringLiteral("12345678901234567890.0123456789"), g_process.SoftPrecision));
+        }
         if (setting == QLatin1String("sqlite") && !clientroad::ScreenshotPath(QStringLiteral("grid-numbers.png")).isEmpty()) {
             for (int col = 1; col <= 4; ++col)
                 grid->AutoSizeColumn(col);

@@ -23,6 +23,8 @@
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
 #include "tests/app/ClientRoad.h"
+#include "tests/app/WordRoad.h"
+#include "tests/common/DocxTables.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TempHome.h"
@@ -231,11 +233,15 @@ private slots:
                 .designs = {{2, customerWindow()}},
             });
         QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
+        const QString tables = clientroad::SeedDatabase(
+            clientroad::JetConnection(serverHome.file(QStringLiteral("srv.dvi"))), {.statements = wordroad::SeedStatements()});
+        QVERIFY2(tables.isEmpty(), qPrintable(tables));
         // The templates are the server's alone.
         QVERIFY(QDir(serverHome.path()).mkpath(QStringLiteral("UserData")));
         QVERIFY(writeTemplate(serverHome.file(QStringLiteral("UserData/单据.dotx"))));
         QVERIFY(writeTemplate(serverHome.file(QStringLiteral("UserData/名单.dotx"))));
         QVERIFY(writeTableTemplate(serverHome.file(QStringLiteral("UserData/名册.dotx"))));
+        QVERIFY(wordroad::WriteTemplates(serverHome.file(QStringLiteral("UserData"))));
         QVERIFY2(server.start(kServerDb, serverHome.path()), qPrintable(server.failure()));
 
         g_process.ProgramDir = clientHome.path();
@@ -421,6 +427,33 @@ private slots:
         QVERIFY2(!texts.startsWith(u'('), qPrintable(texts));
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
         QCOMPARE(tableRows(written), QStringLiteral("客户|名单,O'Brien,Cork|^,甲,北京|^,?NameCity,某地"));
+    }
+
+    // The document a reader sees, cell by cell: empty values empty, nested rows under their
+    // master, expression names in any case.
+    void documentTables_data() { wordroad::AddTableCases(); }
+    void documentTables()
+    {
+        QFETCH(QString, parameter);
+        QFETCH(QString, table);
+        const QString texts = output(parameter);
+        QVERIFY2(!texts.startsWith(u'('), qPrintable(texts));
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+        QCOMPARE(DocxTableText(written), table);
+    }
+
+    // A statement that fails writes no document, and the user is told why.
+    void failedStatementSaysWhy_data() { wordroad::AddFailureCases(); }
+    void failedStatementSaysWhy()
+    {
+        QFETCH(QString, parameter);
+        const QStringList before = QDir(clientHome.file(QStringLiteral("Temporary"))).entryList(QDir::Files);
+        written.clear();
+        MessageArgs args;
+        args.Target = QStringLiteral("客户单");
+        args.Value = parameter;
+        QCOMPARE(int(SendMessage(sheet(), WM_SENDTOWND, MT_EXPORT_WORD, LPARAM(&args))), 1);
+        wordroad::CheckFailureTold(*prompt, written, clientHome.file(QStringLiteral("Temporary")), before);
     }
 
     void cleanupTestCase()

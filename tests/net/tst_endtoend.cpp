@@ -332,6 +332,14 @@ private slots:
         storedvalues::checkSave(adminAsk(), engine == QLatin1String("postgres"));
     }
 
+    void longNumbersKeepTheirDigits_data() { storedvalues::addLongNumberRows(); }
+
+    void longNumbersKeepTheirDigits()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        storedvalues::checkLongNumber(adminAsk(), engine == QLatin1String("postgres"));
+    }
+
     void valuesAsShown_data() { storedvalues::addShownRows(); }
 
     void valuesAsShown()
@@ -802,13 +810,15 @@ private slots:
             return reply && reply->Status == REPLY_OK && !reply->Buffers.empty() ? reply->Buffers.front()->Data
                                                                                   : QByteArray("<refused>");
         };
-        auto save = [](int token, int command, const QString &id, const QString &value) {
+        auto save = [](int token, int command, const QString &id, const QString &value, QString *message = nullptr) {
             CSendData save = request(command, QStringLiteral("select * from HB"));
             save.TableName = QStringLiteral("HB");
             save.KeyField = QStringLiteral("ID");
             save.KeyValue = command == REQ_ADD_RECORD ? QString() : id;
             save.Contents = contents({{QStringLiteral("ID"), id}, {QStringLiteral("F"), value}});
             const auto reply = sendAs(token, save);
+            if (reply && message)
+                *message = reply->Message;
             return reply ? reply->Status : -1;
         };
 
@@ -822,7 +832,11 @@ private slots:
         QVERIFY(!waiting.isEmpty());
         QCOMPARE(downloadAs(clerk, waiting, QStringLiteral("Temporary")), QByteArray("<refused>"));
         QCOMPARE(downloadAs(clerk, waiting, QStringLiteral("temporary")), QByteArray("<refused>"));
-        QCOMPARE(save(clerk, REQ_ADD_RECORD, QStringLiteral("9"), QStringLiteral("x.bin:") + waiting), int(REPLY_FAILED));
+        QString refusal;
+        QCOMPARE(save(clerk, REQ_ADD_RECORD, QStringLiteral("9"), QStringLiteral("x.bin:") + waiting, &refusal),
+                 int(REPLY_FAILED));
+        // The refusal says why.
+        QVERIFY2(refusal.contains(waiting), qPrintable(refusal));
         QCOMPARE(downloadAs(admin, waiting, QStringLiteral("Temporary")), QByteArray("not saved yet"));
 
         // The clerk copies the row with its attachment and clears the copy's.

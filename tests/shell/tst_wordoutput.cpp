@@ -3,6 +3,7 @@
 // document.xml.
 #include "platform/office/ZipReader.h"
 #include "shell/WordOutput.h"
+#include "tests/common/DocxTables.h"
 #include "tests/common/ZipFixture.h"
 
 #include <QDir>
@@ -251,6 +252,56 @@ private slots:
             QCOMPARE(table.at(r), expected);
         }
         QCOMPARE(misplacedMerges, 0);
+    }
+
+    // Downwards in a table with a nested grid filling the same rows: each master's details in
+    // rows of their own below it, the master's cells merged down beside them, whether the nested
+    // grid is split or fills bookmarks; a master without details keeps one row.
+    void nestedRowsUnderTheirMaster_data()
+    {
+        QTest::addColumn<int>("nestedSplit");
+        QTest::newRow("nested grid split") << 1;
+        QTest::newRow("nested grid of bookmarks") << 0;
+    }
+    void nestedRowsUnderTheirMaster()
+    {
+        QFETCH(int, nestedSplit);
+        auto cell = [](const QByteArray &content) {
+            return "<w:tc><w:tcPr><w:tcW w:w=\"1200\" w:type=\"dxa\"/></w:tcPr><w:p>" + content + "</w:p></w:tc>";
+        };
+        auto mark = [&](int id, const char *name) {
+            return cell(QStringLiteral("<w:bookmarkStart w:id=\"%1\" w:name=\"%2\"/><w:bookmarkEnd w:id=\"%1\"/>")
+                            .arg(id).arg(QLatin1String(name)).toUtf8());
+        };
+        QVERIFY(writeTemplate(m_dir.filePath(QStringLiteral("订单.dotx")),
+                              "<w:document " + kNs + "><w:body><w:tbl><w:tr>" + cell("<w:r><w:t>编号</w:t></w:r>")
+                                  + cell("<w:r><w:t>名称</w:t></w:r>") + cell("<w:r><w:t>明细</w:t></w:r>")
+                                  + cell("<w:r><w:t>数量</w:t></w:r>") + "</w:tr><w:tr>" + mark(1, "CODE")
+                                  + mark(2, "NAME") + mark(3, "ITEM") + mark(4, "QTY")
+                                  + "</w:tr></w:tbl><w:sectPr/></w:body></w:document>"));
+        const QList<int> details{2, 0, 3, 1, 1};
+        QString body;
+        QStringList expected{QStringLiteral("编号,名称,明细,数量")};
+        for (int m = 1; m <= details.size(); ++m) {
+            QString nested;
+            for (int d = 1; d <= details.at(m - 1); ++d) {
+                nested += QStringLiteral("<ROW><COL><ITEM>m%1d%2</ITEM><QTY>%2</QTY></COL><CTRL/></ROW>").arg(m).arg(d);
+                expected << (d == 1 ? QStringLiteral("M%1,名%1,m%1d1,1").arg(m) : QStringLiteral("^,^,m%1d%2,%2").arg(m).arg(d));
+            }
+            if (details.at(m - 1) == 0)
+                expected << QStringLiteral("M%1,名%1,,").arg(m);
+            body += QStringLiteral("<ROW><COL><CODE>M%1</CODE><NAME>名%1</NAME></COL><CTRL><GRID FIELD=\"ITEM;QTY\" "
+                                   "DOT=\"\" SPLIT=\"%2\" RCNT=\"%3\">%4</GRID></CTRL></ROW>")
+                        .arg(m).arg(nestedSplit).arg(details.at(m - 1)).arg(nested);
+        }
+        WordOutputContext context;
+        context.programDir = m_dir.path();
+        context.openFile = [](const QString &) { return true; };
+        QVERIFY2(ExportWordReply(QStringLiteral("<WORD><GRID FIELD=\"CODE;NAME\" DOT=\"订单.dotx\" SPLIT=\"1\" "
+                                                "RCNT=\"5\">%1</GRID></WORD>").arg(body),
+                                 context),
+                 qPrintable(context.errorText));
+        QCOMPARE(DocxTableText(context.writtenPath), expected.join(u'|'));
     }
 
     void missingBookmarkStops()

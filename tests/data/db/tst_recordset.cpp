@@ -521,15 +521,55 @@ private slots:
         CADORecordset rs(m_db.get());
         QVERIFY(rs.OpenQuery(QStringLiteral("select * from Item order by AutoID")));
         QCOMPARE(rs.SumColumn(QStringLiteral("Num"), 6), QStringLiteral("3"));
-        QCOMPARE(rs.AverageColumn(QStringLiteral("Num"), 6), QStringLiteral("1"));
+        QCOMPARE(rs.AverageColumn(QStringLiteral("Num"), 6), QStringLiteral("1.500000"));
         QCOMPARE(rs.SumColumn(QStringLiteral("Amount"), 6), QStringLiteral("3.750000"));
-        QCOMPARE(rs.AverageColumn(QStringLiteral("Amount"), 2), QStringLiteral("1.25"));
+        QCOMPARE(rs.AverageColumn(QStringLiteral("Amount"), 2), QStringLiteral("1.88"));
         QCOMPARE(rs.SumColumn(QStringLiteral("Price"), 2), QStringLiteral("5.50"));
         QCOMPARE(rs.SumColumn(QStringLiteral("Flag"), 2), QString());
         QCOMPARE(rs.SumColumn(QStringLiteral("Missing"), 2), QString());
         QCOMPARE(rs.GetAbsolutePosition(), 1);
         QVERIFY(rs.OpenQuery(QStringLiteral("select * from Item where 1=0")));
         QCOMPARE(rs.AverageColumn(QStringLiteral("Num"), 6), QString());
+    }
+
+    // An average is the mean of the values present (NULL is none), in decimal arithmetic.
+    void averageOfValuesPresent_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("values"); // SQL literals joined by ","
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("average");
+        QTest::newRow("integers: 1 and 2") << "int" << "1,2" << 2 << "1.50";
+        QTest::newRow("integers beside NULL") << "int" << "1,NULL,2,NULL" << 2 << "1.50";
+        QTest::newRow("integers, no decimals") << "int" << "1,2" << 0 << "2";
+        QTest::newRow("negative integers") << "int" << "-1,-2" << 1 << "-1.5";
+        QTest::newRow("a mean rounding to zero") << "int" << "-1,1,0" << 2 << "0.00";
+        QTest::newRow("only NULL") << "int" << "NULL,NULL" << 2 << "";
+        QTest::newRow("no double's rounding: 1.005") << "numeric(12,3)" << "1.005,1.005" << 2 << "1.01";
+        QTest::newRow("thirds") << "numeric(12,2)" << "1,1,2" << 6 << "1.333333";
+        QTest::newRow("reals beside NULL") << "float" << "0.1,0.2,NULL" << 2 << "0.15";
+        QTest::newRow("money") << "money" << "1.25,NULL,2.5" << 2 << "1.88";
+        QTest::newRow("whole numbers past 2^53") << "bigint" << "9007199254740993,9007199254740995" << 0
+                                                 << "9007199254740994";
+    }
+    void averageOfValuesPresent()
+    {
+        LUMO_CONNECT();
+        QFETCH(QString, type);
+        QFETCH(QString, values);
+        QFETCH(int, decimals);
+        QFETCH(QString, average);
+        m_db->Execute(QStringLiteral("drop table Avg"));
+        QVERIFY2(m_db->Execute(QStringLiteral("create table Avg(ID int primary key, V %1)").arg(type)),
+                 qPrintable(m_db->GetLastError()));
+        const QStringList literals = values.split(u',');
+        for (int i = 0; i < literals.size(); ++i)
+            QVERIFY2(m_db->Execute(QStringLiteral("insert into Avg values(%1, %2)").arg(i + 1).arg(literals.at(i))),
+                     qPrintable(m_db->GetLastError()));
+        CADORecordset rs(m_db.get());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select * from Avg order by ID")));
+        QCOMPARE(rs.AverageColumn(QStringLiteral("V"), decimals), average);
+        QCOMPARE(rs.GetAbsolutePosition(), 1);
     }
 
     // A money amount goes in and comes back as its decimal text, also one that a double cannot

@@ -445,6 +445,23 @@ inline void addShownRows()
     QTest::newRow("NUL in a text") << "sqlite" << "varchar(10)" << "cast(x'610062' as text)" << "ab";
 }
 
+// V of the table's record 1 in the reply, asked plainly and as the first page of a self-paged
+// grid statement, is text.
+inline void replyShows(const Ask &ask, const QString &table, const QString &text)
+{
+    for (const QString &sql : {QStringLiteral("select * from %1").arg(table),
+                               QStringLiteral("select * from %1 WhereFilter() OrderFilter(ID) "
+                                              "LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()")
+                                   .arg(table)}) {
+        CSendData request = query(sql);
+        request.PageSize = kPageSize;
+        request.PageIndex = 1;
+        const auto reply = ask(request);
+        QVERIFY(reply && reply->Status == 1);
+        QCOMPARE(rowsById(reply->DataXml).value(QStringLiteral("1")).value(QStringLiteral("V")), text);
+    }
+}
+
 inline void checkShown(const Ask &ask, bool postgres)
 {
     QFETCH(QString, engine);
@@ -456,16 +473,9 @@ inline void checkShown(const Ask &ask, bool postgres)
     QVERIFY(run(ask, QStringLiteral("drop table if exists Shown")));
     QVERIFY(run(ask, QStringLiteral("create table Shown (ID int primary key, V %1)").arg(type)));
     QVERIFY(run(ask, QStringLiteral("insert into Shown values (1, %1)").arg(literal)));
-    for (const QString &sql : {QStringLiteral("select * from Shown"),
-                               QStringLiteral("select * from Shown WhereFilter() OrderFilter(ID) "
-                                              "LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()")}) {
-        CSendData request = query(sql);
-        request.PageSize = kPageSize;
-        request.PageIndex = 1;
-        const auto reply = ask(request);
-        QVERIFY(reply && reply->Status == 1);
-        QCOMPARE(rowsById(reply->DataXml).value(QStringLiteral("1")).value(QStringLiteral("V")), text);
-    }
+    replyShows(ask, QStringLiteral("Shown"), text);
+    if (QTest::currentTestFailed())
+        return;
     // A save that submits the value as shown (a window's whole record) leaves what is stored.
     CSendData save;
     save.Command = REQ_UPDATE_RECORD;
@@ -482,6 +492,58 @@ inline void checkShown(const Ask &ask, bool postgres)
     reply = ask(kept);
     QVERIFY(reply && reply->Status == 1);
     QVERIFY2(reply->DataXml.contains(QLatin1String("<N>1</N>")), qPrintable(reply->DataXml));
+}
+
+// PostgreSQL numerics longer than a double holds keep every digit the engine gives: the reply
+// (what every grid shows and exports) with its six decimals, a Word output's data with its two,
+// each rounded on the engine's own digits. Columns: the column's type, the SQL literal stored, the
+// reply's text and the Word data's text.
+inline void addLongNumberRows()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("literal");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("wordText");
+    QTest::newRow("numeric(18,6)") << "numeric(18,6)" << "123456789012.123456" << "123456789012.123456"
+                                   << "123456789012.12";
+    QTest::newRow("numeric(30,10)") << "numeric(30,10)" << "12345678901234567890.0123456789"
+                                    << "12345678901234567890.012346" << "12345678901234567890.01";
+    QTest::newRow("numeric(30,0)") << "numeric(30,0)" << "123456789012345678901234567890"
+                                   << "123456789012345678901234567890.000000"
+                                   << "123456789012345678901234567890.00";
+    QTest::newRow("negative numeric(30,6)") << "numeric(30,6)" << "-123456789012345678901234.567895"
+                                            << "-123456789012345678901234.567895"
+                                            << "-123456789012345678901234.57";
+    QTest::newRow("rounding up through the nines") << "numeric(30,8)" << "99999999999999999999.99999999"
+                                                   << "100000000000000000000.000000"
+                                                   << "100000000000000000000.00";
+    QTest::newRow("16 digits, whole") << "numeric" << "1234567890123456" << "1234567890123456.000000"
+                                      << "1234567890123456.00";
+    QTest::newRow("NULL") << "numeric(30,10)" << "NULL" << "" << "";
+}
+
+inline void checkLongNumber(const Ask &ask, bool postgres)
+{
+    QFETCH(QString, type);
+    QFETCH(QString, literal);
+    QFETCH(QString, text);
+    QFETCH(QString, wordText);
+    if (!postgres)
+        QSKIP("SQLite keeps such a number as a real");
+    QVERIFY(run(ask, QStringLiteral("drop table if exists Longs")));
+    QVERIFY(run(ask, QStringLiteral("create table Longs (ID int primary key, V %1)").arg(type)));
+    QVERIFY(run(ask, QStringLiteral("insert into Longs values (1, %1), (2, 1.5)").arg(literal)));
+    replyShows(ask, QStringLiteral("Longs"), text);
+    if (QTest::currentTestFailed())
+        return;
+    CSendData word;
+    word.Command = REQ_WORD_DATA;
+    word.TableName = QStringLiteral("<Word><GRID FIELD=\"V\" CTRL=\"select V from Longs where ID=1\" DOT=\"a.dotx\" "
+                                    "SPLIT=\"0\"/></Word>");
+    const auto reply = ask(word);
+    QVERIFY(reply);
+    QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
+    QVERIFY2(reply->TotalsXml.contains(QStringLiteral("<V>%1</V>").arg(wordText)), qPrintable(reply->TotalsXml));
 }
 
 } // namespace storedvalues

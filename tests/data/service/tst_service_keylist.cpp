@@ -574,6 +574,15 @@ private slots:
         storedvalues::checkShown(askService(svc), m_db.isPostgres(engine));
     }
 
+    // Numerics longer than a double holds keep their digits in replies and Word data.
+    void longNumbersKeepTheirDigits_data() { storedvalues::addLongNumberRows(); }
+
+    void longNumbersKeepTheirDigits()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        storedvalues::checkLongNumber(askService(svc), m_db.isPostgres(engine));
+    }
+
     void sortColumns_data()
     {
         QTest::addColumn<QString>("orderBy");

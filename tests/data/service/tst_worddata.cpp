@@ -24,7 +24,11 @@ class TestWordData : public QObject {
                                 "insert into cust values(1,'O''Brien',30),(2,'乙',40),(3,'丙',50)",
                                 "create table ord(OID integer primary key, CID integer, CNAME varchar(20), ITEM varchar(20))",
                                 "insert into ord values(1,1,'O''Brien','螺丝'),(2,1,'O''Brien','垫片'),(3,2,'乙','螺母'),"
-                                "(4,1,'x','别人的')"})
+                                "(4,1,'x','别人的')",
+                                "drop table if exists amounts",
+                                "create table amounts(ID integer primary key, QTY integer, AMT numeric(12,2), "
+                                "DAY date, NOTE varchar(20))",
+                                "insert into amounts values(1,NULL,NULL,NULL,NULL),(2,0,0,'2024-03-05','')"})
             QVERIFY2(exec(db, QString::fromUtf8(sql)), sql);
     }
 
@@ -101,9 +105,25 @@ private slots:
         QTest::newRow("no records")
             << grid(QStringLiteral("NAME"), QStringLiteral("select * from cust where 1=2"))
             << QStringList{"RCNT=\"0\""} << QStringList{"<ROW>"};
-        QTest::newRow("a query that does not open")
-            << grid(QStringLiteral("NAME"), QStringLiteral("select * from nosuch")) + QString()
-            << QStringList{"<WORD><GRID ", "FIELD=\"NAME\"", "/></WORD>"} << QStringList{"RCNT", "<ROW>"};
+        // An empty value prints empty; a 0 prints as the number it is, with two decimals, and a
+        // date alone.
+        QTest::newRow("NULL numbers, date and text")
+            << grid(QStringLiteral("QTY;AMT;DAY;NOTE"), QStringLiteral("select * from amounts where ID=1"))
+            << QStringList{"<COL><QTY></QTY><AMT></AMT><DAY></DAY><NOTE></NOTE></COL>"} << QStringList{">0<", "0.00"};
+        QTest::newRow("zeros and a date")
+            << grid(QStringLiteral("QTY;AMT;DAY"), QStringLiteral("select * from amounts where ID=2"))
+            << QStringList{"<COL><QTY>0</QTY><AMT>0.00</AMT><DAY>2024-03-05</DAY></COL>"} << QStringList();
+        QTest::newRow("a NULL number in an expression's column stays empty")
+            << grid(QStringLiteral("QTY"), QStringLiteral("select * from amounts where ID=1"), QString(),
+                    QStringLiteral("<FIELDSET><QTY>'[' + ?QTY + ']'</QTY></FIELDSET>"))
+            << QStringList{"<QTY>[]</QTY>"} << QStringList{"[0]"};
+        // Names match in any case, as the field list's do.
+        QTest::newRow("an expression naming its column in another case")
+            << grid(QStringLiteral("NAME"), all, QString(), QStringLiteral("<FIELDSET><NAME>?name + 'x'</NAME></FIELDSET>"))
+            << QStringList{"<NAME>O'Brienx</NAME>"} << QStringList{"<NAME>O'Brien</NAME>"};
+        QTest::newRow("a column named in another case than its expression")
+            << grid(QStringLiteral("age"), all, QString(), QStringLiteral("<FIELDSET><AGE>?Age + 1</AGE></FIELDSET>"))
+            << QStringList{"<age>31</age>"} << QStringList{"<age>30</age>"};
     }
 
     void collects()
@@ -168,6 +188,33 @@ private slots:
             QVERIFY(!IsXmlCarriable(stored));
         QCOMPARE(document.documentElement().attribute(QStringLiteral("CHANGED")),
                  IsXmlCarriable(stored) ? QString() : QStringLiteral("TXT"));
+    }
+
+    // A statement that fails, of a grid or of a grid nested in it, gives no document: Status 0 and
+    // the engine's reason.
+    void failingStatementSaysWhy_data()
+    {
+        QTest::addColumn<QString>("parameters");
+        QTest::newRow("a grid's statement")
+            << "<Word><GRID FIELD=\"NAME\" CTRL=\"select * from NoSuchTable\" DOT=\"a.dotx\" SPLIT=\"0\"/></Word>";
+        QTest::newRow("the second grid's statement")
+            << "<Word><GRID FIELD=\"NAME\" CTRL=\"select * from cust\" DOT=\"a.dotx\" SPLIT=\"0\"/>"
+               "<GRID FIELD=\"NAME\" CTRL=\"select NOSUCH from cust\" DOT=\"a.dotx\" SPLIT=\"0\"/></Word>";
+        QTest::newRow("a nested grid's statement")
+            << "<Word><GRID FIELD=\"NAME\" CTRL=\"select * from cust\" DOT=\"a.dotx\" SPLIT=\"1\">"
+               "<GRID FIELD=\"ITEM\" CTRL=\"select * from NoSuchTable\" Related=\"ID=CID\" SPLIT=\"1\"/></GRID></Word>";
+    }
+    void failingStatementSaysWhy()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, parameters);
+        seed(svc);
+        CSendData r = request(REQ_WORD_DATA);
+        r.TableName = parameters;
+        auto reply = run(svc, r);
+        QCOMPARE(reply->Status, 0);
+        QVERIFY2(reply->Message.contains(QLatin1String("nosuch"), Qt::CaseInsensitive), qPrintable(reply->Message));
+        QCOMPARE(reply->TotalsXml, QString());
     }
 
     void refusesMalformedParameters()
