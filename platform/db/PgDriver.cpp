@@ -86,7 +86,27 @@ QHash<QString, QString> writtenSpellings(const QString &sql)
     return spelling;
 }
 
+// The connection's start options: each of the session settings as "-c name=value".
+QByteArray sessionOptions()
+{
+    QByteArray options;
+    for (const auto &[name, value] : PgSessionSettings())
+        options += (options.isEmpty() ? "-c " : " -c ") + name + '=' + value;
+    return options;
+}
+
 } // namespace
+
+const QList<std::pair<QByteArray, QByteArray>> &PgSessionSettings()
+{
+    static const QList<std::pair<QByteArray, QByteArray>> settings = {
+        {"DateStyle", "ISO,YMD"},
+        {"lc_monetary", "C"},
+        {"standard_conforming_strings", "on"},
+        {"extra_float_digits", "1"},
+    };
+    return settings;
+}
 
 PgDriver::~PgDriver()
 {
@@ -104,8 +124,9 @@ void PgDriver::open(const ConnectionParams &params, const QString &, int timeout
     const QByteArray timeout = QByteArray::number(timeoutSeconds > 0 ? timeoutSeconds : 15);
     QList<const char *> keys{"host", "dbname", "connect_timeout", "client_encoding",
                              "application_name", "options"};
+    static const QByteArray options = sessionOptions();
     QList<const char *> values{host.constData(), dbname.constData(), timeout.constData(), "UTF8",
-                               "lumo", "-c DateStyle=ISO,YMD -c lc_monetary=C"};
+                               "lumo", options.constData()};
     if (!port.isEmpty()) {
         keys.append("port");
         values.append(port.constData());
@@ -205,6 +226,27 @@ void PgDriver::restoreIdle()
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         fail(r.release());
     m_tables.clear();
+}
+
+void PgDriver::resetSession()
+{
+    if (!m_conn)
+        return;
+    drainAsync();
+    // DISCARD ALL cannot run inside a transaction: the caller ends it first.
+    if (PQstatus(m_conn) != CONNECTION_OK || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        return;
+    ResultPtr r(PQexec(m_conn, "DISCARD ALL"));
+    if (PQresultStatus(r.get()) == PGRES_COMMAND_OK)
+        return;
+    // A new session is as the connection opened.
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        fail(r.release());
+    std::lock_guard<std::mutex> locker(m_cancelLock);
+    if (m_cancel)
+        PQfreeCancel(m_cancel);
+    m_cancel = PQgetCancel(m_conn);
 }
 
 void PgDriver::fail(PGresult *result)
