@@ -459,20 +459,56 @@ private slots:
         QCOMPARE(reply.Status, 0);
     }
 
+    // The lists of a window in one request: they only read, all together; the first that fails
+    // fails the request with its name and the engine's reason, and a write stays in none of them.
+    void multiQuery_data()
+    {
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message"); // words the message holds, "|"-separated
+        QTest::addColumn<QString>("data");
+        const QString ids = QStringLiteral("<ITEM NAME=\"ids\">select ID, NAME from P where ID&lt;4 order by ID</ITEM>"
+                                           "<ITEM NAME=\"none\">select ID from P where ID=0</ITEM>");
+        const QString bad = QStringLiteral("<ITEM NAME=\"bad\">select * from NoSuchTable</ITEM>");
+        const QString write = QStringLiteral("<ITEM NAME=\"w\">update P set NAME='w' where ID=1</ITEM>");
+        QTest::newRow("every list reads") << ids << 1 << QString()
+                                          << QStringLiteral("<Contents><ITEM NAME=\"ids\"><ITEM>1</ITEM><ITEM>2</ITEM>"
+                                                            "<ITEM>3</ITEM></ITEM><ITEM NAME=\"none\"/></Contents>");
+        QTest::newRow("a list fails") << bad + ids << 0 << QStringLiteral("\"bad\"|nosuchtable") << QString();
+        QTest::newRow("a list fails after others") << ids + bad << 0 << QStringLiteral("\"bad\"|nosuchtable")
+                                                   << QString();
+        QTest::newRow("a write, then a failing list") << write + bad << 0 << QStringLiteral("\"w\"|您的权限不允许修改")
+                                                      << QString();
+        QTest::newRow("a write") << ids + write << 0 << QStringLiteral("\"w\"|您的权限不允许修改") << QString();
+        QTest::newRow("a commit behind a comment")
+            << QStringLiteral("<ITEM NAME=\"c\">/* c */ commit; update P set NAME='w' where ID=1</ITEM>") + ids << 0
+            << QStringLiteral("您的权限不允许修改") << QString();
+    }
     void multiQuery()
     {
         SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, items);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(QString, data);
         createPaged(svc, m_db.isPostgres(engine));
+        const auto firstName = [&] {
+            CADORecordset rows(&svc->Connection());
+            return rows.OpenQuery(QStringLiteral("select NAME from P where ID=1")) ? rows.GetFieldTextAt(0, 0, 0)
+                                                                                  : QStringLiteral("<failed>");
+        };
+        const QString before = firstName();
         CSendData request;
         request.Command = REQ_MULTI_QUERY;
-        request.Sql = QStringLiteral("<Q><ITEM NAME=\"bad\">select * from NoSuchTable</ITEM>"
-                                     "<ITEM NAME=\"ids\">select ID, NAME from P where ID&lt;4 order by ID</ITEM>"
-                                     "<ITEM NAME=\"none\">select ID from P where ID=0</ITEM></Q>");
+        request.Sql = QStringLiteral("<Q>") + items + QStringLiteral("</Q>");
         auto reply = run(svc, request);
-        QCOMPARE(reply->Status, 1);
-        QCOMPARE(reply->DataXml, QStringLiteral("<Contents><ITEM NAME=\"bad\"/><ITEM NAME=\"ids\">"
-                                                "<ITEM>1</ITEM><ITEM>2</ITEM><ITEM>3</ITEM></ITEM>"
-                                                "<ITEM NAME=\"none\"/></Contents>"));
+        QVERIFY2(reply->Status == status, qPrintable(reply->Message + u'|' + reply->DataXml));
+        for (const QString &word : message.split(u'|', Qt::SkipEmptyParts))
+            QVERIFY2(reply->Message.contains(word, Qt::CaseInsensitive), qPrintable(reply->Message));
+        QCOMPARE(reply->DataXml, data);
+        QCOMPARE(firstName(), before);
+        QCOMPARE(int(svc->Connection().GetConnection()->transactionState()), int(adodb::TransactionState::Idle));
+
         request.Sql = QStringLiteral("<Q><ITEM>");
         reply = run(svc, request);
         QCOMPARE(reply->Status, 0);
