@@ -128,10 +128,13 @@ private slots:
         QTest::addColumn<QString>("changer");
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("probe");
-        const auto pg = [](const char *name, const char *changer, const QString &change, const QString &probe) {
-            QTest::newRow(QByteArray("postgres ") + changer + ' ' + name)
-                << QStringLiteral("postgres") << QString::fromUtf8(changer) << change << probe;
+        const auto rowOf = [](const char *engine) {
+            return [engine](const char *name, const char *changer, const QString &change, const QString &probe) {
+                QTest::newRow(QByteArray(engine) + ' ' + changer + ' ' + name)
+                    << QString::fromLatin1(engine) << QString::fromUtf8(changer) << change << probe;
+            };
         };
+        const auto pg = rowOf("postgres");
         const auto setting = [](const char *name) {
             return QStringLiteral("select current_setting('%1') as V").arg(QLatin1String(name));
         };
@@ -164,10 +167,7 @@ private slots:
 
         // On SQLite only a session with the design right may set pragmas, attach files or make
         // temporary objects.
-        const auto lite = [](const char *name, const char *changer, const QString &change, const QString &probe) {
-            QTest::newRow(QByteArray("sqlite ") + changer + ' ' + name)
-                << QStringLiteral("sqlite") << QString::fromUtf8(changer) << change << probe;
-        };
+        const auto lite = rowOf("sqlite");
         const auto pragma = [](const char *name) {
             return QStringLiteral("select * from pragma_%1").arg(QLatin1String(name));
         };
