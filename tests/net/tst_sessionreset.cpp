@@ -176,16 +176,23 @@ private slots:
                  QStringLiteral("select count(*) as V from UserOption where 'a' like 'A'"));
             lite("query only", changer, QStringLiteral("pragma query_only = 1"), pragma("query_only"));
         }
-        lite("foreign keys", "管理员", QStringLiteral("pragma foreign_keys = 1"), pragma("foreign_keys"));
-        lite("recursive triggers", "管理员", QStringLiteral("pragma recursive_triggers = 1"), pragma("recursive_triggers"));
-        lite("reverse order", "管理员", QStringLiteral("pragma reverse_unordered_selects = 1"),
-             pragma("reverse_unordered_selects"));
-        lite("check constraints", "管理员", QStringLiteral("pragma ignore_check_constraints = 1"),
-             pragma("ignore_check_constraints"));
-        lite("busy time-out", "管理员", QStringLiteral("pragma busy_timeout = 1"), pragma("busy_timeout"));
-        lite("temporary store", "管理员", QStringLiteral("pragma temp_store = 2"), pragma("temp_store"));
+        // Pragmas 管理员 sets, each read back by its table function.
+        const struct {
+            const char *name;
+            const char *pragma;
+            const char *value;
+        } pragmas[] = {{"foreign keys", "foreign_keys", "1"},
+                       {"recursive triggers", "recursive_triggers", "1"},
+                       {"reverse order", "reverse_unordered_selects", "1"},
+                       {"check constraints", "ignore_check_constraints", "1"},
+                       {"busy time-out", "busy_timeout", "1"},
+                       {"temporary store", "temp_store", "2"}};
+        for (const auto &setting : pragmas)
+            lite(setting.name, "管理员",
+                 QStringLiteral("pragma %1 = %2").arg(QLatin1String(setting.pragma), QLatin1String(setting.value)),
+                 pragma(setting.pragma));
         lite("attached file", "管理员", QStringLiteral("attach database ':memory:' as probe_extra"),
-             QStringLiteral("select count(*) as V from pragma_database_list"));
+             QStringLiteral("select count(*) as V from pragma_database_list where name = 'probe_extra'"));
         lite("temporary table", "管理员", QStringLiteral("create temp table probe_temp(x int)"),
              QStringLiteral("select count(*) as V from temp.sqlite_master where name = 'probe_temp'"));
     }

@@ -752,6 +752,55 @@ private slots:
         exec(svc, QStringLiteral("delete from UT"));
     }
 
+    // What a request changes on its connection's session lasts only to its end, stand-alone as
+    // through the server: the next request finds the session as the connection opened.
+    void sessionChangesEndWithTheRequest_data()
+    {
+        QTest::addColumn<QString>("only"); // the engine the row is for
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("probe");
+        const auto add = [](const char *name, const char *only, const char *change, const char *probe) {
+            QTest::newRow(QByteArray(only) + ' ' + name) << QString::fromLatin1(only) << QString::fromLatin1(change) << QString::fromLatin1(probe);
+        };
+        add("date style", "postgres", "set datestyle = 'SQL, DMY'", "select current_setting('DateStyle') as V");
+        add("string escapes", "postgres", "set standard_conforming_strings = off",
+            "select current_setting('standard_conforming_strings') as V");
+        add("prepared statement", "postgres", "prepare probe_statement as select 1",
+            "select count(*) as V from pg_prepared_statements");
+        add("temporary table", "postgres", "create temp table probe_temp(x int)",
+            "select count(to_regclass('pg_temp.probe_temp')) as V");
+        add("case-sensitive like", "sqlite", "pragma case_sensitive_like = 1", "select 'a' like 'A' as V");
+        add("query only", "sqlite", "pragma query_only = 1", "select * from pragma_query_only");
+        add("attached file", "sqlite", "attach database ':memory:' as probe_extra",
+            "select count(*) as V from pragma_database_list where name = 'probe_extra'");
+        add("temporary table", "sqlite", "create temp table probe_temp(x int)",
+            "select count(*) as V from temp.sqlite_master where name = 'probe_temp'");
+    }
+    void sessionChangesEndWithTheRequest()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, only);
+        QFETCH(QString, change);
+        QFETCH(QString, probe);
+        if (only != engine)
+            QSKIP("a setting of the other engine");
+        const auto answer = [&] {
+            CSendData request;
+            request.Command = REQ_QUERY;
+            request.Sql = probe;
+            const auto reply = run(svc, request);
+            return QString::number(reply->Status) + u':' + cells(reply->DataXml, QStringLiteral("V")).join(u',');
+        };
+        const QString before = answer();
+        QVERIFY2(before.startsWith(QLatin1String("1:")), qPrintable(before));
+        CSendData request;
+        request.Command = REQ_QUERY;
+        request.Sql = change;
+        const auto changed = run(svc, request);
+        QVERIFY2(changed->Status == 1, qPrintable(changed->Message));
+        QCOMPARE(answer(), before);
+    }
+
     // A request leaves its connection as it found it: a transaction that its statement text began
     // and did not end is rolled back when it ends, and the reply says so; the shared connection
     // then serves the next save, and another connection reads and writes the row.
