@@ -155,6 +155,9 @@ private slots:
                QStringLiteral("select count(*) as V from pg_prepared_statements"));
             pg("listen", changer, QStringLiteral("listen probe_channel"),
                QStringLiteral("select count(*) as V from pg_listening_channels()"));
+            // A user's own reset or discard leaves the server's settings as they are.
+            pg("reset", changer, QStringLiteral("reset all"), setting("DateStyle"));
+            pg("discard", changer, QStringLiteral("discard all"), setting("standard_conforming_strings"));
             // A lock of each changer's own: another's lock left held would make it wait.
             pg("advisory lock", changer, QStringLiteral("select pg_advisory_lock(%1)").arg(qHash(QString::fromUtf8(changer)) % 1000),
                QStringLiteral("select count(*) as V from pg_locks where locktype = 'advisory' and pid = pg_backend_pid()"));
