@@ -770,7 +770,7 @@ private slots:
         add("temporary table", "postgres", "create temp table probe_temp(x int)",
             "select count(to_regclass('pg_temp.probe_temp')) as V");
         add("case-sensitive like", "sqlite", "pragma case_sensitive_like = 1", "select 'a' like 'A' as V");
-        add("query only", "sqlite", "pragma query_only = 1", "select * from pragma_query_only");
+        add("query only", "sqlite", "pragma query_only = 1", "select query_only as V from pragma_query_only");
         add("attached file", "sqlite", "attach database ':memory:' as probe_extra",
             "select count(*) as V from pragma_database_list where name = 'probe_extra'");
         add("temporary table", "sqlite", "create temp table probe_temp(x int)",
