@@ -18,6 +18,7 @@ struct StatementText {
     bool runsAsWritten = false; // a statement controls transactions or is refused inside one
     QString control;            // that statement's first word, in capitals
     bool maintains = false;     // a statement gathers statistics (ANALYZE)
+    QString storesSettings;     // a statement that alters a role or a database ("ALTER ROLE")
 };
 
 StatementText readStatementText(const QString &script, adodb::Engine engine)
@@ -33,6 +34,10 @@ StatementText readStatementText(const QString &script, adodb::Engine engine)
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression analyzes(QStringLiteral("^(analyze|analyse)\\b"),
                                              QRegularExpression::CaseInsensitiveOption);
+    // Statements that change what later sessions of a role or a database start with (ALTER ROLE
+    // ... SET, ALTER DATABASE ... SET) or how a role logs in.
+    static const QRegularExpression altersRoles(QStringLiteral("^alter\\s+(role|user|group|database)\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
     StatementText text;
     QString rest = script;
     while (!rest.isEmpty()) {
@@ -58,6 +63,9 @@ StatementText readStatementText(const QString &script, adodb::Engine engine)
                 text.control = statement.section(u' ', 0, 0).toUpper();
                 return text;
             }
+            const QRegularExpressionMatch alters = altersRoles.match(statement);
+            if (alters.hasMatch() && text.storesSettings.isEmpty())
+                text.storesSettings = QStringLiteral("ALTER ") + alters.captured(1).toUpper();
             if (analyzes.match(statement).hasMatch() && text.control.isEmpty()) {
                 text.maintains = true;
                 text.control = statement.section(u' ', 0, 0).toUpper();
@@ -110,6 +118,11 @@ QString OwnTransactionRefusalText(const QString &statement, const QString &table
     return QStringLiteral("%1 (%2)").arg(tablesRefusal, statement);
 }
 
+QString StoredSettingsRefusalText(const QString &statement)
+{
+    return QStringLiteral("您没有管理员权限,不能修改角色或数据库保存的设置(%1),没有执行任何语句").arg(statement);
+}
+
 QString OwnTransactionFailureText()
 {
     return QStringLiteral("这段语句自行控制事务:出错之前已提交的修改保留在数据库中");
@@ -136,6 +149,13 @@ void RunStatementUnit(CLocalDataService &service, const CSendData &request, cons
     if ((kind.runsAsWritten || kind.maintains) && connection && connection->isRestricted()) {
         reply.Status = REPLY_FAILED;
         reply.Message = OwnTransactionRefusalText(kind.control, connection->accessPolicy()->refusal);
+        return;
+    }
+    // Nor does it change what later sessions of a role start with: every restricted connection
+    // of the server's roles, of any user, would run with it.
+    if (!kind.storesSettings.isEmpty() && connection && connection->isRestricted()) {
+        reply.Status = REPLY_FAILED;
+        reply.Message = StoredSettingsRefusalText(kind.storesSettings);
         return;
     }
     if (!readOnly && (kind.runsAsWritten || kind.statements < 2)) {

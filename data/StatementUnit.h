@@ -7,7 +7,8 @@
 // every statement that would write, and the reply says "您的权限不允许修改"; a text that controls
 // transactions itself cannot run so and is refused the same way. A session without the design
 // right runs no text that controls transactions itself, runs outside one or gathers statistics:
-// it is refused with the reason before any of it runs; another session's such text that fails
+// it is refused with the reason before any of it runs, and so is a text that alters a role or a
+// database (their stored settings reach every later session); another session's such text that fails
 // says that what it committed before stays.
 #include "platform/db/ConnectionString.h"
 
@@ -34,6 +35,10 @@ QString ReadOnlyRefusalText();
 // refusal, which maintenance of the database (the engine's own tables) gets as the engine
 // gives it.
 QString OwnTransactionRefusalText(const QString &statement, const QString &tablesRefusal);
+
+// The reply's message when a session without the design right sends a text that alters a role
+// or a database: statement is its first words, in capitals ("ALTER ROLE").
+QString StoredSettingsRefusalText(const QString &statement);
 
 // Added to the reply's message when a text that controls its own transactions fails: what it
 // committed before stays.

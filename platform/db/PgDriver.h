@@ -38,6 +38,9 @@ public:
     // DISCARD ALL: settings back to the connection's start (PgSessionSettings among them),
     // prepared statements, temporary tables, session locks, held cursors and listen channels gone.
     void resetSession() override;
+    // A policy with a trusted function: the connection logs in as a role of sessions without
+    // the design right, whose own stored settings a new session must not start with.
+    void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy) override;
     QueryResult exec(const QString &sql, const QList<QVariant> &params = {}) override;
     void execAsync(const QString &sql) override;
     std::unique_ptr<DbStatement> prepare(const QString &sql) override;
@@ -85,6 +88,9 @@ private:
     void endCopy(int status);
     // Stops the statement under way and drops the rest of its results.
     void abandonResults();
+    // Opens the session again, without the login role's stored settings when m_ownLoginRole;
+    // false when the server cannot be reached.
+    bool reconnect();
 
     PGconn *m_conn = nullptr;
     // Made at open: asking the server to cancel needs no use of the connection itself.
@@ -94,6 +100,7 @@ private:
     bool m_asyncPending = false;
     QHash<unsigned, TableInfo> m_tables;
     quint64 m_prepared = 0; // statements prepared so far, for their names
+    bool m_ownLoginRole = false; // see setAccessPolicy
 };
 
 } // namespace adodb

@@ -25,6 +25,9 @@ struct Case {
 // The refusal of a text that controls its own transactions.
 inline const QString kOwnTransaction = QStringLiteral("不能执行自行控制事务的语句");
 
+// The refusal of a text that alters a role or a database.
+inline const QString kStoredSettings = QStringLiteral("不能修改角色或数据库保存的设置");
+
 inline const QString kFailed = QStringLiteral("<failed>");
 
 inline QList<Case> Cases()
@@ -78,6 +81,15 @@ inline QList<Case> Cases()
         {"commit behind a comment", QStringLiteral("/* c */ commit; update Goods set Name='x' where ID=1"), true,
          QStringLiteral("select count(*) from Goods where Name='x'"), QStringLiteral("0"), QString(), false,
          kOwnTransaction},
+        // What a role's or the database's later sessions start with is not his to set: they
+        // serve every other user (PostgreSQL: of his login role, or the owner's).
+        {"a role's stored settings",
+         QStringLiteral("/* c */ alter role current_user set default_transaction_read_only = on"), true,
+         QStringLiteral("select count(*) from Goods"), QStringLiteral("1"),
+         QStringLiteral("select count(*) from Goods where not exists (select 1 from pg_db_role_setting where "
+                        "setrole = to_regrole(current_user) or setrole in (select member from pg_auth_members "
+                        "where roleid = to_regrole(quote_ident('lumo_nodesign_' || lower(current_database())))))"),
+         false, kStoredSettings},
     };
 }
 

@@ -2,7 +2,8 @@
 // what one user's statements changed on the session (settings, set_config, roles, prepared
 // statements, listen channels, session locks, temporary tables; on SQLite pragmas and attached
 // files) reaches no later request, of the same user, of another user of his department, of
-// another department, of a designer or of 管理员. The server runs one worker thread, so that the
+// another department, of a designer or of 管理员; nor does a setting stored for the restricted
+// login role reach a later session of it. The server runs one worker thread, so that the
 // requests of each road share one pooled connection.
 #include "admin/digest/CMd5Digest.h"
 #include "data/CSendData.h"
@@ -80,6 +81,21 @@ const User kUsers[] = {
     {"maker", "0S3", 1},
 };
 
+// A DO block of the owner that applies the ALTER ROLE clause (e.g. "reset all") to every login
+// role of this database's sessions without the design right, in every database and in this one.
+QString storeOnRestrictedRoles(const QString &clause)
+{
+    return QStringLiteral(
+               "do $$declare r text; begin for r in select m.rolname from pg_auth_members a join pg_roles m "
+               "on m.oid = a.member where a.roleid = to_regrole(quote_ident('lumo_nodesign_' || "
+               "lower(current_database()))) loop execute format('alter role %I %1', r); "
+               "execute format('alter role %I in database %I %1', r, current_database()); end loop; end$$")
+        .arg(clause);
+}
+
+// A save of a user without the design right, into the business table the server's fixture makes.
+const QString kSave = QStringLiteral("insert into ResetNotes(ID) values(1)");
+
 } // namespace
 
 class TestSessionReset : public QObject {
@@ -100,6 +116,11 @@ class TestSessionReset : public QObject {
             return nullptr;
         UseServer(slot->server.port());
         const int admin = login(kAdmin, QStringLiteral("619"));
+        if (const auto made = sendAs(admin, REQ_EXECUTE_SQL, QStringLiteral("create table ResetNotes(ID int)"));
+            !made || made->Status != REPLY_OK) {
+            slot->failure = QStringLiteral("the table was not made: ") + (made ? made->Message : QString());
+            return nullptr;
+        }
         for (const User &user : kUsers) {
             const QString name = QString::fromLatin1(user.name);
             const QString department = QString::fromLatin1(user.department);
@@ -235,8 +256,128 @@ private slots:
             QCOMPARE(name + u' ' + answerOf(token, probe), name + u' ' + before.at(name));
     }
 
+    // Each row: a statement of a user without the design right that would store a setting for
+    // later sessions of his connection's login role, and a query whose answer shows it. The
+    // clerk then ends his own backend, so that the server opens a new session of that role for
+    // the next request; every user's requests still see the server's session.
+    void storedSettingsReachNoLaterSession_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("probe");
+        QTest::addColumn<bool>("refused");
+        const auto setting = [](const char *name) {
+            return QStringLiteral("select current_setting('%1') as V").arg(QLatin1String(name));
+        };
+        QTest::newRow("read only") << QStringLiteral("alter role current_user set default_transaction_read_only = on")
+                                   << setting("default_transaction_read_only") << true;
+        QTest::newRow("search path") << QStringLiteral("alter user session_user set search_path = pg_temp")
+                                     << setting("search_path") << true;
+        QTest::newRow("time zone") << QStringLiteral("ALTER ROLE current_user SET TimeZone = 'Pacific/Kiritimati'")
+                                   << setting("TimeZone") << true;
+        QTest::newRow("in this database")
+            << QStringLiteral("alter role current_user in database <database> set statement_timeout = 1")
+            << setting("statement_timeout") << true;
+        QTest::newRow("behind a comment")
+            << QStringLiteral("/* x */ alter /* y */ role current_user set default_transaction_read_only = on")
+            << setting("default_transaction_read_only") << true;
+        QTest::newRow("after a query")
+            << QStringLiteral("select 1; alter role current_user set default_transaction_read_only = on")
+            << setting("default_transaction_read_only") << true;
+        // The engine runs what a DO block holds as the role's own statement: the server clears
+        // the role's stored settings before a new session of it serves a request.
+        QTest::newRow("in a DO block")
+            << QStringLiteral("do $$begin execute 'alter role current_user set default_transaction_read_only = on'; "
+                              "end$$")
+            << setting("default_transaction_read_only") << false;
+        QTest::newRow("in a DO block, in this database")
+            << QStringLiteral("do $$begin execute format('alter role current_user in database %I set "
+                              "search_path = pg_temp', current_database()); end$$")
+            << setting("search_path") << false;
+    }
+    void storedSettingsReachNoLaterSession()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, probe);
+        QFETCH(bool, refused);
+        EngineServer *server = serverFor(QStringLiteral("postgres"));
+        if (!server)
+            SERVER_OR_END(*m_servers[QStringLiteral("postgres")]);
+        UseServer(server->server.port());
+        change.replace(QStringLiteral("<database>"), u'"' + server->postgresDatabase + u'"');
+        std::map<QString, int> tokens;
+        for (const User &user : kUsers)
+            if (user.mayDesign == 0)
+                tokens[QString::fromLatin1(user.name)] = login(QString::fromLatin1(user.name), QString::fromLatin1(user.name));
+        std::map<QString, QString> before;
+        for (const auto &[name, token] : tokens) {
+            QVERIFY2(token > 0, qPrintable(name));
+            before[name] = answerOf(token, probe);
+        }
+        const int clerk = tokens.at(QStringLiteral("clerk"));
+        const auto changed = sendAs(clerk, REQ_QUERY, change);
+        QVERIFY(changed);
+        sendAs(clerk, REQ_QUERY, QStringLiteral("select pg_terminate_backend(pg_backend_pid())"));
+        for (const auto &[name, token] : tokens)
+            QCOMPARE(name + u' ' + answerOf(token, probe), name + u' ' + before.at(name));
+        if (refused) {
+            QCOMPARE(changed->Status, REPLY_FAILED);
+            QVERIFY2(changed->Message.contains(QStringLiteral("您没有管理员权限"))
+                         && changed->Message.contains(QStringLiteral("ALTER")),
+                     qPrintable(changed->Message));
+        }
+        // A record is saved through the new session.
+        const auto saved = sendAs(tokens.at(QStringLiteral("mate")), REQ_EXECUTE_SQL, kSave);
+        QVERIFY(saved);
+        QVERIFY2(saved->Status == REPLY_OK, qPrintable(saved->Message));
+    }
+
+    // Settings stored for the server's restricted roles before it started (by an owner, or by an
+    // earlier run) are gone when it prepares them: a restart on the same database and home uses
+    // the same roles.
+    void restartClearsStoredSettingsOfTheRoles()
+    {
+        EngineServer *server = serverFor(QStringLiteral("postgres"));
+        if (!server)
+            SERVER_OR_END(*m_servers[QStringLiteral("postgres")]);
+        UseServer(server->server.port());
+        const int admin = login(kAdmin, QStringLiteral("619"));
+        const auto stored = sendAs(admin, REQ_EXECUTE_SQL, storeOnRestrictedRoles(
+            QStringLiteral("set default_transaction_read_only = on")));
+        QVERIFY(stored);
+        QVERIFY2(stored->Status == REPLY_OK, qPrintable(stored->Message));
+        QCOMPARE(answerOf(admin, QStringLiteral("select count(*) as V from pg_db_role_setting s join pg_roles r "
+                                                "on r.oid = s.setrole join pg_auth_members a on a.member = r.oid where a.roleid = "
+                                                "to_regrole(quote_ident('lumo_nodesign_' || lower(current_database())))")),
+                 QStringLiteral("1:2"));
+
+        StopReconnecting();
+        QCOMPARE(server->server.stop(), 0);
+        QVERIFY2(server->server.start(server->connectionString, server->home.path(),
+                                      {QStringLiteral("--threads"), QStringLiteral("1")}),
+                 qPrintable(server->server.failure()));
+        UseServer(server->server.port());
+        const int clerk = login(QStringLiteral("clerk"), QStringLiteral("clerk"));
+        QVERIFY(clerk > 0);
+        QCOMPARE(answerOf(clerk, QStringLiteral("select current_setting('default_transaction_read_only') as V")),
+                 QStringLiteral("1:off"));
+        const auto saved = sendAs(clerk, REQ_EXECUTE_SQL, kSave);
+        QVERIFY(saved);
+        QVERIFY2(saved->Status == REPLY_OK, qPrintable(saved->Message));
+    }
+
     void cleanup()
     {
+        // What a failed row stored for the restricted roles would reach the next rows: cleared,
+        // and the restricted connection opened again without it.
+        const auto it = m_servers.find(QStringLiteral("postgres"));
+        if (QByteArray(QTest::currentTestFunction()) != "laterRequestsSeeTheServersSession" && it != m_servers.end()
+            && it->second->failure.isEmpty() && it->second->server.isRunning()) {
+            UseServer(it->second->server.port());
+            sendAs(login(kAdmin, QStringLiteral("619")), REQ_EXECUTE_SQL,
+                   storeOnRestrictedRoles(QStringLiteral("reset all")));
+            sendAs(login(QStringLiteral("clerk"), QStringLiteral("clerk")), REQ_QUERY,
+                   QStringLiteral("select pg_terminate_backend(pg_backend_pid())"));
+        }
         StopReconnecting();
         QCOMPARE(m_prompt.offInterfaceThread, 0);
     }
