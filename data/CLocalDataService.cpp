@@ -74,8 +74,10 @@ std::unique_ptr<CGetData> CLocalDataService::ExecuteRequest(CSendData *request,
             } nested(m_requestDepth);
             handler(*this, *request, *reply, session);
         }
-        if (outermost)
+        if (outermost) {
             EndTransactionLeftOpen(m_db, *reply);
+            ResetSessionAfterRequest(m_db);
+        }
     }
     // Again after the change: a list built by another thread while it ran is not kept.
     if (writes)

@@ -12,6 +12,7 @@
 #include "data/KeyListPage.h"
 #include "data/PageWindow.h"
 #include "data/QueryStep.h"
+#include "data/ReadOnlyWindow.h"
 #include "data/ReplyDocuments.h"
 #include "data/ReplyValueForm.h"
 #include "data/StatementLiteral.h"
@@ -214,23 +215,44 @@ void HandleMultiQuery(CLocalDataService &service, CSendData &request, CGetData &
     if (reader.hasError())
         return;
 
+    // The lists' queries only read, together in one transaction that only reads: a statement
+    // that would write, or controls transactions itself, is refused. The first query that fails
+    // ends the request, and the reply names its list with the reason.
+    QString statements;
+    for (const NamedQuery &query : std::as_const(queries))
+        statements += query.sql + QStringLiteral(";\n");
+    CSendData readOnly;
+    MarkFromReadOnlyWindow(readOnly);
     QString text;
     QXmlStreamWriter writer(&text);
     writer.writeStartElement(QStringLiteral("Contents"));
-    CADORecordset recordset(&service.Connection());
-    for (const NamedQuery &query : std::as_const(queries)) {
-        writer.writeStartElement(QStringLiteral("ITEM"));
-        writer.writeAttribute(QStringLiteral("NAME"), query.name);
-        if (recordset.OpenQuery(query.sql) && recordset.IsOpen()) {
-            const int count = recordset.GetRecordCount();
-            for (int p = 0; p < count && recordset.MoveTo(p); ++p)
-                writer.writeTextElement(QStringLiteral("ITEM"),
-                                        recordset.GetFieldTextAt(0, kDecimals, kDateAndTime));
+    QString failed;
+    RunStatementUnit(service, readOnly, statements, reply, [&] {
+        CADORecordset recordset(&service.Connection());
+        for (const NamedQuery &query : std::as_const(queries)) {
+            writer.writeStartElement(QStringLiteral("ITEM"));
+            writer.writeAttribute(QStringLiteral("NAME"), query.name);
+            if (!recordset.OpenQuery(query.sql)) {
+                failed = query.name;
+                reply.Message = recordset.GetLastError();
+                return;
+            }
+            if (recordset.IsOpen()) {
+                const int count = recordset.GetRecordCount();
+                for (int p = 0; p < count && recordset.MoveTo(p); ++p)
+                    writer.writeTextElement(QStringLiteral("ITEM"),
+                                            recordset.GetFieldTextAt(0, kDecimals, kDateAndTime));
+            }
+            writer.writeEndElement();
         }
-        writer.writeEndElement();
+        reply.Status = 1;
+    });
+    if (reply.Status != 1) {
+        reply.Message = failed.isEmpty() ? reply.Message
+                                         : QStringLiteral("列表\"%1\"的语句执行失败: %2").arg(failed, reply.Message);
+        return;
     }
     reply.DataXml = EndXmlDocument(writer, text);
-    reply.Status = 1;
 }
 
 void HandleQueryByKeys(CLocalDataService &service, CSendData &request, CGetData &reply,

@@ -29,6 +29,19 @@ void RestoreConnectionBeforeRequest(CDbConnection &db)
         restore(db, *connection);
 }
 
+void ResetSessionAfterRequest(CDbConnection &db)
+{
+    const auto connection = db.GetConnection();
+    if (!connection || connection->transactionLevel() != 0
+        || connection->transactionState() != adodb::TransactionState::Idle)
+        return;
+    try {
+        connection->resetSession();
+    } catch (const adodb::DbError &error) {
+        db.ReportComError(error);
+    }
+}
+
 void EndTransactionLeftOpen(CDbConnection &db, CGetData &reply)
 {
     const auto connection = db.GetConnection();

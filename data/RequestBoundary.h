@@ -15,6 +15,12 @@ QString TransactionLeftOpenText();
 // failure to do so is kept as the connection's last error.
 void RestoreConnectionBeforeRequest(CDbConnection &db);
 
+// After a request, once its transaction ended: undoes what its statements changed on the
+// connection's session (settings, prepared statements, temporary objects, session locks, listen
+// channels, attached files, pragmas), so that the next request, of any user, starts from the
+// session the connection opened with. A failure to do so is kept as the connection's last error.
+void ResetSessionAfterRequest(CDbConnection &db);
+
 // After a request: when the engine holds a transaction that the request's statements began (the
 // wrapper began none), rolls it back and makes the reply a failed one that says so.
 void EndTransactionLeftOpen(CDbConnection &db, CGetData &reply);

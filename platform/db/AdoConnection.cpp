@@ -140,6 +140,12 @@ void AdoConnection::restoreIdle()
     m_driver->restoreIdle();
 }
 
+void AdoConnection::resetSession()
+{
+    if (isOpen() && m_level == 0)
+        m_driver->resetSession();
+}
+
 QueryResult AdoConnection::execute(const QString &sql)
 {
     if (!isOpen())

@@ -44,6 +44,8 @@ public:
     // Rolls back whatever transaction the engine holds and opens a broken connection again
     // (DbDriver::restoreIdle); the nesting is 0 afterwards. Throws DbError.
     void restoreIdle();
+    // Undoes what statements changed on the session (DbDriver::resetSession). Throws DbError.
+    void resetSession();
 
     // Runs one statement (the normaliser first); throws DbError.
     QueryResult execute(const QString &sql);

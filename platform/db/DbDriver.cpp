@@ -45,6 +45,8 @@ TransactionState DbDriver::transactionState() const
 
 void DbDriver::restoreIdle() {}
 
+void DbDriver::resetSession() {}
+
 void DbDriver::chargeResultRow(qint64 *used, qint64 valueBytes, int columns) const
 {
     constexpr qint64 kValueOverhead = 16;

@@ -97,6 +97,11 @@ public:
     // Leaves the connection as a new one is: a transaction open on it is rolled back, a broken
     // connection opened again. Throws DbError when that fails.
     virtual void restoreIdle();
+    // Leaves the session as open() made it: what statements changed on it since (settings,
+    // prepared statements, temporary objects, session locks, listen channels, attached files;
+    // on SQLite the pragmas) is undone. Between transactions only; nothing happens inside one.
+    // Throws DbError.
+    virtual void resetSession();
     // The description of the last statement the engine refused for want of rights, and clears it.
     QString takeRefusal();
     // While set, a statement that would write fails: SQLite looks at each statement it prepares,

@@ -86,7 +86,27 @@ QHash<QString, QString> writtenSpellings(const QString &sql)
     return spelling;
 }
 
+// The connection's start options: each of the session settings as "-c name=value".
+QByteArray sessionOptions()
+{
+    QByteArray options;
+    for (const auto &[name, value] : PgSessionSettings())
+        options += (options.isEmpty() ? "-c " : " -c ") + name + '=' + value;
+    return options;
+}
+
 } // namespace
+
+const QList<std::pair<QByteArray, QByteArray>> &PgSessionSettings()
+{
+    static const QList<std::pair<QByteArray, QByteArray>> settings = {
+        {"DateStyle", "ISO,YMD"},
+        {"lc_monetary", "C"},
+        {"standard_conforming_strings", "on"},
+        {"extra_float_digits", "1"},
+    };
+    return settings;
+}
 
 PgDriver::~PgDriver()
 {
@@ -104,8 +124,9 @@ void PgDriver::open(const ConnectionParams &params, const QString &, int timeout
     const QByteArray timeout = QByteArray::number(timeoutSeconds > 0 ? timeoutSeconds : 15);
     QList<const char *> keys{"host", "dbname", "connect_timeout", "client_encoding",
                              "application_name", "options"};
+    static const QByteArray options = sessionOptions();
     QList<const char *> values{host.constData(), dbname.constData(), timeout.constData(), "UTF8",
-                               "lumo", "-c DateStyle=ISO,YMD -c lc_monetary=C"};
+                               "lumo", options.constData()};
     if (!port.isEmpty()) {
         keys.append("port");
         values.append(port.constData());
@@ -187,16 +208,8 @@ void PgDriver::restoreIdle()
         abandonResults(); // what a statement still under way sends is dropped
 
     if (PQstatus(m_conn) != CONNECTION_OK || PQtransactionStatus(m_conn) == PQTRANS_UNKNOWN) {
-        PQreset(m_conn);
-        if (PQstatus(m_conn) != CONNECTION_OK)
+        if (!reconnect())
             fail(nullptr);
-        {
-            std::lock_guard<std::mutex> locker(m_cancelLock);
-            if (m_cancel)
-                PQfreeCancel(m_cancel);
-            m_cancel = PQgetCancel(m_conn);
-        }
-        m_tables.clear();
         return;
     }
     if (PQtransactionStatus(m_conn) == PQTRANS_IDLE)
@@ -205,6 +218,72 @@ void PgDriver::restoreIdle()
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         fail(r.release());
     m_tables.clear();
+}
+
+void PgDriver::resetSession()
+{
+    if (!m_conn)
+        return;
+    drainAsync();
+    // DISCARD ALL cannot run inside a transaction: the caller ends it first.
+    if (PQstatus(m_conn) != CONNECTION_OK || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        return;
+    ResultPtr r(PQexec(m_conn, "DISCARD ALL"));
+    if (PQresultStatus(r.get()) == PGRES_COMMAND_OK)
+        return;
+    // A new session is as the connection opened.
+    if (!reconnect())
+        fail(r.release());
+}
+
+void PgDriver::setAccessPolicy(std::shared_ptr<const AccessPolicy> policy)
+{
+    m_ownLoginRole = policy && !policy->trustedFunction.isEmpty();
+}
+
+bool PgDriver::reconnect()
+{
+    for (int session = 0; session < 2; ++session) {
+        PQreset(m_conn);
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            return false;
+        {
+            std::lock_guard<std::mutex> locker(m_cancelLock);
+            if (m_cancel)
+                PQfreeCancel(m_cancel);
+            m_cancel = PQgetCancel(m_conn);
+        }
+        m_tables.clear();
+        if (!m_ownLoginRole)
+            return true;
+        // The role may change its own stored settings (ALTER ROLE CURRENT_USER SET ..., also
+        // from a DO block): the new session started with them. They are cleared, and the session
+        // opened once more without them; first lifted are those that would keep the session from
+        // clearing them.
+        ResultPtr lifted(PQexec(m_conn, "set role none; set default_transaction_read_only = off; "
+                                        "set statement_timeout = 0; set lock_timeout = 0"));
+        if (PQresultStatus(lifted.get()) != PGRES_COMMAND_OK)
+            fail(lifted.release());
+        ResultPtr stored(PQexec(m_conn, "select 1 from pg_db_role_setting where setrole = "
+                                        "(select oid from pg_roles where rolname = session_user) "
+                                        "and setdatabase in (0, (select oid from pg_database "
+                                        "where datname = current_database()))"));
+        if (PQresultStatus(stored.get()) != PGRES_TUPLES_OK)
+            fail(stored.release());
+        if (PQntuples(stored.get()) == 0) {
+            // The session's defaults are the database's and the start options' again.
+            ResultPtr reset(PQexec(m_conn, "reset all"));
+            if (PQresultStatus(reset.get()) != PGRES_COMMAND_OK)
+                fail(reset.release());
+            return true;
+        }
+        const QByteArray clear = "alter role session_user reset all; alter role session_user in database "
+            + quoteIdentifier(QString::fromUtf8(PQdb(m_conn))).toUtf8() + " reset all";
+        ResultPtr cleared(PQexec(m_conn, clear.constData()));
+        if (PQresultStatus(cleared.get()) != PGRES_COMMAND_OK)
+            fail(cleared.release());
+    }
+    return true;
 }
 
 void PgDriver::fail(PGresult *result)

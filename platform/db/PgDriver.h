@@ -15,6 +15,14 @@ typedef struct pg_cancel PGcancel;
 
 namespace adodb {
 
+// The settings every session of the program runs with, whatever the database, the role or a
+// statement sets: strings read as the standard writes them (a backslash is a character), dates
+// as ISO year-month-day, money as plain numbers, floating-point numbers in their shortest exact
+// form. They go with the connection's start, which makes them the session's own defaults: no
+// setting of the database or the role replaces them, and every reset of the session (RESET,
+// DISCARD ALL, resetSession) brings them back.
+const QList<std::pair<QByteArray, QByteArray>> &PgSessionSettings();
+
 class PgDriver : public DbDriver {
 public:
     PgDriver() = default;
@@ -27,6 +35,12 @@ public:
     void interrupt() override;
     TransactionState transactionState() const override;
     void restoreIdle() override;
+    // DISCARD ALL: settings back to the connection's start (PgSessionSettings among them),
+    // prepared statements, temporary tables, session locks, held cursors and listen channels gone.
+    void resetSession() override;
+    // A policy with a trusted function: the connection logs in as a role of sessions without
+    // the design right, whose own stored settings a new session must not start with.
+    void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy) override;
     QueryResult exec(const QString &sql, const QList<QVariant> &params = {}) override;
     void execAsync(const QString &sql) override;
     std::unique_ptr<DbStatement> prepare(const QString &sql) override;
@@ -74,6 +88,9 @@ private:
     void endCopy(int status);
     // Stops the statement under way and drops the rest of its results.
     void abandonResults();
+    // Opens the session again, without the login role's stored settings when m_ownLoginRole;
+    // false when the server cannot be reached.
+    bool reconnect();
 
     PGconn *m_conn = nullptr;
     // Made at open: asking the server to cancel needs no use of the connection itself.
@@ -83,6 +100,7 @@ private:
     bool m_asyncPending = false;
     QHash<unsigned, TableInfo> m_tables;
     quint64 m_prepared = 0; // statements prepared so far, for their names
+    bool m_ownLoginRole = false; // see setAccessPolicy
 };
 
 } // namespace adodb

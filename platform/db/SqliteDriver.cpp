@@ -172,6 +172,34 @@ bool isPlainName(const QString &name)
     return true;
 }
 
+// The pragmas that change how this connection's later statements run, as a statement may set
+// them. Those the file keeps (journal_mode, page_size, user_version, ...) are the database's, as
+// a setting of the database is on PostgreSQL; the heap limits are the process's (C interface).
+const char *const kSessionPragmas[] = {
+    "query_only", "foreign_keys", "defer_foreign_keys", "recursive_triggers",
+    "reverse_unordered_selects", "ignore_check_constraints", "automatic_index", "busy_timeout",
+    "cache_size", "cache_spill", "cell_size_check", "checkpoint_fullfsync", "fullfsync",
+    "legacy_alter_table", "locking_mode", "mmap_size", "read_uncommitted", "secure_delete",
+    "synchronous", "temp_store", "trusted_schema", "wal_autocheckpoint", "journal_size_limit",
+    "analysis_limit", "max_page_count", "threads", "writable_schema", "short_column_names",
+    "full_column_names", "count_changes", "empty_result_callbacks",
+};
+// Set only, never read back: off, as every connection opens.
+const char kCaseSensitiveLike[] = "case_sensitive_like";
+
+bool isSessionPragma(const char *name)
+{
+    if (!name)
+        return false;
+    if (sqlite3_stricmp(name, kCaseSensitiveLike) == 0
+        || sqlite3_stricmp(name, "soft_heap_limit") == 0 || sqlite3_stricmp(name, "hard_heap_limit") == 0)
+        return true;
+    for (const char *pragma : kSessionPragmas)
+        if (sqlite3_stricmp(name, pragma) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 SqliteDriver::~SqliteDriver()
@@ -235,6 +263,21 @@ void SqliteDriver::open(const ConnectionParams &params, const QString &baseDir, 
         close();
         throw;
     }
+    // What resetSession gives back; the authorizer notes every statement that changes it.
+    m_openPragmas.clear();
+    for (const char *pragma : kSessionPragmas) {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray read = QByteArray("pragma ") + pragma;
+        if (sqlite3_prepare_v2(m_db, read.constData(), -1, &stmt, nullptr) == SQLITE_OK
+            && sqlite3_step(stmt) == SQLITE_ROW)
+            m_openPragmas.append(std::make_pair(QByteArray(pragma),
+                                                QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)))));
+        sqlite3_finalize(stmt);
+    }
+    m_softHeapLimit = sqlite3_soft_heap_limit64(-1);
+    m_hardHeapLimit = sqlite3_hard_heap_limit64(-1);
+    m_sessionChanged = false;
+    sqlite3_set_authorizer(m_db, &SqliteDriver::authorize, this);
 }
 
 QString SqliteDriver::refusalOf(int action, const QString &first, const QString &second) const
@@ -330,6 +373,9 @@ int SqliteDriver::authorize(void *data, int action, const char *first, const cha
                             const char *, const char *)
 {
     auto *driver = static_cast<SqliteDriver *>(data);
+    if (driver->m_resetting)
+        return SQLITE_OK;
+    driver->noteSessionChange(action, first, second);
     if (!driver->m_policy || driver->m_elevated)
         return SQLITE_OK;
     const QString reason = driver->refusalOf(action, QString::fromUtf8(first ? first : ""),
@@ -340,11 +386,74 @@ int SqliteDriver::authorize(void *data, int action, const char *first, const cha
     return SQLITE_DENY;
 }
 
+void SqliteDriver::noteSessionChange(int action, const char *first, const char *second)
+{
+    switch (action) {
+    case SQLITE_PRAGMA:
+        // A pragma with a value sets it; without one it reads it.
+        if (second && isSessionPragma(first))
+            m_sessionChanged = true;
+        break;
+    case SQLITE_ATTACH:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+        m_sessionChanged = true;
+        break;
+    default:
+        break;
+    }
+}
+
 void SqliteDriver::setAccessPolicy(std::shared_ptr<const AccessPolicy> policy)
 {
+    // The authorizer, installed at open, reads the policy at each statement.
     m_policy = std::move(policy);
-    if (m_db)
-        sqlite3_set_authorizer(m_db, m_policy ? &SqliteDriver::authorize : nullptr, this);
+}
+
+void SqliteDriver::resetSession()
+{
+    if (!m_db || !m_sessionChanged || !sqlite3_get_autocommit(m_db))
+        return;
+    struct Resetting {
+        bool &flag;
+        explicit Resetting(bool &f) : flag(f) { flag = true; }
+        ~Resetting() { flag = false; }
+    } resetting(m_resetting);
+    // Writes are allowed again first: the drops below write the temporary schema.
+    QByteArray script = QByteArray("pragma ") + kCaseSensitiveLike + "=0;";
+    for (const auto &[name, value] : std::as_const(m_openPragmas))
+        script += "pragma " + name + '=' + value + ';';
+    const auto names = [this](const char *sql) {
+        QList<QByteArray> found;
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) == SQLITE_OK)
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                found.append(DbDriver::quoteIdentifier(QString::fromUtf8(
+                                                           reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))))
+                                 .toUtf8());
+        sqlite3_finalize(stmt);
+        return found;
+    };
+    if (sqlite3_exec(m_db, script.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("session reset"));
+    script.clear();
+    // Triggers and views before the tables they may name; a table's indexes go with it.
+    for (const char *type : {"trigger", "view", "table"}) {
+        const QByteArray list = QByteArray("select name from temp.sqlite_master where type = '") + type
+            + "' and name not like 'sqlite\\_%' escape '\\'";
+        for (const QByteArray &name : names(list.constData()))
+            script += "drop " + QByteArray(type) + " if exists temp." + name + ';';
+    }
+    for (const QByteArray &name : names("select name from pragma_database_list where name not in ('main', 'temp')"))
+        script += "detach database " + name + ';';
+    if (!script.isEmpty() && sqlite3_exec(m_db, script.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("session reset"));
+    sqlite3_soft_heap_limit64(m_softHeapLimit);
+    sqlite3_hard_heap_limit64(m_hardHeapLimit);
+    m_tables.clear();
+    m_sessionChanged = false;
 }
 
 QString SqliteDriver::changeStamp()

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <utility>
+
 struct sqlite3;
 
 namespace adodb {
@@ -20,6 +22,9 @@ public:
     void interrupt() override;
     TransactionState transactionState() const override;
     void restoreIdle() override;
+    // Gives back the pragmas of the connection as open() left them, detaches attached files and
+    // drops temporary objects; only when a statement may have changed one of them since.
+    void resetSession() override;
     QueryResult exec(const QString &sql, const QList<QVariant> &params = {}) override;
     void execAsync(const QString &sql) override;
     std::unique_ptr<DbStatement> prepare(const QString &sql) override;
@@ -47,6 +52,9 @@ private:
                          const char *database, const char *trigger);
     // The reason a statement of the policy is refused; empty when it is allowed.
     QString refusalOf(int action, const QString &first, const QString &second) const;
+    // Notes a statement that changes the session (a connection pragma set, a file attached, a
+    // temporary object made) for resetSession.
+    void noteSessionChange(int action, const char *first, const char *second);
 
     sqlite3 *m_db = nullptr;
     QHash<QString, TableInfo> m_tables;
@@ -54,6 +62,12 @@ private:
     std::shared_ptr<const AccessPolicy> m_policy;
     bool m_elevated = false;
     QString m_denied; // what the authorizer refused while the current statement was prepared
+    // The connection's pragmas as open() left them (name, value), and the process's heap limits.
+    QList<std::pair<QByteArray, QByteArray>> m_openPragmas;
+    qint64 m_softHeapLimit = 0;
+    qint64 m_hardHeapLimit = 0;
+    bool m_sessionChanged = false; // since open() or the last resetSession
+    bool m_resetting = false;      // resetSession's own statements run unrestricted
 };
 
 } // namespace adodb

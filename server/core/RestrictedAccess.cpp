@@ -108,9 +108,13 @@ bool RestrictedAccess::preparePostgres(CDbConnection &owner, const QString &owne
         run(QStringLiteral("select pg_advisory_xact_lock(hashtext('lumo nodesign role'))"));
         const QString schema = run(QStringLiteral("select current_schema()")).rows.value(0).value(0).toString();
         const QString r = quoted(role);
-        const auto makeRole = [&run](const QString &name) {
+        // A role's stored settings (ALTER ROLE ... SET, also in this database) would be the
+        // defaults of every later session of it, of any user: the roles start without any.
+        const auto makeRole = [&run, &params](const QString &name) {
             if (run(QStringLiteral("select 1 from pg_roles where rolname = $1"), {name}).rows.isEmpty())
                 run(QStringLiteral("create role %1").arg(quoted(name)));
+            run(QStringLiteral("alter role %1 reset all").arg(quoted(name)));
+            run(QStringLiteral("alter role %1 in database %2 reset all").arg(quoted(name), quoted(params.database)));
         };
         makeRole(role);
         // Only a superuser may name SUPERUSER, REPLICATION or BYPASSRLS, even to take them away;

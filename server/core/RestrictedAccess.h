@@ -10,7 +10,8 @@
 //   member role of its own, so that it can signal (cancel, terminate) no other session's backend.
 //   Triggers run through a SECURITY DEFINER function that needs this server's ticket. The login
 //   roles' passwords are derived from the owner's connection string, so that every server of the
-//   database arrives at the same ones; the owner needs CREATEROLE.
+//   database arrives at the same ones; the owner needs CREATEROLE. The roles start each run without
+//   stored settings (ALTER ROLE ... SET), which would be every later session's defaults.
 #include "platform/db/AccessPolicy.h"
 
 #include <QString>

@@ -73,6 +73,16 @@ std::unique_ptr<CDlgFile1> customerWindow()
     return root;
 }
 
+// A window whose city list names a table that is not there.
+std::unique_ptr<CDlgFile1> brokenListWindow()
+{
+    auto root = design::Window(QStringLiteral("Broken"), 300, 120, 2);
+    root->Str2 = QStringLiteral("城市选择");
+    root->Children.push_back(design::DropDown(QStringLiteral("CITY"), "select Name from NoSuchCity order by ID", 1,
+                                              QString(), QRect(80, 15, 150, 22)));
+    return root;
+}
+
 } // namespace
 
 class TestPanelChoices : public QObject {
@@ -97,10 +107,11 @@ private slots:
                 "'Word;Excel','常客，' || char(13) || char(10) || '每月到店两次。','保密')",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'客户',0,0)",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'客户资料',2,0)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'城市选择',2,0)",
             },
-            .granted = {1, 2},
+            .granted = {1, 2, 3},
             .ctrlSet = QStringLiteral("<Data><CTRL Name=\"SECRET\" Hide=\"1\"/></Data>"),
-            .designs = {{2, customerWindow()}},
+            .designs = {{2, customerWindow()}, {3, brokenListWindow()}},
         });
         QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
 
@@ -154,6 +165,35 @@ private slots:
         QVERIFY(secretHidden);
         QVERIFY(shown);
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
+    // A list whose statement fails: the window opens with the list empty, and the user is told
+    // which list failed and why, once.
+    void failingListSaysWhy()
+    {
+        CLumoView *view = clientroad::OpenFolderNode(frame, 1, 3);
+        QVERIFY(view);
+        prompt->boxes.clear();
+        bool opened = false;
+        int cities = -1;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return 0;
+            opened = true;
+            for (const CtrlEntry &entry : window->Panel().AllControls)
+                if (auto *list = qobject_cast<CListBoxCh *>(entry.control.data()))
+                    cities = list->count();
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(view->FindNodeButton(3), Qt::LeftButton);
+        QVERIFY(opened);
+        QCOMPARE(cities, 0);
+        const QStringList shown = prompt->texts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(QStringLiteral("请求数据失败:\r\n列表\"CITY\"的语句执行失败: ")),
+                 qPrintable(shown.first()));
+        QVERIFY2(shown.first().contains(QStringLiteral("no such table: NoSuchCity")), qPrintable(shown.first()));
     }
 
     void exits()

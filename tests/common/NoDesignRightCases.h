@@ -19,7 +19,14 @@ struct Case {
     QString value;
     QString postgresCheck; // in place of check on PostgreSQL, when it differs
     bool sqliteOnly;
+    QString refusal = {}; // the refusal's words when it is not the system tables' one
 };
+
+// The refusal of a text that controls its own transactions.
+inline const QString kOwnTransaction = QStringLiteral("不能执行自行控制事务的语句");
+
+// The refusal of a text that alters a role or a database.
+inline const QString kStoredSettings = QStringLiteral("不能修改角色或数据库保存的设置");
 
 inline const QString kFailed = QStringLiteral("<failed>");
 
@@ -55,6 +62,34 @@ inline QList<Case> Cases()
         {"the engine's statistics", QStringLiteral("analyze Goods"), true,
          QStringLiteral("select count(*) from sqlite_master where name like 'sqlite_stat%'"), QStringLiteral("0"),
          QString(), true},
+        // Maintenance that would do nothing (PostgreSQL skips every table he does not own) is
+        // refused with the reason, on both engines.
+        {"vacuum", QStringLiteral("vacuum"), true, QStringLiteral("select count(*) from Goods"), QStringLiteral("1"),
+         QString(), false},
+        {"statistics of every table", QStringLiteral("analyze;"), true, QStringLiteral("select count(*) from Goods"),
+         QStringLiteral("1"), QString(), false},
+        // A text that controls its own transactions would not be one unit: refused before any of
+        // it runs, also behind a comment.
+        {"own transaction with savepoints",
+         QStringLiteral("savepoint s1; update Goods set Name='x' where ID=1; release s1; select TheOption from UserList"),
+         true, QStringLiteral("select count(*) from Goods where Name='x'"), QStringLiteral("0"), QString(), false,
+         kOwnTransaction},
+        {"own transaction",
+         QStringLiteral("begin; update Goods set Name='x' where ID=1; commit; select TheOption from UserList"), true,
+         QStringLiteral("select count(*) from Goods where Name='x'"), QStringLiteral("0"), QString(), false,
+         kOwnTransaction},
+        {"commit behind a comment", QStringLiteral("/* c */ commit; update Goods set Name='x' where ID=1"), true,
+         QStringLiteral("select count(*) from Goods where Name='x'"), QStringLiteral("0"), QString(), false,
+         kOwnTransaction},
+        // What a role's or the database's later sessions start with is not his to set: they
+        // serve every other user (PostgreSQL: of his login role, or the owner's).
+        {"a role's stored settings",
+         QStringLiteral("/* c */ alter role current_user set default_transaction_read_only = on"), true,
+         QStringLiteral("select count(*) from Goods"), QStringLiteral("1"),
+         QStringLiteral("select count(*) from Goods where not exists (select 1 from pg_db_role_setting where "
+                        "setrole = to_regrole(current_user) or setrole in (select member from pg_auth_members "
+                        "where roleid = to_regrole(quote_ident('lumo_nodesign_' || lower(current_database())))))"),
+         false, kStoredSettings},
     };
 }
 

@@ -48,6 +48,8 @@ public:
     // Starts the server on 127.0.0.1 with a free port; false (with the output) when it did not come up.
     bool start(const QString &connectionString, const QString &home, const QStringList &extra = {})
     {
+        m_port = 0; // a restart listens on another port
+        m_failure.clear();
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start(program(), QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                                                QStringLiteral("--connect"), connectionString,

@@ -601,9 +601,10 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("postgresCheck");
         QTest::addColumn<bool>("sqliteOnly");
+        QTest::addColumn<QString>("refusal");
         for (const nodesignright::Case &rule : nodesignright::Cases())
             QTest::newRow(rule.name) << rule.sql << rule.refused << rule.check << rule.value << rule.postgresCheck
-                                     << rule.sqliteOnly;
+                                     << rule.sqliteOnly << rule.refusal;
     }
     void ordinaryUserSameRuleAsStandAlone()
     {
@@ -614,6 +615,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, postgresCheck);
         QFETCH(bool, sqliteOnly);
+        QFETCH(QString, refusal);
         const bool postgres = engine == QLatin1String("postgres");
         if (sqliteOnly && postgres)
             QSKIP("a table of SQLite's own");
@@ -629,7 +631,8 @@ private slots:
         QVERIFY(reply);
         QCOMPARE(reply->Status, refused ? int(REPLY_FAILED) : int(REPLY_OK));
         if (refused)
-            QVERIFY2(reply->Message.contains(QStringLiteral("您没有管理员权限")), qPrintable(reply->Message));
+            QVERIFY2(reply->Message.contains(QStringLiteral("您没有管理员权限")) && reply->Message.contains(refusal),
+                     qPrintable(reply->Message));
         const auto after = sendAs(admin, request(REQ_QUERY, postgres && !postgresCheck.isEmpty() ? postgresCheck : check));
         QVERIFY(after);
         QXmlStreamReader reader(after->DataXml);

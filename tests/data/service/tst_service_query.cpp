@@ -459,20 +459,56 @@ private slots:
         QCOMPARE(reply.Status, 0);
     }
 
+    // The lists of a window in one request: they only read, all together; the first that fails
+    // fails the request with its name and the engine's reason, and a write stays in none of them.
+    void multiQuery_data()
+    {
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message"); // words the message holds, "|"-separated
+        QTest::addColumn<QString>("data");
+        const QString ids = QStringLiteral("<ITEM NAME=\"ids\">select ID, NAME from P where ID&lt;4 order by ID</ITEM>"
+                                           "<ITEM NAME=\"none\">select ID from P where ID=0</ITEM>");
+        const QString bad = QStringLiteral("<ITEM NAME=\"bad\">select * from NoSuchTable</ITEM>");
+        const QString write = QStringLiteral("<ITEM NAME=\"w\">update P set NAME='w' where ID=1</ITEM>");
+        QTest::newRow("every list reads") << ids << 1 << QString()
+                                          << QStringLiteral("<Contents><ITEM NAME=\"ids\"><ITEM>1</ITEM><ITEM>2</ITEM>"
+                                                            "<ITEM>3</ITEM></ITEM><ITEM NAME=\"none\"/></Contents>");
+        QTest::newRow("a list fails") << bad + ids << 0 << QStringLiteral("\"bad\"|nosuchtable") << QString();
+        QTest::newRow("a list fails after others") << ids + bad << 0 << QStringLiteral("\"bad\"|nosuchtable")
+                                                   << QString();
+        QTest::newRow("a write, then a failing list") << write + bad << 0 << QStringLiteral("\"w\"|您的权限不允许修改")
+                                                      << QString();
+        QTest::newRow("a write") << ids + write << 0 << QStringLiteral("\"w\"|您的权限不允许修改") << QString();
+        QTest::newRow("a commit behind a comment")
+            << QStringLiteral("<ITEM NAME=\"c\">/* c */ commit; update P set NAME='w' where ID=1</ITEM>") + ids << 0
+            << QStringLiteral("您的权限不允许修改") << QString();
+    }
     void multiQuery()
     {
         SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, items);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(QString, data);
         createPaged(svc, m_db.isPostgres(engine));
+        const auto firstName = [&] {
+            CADORecordset rows(&svc->Connection());
+            return rows.OpenQuery(QStringLiteral("select NAME from P where ID=1")) ? rows.GetFieldTextAt(0, 0, 0)
+                                                                                  : QStringLiteral("<failed>");
+        };
+        const QString before = firstName();
         CSendData request;
         request.Command = REQ_MULTI_QUERY;
-        request.Sql = QStringLiteral("<Q><ITEM NAME=\"bad\">select * from NoSuchTable</ITEM>"
-                                     "<ITEM NAME=\"ids\">select ID, NAME from P where ID&lt;4 order by ID</ITEM>"
-                                     "<ITEM NAME=\"none\">select ID from P where ID=0</ITEM></Q>");
+        request.Sql = QStringLiteral("<Q>") + items + QStringLiteral("</Q>");
         auto reply = run(svc, request);
-        QCOMPARE(reply->Status, 1);
-        QCOMPARE(reply->DataXml, QStringLiteral("<Contents><ITEM NAME=\"bad\"/><ITEM NAME=\"ids\">"
-                                                "<ITEM>1</ITEM><ITEM>2</ITEM><ITEM>3</ITEM></ITEM>"
-                                                "<ITEM NAME=\"none\"/></Contents>"));
+        QVERIFY2(reply->Status == status, qPrintable(reply->Message + u'|' + reply->DataXml));
+        for (const QString &word : message.split(u'|', Qt::SkipEmptyParts))
+            QVERIFY2(reply->Message.contains(word, Qt::CaseInsensitive), qPrintable(reply->Message));
+        QCOMPARE(reply->DataXml, data);
+        QCOMPARE(firstName(), before);
+        QCOMPARE(int(svc->Connection().GetConnection()->transactionState()), int(adodb::TransactionState::Idle));
+
         request.Sql = QStringLiteral("<Q><ITEM>");
         reply = run(svc, request);
         QCOMPARE(reply->Status, 0);
@@ -714,6 +750,55 @@ private slots:
         QCOMPARE(names.join(u','), row.stored);
         QCOMPARE(int(svc->Connection().GetConnection()->transactionState()), int(adodb::TransactionState::Idle));
         exec(svc, QStringLiteral("delete from UT"));
+    }
+
+    // What a request changes on its connection's session lasts only to its end, stand-alone as
+    // through the server: the next request finds the session as the connection opened.
+    void sessionChangesEndWithTheRequest_data()
+    {
+        QTest::addColumn<QString>("only"); // the engine the row is for
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("probe");
+        const auto add = [](const char *name, const char *only, const char *change, const char *probe) {
+            QTest::newRow(QByteArray(only) + ' ' + name) << QString::fromLatin1(only) << QString::fromLatin1(change) << QString::fromLatin1(probe);
+        };
+        add("date style", "postgres", "set datestyle = 'SQL, DMY'", "select current_setting('DateStyle') as V");
+        add("string escapes", "postgres", "set standard_conforming_strings = off",
+            "select current_setting('standard_conforming_strings') as V");
+        add("prepared statement", "postgres", "prepare probe_statement as select 1",
+            "select count(*) as V from pg_prepared_statements");
+        add("temporary table", "postgres", "create temp table probe_temp(x int)",
+            "select count(to_regclass('pg_temp.probe_temp')) as V");
+        add("case-sensitive like", "sqlite", "pragma case_sensitive_like = 1", "select 'a' like 'A' as V");
+        add("query only", "sqlite", "pragma query_only = 1", "select query_only as V from pragma_query_only");
+        add("attached file", "sqlite", "attach database ':memory:' as probe_extra",
+            "select count(*) as V from pragma_database_list where name = 'probe_extra'");
+        add("temporary table", "sqlite", "create temp table probe_temp(x int)",
+            "select count(*) as V from temp.sqlite_master where name = 'probe_temp'");
+    }
+    void sessionChangesEndWithTheRequest()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, only);
+        QFETCH(QString, change);
+        QFETCH(QString, probe);
+        if (only != engine)
+            QSKIP("a setting of the other engine");
+        const auto answer = [&] {
+            CSendData request;
+            request.Command = REQ_QUERY;
+            request.Sql = probe;
+            const auto reply = run(svc, request);
+            return QString::number(reply->Status) + u':' + cells(reply->DataXml, QStringLiteral("V")).join(u',');
+        };
+        const QString before = answer();
+        QVERIFY2(before.startsWith(QLatin1String("1:")), qPrintable(before));
+        CSendData request;
+        request.Command = REQ_QUERY;
+        request.Sql = change;
+        const auto changed = run(svc, request);
+        QVERIFY2(changed->Status == 1, qPrintable(changed->Message));
+        QCOMPARE(answer(), before);
     }
 
     // A request leaves its connection as it found it: a transaction that its statement text began
