@@ -175,6 +175,19 @@ int SheetData::cellCount() const
     return int(m_cells.size());
 }
 
+std::vector<int> SheetData::rowsHoldingValues(int fromRow) const
+{
+    order();
+    std::vector<int> rows;
+    for (const Entry &e : m_cells) {
+        const int row = int(e.key >> 32);
+        const bool value = e.cell.kind() != SheetCell::Text || !e.cell.utf8().isEmpty();
+        if (row >= fromRow && value && (rows.empty() || rows.back() != row))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
 void SheetData::keepTopLeftOnly(int top, int left, int bottom, int right)
 {
     // Walks the cells present, never the range's area: a hostile range may span the whole sheet.

@@ -87,6 +87,9 @@ public:
     const SheetCell *cellAt(int row, int col, std::size_t *hint) const;
     void prepareLookups() const { order(); }
     int cellCount() const;
+    // The rows from fromRow on (0-based, in order) holding a cell with a value: a cell of an empty
+    // text holds none.
+    std::vector<int> rowsHoldingValues(int fromRow) const;
     void clear();
 
 private:
