@@ -530,12 +530,14 @@ void TestXlsxReader::writerRoundTrip()
             for (int c = 0; c < rows.at(r).size(); ++c)
                 QCOMPARE(cellText(sheet, r, c), QStringLiteral("s:") + rows.at(r).at(c) + names.at(s).left(1));
     }
-    // Every cell, written or empty, has the text format "@".
+    // Every cell of the columns written, written or empty, has the text format "@"; the sheet
+    // declares the size it holds (a reader that trusts the size pads every row to it).
     ZipReader zip;
     QByteArray sheetXml, styles;
     QVERIFY(zip.open(path) && zip.read(QStringLiteral("xl/worksheets/sheet1.xml"), &sheetXml)
             && zip.read(QStringLiteral("xl/styles.xml"), &styles));
-    QVERIFY2(sheetXml.contains("<col min=\"1\" max=\"16384\"") && sheetXml.contains("style=\"1\""), sheetXml.left(600).constData());
+    QVERIFY2(sheetXml.contains("<col min=\"1\" max=\"2\"") && sheetXml.contains("style=\"1\""), sheetXml.left(600).constData());
+    QVERIFY2(sheetXml.contains("<dimension ref=\"A1:B3\"/>"), sheetXml.left(600).constData());
     QVERIFY2(styles.contains("formatCode=\"@\"") || styles.contains("numFmtId=\"49\""), styles.constData());
 
     // An unfinished writer leaves nothing behind.
