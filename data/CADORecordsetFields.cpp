@@ -469,7 +469,9 @@ QString CADORecordset::fieldText(int index, int decimals, int mode, bool rowText
             return EncodeBase64(bytes);
         if (mode != 1 && mode != 2)
             return {};
-        const auto file = ObjectAs<COleFile>(BytesToObject(bytes));
+        // Bytes of another kind than an attachment are what the column holds, no error: they
+        // have no name to show.
+        const auto file = ObjectAs<COleFile>(ReadArchiveImage(bytes));
         if (!file)
             return {};
         if (mode == 1)
@@ -565,7 +567,7 @@ CADORecordset::FieldText CADORecordset::ReadFieldText(const QString &input, int 
         return assign(value.value());
     }
     if (IsBinaryType(type))
-        return assign(DecodeBase64(text));
+        return text.isEmpty() ? empty : assign(DecodeBase64(text));
     if (IsTextType(type))
         return assign(text.isEmpty() ? adodb::DbNull() : QVariant(text));
     return refused(QString());
@@ -587,8 +589,8 @@ bool CADORecordset::SetFieldText(const QString &input, const QString &name)
     case FieldText::Assign:
         break;
     }
-    // Bytes are appended, as the chunk writers do.
-    if (IsBinaryType(type))
+    // Bytes are appended, as the chunk writers do; no bytes are NULL.
+    if (IsBinaryType(type) && !adodb::IsDbEmptyOrNull(value.value))
         return SetFieldBlob(name, value.value.toByteArray());
     return SetFieldValue(name, value.value);
 }

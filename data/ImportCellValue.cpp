@@ -172,8 +172,11 @@ void ImportCellValue::read(QByteArrayView text, int type)
             kind = LeaveDefault;
             return;
         }
+        // A number in digits other than ASCII, and one past what a double holds (only a number
+        // with an exponent or of over 300 characters can be), are the record save's to read
+        // (NumberForColumn): it takes or refuses them as every road does.
         const NumberRead number = readNumber(trimmed);
-        if (!number.valid)
+        if (!number.valid || ((number.exponent || trimmed.size() > 300) && !adodb::NumberTextInRange(trimmed)))
             return readAsRecordSave(*this, text, type);
         if (adodb::IsIntegerType(type) && !number.exponent && number.zeroFraction) {
             // The whole number, as a whole number column takes it; past 64 bits the record save

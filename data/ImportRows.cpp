@@ -15,6 +15,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -123,13 +124,19 @@ QList<QPair<int, QString>> storeRowByRow(CADORecordset &table, const ImportTable
     return refused;
 }
 
-// The reply's message of refused rows: how many, then each with its row of the sheet and the
-// engine's or the conversion's reason.
+// The refused rows a reply names one by one; the others are counted, so that the box showing the
+// reply stays short however many rows were refused.
+constexpr qsizetype kRefusedRowsNamed = 20;
+
+// The reply's message of refused rows: how many, then the first ones each with its row of the
+// sheet and the engine's or the conversion's reason, then how many more there are.
 QString refusedRowsText(const QList<QPair<int, QString>> &refused)
 {
     QString text = QStringLiteral("共有%1行不能导入,没有导入任何数据").arg(refused.size());
-    for (const auto &[row, reason] : refused)
+    for (const auto &[row, reason] : refused.first(std::min(refused.size(), kRefusedRowsNamed)))
         text += QStringLiteral("\n第%1行: %2").arg(row).arg(reason);
+    if (refused.size() > kRefusedRowsNamed)
+        text += QStringLiteral("\n……另有%1行不能导入，未逐行列出").arg(refused.size() - kRefusedRowsNamed);
     return text;
 }
 

@@ -17,14 +17,16 @@ namespace {
 constexpr int kRowsPerPart = 10000;
 
 // The rows of the paired columns (the grid field of each, its column in the sheet's rows) over
-// rows whose first is the sheet's row firstRow; appendCell(text, r, i, hint) appends a cell's
-// text, hint being the lookup hint of the thread reading. A large sheet is read in parts side by
-// side (each on a thread of its own, joined here; the first on the calling thread, which reports
-// the progress) where appendCell may be called so.
+// the sheet's rows sheetRows (numbered as the sheet numbers them); appendCell(text, row, i, hint)
+// appends the text of the cell of sheet row `row`, hint being the lookup hint of the thread
+// reading. A large sheet is read in parts side by side (each on a thread of its own, joined here;
+// the first on the calling thread, which reports the progress) where appendCell may be called so.
 template <typename AppendCell>
-std::shared_ptr<const ImportTable> importTable(const QStringList &fields, int rows, int firstRow, bool sideBySide,
-                                               AppendCell appendCell, const std::function<void(int, int)> &progress)
+std::shared_ptr<const ImportTable> importTable(const QStringList &fields, const std::vector<int> &sheetRows,
+                                               bool sideBySide, AppendCell appendCell,
+                                               const std::function<void(int, int)> &progress)
 {
+    const int rows = int(sheetRows.size());
     const int threads = std::min(4, std::max(1, QThread::idealThreadCount()));
     const int parts = sideBySide ? std::clamp(rows / kRowsPerPart, 1, threads) : 1;
     std::vector<ImportTable> tables(std::size_t(parts), ImportTable{fields});
@@ -37,9 +39,10 @@ std::shared_ptr<const ImportTable> importTable(const QStringList &fields, int ro
             // The parts go at about one pace: the first part's rows stand for all.
             if (report && progress)
                 progress(std::min(rows - 1, (r - from) * parts), rows);
-            table.startRow(firstRow + r);
+            const int row = sheetRows[std::size_t(r)];
+            table.startRow(row);
             for (int i = 0; i < fields.size(); ++i) {
-                appendCell(table.cellText(), r, i, hint);
+                appendCell(table.cellText(), row, i, hint);
                 table.endCell();
             }
         }
@@ -57,6 +60,22 @@ std::shared_ptr<const ImportTable> importTable(const QStringList &fields, int ro
     for (int part = 1; part < parts; ++part)
         table->append(std::move(tables[std::size_t(part)]));
     return table;
+}
+
+// The sheet's rows from row `first` on (1-based, as the sheet numbers them) that hold a value: a
+// row without one is no record, wherever it stands.
+std::vector<int> rowsHoldingValues(CExcelApp &app, int first)
+{
+    std::vector<int> rows;
+    if (const office::SheetData *cells = app.ReadCells()) {
+        rows = cells->rowsHoldingValues(first - 1);
+        for (int &row : rows)
+            ++row;
+    } else {
+        for (int row = first; row <= app.GetUsedRowCount(); ++row)
+            rows.push_back(row);
+    }
+    return rows;
 }
 
 // The provider's field names of the sheet's columns: the titles of the first row (an empty one
@@ -83,8 +102,10 @@ SheetImportRead readWithExcel(const SheetImportChoice &choice, const std::functi
         read.status = read.box = app.ErrorText();
         return read;
     }
-    const int columns = app.GetUsedColumnCount(), rows = app.GetUsedRowCount();
-    if (rows < 1 || (rows < 2 && choice.titled)) {
+    const int columns = app.GetUsedColumnCount();
+    const int first = choice.titled ? 2 : 1;
+    const std::vector<int> rows = rowsHoldingValues(app, first);
+    if (rows.empty()) {
         read.box = QStringLiteral("当前Sheet没有数据行，无须导入");
         return read;
     }
@@ -108,13 +129,12 @@ SheetImportRead readWithExcel(const SheetImportChoice &choice, const std::functi
             }
         }
     }
-    const int first = choice.titled ? 2 : 1;
     read.fields = int(fields.size());
-    read.rows = rows - first + 1;
+    read.rows = int(rows.size());
     read.table = importTable(
-        fields, read.rows, first, false,
-        [&](QByteArray &text, int r, int i, std::size_t &) {
-            text += ExcelCellText(app.GetCell(first + r, sheetColumns.at(i))).toUtf8();
+        fields, rows, false,
+        [&](QByteArray &text, int row, int i, std::size_t &) {
+            text += ExcelCellText(app.GetCell(row, sheetColumns.at(i))).toUtf8();
         },
         progress);
     return read;
@@ -134,9 +154,8 @@ SheetImportRead readWithDatabase(const SheetImportChoice &choice, const std::fun
         return read;
     }
     const int columns = app.GetUsedColumnCount();
-    const int first = choice.titled ? 2 : 1;
-    const int rows = app.GetUsedRowCount() - first + 1;
-    if (rows < 1) {
+    const std::vector<int> rows = rowsHoldingValues(app, choice.titled ? 2 : 1);
+    if (rows.empty()) {
         read.box = QStringLiteral("当前Sheet表没有数据行，无须导入");
         return read;
     }
@@ -156,13 +175,13 @@ SheetImportRead readWithDatabase(const SheetImportChoice &choice, const std::fun
         return read;
     }
     read.fields = int(fields.size());
-    read.rows = rows;
+    read.rows = int(rows.size());
     const office::SheetData *cells = app.ReadCells();
     read.table = importTable(
-        fields, rows, first, cells != nullptr,
-        [&](QByteArray &text, int r, int i, std::size_t &hint) {
-            AppendDbCellText(text, cells ? cells->cellAt(first + r - 1, sheetColumns.at(i) - 1, &hint)
-                                         : app.GetCell(first + r, sheetColumns.at(i)));
+        fields, rows, cells != nullptr,
+        [&](QByteArray &text, int row, int i, std::size_t &hint) {
+            AppendDbCellText(text, cells ? cells->cellAt(row - 1, sheetColumns.at(i) - 1, &hint)
+                                         : app.GetCell(row, sheetColumns.at(i)));
         },
         progress);
     return read;

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 
 namespace adodb {
@@ -116,15 +117,32 @@ bool parseIsoFast(const QString &text, QDateTime *result)
 
 } // namespace
 
+bool NumberTextInRange(QByteArrayView ascii)
+{
+    const QByteArrayView digits = ascii.startsWith('+') ? ascii.sliced(1) : ascii;
+    double value = 0;
+    const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return read.ec == std::errc() && read.ptr == digits.data() + digits.size() && std::isfinite(value);
+}
+
 DecimalText NumberForColumn(const QString &input, int adoType)
 {
     // sign, digits, "." and digits, an exponent ("e" with an optional sign and digits); at least
-    // one digit before or after the point.
-    const QString text = input.trimmed();
+    // one digit before or after the point. The digits of any script and the full-width sign,
+    // point and exponent read as their ASCII forms.
+    QString text = input.trimmed();
+    for (QChar &c : text) {
+        if (c.unicode() < 0x80)
+            continue;
+        if (c.category() == QChar::Number_DecimalDigit)
+            c = QChar(u'0' + c.digitValue());
+        else if (c == u'＋' || c == u'－' || c == u'．' || c == u'ｅ' || c == u'Ｅ')
+            c = QChar(c.unicode() - 0xFEE0);
+    }
     const QStringView view(text);
     auto digitsFrom = [&](qsizetype at) {
         qsizetype end = at;
-        while (end < view.size() && view.at(end).isDigit())
+        while (end < view.size() && view.at(end) >= u'0' && view.at(end) <= u'9')
             ++end;
         return end;
     };
@@ -150,7 +168,12 @@ DecimalText NumberForColumn(const QString &input, int adoType)
     }
     if (at != view.size() || (wholeDigits.isEmpty() && fraction.isEmpty()))
         throw DbError(kDbProviderError, QStringLiteral("ADODB.Recordset"),
-                      QStringLiteral("'%1' is not a number.").arg(text));
+                      QStringLiteral("'%1' is not a number.").arg(input.trimmed()));
+    if (!NumberTextInRange(text.toLatin1()))
+        throw DbError(kDbProviderError, QStringLiteral("ADODB.Recordset"),
+                      QStringLiteral("%1 is out of range: a number column holds values from about "
+                                     "-1.8e308 to 1.8e308, and none nearer 0 than 2.2e-308 but 0.")
+                          .arg(input.trimmed()));
     if (!IsIntegerType(adoType) || exponent)
         return {text};
     for (QChar c : fraction)

@@ -46,9 +46,15 @@ struct DecimalText {
     QString text;
 };
 // The typed text checked for a number column of the ADO type: a plain decimal number ("-12",
-// "19.99", "2.5e3"); a whole number for an integer column within 64 bits ("7.00" counts as 7).
-// Throws DbError with the reason otherwise.
+// "19.99", "2.5e3") whose digits may be those of any script (a full-width "１２" as typed in
+// full-width mode, with a full-width sign, point or exponent) and are given to the engine as
+// ASCII digits; a value a double holds (NumberTextInRange); a whole number for an integer column
+// within 64 bits ("7.00" counts as 7). Throws DbError with the reason otherwise. This is the one
+// reading of a typed number for every engine: each is given the same text.
 DecimalText NumberForColumn(const QString &text, int adoType);
+// Whether a plain decimal number in ASCII ("-12", "2.5e3") is a value a double holds: not past
+// its largest, and not a value other than 0 below its least (neither "1e400" nor "1e-400").
+bool NumberTextInRange(QByteArrayView ascii);
 // The text of a value as the engine gave it, for a value the field's type cannot show: whole
 // numbers and reals exactly (shortest form; "Infinity", "-Infinity", "NaN"), texts as they are.
 QString EngineText(const QVariant &value);

@@ -21,8 +21,8 @@ namespace adodb {
 namespace {
 
 // Binds a decimal number's text (placeholder from 1): the whole number exactly, else the real
-// the text stands for; SQLite keeps either in any number column. A plain number is read without
-// a copy, anything else as Qt reads a number.
+// the text stands for; SQLite keeps either in any number column. The number is read without a
+// copy; SQLITE_MISMATCH for a text that is none.
 int bindDecimal(sqlite3_stmt *stmt, int index, QByteArrayView number)
 {
     const QByteArrayView digits = number.startsWith('+') ? number.sliced(1) : number;
@@ -38,9 +38,9 @@ int bindDecimal(sqlite3_stmt *stmt, int index, QByteArrayView number)
         if (const auto read = std::from_chars(digits.data(), end, real); read.ec == std::errc() && read.ptr == end)
             return sqlite3_bind_double(stmt, index, real);
     }
-    bool isWhole = false;
-    const qlonglong whole = number.toLongLong(&isWhole);
-    return isWhole ? sqlite3_bind_int64(stmt, index, whole) : sqlite3_bind_double(stmt, index, number.toDouble());
+    // A text that is no number a double holds (NumberForColumn refuses those before they come
+    // here) is refused rather than bound as 0.
+    return SQLITE_MISMATCH;
 }
 
 // Binds one value to the placeholder (from 1); the engine's code.

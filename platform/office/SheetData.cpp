@@ -24,8 +24,17 @@ SheetCell SheetCell::ofBool(bool value)
     return cell;
 }
 
+bool SheetCell::IsDateSerial(double serial)
+{
+    // 2958466 is the day after 9999-12-31 in the 1900 system (the 1904 system's last day is
+    // earlier still); NaN fails both comparisons.
+    return serial >= 0 && serial < 2958466;
+}
+
 SheetCell SheetCell::ofSerial(double serial, bool date1904, bool timeOnly)
 {
+    if (!IsDateSerial(serial))
+        return ofDate(QDate(), QTime(), timeOnly);
     QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     // Serial 60 is the 29th of February 1900, which never was; days before it sit one later. A
     // time of day alone (day 0) stays on the zero date the program uses for times, 1899-12-30.
@@ -164,6 +173,19 @@ int SheetData::cellCount() const
 {
     order();
     return int(m_cells.size());
+}
+
+std::vector<int> SheetData::rowsHoldingValues(int fromRow) const
+{
+    order();
+    std::vector<int> rows;
+    for (const Entry &e : m_cells) {
+        const int row = int(e.key >> 32);
+        const bool value = e.cell.kind() != SheetCell::Text || !e.cell.utf8().isEmpty();
+        if (row >= fromRow && value && (rows.empty() || rows.back() != row))
+            rows.push_back(row);
+    }
+    return rows;
 }
 
 void SheetData::keepTopLeftOnly(int top, int left, int bottom, int right)

@@ -29,8 +29,10 @@ public:
     static SheetCell ofBool(bool value);
     // A date serial of the workbook's date system (1900: serials from 1 to 60 keep the system's
     // leap day of 1900, a time of day alone falls on 1899-12-30; 1904: day 0 is 1904-01-01), to
-    // whole seconds.
+    // whole seconds. A serial that is no date (IsDateSerial) gives a Date cell without a day.
     static SheetCell ofSerial(double serial, bool date1904, bool timeOnly);
+    // Whether a number can stand for a date: finite, from day 0 to the 1900 system's 9999-12-31.
+    static bool IsDateSerial(double serial);
     static SheetCell ofDate(const QDate &date, const QTime &time, bool timeOnly);
     // A Text or Error cell over bytes that outlive it (kept by its sheet, or static).
     static SheetCell ofKeptText(QByteArrayView utf8, Kind kind = Text);
@@ -85,6 +87,9 @@ public:
     const SheetCell *cellAt(int row, int col, std::size_t *hint) const;
     void prepareLookups() const { order(); }
     int cellCount() const;
+    // The rows from fromRow on (0-based, in order) holding a cell with a value: a cell of an empty
+    // text holds none.
+    std::vector<int> rowsHoldingValues(int fromRow) const;
     void clear();
 
 private:

@@ -150,6 +150,15 @@ bool nextRowNumber(const QString &r, int *row)
     return *row < kMaxSheetRows;
 }
 
+// "B3" for row 2, column 1 (0-based), as a refusal names a cell.
+QString cellReference(int row, int col)
+{
+    QString letters;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row + 1);
+}
+
 char16_t codeAt(QStringView text, qsizetype i) { return text[i].unicode(); }
 char16_t codeAt(QByteArrayView text, qsizetype i) { return char16_t(uchar(text[i])); }
 
@@ -525,26 +534,33 @@ bool XlsxReader::readSheet(int index, SheetData *sheet)
     return true;
 }
 
-SheetCell XlsxReader::sharedStringCell(int index) const
+bool XlsxReader::setSharedStringCell(SheetData *sheet, int row, int col, QByteArrayView index)
 {
-    if (index < 0 || std::size_t(index) >= m_sharedStrings.size())
-        return SheetCell::ofKeptText({});
-    const StringSpan &span = m_sharedStrings[std::size_t(index)];
+    qint64 n = -1;
+    if (!plainNumber(index.trimmed(), &n) || std::size_t(n) >= m_sharedStrings.size())
+        return fail(QStringLiteral("工作表单元格 %1 引用的共享字符串 %2 不存在，拒绝读取")
+                        .arg(cellReference(row, col), QString::fromUtf8(index.first(std::min<qsizetype>(index.size(), 40)))));
+    const StringSpan &span = m_sharedStrings[std::size_t(n)];
     const QByteArray &bytes = span.assembled ? m_assembledStrings : m_stringPart;
-    return SheetCell::ofKeptText(QByteArrayView(bytes.constData() + span.offset, span.size));
+    sheet->set(row, col, SheetCell::ofKeptText(QByteArrayView(bytes.constData() + span.offset, span.size)));
+    return true;
 }
 
-SheetCell XlsxReader::numberCell(double number, int style) const
+bool XlsxReader::setNumberCell(SheetData *sheet, int row, int col, double number, int style)
 {
     const int kind = style >= 0 && style < m_styleDateKinds.size() ? m_styleDateKinds.at(style) : 0;
-    return kind ? SheetCell::ofSerial(number, m_date1904, kind == 2) : SheetCell::ofNumber(number);
+    if (kind && !SheetCell::IsDateSerial(number))
+        return fail(QStringLiteral("工作表单元格 %1 的日期值 %2 不是有效的日期，拒绝读取")
+                        .arg(cellReference(row, col), QString::number(number)));
+    sheet->set(row, col, kind ? SheetCell::ofSerial(number, m_date1904, kind == 2) : SheetCell::ofNumber(number));
+    return true;
 }
 
-void XlsxReader::setCell(SheetData *sheet, int row, int col, QStringView type, const QString &value, int style) const
+bool XlsxReader::setCell(SheetData *sheet, int row, int col, QStringView type, const QString &value, int style)
 {
-    if (type == u"s") {
-        sheet->set(row, col, sharedStringCell(value.toInt()));
-    } else if (type == u"inlineStr" || type == u"str") {
+    if (type == u"s")
+        return setSharedStringCell(sheet, row, col, value.toUtf8());
+    if (type == u"inlineStr" || type == u"str") {
         sheet->setText(row, col, value);
     } else if (type == u"b") {
         sheet->set(row, col, SheetCell::ofBool(value.trimmed() == u"1"));
@@ -554,29 +570,25 @@ void XlsxReader::setCell(SheetData *sheet, int row, int col, QStringView type, c
         bool ok = false;
         const double number = value.trimmed().toDouble(&ok);
         if (ok)
-            sheet->set(row, col, numberCell(number, style));
-        else
-            sheet->setText(row, col, value);
+            return setNumberCell(sheet, row, col, number, style);
+        sheet->setText(row, col, value);
     }
+    return true;
 }
 
-void XlsxReader::setCellOfBytes(SheetData *sheet, int row, int col, QByteArrayView type, QByteArrayView value,
-                                int style) const
+bool XlsxReader::setCellOfBytes(SheetData *sheet, int row, int col, QByteArrayView type, QByteArrayView value,
+                                int style)
 {
     // A shared string and a plain number, the cells of most sheets, are read from the bytes.
-    if (type == "s") {
-        sheet->set(row, col, sharedStringCell(intOf(value)));
-        return;
-    }
+    if (type == "s")
+        return setSharedStringCell(sheet, row, col, value);
     if (type.isEmpty() || type == "n") {
         double number = 0;
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-        if (error == std::errc() && end == value.data() + value.size() && !value.isEmpty() && value.front() != '+') {
-            sheet->set(row, col, numberCell(number, style));
-            return;
-        }
+        if (error == std::errc() && end == value.data() + value.size() && !value.isEmpty() && value.front() != '+')
+            return setNumberCell(sheet, row, col, number, style);
     }
-    setCell(sheet, row, col, QString::fromLatin1(type), QString::fromUtf8(value), style);
+    return setCell(sheet, row, col, QString::fromLatin1(type), QString::fromUtf8(value), style);
 }
 
 template <typename Text>
@@ -603,9 +615,10 @@ bool XlsxReader::readSheetFast(const QByteArray &data, SheetData *sheet, QList<M
         while (const qsizetype length = readPlainCell(xml.unread(), &plainCell)) {
             if (!placeCell(plainCell.ref, &row, &col))
                 return false;
-            if (!plainCell.value.isNull())
-                setCellOfBytes(sheet, row, col, plainCell.type, plainCell.value,
-                               plainCell.style.isNull() ? 0 : intOf(plainCell.style));
+            if (!plainCell.value.isNull()
+                && !setCellOfBytes(sheet, row, col, plainCell.type, plainCell.value,
+                                   plainCell.style.isNull() ? 0 : intOf(plainCell.style)))
+                return false;
             xml.skip(length);
         }
         const XmlScanner::Token token = xml.next();
@@ -680,10 +693,9 @@ bool XlsxReader::readSheetFast(const QByteArray &data, SheetData *sheet, QList<M
             }
             if (!hasValue)
                 continue;
-            if (plain)
-                setCellOfBytes(sheet, row, col, type, bytes, style);
-            else
-                setCell(sheet, row, col, QString::fromLatin1(type), value, style);
+            if (!(plain ? setCellOfBytes(sheet, row, col, type, bytes, style)
+                        : setCell(sheet, row, col, QString::fromLatin1(type), value, style)))
+                return false;
         }
     }
 }
@@ -756,8 +768,10 @@ bool XlsxReader::readSheetSlow(const QString &part, const QByteArray &data, Shee
                     break;
                 }
             }
-            if (hasValue)
-                setCell(sheet, row, col, type, value, style);
+            if (hasValue && !setCell(sheet, row, col, type, value, style)) {
+                sheet->clear();
+                return false;
+            }
         }
     }
     if (!checkXml(xml, part)) {

@@ -51,13 +51,13 @@ private:
     template <typename Text>
     static bool readRange(Text ref, Merge *range, bool *twoCorners);
     // Sets the cell of a value as the sheet types it (t) and styles it (s); the same from the
-    // value's bytes as written (no reference in them).
-    void setCell(SheetData *sheet, int row, int col, QStringView type, const QString &value, int style) const;
-    void setCellOfBytes(SheetData *sheet, int row, int col, QByteArrayView type, QByteArrayView value,
-                        int style) const;
-    SheetCell sharedStringCell(int index) const;
+    // value's bytes as written (no reference in them). False, errorText saying why, for a value
+    // the workbook does not say: a shared string outside the table, a date that is no date.
+    bool setCell(SheetData *sheet, int row, int col, QStringView type, const QString &value, int style);
+    bool setCellOfBytes(SheetData *sheet, int row, int col, QByteArrayView type, QByteArrayView value, int style);
+    bool setSharedStringCell(SheetData *sheet, int row, int col, QByteArrayView index);
     // A number, or a date where the style formats it as one.
-    SheetCell numberCell(double number, int style) const;
+    bool setNumberCell(SheetData *sheet, int row, int col, double number, int style);
     // The sheet read with the fast reader (XmlScanner); false, with nothing taken from it, where
     // that stops: the sheet is then read with QXmlStreamReader, which says why it is refused.
     bool readSheetFast(const QByteArray &data, SheetData *sheet, QList<Merge> *merges);

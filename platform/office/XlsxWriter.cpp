@@ -6,6 +6,8 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace office {
@@ -74,6 +76,7 @@ bool XlsxWriter::addSheet(const QString &name)
     if (!m_sheet)
         return fail(QStringLiteral("无法增加工作表: %1").arg(name));
     m_sheets.push_back(m_sheet);
+    m_lastColumns.push_back(-1);
     return true;
 }
 
@@ -85,6 +88,7 @@ bool XlsxWriter::writeText(int row, int col, const QString &text)
                                                    text.toUtf8().constData(), m_textFormat);
     if (error != LXW_NO_ERROR)
         return fail(QStringLiteral("写入数据失败! %1").arg(QString::fromUtf8(lxw_strerror(error))));
+    m_lastColumns.back() = std::max(m_lastColumns.back(), col);
     return true;
 }
 
@@ -92,10 +96,13 @@ bool XlsxWriter::close()
 {
     if (!m_workbook)
         return fail(m_error.isEmpty() ? QStringLiteral("创建文件失败!") : m_error);
-    // Empty cells take the text format too. Set last: a column format present while the rows are
-    // written slows every cell write down by half.
-    for (lxw_worksheet *sheet : m_sheets)
-        worksheet_set_column(sheet, 0, LXW_COL_MAX - 1, LXW_DEF_COL_WIDTH, m_textFormat);
+    // Empty cells of the columns written take the text format too; only those, as a formatted
+    // column counts in the size the sheet declares (a reader may trust it and pad every row).
+    // Set last: a column format present while the rows are written slows every cell write down
+    // by half.
+    for (std::size_t i = 0; i < m_sheets.size(); ++i)
+        if (m_lastColumns[i] >= 0)
+            worksheet_set_column(m_sheets[i], 0, lxw_col_t(m_lastColumns[i]), LXW_DEF_COL_WIDTH, m_textFormat);
     const lxw_error error = workbook_close(m_workbook);
     m_workbook = nullptr;
     if (error != LXW_NO_ERROR) {

@@ -39,6 +39,8 @@ private:
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_textFormat = nullptr;
     std::vector<lxw_worksheet *> m_sheets;
+    // Per sheet, the last column a cell was written in (-1: none).
+    std::vector<int> m_lastColumns;
     QString m_error;
 };
 

@@ -1,9 +1,10 @@
 #include "platform/office/ZipReader.h"
 
-#include <QScopeGuard>
 #include <QtEndian>
 
 #include <zlib.h>
+
+#include <algorithm>
 
 namespace office {
 
@@ -24,6 +25,17 @@ QByteArray le32(quint32 v)
     char b[4];
     qToLittleEndian(v, b);
     return QByteArray(b, 4);
+}
+
+// Whether the bytes [offset, offset + size) lie inside a file of fileSize bytes, for any values a
+// file may hold (checked without adding them: a hostile offset and size overflow a sum).
+bool fitsIn(quint64 offset, quint64 size, qint64 fileSize)
+{
+    return fileSize >= 0 && offset <= quint64(fileSize) && size <= quint64(fileSize) - offset;
+}
+bool fitsIn(qint64 offset, qint64 size, qint64 fileSize)
+{
+    return offset >= 0 && size >= 0 && fitsIn(quint64(offset), quint64(size), fileSize);
 }
 
 } // namespace
@@ -66,8 +78,10 @@ bool ZipReader::open(const QString &path)
     qint64 cdOffset = u32(tail.constData() + end + 16);
     // Zip64: the locator stands just before the end record.
     if (end >= 20 && u32(tail.constData() + end - 20) == 0x07064b50) {
-        const qint64 record = qint64(u64(tail.constData() + end - 12));
-        m_file.seek(record);
+        const quint64 record = u64(tail.constData() + end - 12);
+        if (!fitsIn(record, 56, fileSize))
+            return fail(broken);
+        m_file.seek(qint64(record));
         const QByteArray z = m_file.read(56);
         if (z.size() < 56 || u32(z.constData()) != 0x06064b50)
             return fail(broken);
@@ -75,7 +89,7 @@ bool ZipReader::open(const QString &path)
         cdSize = qint64(u64(z.constData() + 40));
         cdOffset = qint64(u64(z.constData() + 48));
     }
-    if (cdOffset < 0 || cdSize < 0 || cdOffset + cdSize > fileSize || count > cdSize / 46)
+    if (!fitsIn(cdOffset, cdSize, fileSize) || count < 0 || count > cdSize / 46)
         return fail(broken);
     m_file.seek(cdOffset);
     const QByteArray cd = m_file.read(cdSize);
@@ -112,7 +126,7 @@ bool ZipReader::open(const QString &path)
             }
             k += 4 + length;
         }
-        if (e.packed < 0 || e.size < 0 || e.offset < 0 || e.offset + e.packed > fileSize)
+        if (e.size < 0 || !fitsIn(e.offset, e.packed, fileSize))
             return fail(broken);
         m_names.append(name);
         m_entries.insert(name, e);
@@ -143,43 +157,52 @@ bool ZipReader::read(const QString &name, QByteArray *data)
         return fail(tooLarge);
     if (e.method != 0 && e.method != 8)
         return fail(broken);
-    m_file.seek(e.offset);
+    if (!m_file.seek(e.offset))
+        return fail(broken);
     const QByteArray local = m_file.read(30);
     if (local.size() < 30 || u32(local.constData()) != 0x04034b50)
         return fail(broken);
-    m_file.seek(e.offset + 30 + u16(local.constData() + 26) + u16(local.constData() + 28));
-    // The packed bytes read where they lie in the file (mapped), else copied out of it.
-    const qint64 start = m_file.pos();
-    uchar *mapped = e.method == 8 && start + e.packed <= m_file.size() ? m_file.map(start, e.packed) : nullptr;
-    const auto unmap = qScopeGuard([&] {
-        if (mapped)
-            m_file.unmap(mapped);
-    });
-    const QByteArray packed = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), e.packed)
-                                     : m_file.read(e.packed);
-    if (packed.size() != e.packed)
+    const qint64 start = e.offset + 30 + u16(local.constData() + 26) + u16(local.constData() + 28);
+    if (!fitsIn(start, e.packed, m_file.size()) || !m_file.seek(start))
         return fail(broken);
+    // The packed bytes are read from the file, never mapped: a file another program shortens
+    // while it is read then reads short, and is refused, where a mapping would end the program.
     if (e.method == 0) {
-        if (packed.size() > limit)
+        if (e.packed > limit)
             return fail(tooLarge);
-        *data = packed;
+        *data = m_file.read(e.packed);
+        if (data->size() != e.packed) {
+            data->clear();
+            return fail(broken);
+        }
     } else {
-        // Inflated straight into the part's bytes, made at the declared size (and one byte more,
-        // so the stream's end is read without growing them). The declared size may lie: they
-        // grow as needed, and the caps are checked on what actually comes out.
+        // The packed bytes are read a piece at a time and inflated as they come. The part's bytes
+        // grow as they inflate, up to the cap: a declared size may lie, so it is never made at
+        // once; it only keeps an honest part from growing past what it holds.
         z_stream z = {};
         if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
             return fail(broken);
-        qint64 room = e.size + 1;
+        constexpr qint64 kPieceBytes = qint64(1) << 20;
+        constexpr qint64 kFirstRoom = qint64(64) * 1024;
+        QByteArray piece(qsizetype(std::clamp<qint64>(e.packed, 1, kPieceBytes)), Qt::Uninitialized);
+        qint64 unread = e.packed;
+        const qint64 declaredRoom = std::min(e.size, limit) + 1;
+        qint64 room = std::min({declaredRoom, limit + 1, std::max(kFirstRoom, e.packed * 4)});
         data->resize(qsizetype(room));
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
-        z.avail_in = uInt(packed.size());
         auto failInflate = [&](const QString &text) {
             inflateEnd(&z);
             data->clear();
             return fail(text);
         };
         while (true) {
+            if (z.avail_in == 0 && unread > 0) {
+                const qint64 size = std::min(unread, kPieceBytes);
+                if (m_file.read(piece.data(), size) != size)
+                    return failInflate(broken); // the file is shorter than it said
+                unread -= size;
+                z.next_in = reinterpret_cast<Bytef *>(piece.data());
+                z.avail_in = uInt(size);
+            }
             const qint64 out = qint64(z.total_out);
             z.next_out = reinterpret_cast<Bytef *>(data->data() + out);
             z.avail_out = uInt(room - out);
@@ -191,10 +214,14 @@ bool ZipReader::read(const QString &name, QByteArray *data)
             if (status == Z_STREAM_END)
                 break;
             if (z.avail_out == 0) {
-                // More than declared: room for more, up to one byte past the cap.
-                room = std::min(limit + 1, std::max(room * 2, room + 65536));
+                // Twice the room (up to the declared size while below it), up to one byte past
+                // the cap.
+                qint64 next = room * 2;
+                if (room < declaredRoom)
+                    next = std::min(next, declaredRoom);
+                room = std::min(limit + 1, next);
                 data->resize(qsizetype(room));
-            } else if (z.avail_in == 0) {
+            } else if (z.avail_in == 0 && unread == 0) {
                 return failInflate(broken); // the stream ends before its end
             }
         }

@@ -5,6 +5,7 @@
 #include "data/COleFile.h"
 #include "data/ObjectArchive.h"
 #include "data/TakeNextStatement.h"
+#include "platform/ErrorSink.h"
 #include "platform/Messages.h"
 #include "platform/db/DbDriver.h"
 #include "foundation/Session.h"
@@ -13,6 +14,7 @@
 #include "foundation/ProcessFacts.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <map>
@@ -384,6 +386,95 @@ private slots:
         QVERIFY(rs.SetFieldLong(QStringLiteral("N"), 3));
         QVERIFY(!rs.Update());
         QVERIFY(rs.GetLastError().startsWith(QLatin1String("CADORecordset Error")));
+    }
+
+    // A number typed into a number column is stored as the number meant, the same on both
+    // engines, or refused with the reason: digits of other scripts (a full-width "１２" as a
+    // Chinese input method types it in full-width mode) read as digits, a number no double holds
+    // is refused; never a 0 for a value that was not 0.
+    void typedNumbersStoredAsMeant_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("holds"); // the stored row's condition; empty: refused
+        for (const char *column : {"R", "D", "I"}) {
+            QTest::addRow("%s: 12", column) << column << "12" << "= 12";
+            QTest::addRow("%s: full-width 12", column) << column << "１２" << "= 12";
+            QTest::addRow("%s: Arabic-Indic 3", column) << column << "٣" << "= 3";
+            QTest::addRow("%s: full-width -7", column) << column << "－７" << "= -7";
+            QTest::addRow("%s: 0", column) << column << "0" << "= 0";
+            QTest::addRow("%s: 1e400", column) << column << "1e400" << "";
+            QTest::addRow("%s: -1e400", column) << column << "-1e400" << "";
+            QTest::addRow("%s: 1e-400", column) << column << "1e-400" << "";
+            QTest::addRow("%s: full-width 1e400", column) << column << "１ｅ４００" << "";
+        }
+        QTest::newRow("R: full-width 12.5") << "R" << "１２．５" << "= 12.5";
+        QTest::newRow("D: full-width 12.5") << "D" << "１２．５" << "= 12.5";
+    }
+    void typedNumbersStoredAsMeant()
+    {
+        LUMO_CONNECT();
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, holds);
+        QVERIFY(m_db->Execute(QStringLiteral("drop table if exists Typed")));
+        QVERIFY2(m_db->Execute(isPostgres()
+                                   ? QStringLiteral("create table Typed (K serial primary key, R double precision, "
+                                                    "D numeric(18,4), I int)")
+                                   : QStringLiteral("create table Typed (K integer primary key autoincrement, R double, "
+                                                    "D numeric(18,4), I int)")),
+                 qPrintable(m_db->GetLastError()));
+        CADORecordset rs(m_db.get());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select * from Typed where 1=2")));
+        QVERIFY(rs.AddNew());
+        const bool stored = rs.SetFieldText(typed, column) && rs.Update();
+        CADORecordset count(m_db.get());
+        if (holds.isEmpty()) {
+            QVERIFY2(!stored, "stored a number no double holds");
+            QVERIFY2(rs.GetLastError().contains(QLatin1String("out of range")), qPrintable(rs.GetLastError()));
+            QVERIFY(count.OpenQuery(QStringLiteral("select count(*) from Typed")));
+            QCOMPARE(count.GetFieldTextAt(0, 0, 1), QStringLiteral("0"));
+            return;
+        }
+        QVERIFY2(stored, qPrintable(rs.GetLastError()));
+        QVERIFY(count.OpenQuery(QStringLiteral("select count(*) from Typed where %1 %2").arg(column, holds)));
+        QCOMPARE(count.GetFieldTextAt(0, 0, 1), QStringLiteral("1"));
+    }
+
+    // A binary column holds the bytes stored in it, an empty text stores NULL on an add and on an
+    // edit, and bytes that are no attachment (or none at all) read without an error reported:
+    // a save of such a row shows no box.
+    void bytesReadAndWrittenAsHeld()
+    {
+        LUMO_CONNECT();
+        QStringList reported;
+        SetErrorSink([&reported](const QString &text) { reported << text; });
+        const auto restore = qScopeGuard([] { SetErrorSink({}); });
+        CADORecordset rs(m_db.get());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select * from Item where 1=2")));
+        QVERIFY(rs.AddNew());
+        QVERIFY(rs.SetFieldString(QStringLiteral("Name"), QStringLiteral("empty")));
+        QVERIFY(rs.SetFieldText(QString(), QStringLiteral("Att")));
+        QVERIFY2(rs.Update(), qPrintable(rs.GetLastError()));
+        QVERIFY(rs.AddNew());
+        QVERIFY(rs.SetFieldString(QStringLiteral("Name"), QStringLiteral("bytes")));
+        QVERIFY(rs.SetFieldText(QStringLiteral("YWJj"), QStringLiteral("Att"))); // "abc"
+        QVERIFY2(rs.Update(), qPrintable(rs.GetLastError()));
+        QCOMPARE(countRows(QStringLiteral(" where Name = 'empty' and Att is null")), 1);
+        QCOMPARE(countRows(QStringLiteral(" where Name = 'bytes' and length(Att) = 3")), 1);
+
+        QVERIFY(rs.OpenQuery(QStringLiteral("select * from Item order by Name")));
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+            for (const int mode : {0, 1, 2})
+                QCOMPARE(rs.GetFieldText(QStringLiteral("Att"), 0, mode), QString());
+        // An edit of the bytes row: the empty text makes the bytes NULL.
+        rs.MoveFirst();
+        rs.Edit();
+        QVERIFY(rs.SetFieldText(QString(), QStringLiteral("Att")));
+        QVERIFY2(rs.Update(), qPrintable(rs.GetLastError()));
+        QCOMPARE(rs.GetFieldText(QStringLiteral("Att"), 0, 1), QString());
+        QCOMPARE(countRows(QStringLiteral(" where Att is null")), 2);
+        QCOMPARE(reported, QStringList());
     }
 
     // A write the engine refuses reports the insert or update that failed, with its values, not

@@ -6,9 +6,79 @@
 #include "tests/platform/office/SheetCellText.h"
 
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 using namespace office;
+
+namespace {
+
+// A number's little-endian bytes, as zip records hold them.
+template <typename T>
+QByteArray le(T value)
+{
+    QByteArray bytes(sizeof value, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+template <typename T>
+T fromLe(const QByteArray &bytes, qsizetype at)
+{
+    return qFromLittleEndian<T>(bytes.constData() + at);
+}
+
+// A package as ZipWriter writes it (no comment: the end record is its last 22 bytes).
+QByteArray packageBytes(const ZipParts &parts)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("package.zip"));
+    QFile file(path);
+    if (!WriteZip(path, parts) || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+// The package with a Zip64 end record and its locator before the end record, saying the central
+// directory lies at cdOffset and takes cdSize bytes; the locator places the record at recordAt
+// (where it is when 0).
+QByteArray withZip64End(QByteArray zip, quint64 cdOffset, quint64 cdSize, quint64 recordAt = 0)
+{
+    const QByteArray end = zip.right(22);
+    zip.chop(22);
+    const quint64 count = fromLe<quint16>(end, 10);
+    const quint64 at = recordAt ? recordAt : quint64(zip.size());
+    zip += le<quint32>(0x06064b50) + le<quint64>(44) + le<quint16>(45) + le<quint16>(45) + le<quint32>(0)
+        + le<quint32>(0) + le<quint64>(count) + le<quint64>(count) + le<quint64>(cdSize) + le<quint64>(cdOffset);
+    zip += le<quint32>(0x07064b50) + le<quint32>(0) + le<quint64>(at) + le<quint32>(1);
+    return zip + end;
+}
+
+// The package whose first entry gives its offset in a Zip64 extra field.
+QByteArray withFirstEntryOffset(QByteArray zip, quint64 offset)
+{
+    const qsizetype end = zip.size() - 22;
+    const qsizetype entry = fromLe<quint32>(zip, end + 16);
+    const quint32 cdSize = fromLe<quint32>(zip, end + 12);
+    const quint16 nameLength = fromLe<quint16>(zip, entry + 28);
+    zip.replace(entry + 42, 4, le<quint32>(0xFFFFFFFF));
+    zip.replace(entry + 30, 2, le<quint16>(12));
+    zip.insert(entry + 46 + nameLength, le<quint16>(1) + le<quint16>(8) + le<quint64>(offset));
+    zip.replace(end + 12 + 12, 4, le<quint32>(cdSize + 12));
+    return zip;
+}
+
+// The package with the size its first entry says it inflates to changed, in the local and the
+// central header.
+QByteArray withFirstEntrySize(QByteArray zip, quint32 size)
+{
+    const qsizetype entry = fromLe<quint32>(zip, zip.size() - 22 + 16);
+    zip.replace(22, 4, le<quint32>(size));
+    zip.replace(entry + 24, 4, le<quint32>(size));
+    return zip;
+}
+
+} // namespace
 
 class TestXlsxReader : public QObject {
     Q_OBJECT
@@ -19,6 +89,10 @@ private slots:
     void readsCellShapesAlike();
     void refusesHostileFiles_data();
     void refusesHostileFiles();
+    void refusesHostilePackages_data();
+    void refusesHostilePackages();
+    void readsPartsOfAnySaidSize_data();
+    void readsPartsOfAnySaidSize();
     void readsLargeFirstSheet_data();
     void readsLargeFirstSheet();
     void cellReferences_data();
@@ -127,8 +201,9 @@ void TestXlsxReader::readsCellShapesAlike_data()
         << QStringList{"A1 s:乙", "B1 d:2024-01-05 00:00:00"};
     QTest::newRow("blanks between elements") << row("<c r=\"A1\">\n <v>4</v>\n</c>\n<c r=\"B1\"><v>5</v></c>")
                                              << QStringList{"A1 n:4", "B1 n:5"};
-    QTest::newRow("empty values") << row("<c r=\"A1\"><v/></c><c r=\"B1\" t=\"s\"><v></v></c><c r=\"C1\"></c>")
-                                  << QStringList{"A1 s:", "B1 s:甲"};
+    // (An empty shared-string index is refused: refusesHostileFiles.)
+    QTest::newRow("empty values") << row("<c r=\"A1\"><v/></c><c r=\"B1\" t=\"str\"><v></v></c><c r=\"C1\"></c>")
+                                  << QStringList{"A1 s:", "B1 s:"};
     QTest::newRow("cells without value or reference")
         << row("<c r=\"B1\" s=\"1\"/><c/><c t=\"s\"><v>1</v></c><c><v>6</v></c>") << QStringList{"D1 s:乙", "E1 n:6"};
     QTest::newRow("self-closing rows") << QByteArray("<row r=\"1\"/><row><c><v>5</v></c></row><row r=\"4\" />")
@@ -200,6 +275,26 @@ void TestXlsxReader::refusesHostileFiles_data()
     QTest::newRow("invalid UTF-8 in value") << SheetXml("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>\xC3\x28</v></c></row>")
                                             << "不是有效的XML";
     QTest::newRow("cell left open") << SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></row>") << "不是有效的XML";
+    // Values the workbook does not say (its shared-string table holds one string), on the fast
+    // road and on the stream reader's (a comment before the root sends a sheet there).
+    const auto both = [](const char *name, const QByteArray &cells, const QString &error) {
+        const QByteArray xml = SheetXml("<row r=\"2\">" + cells + "</row>", "A1:C2");
+        QByteArray streamed = xml;
+        streamed.insert(streamed.indexOf("<worksheet"), "<!-- read by the stream reader -->");
+        QTest::addRow("%s", name) << xml << error;
+        QTest::addRow("%s, stream reader", name) << streamed << error;
+    };
+    both("shared string past the table", "<c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"s\"><v>1</v></c>",
+         "B2 引用的共享字符串 1 不存在");
+    both("shared string past 32 bits", "<c r=\"C2\" t=\"s\"><v>4294967296</v></c>", "C2 引用的共享字符串 4294967296 不存在");
+    both("negative shared string", "<c r=\"A2\" t=\"s\"><v>-1</v></c>", "A2 引用的共享字符串 -1 不存在");
+    both("empty shared string index", "<c r=\"A2\" t=\"s\"><v></v></c>", "A2 引用的共享字符串  不存在");
+    both("shared string index not a number", "<c r=\"A2\" t=\"s\"><v>x</v></c>", "A2 引用的共享字符串 x 不存在");
+    both("date infinite", "<c r=\"A2\" s=\"1\"><v>inf</v></c>", "A2 的日期值 inf 不是有效的日期");
+    both("date not a number", "<c r=\"B2\" s=\"2\"><v>nan</v></c>", "B2 的日期值 nan 不是有效的日期");
+    both("date past any day", "<c r=\"C2\" s=\"1\"><v>1e308</v></c>", "C2 的日期值 1e+308 不是有效的日期");
+    both("time past any day", "<c r=\"A2\" s=\"3\"><v>-1e308</v></c>", "A2 的日期值 -1e+308 不是有效的日期");
+    both("date before day 0", "<c r=\"A2\" s=\"1\"><v>-1</v></c>", "A2 的日期值 -1 不是有效的日期");
     // Two megabytes of one byte pack far better than 100 to 1.
     QTest::newRow("inflation ratio")
         << SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(2 * 1024 * 1024, 'x')
@@ -212,13 +307,105 @@ void TestXlsxReader::refusesHostileFiles()
     QFETCH(QByteArray, sheet);
     QFETCH(QString, error);
     const QString path = m_dir.filePath(QStringLiteral("hostile-%1.xlsx").arg(QTest::currentDataTag()));
-    QVERIFY(WriteZip(path, XlsxParts({sheet})));
+    QVERIFY(WriteZip(path, XlsxParts({sheet}, "<sst><si><t>hello</t></si></sst>")));
     XlsxReader reader;
     QVERIFY2(reader.open(path), qPrintable(reader.errorText()));
     SheetData data;
     QVERIFY(!reader.readSheet(0, &data));
     QVERIFY2(reader.errorText().contains(error), qPrintable(reader.errorText()));
     QCOMPARE(data.cellCount(), 0);
+}
+
+// Packages whose records say what does not fit the file: refused with the reason at open() or at
+// the sheet's read, never a crash and never an allocation of what a record claims. cut: the bytes
+// the file keeps once opened (another program shortening it), -1 to keep it whole.
+void TestXlsxReader::refusesHostilePackages_data()
+{
+    QTest::addColumn<QByteArray>("package");
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<QString>("error");
+
+    const QByteArray book = packageBytes(XlsxParts({SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}));
+    QVERIFY(!book.isEmpty());
+    const QString broken = QStringLiteral("不是有效的压缩包");
+    QTest::newRow("zip64 directory near 2^62") << withZip64End(book, quint64(1) << 62, quint64(1) << 62) << -1 << broken;
+    QTest::newRow("zip64 directory at the end of 64 bits")
+        << withZip64End(book, (quint64(1) << 63) - 16, 4096) << -1 << broken;
+    QTest::newRow("zip64 directory offset past 2^63") << withZip64End(book, ~quint64(0) - 8, 64) << -1 << broken;
+    QTest::newRow("zip64 directory past the file") << withZip64End(book, 10, quint64(book.size())) << -1 << broken;
+    QTest::newRow("zip64 record past the file") << withZip64End(book, 0, 46, quint64(1) << 62) << -1 << broken;
+    QTest::newRow("entry offset near 2^63") << withFirstEntryOffset(book, (quint64(1) << 63) - 8) << -1 << broken;
+    QTest::newRow("entry offset past 2^63") << withFirstEntryOffset(book, ~quint64(0) - 100) << -1 << broken;
+    QTest::newRow("entry offset past the file") << withFirstEntryOffset(book, quint64(book.size())) << -1 << broken;
+    QTest::newRow("file cut in the central directory") << book.left(book.size() - 30) << -1 << broken;
+    QTest::newRow("file cut in the sheet once opened") << book << 40 << QStringLiteral("文件部件已损坏");
+    QTest::newRow("file cut after the sheet's header once opened") << book << 20 << QStringLiteral("文件部件已损坏");
+}
+
+void TestXlsxReader::refusesHostilePackages()
+{
+    QFETCH(QByteArray, package);
+    QFETCH(int, cut);
+    QFETCH(QString, error);
+    const QString path = m_dir.filePath(QStringLiteral("package-%1.xlsx").arg(QTest::currentDataTag()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(package) == package.size());
+    file.close();
+    XlsxReader reader;
+    if (reader.open(path)) {
+        QVERIFY2(cut >= 0, "opened a package whose records do not fit it");
+        QVERIFY(QFile::resize(path, cut));
+        SheetData data;
+        QVERIFY(!reader.readSheet(0, &data));
+        QCOMPARE(data.cellCount(), 0);
+    }
+    QVERIFY2(reader.errorText().contains(error), qPrintable(reader.errorText()));
+}
+
+// A part whose header says it inflates to more or fewer bytes than it does reads as what it
+// holds; small and large, on the calling thread and (a first sheet past a megabyte) beside it.
+void TestXlsxReader::readsPartsOfAnySaidSize_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<quint32>("saidSize");
+
+    for (const int rows : {3, 30000}) {
+        QTest::addRow("%d rows, said 0 bytes", rows) << rows << quint32(0);
+        QTest::addRow("%d rows, said 1 byte", rows) << rows << quint32(1);
+        QTest::addRow("%d rows, said as much as the caps allow", rows) << rows << quint32(0xFFFFFFFE);
+        QTest::addRow("%d rows, said as written", rows) << rows << quint32(0xFFFFFFFF);
+    }
+}
+
+void TestXlsxReader::readsPartsOfAnySaidSize()
+{
+    QFETCH(int, rows);
+    QFETCH(quint32, saidSize);
+    QByteArray body;
+    for (int r = 1; r <= rows; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        body += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n
+            + "\" t=\"inlineStr\"><is><t>行" + n + "</t></is></c></row>";
+    }
+    QByteArray package = packageBytes(XlsxParts({SheetXml(body, "A1:B" + QByteArray::number(rows))}));
+    QVERIFY(!package.isEmpty());
+    if (saidSize == 0xFFFFFFFE) {
+        const quint32 packed = fromLe<quint32>(package, 18);
+        saidSize = quint32(std::min(kMaxPartBytes, std::max(kRatioFloorBytes, packed * kMaxInflateRatio)));
+    }
+    if (saidSize != 0xFFFFFFFF)
+        package = withFirstEntrySize(package, saidSize);
+    const QString path = m_dir.filePath(QStringLiteral("said-%1.xlsx").arg(QTest::currentDataTag()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(package) == package.size());
+    file.close();
+    XlsxReader reader;
+    QVERIFY2(reader.open(path), qPrintable(reader.errorText()));
+    SheetData sheet;
+    QVERIFY2(reader.readSheet(0, &sheet), qPrintable(reader.errorText()));
+    QCOMPARE(sheet.cellCount(), 2 * rows);
+    QCOMPARE(cellText(sheet, rows - 1, 0), QStringLiteral("n:%1").arg(rows));
+    QCOMPARE(cellText(sheet, rows - 1, 1), QStringLiteral("s:行%1").arg(rows));
 }
 
 // A first sheet past a megabyte is inflated while open() reads the shared strings and styles; what
@@ -343,12 +530,14 @@ void TestXlsxReader::writerRoundTrip()
             for (int c = 0; c < rows.at(r).size(); ++c)
                 QCOMPARE(cellText(sheet, r, c), QStringLiteral("s:") + rows.at(r).at(c) + names.at(s).left(1));
     }
-    // Every cell, written or empty, has the text format "@".
+    // Every cell of the columns written, written or empty, has the text format "@"; the sheet
+    // declares the size it holds (a reader that trusts the size pads every row to it).
     ZipReader zip;
     QByteArray sheetXml, styles;
     QVERIFY(zip.open(path) && zip.read(QStringLiteral("xl/worksheets/sheet1.xml"), &sheetXml)
             && zip.read(QStringLiteral("xl/styles.xml"), &styles));
-    QVERIFY2(sheetXml.contains("<col min=\"1\" max=\"16384\"") && sheetXml.contains("style=\"1\""), sheetXml.left(600).constData());
+    QVERIFY2(sheetXml.contains("<col min=\"1\" max=\"2\"") && sheetXml.contains("style=\"1\""), sheetXml.left(600).constData());
+    QVERIFY2(sheetXml.contains("<dimension ref=\"A1:B3\"/>"), sheetXml.left(600).constData());
     QVERIFY2(styles.contains("formatCode=\"@\"") || styles.contains("numFmtId=\"49\""), styles.constData());
 
     // An unfinished writer leaves nothing behind.

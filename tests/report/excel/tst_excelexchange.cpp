@@ -80,6 +80,9 @@ std::unique_ptr<CGridCtrl> gridOver(QWidget *parent, const QString &table, const
     return grid;
 }
 
+// Rows of a sheet: each its row number and a text.
+using SheetRows = QList<QPair<int, QString>>;
+
 // An inline text cell.
 QByteArray textCell(const QByteArray &ref, const QString &text)
 {
@@ -120,6 +123,11 @@ private slots:
     void importRefusalNamesSheetRows();
     void importRefusals();
     void importFromReadOnlyWindow();
+    void importStoresRowsHoldingValues_data();
+    void importStoresRowsHoldingValues();
+    void importRefusesCells_data();
+    void importRefusesCells();
+    void importNamesFirstRefusedRows();
     void exportAllPages();
     void exportSelectedRows();
     void exportRefusals();
@@ -157,10 +165,11 @@ CDataGateway *TestExcelExchange::open(const QString &engine, QString *reason)
                 QStringLiteral("create table amounts (SEQ integer primary key, TITLE varchar(20), PRICE %1)")
                     .arg(pg ? QStringLiteral("double precision") : QStringLiteral("double")),
                 QStringLiteral("create table cells (ID %1, TXT varchar(20), SHORT varchar(10), NUM %2, FLAG boolean, "
-                               "T time, DT %3, NOTE varchar(20))")
+                               "T time, DT %3, NOTE varchar(20), BIN %4)")
                     .arg(pg ? QStringLiteral("serial primary key") : QStringLiteral("integer primary key"),
                          pg ? QStringLiteral("double precision") : QStringLiteral("double"),
-                         pg ? QStringLiteral("timestamp") : QStringLiteral("datetime")),
+                         pg ? QStringLiteral("timestamp") : QStringLiteral("datetime"),
+                         pg ? QStringLiteral("bytea") : QStringLiteral("blob")),
             };
             if (!c.Open(db.engine->connectionString())) {
                 db.failure = c.GetLastError();
@@ -416,6 +425,9 @@ void TestExcelExchange::importKeepsCells_data()
     QTest::newRow("1e-7 into text") << "TXT" << QByteArray("<v>1E-7</v>") << "TXT = '0.0000001'";
     QTest::newRow("1/3 into a real") << "NUM" << QByteArray("<v>0.33333333333333331</v>")
                                      << "NUM = 0.3333333333333333";
+    // Digits typed in another script are the digits meant, on both engines.
+    QTest::newRow("full-width 12 into a real") << "NUM" << QByteArray("t=\"inlineStr\"><is><t>１２</t></is>") << "NUM = 12";
+    QTest::newRow("Arabic-Indic 3 into a real") << "NUM" << QByteArray("t=\"inlineStr\"><is><t>٣</t></is>") << "NUM = 3";
     // Yes/no cells, and the words for them.
     QTest::newRow("TRUE") << "FLAG" << QByteArray("t=\"b\"><v>1</v>") << "FLAG = true";
     QTest::newRow("FALSE") << "FLAG" << QByteArray("t=\"b\"><v>0</v>") << "FLAG = false";
@@ -428,6 +440,9 @@ void TestExcelExchange::importKeepsCells_data()
                                     << "DT = '1899-12-30 08:30:00'";
     QTest::newRow("time into text") << "TXT" << QByteArray("s=\"3\"><v>0.35416666666666669</v>") << "TXT = '08:30:00'";
     QTest::newRow("date into date") << "DT" << QByteArray("s=\"1\"><v>45296</v>") << "DT = '2024-01-05 00:00:00'";
+    // Bytes as the export writes them (Base64); an empty cell is NULL, as in every other column.
+    QTest::newRow("bytes into bytes") << "BIN" << QByteArray("t=\"inlineStr\"><is><t>YWJj</t></is>") << "length(BIN) = 3";
+    QTest::newRow("empty into bytes") << "BIN" << QByteArray() << "BIN is NULL";
 }
 
 void TestExcelExchange::importKeepsCells()
@@ -450,7 +465,7 @@ void TestExcelExchange::importKeepsCells()
                                                "A1:B2")})));
     QWidget host;
     auto grid = gridOver(&host, QStringLiteral("cells"),
-                         {"ID", "TXT", "SHORT", "NUM", "FLAG", "T", "DT", "NOTE"});
+                         {"ID", "TXT", "SHORT", "NUM", "FLAG", "T", "DT", "NOTE", "BIN"});
     CDbConnection &db = m_databases[m_engine].gateway->DataService().Connection();
     for (const int reader : {0, 1}) {
         QVERIFY(db.Execute(QStringLiteral("delete from cells")));
@@ -530,6 +545,125 @@ void TestExcelExchange::importRefusalNamesSheetRows()
         QCOMPARE(texts.count(QStringLiteral("行: ")), 1);
         CADORecordset rs(&m_databases[m_engine].gateway->DataService().Connection());
         QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) from amounts where SEQ > 100")));
+        QCOMPARE(rs.GetFieldTextAt(0, 0, 1), QStringLiteral("0"));
+    }
+}
+
+// Only the sheet's rows that hold a value become records, wherever they stand; a refused row is
+// named by its row in the sheet, with either engine. Rows after the title row: (sheet row, name).
+void TestExcelExchange::importStoresRowsHoldingValues_data()
+{
+    QTest::addColumn<SheetRows>("rows");
+    QTest::addColumn<QStringList>("held");
+    QTest::addColumn<QString>("refusal");
+    using Rows = SheetRows;
+    QTest::newRow("rows 3 and 4 absent") << Rows{{2, "甲"}, {5, "乙"}} << QStringList{"乙||", "甲||"} << QString();
+    QTest::newRow("a cell at the last row") << Rows{{2, "甲"}, {1048576, "乙"}} << QStringList{"乙||", "甲||"} << QString();
+    QTest::newRow("a row of an empty text") << Rows{{2, "甲"}, {3, ""}, {4, "乙"}} << QStringList{"乙||", "甲||"}
+                                            << QString();
+    QTest::newRow("refused after a gap") << Rows{{2, "甲"}, {6, "乙"}, {9, "甲"}} << QStringList() << "第9行: ";
+}
+
+void TestExcelExchange::importStoresRowsHoldingValues()
+{
+    DB_OR_SKIP();
+    QFETCH(SheetRows, rows);
+    QFETCH(QStringList, held);
+    QFETCH(QString, refusal);
+    QByteArray body = "<row r=\"1\">" + textCell("A1", QStringLiteral("NAME")) + "</row>";
+    for (const auto &[row, name] : rows) {
+        const QByteArray n = QByteArray::number(row);
+        body += "<row r=\"" + n + "\">" + textCell("A" + n, name) + "</row>";
+    }
+    const QString path = m_dir.filePath(QStringLiteral("gaps.xlsx"));
+    QVERIFY(WriteZip(path, XlsxParts({SheetXml(body, "A1:A" + QByteArray::number(rows.last().first))})));
+    QWidget host;
+    auto grid = peopleGrid(&host);
+    for (const int reader : {0, 1}) {
+        ScriptedPrompt prompt;
+        runImport(grid.get(), path, reader, true, nullptr, prompt);
+        const QString texts = prompt.texts().join(u'|');
+        if (refusal.isEmpty()) {
+            QVERIFY2(prompt.texts() == QStringList{QStringLiteral("数据导入成功")}, qPrintable(texts));
+        } else {
+            QVERIFY2(texts.contains(QStringLiteral("共有1行不能导入")), qPrintable(texts));
+            QVERIFY2(texts.contains(refusal), qPrintable(texts));
+        }
+        QCOMPARE(stored(), held);
+        QVERIFY(m_databases[m_engine].gateway->UseConnection()->Execute(QStringLiteral("delete from people")));
+    }
+}
+
+// A cell the workbook does not say (a shared string outside its table) or a number no double
+// holds: the import is refused with the reason and stores nothing, with either engine.
+void TestExcelExchange::importRefusesCells_data()
+{
+    QTest::addColumn<QByteArray>("cell");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("shared string outside the table") << QByteArray("t=\"s\"><v>1</v>") << "共享字符串 1 不存在";
+    QTest::newRow("1e400") << QByteArray("t=\"inlineStr\"><is><t>1e400</t></is>") << "out of range";
+    QTest::newRow("-1e400") << QByteArray("t=\"inlineStr\"><is><t>-1e400</t></is>") << "out of range";
+    QTest::newRow("1e-400") << QByteArray("t=\"inlineStr\"><is><t>1e-400</t></is>") << "out of range";
+    QTest::newRow("full-width 1e400") << QByteArray("t=\"inlineStr\"><is><t>１ｅ４００</t></is>") << "out of range";
+}
+
+void TestExcelExchange::importRefusesCells()
+{
+    DB_OR_SKIP();
+    QFETCH(QByteArray, cell);
+    QFETCH(QString, reason);
+    const QString path = m_dir.filePath(QStringLiteral("refused-cell.xlsx"));
+    QVERIFY(WriteZip(path, XlsxParts({SheetXml("<row r=\"1\">" + textCell("A1", QStringLiteral("NUM"))
+                                                   + textCell("B1", QStringLiteral("NOTE")) + "</row><row r=\"2\">"
+                                                   + "<c r=\"A2\" " + cell + "</c>" + textCell("B2", QStringLiteral("n"))
+                                                   + "</row>",
+                                               "A1:B2")},
+                                     "<sst><si><t>hello</t></si></sst>")));
+    QWidget host;
+    auto grid = gridOver(&host, QStringLiteral("cells"), {"ID", "TXT", "SHORT", "NUM", "FLAG", "T", "DT", "NOTE"});
+    CDbConnection &db = m_databases[m_engine].gateway->DataService().Connection();
+    for (const int reader : {0, 1}) {
+        QVERIFY(db.Execute(QStringLiteral("delete from cells")));
+        ScriptedPrompt prompt;
+        runImport(grid.get(), path, reader, true, nullptr, prompt);
+        const QString texts = prompt.texts().join(u'|');
+        QVERIFY2(texts.contains(reason), qPrintable(texts));
+        QVERIFY2(!texts.contains(QStringLiteral("数据导入成功")), qPrintable(texts));
+        CADORecordset rs(&db);
+        QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) from cells")));
+        QCOMPARE(rs.GetFieldTextAt(0, 0, 1), QStringLiteral("0"));
+    }
+}
+
+// Many refused rows: the box names the first twenty and counts the others, with either engine.
+void TestExcelExchange::importNamesFirstRefusedRows()
+{
+    DB_OR_SKIP();
+    constexpr int kRefused = 3000;
+    QByteArray rows = "<row r=\"1\">" + textCell("A1", QStringLiteral("SEQ")) + textCell("B1", QStringLiteral("TITLE"))
+        + textCell("C1", QStringLiteral("PRICE")) + "</row>";
+    for (int r = 2; r <= kRefused + 1; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + QByteArray::number(1000 + r) + "</v></c>"
+            + textCell("B" + n, QStringLiteral("t")) + textCell("C" + n, QStringLiteral("abc")) + "</row>";
+    }
+    const QString path = m_dir.filePath(QStringLiteral("many-refused.xlsx"));
+    QVERIFY(WriteZip(path, XlsxParts({SheetXml(rows, "A1:C" + QByteArray::number(kRefused + 1))})));
+    QWidget host;
+    auto grid = gridOver(&host, QStringLiteral("amounts"), {"SEQ", "TITLE", "PRICE"});
+    grid->GetCell(0, 1)->fieldAttributes = 104; // SEQ is typed, not numbered
+    for (const int reader : {0, 1}) {
+        ScriptedPrompt prompt;
+        runImport(grid.get(), path, reader, true, nullptr, prompt);
+        const QString texts = prompt.texts().join(u'|');
+        QVERIFY2(texts.contains(QStringLiteral("共有%1行不能导入").arg(kRefused)), qPrintable(texts.left(300)));
+        QCOMPARE(texts.count(QStringLiteral("行: ")), 20);
+        QVERIFY2(texts.contains(QStringLiteral("第2行: ")) && texts.contains(QStringLiteral("第21行: "))
+                     && !texts.contains(QStringLiteral("第22行: ")),
+                 qPrintable(texts.left(300)));
+        QVERIFY2(texts.contains(QStringLiteral("另有%1行不能导入").arg(kRefused - 20)), qPrintable(texts.right(300)));
+        CADORecordset rs(&m_databases[m_engine].gateway->DataService().Connection());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) from amounts where SEQ > 1000")));
         QCOMPARE(rs.GetFieldTextAt(0, 0, 1), QStringLiteral("0"));
     }
 }

@@ -1,0 +1,194 @@
+#pragma once
+// The spreadsheet import as a clerk goes it, in either setting: the window "库存" holds a grid
+// over the table Stock (a code, a quantity, a picture's bytes) and its "导入EXCEL" button; the
+// import dialog reads a workbook and the rows go in. The workbooks: rows with gaps between them
+// and one at the sheet's last row, a binary column with empty cells, and many refused rows.
+#include "app/ClientParts.h"
+#include "controls/CEditListCtrl.h"
+#include "controls/CWBButton.h"
+#include "data/CADORecordset.h"
+#include "data/CDbConnection.h"
+#include "foundation/MessageType.h"
+#include "grid/CGridCtrl.h"
+#include "navigation/CLumoView.h"
+#include "navigation/CStaticBtn.h"
+#include "panel/CMyLog.h"
+#include "report/CInputExcel.h"
+#include "shell/CMainFrame.h"
+#include "tests/app/ClientRoad.h"
+#include "tests/common/DesignBuilder.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/common/ZipFixture.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace sheetimportroad {
+
+constexpr int kFolderNode = 1;
+constexpr int kStockNode = 2;
+constexpr int kRefusedRows = 3000;
+
+inline std::unique_ptr<CDlgFile1> StockWindow()
+{
+    auto root = design::Window(QStringLiteral("库存"), 640, 420);
+    auto grid = design::Grid(QStringLiteral("Grid0"), 0, QRect(10, 50, 600, 320));
+    grid->Str2 = QStringLiteral("select * from Stock order by ID");
+    grid->Str3 = QStringLiteral("Stock");
+    grid->Str4 = QStringLiteral("ID");
+    grid->Int5 = 100;
+    root->Children.push_back(std::move(grid));
+    auto button = design::Control(12, QStringLiteral("导入EXCEL"), QRect(10, 10, 90, 26));
+    button->Str2 = QStringLiteral("导入EXCEL");
+    design::ListItem message;
+    message.attributes = {{QStringLiteral("ACCEPT"), QStringLiteral("Grid0")},
+                          {QStringLiteral("SENDCON"), QStringLiteral("0")},
+                          {QStringLiteral("MESSAGETYPE"), QString::number(MT_IMPORT_EXCEL)}};
+    button->Str8 = design::BehaviourList({message});
+    root->Children.push_back(std::move(button));
+    return root;
+}
+
+// The table and the window's nodes, on the engine of the system database.
+inline clientroad::Seed StockSeed(bool postgres)
+{
+    return {
+        .statements = {
+            postgres ? QStringLiteral("create table Stock(ID serial primary key, CODE varchar(20), "
+                                      "QTY double precision, PIC bytea)")
+                     : QStringLiteral("create table Stock(ID integer primary key autoincrement, CODE varchar(20), "
+                                      "QTY double, PIC blob)"),
+            QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'库存',0,0)"),
+            QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'库存',2,1)"),
+        },
+        .granted = {kFolderNode, kStockNode},
+        .designs = {{kStockNode, StockWindow()}},
+    };
+}
+
+inline QByteArray textCell(const QByteArray &ref, const QByteArray &text)
+{
+    return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+inline QByteArray titles()
+{
+    return "<row r=\"1\">" + textCell("A1", "CODE") + textCell("B1", "QTY") + textCell("C1", "PIC") + "</row>";
+}
+
+// Rows 2, 5 and 1,048,576 hold values (3-4 and the rest absent); the pictures: bytes in row 2,
+// an empty cell in the others.
+inline QByteArray GapsSheet()
+{
+    return SheetXml(titles() + "<row r=\"2\">" + textCell("A2", "甲") + "<c r=\"B2\"><v>1.5</v></c>"
+                        + textCell("C2", "YWJj") + "</row><row r=\"5\">" + textCell("A5", "乙")
+                        + "<c r=\"B5\"><v>2</v></c></row><row r=\"1048576\">" + textCell("A1048576", "丙")
+                        + "</row>",
+                    "A1:C1048576");
+}
+
+// kRefusedRows rows whose quantity is no number.
+inline QByteArray RefusedSheet()
+{
+    QByteArray body = titles();
+    for (int r = 2; r <= kRefusedRows + 1; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        body += "<row r=\"" + n + "\">" + textCell("A" + n, "C" + n) + textCell("B" + n, "多") + "</row>";
+    }
+    return SheetXml(body, "A1:C" + QByteArray::number(kRefusedRows + 1));
+}
+
+inline bool WriteWorkbooks(const TempHome &home)
+{
+    return WriteZip(home.file(QStringLiteral("gaps.xlsx")), XlsxParts({GapsSheet()}))
+        && WriteZip(home.file(QStringLiteral("refused.xlsx")), XlsxParts({RefusedSheet()}));
+}
+
+// What each import showed: the box texts, in order of the files.
+struct Outcome {
+    QStringList mapping;
+    QList<QStringList> texts;
+};
+
+// Opens the window, imports each file through its button and dialog (all columns paired by
+// their titles) and closes it.
+inline Outcome ImportThroughWindow(CMainFrame *frame, ScriptedPrompt &prompt, const TempHome &home,
+                                   const QStringList &files)
+{
+    Outcome outcome;
+    CLumoView *view = clientroad::OpenFolderNode(frame, kFolderNode, kStockNode);
+    if (!view)
+        return outcome;
+    prompt.dialogs.enqueue([&](QObject *dialog) {
+        auto *window = qobject_cast<CMyLog *>(dialog);
+        if (!window)
+            return 0;
+        window->show();
+        auto *import = clientroad::PanelControl<CWBButton>(window->Panel(), QStringLiteral("导入EXCEL"));
+        auto *grid = clientroad::PanelControl<CGridCtrl>(window->Panel(), QStringLiteral("Grid0"));
+        if (!import || !grid || !QTest::qWaitFor([grid] { return grid->GetColumnCount() > 1; }, 30000))
+            return 0;
+        for (const QString &file : files) {
+            prompt.boxes.clear();
+            prompt.dialogs.enqueue([&](QObject *shown) {
+                auto *input = qobject_cast<CInputExcel *>(shown);
+                if (!input)
+                    return 0;
+                input->show();
+                prompt.fileNames.enqueue(home.file(file));
+                QTest::mouseClick(input->findChild<QPushButton *>(QStringLiteral("1001")), Qt::LeftButton);
+                input->findChild<QComboBox *>(QStringLiteral("1002"))->setCurrentIndex(0);
+                input->OnSheetChanged();
+                auto *list = input->findChild<CEditListCtrl *>(QStringLiteral("1000"));
+                outcome.mapping.clear();
+                for (int row = 0; row < list->rowCount(); ++row)
+                    outcome.mapping << list->GetCellText(row, 0) + u'=' + list->GetCellText(row, 1);
+                QTest::mouseClick(input->findChild<QPushButton *>(QStringLiteral("1")), Qt::LeftButton);
+                (void)QTest::qWaitFor([input] { return !input->IsImporting(); }, 120000);
+                return input->result();
+            });
+            QTest::mouseClick(import, Qt::LeftButton);
+            outcome.texts << prompt.texts();
+        }
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(view->FindNodeButton(kStockNode), Qt::LeftButton);
+    return outcome;
+}
+
+// The rows of Stock: code, quantity (two decimals; -1.00 for NULL), and the picture's length or
+// NULL.
+inline QStringList StoredStock(const QString &connection)
+{
+    CDbConnection db;
+    CADORecordset rs(&db);
+    QStringList rows;
+    if (!db.Open(connection)
+        || !rs.OpenQuery(QStringLiteral("select CODE, coalesce(QTY, -1) as Q, coalesce(cast(length(PIC) as varchar(10)), 'NULL') as P "
+                                        "from Stock order by ID")))
+        return {QStringLiteral("<failed>")};
+    for (; !rs.IsEOF(); rs.MoveNext())
+        rows << rs.GetFieldTextAt(0, 0, 1) + u'|' + rs.GetFieldTextAt(1, 2, 1) + u'|' + rs.GetFieldTextAt(2, 0, 1);
+    return rows;
+}
+
+// Every check of the road: the rows that hold values become records, an empty picture is NULL,
+// the bytes are stored as the cell gave them; many refused rows store nothing and the box names
+// the first twenty and counts the others.
+inline void CheckImports(CMainFrame *frame, ScriptedPrompt &prompt, const TempHome &home, const QString &connection)
+{
+    QVERIFY(WriteWorkbooks(home));
+    const Outcome outcome =
+        ImportThroughWindow(frame, prompt, home, {QStringLiteral("gaps.xlsx"), QStringLiteral("refused.xlsx")});
+    QCOMPARE(outcome.mapping, (QStringList{"CODE=CODE", "QTY=QTY", "PIC=PIC"}));
+    QCOMPARE(outcome.texts.size(), 2);
+    QVERIFY2(outcome.texts.at(0).contains(QStringLiteral("数据导入成功")), qPrintable(outcome.texts.at(0).join(u'|')));
+    const QString refusal = outcome.texts.at(1).join(u'|');
+    QVERIFY2(refusal.contains(QStringLiteral("共有%1行不能导入").arg(kRefusedRows)), qPrintable(refusal.left(300)));
+    QCOMPARE(refusal.count(QStringLiteral("行: ")), 20);
+    QVERIFY2(refusal.contains(QStringLiteral("另有%1行不能导入").arg(kRefusedRows - 20)), qPrintable(refusal.right(300)));
+    QCOMPARE(StoredStock(connection), (QStringList{"甲|1.50|3", "乙|2.00|NULL", "丙|-1.00|NULL"}));
+}
+
+} // namespace sheetimportroad
