@@ -45,6 +45,13 @@ QString DbTimeText(const QDateTime &value);
 struct DecimalText {
     QString text;
 };
+// A value of a designer's statement whose type PostgreSQL is told (bigint, double precision,
+// numeric, boolean, timestamp), so that an expression of two values ("?QTY * ?PRICE") has one; a
+// text stays untyped, for the engine to read by its place. SQLite binds the value itself.
+struct TypedParam {
+    QVariant value;
+};
+
 // The typed text checked for a number column of the ADO type: a plain decimal number ("-12",
 // "19.99", "2.5e3"); a whole number for an integer column within 64 bits ("7.00" counts as 7).
 // Throws DbError with the reason otherwise.
@@ -56,3 +63,4 @@ QString EngineText(const QVariant &value);
 } // namespace adodb
 
 Q_DECLARE_METATYPE(adodb::DecimalText)
+Q_DECLARE_METATYPE(adodb::TypedParam)
