@@ -309,25 +309,27 @@ bool isComparison(QChar c)
     return c == u'<' || c == u'>' || c == u'=' || c == u'!';
 }
 
-// Whether the engine reads the code around text[at, end) as arithmetic: an arithmetic operator
-// next to it, or a comparison with a number. A comment next to it ends the look (code says
-// whether the character at a place is code).
-bool numericContext(const QString &text, qsizetype at, qsizetype end, const std::function<bool(qsizetype)> &code)
+// How the engine reads the code around text[at, end): as arithmetic (an arithmetic operator next
+// to it, or a comparison with a number), as a comparison with something else, or neither. A
+// comment next to it ends the look (code says whether the character at a place is code).
+enum class NumberPlace { None, Comparison, Arithmetic };
+
+NumberPlace numberPlace(const QString &text, qsizetype at, qsizetype end, const std::function<bool(qsizetype)> &code)
 {
+    NumberPlace found = NumberPlace::None;
     qsizetype i = at;
     while (i > 0 && text.at(i - 1).isSpace())
         --i;
-    if (i > 0 && !code(i - 1))
-        i = 0;
-    if (i > 0) {
+    if (i > 0 && code(i - 1)) {
         const QChar c = text.at(i - 1);
         if (isArithmetic(c))
-            return true;
+            return NumberPlace::Arithmetic;
         if (isComparison(c)) {
             while (i > 0 && isComparison(text.at(i - 1)))
                 --i;
             if (numberBefore(text, i))
-                return true;
+                return NumberPlace::Arithmetic;
+            found = NumberPlace::Comparison;
         }
     }
     qsizetype j = end;
@@ -337,15 +339,23 @@ bool numericContext(const QString &text, qsizetype at, qsizetype end, const std:
         const QChar c = text.at(j);
         const QChar next = j + 1 < text.size() ? text.at(j + 1) : QChar();
         if (isArithmetic(c) && !(c == u'-' && next == u'-') && !(c == u'/' && next == u'*'))
-            return true;
+            return NumberPlace::Arithmetic;
         if (isComparison(c)) {
             while (j < text.size() && isComparison(text.at(j)))
                 ++j;
             if (numberAfter(text, j))
-                return true;
+                return NumberPlace::Arithmetic;
+            found = NumberPlace::Comparison;
         }
     }
-    return false;
+    return found;
+}
+
+// A plain number as the engines write one: no leading zero, no exponent ("12", "-4.5").
+bool numberForm(const QString &value)
+{
+    static const QRegularExpression form(QStringLiteral("^-?(?:0|[1-9][0-9]*)(?:\\.[0-9]+)?$"));
+    return form.match(value).hasMatch();
 }
 
 // A plain number in the form SQLite gives it back: a whole number within 64 bits without leading
@@ -370,7 +380,13 @@ QVariant textParameter(const QString &value, const QString &text, qsizetype at, 
 {
     if (!IsPlainNumber(value))
         return value;
-    if (!numericContext(text, at, end, code) && !(kind == ParamLiteral::SqliteSql && sqliteNumberForm(value)))
+    // Compared with a column, a number as the engines write one is a number ("QTY < 4.5"); one
+    // written otherwise ("0123") is text, which the engine reads as the column's type.
+    const NumberPlace place = numberPlace(text, at, end, code);
+    const bool number = place == NumberPlace::Arithmetic
+        || (place == NumberPlace::Comparison && numberForm(value))
+        || (kind == ParamLiteral::SqliteSql && sqliteNumberForm(value));
+    if (!number)
         return value;
     static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
     if (whole.match(value).hasMatch()) {

@@ -268,6 +268,70 @@ private slots:
         if (!refused && reply->Status == 1)
             QCOMPARE(elementTexts(reply->DataXml, QStringLiteral("V")), expected);
     }
+
+    // A window's text binds as text for the engine to read by its place, and as a number where
+    // the engine reads a number: a code with leading zeros stays as typed and finds its row,
+    // arithmetic of two values and a comparison with a number still count.
+    void typedTextsKeepTheirPlace()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        const bool postgres = m_db.isPostgres(engine);
+        for (const QString &statement :
+             {QStringLiteral("drop table if exists NLOG"), QStringLiteral("drop table if exists Goods"),
+              QStringLiteral("create table NLOG (T varchar(40), N numeric(18,6), D date, B boolean)"),
+              QStringLiteral("create table Goods (CODE varchar(20), QTY int)"),
+              QStringLiteral("insert into Goods values ('0123', 4)")})
+            QVERIFY2(exec(svc, statement), qPrintable(statement));
+        auto button = [&](const QString &sql, const QList<QPair<QString, QString>> &values) {
+            CSendData request;
+            request.Command = REQ_EXECUTE_SQL;
+            request.Sql = sql;
+            request.Contents = contents(values);
+            const auto reply = run(svc, request);
+            return reply->Status == 1 ? QString() : reply->Message + QStringLiteral(" ");
+        };
+        QCOMPARE(button("insert into NLOG(T, N, D, B) values (?c, ?QTY * ?PRICE, ?d, ?b)",
+                        {{"c", "00012"}, {"QTY", "3"}, {"PRICE", "2.5"}, {"d", "2024-03-05"}, {"b", "1"}}),
+                 QString());
+        QCOMPARE(button("insert into NLOG(T) select CODE from Goods where CODE = ?c", {{"c", "0123"}}), QString());
+        QCOMPARE(button("insert into NLOG(T) select CODE || ':' || (QTY + ?n) from Goods where QTY < ?max",
+                        {{"n", "1e3"}, {"max", "4.5"}}),
+                 QString());
+        QCOMPARE(button("insert into NLOG(T) select case when ?q > 5 then 'big' else 'small' end",
+                        {{"q", "5.5"}}),
+                 QString());
+        QCOMPARE(rows(svc, QStringLiteral("select T from NLOG order by T")),
+                 (QStringList{"00012", "0123", postgres ? "0123:1004" : "0123:1004.0", "big"}));
+        QCOMPARE(rows(svc, QStringLiteral("select count(*) from NLOG where N = 7.5 and D = '2024-03-05'")),
+                 QStringList{"1"});
+    }
+
+    // A name the save did not send takes the record's stored value exactly, typed as stored: a
+    // double keeps every digit, not the six decimals it shows with.
+    void unsentFieldsBindTheirStoredValue()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        const bool postgres = m_db.isPostgres(engine);
+        const QString real = postgres ? QStringLiteral("double precision") : QStringLiteral("float");
+        for (const QString &statement :
+             {QStringLiteral("drop table if exists RT"), QStringLiteral("drop table if exists RLOG"),
+              QStringLiteral("create table RT (ID int primary key, NAME varchar(20), SMALL %1, PI %1)").arg(real),
+              QStringLiteral("create table RLOG (NAME varchar(20), SMALL %1, PI %1, PRODUCT %1)").arg(real),
+              QStringLiteral("insert into RT values (1, 'a', 0.0000001, 3.14159265358979)"),
+              QStringLiteral("delete from TheTrigger")})
+            QVERIFY2(exec(svc, statement), qPrintable(statement));
+        QVERIFY(addTrigger(svc, kWindow, "R", 6,
+                           "insert into RLOG(NAME, SMALL, PI, PRODUCT) values (?NAME, ?SMALL, ?PI, ?SMALL * ?PI)"));
+        CSendData update = saveRequest(REQ_UPDATE_RECORD, QStringLiteral("RT"), QStringLiteral("ID"), kWindow,
+                                       QStringLiteral("R"));
+        update.KeyValue = QStringLiteral("1");
+        update.Contents = contents({{"NAME", "b"}});
+        const auto reply = run(svc, update);
+        QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
+        QCOMPARE(rows(svc, QStringLiteral("select count(*) from RLOG where NAME = 'b' and SMALL = 0.0000001 "
+                                          "and PI = 3.14159265358979 and PRODUCT = SMALL * PI")),
+                 QStringList{"1"});
+    }
 };
 
 QTEST_MAIN(TestValueSafety)
