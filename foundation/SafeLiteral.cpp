@@ -351,13 +351,6 @@ NumberPlace numberPlace(const QString &text, qsizetype at, qsizetype end, const 
     return found;
 }
 
-// A plain number as the engines write one: no leading zero, no exponent ("12", "-4.5").
-bool numberForm(const QString &value)
-{
-    static const QRegularExpression form(QStringLiteral("^-?(?:0|[1-9][0-9]*)(?:\\.[0-9]+)?$"));
-    return form.match(value).hasMatch();
-}
-
 // A plain number in the form SQLite gives it back: a whole number within 64 bits without leading
 // zeros, or a decimal that a real holds in the same form ("5.5", not "5.50" or "0.0000001").
 bool sqliteNumberForm(const QString &value)
@@ -380,11 +373,9 @@ QVariant textParameter(const QString &value, const QString &text, qsizetype at, 
 {
     if (!IsPlainNumber(value))
         return value;
-    // Compared with a column, a number as the engines write one is a number ("QTY < 4.5"); one
-    // written otherwise ("0123") is text, which the engine reads as the column's type.
-    const NumberPlace place = numberPlace(text, at, end, code);
-    const bool number = place == NumberPlace::Arithmetic
-        || (place == NumberPlace::Comparison && numberForm(value))
+    // Compared with a column it is text, which the engine reads as the column's type ("CODE =
+    // ?c" with "0123" or "123" on a text column, "PRICE < ?max" on a number column).
+    const bool number = numberPlace(text, at, end, code) == NumberPlace::Arithmetic
         || (kind == ParamLiteral::SqliteSql && sqliteNumberForm(value));
     if (!number)
         return value;

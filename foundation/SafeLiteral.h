@@ -111,9 +111,8 @@ struct BoundText {
 // value or built-in standing in code becomes a placeholder of the statement and its value goes
 // beside it, so that nothing in the value and no setting of the session can make it code. A
 // window's text binds as a number where the engine would read it as one (a plain number next to
-// an arithmetic operator or compared with a number, a number written as the engines write one
-// compared with anything; on SQLite also a number in the engine's own form), else as text, so
-// "00012" stays "00012" and compares as the column it meets. Inside a string literal the value is put in with
+// an arithmetic operator or compared with a number; on SQLite also a number in the engine's own
+// form), else as text, so "00012" stays "00012" and compares as the column it meets. Inside a string literal the value is put in with
 // the string's quoting (PostgreSQL's plain strings as read with standard_conforming_strings on,
 // which the runner of the statement makes sure of). Refusals as FillReferences; also a value
 // holding a lone UTF-16 surrogate, which no engine can store. Other kinds fill as FillReferences.

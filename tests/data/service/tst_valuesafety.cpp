@@ -270,8 +270,9 @@ private slots:
     }
 
     // A window's text binds as text for the engine to read by its place, and as a number where
-    // the engine reads a number: a code with leading zeros stays as typed and finds its row,
-    // arithmetic of two values and a comparison with a number still count.
+    // the engine reads a number: a code with leading zeros stays as typed and finds its row, a
+    // value compared with a column compares as the column's type, arithmetic of two values and a
+    // comparison with a number still count.
     void typedTextsKeepTheirPlace()
     {
         SERVICE_OR_SKIP(m_db, svc);
@@ -279,8 +280,8 @@ private slots:
         for (const QString &statement :
              {QStringLiteral("drop table if exists NLOG"), QStringLiteral("drop table if exists Goods"),
               QStringLiteral("create table NLOG (T varchar(40), N numeric(18,6), D date, B boolean)"),
-              QStringLiteral("create table Goods (CODE varchar(20), QTY int)"),
-              QStringLiteral("insert into Goods values ('0123', 4)")})
+              QStringLiteral("create table Goods (CODE varchar(20), QTY int, PRICE numeric(18,6))"),
+              QStringLiteral("insert into Goods values ('0123', 4, 2.5)")})
             QVERIFY2(exec(svc, statement), qPrintable(statement));
         auto button = [&](const QString &sql, const QList<QPair<QString, QString>> &values) {
             CSendData request;
@@ -294,8 +295,9 @@ private slots:
                         {{"c", "00012"}, {"QTY", "3"}, {"PRICE", "2.5"}, {"d", "2024-03-05"}, {"b", "1"}}),
                  QString());
         QCOMPARE(button("insert into NLOG(T) select CODE from Goods where CODE = ?c", {{"c", "0123"}}), QString());
-        QCOMPARE(button("insert into NLOG(T) select CODE || ':' || (QTY + ?n) from Goods where QTY < ?max",
-                        {{"n", "1e3"}, {"max", "4.5"}}),
+        QCOMPARE(button("insert into NLOG(T) select CODE || ':' || (QTY + ?n) from Goods where PRICE < ?max "
+                        "and CODE <> ?other and QTY = ?qty",
+                        {{"n", "1e3"}, {"max", "4.5"}, {"other", "123"}, {"qty", "4"}}),
                  QString());
         QCOMPARE(button("insert into NLOG(T) select case when ?q > 5 then 'big' else 'small' end",
                         {{"q", "5.5"}}),
