@@ -113,6 +113,32 @@ bool CADORecordset::OpenQuery(const QString &sql)
     return Open(sql, m_pConnection);
 }
 
+QVariant CADORecordset::GetFieldValueAt(int index)
+{
+    QVariant value;
+    return readValue(index, value) ? value : QVariant();
+}
+
+bool CADORecordset::OpenDesigned(const QList<BoundText> &script)
+{
+    Close();
+    if (script.isEmpty())
+        return false;
+    try {
+        if (!m_pConnection)
+            throw DbError(adodb::kE_POINTER, QStringLiteral("ADODB.Recordset"),
+                          adodb::HResultMessage(adodb::kE_POINTER));
+        for (const BoundText &statement : script) {
+            m_strCommandText = statement.text;
+            m_pRecordset->assign(m_pConnection->executeDesigned(statement.text, statement.values), m_pConnection);
+        }
+    } catch (const DbError &error) {
+        ReportComError(error);
+        return false;
+    }
+    return true;
+}
+
 void CADORecordset::Close()
 {
     if (!IsOpen())

@@ -5,6 +5,7 @@
 // the last error of the CDbConnection it was made on; nothing is shown.
 #include "data/COleCurrency.h"
 #include "data/COleDateTime.h"
+#include "foundation/SafeLiteral.h"
 #include "platform/db/AdoRecordset.h"
 
 #include <QByteArray>
@@ -39,6 +40,8 @@ public:
 
     bool Open(const QString &sql, const std::shared_ptr<adodb::AdoConnection> &connection);
     bool OpenQuery(const QString &sql);
+    // Opens a designer's statements with their values bound (BindScript): the result of the last.
+    bool OpenDesigned(const QList<BoundText> &script);
     void Close();
     bool IsOpen() const;
     // The largest result the connection fetches for one statement, in bytes (0: no limit).
@@ -123,6 +126,8 @@ public:
     QString GetFieldRowText(const QString &name, int decimals, int mode);
     // GetFieldText with a real number written exactly (FormatExactDecimal): a key value.
     QString GetFieldKeyText(const QString &name, int decimals, int mode);
+    // The value of a field as the record holds it (DbValue.h forms); invalid on a failure.
+    QVariant GetFieldValueAt(int index);
     QString GetFieldRowTextAt(int index, int decimals, int mode);
     // Stores a typed text by the field's type: numbers and yes/no values as typed (an empty one
     // NULL, or the column's default in a new record), refused with the reason in GetLastError

@@ -157,6 +157,33 @@ bool CDbConnection::ExecuteStored(const QString &script)
     return Execute(script);
 }
 
+bool CDbConnection::ExecuteDesigned(const QList<BoundText> &script, bool stored)
+{
+    if (!IsOpen())
+        return false;
+    struct Elevation {
+        adodb::AdoConnection &connection;
+        bool on;
+        ~Elevation()
+        {
+            if (on)
+                connection.setElevated(false);
+        }
+    } elevation{*m_pConnection, stored};
+    if (stored)
+        m_pConnection->setElevated(true);
+    try {
+        for (const BoundText &statement : script) {
+            m_strLastSql = statement.text;
+            m_pConnection->executeDesigned(statement.text, statement.values);
+        }
+    } catch (const DbError &error) {
+        ReportComError(error);
+        return false;
+    }
+    return true;
+}
+
 bool CDbConnection::ExecuteAsync(const QString &statement)
 {
     if (!IsOpen())

@@ -4,6 +4,7 @@
 // every database failure into the connection's error text, which the record sets opened on it
 // share.
 #include "data/DbErrorSlot.h"
+#include "foundation/SafeLiteral.h"
 #include "platform/db/AdoConnection.h"
 
 #include <QString>
@@ -42,6 +43,9 @@ public:
     // connection restricted for sessions without the design right.
     bool ExecuteStored(const QString &script);
     bool ExecuteAsync(const QString &statement);
+    // Runs a designer's statements with their values bound (BindScript); with stored, with the
+    // owner's rights as ExecuteStored does.
+    bool ExecuteDesigned(const QList<BoundText> &script, bool stored = false);
 
     // The connection, shared with the recordsets opened on it.
     std::shared_ptr<adodb::AdoConnection> GetConnection() const { return m_pConnection; }

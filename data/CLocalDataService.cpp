@@ -54,6 +54,10 @@ std::unique_ptr<CGetData> CLocalDataService::ExecuteRequest(CSendData *request,
     if (!request)
         return reply;
     reply->ServerDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (request->HoldsLoneSurrogate()) {
+        reply->Message = LoneSurrogateRefusal();
+        return reply;
+    }
     const bool writes = !onlyReads(request->Command);
     if (writes)
         m_keyCache.Invalidate();

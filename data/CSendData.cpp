@@ -1,5 +1,7 @@
 #include "data/CSendData.h"
 
+#include "foundation/SafeLiteral.h"
+
 #include "data/CArchive.h"
 #include "data/ImportTable.h"
 
@@ -32,4 +34,14 @@ void CSendData::Serialize(CArchive &ar)
         Compress = ar.ReadInt();
         Blob = ar.ReadBytes(blobLength);
     }
+}
+
+bool CSendData::HoldsLoneSurrogate() const
+{
+    for (const QString *text : {&CtrlName, &Sql, &TableName, &KeyField, &KeyValue, &Text5, &Text6, &Text7,
+                                &AutoField, &AutoRule, &SortOrder, &Totals, &Text12, &Text13, &Contents, &Filter,
+                                &KeyConditions, &Text17, &CountSql})
+        if (HasLoneSurrogate(*text))
+            return true;
+    return false;
 }

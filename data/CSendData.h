@@ -25,6 +25,10 @@ public:
     // The fields in the order below; `BlobLength` and `Compress` precede the blob's bytes.
     void Serialize(CArchive &ar) override;
 
+    // Whether a text of the request holds a UTF-16 surrogate without its partner, which no engine
+    // can store and no transfer keeps.
+    bool HoldsLoneSurrogate() const;
+
     // The archived `BlobLength` field is the size of `Blob`.
     int BlobLength() const { return int(Blob.size()); }
 

@@ -55,23 +55,25 @@ bool readDetailList(const QString &text, DetailList *list)
     return !reader.hasError();
 }
 
-// The first script of the moment with the "?name" parameters filled from the current detail row,
-// in one pass, each value a literal of its place for the engine; empty, with the reason in
-// refusal, when a value cannot stand where its reference does.
-QString firstScript(CADORecordset &triggers, int moment, CADORecordset &row, ParamLiteral literal,
-                    QString *refusal)
+// The first script of the moment with the "?name" parameters bound from the current detail row,
+// in one pass; empty, with the reason in refusal, when a value cannot stand where its reference
+// does.
+BoundScript firstScript(CADORecordset &triggers, int moment, CADORecordset &row, adodb::Engine engine,
+                        QString *refusal)
 {
     if (!triggers.SetFilter(QStringLiteral("STime=%1").arg(moment)) || triggers.IsEOF())
         return {};
     triggers.MoveFirst();
-    return FillReferences(triggers.GetFieldText(QStringLiteral("SQLText"), kDecimals, kDateAndTime),
-                          {RecordValues(row), {}, {}}, literal, nullptr, refusal);
+    ReferenceSources sources;
+    sources.questionValues = RecordValues(row);
+    return BindScript(triggers.GetFieldText(QStringLiteral("SQLText"), kDecimals, kDateAndTime), sources,
+                      engine, nullptr, refusal);
 }
 
 } // namespace
 
 bool CollectDetailRowTriggers(CLocalDataService &service, const QString &windowId,
-                              const QString &ctrlName, QString &beforeDelete, QString &afterDelete,
+                              const QString &ctrlName, BoundScript &beforeDelete, BoundScript &afterDelete,
                               CADORecordset &detail)
 {
     CADORecordset triggers(&service.Connection());
@@ -81,11 +83,11 @@ bool CollectDetailRowTriggers(CLocalDataService &service, const QString &windowI
                                      SqlStringLiteral(ctrlName)))
         || !triggers.IsOpen() || detail.IsEOF())
         return true;
-    const ParamLiteral literal = StatementLiteral(service.Connection());
+    const adodb::Engine engine = service.Connection().GetEngine();
     QString refusal;
-    beforeDelete = firstScript(triggers, 3, detail, literal, &refusal);
+    beforeDelete = firstScript(triggers, 3, detail, engine, &refusal);
     if (refusal.isEmpty())
-        afterDelete = firstScript(triggers, 7, detail, literal, &refusal);
+        afterDelete = firstScript(triggers, 7, detail, engine, &refusal);
     if (refusal.isEmpty())
         return true;
     beforeDelete.clear();
@@ -127,11 +129,11 @@ bool DeleteDetailLists(CLocalDataService &service, const QString &document)
             return false;
         while (rows.GetRecordCount() > 0) {
             rows.MoveFirst();
-            QString before;
-            QString after;
+            BoundScript before;
+            BoundScript after;
             if (!CollectDetailRowTriggers(service, list.id, list.ctrlName, before, after, rows)
-                || !service.Connection().ExecuteStored(before) || !rows.Delete()
-                || !service.Connection().ExecuteStored(after))
+                || !service.Connection().ExecuteDesigned(before, true) || !rows.Delete()
+                || !service.Connection().ExecuteDesigned(after, true))
                 return false;
         }
     }

@@ -2,6 +2,8 @@
 // Deleting the detail rows that a master record's detail lists show, when the master is deleted:
 // each detail row goes one by one, with the detail control's before- and after-delete triggers
 // (moments 3 and 7) around it.
+#include "data/StatementLiteral.h"
+
 #include <QString>
 
 class CADORecordset;
@@ -20,5 +22,5 @@ bool DeleteDetailLists(CLocalDataService &service, const QString &document);
 // both empty and the reason as the connection's last error, when a value cannot stand where its
 // reference does.
 bool CollectDetailRowTriggers(CLocalDataService &service, const QString &windowId,
-                              const QString &ctrlName, QString &beforeDelete, QString &afterDelete,
+                              const QString &ctrlName, BoundScript &beforeDelete, BoundScript &afterDelete,
                               CADORecordset &detail);

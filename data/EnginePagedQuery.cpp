@@ -284,7 +284,7 @@ QString EnginePageStatement(CLocalDataService &service, const PreparedQuery &que
 {
     const auto connection = service.Connection().GetConnection();
     const QString inner = innerStatement(query.Statement);
-    if (inner.isEmpty() || !connection || !connection->isOpen())
+    if (inner.isEmpty() || !query.Script.isEmpty() || !connection || !connection->isOpen())
         return {};
     try {
         RowSource source;
@@ -310,7 +310,8 @@ EnginePaging runEngineQuery(CLocalDataService &service, const PreparedQuery &que
                             const CSendData &request, bool pageRows, CADORecordset &page,
                             EngineResult &result)
 {
-    if (query.Empty || query.SelfPaged || (pageRows && request.PageSize <= 0))
+    // A statement with bound values runs as written, as a whole record set.
+    if (query.Empty || query.SelfPaged || !query.Script.isEmpty() || (pageRows && request.PageSize <= 0))
         return EnginePaging::NotApplicable;
     const QString inner = innerStatement(query.Statement);
     const auto connection = service.Connection().GetConnection();

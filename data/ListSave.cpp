@@ -112,7 +112,7 @@ bool saveRow(CLocalDataService &service, CSendData &rowRequest, const QString &t
     }
     // "~name" takes the row as it was; "?name" the row as it is stored (a row need not send
     // every field).
-    const NamedValues before = RecordSnapshot(recordset);
+    const ValueLookup before = RecordSnapshot(recordset);
     if (row.status == kAdd) {
         if (!recordset.AddNew())
             return false;
@@ -125,17 +125,17 @@ bool saveRow(CLocalDataService &service, CSendData &rowRequest, const QString &t
     QString number;
     if (row.status == kAdd && !ApplySelfNumbering(service, recordset, rowRequest, &number))
         return false;
-    const ReferenceLookup question = SaveQuestionValues(rowRequest, number, RecordValues(recordset));
+    const ValueLookup question = SaveQuestionValues(rowRequest, number, RecordValues(recordset));
     ControlTriggerScripts scripts;
     CDbConnection &db = service.Connection();
-    if (!CollectControlTriggers(service, rowRequest, TriggerStage::BeforeStore, question, before.lookup(),
-                                scripts, session)
-        || !db.ExecuteStored(scripts.BeforeSave) || !db.ExecuteStored(scripts.OwnBefore)
+    if (!CollectControlTriggers(service, rowRequest, TriggerStage::BeforeStore, question, before, scripts,
+                                session)
+        || !db.ExecuteDesigned(scripts.BeforeSave, true) || !db.ExecuteDesigned(scripts.OwnBefore, true)
         || !recordset.Update())
         return false;
-    return CollectControlTriggers(service, rowRequest, TriggerStage::AfterStore, question, before.lookup(),
-                                  scripts, session)
-        && db.ExecuteStored(scripts.OwnAfter) && db.ExecuteStored(scripts.AfterSave);
+    return CollectControlTriggers(service, rowRequest, TriggerStage::AfterStore, question, before, scripts,
+                                  session)
+        && db.ExecuteDesigned(scripts.OwnAfter, true) && db.ExecuteDesigned(scripts.AfterSave, true);
 }
 
 } // namespace

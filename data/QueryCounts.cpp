@@ -26,7 +26,7 @@ bool CountQueryRecords(CLocalDataService &service, CSendData &request,
         // A grid's edit or delete carries its row number there, not a statement.
         if (IsDecimalInteger(request.CountSql.trimmed()))
             return false;
-        if (!recordset.OpenQuery(request.CountSql))
+        if (!OpenPreparedCount(recordset, query, request))
             return false;
         int count = 0;
         recordset.GetFieldInt(QStringLiteral("Count"), count);

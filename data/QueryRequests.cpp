@@ -117,13 +117,13 @@ void RunWholeRecordsetQuery(CLocalDataService &service, const PreparedQuery &que
     {
         QMutexLocker lock(&service.Mutex());
         CADORecordset counter(&service.Connection());
-        if (query.SelfPaged && !request.CountSql.isEmpty() && counter.OpenQuery(request.CountSql)) {
+        if (query.SelfPaged && !request.CountSql.isEmpty() && OpenPreparedCount(counter, query, request)) {
             counter.GetFieldInt(QStringLiteral("Count"), count);
             totals = BuildTotalsXml(request, counter);
             counted = true;
         }
         const auto connection = service.Connection().GetConnection();
-        if (query.SelfPaged && !query.Empty && connection && connection->isOpen()) {
+        if (query.SelfPaged && !query.Empty && query.Script.isEmpty() && connection && connection->isOpen()) {
             // A deep page comes from the statement's ordered key list; any other page from the
             // engine with the same tie-break, so that pages neither repeat nor skip rows.
             opened = OpenKeyListPage(service, query.Statement, recordset, counted ? count : -1);
@@ -333,13 +333,13 @@ QString missingValuesText()
     return QStringLiteral("参数替换不全,命令执行退出");
 }
 
-// A statement whose "?name" values travel beside it in Contents (a button's statement) is filled
-// here in one pass with the built-ins, each value a literal of its place on the engine; any other
-// statement gets the built-ins. False, with the reason in the reply, when the values cannot be
-// read, a name of the statement has none (left in the text, it would run as whatever the engine
+// A statement whose "?name" values travel beside it in Contents (a button's statement) is bound
+// here in one pass with the built-ins, each value a parameter of its statement on the engine; any
+// other statement gets the built-ins. False, with the reason in the reply, when the values cannot
+// be read, a name of the statement has none (left in the text, it would run as whatever the engine
 // makes of it: SQLite binds NULL) or a value cannot stand where its reference does.
 bool fillStatement(CLocalDataService &service, CSendData &request, const SessionContext &session,
-                   CGetData &reply)
+                   CGetData &reply, BoundScript *script)
 {
     ReferenceSources sources{{}, {}, SessionBuiltIns(session)};
     bool readable = true;
@@ -350,12 +350,13 @@ bool fillStatement(CLocalDataService &service, CSendData &request, const Session
     }
     QStringList unfilled;
     QString refusal;
-    request.Sql = FillReferences(request.Sql, sources, StatementLiteral(service.Connection()),
-                                 request.Contents.isEmpty() ? nullptr : &unfilled, &refusal);
+    *script = BindScript(request.Sql, sources, service.Connection(),
+                         request.Contents.isEmpty() ? nullptr : &unfilled, &refusal);
     if (!refusal.isEmpty()) {
         reply.Message = refusal;
         return false;
     }
+    request.Sql = ScriptText(*script);
     if (readable && unfilled.isEmpty())
         return true;
     reply.Message = missingValuesText();
@@ -367,7 +368,8 @@ bool fillStatement(CLocalDataService &service, CSendData &request, const Session
 void HandleExecuteSql(CLocalDataService &service, CSendData &request, CGetData &reply,
                       const SessionContext &session)
 {
-    if (!fillStatement(service, request, session, reply))
+    BoundScript script;
+    if (!fillStatement(service, request, session, reply, &script))
         return;
     if (QString(request.Sql).remove(u' ').isEmpty()) {
         reply.Status = 1;
@@ -376,7 +378,7 @@ void HandleExecuteSql(CLocalDataService &service, CSendData &request, CGetData &
     // Several statements run all or nothing, so that a failing second statement (or a server
     // that stops between two) leaves nothing of the first behind; a failure says why.
     RunStatementUnit(service, request, request.Sql, reply, [&] {
-        if (service.Connection().Execute(request.Sql))
+        if (service.Connection().ExecuteDesigned(script))
             reply.Status = 1;
         else
             reply.Message = service.Connection().GetLastError();

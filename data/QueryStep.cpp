@@ -123,23 +123,30 @@ PreparedQuery PrepareQueryStatement(CSendData &request, const SessionContext &se
     sources.builtIns = SessionBuiltIns(session);
     const QString s = request.Sql;
     const QString c = BuildKeyConditionFilter(request);
-    auto fill = [&](const QString &text, const ReferenceSources &with) {
+    // A statement with a value in code runs with its values bound, split into its statements.
+    auto fill = [&](const QString &text, const ReferenceSources &with, BoundScript *script) {
         QString refusal;
-        const QString filled = FillReferences(text, with, literal, nullptr, &refusal);
+        BoundText filled = BindReferences(text, with, literal, nullptr, &refusal);
+        if (refusal.isEmpty() && !filled.values.isEmpty()) {
+            *script = BindScript(text, with, EngineOfLiteral(literal), nullptr, &refusal);
+            filled.text = ScriptText(*script);
+        }
         if (!refusal.isEmpty() && query.Refusal.isEmpty())
             query.Refusal = refusal;
-        return filled;
+        return filled.text;
     };
     if (QueryPagesItself(s)) {
         query.SelfPaged = true;
         ReferenceSources count = sources;
         count.codeMacros = FilterMacros(request.CountSql, c, literal);
         ReferenceSources page = sources;
-        page.builtIns.append({{kPageIndexMacro, QString::number(request.PageIndex)},
-                              {kPageSizeMacro, QString::number(request.PageSize)}});
-        page.codeMacros = orderFilterMacro(s, request.SortOrder) + FilterMacros(s, c, literal);
-        query.Statement = fill(s, page);
-        request.CountSql = fill(request.CountSql, count);
+        // Page numbers are the program's own: code, so that the query stays one the key lists of
+        // deep pages can read.
+        page.codeMacros = QList<QPair<QString, QString>>{{kPageIndexMacro, QString::number(request.PageIndex)},
+                                                         {kPageSizeMacro, QString::number(request.PageSize)}}
+            + orderFilterMacro(s, request.SortOrder) + FilterMacros(s, c, literal);
+        query.Statement = fill(s, page, &query.Script);
+        request.CountSql = fill(request.CountSql, count, &query.Count);
         return query;
     }
     if (c.isEmpty()) {
@@ -149,8 +156,13 @@ PreparedQuery PrepareQueryStatement(CSendData &request, const SessionContext &se
         if (sources.codeMacros.isEmpty())
             query.PendingFilter = c;
     }
-    query.Statement = fill(s, sources);
+    query.Statement = fill(s, sources, &query.Script);
     return query;
+}
+
+bool OpenPreparedCount(CADORecordset &recordset, const PreparedQuery &query, const CSendData &request)
+{
+    return query.Count.isEmpty() ? recordset.OpenQuery(request.CountSql) : recordset.OpenDesigned(query.Count);
 }
 
 bool OpenPreparedQuery(CADORecordset &recordset, const PreparedQuery &query,
@@ -162,7 +174,7 @@ bool OpenPreparedQuery(CADORecordset &recordset, const PreparedQuery &query,
         recordset.SetLastError(query.Refusal);
         return false;
     }
-    if (!recordset.OpenQuery(query.Statement))
+    if (!(query.Script.isEmpty() ? recordset.OpenQuery(query.Statement) : recordset.OpenDesigned(query.Script)))
         return false;
     if (query.SelfPaged)
         return true;

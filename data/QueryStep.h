@@ -3,6 +3,7 @@
 // conditions, user built-ins) and the request's page, filter, key conditions and sort order into
 // the statement that runs; and the column totals that grids show under their columns.
 #include "data/SessionContext.h"
+#include "data/StatementLiteral.h"
 
 #include <QList>
 #include <QString>
@@ -23,6 +24,10 @@ struct PreparedQuery {
     bool Empty = false;     // the request's Sql is empty: nothing is opened
     bool SelfPaged = false; // the text holds "PageSize()" or "PageIndex()" after its first character
     QString Statement;      // the expanded text
+    // The statements with values bound, when a value stands in code: they run only as a whole
+    // record set (OpenPreparedQuery), never rewritten into engine pages; empty otherwise.
+    BoundScript Script;
+    BoundScript Count;      // the same for a self-paged query's count statement (request.CountSql)
     QString PendingFilter;  // a condition no placeholder took: applied as the record set's filter
     QString Refusal;        // a value or built-in would stand where none can: nothing is opened
 };
@@ -35,8 +40,9 @@ bool QueryPagesItself(const QString &sql);
 QString BuildKeyConditionFilter(const CSendData &request);
 
 // Expands the macros of a copy of request.Sql in one pass with the values of its "?name"
-// references that travel in request.Contents (each a literal of its place for the statement kind
-// literal, the engine's); rewrites request.CountSql of a self-paged query the same way.
+// references that travel in request.Contents (each bound to the statement where it stands in
+// code, for the engine of the statement kind literal); rewrites request.CountSql of a self-paged
+// query the same way.
 PreparedQuery PrepareQueryStatement(CSendData &request, const SessionContext &session,
                                     ParamLiteral literal = ParamLiteral::Sql);
 
@@ -45,6 +51,8 @@ PreparedQuery PrepareQueryStatement(CSendData &request, const SessionContext &se
 // True when the statement opened and a pending filter was accepted.
 bool ExpandQueryMacros(CLocalDataService &service, CADORecordset &recordset, CSendData &request,
                        const SessionContext &session);
+// Opens a prepared query as ExpandQueryMacros does; a self-paged query's count statement.
+bool OpenPreparedCount(CADORecordset &recordset, const PreparedQuery &query, const CSendData &request);
 // Opens a prepared query as ExpandQueryMacros does.
 bool OpenPreparedQuery(CADORecordset &recordset, const PreparedQuery &query,
                        const CSendData &request);

@@ -27,9 +27,9 @@
 namespace {
 
 // Both trigger scripts in order, with the rights of their designer; an empty script succeeds.
-bool executeScripts(CLocalDataService &service, const QString &first, const QString &second)
+bool executeScripts(CLocalDataService &service, const BoundScript &first, const BoundScript &second)
 {
-    return service.Connection().ExecuteStored(first) && service.Connection().ExecuteStored(second);
+    return service.Connection().ExecuteDesigned(first, true) && service.Connection().ExecuteDesigned(second, true);
 }
 
 // The text-message rules of the saving control for the saved record, the last step before the
@@ -182,7 +182,7 @@ bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
     QString number;
     if (!ApplySelfNumbering(service, recordset, request, &number, &reply.Message))
         return false;
-    const ReferenceLookup question = SaveQuestionValues(request, number, RecordValues(recordset));
+    const ValueLookup question = SaveQuestionValues(request, number, RecordValues(recordset));
     ControlTriggerScripts scripts;
     if (!CollectControlTriggers(service, request, TriggerStage::BeforeStore, question, {}, scripts, session)
         || !executeScripts(service, scripts.BeforeSave, scripts.OwnBefore))
@@ -208,13 +208,13 @@ bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
 // the record as it will be stored and then as stored; "~name" the record before the change.
 bool updateRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
                   const SessionContext &session, CADORecordset &recordset,
-                  const NamedValues &before, AttachmentChanges &files)
+                  const ValueLookup &before, AttachmentChanges &files)
 {
     recordset.Edit();
     if (!fillSubmitted(recordset, request, 0, session, files, reply))
         return false;
-    const ReferenceLookup question = SaveQuestionValues(request, {}, RecordValues(recordset));
-    const ReferenceLookup stored = before.lookup();
+    const ValueLookup question = SaveQuestionValues(request, {}, RecordValues(recordset));
+    const ValueLookup &stored = before;
     ControlTriggerScripts scripts;
     if (!CollectControlTriggers(service, request, TriggerStage::BeforeStore, question, stored, scripts, session)
         || !executeScripts(service, scripts.BeforeSave, scripts.OwnBefore))
@@ -244,7 +244,7 @@ bool deleteRecord(CLocalDataService &service, CSendData &request, CGetData &repl
     const QString statement =
         BuildKeyDelete(service, request.TableName, request.KeyField, request.KeyValue);
     qint64 deleted = 0;
-    if (!service.Connection().ExecuteStored(scripts.OwnBefore) || statement.isEmpty()
+    if (!service.Connection().ExecuteDesigned(scripts.OwnBefore, true) || statement.isEmpty()
         || !service.Connection().Execute(statement, &deleted))
         return false;
     // A key that names no record deletes nothing: no success, and no detail rows go.
@@ -252,7 +252,7 @@ bool deleteRecord(CLocalDataService &service, CSendData &request, CGetData &repl
         reply.Message = kRecordGone;
         return false;
     }
-    if (!service.Connection().ExecuteStored(scripts.OwnAfter))
+    if (!service.Connection().ExecuteDesigned(scripts.OwnAfter, true))
         return false;
     if (request.Reserved1 == 0 && !DeleteDetailLists(service, request.KeyConditions))
         return false;
@@ -328,7 +328,7 @@ void HandleDeleteRecord(CLocalDataService &service, CSendData &request, CGetData
     if (openSavedRecord(service, request, recordset, false, reply)) {
         ControlTriggerScripts scripts;
         const bool collected = CollectControlTriggers(service, request, TriggerStage::All,
-                                                      ContentsValues(request.Contents).lookup(),
+                                                      TextValues(ContentsValues(request.Contents).lookup()),
                                                       RecordValues(recordset), scripts, session);
         const QString stored = RecordAsContentsText(recordset);
         if (collected && deleteRecord(service, request, reply, session, recordset, scripts)) {

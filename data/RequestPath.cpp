@@ -313,7 +313,11 @@ int RouteRequest(CSendData &request, CDataGateway *target, CGetData &reply, Fail
 {
     request.Token = sessionToken();
     std::unique_ptr<CGetData> result;
-    if (!isNetwork() || request.Route == 1) {
+    // The transfer would keep a "?" in its place: the request goes nowhere, and says why.
+    if (request.HoldsLoneSurrogate()) {
+        result = std::make_unique<CGetData>();
+        result->Message = LoneSurrogateRefusal();
+    } else if (!isNetwork() || request.Route == 1) {
         result = runInProcess(request, target);
     } else if (request.Route == 0) {
         bool cancelled = false;

@@ -5,6 +5,7 @@
 #include "data/ContentsParams.h"
 #include "data/RecordContents.h"
 #include "data/ReplyValueForm.h"
+#include "platform/db/DbValue.h"
 
 #include <memory>
 
@@ -28,26 +29,59 @@ bool hasRecord(CADORecordset &recordset)
 
 } // namespace
 
-ReferenceLookup RecordValues(CADORecordset &recordset)
+namespace {
+
+// A field's value as stored, with its text; NULL is its text (0 of a number, the empty text), as
+// statements that use the value expect.
+ReferenceValue fieldValue(CADORecordset &recordset, int index)
 {
-    return [&recordset](const QString &name) -> std::optional<QString> {
+    ReferenceValue value{recordset.GetFieldKeyText(recordset.GetFieldName(index), kDecimals, kDateAndTime),
+                         recordset.GetFieldValueAt(index)};
+    if (adodb::IsDbEmptyOrNull(value.value))
+        value.value = value.text;
+    return value;
+}
+
+} // namespace
+
+ValueLookup RecordValues(CADORecordset &recordset)
+{
+    return [&recordset](const QString &name) -> std::optional<ReferenceValue> {
         if (!hasRecord(recordset))
             return std::nullopt;
         const int index = fieldIndex(recordset, name);
         if (index < 0)
             return std::nullopt;
-        return recordset.GetFieldTextAt(index, kDecimals, kDateAndTime);
+        return fieldValue(recordset, index);
     };
 }
 
-NamedValues RecordSnapshot(CADORecordset &recordset)
+ValueLookup RecordSnapshot(CADORecordset &recordset)
 {
-    NamedValues values;
-    if (!hasRecord(recordset))
-        return values;
-    for (int i = 0; i < recordset.GetFieldCount(); ++i)
-        values.insert(recordset.GetFieldName(i), recordset.GetFieldTextAt(i, kDecimals, kDateAndTime));
-    return values;
+    QHash<QString, ReferenceValue> values;
+    if (hasRecord(recordset))
+        for (int i = 0; i < recordset.GetFieldCount(); ++i) {
+            const QString key = recordset.GetFieldName(i).toCaseFolded();
+            if (!values.contains(key))
+                values.insert(key, fieldValue(recordset, i));
+        }
+    return [values](const QString &name) -> std::optional<ReferenceValue> {
+        const auto it = values.constFind(name.toCaseFolded());
+        if (it == values.constEnd())
+            return std::nullopt;
+        return *it;
+    };
+}
+
+ValueLookup TextValues(ReferenceLookup texts)
+{
+    if (!texts)
+        return {};
+    return [texts = std::move(texts)](const QString &name) -> std::optional<ReferenceValue> {
+        if (const std::optional<QString> text = texts(name))
+            return ReferenceValue{*text, *text};
+        return std::nullopt;
+    };
 }
 
 ReferenceLookup QueriedRecordValues(CLocalDataService &service, const QString &select)
@@ -60,15 +94,14 @@ ReferenceLookup QueriedRecordValues(CLocalDataService &service, const QString &s
     };
 }
 
-ReferenceLookup SaveQuestionValues(const CSendData &request, const QString &autoNumber,
-                                   ReferenceLookup record)
+ValueLookup SaveQuestionValues(const CSendData &request, const QString &autoNumber, ValueLookup record)
 {
     return [submitted = ContentsValues(request.Contents), field = request.AutoField, autoNumber,
-            record = std::move(record)](const QString &name) -> std::optional<QString> {
+            record = std::move(record)](const QString &name) -> std::optional<ReferenceValue> {
         if (!autoNumber.isEmpty() && name.compare(field, Qt::CaseInsensitive) == 0)
-            return autoNumber;
+            return ReferenceValue{autoNumber, autoNumber};
         if (std::optional<QString> value = submitted.find(name))
-            return value;
+            return ReferenceValue{*value, *value};
         return record ? record(name) : std::nullopt;
     };
 }

@@ -11,14 +11,19 @@ class CADORecordset;
 class CLocalDataService;
 class CSendData;
 
-// The text of a field of the record set's current record (the pending values while it is being
-// added or edited), the field's name matched without regard to case; none when the field does not
-// exist or the set has no current record. The record set must outlive the lookup.
-ReferenceLookup RecordValues(CADORecordset &recordset);
+// The value of a field of the record set's current record (the pending values while it is being
+// added or edited) exactly as the record holds it, typed by the field (a number, a date, a text,
+// NULL), with its exact text; the field's name matched without regard to case; none when the
+// field does not exist or the set has no current record. The record set must outlive the lookup.
+ValueLookup RecordValues(CADORecordset &recordset);
 
 // The values of the record set's current record as they are now, kept apart from it (the stored
-// record before a save changes it); empty without a current record.
-NamedValues RecordSnapshot(CADORecordset &recordset);
+// record before a save changes it); no value without a current record.
+ValueLookup RecordSnapshot(CADORecordset &recordset);
+
+// Texts (a request's values) as stored values: each binds as text, for the engine to read by its
+// place.
+ValueLookup TextValues(ReferenceLookup texts);
 
 // The fields of the first record of the select, read on the service's first connection when a
 // name is first asked for (inside the caller's transaction) and then kept; none when the select
@@ -29,5 +34,4 @@ ReferenceLookup QueriedRecordValues(CLocalDataService &service, const QString &s
 // a field is filled. An add's self-numbered field (AutoField) takes the number, a submitted field
 // (the request's Contents) its submitted value, and any other field its value in record, the
 // record as saved.
-ReferenceLookup SaveQuestionValues(const CSendData &request, const QString &autoNumber,
-                                   ReferenceLookup record);
+ValueLookup SaveQuestionValues(const CSendData &request, const QString &autoNumber, ValueLookup record);

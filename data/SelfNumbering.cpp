@@ -74,15 +74,16 @@ bool ApplySelfNumbering(CLocalDataService &service, CADORecordset &recordset,
         return true;
     if (!lockNumbering(service.Connection(), request.TableName))
         return false;
-    QString rule = request.AutoRule;
+    ReferenceSources sources;
+    sources.question = ContentsValues(request.Contents).lookup();
     QString refusal;
-    FillParamsFromContents(rule, request.Contents, StatementLiteral(service.Connection()), &refusal);
+    const BoundScript rule = BindScript(request.AutoRule, sources, service.Connection(), nullptr, &refusal);
     if (!refusal.isEmpty()) {
         service.Connection().SetLastError(refusal);
         return false;
     }
     CADORecordset numbering(&service.Connection());
-    if (!numbering.OpenQuery(rule) || !numbering.IsOpen())
+    if (!numbering.OpenDesigned(rule) || !numbering.IsOpen())
         return refuse(reason, QStringLiteral("编号规则无法执行:%1").arg(numbering.GetLastError()));
     if (numbering.IsEOF())
         return refuse(reason, QStringLiteral("编号规则没有得出编号"));

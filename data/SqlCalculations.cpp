@@ -37,16 +37,16 @@ QString calculationSelect(int stage, const CSendData &request)
         .arg(stage);
 }
 
-// The calculation query with the saved record's values in place: "?name" and "~name" both take
-// the saved record's fields, filled with the user built-ins in one pass over the designer's text,
-// each a literal of its place as the engine reads the query. Empty, with the reason in refusal,
-// when a value cannot stand where its reference does.
-QString fillCommand(CLocalDataService &service, const QString &command, CADORecordset &saved,
-                    const SessionContext &session, QString *refusal)
+// The calculation query with the saved record's values bound: "?name" and "~name" both take the
+// saved record's fields, filled with the user built-ins in one pass over the designer's text.
+// Empty, with the reason in refusal, when a value cannot stand where its reference does.
+BoundScript fillCommand(CLocalDataService &service, const QString &command, CADORecordset &saved,
+                        const SessionContext &session, QString *refusal)
 {
-    const ReferenceLookup fields = RecordValues(saved);
-    return FillReferences(command, {fields, fields, SessionBuiltIns(session)},
-                          StatementLiteral(service.Connection()), nullptr, refusal);
+    ReferenceSources sources{{}, {}, SessionBuiltIns(session)};
+    sources.questionValues = RecordValues(saved);
+    sources.tildeValues = sources.questionValues;
+    return BindScript(command, sources, service.Connection(), nullptr, refusal);
 }
 
 } // namespace
@@ -78,12 +78,12 @@ bool RunSqlCalculations(int stage, CLocalDataService &service, const CSendData &
     for (const Calculation &calculation : std::as_const(calculations)) {
         CADORecordset query(&service.Connection());
         QString refusal;
-        const QString command = fillCommand(service, calculation.command, saved, session, &refusal);
+        const BoundScript command = fillCommand(service, calculation.command, saved, session, &refusal);
         if (!refusal.isEmpty()) {
             service.Connection().SetLastError(refusal);
             return false;
         }
-        if (!query.OpenQuery(command))
+        if (!query.OpenDesigned(command))
             return false;
         const bool own = calculation.result == request.CtrlName;
         const QString keyValue = own ? request.KeyValue : request.Text7;

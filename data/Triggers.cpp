@@ -7,17 +7,15 @@
 #include "data/StatementLiteral.h"
 #include "foundation/SafeLiteral.h"
 
-QString CollectTriggerStatements(CADORecordset &triggers, int moment, const ReferenceSources &sources,
-                                 ParamLiteral literal, QString *refusal)
+BoundScript CollectTriggerStatements(CADORecordset &triggers, int moment, const ReferenceSources &sources,
+                                     adodb::Engine engine, QString *refusal)
 {
     if (!triggers.SetFilter(QStringLiteral("STime=%1").arg(moment)) || triggers.IsEOF())
         return {};
-    QString result;
+    BoundScript result;
     for (triggers.MoveFirst(); !triggers.IsEOF(); triggers.MoveNext()) {
         const QString script = triggers.GetFieldText(QStringLiteral("SQLText"), 6, 1);
-        if (!result.isEmpty())
-            result += QStringLiteral("\r\n");
-        result += FillReferences(script, sources, literal, nullptr, refusal);
+        result += BindScript(script, sources, engine, nullptr, refusal);
         if (!refusal->isEmpty())
             return {};
     }
@@ -25,8 +23,8 @@ QString CollectTriggerStatements(CADORecordset &triggers, int moment, const Refe
 }
 
 bool CollectControlTriggers(CLocalDataService &service, const CSendData &request,
-                            TriggerStage stage, const ReferenceLookup &question,
-                            const ReferenceLookup &stored, ControlTriggerScripts &scripts,
+                            TriggerStage stage, const ValueLookup &question,
+                            const ValueLookup &stored, ControlTriggerScripts &scripts,
                             const SessionContext &session)
 {
     if (request.RunTriggers == 0 || request.Param < 0 || request.CtrlName.isEmpty())
@@ -38,16 +36,18 @@ bool CollectControlTriggers(CLocalDataService &service, const CSendData &request
                                 .arg(SqlStringLiteral(request.CtrlName)))
         || !triggers.IsOpen() || triggers.GetRecordCount() == 0)
         return true;
-    const ReferenceSources plain{question, {}, SessionBuiltIns(session)};
-    const ReferenceSources withRow{question, stored, SessionBuiltIns(session)};
-    // Each value a literal of its place as the engine reads the script; a value that would have
+    ReferenceSources plain{{}, {}, SessionBuiltIns(session)};
+    plain.questionValues = question;
+    ReferenceSources withRow = plain;
+    withRow.tildeValues = stored;
+    // Each value bound to its statement as the engine reads the script; a value that would have
     // to stand where none can refuses the save with the reason.
-    const ParamLiteral literal = StatementLiteral(service.Connection());
+    const adodb::Engine engine = service.Connection().GetEngine();
     QString refusal;
     auto collect = [&](int moment, bool fillRow) {
         return refusal.isEmpty()
-            ? CollectTriggerStatements(triggers, moment, fillRow ? withRow : plain, literal, &refusal)
-            : QString();
+            ? CollectTriggerStatements(triggers, moment, fillRow ? withRow : plain, engine, &refusal)
+            : BoundScript();
     };
     const bool before = stage != TriggerStage::AfterStore;
     const bool after = stage != TriggerStage::BeforeStore;

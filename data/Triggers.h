@@ -4,6 +4,7 @@
 // record handlers around the store inside their transaction: the scripts before the store are
 // collected once the record holds what will be stored, those after it once it is stored.
 #include "data/SessionContext.h"
+#include "data/StatementLiteral.h"
 
 #include <QString>
 
@@ -25,10 +26,10 @@ enum TriggerMoment : int {
 
 // The four scripts of one request, by role.
 struct ControlTriggerScripts {
-    QString BeforeSave;
-    QString OwnBefore;
-    QString AfterSave;
-    QString OwnAfter;
+    BoundScript BeforeSave;
+    BoundScript OwnBefore;
+    BoundScript AfterSave;
+    BoundScript OwnAfter;
 };
 
 // Which of a request's scripts are collected: those run before the store (before-save and own
@@ -40,17 +41,17 @@ enum class TriggerStage { BeforeStore, AfterStore, All };
 // CtrlName is empty. Each script is filled in one pass over its designer's text: "?name" from
 // question, the user built-ins, and the "~name" references of the scripts the stored record fills
 // (update: own before, own after; delete: both) from stored, the stored record before the
-// change. An add's "~" references stay: it has no stored record. Each value is a literal of its
-// place as the connection's engine reads the script; when one would have to stand where no value
-// can, no script is filled, the reason is the connection's last error and the answer is false
-// (the save fails).
+// change. An add's "~" references stay: it has no stored record. Each value is bound to its
+// statement (BindScript) as the connection's engine reads the script; when one would have to stand
+// where no value can, no script is filled, the reason is the connection's last error and the answer
+// is false (the save fails).
 bool CollectControlTriggers(CLocalDataService &service, const CSendData &request,
-                            TriggerStage stage, const ReferenceLookup &question,
-                            const ReferenceLookup &stored, ControlTriggerScripts &scripts,
+                            TriggerStage stage, const ValueLookup &question,
+                            const ValueLookup &stored, ControlTriggerScripts &scripts,
                             const SessionContext &session);
 
-// Every script of one moment among the trigger rows, each filled from sources with values as
-// literals of kind literal, joined by "\r\n"; empty, with the reason in refusal, when a value
-// cannot stand where its reference does.
-QString CollectTriggerStatements(CADORecordset &triggers, int moment, const ReferenceSources &sources,
-                                 ParamLiteral literal, QString *refusal);
+// The statements of every script of one moment among the trigger rows, each bound from sources
+// for the engine; empty, with the reason in refusal, when a value cannot stand where its
+// reference does.
+BoundScript CollectTriggerStatements(CADORecordset &triggers, int moment, const ReferenceSources &sources,
+                                     adodb::Engine engine, QString *refusal);

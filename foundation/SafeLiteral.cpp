@@ -5,8 +5,11 @@
 #include "foundation/WholeWords.h"
 #include "platform/AccessDate.h"
 #include "platform/SqlLexer.h"
+#include "platform/db/DbValue.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -263,47 +266,221 @@ ReferenceLookup NamedValues::lookup() const
     return [values = *this](const QString &name) { return values.find(name); };
 }
 
-QString FillReferences(const QString &text, const ReferenceSources &sources, ParamLiteral kind,
-                       QStringList *unfilled, QString *refusal)
+namespace {
+
+// Whether a numeric literal (digits and ".", no name character joined to it) ends right before
+// at, blanks skipped.
+bool numberBefore(const QString &text, qsizetype at)
+{
+    qsizetype i = at;
+    while (i > 0 && text.at(i - 1).isSpace())
+        --i;
+    const qsizetype end = i;
+    while (i > 0 && (text.at(i - 1).isDigit() || text.at(i - 1) == u'.'))
+        --i;
+    const QStringView token = QStringView(text).mid(i, end - i);
+    return std::any_of(token.begin(), token.end(), [](QChar c) { return c.isDigit(); })
+        && (i == 0 || !platform::IsSqlWordChar(text.at(i - 1)));
+}
+
+// The same for a numeric literal (an optional "-" before it) that starts at at, blanks skipped.
+bool numberAfter(const QString &text, qsizetype at)
+{
+    qsizetype i = at;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    if (i < text.size() && text.at(i) == u'-')
+        ++i;
+    const qsizetype start = i;
+    while (i < text.size() && (text.at(i).isDigit() || text.at(i) == u'.'))
+        ++i;
+    const QStringView token = QStringView(text).mid(start, i - start);
+    return std::any_of(token.begin(), token.end(), [](QChar c) { return c.isDigit(); })
+        && (i == text.size() || !platform::IsSqlWordChar(text.at(i)));
+}
+
+bool isArithmetic(QChar c)
+{
+    return c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'%' || c == u'^';
+}
+
+bool isComparison(QChar c)
+{
+    return c == u'<' || c == u'>' || c == u'=' || c == u'!';
+}
+
+// How the engine reads the code around text[at, end): as arithmetic (an arithmetic operator next
+// to it, or a comparison with a number), as a comparison with something else, or neither. A
+// comment next to it ends the look (code says whether the character at a place is code).
+enum class NumberPlace { None, Comparison, Arithmetic };
+
+NumberPlace numberPlace(const QString &text, qsizetype at, qsizetype end, const std::function<bool(qsizetype)> &code)
+{
+    NumberPlace found = NumberPlace::None;
+    qsizetype i = at;
+    while (i > 0 && text.at(i - 1).isSpace())
+        --i;
+    if (i > 0 && code(i - 1)) {
+        const QChar c = text.at(i - 1);
+        if (isArithmetic(c))
+            return NumberPlace::Arithmetic;
+        if (isComparison(c)) {
+            while (i > 0 && isComparison(text.at(i - 1)))
+                --i;
+            if (numberBefore(text, i))
+                return NumberPlace::Arithmetic;
+            found = NumberPlace::Comparison;
+        }
+    }
+    qsizetype j = end;
+    while (j < text.size() && text.at(j).isSpace())
+        ++j;
+    if (j < text.size() && code(j)) {
+        const QChar c = text.at(j);
+        const QChar next = j + 1 < text.size() ? text.at(j + 1) : QChar();
+        if (isArithmetic(c) && !(c == u'-' && next == u'-') && !(c == u'/' && next == u'*'))
+            return NumberPlace::Arithmetic;
+        if (isComparison(c)) {
+            while (j < text.size() && isComparison(text.at(j)))
+                ++j;
+            if (numberAfter(text, j))
+                return NumberPlace::Arithmetic;
+            found = NumberPlace::Comparison;
+        }
+    }
+    return found;
+}
+
+// A plain number in the form SQLite gives it back: a whole number within 64 bits without leading
+// zeros, or a decimal that a real holds in the same form ("5.5", not "5.50" or "0.0000001").
+bool sqliteNumberForm(const QString &value)
+{
+    static const QRegularExpression whole(QStringLiteral("^-?(?:0|[1-9][0-9]{0,18})$"));
+    static const QRegularExpression decimal(QStringLiteral("^-?(?:0|[1-9][0-9]*)\\.[0-9]*[1-9]$"));
+    if (value == u"-0")
+        return false;
+    if (whole.match(value).hasMatch()) {
+        bool ok = false;
+        value.toLongLong(&ok);
+        return ok;
+    }
+    return decimal.match(value).hasMatch() && QString::number(value.toDouble(), 'g', 15) == value;
+}
+
+// How a window's text binds: as a number where the engine would read it as one, else as text.
+QVariant textParameter(const QString &value, const QString &text, qsizetype at, qsizetype end, ParamLiteral kind,
+                       const std::function<bool(qsizetype)> &code)
+{
+    if (!IsPlainNumber(value))
+        return value;
+    // Compared with a column it is text, which the engine reads as the column's type ("CODE =
+    // ?c" with "0123" or "123" on a text column, "PRICE < ?max" on a number column).
+    const bool number = numberPlace(text, at, end, code) == NumberPlace::Arithmetic
+        || (kind == ParamLiteral::SqliteSql && sqliteNumberForm(value));
+    if (!number)
+        return value;
+    static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
+    if (whole.match(value).hasMatch()) {
+        bool ok = false;
+        const qlonglong number = value.toLongLong(&ok);
+        if (ok)
+            return number;
+    }
+    return QVariant::fromValue(adodb::DecimalText{value});
+}
+
+QString placeholderText(ParamLiteral kind, qsizetype index)
+{
+    return (kind == ParamLiteral::PostgresSql ? u'$' : u'?') + QString::number(index);
+}
+
+QString fillText(const QString &text, const ReferenceSources &sources, ParamLiteral kind, QStringList *unfilled,
+                 QString *refusal, QList<QVariant> *bound)
 {
     const TextPlaces places(text, kind);
     QString out;
     out.reserve(text.size());
     qsizetype copied = 0;
     QString refused;
-    // Puts the literal of value in place of text[at, end); false when no value can stand there.
-    auto put = [&](qsizetype at, qsizetype end, const QString &value, bool code = false, bool asText = false) {
+    // Puts the literal of value in place of text[at, end) (bound, a placeholder where it stands
+    // in code); false when no value can stand there.
+    auto put = [&](qsizetype at, qsizetype end, const QString &value, bool code = false, bool asText = false,
+                   const std::optional<QVariant> &stored = std::nullopt) {
         const LiteralPlace place = places.at(at, end);
         if (place.kind == LiteralPlace::Refused) {
             refused = refusalText(text.mid(at, end - at), place.refusal);
             return false;
         }
+        if (!code && HasLoneSurrogate(value)) {
+            refused = QStringLiteral("参数%1的值含有不成对的UTF-16代理字符,不能保存,语句未执行")
+                          .arg(text.mid(at, end - at));
+            return false;
+        }
         out += QStringView(text).mid(copied, at - copied);
-        out += code ? value : literalFor(place, value, kind, asText);
+        if (code) {
+            out += value;
+        } else if (bound && place.kind == LiteralPlace::Bare) {
+            // A stored value binds with its own type; a text as text, or as a number where the
+            // engine would read it as one.
+            if (stored && stored->typeId() != QMetaType::QString)
+                bound->append(*stored);
+            else
+                bound->append(asText ? QVariant(value)
+                                     : textParameter(value, text, at, end, kind, [&places](qsizetype pos) {
+                                           return places.at(pos, pos + 1).kind == LiteralPlace::Bare;
+                                       }));
+            // Blanks keep the placeholder apart from a word or literal the designer wrote next to it.
+            if (at > 0 && (platform::IsSqlWordChar(text.at(at - 1)) || text.at(at - 1) == u'\''
+                           || text.at(at - 1) == u'"'))
+                out += u' ';
+            out += placeholderText(kind, bound->size());
+            if (end < text.size() && (platform::IsSqlWordChar(text.at(end)) || text.at(end) == u'\''
+                                      || text.at(end) == u'"'))
+                out += u' ';
+        } else {
+            out += literalFor(place, value, kind, asText);
+        }
         copied = end;
         return true;
     };
     auto inComment = [&](qsizetype at) { return places.at(at, at).kind == LiteralPlace::InComment; };
+    // A stored-value lookup stands in for the marker's text lookup.
+    auto textOf = [](const ValueLookup &values) -> ReferenceLookup {
+        if (!values)
+            return {};
+        return [values](const QString &name) -> std::optional<QString> {
+            if (const std::optional<ReferenceValue> value = values(name))
+                return value->text;
+            return std::nullopt;
+        };
+    };
+    const ReferenceLookup question = sources.questionValues ? textOf(sources.questionValues) : sources.question;
+    const ReferenceLookup tilde = sources.tildeValues ? textOf(sources.tildeValues) : sources.tilde;
     // Without lookups only built-ins are filled, wherever they stand.
-    const bool references = sources.question || sources.tilde;
+    const bool references = question || tilde;
     qsizetype i = 0;
     while (i < text.size()) {
         const QChar c = text.at(i);
         if (references && (c == ParamMarker || c == TildeParamMarker)) {
             qsizetype e = i + 1;
-            while (e < text.size() && !IsWordDelimiter(text.at(e)))
+            while (e < text.size() && ContinuesReferenceName(text, e))
                 ++e;
             if (e == i + 1 || inComment(i)) {
                 i = e;
                 continue;
             }
-            const ReferenceLookup &lookup = c == ParamMarker ? sources.question : sources.tilde;
+            const ReferenceLookup &lookup = c == ParamMarker ? question : tilde;
             if (lookup) {
                 const QString run = text.mid(i + 1, e - i - 1);
                 qsizetype length = 0;
                 if (const std::optional<QString> value = FindReferenceValue(run, lookup, &length)) {
                     e = i + 1 + length;
-                    if (!put(i, e, *value, false, sources.textValues))
+                    const ValueLookup &values = c == ParamMarker ? sources.questionValues : sources.tildeValues;
+                    std::optional<QVariant> stored;
+                    if (values && bound)
+                        if (const std::optional<ReferenceValue> typed = values(run.left(length)))
+                            stored = typed->value;
+                    if (!put(i, e, *value, false, sources.textValues, stored))
                         break;
                 } else if (unfilled && !unfilled->contains(c + run)) {
                     unfilled->append(c + run);
@@ -338,11 +515,48 @@ QString FillReferences(const QString &text, const ReferenceSources &sources, Par
     if (!refused.isEmpty()) {
         if (refusal)
             *refusal = refused;
+        if (bound)
+            bound->clear();
         return {};
     }
     out += QStringView(text).mid(copied);
     return out;
 }
+
+} // namespace
+
+bool HasLoneSurrogate(const QString &value)
+{
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c.isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+QString LoneSurrogateRefusal()
+{
+    return QStringLiteral("数据中含有不成对的UTF-16代理字符,无法保存,请求未执行");
+}
+
+QString FillReferences(const QString &text, const ReferenceSources &sources, ParamLiteral kind,
+                       QStringList *unfilled, QString *refusal)
+{
+    return fillText(text, sources, kind, unfilled, refusal, nullptr);
+}
+
+BoundText BindReferences(const QString &text, const ReferenceSources &sources, ParamLiteral kind,
+                         QStringList *unfilled, QString *refusal)
+{
+    BoundText bound;
+    const bool binds = kind == ParamLiteral::SqliteSql || kind == ParamLiteral::PostgresSql;
+    bound.text = fillText(text, sources, kind, unfilled, refusal, binds ? &bound.values : nullptr);
+    return bound;
+}
+
 bool OccursInCode(const QString &text, const QString &word, ParamLiteral kind)
 {
     if (word.isEmpty() || !text.contains(word))
@@ -398,8 +612,8 @@ WholeWordLiteralTemplate::WholeWordLiteralTemplate(const QString &text, const QS
             break;
         const qsizetype e = g + word.size();
         from = e;
-        if ((g > 0 && !IsWordDelimiter(text.at(g - 1)))
-            || (e < text.size() && !IsWordDelimiter(text.at(e))))
+        if ((g > 0 && ContinuesReferenceName(text, g - 1))
+            || (e < text.size() && ContinuesReferenceName(text, e)))
             continue;
         const LiteralPlace place = places.at(g, e);
         if (place.kind == LiteralPlace::InComment)

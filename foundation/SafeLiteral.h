@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -45,6 +46,15 @@ std::optional<QString> LiteralAt(const QString &text, qsizetype pos, qsizetype s
 // The value of a reference's name, or none when the name has no value.
 using ReferenceLookup = std::function<std::optional<QString>(const QString &name)>;
 
+// A stored value of a reference's name: value as the engine is given it (a number, a date, a
+// text, NULL) and text, its form inside a string or a script.
+struct ReferenceValue {
+    QString text;
+    QVariant value;
+};
+// The stored value of a reference's name, or none when the name has no value.
+using ValueLookup = std::function<std::optional<ReferenceValue>(const QString &name)>;
+
 // Names and their values, matched without regard to case (column and control names are
 // case-blind in both engines and in the panels); the first value given for a name is kept.
 class NamedValues {
@@ -71,6 +81,10 @@ struct ReferenceSources {
     // The references' values are texts (of text columns): standing in code, each becomes a string
     // literal even when it reads as a number, so "0123" stays "0123".
     bool textValues = false;
+    // Stored values of "?" and "~" names (a record's fields), each bound with its own type where
+    // the statement is bound (BindReferences); where set they stand in for question and tilde.
+    ValueLookup questionValues = {};
+    ValueLookup tildeValues = {};
 };
 
 // Fills the references, built-ins and code macros of a designer's text in one pass: a reference
@@ -84,6 +98,31 @@ struct ReferenceSources {
 // stand (see ParamLiteral), nothing is filled: the result is empty and refusal says why.
 QString FillReferences(const QString &text, const ReferenceSources &sources, ParamLiteral kind,
                        QStringList *unfilled = nullptr, QString *refusal = nullptr);
+
+// A designer's statement with its values beside it: text holds the engine's placeholders ("?1"
+// on SQLite, "$1" on PostgreSQL), values their values in order. A value that is a QString binds
+// as text for the engine to read by its place (PostgreSQL: untyped); any other binds typed.
+struct BoundText {
+    QString text;
+    QList<QVariant> values;
+};
+
+// FillReferences for a statement that runs with bound values, kind SqliteSql or PostgresSql: a
+// value or built-in standing in code becomes a placeholder of the statement and its value goes
+// beside it, so that nothing in the value and no setting of the session can make it code. A
+// window's text binds as a number where the engine would read it as one (a plain number next to
+// an arithmetic operator or compared with a number; on SQLite also a number in the engine's own
+// form), else as text, so "00012" stays "00012" and compares as the column it meets. Inside a string literal the value is put in with
+// the string's quoting (PostgreSQL's plain strings as read with standard_conforming_strings on,
+// which the runner of the statement makes sure of). Refusals as FillReferences; also a value
+// holding a lone UTF-16 surrogate, which no engine can store. Other kinds fill as FillReferences.
+BoundText BindReferences(const QString &text, const ReferenceSources &sources, ParamLiteral kind,
+                         QStringList *unfilled = nullptr, QString *refusal = nullptr);
+
+// Whether value holds a UTF-16 surrogate without its partner.
+bool HasLoneSurrogate(const QString &value);
+// Why a request or value holding one is refused.
+QString LoneSurrogateRefusal();
 
 // Whether word occurs in text where code stands (for AsWritten: anywhere).
 bool OccursInCode(const QString &text, const QString &word, ParamLiteral kind);

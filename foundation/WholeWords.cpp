@@ -7,6 +7,24 @@ bool IsWordDelimiter(QChar c)
         || (u >= 0x005B && u <= 0x005E) || u == 0x0060;
 }
 
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return !IsWordDelimiter(c) && c != u'|' && c != u'~' && c != u'{' && c != u'}';
+}
+
+} // namespace
+
+bool ContinuesReferenceName(const QString &text, qsizetype pos)
+{
+    const QChar c = text.at(pos);
+    if (c != u':')
+        return isNameChar(c);
+    return pos > 0 && pos + 1 < text.size() && text.at(pos - 1) != u':' && isNameChar(text.at(pos - 1))
+        && text.at(pos + 1) != u':' && isNameChar(text.at(pos + 1));
+}
+
 bool ContainsWholeWord(const QString &text, const QString &word)
 {
     const qsizetype g = text.indexOf(word);
@@ -69,7 +87,7 @@ QString extractNames(const QString &text, QChar marker)
     qsizetype pos = marked + 1;
     while (pos < text.size()) {
         const QChar c = text.at(pos);
-        if (!IsWordDelimiter(c)) {
+        if (ContinuesReferenceName(text, pos)) {
             name += c;
             ++pos;
             continue;

@@ -15,6 +15,11 @@ inline constexpr QChar TildeParamMarker = u'~';
 // (NUL, digits, ":", letters, "_", "{|}~", everything above U+007E) is a name character.
 bool IsWordDelimiter(QChar c);
 
+// Whether the character at pos of text continues the name of a "?" or "~" reference: a name
+// character other than "|", "~", "{" and "}" (operators and braces of SQL and scripts), and a ":"
+// only between two name characters ("?Grid0:Name" is one name, "?x::int" and "{k: ?x}" end at x).
+bool ContinuesReferenceName(const QString &text, qsizetype pos);
+
 // Whether the first occurrence of word in text stands as a whole word. Later occurrences are
 // not looked at.
 bool ContainsWholeWord(const QString &text, const QString &word);

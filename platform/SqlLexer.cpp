@@ -125,7 +125,11 @@ private:
             // PostgreSQL has no bracketed names; the normaliser makes "[name]" one, not "[1]".
             if (!m_pg)
                 return mark(i, close < 0 ? m_n : close + 1, SqlPlace::BracketName);
-            if (close > i + 1 && !next.isDigit())
+            // Right after a word, "]" or ")" a bracket is a subscript ("arr[?i]", "array[1]").
+            const QChar before = i > 0 ? m_sql.at(i - 1) : QChar();
+            const bool subscript = !before.isNull()
+                && (IsSqlWordChar(before) || before == QLatin1Char(']') || before == QLatin1Char(')'));
+            if (close > i + 1 && !next.isDigit() && !subscript)
                 return mark(i, close + 1, SqlPlace::BracketName);
             return i + 1;
         }

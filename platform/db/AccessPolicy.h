@@ -11,7 +11,9 @@
 // PostgreSQL: the connection logs in as a role that lacks those grants. Scripts that designers
 // stored (triggers) run with the owner's rights through trustedFunction, a SECURITY DEFINER
 // function that runs its text only with a ticket the server keeps to itself; the ticket travels
-// as a bound parameter, so no other session can read it from the statement texts it may see.
+// as a bound parameter, so no other session can read it from the statement texts it may see. A
+// stored script with values goes to trustedBoundFunction as its pieces of code and its values; the
+// engine puts each value in as a literal of its own quoting, typed where the value has a type.
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -24,6 +26,7 @@ struct AccessPolicy {
     QList<QPair<QString, QString>> hiddenColumns; // lower case (table, column)
     QString refusal;                              // the description of a refused statement
     QString trustedFunction;                      // PostgreSQL: schema-qualified name
+    QString trustedBoundFunction;                 // the same for a script with values
     QString trustedTicket;
 };
 

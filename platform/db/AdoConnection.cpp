@@ -4,6 +4,13 @@
 #include "platform/db/PgDriver.h"
 #include "platform/db/SqlNormaliser.h"
 #include "platform/db/SqliteDriver.h"
+#include "platform/SqlLexer.h"
+#include "platform/db/DbValue.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
 
 namespace adodb {
 
@@ -150,12 +157,111 @@ QueryResult AdoConnection::execute(const QString &sql)
 {
     if (!isOpen())
         throw closedError();
+    // A designer's string literal (and a value put inside one) reads the same whatever the
+    // session set.
+    m_driver->useStandardStrings();
     const QString statement = NormaliseSql(sql, m_driver->engine());
     if (m_elevated && m_policy && !m_policy->trustedFunction.isEmpty())
         return run(QStringLiteral("select %1(%2,%3)")
                        .arg(m_policy->trustedFunction, m_driver->placeholder(1), m_driver->placeholder(2)),
                    {statement, m_policy->trustedTicket});
     return run(statement, {});
+}
+
+namespace {
+
+// A designer's value: a text (or NULL) untyped, any other value with its type.
+QVariant designedParam(const QVariant &value)
+{
+    if (IsDbEmptyOrNull(value) || value.typeId() == QMetaType::QString)
+        return value;
+    return QVariant::fromValue(TypedParam{value});
+}
+
+// The type name and text a value of a stored script is put in with by the trusted function.
+QJsonObject storedValue(const QVariant &value)
+{
+    QJsonObject out;
+    if (IsDbEmptyOrNull(value))
+        return out;
+    QString type;
+    QString text;
+    switch (value.metaType().id()) {
+    case QMetaType::Bool: type = QStringLiteral("bool"); text = value.toBool() ? QStringLiteral("true") : QStringLiteral("false"); break;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+    case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::Long:
+        type = QStringLiteral("int8");
+        text = QString::number(value.toLongLong());
+        break;
+    case QMetaType::Double: case QMetaType::Float:
+        type = QStringLiteral("float8");
+        text = QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        break;
+    case QMetaType::QDateTime:
+        type = QStringLiteral("timestamp");
+        text = DbDateTimeText(value.toDateTime());
+        break;
+    default:
+        if (value.typeId() == qMetaTypeId<DecimalText>()) {
+            type = QStringLiteral("numeric");
+            text = value.value<DecimalText>().text;
+        } else {
+            text = value.toString();
+        }
+    }
+    out.insert(QStringLiteral("v"), text);
+    out.insert(QStringLiteral("t"), type);
+    return out;
+}
+
+// A PostgreSQL statement cut at its placeholders $1..$count in code: the pieces of code and,
+// between them, the values of those placeholders.
+QJsonArray storedParts(const QString &statement, const QList<QVariant> &values)
+{
+    const QList<platform::SqlPlace> places = platform::SqlPlaces(statement, platform::SqlDialect::Postgres);
+    QJsonArray parts;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < statement.size(); ++i) {
+        if (statement.at(i) != u'$' || places.at(i) != platform::SqlPlace::Code
+            || (i > 0 && platform::IsSqlWordChar(statement.at(i - 1))))
+            continue;
+        qsizetype e = i + 1;
+        while (e < statement.size() && statement.at(e).isDigit())
+            ++e;
+        const int number = statement.mid(i + 1, e - i - 1).toInt();
+        if (number < 1 || number > values.size())
+            continue;
+        parts.append(statement.mid(copied, i - copied));
+        parts.append(storedValue(values.at(number - 1)));
+        copied = e;
+        i = e - 1;
+    }
+    parts.append(statement.mid(copied));
+    return parts;
+}
+
+} // namespace
+
+QueryResult AdoConnection::executeDesigned(const QString &sql, const QList<QVariant> &values)
+{
+    if (!isOpen())
+        throw closedError();
+    if (values.isEmpty())
+        return execute(sql);
+    m_driver->useStandardStrings();
+    const QString statement = NormaliseSql(sql, m_driver->engine());
+    if (m_elevated && m_policy && !m_policy->trustedBoundFunction.isEmpty()) {
+        const QJsonArray parts = storedParts(statement, values);
+        return run(QStringLiteral("select %1(%2::jsonb,%3)")
+                       .arg(m_policy->trustedBoundFunction, m_driver->placeholder(1), m_driver->placeholder(2)),
+                   {QString::fromUtf8(QJsonDocument(parts).toJson(QJsonDocument::Compact)),
+                    m_policy->trustedTicket});
+    }
+    QList<QVariant> params;
+    params.reserve(values.size());
+    for (const QVariant &value : values)
+        params.append(designedParam(value));
+    return run(statement, params);
 }
 
 void AdoConnection::setAccessPolicy(std::shared_ptr<const AccessPolicy> policy)

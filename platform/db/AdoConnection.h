@@ -49,6 +49,10 @@ public:
 
     // Runs one statement (the normaliser first); throws DbError.
     QueryResult execute(const QString &sql);
+    // Runs a designer's statement (the normaliser first) with its values bound to its
+    // placeholders (BindReferences): a QString untyped, any other value typed (TypedParam).
+    // Strings are read as standard strings, whatever the session set. Throws DbError.
+    QueryResult executeDesigned(const QString &sql, const QList<QVariant> &values);
     // Runs a statement of the system's own code as written, with bound parameters.
     QueryResult executeBound(const QString &sql, const QList<QVariant> &params);
     void executeAsync(const QString &sql);

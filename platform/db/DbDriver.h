@@ -92,6 +92,10 @@ public:
     // Makes the statement running on this connection fail soon; callable from any thread while
     // the connection stays open (not while it opens or closes). Nothing happens when none runs.
     virtual void interrupt();
+    // Makes the engine read '...' with a doubled quote as its only escape from now on, whatever
+    // the session set before (PostgreSQL's standard_conforming_strings); engines that always do
+    // keep nothing.
+    virtual void useStandardStrings() {}
     // Asks the engine itself, without a statement; Idle when closed.
     virtual TransactionState transactionState() const;
     // Leaves the connection as a new one is: a transaction open on it is rolled back, a broken

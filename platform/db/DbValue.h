@@ -45,6 +45,13 @@ QString DbTimeText(const QDateTime &value);
 struct DecimalText {
     QString text;
 };
+// A value of a designer's statement whose type PostgreSQL is told (bigint, double precision,
+// numeric, boolean, timestamp), so that an expression of two values ("?QTY * ?PRICE") has one; a
+// text stays untyped, for the engine to read by its place. SQLite binds the value itself.
+struct TypedParam {
+    QVariant value;
+};
+
 // The typed text checked for a number column of the ADO type: a plain decimal number ("-12",
 // "19.99", "2.5e3") whose digits may be those of any script (a full-width "１２" as typed in
 // full-width mode, with a full-width sign, point or exponent) and are given to the engine as
@@ -62,3 +69,4 @@ QString EngineText(const QVariant &value);
 } // namespace adodb
 
 Q_DECLARE_METATYPE(adodb::DecimalText)
+Q_DECLARE_METATYPE(adodb::TypedParam)

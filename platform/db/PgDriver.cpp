@@ -8,6 +8,8 @@
 
 #include <libpq-fe.h>
 
+#include <QLocale>
+
 #include <memory>
 
 namespace adodb {
@@ -591,6 +593,10 @@ struct PgParams {
     // The value at the placeholder (from 0) in the form the engine is sent.
     void set(int index, const QVariant &v)
     {
+        if (v.typeId() == qMetaTypeId<TypedParam>()) {
+            setTyped(index, v.value<TypedParam>().value);
+            return;
+        }
         if (IsDbEmptyOrNull(v)) {
             setNull(index);
             return;
@@ -626,6 +632,31 @@ struct PgParams {
         storage[index] = bytes;
         values[index] = storage.at(index).constData();
         lengths[index] = int(bytes.size());
+    }
+    // A value of a designer's statement: its type goes with it, a text goes untyped.
+    void setTyped(int index, const QVariant &v)
+    {
+        set(index, v);
+        if (IsDbEmptyOrNull(v))
+            return;
+        switch (v.metaType().id()) {
+        case QMetaType::Bool: types[index] = kBool; break;
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+        case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::Long:
+            types[index] = kInt8;
+            break;
+        case QMetaType::Double: case QMetaType::Float:
+            // The shortest text that reads back as the same double.
+            storage[index] = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+            values[index] = storage.at(index).constData();
+            lengths[index] = int(storage.at(index).size());
+            types[index] = kFloat8;
+            break;
+        case QMetaType::QDateTime: types[index] = kTimestamp; break;
+        default:
+            if (v.typeId() == qMetaTypeId<DecimalText>())
+                types[index] = kNumeric;
+        }
     }
     void setNull(int index)
     {
@@ -673,6 +704,23 @@ private:
 };
 
 } // namespace
+
+void PgDriver::useStandardStrings()
+{
+    if (!m_conn)
+        return;
+    // The server reports the setting on every change; asking costs nothing.
+    const char *setting = PQparameterStatus(m_conn, "standard_conforming_strings");
+    if (setting && qstrcmp(setting, "on") == 0)
+        return;
+    try {
+        exec(QStringLiteral("set standard_conforming_strings = on"));
+    } catch (const DbError &) {
+        // In a failed transaction only its end runs, and that takes no literal.
+        if (PQtransactionStatus(m_conn) != PQTRANS_INERROR)
+            throw;
+    }
+}
 
 QueryResult PgDriver::exec(const QString &sql, const QList<QVariant> &params)
 {

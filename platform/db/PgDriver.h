@@ -46,6 +46,7 @@ public:
     std::unique_ptr<DbStatement> prepare(const QString &sql) override;
     QString placeholder(int index) const override { return QStringLiteral("$%1").arg(index); }
     QString changeStamp() override;
+    void useStandardStrings() override;
     // The password in the form the server keeps (its password_encryption), so that a statement
     // that sets a role's password never holds the password itself.
     QString encryptedPassword(const QString &role, const QString &password);

@@ -46,6 +46,8 @@ int bindDecimal(sqlite3_stmt *stmt, int index, QByteArrayView number)
 // Binds one value to the placeholder (from 1); the engine's code.
 int bindParamAt(sqlite3_stmt *stmt, int index, const QVariant &v)
 {
+    if (v.typeId() == qMetaTypeId<TypedParam>())
+        return bindParamAt(stmt, index, v.value<TypedParam>().value);
     int rc;
     if (IsDbEmptyOrNull(v)) {
         rc = sqlite3_bind_null(stmt, index);

@@ -43,8 +43,10 @@ QString filterLiteral(int type, const QString &value)
 
 } // namespace
 
-QString SubstituteRelation(const QString &sql, const QString &relation, CADORecordset &master,
-                           ParamLiteral literal, QString *refusal)
+namespace {
+
+// The master row's values by the detail names of the relation.
+NamedValues relationValues(const QString &relation, CADORecordset &master)
 {
     QStringList masters;
     QStringList details;
@@ -52,7 +54,15 @@ QString SubstituteRelation(const QString &sql, const QString &relation, CADOReco
     NamedValues values;
     for (qsizetype i = 0; i < masters.size(); ++i)
         values.insert(details.at(i), masterValue(master, masters.at(i)));
-    return FillReferences(sql, {values.lookup(), {}, {}}, literal, nullptr, refusal);
+    return values;
+}
+
+} // namespace
+
+QString SubstituteRelation(const QString &sql, const QString &relation, CADORecordset &master,
+                           ParamLiteral literal, QString *refusal)
+{
+    return FillReferences(sql, {relationValues(relation, master).lookup(), {}, {}}, literal, nullptr, refusal);
 }
 
 QString BuildRelationFilter(const QString &relation, CADORecordset &master)
@@ -74,9 +84,11 @@ std::unique_ptr<CADORecordset> OpenDetailRecordset(CDbConnection &connection, co
     auto detail = std::make_unique<CADORecordset>(&connection);
     if (sql.contains(ParamMarker)) {
         QString refusal;
-        const QString filled = SubstituteRelation(sql, relation, master, StatementLiteral(connection), &refusal);
+        // The master's values go to the engine beside the statement.
+        const BoundScript filled = BindScript(sql, {relationValues(relation, master).lookup(), {}, {}}, connection,
+                                              nullptr, &refusal);
         if (refusal.isEmpty())
-            detail->OpenQuery(filled);
+            detail->OpenDesigned(filled);
         else
             detail->SetLastError(refusal);
         return detail;

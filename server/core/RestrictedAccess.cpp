@@ -19,6 +19,7 @@ using adodb::QueryResult;
 namespace {
 
 const QString kTrustedFunction = QStringLiteral("lumo_gate.run_stored");
+const QString kTrustedBoundFunction = QStringLiteral("lumo_gate.run_stored_values");
 
 QString quoted(const QString &name)
 {
@@ -182,7 +183,8 @@ bool RestrictedAccess::preparePostgres(CDbConnection &owner, const QString &owne
         run(QStringLiteral("revoke all on lumo_gate.tickets from public"));
         run(QStringLiteral(
                 "create or replace function %1(p_script text, p_ticket text) returns void "
-                "language plpgsql security definer set search_path = %2, pg_temp as $body$ "
+                "language plpgsql security definer set search_path = %2, pg_temp "
+                "set standard_conforming_strings = on as $body$ "
                 "begin "
                 "if not exists (select 1 from lumo_gate.tickets where ticket = p_ticket) then "
                 "raise exception 'not a stored script of this system' using errcode = '42501'; "
@@ -192,6 +194,35 @@ bool RestrictedAccess::preparePostgres(CDbConnection &owner, const QString &owne
                 .arg(kTrustedFunction, quoted(schema)));
         run(QStringLiteral("revoke all on function %1(text, text) from public").arg(kTrustedFunction));
         run(QStringLiteral("grant execute on function %1(text, text) to %2").arg(kTrustedFunction, r));
+        // A stored script with values: its pieces of code and, between them, its values, each put
+        // in by quote_literal (whose form no setting changes) and cast to its type; a value's
+        // blanks and brackets keep it apart from the code around it.
+        run(QStringLiteral(
+                "create or replace function %1(p_parts jsonb, p_ticket text) returns void "
+                "language plpgsql security definer set search_path = %2, pg_temp "
+                "set standard_conforming_strings = on as $body$ "
+                "declare s text := ''; part jsonb; n int := 0; t text; "
+                "begin "
+                "if not exists (select 1 from lumo_gate.tickets where ticket = p_ticket) then "
+                "raise exception 'not a stored script of this system' using errcode = '42501'; "
+                "end if; "
+                "for part in select e from jsonb_array_elements(p_parts) with ordinality as a(e, i) order by i loop "
+                "if n % 2 = 0 then s := s || (part #>> '{}'); "
+                "else "
+                "t := coalesce(part ->> 't', ''); "
+                "if t not in ('', 'int8', 'float8', 'numeric', 'bool', 'timestamp') then "
+                "raise exception 'not a value type of this system'; "
+                "end if; "
+                "s := s || ' (' || coalesce(quote_literal(part ->> 'v'), 'NULL') "
+                "|| case when t = '' then '' else '::' || t end || ') '; "
+                "end if; "
+                "n := n + 1; "
+                "end loop; "
+                "execute s; "
+                "end $body$")
+                .arg(kTrustedBoundFunction, quoted(schema)));
+        run(QStringLiteral("revoke all on function %1(jsonb, text) from public").arg(kTrustedBoundFunction));
+        run(QStringLiteral("grant execute on function %1(jsonb, text) to %2").arg(kTrustedBoundFunction, r));
         run(QStringLiteral("insert into lumo_gate.tickets(ticket) values ($1)"), {ticket});
         db.commitTrans();
     } catch (const DbError &e) {
@@ -207,6 +238,7 @@ bool RestrictedAccess::preparePostgres(CDbConnection &owner, const QString &owne
         return false;
     }
     policy.trustedFunction = kTrustedFunction;
+    policy.trustedBoundFunction = kTrustedBoundFunction;
     policy.trustedTicket = ticket;
     return true;
 }

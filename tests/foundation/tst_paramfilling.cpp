@@ -5,6 +5,7 @@
 #include "foundation/ScriptLexer.h"
 #include "foundation/Session.h"
 #include "platform/SqlLexer.h"
+#include "platform/db/DbValue.h"
 #include "tests/common/ParamValueCases.h"
 
 #include <QTest>
@@ -178,6 +179,81 @@ private slots:
 
     // Whatever a value holds, the text after it reads as it did with a harmless value, on each
     // engine and in scripts: the value is one literal of its own place and changes nothing else.
+    // Where a name ends and what a statement with bound values looks like: a name ends at an
+    // operator or brace ("||", "::", "}", "[") but not at the ":" of a control's column; jsonb's
+    // "?|" and "?&" are operators; a value in code is a placeholder of the engine beside the
+    // statement ("text:" a text, "number:" a number), one inside a string is put in with the
+    // string's quoting; a subscript is code on PostgreSQL.
+    void boundStatement_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("postgres");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("like pattern") << "where N like '%'||?kw||'%'" << true << "where N like '%'||$1||'%'"
+                                      << QStringList{"text:k'w"};
+        QTest::newRow("cast") << "select ?x::int" << true << "select $1::int" << QStringList{"text:k'w"};
+        QTest::newRow("control column") << "select ?Grid0:Name" << false << "select ?1"
+                                        << QStringList{"text:g"};
+        QTest::newRow("braces") << "select '{k: ' || ?x || '}'" << false << "select '{k: ' || ?1 || '}'"
+                                << QStringList{"text:k'w"};
+        QTest::newRow("jsonb operators") << "select d ?| array['a'] and d ?& array[?x]" << true
+                                         << "select d ?| array['a'] and d ?& array[$1]" << QStringList{"text:k'w"};
+        QTest::newRow("subscript") << "select arr[?i]" << true << "select arr[$1]" << QStringList{"text:2"};
+        QTest::newRow("arithmetic") << "select ?QTY * ?PRICE" << true << "select $1 * $2"
+                                    << QStringList{"number:3", "number:2.5"};
+        QTest::newRow("leading zeros stay text") << "where CODE = ?c" << true << "where CODE = $1"
+                                                 << QStringList{"text:00012"};
+        QTest::newRow("inside a string") << "select 'it''s ?x'" << true << "select 'it''s k''w'" << QStringList{};
+        QTest::newRow("glued to a word") << "select a?x" << false << "select a ?1" << QStringList{"text:k'w"};
+        QTest::newRow("sqlite's own number form") << "insert into T values (?i)" << false
+                                                  << "insert into T values (?1)" << QStringList{"number:2"};
+    }
+    void boundStatement()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, postgres);
+        QFETCH(QString, statement);
+        QFETCH(QStringList, values);
+        NamedValues named;
+        named.insert(QStringLiteral("kw"), QStringLiteral("k'w"));
+        named.insert(QStringLiteral("x"), QStringLiteral("k'w"));
+        named.insert(QStringLiteral("Grid0:Name"), QStringLiteral("g"));
+        named.insert(QStringLiteral("i"), QStringLiteral("2"));
+        named.insert(QStringLiteral("QTY"), QStringLiteral("3"));
+        named.insert(QStringLiteral("PRICE"), QStringLiteral("2.5"));
+        named.insert(QStringLiteral("c"), QStringLiteral("00012"));
+        QString refusal;
+        const BoundText bound = BindReferences(text, {named.lookup(), {}, {}},
+                                               postgres ? ParamLiteral::PostgresSql : ParamLiteral::SqliteSql,
+                                               nullptr, &refusal);
+        QCOMPARE(refusal, QString());
+        QCOMPARE(bound.text, statement);
+        QStringList shown;
+        for (const QVariant &value : bound.values)
+            shown.append((value.typeId() == QMetaType::QString ? QStringLiteral("text:") : QStringLiteral("number:"))
+                         + (value.typeId() == qMetaTypeId<adodb::DecimalText>() ? value.value<adodb::DecimalText>().text
+                                                                                : value.toString()));
+        QCOMPARE(shown, values);
+    }
+
+    // A value holding half of a surrogate pair is refused with the reason on every kind.
+    void loneSurrogateRefused()
+    {
+        NamedValues named;
+        named.insert(QStringLiteral("x"), QString(QChar(0xDC00)) + u'a');
+        for (const ParamLiteral kind : {ParamLiteral::AsWritten, ParamLiteral::Script, ParamLiteral::SqliteSql,
+                                        ParamLiteral::PostgresSql}) {
+            QString refusal;
+            QCOMPARE(FillReferences(QStringLiteral("a ?x"), {named.lookup(), {}, {}}, kind, nullptr, &refusal),
+                     QString());
+            QVERIFY2(refusal.contains(QStringLiteral("代理")), qPrintable(refusal));
+        }
+        named.insert(QStringLiteral("pair"), QStringLiteral("😀"));
+        QCOMPARE(FillReferences(QStringLiteral("?pair"), {named.lookup(), {}, {}}, ParamLiteral::AsWritten),
+                 QStringLiteral("😀"));
+    }
+
     void valueChangesNothingElse_data() { addParamValueRows(); }
     void valueChangesNothingElse()
     {

@@ -27,7 +27,9 @@ private slots:
         QTest::newRow("repeat") << "?a+?b+?a" << "a;b";
         QTest::newRow("adjacent") << "?a?b" << "a;b";
         QTest::newRow("colon") << "?a:b" << "a:b";
-        QTest::newRow("tilde is a name character") << "?a~b" << "a~b";
+        QTest::newRow("tilde ends a name") << "?a~b" << "a";
+        QTest::newRow("operators and braces end a name") << "?a||?b::int ?c} ?d{ ?e|" << "a;b;c;d;e";
+        QTest::newRow("a colon inside a name") << "?Grid0:Name ?x: ?y::z" << "Grid0:Name;x;y";
         QTest::newRow("first occurrence rule") << "?ab ?a ?a" << "ab;a;a";
         QTest::newRow("bare marker") << "x ? ?a" << "a";
         QTest::newRow("bare marker between") << "?a ? ?b" << "a;b";

@@ -1662,6 +1662,77 @@ private slots:
         QCOMPARE(adminValue(QStringLiteral("select count(*) from UserOption where MayDesign<>0")), rights);
     }
 
+    // Through the server, as a user without the design right who first turned
+    // standard_conforming_strings off for his session: a designer's ordinary trigger and a button's
+    // statement store the value as typed, and no value runs as the owner's SQL (the digests and
+    // the design rights stay). The judge is what the engine stored.
+    void valuesStayValuesAfterTheSessionChangesHowStringsRead_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("stored");
+        const QList<QPair<const char *, QString>> statements = {
+            {"values", QStringLiteral("insert into HLOG(NOTE) values (?NOTE)")},
+            {"quoted", QStringLiteral("insert into HLOG(NOTE) values ('备注:?NOTE')")},
+            {"joined", QStringLiteral("insert into HLOG(NOTE) values ('备注:' || ?NOTE)")},
+        };
+        const QList<QPair<const char *, QString>> values = {
+            {"backslash quote statement",
+             QStringLiteral("\\'); update UserList set TheOption=$x$0wned$x$ where AutoID=1; --")},
+            {"backslash quote",
+             QStringLiteral("\\' || (select TheOption from UserList where AutoID=1) || '")},
+            {"leading zeros", QStringLiteral("00012")},
+        };
+        for (const auto &[name, statement] : statements)
+            for (const auto &[valueName, value] : values)
+                QTest::newRow(qPrintable(QStringLiteral("%1 / %2").arg(QLatin1String(name), QLatin1String(valueName))))
+                    << statement << value
+                    << (statement.contains(QStringLiteral("备注")) ? QStringLiteral("备注:") + value : value);
+    }
+    void valuesStayValuesAfterTheSessionChangesHowStringsRead()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, statement);
+        QFETCH(QString, value);
+        QFETCH(QString, stored);
+        const int admin = asAdmin(
+            {QStringLiteral("drop table if exists Orders"), QStringLiteral("drop table if exists HLOG"),
+             QStringLiteral("create table Orders(ID int primary key, NOTE varchar(400))"),
+             QStringLiteral("create table HLOG(NOTE varchar(400))"),
+             QStringLiteral("delete from TheTrigger where ID=903"),
+             QStringLiteral("insert into TheTrigger(ID,CtrlName,STime,Name,SQLText) values(903,'Orders',5,'t',%1)")
+                 .arg(SqlStringLiteral(statement))});
+        QVERIFY(admin > 0);
+        const QString digests = adminValue(QStringLiteral("select count(*) from UserList where TheOption='0wned'"));
+        const QString rights = adminValue(QStringLiteral("select count(*) from UserOption where MayDesign<>0"));
+        const int clerk = newUser(QStringLiteral("strings"), QStringLiteral("019"), 0);
+        QVERIFY(clerk > 0);
+        const auto turnOff = [&] {
+            if (engine != QLatin1String("postgres"))
+                return;
+            const auto set = sendAs(clerk, request(REQ_EXECUTE_SQL, QStringLiteral("set standard_conforming_strings = off")));
+            QVERIFY2(set->Status == REPLY_OK, qPrintable(set->Message));
+        };
+
+        turnOff();
+        CSendData add = recordSave(QStringLiteral("Orders"), 903);
+        add.Contents = contents({{QStringLiteral("ID"), QStringLiteral("1")}, {QStringLiteral("NOTE"), value}});
+        auto reply = sendAs(clerk, add);
+        QVERIFY2(reply->Status == REPLY_OK, qPrintable(reply->Message));
+        QCOMPARE(adminValue(QStringLiteral("select NOTE from HLOG")), stored);
+
+        QVERIFY(asAdmin({QStringLiteral("delete from HLOG")}) > 0);
+        turnOff();
+        CSendData button = request(REQ_EXECUTE_SQL, statement);
+        button.Contents = contents({{QStringLiteral("NOTE"), value}});
+        reply = sendAs(clerk, button);
+        QVERIFY2(reply->Status == REPLY_OK, qPrintable(reply->Message));
+        QCOMPARE(adminValue(QStringLiteral("select NOTE from HLOG")), stored);
+
+        QCOMPARE(adminValue(QStringLiteral("select count(*) from UserList where TheOption='0wned'")), digests);
+        QCOMPARE(adminValue(QStringLiteral("select count(*) from UserOption where MayDesign<>0")), rights);
+    }
+
     // Through the server, as a user without the design right: saves that send one field fill
     // every name of the record in triggers (before and after the store), SQL calculations and
     // text-message rules, the new record's key included, also with Chinese text right after a
