@@ -4,8 +4,10 @@
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
+#include "data/ContentsParams.h"
 #include "data/KeyValueList.h"
 #include "data/SessionContext.h"
+#include "data/StatementLiteral.h"
 #include "foundation/BuiltIns.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/ScriptEval.h"
@@ -69,7 +71,26 @@ QDomElement childByNameAnyCase(const QDomElement &parent, const QString &name)
 }
 
 void fillGrid(CLocalDataService &service, const SessionContext &session, const QDomElement &parameter,
-              QDomDocument &reply, QDomElement grid, const QString &link, QStringList &changed);
+              QDomDocument &reply, QDomElement grid, const QString &link, QStringList &changed,
+              QString &refusal);
+
+// The statement a grid of the document runs. One a grid or the window answered for (filled
+// there) comes with its filter macros, which stand for no condition here. A designer's statement
+// comes with the values of its "?name" parameters beside it (VALUES): they are put in here as
+// values, in one pass with the built-ins. Empty, with the reason in refusal, when a value cannot
+// stand where its reference does.
+QString gridStatement(CLocalDataService &service, const SessionContext &session, const QDomElement &parameter,
+                      QString &refusal)
+{
+    const QString ctrl = parameter.attribute(QStringLiteral("CTRL"));
+    if (!parameter.hasAttribute(QStringLiteral("VALUES")))
+        return ExpandFilterMacros(ctrl, QString());
+    const ParamLiteral literal = StatementLiteral(service.Connection());
+    return FillReferences(ctrl,
+                          {ContentsValues(parameter.attribute(QStringLiteral("VALUES"))).lookup(), {},
+                           SessionBuiltIns(session), FilterMacros(ctrl, QString(), literal)},
+                          literal, nullptr, &refusal);
+}
 
 QDomElement replyGrid(QDomDocument &reply, const QDomElement &parameter)
 {
@@ -79,14 +100,15 @@ QDomElement replyGrid(QDomDocument &reply, const QDomElement &parameter)
     return grid;
 }
 
-// changed collects the columns whose values lost characters XML cannot carry.
+// changed collects the columns whose values lost characters XML cannot carry; refusal gets the
+// first statement's refusal.
 void fillGrid(CLocalDataService &service, const SessionContext &session, const QDomElement &parameter,
-              QDomDocument &reply, QDomElement grid, const QString &link, QStringList &changed)
+              QDomDocument &reply, QDomElement grid, const QString &link, QStringList &changed,
+              QString &refusal)
 {
     CADORecordset rs(&service.Connection());
-    // A grid's statement comes as the grid keeps it, with its filter macros: they stand for no
-    // condition here.
-    if (!rs.OpenQuery(ExpandFilterMacros(parameter.attribute(QStringLiteral("CTRL")), QString())))
+    const QString statement = gridStatement(service, session, parameter, refusal);
+    if (statement.isEmpty() || !rs.OpenQuery(statement))
         return;
     const QString key = parameter.attribute(QStringLiteral("Key"));
     const QString val = parameter.attribute(QStringLiteral("Val"));
@@ -121,21 +143,22 @@ void fillGrid(CLocalDataService &service, const SessionContext &session, const Q
             QString value = rs.GetFieldText(name, 2, 0);
             const QDomElement expression = fieldSet.isNull() ? QDomElement() : childByNameAnyCase(fieldSet, name);
             if (!expression.isNull()) {
-                // The value goes in as a script literal, with the built-ins of the session asking
+                // The value is bound in the script's scope, with the built-ins of the session asking
                 // (the server has no user of its own), in one pass over the expression; a
                 // reference to another name, or one where no value can stand, keeps the field text.
                 // A text column's value is a string there, also when it reads as a number.
                 QStringList unfilled;
                 QString refusal;
+                ScriptBindings bindings;
                 const QString script = FillReferences(
                     expression.text(),
                     {[&name, &value](const QString &reference) {
                          return reference == name ? std::optional<QString>(value) : std::nullopt;
                      },
                      {}, SessionBuiltIns(session), {}, adodb::IsTextType(rs.GetFieldType(name))},
-                    ParamLiteral::Script, &unfilled, &refusal);
+                    ParamLiteral::Script, &unfilled, &refusal, &bindings);
                 if (unfilled.isEmpty() && refusal.isEmpty())
-                    value = EvalFilledJavaScript(script);
+                    value = EvalFilledJavaScript(script, bindings);
             }
             QDomElement cell = reply.createElement(name);
             bool leftOut = false;
@@ -154,7 +177,8 @@ void fillGrid(CLocalDataService &service, const SessionContext &session, const Q
                 terms.append(filterTerm(own, rs.GetFieldType(parent), rs.GetFieldText(parent, 6, 1)));
             }
             QDomElement childGrid = replyGrid(reply, child);
-            fillGrid(service, session, child, reply, childGrid, terms.join(QStringLiteral(" and ")), changed);
+            fillGrid(service, session, child, reply, childGrid, terms.join(QStringLiteral(" and ")), changed,
+                     refusal);
             ctrl.appendChild(childGrid);
         }
         row.appendChild(ctrl);
@@ -177,11 +201,19 @@ void HandleWordData(CLocalDataService &service, CSendData &request, CGetData &re
     QDomElement word = document.createElement(QStringLiteral("WORD"));
     document.appendChild(word);
     QStringList changed;
+    QString refusal;
     for (QDomElement grid = parameters.documentElement().firstChildElement(QStringLiteral("GRID")); !grid.isNull();
          grid = grid.nextSiblingElement(QStringLiteral("GRID"))) {
         QDomElement out = replyGrid(document, grid);
-        fillGrid(service, session, grid, document, out, QString(), changed);
+        fillGrid(service, session, grid, document, out, QString(), changed, refusal);
         word.appendChild(out);
+    }
+    // A statement that takes no value where its reference stands fills no document: the reply
+    // says why.
+    if (!refusal.isEmpty()) {
+        reply.Status = 0;
+        reply.Message = refusal;
+        return;
     }
     // The columns whose values lost characters, for the client to tell the user.
     if (!changed.isEmpty())

@@ -54,6 +54,10 @@ LiteralPlace scriptPlace(ScriptPlace place)
         out.kind = LiteralPlace::Refused;
         out.refusal = QStringLiteral("位于正则表达式中");
         break;
+    case ScriptPlace::Undecided:
+        out.kind = LiteralPlace::Refused;
+        out.refusal = QStringLiteral("位于不能确定是除号还是正则表达式的/之后");
+        break;
     }
     return out;
 }
@@ -90,6 +94,12 @@ public:
             return place;
         if (m_kind == ParamLiteral::Script) {
             place = scriptPlace(m_script.at(pos));
+            // "\?x" in a string escapes the marker: anything put there would start with an
+            // escaped character.
+            if (place.kind == LiteralPlace::InString && escaped(pos)) {
+                place.kind = LiteralPlace::Refused;
+                place.refusal = QStringLiteral("紧接着反斜杠");
+            }
         } else if (m_kind == ParamLiteral::SqliteSql) {
             place = sqlPlace(m_sqlite.at(pos));
         } else if (m_kind == ParamLiteral::PostgresSql) {
@@ -119,7 +129,29 @@ public:
         return place;
     }
 
+    // For Script: the string or template token around pos, [*start, *end), and its quote.
+    QChar scriptToken(qsizetype pos, qsizetype *start, qsizetype *end) const
+    {
+        const ScriptPlace place = m_script.at(pos);
+        *start = pos;
+        while (*start > 0 && m_script.at(*start - 1) == place)
+            --*start;
+        *end = pos;
+        while (*end < m_script.size() && m_script.at(*end) == place)
+            ++*end;
+        return place == ScriptPlace::String ? m_text.at(*start) : QChar(u'`');
+    }
+
 private:
+    // Whether an odd run of backslashes stands right before pos.
+    bool escaped(qsizetype pos) const
+    {
+        qsizetype run = 0;
+        while (pos - run > 0 && m_text.at(pos - run - 1) == u'\\')
+            ++run;
+        return run % 2 == 1;
+    }
+
     const QString &m_text;
     ParamLiteral m_kind;
     QList<ScriptPlace> m_script;
@@ -128,9 +160,10 @@ private:
 };
 
 // Why a text is refused: the reference (or built-in) and where it stands.
+const QString kRefusalEnd = QStringLiteral(",值不能放在那里,语句未执行");
 QString refusalText(const QString &reference, const QString &where)
 {
-    return QStringLiteral("参数%1%2,值不能放在那里,语句未执行").arg(reference, where);
+    return QStringLiteral("参数%1%2").arg(reference, where) + kRefusalEnd;
 }
 
 QString sqlQuoted(const QString &value, QChar quote)
@@ -173,6 +206,11 @@ QString bareNumber(const QString &value)
 }
 
 } // namespace
+
+bool IsRefusalText(const QString &message)
+{
+    return message.startsWith(QStringLiteral("参数")) && message.endsWith(kRefusalEnd);
+}
 
 bool IsDateLiteralText(const QString &value)
 {
@@ -263,26 +301,133 @@ ReferenceLookup NamedValues::lookup() const
     return [values = *this](const QString &name) { return values.find(name); };
 }
 
-QString FillReferences(const QString &text, const ReferenceSources &sources, ParamLiteral kind,
-                       QStringList *unfilled, QString *refusal)
+namespace {
+
+// The start of the names a script's values are bound to: one that the text does not hold, so
+// that no name of the designer's is taken.
+QString scriptNamePrefix(const QString &text)
 {
-    const TextPlaces places(text, kind);
-    QString out;
-    out.reserve(text.size());
-    qsizetype copied = 0;
-    QString refused;
-    // Puts the literal of value in place of text[at, end); false when no value can stand there.
-    auto put = [&](qsizetype at, qsizetype end, const QString &value, bool code = false, bool asText = false) {
-        const LiteralPlace place = places.at(at, end);
+    QString prefix = QStringLiteral("__v");
+    while (text.contains(prefix))
+        prefix.prepend(u'_');
+    return prefix;
+}
+
+// Copies a designer's text to out, with what goes in place of references between the copies.
+class Splicer {
+public:
+    Splicer(const QString &text, const TextPlaces &places, ParamLiteral kind)
+        : m_text(text), m_places(places), m_kind(kind)
+    {
+        m_out.reserve(text.size());
+    }
+
+    // Puts what takes the place of text[at, end): the value's literal, or for a script a new name
+    // bound to the value (asText: a string also when it reads as a number); code goes in as
+    // written. False when no value can stand there (refusal says why).
+    bool put(qsizetype at, qsizetype end, const QString &value, bool code, bool asText,
+             ScriptBindings *bindings)
+    {
+        const LiteralPlace place = m_places.at(at, end);
         if (place.kind == LiteralPlace::Refused) {
-            refused = refusalText(text.mid(at, end - at), place.refusal);
+            m_refusal = refusalText(m_text.mid(at, end - at), place.refusal);
             return false;
         }
-        out += QStringView(text).mid(copied, at - copied);
-        out += code ? value : literalFor(place, value, kind, asText);
-        copied = end;
+        if (code || m_kind != ParamLiteral::Script || place.kind == LiteralPlace::InComment) {
+            copyTo(at);
+            m_out += code ? value : literalFor(place, value, m_kind, asText);
+            m_copied = end;
+            return true;
+        }
+        if (m_prefix.isEmpty())
+            m_prefix = scriptNamePrefix(m_text);
+        const QString name = m_prefix + QString::number(m_count++);
+        const bool number = place.kind == LiteralPlace::Bare && !asText && IsPlainNumber(value);
+        if (bindings)
+            bindings->append({name, value, number});
+        putName(at, end, place, name);
         return true;
-    };
+    }
+
+    // Puts the bound script name in place of text[at, end), standing at place (not refused): in
+    // code the name itself, in a template "${name}", in a quoted string the string cut there and
+    // joined with the name, the whole string in brackets so that it stays one operand.
+    void putName(qsizetype at, qsizetype end, const LiteralPlace &place, const QString &name)
+    {
+        if (place.kind == LiteralPlace::InComment) {
+            copyTo(end);
+            return;
+        }
+        if (place.kind == LiteralPlace::Bare) {
+            copyTo(at);
+            if (place.spaceBefore)
+                m_out += u' ';
+            m_out += name;
+            if (end < m_text.size() && (m_text.at(end).isLetterOrNumber() || m_text.at(end) == u'_'
+                                        || m_text.at(end) == u'$' || m_text.at(end).unicode() >= 0x80))
+                m_out += u' ';
+            m_copied = end;
+            return;
+        }
+        qsizetype tokenStart = 0;
+        qsizetype tokenEnd = 0;
+        const QChar quote = m_places.scriptToken(at, &tokenStart, &tokenEnd);
+        if (quote == u'`') {
+            copyTo(at);
+            m_out += QStringLiteral("${") + name + u'}';
+        } else {
+            if (tokenStart >= m_copied) {
+                copyTo(tokenStart);
+                m_out += u'(';
+                m_closeAt = tokenEnd;
+            }
+            copyTo(at);
+            m_out += quote + QStringLiteral("+") + name + QStringLiteral("+") + quote;
+        }
+        m_copied = end;
+    }
+
+    QString finish()
+    {
+        copyTo(m_text.size());
+        return m_out;
+    }
+
+    QString refusal() const { return m_refusal; }
+
+private:
+    // Copies the text up to to, closing the bracket of a string that ends before it.
+    void copyTo(qsizetype to)
+    {
+        if (m_closeAt >= 0 && m_closeAt <= to) {
+            m_out += QStringView(m_text).mid(m_copied, m_closeAt - m_copied);
+            m_out += u')';
+            m_copied = m_closeAt;
+            m_closeAt = -1;
+        }
+        m_out += QStringView(m_text).mid(m_copied, to - m_copied);
+        m_copied = to;
+    }
+
+    const QString &m_text;
+    const TextPlaces &m_places;
+    ParamLiteral m_kind;
+    QString m_out;
+    qsizetype m_copied = 0;
+    qsizetype m_closeAt = -1; // where the bracketed string ends
+    QString m_prefix;
+    int m_count = 0;
+    QString m_refusal;
+};
+
+} // namespace
+
+QString FillReferences(const QString &text, const ReferenceSources &sources, ParamLiteral kind,
+                       QStringList *unfilled, QString *refusal, ScriptBindings *bindings)
+{
+    const TextPlaces places(text, kind);
+    Splicer splicer(text, places, kind);
+    bool refused = false;
     auto inComment = [&](qsizetype at) { return places.at(at, at).kind == LiteralPlace::InComment; };
     // Without lookups only built-ins are filled, wherever they stand.
     const bool references = sources.question || sources.tilde;
@@ -303,8 +448,10 @@ QString FillReferences(const QString &text, const ReferenceSources &sources, Par
                 qsizetype length = 0;
                 if (const std::optional<QString> value = FindReferenceValue(run, lookup, &length)) {
                     e = i + 1 + length;
-                    if (!put(i, e, *value, false, sources.textValues))
+                    if (!splicer.put(i, e, *value, false, sources.textValues, bindings)) {
+                        refused = true;
                         break;
+                    }
                 } else if (unfilled && !unfilled->contains(c + run)) {
                     unfilled->append(c + run);
                 }
@@ -324,25 +471,29 @@ QString FillReferences(const QString &text, const ReferenceSources &sources, Par
                 // comment.
                 const bool takes = kind == ParamLiteral::AsWritten
                     || (code ? places.at(i, i + matched).kind == LiteralPlace::Bare : !inComment(i));
-                if (takes && !put(i, i + matched, value, code))
+                if (takes && !splicer.put(i, i + matched, value, code, false, bindings))
                     matched = -1;
                 break;
             }
             if (matched != 0)
                 break;
         }
-        if (matched < 0)
+        if (matched < 0) {
+            refused = true;
             break;
+        }
         i += std::max<qsizetype>(matched, 1);
     }
-    if (!refused.isEmpty()) {
+    if (refused) {
         if (refusal)
-            *refusal = refused;
+            *refusal = splicer.refusal();
+        if (bindings)
+            bindings->clear();
         return {};
     }
-    out += QStringView(text).mid(copied);
-    return out;
+    return splicer.finish();
 }
+
 bool OccursInCode(const QString &text, const QString &word, ParamLiteral kind)
 {
     if (word.isEmpty() || !text.contains(word))
@@ -390,6 +541,12 @@ WholeWordLiteralTemplate::WholeWordLiteralTemplate(const QString &text, const QS
     : m_kind(kind)
 {
     const TextPlaces places(text, kind);
+    Splicer splicer(text, places, kind);
+    if (kind == ParamLiteral::Script) {
+        const QString prefix = scriptNamePrefix(text);
+        m_codeName = prefix + u'0';
+        m_textName = prefix + u'1';
+    }
     qsizetype pieceStart = 0;
     qsizetype from = 0;
     while (!word.isEmpty()) {
@@ -406,17 +563,28 @@ WholeWordLiteralTemplate::WholeWordLiteralTemplate(const QString &text, const QS
             continue;
         if (place.kind == LiteralPlace::Refused && m_refusal.isEmpty())
             m_refusal = refusalText(word, place.refusal);
+        if (kind == ParamLiteral::Script && m_refusal.isEmpty())
+            splicer.putName(g, e, place, place.kind == LiteralPlace::Bare ? m_codeName : m_textName);
         m_pieces.append(text.mid(pieceStart, g - pieceStart));
         m_places.push_back(place);
         pieceStart = e;
     }
     m_pieces.append(text.mid(pieceStart));
+    if (kind == ParamLiteral::Script && m_refusal.isEmpty())
+        m_script = splicer.finish();
 }
 
-QString WholeWordLiteralTemplate::Fill(const QString &value) const
+QString WholeWordLiteralTemplate::Fill(const QString &value, ScriptBindings *bindings) const
 {
     if (m_pieces.isEmpty() || !m_refusal.isEmpty())
         return {};
+    if (m_kind == ParamLiteral::Script) {
+        if (bindings) {
+            bindings->append({m_codeName, value, IsPlainNumber(value)});
+            bindings->append({m_textName, value, false});
+        }
+        return m_script;
+    }
     QString out = m_pieces.first();
     for (std::size_t i = 0; i < m_places.size(); ++i)
         out += literalFor(m_places[i], value, m_kind) + m_pieces.at(qsizetype(i) + 1);
