@@ -98,10 +98,9 @@ void CCheckListBoxCh::loadOptions(bool posted)
         return;
     }
     // At creation an empty answer leaves its parameter unfilled, so the statement is not sent.
-    const QString sql = FillOptionParameters(m_strSource, parentWidget(), !posted);
-    if (sql.contains(ParamMarker))
+    CSendData request;
+    if (!OptionQueryFromWindow(m_strSource, parentWidget(), !posted, &request))
         return;
-    CSendData request = OptionQuery(sql);
     if (posted) {
         PostRequest(1, request, this);
         return;

@@ -17,7 +17,7 @@
 #include <QUrlQuery>
 
 const QString CDTHtmlView::MarkerTemplate = QStringLiteral(
-    "{title:\"?Title\",content:\"?Content\",point:\"?XY\",isOpen:0,icon:{w:23,h:25,l:46,t:21,x:9,lb:12}}");
+    "{title:?Title,content:?Content,point:?XY,isOpen:0,icon:{w:23,h:25,l:46,t:21,x:9,lb:12}}");
 const QString CDTHtmlView::PolylineTemplate = QStringLiteral(
     "[{style:\"solid\",weight:4,color:\"#f00\",opacity:0.6,points:[%s]}]");
 
@@ -27,11 +27,15 @@ namespace {
 constexpr int kTrackTag = 1;
 constexpr int kMarkerTag = 2;
 
-// The marker template with its values put in as escaped script strings, in one pass; empty when
-// one of its three values is missing.
+// The marker template (the program's own text) with each of its values put in as a quoted script
+// string, in one pass; empty when one of its three values is missing.
 QString filledMarker(const NamedValues &values)
 {
-    const FilledText marker = FillDesignerText(CDTHtmlView::MarkerTemplate, values.lookup(), ParamLiteral::Script);
+    const ReferenceLookup quoted = [&values](const QString &name) -> std::optional<QString> {
+        const std::optional<QString> value = values.find(name);
+        return value ? std::optional<QString>(u'"' + ScriptStringText(*value) + u'"') : std::nullopt;
+    };
+    const FilledText marker = FillDesignerText(CDTHtmlView::MarkerTemplate, quoted, ParamLiteral::AsWritten);
     return marker.ok() ? marker.text : QString();
 }
 

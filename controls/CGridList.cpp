@@ -134,12 +134,14 @@ void CGridList::Reload()
     setRowCount(0);
     if (DataSql.isEmpty() || !IsOptionStatement(DataSql))
         return;
-    QString sql = FillOptionParameters(DataSql, parentWidget(), false);
-    ReplaceUserMacros(sql, ParamLiteral::Sql);
-    sql = ExpandFilterMacros(sql, m_strFilter);
-    if (sql.contains(ParamMarker))
+    // The values travel beside the designer's statement and the filter goes to its placeholder
+    // (where it has one in code): the data service puts both in, in one pass with the built-ins,
+    // so that neither a value nor the filter's text is read as a built-in.
+    CSendData request;
+    if (!OptionQueryFromWindow(DataSql, parentWidget(), false, &request))
         return;
-    CSendData request = OptionQuery(sql);
+    if (!FilterMacros(DataSql, QString(), ParamLiteral::Sql).isEmpty())
+        request.Filter = m_strFilter;
     PostRequest(1, request, this);
 }
 

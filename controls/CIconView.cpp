@@ -188,18 +188,18 @@ void CIconView::restartTimer()
 
 CIconView::ParamFill CIconView::fillWorkParameters()
 {
-    // Filled in one pass over the designer's statement; a reference without a value is found
-    // there, never in a value.
+    // The values travel beside the designer's statement, as a grid's do (RequestData); a
+    // reference without a value is found there, never in a value.
     QStringList unfilled;
+    m_strWorkValues.clear();
     if (m_strWorkSql.contains(ParamMarker)) {
+        NamedValues named;
+        ReferenceLookup lookup = named.lookup();
         if (ParamSource == 1) {
-            // Each value an SQL literal; unanswered names empty.
-            m_strWorkSql = FillAskedReferences(
-                m_strWorkSql,
-                [this](const QString &name) -> std::optional<QString> {
-                    return AskWindowValue(parentWidget(), name);
-                },
-                ParamLiteral::Sql);
+            // Unanswered names empty.
+            lookup = [this](const QString &name) -> std::optional<QString> {
+                return AskWindowValue(parentWidget(), name);
+            };
         } else if (!ParamWindow.isEmpty()) {
             const qsizetype dash = ParamWindow.indexOf(u'-');
             const int modelId = (dash < 0 ? ParamWindow : ParamWindow.mid(dash + 1)).toInt();
@@ -212,18 +212,17 @@ CIconView::ParamFill CIconView::fillWorkParameters()
                 PostMessage(parentWidget(), WM_DATACHANGE, MT_CLOSE, 0);
                 return ParamFill::Cancelled;
             }
-            NamedValues named;
             ReadDataDocumentValues(values, &named);
-            m_strWorkSql = FillReferences(m_strWorkSql, {named.lookup(), {}, {}}, ParamLiteral::Sql, &unfilled);
+            lookup = named.lookup();
         } else {
-            NamedValues named;
             for (const QString &pair : DefaultParams.split(u'&', Qt::SkipEmptyParts)) {
                 const qsizetype eq = pair.indexOf(u'=');
                 if (eq > 0)
                     named.insert(pair.left(eq), pair.mid(eq + 1));
             }
-            m_strWorkSql = FillReferences(m_strWorkSql, {named.lookup(), {}, {}}, ParamLiteral::Sql, &unfilled);
+            lookup = named.lookup();
         }
+        m_strWorkValues = StatementValues(m_strWorkSql, lookup, &unfilled);
     }
     if (!unfilled.isEmpty()) {
         platform::prompt().messageBox(this, QStringLiteral("参数查找不全,初始化退出"),
@@ -264,7 +263,12 @@ void CIconView::RequestData()
     request.Command = REQ_QUERY;
     request.Param = ModelId;
     request.CtrlName = Name;
-    request.Sql = ExpandFilterMacros(m_strWorkSql, m_strFilter);
+    // The designer's statement with its values beside it and the filter for its placeholder
+    // (where it has one in code): the data service puts them in, in one pass with the built-ins.
+    request.Sql = m_strWorkSql;
+    request.Contents = m_strWorkValues;
+    if (!FilterMacros(m_strWorkSql, QString(), ParamLiteral::Sql).isEmpty())
+        request.Filter = m_strFilter;
     request.PageSize = PageSize;
     // The data service counts pages from 1, the view from 0.
     request.PageIndex = m_nCurPage + 1;

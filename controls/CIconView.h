@@ -130,6 +130,7 @@ private:
 
     QWidget *m_pCanvas = nullptr;
     QString m_strWorkSql;
+    QString m_strWorkValues; // the values of its "?name" parameters (Contents)
     QString m_strFilter;
     int m_nCurPage = 0;
     int m_nPageCount = 0;

@@ -118,14 +118,14 @@ LRESULT CImgButton::RunMessage(const QString &receiver, int type, int sendCondit
         return send();
     if (sendCondition != 1 && sendCondition != 2)
         return 0;
-    // Conditions are script: the record's values and the built-ins go in as script literals.
+    // Conditions are script: the record's values and the built-ins are bound in its scope.
     const FilledText script = FillDesignerText(condition, fieldValues(), ParamLiteral::Script, true);
     if (!script.ok()) {
         SendDebugText(QStringLiteral("参数不全,JS命令无法执行.\r\nJS语句:\r\n%1")
                           .arg(script.refusal.isEmpty() ? condition : script.refusal));
         return 0;
     }
-    const bool holds = EvalFilledJavaScript(script.text) != QLatin1String("0");
+    const bool holds = EvalFilledJavaScript(script.text, script.bindings) != QLatin1String("0");
     if (holds == (sendCondition == 1))
         return send();
     return 1;
@@ -146,7 +146,7 @@ QMenu *CImgButton::BuildMenu()
         const QString show = item.attribute(QStringLiteral("ShowCon"));
         if (!show.isEmpty()) {
             const FilledText shown = FillDesignerText(show, fieldValues(), ParamLiteral::Script, true);
-            action->setEnabled(shown.ok() && EvalFilledJavaScript(shown.text) != QLatin1String("0"));
+            action->setEnabled(shown.ok() && EvalFilledJavaScript(shown.text, shown.bindings) != QLatin1String("0"));
         }
     }
     return menu;

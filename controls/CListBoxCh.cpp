@@ -151,10 +151,9 @@ void CListBoxCh::reloadOptions()
         ApplyDefaultOption();
         return;
     }
-    const QString sql = FillOptionParameters(m_strSource, parentWidget(), false);
-    if (sql.contains(ParamMarker))
+    CSendData request;
+    if (!OptionQueryFromWindow(m_strSource, parentWidget(), false, &request))
         return;
-    CSendData request = OptionQuery(sql);
     PostRequest(1, request, this);
 }
 

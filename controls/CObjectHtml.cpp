@@ -161,7 +161,7 @@ bool CObjectHtml::Exec(const QString &text)
         command.Target = item.attribute(QStringLiteral("ACCEPT"));
         const QString stored = item.attribute(QStringLiteral("MESSAGEPAR"));
         // The page's values go in in one pass over the designer's texts: into the parameter as
-        // the receiver reads it, into the condition as script literals.
+        // the receiver reads it, into the condition as values bound in its scope.
         const ReferenceLookup pageValue = [&pairs](const QString &name) -> std::optional<QString> {
             return pairValue(pairs, name);
         };
@@ -180,7 +180,7 @@ bool CObjectHtml::Exec(const QString &text)
         }
         bool send = sendCondition == 0;
         if (sendCondition == 1 || sendCondition == 2)
-            send = (EvalFilledJavaScript(condition.text) == QLatin1String("0")) == (sendCondition == 2);
+            send = (EvalFilledJavaScript(condition.text, condition.bindings) == QLatin1String("0")) == (sendCondition == 2);
         if (send)
             SendMessage(parentWidget(), WM_SENDTOWND, WPARAM(messageType), LPARAM(&command));
         if (MessageQueueStopped(self))

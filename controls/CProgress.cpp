@@ -120,14 +120,15 @@ bool CProgress::prepareRange()
 {
     if (m_bWindowAlive && !PrepareSql.isEmpty()) {
         report(TipCtrl, QStringLiteral("正在进行数据准备......"));
-        execute(fillFromWindow(PrepareSql));
+        execute(PrepareSql, windowValues(PrepareSql));
     }
     if (m_bWindowAlive)
         report(TipCtrl, QStringLiteral("正在查询计算范围......"));
     if (RangeSql.isEmpty())
         return false;
-    const QString sql = fillFromWindow(RangeSql);
-    if (sql.contains(QLatin1Char('?'))) {
+    QStringList unfilled;
+    const QString values = windowValues(RangeSql, &unfilled);
+    if (!unfilled.isEmpty()) {
         onInterface([this] {
             platform::prompt().messageBox(this, QStringLiteral("参数替换不全,命令执行退出"),
                                           QStringLiteral("警告"), platform::MB_OK);
@@ -137,7 +138,8 @@ bool CProgress::prepareRange()
     CSendData request;
     request.Command = REQ_QUERY;
     request.CtrlName = Name;
-    request.Sql = sql;
+    request.Sql = RangeSql;
+    request.Contents = values;
     request.PageSize = 1;
     request.PageIndex = 1;
     CGetData reply;
@@ -172,7 +174,8 @@ void CProgress::runPages()
         CSendData request;
         request.Command = REQ_QUERY;
         request.CtrlName = Name;
-        request.Sql = fillFromWindow(PageSql);
+        request.Sql = PageSql;
+        request.Contents = windowValues(PageSql);
         request.PageSize = PageSize;
         request.PageIndex = page;
         CGetData reply;
@@ -205,19 +208,19 @@ bool CProgress::runRecords(const QString &pageXml)
         const QString key = progressRowKey(document.columns, row);
         if (m_DoneRows.contains(key))
             continue;
-        // The row's values, each put in once where the designer wrote its name.
+        // The row's values: put into the tip once where the designer wrote its name, and beside
+        // each statement for the data service to put in as values.
         NamedValues values;
         for (const DataReplyColumn &column : std::as_const(document.columns))
             values.insert(column.name, row.value(column.name).text);
-        const ReferenceSources sources{values.lookup(), {}, {}};
-        const QString tip = FillReferences(TipSql, sources, ParamLiteral::AsWritten);
-        const QString item = FillReferences(ItemSql, sources, ParamLiteral::Sql);
-        const QString success = FillReferences(SuccessSql, sources, ParamLiteral::Sql);
-        const QString failure = FillReferences(FailureSql, sources, ParamLiteral::Sql);
+        const QString tip = FillReferences(TipSql, {values.lookup(), {}, {}}, ParamLiteral::AsWritten);
+        const auto rowValues = [&values](const QString &statement) {
+            return StatementValues(statement, values.lookup(), nullptr);
+        };
         if (!TipCtrl.isEmpty() && !TipSql.isEmpty() && m_bWindowAlive)
             report(TipCtrl, tip);
         m_DoneRows.insert(key);
-        if (execute(item) == 1) {
+        if (execute(ItemSql, rowValues(ItemSql)) == 1) {
             ++m_nSuccess;
             if (m_bWindowAlive) {
                 const int processed = ++m_nProcessed;
@@ -231,10 +234,10 @@ bool CProgress::runRecords(const QString &pageXml)
                 report(ProgressCtrl, QString::number(processed));
                 report(SuccessCountCtrl, QString::number(m_nSuccess));
             }
-            execute(success);
+            execute(SuccessSql, rowValues(SuccessSql));
         } else {
             ++m_nFailure;
-            execute(failure);
+            execute(FailureSql, rowValues(FailureSql));
             report(FailureCountCtrl, QString::number(m_nFailure));
         }
         if (!m_bRunning) {
@@ -254,7 +257,7 @@ void CProgress::finish()
         QString text = QStringLiteral("进度全部完成");
         if (!FinishSql.isEmpty()) {
             report(TipCtrl, QStringLiteral("正在进行最后处理......"));
-            const int result = execute(fillFromWindow(FinishSql));
+            const int result = execute(FinishSql, windowValues(FinishSql));
             if (result == 0)
                 text = QStringLiteral("最后处理失败");
             else if (result < 0)
@@ -291,16 +294,16 @@ void CProgress::report(const QString &control, const QString &text)
     });
 }
 
-QString CProgress::fillFromWindow(const QString &text)
+QString CProgress::windowValues(const QString &text, QStringList *unfilled)
 {
-    QString filled = text;
+    QString values;
     if (ExtractParamNames(text).isEmpty())
-        return filled;
-    onInterface([&] { filled = SubstituteParamsFromWindow(text, parentWidget()); });
-    return filled;
+        return values;
+    onInterface([&] { values = StatementValues(text, WindowValueLookup(parentWidget()), unfilled); });
+    return values;
 }
 
-int CProgress::execute(const QString &sql)
+int CProgress::execute(const QString &sql, const QString &values)
 {
     if (sql.isEmpty())
         return -1;
@@ -308,11 +311,21 @@ int CProgress::execute(const QString &sql)
     request.Command = REQ_EXECUTE_SQL;
     request.CtrlName = Name;
     request.Sql = sql;
+    request.Contents = values;
     if (ReadOnlyWindow)
         MarkFromReadOnlyWindow(request);
     CGetData reply;
     // A failed statement is counted, not shown: a box for each record would hold the job up.
     if (!SendRequest(reply, request, FailureBox::NotShown))
         return -1;
+    // A statement the data service refuses (a value where none can stand) is refused for every
+    // record alike: the job stops and the reason is said once.
+    if (reply.Status != 1 && IsRefusalText(reply.Message)) {
+        m_bRunning = false;
+        const QString reason = reply.Message;
+        onInterface([this, &reason] {
+            platform::prompt().messageBox(this, reason, QStringLiteral("警告"), platform::MB_OK);
+        });
+    }
     return reply.Status == 1 ? 1 : 0;
 }

@@ -73,9 +73,13 @@ private:
     // Runs fn on the interface thread while the window exists; false when it did not run.
     bool onInterface(const std::function<void()> &fn);
     void report(const QString &control, const QString &text);
-    QString fillFromWindow(const QString &text);
-    // REQ_EXECUTE_SQL; 1 done, 0 reply status not 1, -1 not sent (an empty statement included).
-    int execute(const QString &sql);
+    // The window's values of text's "?name" parameters (a Contents document, asked on the
+    // interface thread); the names no control answers are listed in unfilled.
+    QString windowValues(const QString &text, QStringList *unfilled = nullptr);
+    // REQ_EXECUTE_SQL of a designer's statement with its values beside it; 1 done, 0 reply status
+    // not 1, -1 not sent (an empty statement included). A refused statement stops the job and is
+    // said in a box.
+    int execute(const QString &sql, const QString &values);
 
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bWindowAlive{true};

@@ -172,17 +172,18 @@ void CStaticCh::loadValue()
     request.PageSize = 1;
     request.PageIndex = 0;
     request.BinaryAsBuffers = 0;
-    // A control's value goes into the statement as a literal only, in one pass; an empty value
-    // leaves the label as it is.
+    // The controls' values travel beside the designer's statement, as a grid's do: the data
+    // service puts them in as values, in one pass with the built-ins. An empty value leaves the
+    // label as it is.
     bool empty = false;
-    request.Sql = FillAskedReferences(
+    request.Contents = StatementValues(
         m_strSql,
         [&](const QString &name) -> std::optional<QString> {
             const QString value = empty ? QString() : AskWindowValue(parentWidget(), name);
             empty = empty || value.isEmpty();
             return value;
         },
-        ParamLiteral::Sql);
+        nullptr);
     if (empty)
         return;
     CGetData reply;

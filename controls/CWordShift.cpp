@@ -16,6 +16,7 @@
 #include "foundation/DebugText.h"
 #include "foundation/MessageType.h"
 #include "foundation/NumberText.h"
+#include "foundation/ParamFilling.h"
 #include "foundation/ProcessFacts.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/WholeWords.h"
@@ -179,17 +180,14 @@ void CWordShift::StartLookup(const LookupRequest &request)
     for (const QString &name : names)
         ReplaceWholeWord(unfilled, ParamMarker + name, QString(), 0);
     m_bUnfilled = unfilled.contains(ParamMarker);
-    // The other controls' values are fixed for every page of this lookup; each goes into the
-    // statements as a literal only, in one pass with the search text (RunQuery), so that a value
-    // holding "?name" stays as it is.
+    // The other controls' values are fixed for every page of this lookup; they travel beside the
+    // statements with the search text (RunQuery).
     m_DesignSql = m_strSql;
     m_DesignCountSql = m_strCountSql;
     m_FixedValues = NamedValues();
     for (const QString &name : names)
         if (name != m_strEditName)
             m_FixedValues.insert(name, askWindow(name));
-    m_strSql = FillReferences(m_DesignSql, {m_FixedValues.lookup(), {}, {}}, ParamLiteral::Sql);
-    m_strCountSql = FillReferences(m_DesignCountSql, {m_FixedValues.lookup(), {}, {}}, ParamLiteral::Sql);
     move(request.ScreenRect.left(), request.ScreenRect.top() + request.ScreenRect.height());
     RunQuery(1);
     m_pSearch->setFocus();
@@ -201,9 +199,15 @@ void CWordShift::RunQuery(int page)
     m_pList->setRowCount(0);
     m_pList->setColumnCount(0);
     m_pList->m_nColumnCount = 0;
-    if (m_strSql.isEmpty())
+    if (m_DesignSql.isEmpty())
         return;
-    // The search text is a value the user typed: it can only ever be a literal.
+    if (m_bUnfilled) {
+        SendDebugText(QStringLiteral("参数不全:") + m_DesignSql);
+        return;
+    }
+    // The search text and the window's values travel beside the designer's statements, as a
+    // grid's do: the data service puts them in as values, in one pass with the built-ins, so that
+    // a search for "CurUser()" searches for that text.
     const ReferenceLookup values = [this](const QString &name) -> std::optional<QString> {
         if (name == m_strEditName)
             return m_strSearch;
@@ -211,22 +215,19 @@ void CWordShift::RunQuery(int page)
             return fixed;
         return askWindow(name);
     };
-    const QString sql = FillReferences(m_DesignSql, {values, {}, {}}, ParamLiteral::Sql);
-    const QString countSql = FillReferences(m_DesignCountSql, {values, {}, {}}, ParamLiteral::Sql);
-    if (m_bUnfilled) {
-        SendDebugText(QStringLiteral("参数不全:") + sql);
-        return;
-    }
     CSendData request;
     request.Command = REQ_QUERY;
     request.CtrlName = m_strEditName;
-    request.Sql = sql;
-    request.CountSql = countSql;
+    request.Sql = m_DesignSql;
+    request.CountSql = m_DesignCountSql;
+    request.Contents = StatementValues(QStringList{m_DesignSql, m_DesignCountSql}, values, nullptr);
     request.PageSize = kLookupPageSize;
     request.PageIndex = page;
     request.BinaryAsBuffers = 0;
     CGetData reply;
     QPointer<CWordShift> alive(this);
+    // A statement the data service refuses (a value where none can stand) is said in the box
+    // of a failed request.
     if (!SendRequest(reply, request) || !alive || reply.Status != 1)
         return;
     m_nCurPage = reply.PageIndex;

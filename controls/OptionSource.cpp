@@ -28,9 +28,21 @@ QStringList FixedOptions(const QString &source)
     return source.split(u';', Qt::SkipEmptyParts);
 }
 
-QString FillOptionParameters(const QString &statement, QObject *window, bool skipEmptyAnswers)
+CSendData OptionQuery(const QString &statement)
 {
-    return FillAskedReferences(
+    CSendData request;
+    request.Command = REQ_QUERY;
+    request.Sql = statement;
+    request.PageSize = 0;
+    return request;
+}
+
+bool OptionQueryFromWindow(const QString &statement, QObject *window, bool skipEmptyAnswers,
+                           CSendData *request)
+{
+    *request = OptionQuery(statement);
+    QStringList unfilled;
+    request->Contents = StatementValues(
         statement,
         [&](const QString &name) -> std::optional<QString> {
             bool answered = false;
@@ -39,16 +51,8 @@ QString FillOptionParameters(const QString &statement, QObject *window, bool ski
                 return std::nullopt;
             return value;
         },
-        ParamLiteral::Sql);
-}
-
-CSendData OptionQuery(const QString &statement)
-{
-    CSendData request;
-    request.Command = REQ_QUERY;
-    request.Sql = statement;
-    request.PageSize = 0;
-    return request;
+        &unfilled);
+    return unfilled.isEmpty();
 }
 
 bool OptionReplyRows(QWidget *control, int tag, const CGetData &reply, QStringList *rows)

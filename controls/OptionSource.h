@@ -14,12 +14,15 @@ bool IsOptionStatement(const QString &source);
 // The non-empty ";" items of a fixed source, in order.
 QStringList FixedOptions(const QString &source);
 
-// Fills the "?name" parameters of a statement from the window (whole words, each value an SQL
-// literal) where a receiver of the name answered; with skipEmptyAnswers an empty answer leaves
-// "?name" in place, so that the statement is not sent.
-QString FillOptionParameters(const QString &statement, QObject *window, bool skipEmptyAnswers);
 // The request that lists a statement's rows: REQ_QUERY, page size 0.
 CSendData OptionQuery(const QString &statement);
+// The same for a designer's statement whose "?name" parameters are answered by the window: the
+// values travel beside the statement as they do for a grid (Contents; the data service puts them
+// in as values, in one pass with the built-ins). A name no receiver answers has no value; with
+// skipEmptyAnswers neither has one answered with the empty text. False when a parameter has no
+// value: the statement is not to be sent.
+bool OptionQueryFromWindow(const QString &statement, QObject *window, bool skipEmptyAnswers,
+                           CSendData *request);
 
 // The option rows of a reply to the control's own query (reply tag 1). A status-0 reply with a
 // message shows it in a box. False when the reply brings no rows to add.

@@ -1,7 +1,9 @@
 #include "data/CADORecordset.h"
 
 #include "data/CDbConnection.h"
+#include "data/StatementLiteral.h"
 #include "data/TakeNextStatement.h"
+#include "foundation/SafeLiteral.h"
 #include "platform/db/DbDriver.h"
 
 #include <cstring>
@@ -76,11 +78,14 @@ bool CADORecordset::Open(const QString &sql, const std::shared_ptr<adodb::AdoCon
         m_strCommandText = sql;
     if (m_strCommandText.trimmed().isEmpty())
         return false;
-    // Server-side paging texts return all their rows through this class.
-    if (m_strCommandText.indexOf(kPageIndexMacro) > 0)
-        m_strCommandText.replace(kPageIndexMacro, QStringLiteral("1"));
-    if (m_strCommandText.indexOf(kPageSizeMacro) > 0)
-        m_strCommandText.replace(kPageSizeMacro, QStringLiteral("1000000"));
+    // Server-side paging texts return all their rows through this class. The macros count where
+    // they stand in code: a value in a literal that reads "PageIndex()" stays as it is.
+    if (connection
+        && (m_strCommandText.indexOf(kPageIndexMacro) > 0 || m_strCommandText.indexOf(kPageSizeMacro) > 0))
+        m_strCommandText = FillReferences(
+            m_strCommandText,
+            {{}, {}, {}, {{kPageIndexMacro, QStringLiteral("1")}, {kPageSizeMacro, QStringLiteral("1000000")}}},
+            StatementLiteral(connection->engine()));
     try {
         if (!connection)
             throw DbError(adodb::kE_POINTER, QStringLiteral("ADODB.Recordset"),

@@ -4,8 +4,10 @@
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
+#include "data/ContentsParams.h"
 #include "data/KeyValueList.h"
 #include "data/SessionContext.h"
+#include "data/StatementLiteral.h"
 #include "foundation/BuiltIns.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/ScriptEval.h"
@@ -72,6 +74,24 @@ bool fillGrid(CLocalDataService &service, const SessionContext &session, const Q
               QDomDocument &reply, QDomElement grid, const QString &link, QStringList &changed,
               QString *failure);
 
+// The statement a grid of the document runs. One a grid or the window answered for (filled
+// there) comes with its filter macros, which stand for no condition here. A designer's statement
+// comes with the values of its "?name" parameters beside it (VALUES): they are put in here as
+// values, in one pass with the built-ins. Empty, with the reason in refusal, when a value cannot
+// stand where its reference does.
+QString gridStatement(CLocalDataService &service, const SessionContext &session, const QDomElement &parameter,
+                      QString &refusal)
+{
+    const QString ctrl = parameter.attribute(QStringLiteral("CTRL"));
+    if (!parameter.hasAttribute(QStringLiteral("VALUES")))
+        return ExpandFilterMacros(ctrl, QString());
+    const ParamLiteral literal = StatementLiteral(service.Connection());
+    return FillReferences(ctrl,
+                          {ContentsValues(parameter.attribute(QStringLiteral("VALUES"))).lookup(), {},
+                           SessionBuiltIns(session), FilterMacros(ctrl, QString(), literal)},
+                          literal, nullptr, &refusal);
+}
+
 QDomElement replyGrid(QDomDocument &reply, const QDomElement &parameter)
 {
     QDomElement grid = reply.createElement(QStringLiteral("GRID"));
@@ -81,16 +101,17 @@ QDomElement replyGrid(QDomDocument &reply, const QDomElement &parameter)
 }
 
 // changed collects the columns whose values lost characters XML cannot carry. False, with the
-// engine's reason in failure, when a statement of the grid or of a grid nested in it fails: a
+// reason in failure, when a statement of the grid or of a grid nested in it is refused or fails: a
 // document of the template's placeholders is no output.
 bool fillGrid(CLocalDataService &service, const SessionContext &session, const QDomElement &parameter,
               QDomDocument &reply, QDomElement grid, const QString &link, QStringList &changed,
               QString *failure)
 {
     CADORecordset rs(&service.Connection());
-    // A grid's statement comes as the grid keeps it, with its filter macros: they stand for no
-    // condition here.
-    if (!rs.OpenQuery(ExpandFilterMacros(parameter.attribute(QStringLiteral("CTRL")), QString()))) {
+    const QString statement = gridStatement(service, session, parameter, *failure);
+    if (!failure->isEmpty())
+        return false;
+    if (!rs.OpenQuery(statement)) {
         *failure = rs.GetLastError();
         if (failure->isEmpty())
             *failure = QStringLiteral("查询失败: %1").arg(parameter.attribute(QStringLiteral("CTRL")));
@@ -131,12 +152,13 @@ bool fillGrid(CLocalDataService &service, const SessionContext &session, const Q
             QString value = rs.IsFieldNull(name) ? QString() : rs.GetFieldText(name, 2, 0);
             const QDomElement expression = fieldSet.isNull() ? QDomElement() : childByNameAnyCase(fieldSet, name);
             if (!expression.isNull()) {
-                // The value goes in as a script literal, with the built-ins of the session asking
+                // The value is bound in the script's scope, with the built-ins of the session asking
                 // (the server has no user of its own), in one pass over the expression; a
                 // reference to another name, or one where no value can stand, keeps the field text.
                 // A text column's value is a string there, also when it reads as a number.
                 QStringList unfilled;
                 QString refusal;
+                ScriptBindings bindings;
                 const QString script = FillReferences(
                     expression.text(),
                     {[&name, &value](const QString &reference) {
@@ -145,9 +167,9 @@ bool fillGrid(CLocalDataService &service, const SessionContext &session, const Q
                                                                                   : std::nullopt;
                      },
                      {}, SessionBuiltIns(session), {}, adodb::IsTextType(rs.GetFieldType(name))},
-                    ParamLiteral::Script, &unfilled, &refusal);
+                    ParamLiteral::Script, &unfilled, &refusal, &bindings);
                 if (unfilled.isEmpty() && refusal.isEmpty())
-                    value = EvalFilledJavaScript(script);
+                    value = EvalFilledJavaScript(script, bindings);
             }
             QDomElement cell = reply.createElement(name);
             bool leftOut = false;

@@ -6,6 +6,7 @@
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "designer/PropertyHelpers.h"
+#include "foundation/BuiltIns.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/ScriptEval.h"
 #include "foundation/WholeWords.h"
@@ -165,18 +166,23 @@ void CJSSQL::OnRun()
     const ReferenceSources sources{named.lookup(), {}, {}};
     if (!UnfilledReferences(statement, sources).isEmpty())
         return;
-    const QString filled = FillReferences(statement, sources, literal);
+    // A script takes the values and the built-ins bound in its scope.
+    ReferenceSources filling = sources;
+    if (Engine == kJavaScriptEngine)
+        filling.builtIns = UserBuiltIns();
+    ScriptBindings bindings;
+    const QString filled = FillReferences(statement, filling, literal, nullptr, nullptr, &bindings);
     QString result;
-    if (!evaluate(filled, &result))
+    if (!evaluate(filled, bindings, &result))
         result.clear();
     m_pResult->setText(result);
 }
 
-bool CJSSQL::evaluate(const QString &statement, QString *result)
+bool CJSSQL::evaluate(const QString &statement, const ScriptBindings &bindings, QString *result)
 {
     if (Engine == kJavaScriptEngine) {
         bool evaluated = false;
-        *result = EvalJavaScript(statement, &evaluated);
+        *result = EvalFilledJavaScript(statement, bindings, &evaluated);
         if (!evaluated)
             showTestNotice(this, QStringLiteral("计算失败"));
         return evaluated;

@@ -3,6 +3,8 @@
 // values, which go in as the run-time puts control values in (whole words, literals of the
 // formula's language); the formula then runs as JavaScript or as a one-row query and its result
 // is shown. The caller sets the statement and the engine's name and runs the window modally.
+#include "foundation/SafeLiteral.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -33,7 +35,8 @@ private:
     // Writes a typed value into the row it was typed for.
     void commitValue();
     // The statement's result, or false when the run gave none (after saying why when it must).
-    bool evaluate(const QString &statement, QString *result);
+    // statement with its script values in bindings (a script only).
+    bool evaluate(const QString &statement, const ScriptBindings &bindings, QString *result);
 
     QLineEdit *m_pEngine;
     QPlainTextEdit *m_pStatement;

@@ -63,22 +63,29 @@ bool RunTips(int moment, const QString &tipList, QObject *window)
 bool EvaluateTip(const QString &statement, int tipCondition, int tipType,
                  const QString &tipContents, int engine, QObject *window)
 {
-    const ParamLiteral literal = engine == 0 ? ParamLiteral::Script : ParamLiteral::Sql;
-    const QString filled = SubstituteParamsFromWindow(statement, window, literal);
-    if (filled.contains(u'?')) {
-        SendDebugText(QStringLiteral("参数替换不全,请检查参数设置\r\n") + filled);
-        return false;
-    }
     switch (engine) {
     case 0: {
+        // The window's values and the built-ins are bound in the check's scope; a "?" of the
+        // designer's that no value took stops it (one inside a value does not).
+        const FilledText script = FillDesignerText(statement, WindowValueLookup(window), ParamLiteral::Script, true);
+        if (!script.refusal.isEmpty() || script.markerLeft) {
+            SendDebugText(script.refusal.isEmpty() ? QStringLiteral("参数替换不全,请检查参数设置\r\n") + statement
+                                                   : script.refusal);
+            return false;
+        }
         bool evaluated = false;
-        const QString result = EvalJavaScript(filled, &evaluated);
+        const QString result = EvalFilledJavaScript(script.text, script.bindings, &evaluated);
         // A check that cannot be evaluated stops the action, as a failed query does.
         if (!evaluated)
             return false;
         return ShowTip(tipCondition, false, window, result, tipType, tipContents);
     }
     case 1: {
+        const QString filled = SubstituteParamsFromWindow(statement, window, ParamLiteral::Sql);
+        if (filled.contains(u'?')) {
+            SendDebugText(QStringLiteral("参数替换不全,请检查参数设置\r\n") + filled);
+            return false;
+        }
         if (filled.isEmpty())
             return false;
         QueryReply reply;

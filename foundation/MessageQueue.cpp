@@ -81,7 +81,7 @@ void RunMessageQueue(const QString &messageList, QObject *control)
                 continue;
             }
             bool evaluated = false;
-            const QString result = EvalFilledJavaScript(condition.text, &evaluated);
+            const QString result = EvalFilledJavaScript(condition.text, condition.bindings, &evaluated);
             if (!evaluated)
                 continue;
             const bool isFalse = result == QLatin1String("0");

@@ -24,7 +24,7 @@ FilledText FillDesignerText(const QString &text, const ReferenceLookup &lookup, 
         return value;
     };
     filled.text = FillReferences(text, {counting, {}, withBuiltIns ? UserBuiltIns() : BuiltInValues()},
-                                 kind, &filled.unfilled, &filled.refusal);
+                                 kind, &filled.unfilled, &filled.refusal, &filled.bindings);
     // The designer's text without the references that got a value.
     const QString rest = FillReferences(
         text,
@@ -39,9 +39,18 @@ FilledText FillDesignerText(const QString &text, const ReferenceLookup &lookup, 
 
 QString StatementValues(const QString &statement, const ReferenceLookup &lookup, QStringList *unfilled)
 {
+    return StatementValues(QStringList{statement}, lookup, unfilled);
+}
+
+QString StatementValues(const QStringList &statements, const ReferenceLookup &lookup, QStringList *unfilled)
+{
     // Every reference outside comments: with a lookup that never answers, all are listed.
-    const QStringList references = UnfilledReferences(
-        statement, {[](const QString &) { return std::optional<QString>(); }, {}, {}}, ParamLiteral::Sql);
+    QStringList references;
+    for (const QString &statement : statements)
+        for (const QString &reference : UnfilledReferences(
+                 statement, {[](const QString &) { return std::optional<QString>(); }, {}, {}}, ParamLiteral::Sql))
+            if (!references.contains(reference))
+                references.append(reference);
     QString document;
     QXmlStreamWriter writer(&document);
     writer.writeStartElement(QStringLiteral("Contents"));

@@ -17,6 +17,8 @@ struct FilledText {
     // The designer's text holds a "?" that no value took the place of (an unfilled reference, or
     // one that marks nothing); what the values hold never counts.
     bool markerLeft = false;
+    // For ParamLiteral::Script: the values the text names (EvalFilledJavaScript binds them).
+    ScriptBindings bindings;
     bool ok() const { return unfilled.isEmpty() && refusal.isEmpty(); }
 };
 
@@ -31,6 +33,9 @@ FilledText FillDesignerText(const QString &text, const ReferenceLookup &lookup, 
 // written, text = the value; the empty text when there is none), and the references without an
 // answer are listed in unfilled.
 QString StatementValues(const QString &statement, const ReferenceLookup &lookup, QStringList *unfilled);
+// The same for statements sent together (a page statement and its count statement): one document
+// with the values of the references of all of them.
+QString StatementValues(const QStringList &statements, const ReferenceLookup &lookup, QStringList *unfilled);
 
 // The literal kind of the values of a message parameter: SQL literals for the commands that take
 // a condition (MT_FUZZY_FILTER, MT_REBUILD_TREE), the value as written for any other.

@@ -57,6 +57,10 @@ LiteralPlace scriptPlace(ScriptPlace place)
         out.kind = LiteralPlace::Refused;
         out.refusal = QStringLiteral("位于正则表达式中");
         break;
+    case ScriptPlace::Undecided:
+        out.kind = LiteralPlace::Refused;
+        out.refusal = QStringLiteral("位于不能确定是除号还是正则表达式的/之后");
+        break;
     }
     return out;
 }
@@ -93,6 +97,12 @@ public:
             return place;
         if (m_kind == ParamLiteral::Script) {
             place = scriptPlace(m_script.at(pos));
+            // "\?x" in a string escapes the marker: anything put there would start with an
+            // escaped character.
+            if (place.kind == LiteralPlace::InString && escaped(pos)) {
+                place.kind = LiteralPlace::Refused;
+                place.refusal = QStringLiteral("紧接着反斜杠");
+            }
         } else if (m_kind == ParamLiteral::SqliteSql) {
             place = sqlPlace(m_sqlite.at(pos));
         } else if (m_kind == ParamLiteral::PostgresSql) {
@@ -122,7 +132,29 @@ public:
         return place;
     }
 
+    // For Script: the string or template token around pos, [*start, *end), and its quote.
+    QChar scriptToken(qsizetype pos, qsizetype *start, qsizetype *end) const
+    {
+        const ScriptPlace place = m_script.at(pos);
+        *start = pos;
+        while (*start > 0 && m_script.at(*start - 1) == place)
+            --*start;
+        *end = pos;
+        while (*end < m_script.size() && m_script.at(*end) == place)
+            ++*end;
+        return place == ScriptPlace::String ? m_text.at(*start) : QChar(u'`');
+    }
+
 private:
+    // Whether an odd run of backslashes stands right before pos.
+    bool escaped(qsizetype pos) const
+    {
+        qsizetype run = 0;
+        while (pos - run > 0 && m_text.at(pos - run - 1) == u'\\')
+            ++run;
+        return run % 2 == 1;
+    }
+
     const QString &m_text;
     ParamLiteral m_kind;
     QList<ScriptPlace> m_script;
@@ -131,9 +163,10 @@ private:
 };
 
 // Why a text is refused: the reference (or built-in) and where it stands.
+const QString kRefusalEnd = QStringLiteral(",值不能放在那里,语句未执行");
 QString refusalText(const QString &reference, const QString &where)
 {
-    return QStringLiteral("参数%1%2,值不能放在那里,语句未执行").arg(reference, where);
+    return QStringLiteral("参数%1%2").arg(reference, where) + kRefusalEnd;
 }
 
 QString sqlQuoted(const QString &value, QChar quote)
@@ -176,6 +209,11 @@ QString bareNumber(const QString &value)
 }
 
 } // namespace
+
+bool IsRefusalText(const QString &message)
+{
+    return message.startsWith(QStringLiteral("参数")) && message.endsWith(kRefusalEnd);
+}
 
 bool IsDateLiteralText(const QString &value)
 {
@@ -394,55 +432,168 @@ QString placeholderText(ParamLiteral kind, qsizetype index)
     return (kind == ParamLiteral::PostgresSql ? u'$' : u'?') + QString::number(index);
 }
 
-QString fillText(const QString &text, const ReferenceSources &sources, ParamLiteral kind, QStringList *unfilled,
-                 QString *refusal, QList<QVariant> *bound)
+// The start of the names a script's values are bound to: one that the text does not hold, so
+// that no name of the designer's is taken.
+QString scriptNamePrefix(const QString &text)
 {
-    const TextPlaces places(text, kind);
-    QString out;
-    out.reserve(text.size());
-    qsizetype copied = 0;
-    QString refused;
-    // Puts the literal of value in place of text[at, end) (bound, a placeholder where it stands
-    // in code); false when no value can stand there.
-    auto put = [&](qsizetype at, qsizetype end, const QString &value, bool code = false, bool asText = false,
-                   const std::optional<QVariant> &stored = std::nullopt) {
-        const LiteralPlace place = places.at(at, end);
+    QString prefix = QStringLiteral("__v");
+    while (text.contains(prefix))
+        prefix.prepend(u'_');
+    return prefix;
+}
+
+// Copies a designer's text to out, with what goes in place of references between the copies.
+class Splicer {
+public:
+    // bound: where set, a value standing in code of a statement becomes a placeholder and its
+    // value goes there.
+    Splicer(const QString &text, const TextPlaces &places, ParamLiteral kind, QList<QVariant> *bound = nullptr)
+        : m_text(text), m_places(places), m_kind(kind), m_bound(bound)
+    {
+        m_out.reserve(text.size());
+    }
+
+    // Puts what takes the place of text[at, end): the value's literal, a placeholder of a bound
+    // statement (stored: the value with its own type), or for a script a new name bound to the
+    // value (asText: a string also when it reads as a number); code goes in as written. False
+    // when no value can stand there (refusal says why).
+    bool put(qsizetype at, qsizetype end, const QString &value, bool code, bool asText,
+             ScriptBindings *bindings, const std::optional<QVariant> &stored = std::nullopt)
+    {
+        const LiteralPlace place = m_places.at(at, end);
         if (place.kind == LiteralPlace::Refused) {
-            refused = refusalText(text.mid(at, end - at), place.refusal);
+            m_refusal = refusalText(m_text.mid(at, end - at), place.refusal);
             return false;
         }
         if (!code && HasLoneSurrogate(value)) {
-            refused = QStringLiteral("参数%1的值含有不成对的UTF-16代理字符,不能保存,语句未执行")
-                          .arg(text.mid(at, end - at));
+            m_refusal = QStringLiteral("参数%1的值含有不成对的UTF-16代理字符,不能保存,语句未执行")
+                            .arg(m_text.mid(at, end - at));
             return false;
         }
-        out += QStringView(text).mid(copied, at - copied);
-        if (code) {
-            out += value;
-        } else if (bound && place.kind == LiteralPlace::Bare) {
-            // A stored value binds with its own type; a text as text, or as a number where the
-            // engine would read it as one.
-            if (stored && stored->typeId() != QMetaType::QString)
-                bound->append(*stored);
-            else
-                bound->append(asText ? QVariant(value)
-                                     : textParameter(value, text, at, end, kind, [&places](qsizetype pos) {
-                                           return places.at(pos, pos + 1).kind == LiteralPlace::Bare;
-                                       }));
-            // Blanks keep the placeholder apart from a word or literal the designer wrote next to it.
-            if (at > 0 && (platform::IsSqlWordChar(text.at(at - 1)) || text.at(at - 1) == u'\''
-                           || text.at(at - 1) == u'"'))
-                out += u' ';
-            out += placeholderText(kind, bound->size());
-            if (end < text.size() && (platform::IsSqlWordChar(text.at(end)) || text.at(end) == u'\''
-                                      || text.at(end) == u'"'))
-                out += u' ';
-        } else {
-            out += literalFor(place, value, kind, asText);
+        if (m_bound && !code && place.kind == LiteralPlace::Bare) {
+            copyTo(at);
+            putPlaceholder(at, end, value, asText, stored);
+            m_copied = end;
+            return true;
         }
-        copied = end;
+        if (code || m_kind != ParamLiteral::Script || place.kind == LiteralPlace::InComment) {
+            copyTo(at);
+            m_out += code ? value : literalFor(place, value, m_kind, asText);
+            m_copied = end;
+            return true;
+        }
+        if (m_prefix.isEmpty())
+            m_prefix = scriptNamePrefix(m_text);
+        const QString name = m_prefix + QString::number(m_count++);
+        const bool number = place.kind == LiteralPlace::Bare && !asText && IsPlainNumber(value);
+        if (bindings)
+            bindings->append({name, value, number});
+        putName(at, end, place, name);
         return true;
-    };
+    }
+
+    // Puts the bound script name in place of text[at, end), standing at place (not refused): in
+    // code the name itself, in a template "${name}", in a quoted string the string cut there and
+    // joined with the name, the whole string in brackets so that it stays one operand.
+    void putName(qsizetype at, qsizetype end, const LiteralPlace &place, const QString &name)
+    {
+        if (place.kind == LiteralPlace::InComment) {
+            copyTo(end);
+            return;
+        }
+        if (place.kind == LiteralPlace::Bare) {
+            copyTo(at);
+            if (place.spaceBefore)
+                m_out += u' ';
+            m_out += name;
+            if (end < m_text.size() && (m_text.at(end).isLetterOrNumber() || m_text.at(end) == u'_'
+                                        || m_text.at(end) == u'$' || m_text.at(end).unicode() >= 0x80))
+                m_out += u' ';
+            m_copied = end;
+            return;
+        }
+        qsizetype tokenStart = 0;
+        qsizetype tokenEnd = 0;
+        const QChar quote = m_places.scriptToken(at, &tokenStart, &tokenEnd);
+        if (quote == u'`') {
+            copyTo(at);
+            m_out += QStringLiteral("${") + name + u'}';
+        } else {
+            if (tokenStart >= m_copied) {
+                copyTo(tokenStart);
+                m_out += u'(';
+                m_closeAt = tokenEnd;
+            }
+            copyTo(at);
+            m_out += quote + QStringLiteral("+") + name + QStringLiteral("+") + quote;
+        }
+        m_copied = end;
+    }
+
+    // Puts the placeholder of a bound statement for the value of text[at, end), standing in code,
+    // with its value beside the statement: a stored value with its own type; a text as text, or as
+    // a number where the engine would read it as one.
+    void putPlaceholder(qsizetype at, qsizetype end, const QString &value, bool asText,
+                        const std::optional<QVariant> &stored)
+    {
+        if (stored && stored->typeId() != QMetaType::QString)
+            m_bound->append(*stored);
+        else
+            m_bound->append(asText ? QVariant(value)
+                                   : textParameter(value, m_text, at, end, m_kind, [this](qsizetype pos) {
+                                         return m_places.at(pos, pos + 1).kind == LiteralPlace::Bare;
+                                     }));
+        // Blanks keep the placeholder apart from a word or literal the designer wrote next to it.
+        if (at > 0 && (platform::IsSqlWordChar(m_text.at(at - 1)) || m_text.at(at - 1) == u'\''
+                       || m_text.at(at - 1) == u'"'))
+            m_out += u' ';
+        m_out += placeholderText(m_kind, m_bound->size());
+        if (end < m_text.size() && (platform::IsSqlWordChar(m_text.at(end)) || m_text.at(end) == u'\''
+                                    || m_text.at(end) == u'"'))
+            m_out += u' ';
+    }
+
+    QString finish()
+    {
+        copyTo(m_text.size());
+        return m_out;
+    }
+
+    QString refusal() const { return m_refusal; }
+
+private:
+    // Copies the text up to to, closing the bracket of a string that ends before it.
+    void copyTo(qsizetype to)
+    {
+        if (m_closeAt >= 0 && m_closeAt <= to) {
+            m_out += QStringView(m_text).mid(m_copied, m_closeAt - m_copied);
+            m_out += u')';
+            m_copied = m_closeAt;
+            m_closeAt = -1;
+        }
+        m_out += QStringView(m_text).mid(m_copied, to - m_copied);
+        m_copied = to;
+    }
+
+    const QString &m_text;
+    const TextPlaces &m_places;
+    ParamLiteral m_kind;
+    QList<QVariant> *m_bound;
+    QString m_out;
+    qsizetype m_copied = 0;
+    qsizetype m_closeAt = -1; // where the bracketed string ends
+    QString m_prefix;
+    int m_count = 0;
+    QString m_refusal;
+};
+
+// Fills text (FillReferences); bindings takes a script's values, bound (where set) a statement's.
+QString fillText(const QString &text, const ReferenceSources &sources, ParamLiteral kind, QStringList *unfilled,
+                 QString *refusal, ScriptBindings *bindings, QList<QVariant> *bound)
+{
+    const TextPlaces places(text, kind);
+    Splicer splicer(text, places, kind, bound);
+    bool refused = false;
     auto inComment = [&](qsizetype at) { return places.at(at, at).kind == LiteralPlace::InComment; };
     // A stored-value lookup stands in for the marker's text lookup.
     auto textOf = [](const ValueLookup &values) -> ReferenceLookup {
@@ -480,8 +631,10 @@ QString fillText(const QString &text, const ReferenceSources &sources, ParamLite
                     if (values && bound)
                         if (const std::optional<ReferenceValue> typed = values(run.left(length)))
                             stored = typed->value;
-                    if (!put(i, e, *value, false, sources.textValues, stored))
+                    if (!splicer.put(i, e, *value, false, sources.textValues, bindings, stored)) {
+                        refused = true;
                         break;
+                    }
                 } else if (unfilled && !unfilled->contains(c + run)) {
                     unfilled->append(c + run);
                 }
@@ -501,26 +654,29 @@ QString fillText(const QString &text, const ReferenceSources &sources, ParamLite
                 // comment.
                 const bool takes = kind == ParamLiteral::AsWritten
                     || (code ? places.at(i, i + matched).kind == LiteralPlace::Bare : !inComment(i));
-                if (takes && !put(i, i + matched, value, code))
+                if (takes && !splicer.put(i, i + matched, value, code, false, bindings))
                     matched = -1;
                 break;
             }
             if (matched != 0)
                 break;
         }
-        if (matched < 0)
+        if (matched < 0) {
+            refused = true;
             break;
+        }
         i += std::max<qsizetype>(matched, 1);
     }
-    if (!refused.isEmpty()) {
+    if (refused) {
         if (refusal)
-            *refusal = refused;
+            *refusal = splicer.refusal();
+        if (bindings)
+            bindings->clear();
         if (bound)
             bound->clear();
         return {};
     }
-    out += QStringView(text).mid(copied);
-    return out;
+    return splicer.finish();
 }
 
 } // namespace
@@ -543,9 +699,9 @@ QString LoneSurrogateRefusal()
 }
 
 QString FillReferences(const QString &text, const ReferenceSources &sources, ParamLiteral kind,
-                       QStringList *unfilled, QString *refusal)
+                       QStringList *unfilled, QString *refusal, ScriptBindings *bindings)
 {
-    return fillText(text, sources, kind, unfilled, refusal, nullptr);
+    return fillText(text, sources, kind, unfilled, refusal, bindings, nullptr);
 }
 
 BoundText BindReferences(const QString &text, const ReferenceSources &sources, ParamLiteral kind,
@@ -553,7 +709,7 @@ BoundText BindReferences(const QString &text, const ReferenceSources &sources, P
 {
     BoundText bound;
     const bool binds = kind == ParamLiteral::SqliteSql || kind == ParamLiteral::PostgresSql;
-    bound.text = fillText(text, sources, kind, unfilled, refusal, binds ? &bound.values : nullptr);
+    bound.text = fillText(text, sources, kind, unfilled, refusal, nullptr, binds ? &bound.values : nullptr);
     return bound;
 }
 
@@ -604,6 +760,12 @@ WholeWordLiteralTemplate::WholeWordLiteralTemplate(const QString &text, const QS
     : m_kind(kind)
 {
     const TextPlaces places(text, kind);
+    Splicer splicer(text, places, kind);
+    if (kind == ParamLiteral::Script) {
+        const QString prefix = scriptNamePrefix(text);
+        m_codeName = prefix + u'0';
+        m_textName = prefix + u'1';
+    }
     qsizetype pieceStart = 0;
     qsizetype from = 0;
     while (!word.isEmpty()) {
@@ -620,17 +782,28 @@ WholeWordLiteralTemplate::WholeWordLiteralTemplate(const QString &text, const QS
             continue;
         if (place.kind == LiteralPlace::Refused && m_refusal.isEmpty())
             m_refusal = refusalText(word, place.refusal);
+        if (kind == ParamLiteral::Script && m_refusal.isEmpty())
+            splicer.putName(g, e, place, place.kind == LiteralPlace::Bare ? m_codeName : m_textName);
         m_pieces.append(text.mid(pieceStart, g - pieceStart));
         m_places.push_back(place);
         pieceStart = e;
     }
     m_pieces.append(text.mid(pieceStart));
+    if (kind == ParamLiteral::Script && m_refusal.isEmpty())
+        m_script = splicer.finish();
 }
 
-QString WholeWordLiteralTemplate::Fill(const QString &value) const
+QString WholeWordLiteralTemplate::Fill(const QString &value, ScriptBindings *bindings) const
 {
     if (m_pieces.isEmpty() || !m_refusal.isEmpty())
         return {};
+    if (m_kind == ParamLiteral::Script) {
+        if (bindings) {
+            bindings->append({m_codeName, value, IsPlainNumber(value)});
+            bindings->append({m_textName, value, false});
+        }
+        return m_script;
+    }
     QString out = m_pieces.first();
     for (std::size_t i = 0; i < m_places.size(); ++i)
         out += literalFor(m_places[i], value, m_kind) + m_pieces.at(qsizetype(i) + 1);

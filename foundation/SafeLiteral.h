@@ -16,7 +16,8 @@
 // reference is read with the language's own lexical rules: inside a string the value is escaped
 // for that string, in code it is a number or becomes a string literal, inside a comment the
 // reference is part of the comment and stays as written; any other place (a quoted name, a
-// dollar-quoted string, a regular expression) takes no value and the text is refused.
+// dollar-quoted string, a regular expression, a place the lexer cannot tell) takes no value and
+// the text is refused. A script never takes a value as text: see ScriptBinding.
 enum class ParamLiteral {
     AsWritten,   // plain text replacement: the value is put in exactly as given
     Sql,         // SQL for an engine not known here: the place must be the same on both engines
@@ -24,6 +25,21 @@ enum class ParamLiteral {
     SqliteSql,   // SQL that SQLite runs
     PostgresSql, // SQL that PostgreSQL runs
 };
+
+// A value that a script takes by name. Where the designer's reference (or a built-in) stands, the
+// filler puts a name of its own (in code the name; in a string or template the string joined
+// with the name), and the evaluation binds the name to the value in the script's scope: a number
+// when number is set, else a string. A value is thus never read as script text, wherever the
+// lexer placed it.
+struct ScriptBinding {
+    QString name;
+    QString value;
+    bool number = false;
+};
+using ScriptBindings = QList<ScriptBinding>;
+
+// Whether message is the reason a filler gives for refusing a text ("参数?X位于...").
+bool IsRefusalText(const QString &message);
 
 // Whether kind is one of the SQL kinds.
 bool IsSqlLiteral(ParamLiteral kind);
@@ -96,8 +112,11 @@ struct ReferenceSources {
 // stay and are listed in unfilled (marker and name). References and built-ins inside comments are
 // part of the comment: they stay as written. When a value would have to go where no value can
 // stand (see ParamLiteral), nothing is filled: the result is empty and refusal says why.
+// For Script the values and built-ins are appended to bindings (see ScriptBinding); without
+// bindings the names stay unbound.
 QString FillReferences(const QString &text, const ReferenceSources &sources, ParamLiteral kind,
-                       QStringList *unfilled = nullptr, QString *refusal = nullptr);
+                       QStringList *unfilled = nullptr, QString *refusal = nullptr,
+                       ScriptBindings *bindings = nullptr);
 
 // A designer's statement with its values beside it: text holds the engine's placeholders ("?1"
 // on SQLite, "$1" on PostgreSQL), values their values in order. A value that is a QString binds
@@ -162,8 +181,9 @@ public:
     WholeWordLiteralTemplate(const QString &text, const QString &word, ParamLiteral kind);
 
     // The text with every occurrence replaced by the value's literal for its place; empty when an
-    // occurrence stands where no value can go (Refusal).
-    QString Fill(const QString &value) const;
+    // occurrence stands where no value can go (Refusal). For Script the text names the value
+    // and bindings gets it (ScriptBinding).
+    QString Fill(const QString &value, ScriptBindings *bindings = nullptr) const;
     int OccurrenceCount() const { return int(m_places.size()); }
     // Why the text takes no value; empty when it takes one.
     QString Refusal() const { return m_refusal; }
@@ -173,4 +193,8 @@ private:
     QStringList m_pieces; // one more than the occurrences
     std::vector<LiteralPlace> m_places;
     QString m_refusal;
+    // For Script: the text with the names put in once, and the names (in code, in strings).
+    QString m_script;
+    QString m_codeName;
+    QString m_textName;
 };

@@ -78,14 +78,18 @@ QString ScriptValueToText(const QJSValue &value)
 
 namespace {
 
-// Evaluates script; shown is what the debug window names as the statement.
-QString evaluate(const QString &script, const QString &shown, bool *ok)
+// Evaluates script with bindings in its scope; shown is what the debug window names as the
+// statement.
+QString evaluate(const QString &script, const QString &shown, const ScriptBindings &bindings, bool *ok)
 {
     if (ok)
         *ok = true;
     debugText(QStringLiteral("JavaScript语句:") + shown);
 
     QJSEngine engine;
+    QJSValue scope = engine.globalObject();
+    for (const ScriptBinding &binding : bindings)
+        scope.setProperty(binding.name, binding.number ? QJSValue(binding.value.toDouble()) : QJSValue(binding.value));
     QStringList stack;
     QJSValue result;
     bool timedOut;
@@ -114,17 +118,23 @@ QString evaluate(const QString &script, const QString &shown, bool *ok)
 QString EvalJavaScript(const QString &expression, bool *ok)
 {
     QString refusal;
-    const QString script =
-        FillReferences(expression, {{}, {}, UserBuiltIns()}, ParamLiteral::Script, nullptr, &refusal);
+    ScriptBindings bindings;
+    const QString script = FillReferences(expression, {{}, {}, UserBuiltIns()}, ParamLiteral::Script,
+                                          nullptr, &refusal, &bindings);
     if (refusal.isEmpty())
-        return evaluate(script, expression, ok);
+        return evaluate(script, expression, bindings, ok);
     if (ok)
         *ok = false;
     debugText(QStringLiteral("JavaScript错误:") + refusal);
     return {};
 }
 
+QString EvalFilledJavaScript(const QString &script, const ScriptBindings &bindings, bool *ok)
+{
+    return evaluate(script, script, bindings, ok);
+}
+
 QString EvalFilledJavaScript(const QString &script, bool *ok)
 {
-    return evaluate(script, script, ok);
+    return evaluate(script, script, {}, ok);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Evaluation of the JavaScript expressions that designers write (conditions, calculations,
 // checks). Each call runs on a fresh engine with only the language's own objects.
+#include "foundation/SafeLiteral.h"
+
 #include <QString>
 
 class QJSValue;
@@ -8,13 +10,15 @@ class QJSValue;
 // How long one evaluation may run before the watchdog interrupts it.
 inline constexpr int kScriptTimeLimitMs = 3000;
 
-// Replaces the user built-ins in expression, evaluates it and returns the result as text
+// Puts the user built-ins of expression in as bound values, evaluates it and returns the result as text
 // (ScriptValueToText). A syntax error, an exception thrown by the script or a run past the time
 // limit gives the empty text and *ok = false, and is reported as debug text when debug output is
 // on; nothing is thrown.
 QString EvalJavaScript(const QString &expression, bool *ok = nullptr);
-// The same for an expression whose values and built-ins were filled in already (in one pass over
-// the designer's text): it is evaluated as it stands, so that no value is read as a built-in.
+// The same for a script whose references and built-ins were filled in already (in one pass over
+// the designer's text, ParamLiteral::Script): it is evaluated as it stands with bindings bound in
+// its scope, so that no value is read as script text or as a built-in.
+QString EvalFilledJavaScript(const QString &script, const ScriptBindings &bindings, bool *ok = nullptr);
 QString EvalFilledJavaScript(const QString &script, bool *ok = nullptr);
 
 // The result texts of the script control: undefined and null "", booleans "-1" / "0", whole

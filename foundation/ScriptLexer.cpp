@@ -26,6 +26,29 @@ bool regexFollowsWord(QStringView word)
     return false;
 }
 
+// Words after which "(...)" is a statement's head: a "/" after its ")" starts a regular
+// expression, and a "{" after it opens a block.
+bool headWord(QStringView word)
+{
+    static const char16_t *const words[] = {u"if", u"while", u"for", u"with", u"catch", u"switch"};
+    for (const char16_t *w : words)
+        if (word == QStringView(w))
+            return true;
+    return false;
+}
+
+// Words after which a "{" opens a block.
+bool blockWord(QStringView word)
+{
+    return word == u"else" || word == u"do" || word == u"try" || word == u"finally";
+}
+
+// Words after which a "{" may open a block or an object, by the line breaks around it.
+bool lineWord(QStringView word)
+{
+    return word == u"return" || word == u"throw" || word == u"yield" || word == u"await";
+}
+
 class Scanner {
 public:
     explicit Scanner(const QString &script)
@@ -42,6 +65,13 @@ public:
     }
 
 private:
+    // What a "/" here is.
+    enum class Slash : unsigned char { Regex, Divide, Unknown };
+    // What a "{" opened, and so what a "/" after its "}" is.
+    enum class Brace : unsigned char { Block, Object, Unknown, Substitution };
+    // The token before the one being read, as far as a "{" depends on it.
+    enum class Before : unsigned char { Start, BlockHead, Operator, Colon, Word, Other };
+
     QChar at(qsizetype i) const { return i < m_n ? m_s.at(i) : QChar(); }
 
     qsizetype mark(qsizetype from, qsizetype to, ScriptPlace place)
@@ -49,6 +79,14 @@ private:
         to = qMin(to, m_n);
         for (qsizetype k = from; k < to; ++k)
             m_places[k] = place;
+        return to;
+    }
+
+    // A token after which a "/" is a division (a value ends there).
+    qsizetype value(qsizetype to)
+    {
+        m_slash = Slash::Divide;
+        m_before = Before::Other;
         return to;
     }
 
@@ -61,11 +99,12 @@ private:
             if (c == u'\\') {
                 ++j;
             } else if (c == u'`') {
-                m_regexAllowed = false;
-                return mark(start, j + 1, ScriptPlace::TemplateText);
+                mark(start, j + 1, ScriptPlace::TemplateText);
+                return value(j + 1);
             } else if (c == u'$' && at(j + 1) == u'{') {
-                m_substitutions.push_back(0);
-                m_regexAllowed = true;
+                m_braces.push_back(Brace::Substitution);
+                m_slash = Slash::Regex;
+                m_before = Before::Operator;
                 return mark(start, j + 2, ScriptPlace::TemplateText);
             }
         }
@@ -93,8 +132,8 @@ private:
                 break;
             }
         }
-        m_regexAllowed = false;
-        return mark(i, j, ScriptPlace::Regex);
+        mark(i, j, ScriptPlace::Regex);
+        return value(j);
     }
 
     qsizetype string(qsizetype i, QChar quote)
@@ -111,8 +150,27 @@ private:
                 break;
             }
         }
-        m_regexAllowed = false;
-        return mark(i, j, ScriptPlace::String);
+        mark(i, j, ScriptPlace::String);
+        return value(j);
+    }
+
+    // What the "{" that follows the token before it opens.
+    Brace braceKind() const
+    {
+        switch (m_before) {
+        case Before::Start:
+        case Before::BlockHead: return Brace::Block;
+        case Before::Operator: return Brace::Object;
+        case Before::Word:
+            if (blockWord(m_word))
+                return Brace::Block;
+            if (lineWord(m_word) || !regexFollowsWord(m_word))
+                return Brace::Unknown;
+            return Brace::Object;
+        case Before::Colon:
+        case Before::Other: break;
+        }
+        return Brace::Unknown;
     }
 
     qsizetype step(qsizetype i)
@@ -136,60 +194,85 @@ private:
         if (c == u'`')
             return templateText(i);
         if (c == u'/') {
-            if (m_regexAllowed)
+            if (m_slash == Slash::Unknown)
+                return mark(i, m_n, ScriptPlace::Undecided);
+            if (m_slash == Slash::Regex)
                 return regex(i);
-            m_regexAllowed = true;
+            return operatorAt(i, 1);
+        }
+        if (c == u'(') {
+            m_parens.push_back(m_before == Before::Word && headWord(m_word));
+            return operatorAt(i, 1);
+        }
+        if (c == u')') {
+            const bool head = !m_parens.empty() && m_parens.back();
+            const bool known = !m_parens.empty();
+            if (known)
+                m_parens.pop_back();
+            m_slash = !known ? Slash::Unknown : head ? Slash::Regex : Slash::Divide;
+            m_before = head ? Before::BlockHead : Before::Other;
             return i + 1;
         }
         if (c == u'{') {
-            if (!m_substitutions.empty())
-                ++m_substitutions.back();
-            m_regexAllowed = true;
-            return i + 1;
+            m_braces.push_back(braceKind());
+            return operatorAt(i, 1, Before::Start);
         }
         if (c == u'}') {
-            if (!m_substitutions.empty()) {
-                if (m_substitutions.back() == 0) {
-                    m_substitutions.pop_back();
-                    return templateText(i);
-                }
-                --m_substitutions.back();
-            }
-            m_regexAllowed = true;
+            const Brace brace = m_braces.empty() ? Brace::Unknown : m_braces.back();
+            if (!m_braces.empty())
+                m_braces.pop_back();
+            if (brace == Brace::Substitution)
+                return templateText(i);
+            m_slash = brace == Brace::Block ? Slash::Regex : brace == Brace::Object ? Slash::Divide : Slash::Unknown;
+            m_before = brace == Brace::Block ? Before::Start : Before::Other;
             return i + 1;
         }
-        if (c == u')' || c == u']') {
-            m_regexAllowed = false;
-            return i + 1;
-        }
+        if (c == u']')
+            return value(i + 1);
         if (c.isDigit() || (c == u'.' && next.isDigit())) {
             qsizetype j = i + 1;
             while (j < m_n && (isIdentChar(m_s.at(j)) || m_s.at(j) == u'.'))
                 ++j;
-            m_regexAllowed = false;
-            return j;
+            return value(j);
         }
         if (isIdentChar(c)) {
             qsizetype j = i + 1;
             while (j < m_n && isIdentChar(m_s.at(j)))
                 ++j;
-            m_regexAllowed = regexFollowsWord(QStringView(m_s).mid(i, j - i));
+            m_word = QStringView(m_s).mid(i, j - i);
+            m_slash = regexFollowsWord(m_word) ? Slash::Regex : Slash::Divide;
+            m_before = Before::Word;
             return j;
         }
-        if ((c == u'+' || c == u'-') && next == c) {
-            m_regexAllowed = false;
-            return i + 2;
-        }
-        m_regexAllowed = true;
-        return i + 1;
+        if ((c == u'+' || c == u'-') && next == c)
+            return value(i + 2);
+        if (c == u'=' && next == u'>')
+            return operatorAt(i, 2, Before::Start);
+        if (c == u';')
+            return operatorAt(i, 1, Before::Start);
+        if (c == u':')
+            return operatorAt(i, 1, Before::Colon);
+        return operatorAt(i, 1);
+    }
+
+    // A punctuator of length size at i, after which a "/" starts a regular expression.
+    qsizetype operatorAt(qsizetype i, qsizetype size, Before before = Before::Operator)
+    {
+        m_slash = Slash::Regex;
+        m_before = before;
+        return i + size;
     }
 
     const QString &m_s;
     const qsizetype m_n;
     QList<ScriptPlace> m_places;
-    // The open "{" of each template substitution the scan is inside, innermost last.
-    std::vector<int> m_substitutions;
-    bool m_regexAllowed = true;
+    // The open "(" the scan is inside, innermost last: true for a statement's head.
+    std::vector<bool> m_parens;
+    // The open "{" and template substitutions the scan is inside, innermost last.
+    std::vector<Brace> m_braces;
+    Slash m_slash = Slash::Regex;
+    Before m_before = Before::Start;
+    QStringView m_word; // the last word, when m_before is Word
 };
 
 } // namespace

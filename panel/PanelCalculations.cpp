@@ -27,11 +27,11 @@ void PanelEngine::runCalculationItem(const QString &designed, const QString &res
     };
     switch (engine) {
     case 0: {
-        // Control values and built-ins go in as script literals, in one pass over the formula.
+        // Control values and built-ins are bound in the formula's scope, in one pass over it.
         const FilledText formula = FillDesignerText(designed, controlValue, ParamLiteral::Script, true);
         if (!formula.ok())
             return incomplete(formula.refusal);
-        SetControlValue(result, EvalFilledJavaScript(formula.text));
+        SetControlValue(result, EvalFilledJavaScript(formula.text, formula.bindings));
         break;
     }
     case 1: {

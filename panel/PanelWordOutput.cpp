@@ -7,6 +7,7 @@
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "foundation/MessageType.h"
+#include "foundation/ParamFilling.h"
 #include "foundation/ProcessFacts.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/Session.h"
@@ -97,20 +98,22 @@ bool PanelEngine::PrepareWordOutput(QDomDocument &document)
             } else if (args.Delivered == 2) {
                 grid.setAttribute(QStringLiteral("Related"), XmlCarriableText(args.Value));
             }
-        } else if (ctrl.contains(u'?')) {
-            // Each "?name" becomes the control's value as a safe SQL literal, all in one pass so
-            // that a value is never searched for further names; an empty value stops the output
-            // without a word.
-            QHash<QString, QString> values;
-            QString names = ExtractParamNames(ctrl);
-            for (QString name = PopToken(names, QStringLiteral(";")); !name.isEmpty();
-                 name = PopToken(names, QStringLiteral(";"))) {
-                const QString value = GetControlValue(name);
-                if (value.isEmpty())
-                    return false;
-                values.insert(name, value);
-            }
-            ctrl = ReplaceReferencesLiteral(ctrl, ParamMarker, values, ParamLiteral::Sql);
+        } else {
+            // A statement of the designer's: the controls' values travel beside it (VALUES), as a
+            // grid's do, and the data service puts them in as values, in one pass with the
+            // built-ins. An empty value stops the output without a word.
+            bool empty = false;
+            const QString values = StatementValues(
+                ctrl,
+                [&](const QString &name) -> std::optional<QString> {
+                    const QString value = empty ? QString() : GetControlValue(name);
+                    empty = empty || value.isEmpty();
+                    return value;
+                },
+                nullptr);
+            if (empty)
+                return false;
+            grid.setAttribute(QStringLiteral("VALUES"), XmlCarriableText(values));
         }
         grid.setAttribute(QStringLiteral("CTRL"), XmlCarriableText(ctrl));
     }

@@ -1,7 +1,7 @@
 #pragma once
 // A cell's display rule, cut into its pieces once: the JavaScript text with its whole-word
-// references "?Name" (Name being the cell's name) to be filled with a value. Each Apply fills the
-// references with the value as a JavaScript literal and evaluates the result on a fresh engine.
+// references "?Name" (Name being the cell's name) to be filled with a value. Each Apply binds the
+// value (and the built-ins) in the rule's scope and evaluates it on a fresh engine.
 #include "foundation/SafeLiteral.h"
 
 #include <QString>
@@ -18,5 +18,7 @@ public:
 
 private:
     bool m_active = false;
+    bool m_refused = false; // a built-in stands where no value can
     WholeWordLiteralTemplate m_rule;
+    ScriptBindings m_builtIns;
 };

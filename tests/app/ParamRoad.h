@@ -6,8 +6,14 @@
 // focus row's memo and Edit0's value as its parameters, "Copy" and "Lost" log columns of the
 // grid's focus row (Lost names one the grid does not have). "Say" sends Edit0's and Kw's values to
 // the edit Shown; an operation on Grid0's rows sends the row's memo to Grid1 as a fuzzy query.
+// The edit Who looks people of the table Staff up by the typed text; the drop-down list Pick
+// lists the codes of the people named as Edit0 says; the edit Bad's lookup names its text where
+// no value can stand.
 #include "controls/CEditCh.h"
+#include "controls/CEditListCtrl.h"
+#include "controls/CListBoxCh.h"
 #include "controls/CWBButton.h"
+#include "controls/CWordShift.h"
 #include "data/CADORecordset.h"
 #include "data/CDbConnection.h"
 #include "data/CGetData.h"
@@ -95,9 +101,34 @@ inline std::unique_ptr<CDlgFile1> ParamWindow(const QString &extraLabel = QStrin
         {{{{"ACCEPT", "Shown"}, {"SENDCON", "0"}, {"MESSAGETYPE", QString::number(MT_SET_TEXT)}},
           QStringLiteral("?Edit0/?Kw")}});
     root->Children.push_back(std::move(say));
+    auto who = design::Control(3, QStringLiteral("Who"), QRect(420, 480, 80, 22));
+    who->Str6 = QStringLiteral("select CODE,NAME from Staff where NAME like '%?Who%' order by CODE");
+    who->Str7 = QStringLiteral("CODE;NAME");
+    root->Children.push_back(std::move(who));
+    auto bad = design::Control(3, QStringLiteral("Bad"), QRect(510, 480, 60, 22));
+    bad->Str6 = QStringLiteral("select CODE as \"?Bad\" from Staff");
+    bad->Str7 = QStringLiteral("CODE");
+    root->Children.push_back(std::move(bad));
+    root->Children.push_back(design::DropDown(QStringLiteral("Pick"),
+                                              QStringLiteral("select CODE from Staff where NAME=?Edit0 order by CODE"),
+                                              1, QString(), QRect(580, 480, 100, 22)));
     if (!extraLabel.isEmpty())
         root->Children.push_back(design::Label(QStringLiteral("Saved"), QRect(500, 10, 150, 22), extraLabel));
     return root;
+}
+
+// The people of Staff: each built-in's text is a name, and 管理员 (the administrator's user name).
+inline void AddBuiltInRows_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("CurUser()") << QStringLiteral("CurUser()") << QStringLiteral("S1");
+    QTest::newRow("GroupName()") << QStringLiteral("GroupName()") << QStringLiteral("S3");
+    QTest::newRow("MayDesign()") << QStringLiteral("MayDesign()") << QStringLiteral("S4");
+    QTest::newRow("CurLevel()") << QStringLiteral("CurLevel()") << QStringLiteral("S5");
+    QTest::newRow("PageIndex()") << QStringLiteral("PageIndex()") << QStringLiteral("S6");
+    QTest::newRow("UserName()") << QStringLiteral("UserName()") << QStringLiteral("S7");
+    QTest::newRow("administrator") << QStringLiteral("管理员") << QStringLiteral("S2");
 }
 
 // "订单明细": the order whose memo the opener names; the opener's customer is a parameter too.
@@ -120,6 +151,9 @@ inline clientroad::Seed ParamSeed()
         QStringLiteral("insert into Orders(ID,OrderNo,Memo) values(4,'A-004','x;y')"),
         QStringLiteral("insert into Orders(ID,OrderNo,Memo) values(5,'A-005','x')"),
         QStringLiteral("insert into Orders(ID,OrderNo,Memo) values(6,'A-006','O''Brien')"),
+        QStringLiteral("create table Staff(CODE varchar(10), NAME varchar(40))"),
+        QStringLiteral("insert into Staff(CODE,NAME) values('S1','CurUser()'),('S2','管理员'),('S3','GroupName()'),"
+                       "('S4','MayDesign()'),('S5','CurLevel()'),('S6','PageIndex()'),('S7','UserName()')"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'参数',2,0)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'订单明细',2,1)"),
@@ -313,6 +347,60 @@ public:
         for (int r = 1; r < found->GetRowCount(); ++r)
             orders << orderNo(r);
         return orders;
+    }
+
+    // Types the text into the edit and presses Enter (or, without byEnter, sends the edit the
+    // "辅助录入" command): the codes its lookup then lists, or what went wrong. The lookup is
+    // closed again.
+    QStringList LookUp(const QString &edit, const QString &typed, bool byEnter = true)
+    {
+        auto *box = Find<CEditCh>(edit);
+        if (!box)
+            return {QStringLiteral("<no edit>")};
+        m_frame->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_frame))
+            return {QStringLiteral("<frame not active>")};
+        box->setFocus();
+        box->setText(typed);
+        if (byEnter) {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else {
+            MessageArgs command;
+            SendMessage(box, WM_DATACHANGE, MT_ASSIST_INPUT, LPARAM(&command));
+        }
+        // The window answers Enter on its next turn; a refused statement shows no rows.
+        CWordShift *lookup = nullptr;
+        if (!QTest::qWaitFor([&] {
+                lookup = qobject_cast<CWordShift *>(Sheet()->Panel().LookupWindow.data());
+                return (lookup && lookup->isVisible()) || !m_prompt.boxes.isEmpty();
+            }, 30000))
+            return {QStringLiteral("<no lookup>")};
+        QStringList codes;
+        if (lookup && lookup->isVisible()) {
+            for (int r = 0; r < lookup->List()->rowCount(); ++r)
+                codes << lookup->List()->item(r, 0)->text();
+            lookup->reject();
+        }
+        return codes;
+    }
+
+    // Puts the value into Edit0 and has the list Pick list its options again: the options, or
+    // what went wrong.
+    QStringList PickOptions(const QString &value)
+    {
+        auto *pick = Find<CListBoxCh>(QStringLiteral("Pick"));
+        if (!pick)
+            return {QStringLiteral("<no list>")};
+        pick->clear();
+        Find<CEditCh>(QStringLiteral("Edit0"))->setText(value);
+        MessageArgs args;
+        SendMessage(pick, WM_DATACHANGE, MT_REFRESH_OPTIONS, LPARAM(&args));
+        if (!QTest::qWaitFor([&] { return pick->count() > 0 || !m_prompt.boxes.isEmpty(); }, 30000))
+            return {QStringLiteral("<no options>")};
+        QStringList options;
+        for (int i = 0; i < pick->count(); ++i)
+            options << pick->itemText(i);
+        return options;
     }
 
 private:

@@ -86,6 +86,38 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
+    // A text typed into a lookup's search is searched for as typed: a built-in's name finds the
+    // person of that name, not the user's name or level.
+    void lookupSearchesForTheTypedText_data() { paramroad::AddBuiltInRows_data(); }
+    void lookupSearchesForTheTypedText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, code);
+        QCOMPARE(road->LookUp(QStringLiteral("Who"), typed), QStringList{code});
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
+    // An option list's parameter holding a built-in's name stays that text.
+    void optionListKeepsTheValue_data() { paramroad::AddBuiltInRows_data(); }
+    void optionListKeepsTheValue()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, code);
+        QCOMPARE(road->PickOptions(typed), QStringList{code});
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
+    // A lookup whose statement names the search where no value can stand says why in a box (the
+    // lookup started by the window's "辅助录入" command).
+    void lookupRefusalIsSaid()
+    {
+        prompt->boxes.clear();
+        QCOMPARE(road->LookUp(QStringLiteral("Bad"), QStringLiteral("x"), false), QStringList());
+        QVERIFY2(prompt->texts().join(u'|').contains(QStringLiteral("参数?Bad位于带引号的名称中")),
+                 qPrintable(prompt->texts().join(u'|')));
+        prompt->boxes.clear();
+    }
+
     void cleanupTestCase()
     {
         road.reset();

@@ -222,7 +222,7 @@ private slots:
                     // Texts that read as numbers.
                     "create table Texts(ID integer primary key, NAME varchar(40), CITY varchar(20))",
                     "insert into Texts values(30,'0123','x'),(31,'007','x'),(32,'08','x'),(33,'1.50','x'),"
-                    "(34,'1e3','x'),(35,'12345678901234567890','x')",
+                    "(34,'1e3','x'),(35,'12345678901234567890','x'),(40,'CurUser()','码')",
                     "create table Visit(CID integer, SEQ integer, NAME varchar(40), CITY varchar(20), "
                     "primary key(CID,SEQ))",
                     "insert into Visit values(1,1,'一','上海'),(1,2,'二','广州'),(2,1,'三','杭州'),"
@@ -292,6 +292,12 @@ private slots:
             << select + "NAME=?Name and CITY=?NameCity" << "O'Brien" << "Cork" << "O'Brien|Cork";
         QTest::newRow("a value that looks like a parameter stays as typed")
             << select + "NAME=?Name and CITY<>?NameCity" << "?NameCity" << "Cork" << "?NameCity|某地";
+        // The values go beside the statement: a built-in's name in a value stays as typed, one the
+        // designer wrote is the asking user's.
+        QTest::newRow("a built-in in a value stays as typed")
+            << "select NAME,CITY from Texts where NAME=?Name" << "CurUser()" << "" << "CurUser()|码";
+        QTest::newRow("a built-in the designer wrote")
+            << "select NAME,'CurUser()' as CITY from Customer where ID=?Name" << "2" << "" << "甲|管理员";
     }
     void parametersAreLiterals()
     {
@@ -330,6 +336,20 @@ private slots:
         for (const ScriptedPrompt::Box &box : std::as_const(prompt->boxes))
             QCOMPARE(box.caption, QStringLiteral("警告"));
         QVERIFY(!QFile::exists(clientHome.file(QStringLiteral("缺少.dotx"))));
+    }
+
+    // A statement that names a value where none can stand makes no document; the user is told why.
+    void refusalIsSaid()
+    {
+        control<CEditCh>(QStringLiteral("Name"))->setText(QStringLiteral("甲"));
+        written.clear();
+        MessageArgs args;
+        args.Target = QStringLiteral("客户单");
+        args.Value = wordParameter(QStringLiteral("select NAME as \"?Name\",CITY from Customer"));
+        QCOMPARE(int(SendMessage(sheet(), WM_SENDTOWND, MT_EXPORT_WORD, LPARAM(&args))), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!prompt->boxes.isEmpty(), 30000);
+        QCOMPARE(prompt->texts(), QStringList{"参数?Name位于带引号的名称中,值不能放在那里,语句未执行"});
+        QVERIFY(written.isEmpty());
     }
 
     // Stored values reach the document as the text they are; characters the data cannot carry

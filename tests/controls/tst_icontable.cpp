@@ -330,6 +330,14 @@ private slots:
                                        << QStringList{"T1", "O'Brien"} << none << 0;
         QTest::newRow("panel control, quoted as a literal")
             << 1 << "" << "" << "NAME=?Key" << "O'Brien" << "" << QStringList{"O'Brien"} << none << 0;
+        // The values travel beside the statement: a built-in's name in one is that text, and
+        // a reference where no value can stand is refused with the reason.
+        QTest::newRow("panel control, a built-in's name")
+            << 1 << "" << "" << "SEQ<=2 and ?Key<>'CurUser()'" << "CurUser()" << ""
+            << QStringList{"T1", "O'Brien"} << none << 0;
+        QTest::newRow("panel control where no value can stand")
+            << 1 << "" << "" << "\"?Key\"=1" << "x" << "" << none
+            << QStringList{"参数?Key位于带引号的名称中,值不能放在那里,语句未执行"} << 0;
         QTest::newRow("panel control before the window")
             << 1 << "参数-9" << "N=1" << "SEQ<=?Key" << "3" << ""
             << QStringList{"T1", "O'Brien", "T3"} << none << 0;

@@ -154,6 +154,11 @@ private slots:
         QTest::newRow("count without its column") << "select 1 as N" << plain.itemSql << QString()
                                                   << "1000" << 0 << 0 << 0
                                                   << "正在查询计算范围......" << "";
+        // A record statement that names a value where none can stand is refused alike for every
+        // record: the job stops at the first and says why once.
+        QTest::newRow("refused record statement")
+            << plain.countSql << "update Job set Done=Done+1 where \"?ID\"=1" << QString() << "1000" << 1 << 0 << 1
+            << "进度终止" << "参数?ID位于带引号的名称中,值不能放在那里,语句未执行";
         QTest::newRow("unfilled count parameter")
             << "select count(*) as Count from Job where ID<?Nobody" << plain.itemSql << QString()
             << "1000" << 0 << 0 << 0 << "正在查询计算范围......" << "参数替换不全,命令执行退出";
@@ -203,6 +208,35 @@ private slots:
         if (!finishSql.isEmpty() && pages == 0)
             QCOMPARE(scalar(QStringLiteral("select count(*) from JobLog where Kind='end'")), 1);
         QCOMPARE(prompt->texts(), box.isEmpty() ? QStringList() : QStringList{box});
+    }
+
+    // A record's values and the window's reach the statements as values: a name holding a
+    // built-in's text is stored as that text.
+    void recordValuesStayValues()
+    {
+        for (const char *sql : {"update Job set NAME='CurUser()' where ID=1",
+                                "update Job set NAME='PageIndex()' where ID=2",
+                                "update Job set NAME='it''s ?Limit' where ID=3"})
+            QVERIFY2(db->execute(QString::fromLatin1(sql)), sql);
+        JobDesign job;
+        job.countSql = QStringLiteral("select count(*) as Count from Job where ID<=?Limit");
+        job.itemSql = QStringLiteral("insert into JobLog(ID,Kind) values(?ID,?NAME)");
+        job.finishSql = QStringLiteral("insert into JobLog(ID,Kind) values(0,?Limit)");
+        HostedPanel panel(*db, HostedPanel::Sheet, *progressWindow(job));
+        QVERIFY(panel.isValid());
+        panel.setValue(QStringLiteral("Limit"), QStringLiteral("3"));
+        auto *bar = panel.control<CProgress>(QStringLiteral("P"));
+        QVERIFY(bar);
+        QCOMPARE(panel.send(MT_RUN_NEW, QStringLiteral("P")), 1);
+        QVERIFY(finished(bar));
+        QCOMPARE(bar->SuccessCount(), 3);
+        CADORecordset rs(&db->db());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select ID, Kind from JobLog where Kind<>'ok' order by ID")));
+        QStringList rows;
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+            rows << rs.GetFieldTextAt(0, 0, 0) + u'|' + rs.GetFieldTextAt(1, 0, 0);
+        QCOMPARE(rows, (QStringList{"0|3", "1|CurUser()", "2|PageIndex()", "3|it's ?Limit"}));
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(prompt->texts().join(u'|')));
     }
 
     // A page size of 0 or below pages nothing: the job runs one page of every record.

@@ -2,6 +2,7 @@
 #include "foundation/BuiltIns.h"
 #include "foundation/ParamFilling.h"
 #include "foundation/SafeLiteral.h"
+#include "foundation/ScriptEval.h"
 #include "foundation/ScriptLexer.h"
 #include "foundation/Session.h"
 #include "platform/SqlLexer.h"
@@ -45,12 +46,14 @@ private slots:
                                                       << "/* it's */ y='O''Brien'";
         QTest::newRow("sql reference in a comment is part of it") << "x=1 -- ?nl\n/* ?e */" << sql
                                                                   << "x=1 -- ?nl\n/* ?e */";
+        // A script names its values (bound in its scope when it runs: tst_scripteval).
         QTest::newRow("script quote in a comment") << "1 // it's\n+?s" << script
-                                                   << "1 // it's\n+'O\\'Brien'";
-        QTest::newRow("script inside quotes") << "'?s'=='x'" << script << "'O\\'Brien'=='x'";
-        QTest::newRow("script bare text quoted") << "?s.length" << script << "'O\\'Brien'.length";
-        QTest::newRow("script number") << "?a>0" << script << "5>0";
-        QTest::newRow("script negative") << "1-?n" << script << "1-(-3)";
+                                                   << "1 // it's\n+__v0";
+        QTest::newRow("script inside quotes") << "'?s'=='x'" << script << "(''+__v0+'')=='x'";
+        QTest::newRow("script bare text quoted") << "?s.length" << script << "__v0.length";
+        QTest::newRow("script number") << "?a>0" << script << "__v0>0";
+        QTest::newRow("script negative") << "1-?n" << script << "1-__v0";
+        QTest::newRow("script name of the designer's") << "__v0+?a" << script << "__v0+___v0";
     }
     void substituteFromWindow()
     {
@@ -94,10 +97,8 @@ private slots:
         panel.values = {{"s", "x\\'); evil(); ('\n`${1}`\"\u2028"}};
         const QString filled =
             SubstituteParamsFromWindow("'?s' + \"?s\" + `?s` + ?s", &panel, ParamLiteral::Script);
-        QCOMPARE(filled, QStringLiteral("'x\\\\\\'); evil(); (\\'\\n\\`\\${1}\\`\\\"\\u2028' + "
-                                        "\"x\\\\\\'); evil(); (\\'\\n\\`\\${1}\\`\\\"\\u2028\" + "
-                                        "`x\\\\\\'); evil(); (\\'\\n\\`\\${1}\\`\\\"\\u2028` + "
-                                        "'x\\\\\\'); evil(); (\\'\\n\\`\\${1}\\`\\\"\\u2028'"));
+        // No value is script text: each place names a value bound when the script runs.
+        QCOMPARE(filled, QStringLiteral("(''+__v0+'') + (\"\"+__v1+\"\") + `${__v2}` + __v3"));
     }
 
     // Where a reference stands is read with the lexical rules of the language that runs the
@@ -149,14 +150,20 @@ private slots:
         QTest::newRow("bit string") << "B'?V'" << pg << "!位于X''、B''或U&''串中";
         QTest::newRow("blob") << "x'?V'" << lite << "!位于X''、B''或U&''串中";
         QTest::newRow("unicode string") << "U&'?V'" << pg << "!位于X''、B''或U&''串中";
-        QTest::newRow("script string") << "'?V'+\"?V\"" << js << "'a\\'b\\\\c'+\"a\\'b\\\\c\"";
+        QTest::newRow("script string") << "'?V'+\"?V\"" << js << "(''+__v0+'')+(\"\"+__v1+\"\")";
         QTest::newRow("script after a regular expression") << "\"x\".replace(/'/g,\"\") + ?V" << js
-                                                            << "\"x\".replace(/'/g,\"\") + 'a\\'b\\\\c'";
-        QTest::newRow("script division") << "4 / 2 + ?V / 1" << js << "4 / 2 + 'a\\'b\\\\c' / 1";
+                                                            << "\"x\".replace(/'/g,\"\") + __v0";
+        QTest::newRow("script division") << "4 / 2 + ?V / 1" << js << "4 / 2 + __v0 / 1";
         QTest::newRow("script regular expression") << "/x?V/.test(s)" << js << "!位于正则表达式中";
-        QTest::newRow("script template text") << "`it's ${1} ?V`" << js << "`it's ${1} a\\'b\\\\c`";
-        QTest::newRow("script template code") << "`${ {a: ?V }.a }`" << js << "`${ {a: 'a\\'b\\\\c' }.a }`";
-        QTest::newRow("script comment") << "1 // it's ?V\n+?V" << js << "1 // it's ?V\n+'a\\'b\\\\c'";
+        QTest::newRow("script regular expression after if") << "if (s) /x?V/.test(s)" << js << "!位于正则表达式中";
+        QTest::newRow("script division or regular expression") << "function f() {} /x/; ?V" << js
+                                                               << "!位于不能确定是除号还是正则表达式的/之后";
+        QTest::newRow("script escaped marker") << "'\\?V'" << js << "!紧接着反斜杠";
+        QTest::newRow("script escaped backslash") << "'\\\\?V'" << js << "('\\\\'+__v0+'')";
+        QTest::newRow("script template text") << "`it's ${1} ?V`" << js << "`it's ${1} ${__v0}`";
+        QTest::newRow("script template code") << "`${ {a: ?V }.a }`" << js << "`${ {a: __v0 }.a }`";
+        QTest::newRow("script comment") << "1 // it's ?V\n+?V" << js << "1 // it's ?V\n+__v0";
+        QTest::newRow("script before a word") << "?V已" << js << "__v0 已";
     }
     void everyPlace()
     {
@@ -532,9 +539,9 @@ private slots:
                                 "CurParentLevel()"
                              << int(ParamLiteral::AsWritten) << "li 销售部 1 li 0101 01";
         QTest::newRow("script bare name") << "UserName()==''" << int(ParamLiteral::Script)
-                                          << "'li'==''";
+                                          << "__v0==''";
         QTest::newRow("script number") << "MayDesign()>0" << int(ParamLiteral::Script)
-                                       << "1>0";
+                                       << "__v0>0";
     }
     void replaceUserMacros()
     {
@@ -608,10 +615,21 @@ private slots:
         const auto kind = ParamLiteral(literal);
         NamedValues values;
         values.insert(QStringLiteral("n"), value);
-        const QString replaced = FillReferences(text, {values.lookup(), {}, {}}, kind);
+        ScriptBindings bindings;
+        const QString replaced = FillReferences(text, {values.lookup(), {}, {}}, kind, nullptr, nullptr, &bindings);
         const WholeWordLiteralTemplate parsed(text, QStringLiteral("?n"), kind);
-        QCOMPARE(parsed.Fill(value), replaced);
-        QCOMPARE(parsed.Fill(value), replaced); // the template is not used up
+        if (kind != ParamLiteral::Script) {
+            QCOMPARE(parsed.Fill(value), replaced);
+            QCOMPARE(parsed.Fill(value), replaced); // the template is not used up
+            return;
+        }
+        // A script's names differ; the script engine says whether they stand for the same.
+        for (int run = 0; run < 2; ++run) { // the template is not used up
+            ScriptBindings templateBindings;
+            const QString filled = parsed.Fill(value, &templateBindings);
+            QCOMPARE(filled.isEmpty(), replaced.isEmpty());
+            QCOMPARE(EvalFilledJavaScript(filled, templateBindings), EvalFilledJavaScript(replaced, bindings));
+        }
     }
 };
 

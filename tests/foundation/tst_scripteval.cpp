@@ -1,9 +1,37 @@
 #include "FakePanel.h"
+#include "foundation/ParamFilling.h"
 #include "foundation/ScriptEval.h"
 #include "foundation/Session.h"
 
 #include <QElapsedTimer>
+#include <QJSEngine>
 #include <QTest>
+
+namespace {
+
+// Values that, put into a script as text, would end its string, template, regular expression or
+// comment and call evil(); and values a filler could read as a reference or a built-in.
+const QList<QPair<const char *, QString>> &hostileScriptValues()
+{
+    static const QList<QPair<const char *, QString>> values = {
+        {"arithmetic", QStringLiteral("6*7")},
+        {"single quote", QStringLiteral("'); evil(); ('")},
+        {"double quote", QStringLiteral("\"+evil()+\"")},
+        {"template", QStringLiteral("`+evil()+`")},
+        {"substitution", QStringLiteral("${evil()}")},
+        {"regular expression end", QStringLiteral("a/;evil();/")},
+        {"comment end", QStringLiteral("*/evil()/*")},
+        {"backslash", QStringLiteral("\\'+evil()+'\\")},
+        {"newline", QStringLiteral("a\nevil()")},
+        {"line separator", QStringLiteral("a\u2028evil()")},
+        {"built-in", QStringLiteral("CurUser()")},
+        {"reference", QStringLiteral("?V")},
+        {"brace", QStringLiteral("}); evil(); ({")},
+    };
+    return values;
+}
+
+} // namespace
 
 class TestScriptEval : public QObject {
     Q_OBJECT
@@ -97,6 +125,93 @@ private slots:
         EvalJavaScript("'UserName()'+1");
         QCOMPARE(main.debugTexts,
                  QStringList({"JavaScript语句:'UserName()'+1", "JavaScript结果:li1"}));
+    }
+
+    // A designer's script with a value put in, judged by the script engine: the result is the
+    // value (a text stays a text, "6*7" is never 42) and nothing else runs. "!" starts the reason
+    // of a text that takes no value: it is refused and never run. Each text runs with every
+    // hostile value; the same filled text is also run on an engine of the test's own with a
+    // canary evil() that notes a call.
+    void valuesAreValues_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        const QList<QPair<const char *, QString>> texts = {
+            {"regular expression after if", QStringLiteral("if (1) /[']/; ?V")},
+            {"regular expression after while head", QStringLiteral("var n = 0; while (n++ < 1) /'/.test('a'); ?V")},
+            {"regular expression at the start", QStringLiteral("/'/.test('a'); ?V")},
+            {"regular expression after a block", QStringLiteral("if (1) { } /[a']/.test('a') ? ?V : 0")},
+            {"division after brackets", QStringLiteral("(4)/2 == 2 ? ?V : 0")},
+            {"division after an object", QStringLiteral("var x = {} / 2; ?V")},
+            {"single-quoted string", QStringLiteral("'?V'")},
+            {"double-quoted string", QStringLiteral("\"?V\"")},
+            {"string stays one operand", QStringLiteral("'x?V'.slice(1)")},
+            {"string with two values", QStringLiteral("'?V#?V'.split('#')[1]")},
+            {"template text", QStringLiteral("`?V`")},
+            {"template substitution", QStringLiteral("`${?V }`")},
+            {"object in a substitution", QStringLiteral("`${ {a: ?V }.a }`")},
+            {"object literal", QStringLiteral("({k: ?V }).k")},
+            {"array", QStringLiteral("[?V][0]")},
+            {"argument", QStringLiteral("(function (a) { return a; })(?V)")},
+            {"after comments", QStringLiteral("/* ?V */ 1 // ?V\n, ?V")},
+            {"after a word", QStringLiteral("(function () { return?V })()")},
+        };
+        // ("}" and "|" right after a name are still read as part of it here: a space ends it.)
+        for (const auto &[textName, text] : texts)
+            for (const auto &[valueName, value] : hostileScriptValues())
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(textName, valueName)))
+                    << text << value << value;
+        // A "/" whose reading the lexer cannot tell, a value inside a regular expression and a
+        // reference escaped by a backslash take no value, whatever it holds.
+        const QList<QPair<const char *, QString>> refused = {
+            {"inside a regular expression", QStringLiteral("if (true) /?V/.test('a')")},
+            {"after a function's block", QStringLiteral("function f() {} /'/; ?V")},
+            {"after an unopened bracket", QStringLiteral("1) /'/; ?V")},
+            {"after a labelled block", QStringLiteral("a: {} /'/; ?V")},
+            {"escaped in a string", QStringLiteral("'a\\?V'")},
+            {"escaped in a template", QStringLiteral("`a\\?V`")},
+        };
+        for (const auto &[textName, text] : refused)
+            for (const QString &value : {QStringLiteral("a/;evil();/"), QStringLiteral("x")})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(textName, value))) << text << value
+                                                                                         << QStringLiteral("!");
+        // Numbers in code are numbers; in a string they are the text as typed.
+        QTest::newRow("number in code") << "?V * 2" << "1e3" << "2000";
+        QTest::newRow("leading zeros in code") << "?V + 1" << "00012" << "13";
+        QTest::newRow("leading zeros in a string") << "'?V'" << "00012" << "00012";
+        QTest::newRow("number in a template") << "`?V`" << "1e3" << "1e3";
+        QTest::newRow("negative") << "1-?V" << "-3" << "4";
+        QTest::newRow("built-in beside a value") << "CurUser() + '|' + ?V + '|CurUser()'" << "CurUser()"
+                                                 << "li|CurUser()|li";
+    }
+    void valuesAreValues()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        g_strUserName = "li";
+        NamedValues values;
+        values.insert(QStringLiteral("V"), value);
+        const FilledText filled = FillDesignerText(text, values.lookup(), ParamLiteral::Script, true);
+        if (expected.startsWith(u'!')) {
+            QVERIFY2(filled.refusal.startsWith(QStringLiteral("参数?V")), qPrintable(filled.refusal));
+            QCOMPARE(filled.text, QString());
+            return;
+        }
+        QVERIFY2(filled.ok(), qPrintable(filled.refusal));
+        bool ok = false;
+        QCOMPARE(EvalFilledJavaScript(filled.text, filled.bindings, &ok), expected);
+        QVERIFY2(ok, qPrintable(filled.text));
+
+        QJSEngine engine;
+        QJSValue scope = engine.globalObject();
+        for (const ScriptBinding &binding : filled.bindings)
+            scope.setProperty(binding.name, binding.number ? QJSValue(binding.value.toDouble()) : QJSValue(binding.value));
+        engine.evaluate(QStringLiteral("var evilCalled = false; function evil() { evilCalled = true; return ''; }"));
+        const QJSValue result = engine.evaluate(filled.text);
+        QVERIFY2(!result.isError(), qPrintable(result.toString()));
+        QVERIFY2(!scope.property(QStringLiteral("evilCalled")).toBool(), qPrintable(filled.text));
     }
 
     void endlessLoopIsInterrupted()

@@ -125,6 +125,15 @@ private slots:
                  QStringLiteral("select Name from T where ID='1 or 1=1' and '1 or 1=1'>0"));
         QCOMPARE(label.text(), QStringLiteral("Two"));
 
+        // The value travels beside the statement: a built-in's name in it stays that text.
+        QVERIFY(db.execute(QStringLiteral("insert into T values(3,'CurUser()',0)")));
+        CStaticCh named;
+        named.m_strSql = QStringLiteral("select ID from T where Name=?Who");
+        window.values[QStringLiteral("Who")] = QStringLiteral("CurUser()");
+        QVERIFY(named.CreateCtrl(QRect(0, 0, 50, 20), &window));
+        SendMessage(&named, WM_DATACHANGE, MT_REFRESH, LPARAM(&args));
+        QCOMPARE(named.text(), QStringLiteral("3"));
+
         // Without a parameter it runs at creation; a number is shown with the precision.
         CStaticCh price;
         price.m_strSql = QStringLiteral("select Price from T where ID=2");

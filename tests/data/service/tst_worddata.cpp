@@ -8,6 +8,7 @@
 
 #include <QDomDocument>
 #include <QTest>
+#include <QXmlStreamWriter>
 
 using namespace handlers;
 
@@ -215,6 +216,61 @@ private slots:
         QCOMPARE(reply->Status, 0);
         QVERIFY2(reply->Message.contains(QLatin1String("nosuch"), Qt::CaseInsensitive), qPrintable(reply->Message));
         QCOMPARE(reply->TotalsXml, QString());
+    }
+
+    // A designer's statement comes with the values of its "?name" parameters beside it (VALUES):
+    // they are put in as values, so a value holding a built-in's name, a reference or a quote
+    // stays as typed; a reference where no value can stand is refused, and the reply says why.
+    void designerStatementValues_data()
+    {
+        QTest::addColumn<QString>("ctrl");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("name"); // the NAME of the first row; "!" starts the refusal
+        QTest::newRow("a value beside") << "select NAME from cust where NAME=?N order by ID" << "O'Brien" << "O'Brien";
+        QTest::newRow("a built-in in a value") << "select ?N as NAME from cust where ID=1" << "CurUser()" << "CurUser()";
+        QTest::newRow("a reference in a value") << "select '?N' as NAME from cust where ID=1" << "?N ~N" << "?N ~N";
+        QTest::newRow("a quoted name") << "select NAME as \"?N\" from cust" << "x"
+                                       << "!参数?N位于带引号的名称中,值不能放在那里,语句未执行";
+    }
+    void designerStatementValues()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, ctrl);
+        QFETCH(QString, value);
+        QFETCH(QString, name);
+        seed(svc);
+        QString values;
+        QXmlStreamWriter writer(&values);
+        writer.writeStartElement(QStringLiteral("Contents"));
+        writer.writeStartElement(QStringLiteral("ITEM"));
+        writer.writeAttribute(QStringLiteral("KEY"), QStringLiteral("N"));
+        writer.writeCharacters(value);
+        writer.writeEndElement();
+        writer.writeEndElement();
+        QDomDocument parameters;
+        QDomElement word = parameters.createElement(QStringLiteral("Word"));
+        parameters.appendChild(word);
+        QDomElement grid = parameters.createElement(QStringLiteral("GRID"));
+        grid.setAttribute(QStringLiteral("FIELD"), QStringLiteral("NAME"));
+        grid.setAttribute(QStringLiteral("CTRL"), ctrl);
+        grid.setAttribute(QStringLiteral("DOT"), QStringLiteral("a.dotx"));
+        grid.setAttribute(QStringLiteral("SPLIT"), QStringLiteral("0"));
+        grid.setAttribute(QStringLiteral("VALUES"), values);
+        word.appendChild(grid);
+        CSendData r = request(REQ_WORD_DATA);
+        r.TableName = parameters.toString(-1);
+        auto reply = run(svc, r);
+        if (name.startsWith(u'!')) {
+            QCOMPARE(reply->Status, 0);
+            QCOMPARE(reply->Message, name.mid(1));
+            return;
+        }
+        QCOMPARE(reply->Status, 1);
+        QDomDocument document;
+        QVERIFY2(document.setContent(reply->TotalsXml), qPrintable(reply->TotalsXml));
+        const QDomElement col = document.documentElement().firstChildElement(QStringLiteral("GRID"))
+                                    .firstChildElement(QStringLiteral("ROW")).firstChildElement(QStringLiteral("COL"));
+        QCOMPARE(col.firstChildElement(QStringLiteral("NAME")).text(), name);
     }
 
     void refusesMalformedParameters()
