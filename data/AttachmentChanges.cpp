@@ -31,8 +31,11 @@ bool AttachmentChanges::AddUpload(const QString &storedName, quint64 session)
     if (!m_pendingUploads || !IsPlainFileName(storedName))
         return false;
     const QString upload = m_pendingUploads->PathOf(session, storedName);
-    if (upload.isEmpty())
+    if (upload.isEmpty()) {
+        m_refusal = QStringLiteral("插入的附件已不在服务器上(服务器重新启动或登录重新开始后,没有保存的附件会被删除),"
+                                   "没有保存任何数据,请重新插入附件后再保存");
         return false;
+    }
     const QString target = ProgramFolderFile(QStringLiteral("UserData"), storedName);
     const QString folder = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(folder))

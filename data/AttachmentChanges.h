@@ -25,6 +25,9 @@ public:
     // Puts the session's waiting upload storedName into UserData under the same name; false when
     // the session sent no such upload. A file already there is replaced only at Commit.
     bool AddUpload(const QString &storedName, quint64 session);
+    // Why AddUpload refused an upload the session no longer has (the server removes unsaved
+    // uploads when it starts and when their session ends); empty when none was refused so.
+    QString Refusal() const { return m_refusal; }
     // The save no longer names UserData\storedName: it goes at Commit, unless a row still names
     // it (a copied row shares its file).
     void RemoveStored(const QString &storedName);
@@ -45,4 +48,5 @@ private:
     QList<QString> m_uploads;   // stored names of the uploads taken: removed on commit
     QList<QString> m_removals;  // stored names the save no longer names: checked on commit
     bool m_done = false;
+    QString m_refusal;
 };

@@ -80,8 +80,11 @@ bool fillSubmitted(CADORecordset &recordset, const CSendData &request, int stamp
                    const SessionContext &session, AttachmentChanges &files, CGetData &reply)
 {
     int columns = 0;
-    if (!FillRecordFromContents(recordset, request.Contents, stamp, session, files, &columns))
+    if (!FillRecordFromContents(recordset, request.Contents, stamp, session, files, &columns)) {
+        if (reply.Message.isEmpty())
+            reply.Message = files.Refusal();
         return false;
+    }
     if (columns > 0)
         return true;
     reply.Message = QStringLiteral("提交的数据中没有数据表%1的字段,没有保存任何数据").arg(request.TableName);
