@@ -23,6 +23,7 @@
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
+#include "shell/ReplyWaitWindow.h"
 #include "tests/app/BreakingProxy.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/app/EntryRoad.h"
@@ -32,7 +33,12 @@
 #include "tests/common/TempHome.h"
 #include "tests/net/ServerProcess.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
 
 #include <algorithm>
 #include <map>
@@ -88,7 +94,24 @@ std::unique_ptr<CDlgFile1> cardWindow()
     root->Str4 = QStringLiteral("Orders");
     root->Str5 = QStringLiteral("ID");
     root->Children.push_back(edit(QStringLiteral("MEMO"), 10));
+    auto save = design::Control(12, QStringLiteral("Save"), QRect(300, 10, 80, 24));
+    save->Str2 = QStringLiteral("保存");
+    save->Str8 = design::BehaviourList({{{{QStringLiteral("ACCEPT"), root->Str1},
+                                          {QStringLiteral("SENDCON"), QStringLiteral("0")},
+                                          {QStringLiteral("MESSAGETYPE"), QString::number(MT_SAVE)}},
+                                         QString()}});
+    save->Int8 = -1;
+    root->Children.push_back(std::move(save));
     return root;
+}
+
+// The wait's window while it is shown; null otherwise.
+ReplyWaitWindow *shownWaitWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<ReplyWaitWindow *>(widget); window && window->isVisible())
+            return window;
+    return nullptr;
 }
 
 // "三表": three grids over the orders, loaded together when the window opens.
@@ -473,6 +496,47 @@ private slots:
             QVERIFY2(unknown, qPrintable(shown));
             break;
         }
+    }
+
+    // The card's 保存 while the server is frozen: the waiting window shows, and a second click
+    // on 保存 meanwhile is dropped; once the server resumes, the record is saved once and one
+    // "保存成功" says so.
+    void cardSaveWaitsAndSavesOnce()
+    {
+        CSheetFormView *card = openTab(kCardNode);
+        QVERIFY(card);
+        CEditCh *memo = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((memo = clientroad::PanelControl<CEditCh>(card->Panel(), QStringLiteral("MEMO")))
+                                     && !memo->text().isEmpty(),
+                                 30000);
+        auto *save = clientroad::PanelControl<QPushButton>(card->Panel(), QStringLiteral("Save"));
+        QVERIFY(save);
+        const QString typed = QStringLiteral("t%1").arg(++nextTag);
+        retype(memo, typed);
+        const pid_t server = pid_t(system->server->pid());
+        ::kill(server, SIGSTOP);
+        bool waitShown = false;
+        QTimer::singleShot(0, [&] {
+            // Runs while the save waits: the second click comes as the window system's events
+            // do, and the server resumes after it.
+            waitShown = QTest::qWaitFor([] { return shownWaitWindow() != nullptr; }, 30000);
+            const QPointF at(4, 4);
+            const QPointingDevice *mouse = QPointingDevice::primaryPointingDevice();
+            QCoreApplication::postEvent(save, new QMouseEvent(QEvent::MouseButtonPress, at, save->mapToGlobal(at),
+                                                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, mouse));
+            QCoreApplication::postEvent(save, new QMouseEvent(QEvent::MouseButtonRelease, at, save->mapToGlobal(at),
+                                                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier, mouse));
+            QMetaObject::invokeMethod(qApp, [server] { ::kill(server, SIGCONT); }, Qt::QueuedConnection);
+        });
+        QTest::mouseClick(save, Qt::LeftButton);
+        ::kill(server, SIGCONT);
+        QVERIFY(waitShown);
+        QVERIFY(WaitForRequestThreads(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!prompt->boxes.isEmpty(), 30000);
+        QCoreApplication::processEvents();
+        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("保存成功")});
+        QCOMPARE(value(QStringLiteral("select Memo from Orders where ID=1")), typed);
+        QVERIFY(!shownWaitWindow());
     }
 
     // The connection of every grid of a window breaks as the window loads them: one box says

@@ -67,21 +67,6 @@ ReplyWaitWindow *shownWaitWindow()
     return nullptr;
 }
 
-// The card with its button "保存".
-std::unique_ptr<CDlgFile1> cardWithSave()
-{
-    auto card = notescard::Window();
-    auto save = design::Control(12, QStringLiteral("Save"), QRect(300, 10, 80, 24));
-    save->Str2 = QStringLiteral("保存");
-    save->Str8 = design::BehaviourList({{{{QStringLiteral("ACCEPT"), card->Str1},
-                                          {QStringLiteral("SENDCON"), QStringLiteral("0")},
-                                          {QStringLiteral("MESSAGETYPE"), QString::number(MT_SAVE)}},
-                                         QString()}});
-    save->Int8 = -1;
-    card->Children.push_back(std::move(save));
-    return card;
-}
-
 } // namespace
 
 class TestServerWaitsNetwork : public QObject {
@@ -128,7 +113,7 @@ private slots:
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'弹出',2,1)"),
                 },
                 .granted = {kFolder, kCardNode, kPopupNode},
-                .designs = {{kCardNode, cardWithSave()}, {kPopupNode, std::move(popup)}},
+                .designs = {{kCardNode, notescard::Window()}, {kPopupNode, std::move(popup)}},
             });
         QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         server.setLogFile(serverHome.file(QStringLiteral("server.log")));
@@ -361,47 +346,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(receiver.delivered.size(), 1, 60000);
         QCOMPARE(receiver.delivered.first().reply.Status, int(REPLY_FAILED));
         QCOMPARE(receiver.delivered.first().reply.Message, RequestOverLimitText(kLimit));
-    }
-
-    // The card's 保存 while the server is frozen: the waiting window shows, and a second click
-    // on 保存 meanwhile is dropped; once the server resumes, the record is saved once and one
-    // "保存成功" says so.
-    void cardSaveWaitsAndSavesOnce()
-    {
-        CSheetFormView *card = nullptr;
-        frame->OnCommand(kCardNode);
-        QTRY_VERIFY_WITH_TIMEOUT((card = qobject_cast<CSheetFormView *>(frame->TabbedClient()->SheetView())) != nullptr
-                                     && clientroad::PanelControl<CEditCh>(card->Panel(), QStringLiteral("MEMO"))
-                                     && !clientroad::PanelControl<CEditCh>(card->Panel(), QStringLiteral("MEMO"))
-                                             ->text().isEmpty(),
-                                 30000);
-        CEditCh *memo = clientroad::PanelControl<CEditCh>(card->Panel(), QStringLiteral("MEMO"));
-        auto *save = clientroad::PanelControl<QPushButton>(card->Panel(), QStringLiteral("Save"));
-        QVERIFY(save);
-        memo->selectAll();
-        QTest::keyClicks(memo, QStringLiteral("once"));
-        prompt->boxes.clear();
-        signalServer(SIGSTOP);
-        bool waitShown = false;
-        QTimer::singleShot(0, [&] {
-            // Runs while the save waits: the second click comes as the window system's events
-            // do, and the server resumes after it.
-            waitShown = QTest::qWaitFor([] { return shownWaitWindow() != nullptr; }, 30000);
-            const QPointF at(4, 4);
-            const QPointingDevice *mouse = QPointingDevice::primaryPointingDevice();
-            QCoreApplication::postEvent(save, new QMouseEvent(QEvent::MouseButtonPress, at, save->mapToGlobal(at),
-                                                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, mouse));
-            QCoreApplication::postEvent(save, new QMouseEvent(QEvent::MouseButtonRelease, at, save->mapToGlobal(at),
-                                                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier, mouse));
-            QMetaObject::invokeMethod(qApp, [this] { signalServer(SIGCONT); }, Qt::QueuedConnection);
-        });
-        QTest::mouseClick(save, Qt::LeftButton);
-        QVERIFY(waitShown);
-        QVERIFY(WaitForRequestThreads(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(!prompt->boxes.isEmpty(), 30000);
-        QCoreApplication::processEvents();
-        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("保存成功")});
-        QCOMPARE(serverValue(QStringLiteral("select MEMO from Notes where ID=1")), QStringLiteral("once"));
     }
 
     // The server is down: opening a window, a statement in 高级查询 and a save each say once that
