@@ -539,6 +539,53 @@ private slots:
         QVERIFY(!shownWaitWindow());
     }
 
+    // The add window's 确定 while the server is frozen: the waiting window shows, and the add
+    // window takes no typing meanwhile; once the server resumes, the order is stored once and the
+    // window closes with it, with no box left over.
+    void addWindowWaitsAndStaysOpen()
+    {
+        Ending ending;
+        CGridCtrl *grid = ordersGrid(&ending);
+        QVERIFY2(grid, qPrintable(ending.failure));
+        const QString tag = QStringLiteral("t%1").arg(++nextTag);
+        const pid_t server = pid_t(system->server->pid());
+        bool waitShown = false;
+        bool untouched = false;
+        int result = -1;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            auto *orderNo = window ? clientroad::PanelControl<CEditCh>(window->Panel(), QStringLiteral("ORDERNO")) : nullptr;
+            if (!orderNo)
+                return 0;
+            retype(orderNo, tag);
+            ::kill(server, SIGSTOP);
+            QTimer::singleShot(0, [&, orderNo] {
+                waitShown = QTest::qWaitFor([] { return shownWaitWindow() != nullptr; }, 30000);
+                // Typing into the window meanwhile, as the window system delivers keys.
+                QCoreApplication::postEvent(orderNo, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier,
+                                                                   QStringLiteral("x")));
+                QCoreApplication::postEvent(orderNo, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier,
+                                                                   QStringLiteral("x")));
+                QMetaObject::invokeMethod(qApp, [&, orderNo] {
+                    untouched = orderNo->text() == tag;
+                    ::kill(server, SIGCONT);
+                }, Qt::QueuedConnection);
+            });
+            tell(window, MT_OK);
+            ::kill(server, SIGCONT);
+            result = window->result();
+            return result;
+        });
+        tell(grid, MT_ADD);
+        QVERIFY(waitShown);
+        QVERIFY(untouched);
+        QCOMPARE(result, int(platform::IDOK));
+        QCOMPARE(count(QStringLiteral("select count(*) from Orders where OrderNo='%1'").arg(tag)), 1);
+        QVERIFY(WaitForRequestThreads(30000));
+        QCoreApplication::processEvents();
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
     // The connection of every grid of a window breaks as the window loads them: one box says
     // so for the one action, and every grid shows its failure picture.
     void oneBoxForTheGridsOfOneWindow()
