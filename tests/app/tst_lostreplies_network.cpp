@@ -23,7 +23,6 @@
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
-#include "shell/ReplyWaitWindow.h"
 #include "tests/app/BreakingProxy.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/app/EntryRoad.h"
@@ -94,24 +93,8 @@ std::unique_ptr<CDlgFile1> cardWindow()
     root->Str4 = QStringLiteral("Orders");
     root->Str5 = QStringLiteral("ID");
     root->Children.push_back(edit(QStringLiteral("MEMO"), 10));
-    auto save = design::Control(12, QStringLiteral("Save"), QRect(300, 10, 80, 24));
-    save->Str2 = QStringLiteral("保存");
-    save->Str8 = design::BehaviourList({{{{QStringLiteral("ACCEPT"), root->Str1},
-                                          {QStringLiteral("SENDCON"), QStringLiteral("0")},
-                                          {QStringLiteral("MESSAGETYPE"), QString::number(MT_SAVE)}},
-                                         QString()}});
-    save->Int8 = -1;
-    root->Children.push_back(std::move(save));
+    root->Children.push_back(design::SaveButton(root->Str1, MT_SAVE));
     return root;
-}
-
-// The wait's window while it is shown; null otherwise.
-ReplyWaitWindow *shownWaitWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *window = qobject_cast<ReplyWaitWindow *>(widget); window && window->isVisible())
-            return window;
-    return nullptr;
 }
 
 // "三表": three grids over the orders, loaded together when the window opens.
@@ -519,7 +502,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             // Runs while the save waits: the second click comes as the window system's events
             // do, and the server resumes after it.
-            waitShown = QTest::qWaitFor([] { return shownWaitWindow() != nullptr; }, 30000);
+            waitShown = QTest::qWaitFor([] { return clientroad::ShownWaitWindow() != nullptr; }, 30000);
             const QPointF at(4, 4);
             const QPointingDevice *mouse = QPointingDevice::primaryPointingDevice();
             QCoreApplication::postEvent(save, new QMouseEvent(QEvent::MouseButtonPress, at, save->mapToGlobal(at),
@@ -536,7 +519,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(prompt->texts(), QStringList{QStringLiteral("保存成功")});
         QCOMPARE(value(QStringLiteral("select Memo from Orders where ID=1")), typed);
-        QVERIFY(!shownWaitWindow());
+        QVERIFY(!clientroad::ShownWaitWindow());
     }
 
     // The add window's 确定 while the server is frozen: the waiting window shows, and the add
@@ -560,7 +543,7 @@ private slots:
             retype(orderNo, tag);
             ::kill(server, SIGSTOP);
             QTimer::singleShot(0, [&, orderNo] {
-                waitShown = QTest::qWaitFor([] { return shownWaitWindow() != nullptr; }, 30000);
+                waitShown = QTest::qWaitFor([] { return clientroad::ShownWaitWindow() != nullptr; }, 30000);
                 // Typing into the window meanwhile, as the window system delivers keys.
                 QCoreApplication::postEvent(orderNo, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier,
                                                                    QStringLiteral("x")));

@@ -58,15 +58,6 @@ constexpr int kCardNode = 2;
 constexpr int kPopupNode = 3;
 const QString kSucceeded = QStringLiteral("请求数据成功");
 
-// The wait's window while it is shown; null otherwise.
-ReplyWaitWindow *shownWaitWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *window = qobject_cast<ReplyWaitWindow *>(widget); window && window->isVisible())
-            return window;
-    return nullptr;
-}
-
 } // namespace
 
 class TestServerWaitsNetwork : public QObject {
@@ -155,9 +146,9 @@ private slots:
         const SqlRun run = runInSqlWindow(QStringLiteral("select 'hung' as hung"), [&](QWidget *, QPushButton *, QPlainTextEdit *text) {
             // Runs while the request waits.
             QTimer::singleShot(0, [&, text] {
-                if (!QTest::qWaitFor([] { return shownWaitWindow() != nullptr; }, 30000))
+                if (!QTest::qWaitFor([] { return clientroad::ShownWaitWindow() != nullptr; }, 30000))
                     return;
-                ReplyWaitWindow *window = shownWaitWindow();
+                ReplyWaitWindow *window = clientroad::ShownWaitWindow();
                 shownText = window->Text();
                 if (!escape && !clientroad::SaveScreenshot(window, QStringLiteral("reply-wait.png"), 300))
                     qWarning("the picture of the wait was not saved");
@@ -177,7 +168,7 @@ private slots:
         QCOMPARE(run.status, QStringLiteral("已取消等待"));
         QCOMPARE(run.rows, 0);
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
-        QVERIFY(!shownWaitWindow());
+        QVERIFY(!clientroad::ShownWaitWindow());
         // The next request is answered as usual, and nothing of the cancelled one shows up late.
         const SqlRun after = runInSqlWindow(QStringLiteral("select 'after' as after"), {});
         QCOMPARE(after.status, kSucceeded);
