@@ -262,43 +262,47 @@ ExchangeEnd listUsers(const std::shared_ptr<LoginWorkerContext> &context, CGetDa
 
 } // namespace
 
-void CLogin::ListUsersThread(std::shared_ptr<LoginWorkerContext> context)
+QString CLogin::TestConnection(const std::shared_ptr<LoginWorkerContext> &context, bool again)
 {
-    showStatus(context, QStringLiteral("正在连接服务器"));
     CGetData reply;
     switch (listUsers(context, &reply)) {
     case ExchangeEnd::Cancelled:
-        return; // the window has gone
+        return QString(); // the window has gone
     case ExchangeEnd::Unreachable:
-        showStatus(context, ListUsersStatusText(REPLY_CONNECT_FAILED));
-        AskServerAndRetry(context, QStringLiteral("连接失败,请查看链接设置是否正确"));
-        break;
+        showStatus(context, CLogin::ListUsersStatusText(REPLY_CONNECT_FAILED));
+        return QStringLiteral("连接失败,请查看链接设置是否正确");
     case ExchangeEnd::Failed:
         // The server took the connection and gave no reply (it is frozen, or it is no server).
         showStatus(context, reply.Message);
-        AskServerAndRetry(context, NoAnswerText(reply.Message));
-        break;
-    case ExchangeEnd::Replied: {
-        const QString text = ListUsersStatusText(reply.Status);
-        if (reply.Status == 1)
-            CallOnInterfaceThread([&] {
-                if (context->dialog)
-                    context->dialog->FillUserList(reply.DataXml);
-            });
-        showStatus(context, text);
-        if (ListUsersNeedsRetry(reply.Status))
-            AskServerAndRetry(context, text);
+        return CLogin::NoAnswerText(reply.Message);
+    case ExchangeEnd::Replied:
         break;
     }
-    }
+    const QString text = CLogin::ListUsersStatusText(reply.Status);
+    if (reply.Status == 1)
+        CallOnInterfaceThread([&] {
+            if (context->dialog)
+                context->dialog->FillUserList(reply.DataXml);
+        });
+    showStatus(context, reply.Status == 1 && again ? QStringLiteral("连接服务器成功") : text);
+    return CLogin::ListUsersNeedsRetry(reply.Status) ? text : QString();
+}
+
+void CLogin::ListUsersThread(std::shared_ptr<LoginWorkerContext> context)
+{
+    showStatus(context, QStringLiteral("正在连接服务器"));
+    // Until the server answers, each failure offers the settings again with its reason; the
+    // user may close them and leave with 退出. The program never ends here on its own.
+    QString reason = TestConnection(context, false);
+    while (!reason.isEmpty() && AskServer(context, reason))
+        reason = TestConnection(context, true);
     CallOnInterfaceThread([&] {
         if (context->dialog)
             context->dialog->WorkersFinished(true);
     });
 }
 
-void CLogin::AskServerAndRetry(const std::shared_ptr<LoginWorkerContext> &context,
-                               const QString &text)
+bool CLogin::AskServer(const std::shared_ptr<LoginWorkerContext> &context, const QString &text)
 {
     bool accepted = false;
     CallOnInterfaceThread([&] {
@@ -320,23 +324,7 @@ void CLogin::AskServerAndRetry(const std::shared_ptr<LoginWorkerContext> &contex
         WriteSetting(kBaseSet, QStringLiteral("SecondServer"), g_strSecondServer);
         WriteSetting(kBaseSet, QStringLiteral("Port"), QString::number(g_nPort));
     });
-    if (!accepted)
-        return;
-    CGetData reply;
-    const ExchangeEnd end = listUsers(context, &reply);
-    if (end == ExchangeEnd::Cancelled)
-        return;
-    if (end != ExchangeEnd::Replied) {
-        endProgram(context);
-        return;
-    }
-    if (reply.Status == 1) {
-        showStatus(context, QStringLiteral("连接服务器成功"));
-        CallOnInterfaceThread([&] {
-            if (context->dialog)
-                context->dialog->FillUserList(reply.DataXml);
-        });
-    }
+    return accepted;
 }
 
 void CLogin::WorkersFinished(bool enableLogin)

@@ -93,8 +93,12 @@ private:
     friend struct LoginWorkerContext;
     static void ConnectThread(std::shared_ptr<LoginWorkerContext> context);
     static void ListUsersThread(std::shared_ptr<LoginWorkerContext> context);
-    static void AskServerAndRetry(const std::shared_ptr<LoginWorkerContext> &context,
-                                  const QString &text);
+    // One connection test and what it told: the status shown, the user list filled when the
+    // server answered (again: after new settings). The reason to offer the connection settings
+    // with; empty when there is none (the server answered, or the window has gone).
+    static QString TestConnection(const std::shared_ptr<LoginWorkerContext> &context, bool again);
+    // The connection settings, titled with the reason; true when the user took new ones.
+    static bool AskServer(const std::shared_ptr<LoginWorkerContext> &context, const QString &text);
     // False when the program must end (the local cache could not be opened).
     bool ParseLoginReply(const CGetData &reply);
     bool UpdateClientCache();

@@ -38,7 +38,9 @@ bool AttachmentChanges::AddUpload(const QString &storedName, quint64 session, QS
     // Another session's upload is as unknown here as one never sent.
     const QString upload = m_pendingUploads->PathOf(session, storedName);
     if (upload.isEmpty())
-        return refuse(QStringLiteral("附件%1不是本次登录上传的、等待保存的文件").arg(storedName));
+        return refuse(QStringLiteral("插入的附件已不在服务器上等待保存(%1不是本次登录上传的文件,或者服务器重新启动、"
+                                     "登录重新开始后没有保存的附件已被删除),没有保存任何数据,请重新插入附件后再保存")
+                          .arg(storedName));
     const QString target = ProgramFolderFile(QStringLiteral("UserData"), storedName);
     const QString folder = QFileInfo(target).absolutePath();
     const QString copyFailed = QStringLiteral("附件%1不能复制到%2").arg(storedName, QDir::toNativeSeparators(folder));

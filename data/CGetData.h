@@ -41,6 +41,9 @@ public:
     int Reserved3 = 1;
     // Binary values and file contents; documents refer to them by index (BufIndex).
     std::vector<std::unique_ptr<CBuffer>> Buffers;
+    // The client's own mark, never archived: a failed reply of a request that went to the
+    // server whole and whose reply was lost, so that the server may or may not have run it.
+    bool OutcomeUnknown = false;
 };
 
 // A reply of the date of today with the status and message.

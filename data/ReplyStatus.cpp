@@ -44,3 +44,15 @@ QString ServerStoppedBeforeText()
 {
     return QStringLiteral("服务器正在停止,请求没有执行,请稍后再试");
 }
+
+QString OutcomeUnknownText(const QString &reason)
+{
+    return QStringLiteral("请求已经送到服务器,但没有收到回复(%1),不能确定服务器是否已经执行了它。"
+                          "请先查看保存的数据,再决定是否重做")
+        .arg(reason);
+}
+
+QString OutcomeUnknownHeading()
+{
+    return QStringLiteral("请求结果不明");
+}

@@ -32,6 +32,11 @@ QString RequestOverLimitText(qint64 limitBytes);
 QString ServerStoppingText();
 // The reason a request that the server's stop left unstarted is not run.
 QString ServerStoppedBeforeText();
+// What the user is told of a request that reached the server whole but whose reply was lost
+// (CGetData::OutcomeUnknown): the server may have run it; reason is the step that failed.
+QString OutcomeUnknownText(const QString &reason);
+// The heading of that outcome, in the status bar and above the box's text.
+QString OutcomeUnknownHeading();
 
 enum ConnectionState : int {
     CONN_LOST = 0,    // no connection could be opened; the reconnect thread runs

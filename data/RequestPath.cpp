@@ -374,7 +374,13 @@ std::unique_ptr<CGetData> ServerRequest(CSendData &request, int replyWaitMs, con
 void ReportReplyStatus(const CGetData &reply, FailureBox box)
 {
     QString text;
-    if (reply.Status == REPLY_FAILED) {
+    if (reply.Status == REPLY_FAILED && reply.OutcomeUnknown) {
+        // Not "failed": the server may have run it.
+        text = OutcomeUnknownHeading() + QStringLiteral(":\r\n") + OutcomeUnknownText(reply.Message);
+        showStatus(OutcomeUnknownHeading());
+        if (box == FailureBox::Shown)
+            ShowMessage(0, text);
+    } else if (reply.Status == REPLY_FAILED) {
         text = QStringLiteral("请求数据失败:\r\n") + reply.Message;
         // The status bar tells the outcome before the box holds the program up.
         showStatus(ReplyStatusText(REPLY_FAILED));

@@ -135,11 +135,41 @@ SocketWait waitForReply(int socket, int timeoutMs, int wakeFd)
 }
 
 // Whether a failed step left the request short of the server: sending failed once the connection
-// was open, or the server reset the connection before any of its reply.
+// was open, before the request's last byte was written. Once it was written whole the server may
+// run it, whatever happens to the reply (a reset, a cut, a silence): it is never sent again.
 bool neverDelivered(int failure)
 {
-    return failure == NET_SERVER_TIMEOUT || failure == NET_HEADER_SEND_FAILED || failure == NET_SEND_FAILED
-        || failure == kConnectionReset;
+    return failure == NET_SERVER_TIMEOUT || failure == NET_HEADER_SEND_FAILED || failure == NET_SEND_FAILED;
+}
+
+// Requests that change nothing the user keeps: a lost reply of one of them is only a failure.
+bool leavesDataAlone(int code)
+{
+    switch (code) {
+    case REQ_LIST_USERS:
+    case REQ_GET_CHILD_PANELS:
+    case REQ_GET_PANEL:
+    case REQ_KEEP_ALIVE:
+    case REQ_DOWNLOAD_FILE:
+    case REQ_GET_DESIGN_BY_PATH:
+    case REQ_LIST_FAILED_SMS:
+    case REQ_QUERY_BY_KEYS:
+    case REQ_EXECUTE_COUNT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The failed reply of a request that went whole, whose reply did not arrive: a request that may
+// change data is marked, so that the user is told its outcome is unknown. The reply was refused
+// for its size after the server ran it, or the user ended the wait: those say so themselves.
+std::unique_ptr<CGetData> lostReply(const CSendData &request, int failure)
+{
+    std::unique_ptr<CGetData> reply = failedExchange(failure);
+    reply->OutcomeUnknown = failure != kReplyOverLimit && failure != kExchangeCancelled
+        && !leavesDataAlone(request.Command);
+    return reply;
 }
 
 // Sends the packed request on a new connection: the connected socket, or -1 with *failure.
@@ -192,8 +222,7 @@ void startReconnectThread()
     reconnecting().workers.Start(ReconnectThread);
 }
 
-// RequestRoundTrip: the request is delivered at most twice, the second time only when the first
-// never reached the server whole.
+// RequestRoundTrip: the request is sent a second time only when the first never went whole.
 std::unique_ptr<CGetData> exchange(CSendData &request, int replyWaitMs, const RequestAbort &ending, int *failure)
 {
     AttachUploadFile(request);
@@ -221,6 +250,9 @@ std::unique_ptr<CGetData> exchange(CSendData &request, int replyWaitMs, const Re
             }
             // The server was reached, so the connection stays usable; the failure's text stands.
             g_nConnectionState = CONN_OK;
+            if (ending.IsAborted())
+                *failure = kExchangeCancelled;
+            return lostReply(request, *failure);
         }
         if (ending.IsAborted())
             *failure = kExchangeCancelled;
@@ -258,7 +290,7 @@ QString ExchangeFailureText(int code)
     case kExchangeCancelled:
         return QStringLiteral("已取消等待");
     case kConnectionReset:
-        return QStringLiteral("服务器断开了连接,请求没有送达");
+        return QStringLiteral("服务器断开了连接");
     default:
         return NetStatusText(code);
     }

@@ -42,9 +42,8 @@ enum NetStatus : int {
 QString NetStatusText(int code);
 
 // Failures of an exchange beside the NetStatus codes of the steps: a reply larger than the client
-// takes (MaxReplyMB); an exchange ended by its RequestAbort; a connection the server reset before
-// any of its reply (it had not taken the whole request: the server resets only a connection
-// whose request it has not read to its end).
+// takes (MaxReplyMB); an exchange ended by its RequestAbort; a connection reset before any of its
+// reply (by the server, or by anything on the way: whether the server ran the request is unknown).
 inline constexpr int kReplyOverLimit = 100;
 inline constexpr int kExchangeCancelled = 101;
 inline constexpr int kConnectionReset = 102;
@@ -66,8 +65,10 @@ bool IsCompressedFileType(const QString &extension);
 // is sent; abort (when given) ends every wait early. Null only when no connection opened (the
 // connection is then marked lost); a step that failed afterwards gives a failed reply (status 0,
 // the step's text as message). A request that never reached the server whole (its sending
-// failed after the connection opened, or the server reset the connection before any reply) is
-// sent once more on a new connection: the server runs only whole requests, so it runs once.
+// failed after the connection opened, before its last byte was written) is sent once more on a
+// new connection: the server runs only whole requests, so it runs once. A request written whole
+// is never sent again: when its reply is lost the failed reply of a request that may change data
+// is marked OutcomeUnknown.
 // *failure (when given) receives NET_OK for the server's reply, else the code of the failure
 // (NET_CONNECTION_LOST for none, kExchangeCancelled when abort ended it).
 std::unique_ptr<CGetData> RequestRoundTrip(CSendData &request, int replyWaitMs,

@@ -311,6 +311,13 @@ private:
     QString KeyValuesOfRow(int row) const;
     int FindRowByKeys(int hint, const QString &keys) const;
     int PostGridRequest(int tag, CSendData &request, int row = -1);
+    // A request that writes: sent on the request path's waiting road (its waiting window with
+    // 取消, no other input meanwhile) and its reply handled before it returns; posted as
+    // PostGridRequest when the grid's services post requests themselves.
+    int SendGridRequest(int tag, CSendData &request, int row = -1);
+    // A write whose reply was lost after the request went whole: the box says the outcome is
+    // unknown and the grid reads its rows again, to show what is stored. False for other replies.
+    bool TellUnknownOutcome(const QString &tip, const CGetData &reply);
     void OnDeleteReply(CGetData &reply, int row);
     void OnEditReply(CGetData &reply, int row);
     void OnAddReply(CGetData &reply, bool sameRows);
@@ -334,7 +341,7 @@ private:
     using SaveBuilder = std::function<int(const QString &record, CSendData &request)>;
     LRESULT RunSavingWindow(int modelId, const QString &presets, QString record, int tag, int row,
                             const SaveBuilder &build);
-    // Posts a save and waits for its reply (it comes at once stand-alone); true when it stored.
+    // Sends a save and waits for its reply; true when it stored.
     bool SaveAndWait(int tag, CSendData &request, int row);
     // Build the add (edit) request from the window's record, as a SaveBuilder.
     int BuildAddRequest(const QString &result, CSendData &request);

@@ -41,6 +41,10 @@
 
 namespace {
 
+// The window's property naming the page failure its grids have told in a box since a page last
+// loaded.
+constexpr char kToldPageFailure[] = "lumoToldPageFailure";
+
 const QString kRequesting = QStringLiteral("表格正在请求数据...");
 const QString kCommOk = QStringLiteral("数据通信正常");
 
@@ -124,6 +128,23 @@ int CGridCtrl::PostGridRequest(int tag, CSendData &request, int row)
         receiver->deleteLater();
     }
     return result;
+}
+
+int CGridCtrl::SendGridRequest(int tag, CSendData &request, int row)
+{
+    if (m_Services.PostRequest)
+        return PostGridRequest(tag, request, row);
+    const int ticket = ++m_nNextTicket;
+    const int generation = m_nRowGeneration;
+    const QString keys = row > 0 ? KeyValuesOfRow(row) : QString();
+    m_PendingTickets.append(ticket);
+    QPointer<CGridCtrl> self(this);
+    CGetData reply;
+    // The failure's box is the grid's own (its configured tip and the reason).
+    const bool answered = SendRequest(reply, request, FailureBox::NotShown) == 1;
+    if (self)
+        DeliverTicketReply(ticket, generation, row, keys, tag, answered ? &reply : nullptr);
+    return 1;
 }
 
 void CGridCtrl::DeliverTicketReply(int ticket, int generation, int row, const QString &keys, int tag,
@@ -431,10 +452,16 @@ void CGridCtrl::OnPageReply(CGetData &reply)
     if (reply.Status != 1) {
         DrawState = -1;
         ShowLoadFailedPicture();
-        if (!reply.Message.isEmpty())
+        // The grids of a window that fail for one reason (the server is down) tell it in one box
+        // until a page loads again; each shows its failure picture.
+        if (!reply.Message.isEmpty() && window()->property(kToldPageFailure).toString() != reply.Message) {
+            window()->setProperty(kToldPageFailure, reply.Message);
             ShowBox(reply.Message, res::AFX_IDS_APP_TITLE);
+        }
         return;
     }
+    // Loads work again: a failure is told again.
+    window()->setProperty(kToldPageFailure, QVariant());
     DrawState = 0;
     QList<DataReplyColumn> fields;
     QList<RecordRow> records;

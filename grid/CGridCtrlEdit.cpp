@@ -7,6 +7,7 @@
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/KeyValueList.h"
+#include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
 #include "grid/GridDataText.h"
 #include "platform/Messages.h"
@@ -216,20 +217,20 @@ LRESULT CGridCtrl::RunSavingWindow(int modelId, const QString &presets, QString 
     CSendData request;
     if (build(record, request) != kSaveSend)
         return 0;
-    PostGridRequest(tag, request, row);
+    SendGridRequest(tag, request, row);
     return 1;
 }
 
 bool CGridCtrl::SaveAndWait(int tag, CSendData &request, int row)
 {
     QPointer<CGridCtrl> self(this);
-    // The ticket the request gets: stand-alone its reply comes before the post returns.
+    // The ticket the request gets; its reply's status is kept when the reply is handled.
     const int ticket = m_nNextTicket + 1;
     m_nSaveTicket = ticket;
     m_nSaveStatus = -1;
-    if (!PostGridRequest(tag, request, row) || !self)
+    if (!SendGridRequest(tag, request, row) || !self)
         return false;
-    // Over the network the reply comes on its own thread; the window stays open meanwhile.
+    // Posted by the grid's own services: the reply may come on its own thread.
     if (m_PendingTickets.contains(ticket)) {
         QEventLoop wait;
         m_pSaveWait = &wait;
@@ -457,7 +458,7 @@ LRESULT CGridCtrl::OnDelete()
     if (GridType == 0)
         request.KeyConditions = CollectDetailGridLists();
     AddMasterInfo(request);
-    PostGridRequest(TAG_DELETE, request, row);
+    SendGridRequest(TAG_DELETE, request, row);
     return 1;
 }
 
@@ -585,7 +586,20 @@ void CGridCtrl::OnAddReply(CGetData &reply, bool sameRows)
             ShowBox(AfterAddSuccessTip, QString());
         return;
     }
-    ShowSaveFailure(AfterAddLostTip, reply);
+    if (!TellUnknownOutcome(AfterAddLostTip, reply))
+        ShowSaveFailure(AfterAddLostTip, reply);
+}
+
+bool CGridCtrl::TellUnknownOutcome(const QString &tip, const CGetData &reply)
+{
+    if (reply.Status == 1 || !reply.OutcomeUnknown)
+        return false;
+    QPointer<CGridCtrl> self(this);
+    RequestPending = 1;
+    RequestData();
+    if (self)
+        ShowBox(OutcomeUnknownText(reply.Message), tip);
+    return true;
 }
 
 void CGridCtrl::ShowSaveFailure(const QString &tip, const CGetData &reply)
@@ -617,7 +631,8 @@ void CGridCtrl::ShowWriteFailure(const QString &tip, const CGetData &reply)
 void CGridCtrl::OnDeleteReply(CGetData &reply, int row)
 {
     if (reply.Status != 1) {
-        ShowWriteFailure(AfterDelLossTip, reply);
+        if (!TellUnknownOutcome(AfterDelLossTip, reply))
+            ShowWriteFailure(AfterDelLossTip, reply);
         return;
     }
     // Every message to the window below may close it, and this grid with it.
@@ -646,7 +661,8 @@ void CGridCtrl::OnDeleteReply(CGetData &reply, int row)
 void CGridCtrl::OnEditReply(CGetData &reply, int row)
 {
     if (reply.Status != 1) {
-        ShowSaveFailure(AfterEditLostTip, reply);
+        if (!TellUnknownOutcome(AfterEditLostTip, reply))
+            ShowSaveFailure(AfterEditLostTip, reply);
         return;
     }
     QPointer<CGridCtrl> self(this);

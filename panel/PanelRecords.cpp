@@ -4,6 +4,7 @@
 
 #include "controls/ControlContract.h"
 #include "controls/SaveTexts.h"
+#include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/KeyValueList.h"
 #include "data/RequestCode.h"
@@ -89,8 +90,7 @@ LRESULT PanelEngine::DeleteRecord()
     request.KeyConditions = CollectDetailLists();
     // The data service deletes the detail lists of the document only for this marker.
     request.Reserved1 = 0;
-    PostRequest(RT_DELETE, request, window());
-    return 1;
+    return sendAndTake(RT_DELETE, request);
 }
 
 QString PanelEngine::BuildRecordDocument(bool adding, int *items, int *typed)
@@ -199,6 +199,16 @@ LRESULT PanelEngine::SaveRecord()
     } else {
         request.Command = REQ_UPDATE_RECORD;
     }
-    PostRequest(RT_SAVE, request, window());
+    return sendAndTake(RT_SAVE, request);
+}
+
+LRESULT PanelEngine::sendAndTake(int tag, CSendData &request)
+{
+    // Over the network the request path's waiting window shows, with 取消, and the window takes
+    // no input until the outcome is there: a second click cannot save again.
+    CGetData reply;
+    if (SendRequest(reply, request, FailureBox::NotShown) != 1)
+        return 1;
+    OnWindowDataResult(WPARAM(tag), LPARAM(&reply));
     return 1;
 }

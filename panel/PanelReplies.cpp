@@ -4,6 +4,7 @@
 #include "controls/DataReplyDocument.h"
 #include "controls/SaveTexts.h"
 #include "data/CGetData.h"
+#include "data/ReplyStatus.h"
 #include "platform/Prompt.h"
 #include "platform/TextConvert.h"
 #include "res/Strings.h"
@@ -125,6 +126,8 @@ LRESULT PanelEngine::OnWindowDataResult(WPARAM tag, LPARAM lParam)
             takeValues();
             if (alive)
                 notice(window(), QStringLiteral("删除成功"));
+        } else if (reply->OutcomeUnknown) {
+            notice(window(), OutcomeUnknownText(reply->Message));
         } else {
             notice(window(), QStringLiteral("删除失败"));
         }
@@ -138,6 +141,9 @@ LRESULT PanelEngine::OnWindowDataResult(WPARAM tag, LPARAM lParam)
                 rememberSaved();
             if (alive)
                 notice(window(), QStringLiteral("保存成功"));
+        } else if (reply->OutcomeUnknown) {
+            // The server may have stored it: the typed values stay for the user to compare.
+            notice(window(), OutcomeUnknownText(reply->Message));
         } else {
             // What was not saved and why: the service's reason (none for a lost connection).
             notice(window(), SaveFailureText(reply->Message));

@@ -253,7 +253,8 @@ void SqliteDriver::open(const ConnectionParams &params, const QString &baseDir, 
     }
     m_db = db;
     // Waits for a lock held by another connection, as Jet did, instead of failing at once.
-    sqlite3_busy_timeout(m_db, qMax(timeoutSeconds, 30) * 1000);
+    m_busyMs = qMax(timeoutSeconds, 30) * 1000;
+    sqlite3_busy_handler(m_db, &SqliteDriver::waitForLock, this);
     sqlite3_create_function_v2(m_db, "getdate", 0, SQLITE_UTF8, nullptr, sqlGetDate, nullptr,
                                nullptr, nullptr);
     sqlite3_create_function_v2(m_db, "len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLen,
@@ -478,8 +479,24 @@ void SqliteDriver::close()
 
 void SqliteDriver::interrupt()
 {
-    if (m_db)
-        sqlite3_interrupt(m_db);
+    if (!m_db)
+        return;
+    m_interrupted = true;
+    sqlite3_interrupt(m_db);
+}
+
+int SqliteDriver::waitForLock(void *driver, int attempts)
+{
+    constexpr int kStepMs = 20;
+    auto *self = static_cast<SqliteDriver *>(driver);
+    // An interrupt before this wait began was meant for an earlier statement (a cancel repeats
+    // while its request runs).
+    if (attempts == 0)
+        self->m_interrupted = false;
+    if (self->m_interrupted || qint64(attempts) * kStepMs >= self->m_busyMs)
+        return 0;
+    sqlite3_sleep(kStepMs);
+    return 1;
 }
 
 TransactionState SqliteDriver::transactionState() const

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <utility>
+#include <atomic>
 
 struct sqlite3;
 
@@ -50,6 +51,9 @@ private:
     [[noreturn]] void fail(const QString &what = {});
     static int authorize(void *driver, int action, const char *first, const char *second,
                          const char *database, const char *trigger);
+    // Waits in short steps for a lock another connection holds, up to the busy time; an interrupt
+    // (a cancel, the server's stop) ends the wait, as it ends a running statement.
+    static int waitForLock(void *driver, int attempts);
     // The reason a statement of the policy is refused; empty when it is allowed.
     QString refusalOf(int action, const QString &first, const QString &second) const;
     // Notes a statement that changes the session (a connection pragma set, a file attached, a
@@ -57,6 +61,9 @@ private:
     void noteSessionChange(int action, const char *first, const char *second);
 
     sqlite3 *m_db = nullptr;
+    int m_busyMs = 0;
+    // Set by interrupt (from another thread); a new wait for a lock begins without it.
+    std::atomic<bool> m_interrupted{false};
     QHash<QString, TableInfo> m_tables;
     qint64 m_schemaVersion = -1; // of the file when m_tables was last checked
     std::shared_ptr<const AccessPolicy> m_policy;

@@ -24,6 +24,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CMainProgressStatus.h"
 #include "shell/CSplitterTabWnd.h"
+#include "shell/ReplyWaitWindow.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/Session.h"
 #include "foundation/Settings.h"
@@ -421,6 +422,15 @@ inline void QueueConversionConfirmation(ScriptedPrompt &prompt, QStringList *lis
         dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
         return static_cast<QDialog *>(dialog)->result();
     });
+}
+
+// The request path's waiting window while it is shown; null otherwise.
+inline ReplyWaitWindow *ShownWaitWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<ReplyWaitWindow *>(widget); window && window->isVisible())
+            return window;
+    return nullptr;
 }
 
 } // namespace clientroad

@@ -110,14 +110,7 @@ std::unique_ptr<CDlgFile1> editWindow()
 // The button "保存" that saves the data tab of the window.
 std::unique_ptr<CDlgFile1> saveButton(const QString &window)
 {
-    auto save = design::Control(12, QStringLiteral("Save"), QRect(300, 10, 80, 24));
-    save->Str2 = QStringLiteral("保存");
-    save->Str8 = design::BehaviourList({{{{QStringLiteral("ACCEPT"), window},
-                                          {QStringLiteral("SENDCON"), QStringLiteral("0")},
-                                          {QStringLiteral("MESSAGETYPE"), QString::number(MT_SAVE)}},
-                                         QString()}});
-    save->Int8 = -1;
-    return save;
+    return design::SaveButton(window, MT_SAVE);
 }
 
 // "货品录入": edits named like the goods' columns, a date picker and a check box.

@@ -34,7 +34,9 @@
 #include "tests/net/ScriptedPeer.h"
 #include "tests/net/ServerProcess.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -55,15 +57,6 @@ constexpr int kFolder = 1;
 constexpr int kCardNode = 2;
 constexpr int kPopupNode = 3;
 const QString kSucceeded = QStringLiteral("请求数据成功");
-
-// The wait's window while it is shown; null otherwise.
-ReplyWaitWindow *shownWaitWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *window = qobject_cast<ReplyWaitWindow *>(widget); window && window->isVisible())
-            return window;
-    return nullptr;
-}
 
 } // namespace
 
@@ -153,9 +146,9 @@ private slots:
         const SqlRun run = runInSqlWindow(QStringLiteral("select 'hung' as hung"), [&](QWidget *, QPushButton *, QPlainTextEdit *text) {
             // Runs while the request waits.
             QTimer::singleShot(0, [&, text] {
-                if (!QTest::qWaitFor([] { return shownWaitWindow() != nullptr; }, 30000))
+                if (!QTest::qWaitFor([] { return clientroad::ShownWaitWindow() != nullptr; }, 30000))
                     return;
-                ReplyWaitWindow *window = shownWaitWindow();
+                ReplyWaitWindow *window = clientroad::ShownWaitWindow();
                 shownText = window->Text();
                 if (!escape && !clientroad::SaveScreenshot(window, QStringLiteral("reply-wait.png"), 300))
                     qWarning("the picture of the wait was not saved");
@@ -175,7 +168,7 @@ private slots:
         QCOMPARE(run.status, QStringLiteral("已取消等待"));
         QCOMPARE(run.rows, 0);
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
-        QVERIFY(!shownWaitWindow());
+        QVERIFY(!clientroad::ShownWaitWindow());
         // The next request is answered as usual, and nothing of the cancelled one shows up late.
         const SqlRun after = runInSqlWindow(QStringLiteral("select 'after' as after"), {});
         QCOMPARE(after.status, kSucceeded);
@@ -279,6 +272,48 @@ private slots:
         QCOMPARE(runInSqlWindow(QStringLiteral("select 1 as one"), {}).status, kSucceeded);
         QCOMPARE(prompt->texts().filter(QStringLiteral("请求数据失败")), QStringList());
         QCOMPARE(prompt->texts().filter(NetStatusText(NET_REPLY_TIMEOUT)), QStringList());
+    }
+
+    // The connection settings offered at login take an address that does not answer either: the
+    // settings are offered again with the reason (the program does not end without a word), and
+    // the right address typed there then fills the user list and 登陆 is usable.
+    void wrongAddressAtLoginIsOfferedAgain()
+    {
+        ScriptedPeer silent(&ScriptedPeer::AwaitClientClose);
+        ScriptedPeer alsoSilent(&ScriptedPeer::AwaitClientClose);
+        g_nPort = silent.port();
+        QStringList titles;
+        bool loginEnabled = false;
+        int users = -1;
+        const auto takeSettings = [&](quint16 port) {
+            return [&titles, port](QObject *dialog) {
+                auto *settings = static_cast<QDialog *>(dialog);
+                titles << settings->windowTitle();
+                settings->findChild<QLineEdit *>(QStringLiteral("1010"))->setText(QStringLiteral("127.0.0.1"));
+                settings->findChild<QLineEdit *>(QStringLiteral("1012"))->setText(QString::number(port));
+                settings->findChild<QPushButton *>(QStringLiteral("1"))->click();
+                return settings->result();
+            };
+        };
+        {
+            CLogin login(frame);
+            prompt->dialogs.enqueue([&](QObject *dialog) {
+                auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("1"));
+                loginEnabled = QTest::qWaitFor([&] { return titles.size() == 2 && ok->isEnabled(); },
+                                               4 * CLogin::kConnectionTestMs + 30000);
+                users = dialog->findChild<QComboBox *>(QStringLiteral("1002"))->count();
+                dialog->findChild<QPushButton *>(QStringLiteral("2"))->click();
+                return static_cast<QDialog *>(dialog)->result();
+            });
+            prompt->dialogs.enqueue(takeSettings(alsoSilent.port()));
+            prompt->dialogs.enqueue(takeSettings(server.port()));
+            QCOMPARE(login.DoModal(), 0);
+        }
+        g_nPort = server.port();
+        const QString noAnswer = CLogin::NoAnswerText(NetStatusText(NET_REPLY_TIMEOUT));
+        QCOMPARE(titles, (QStringList{noAnswer, noAnswer}));
+        QVERIFY(loginEnabled);
+        QVERIFY(users > 0);
     }
 
     // A file 4 KiB over the server's request limit (16 MiB): the upload's reply names the limit.

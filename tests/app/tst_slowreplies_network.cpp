@@ -5,6 +5,7 @@
 // waiting animation and shows its failure picture. The server logs the reply nobody took.
 #include "app/ClientParts.h"
 #include "data/CDbConnection.h"
+#include "data/ReplyStatus.h"
 #include "data/RequestPath.h"
 #include "data/TcpTransport.h"
 #include "foundation/ProcessFacts.h"
@@ -111,8 +112,9 @@ private slots:
         QCOMPARE(prompt->texts(), QStringList());
     }
 
-    // A query that outlasts the reply wait is a failed request: the box names the reason, the
-    // status bar keeps the failure; the server logs the reply that nobody took.
+    // A query that outlasts the reply wait: the server may yet run it to its end (a statement of
+    // 高级查询 may change data), so the box says its outcome is unknown with the reason, and the
+    // status bar says so too; the server logs the reply that nobody took.
     void queryPastTheReplyWaitFails()
     {
         QVERIFY(slowFor(kReplyWaitSeconds + 4));
@@ -120,9 +122,10 @@ private slots:
         const clientroad::SqlRun run = runInSqlWindow(kSlowSql);
         QVERIFY2(run.elapsedMs >= kReplyWaitSeconds * 1000 - 100, qPrintable(QString::number(run.elapsedMs)));
         QCOMPARE(run.rows, 0);
-        QCOMPARE(run.status, kFailedText);
+        QCOMPARE(run.status, OutcomeUnknownHeading());
         QVERIFY(!prompt->boxes.isEmpty());
-        QCOMPARE(prompt->texts().first(), kFailedText + QStringLiteral(":\r\n") + kTimeoutText);
+        QCOMPARE(prompt->texts().first(),
+                 OutcomeUnknownHeading() + QStringLiteral(":\r\n") + OutcomeUnknownText(kTimeoutText));
         QTRY_VERIFY_WITH_TIMEOUT(server.log().contains(QStringLiteral("reply not taken in time")), 60000);
     }
 

@@ -588,6 +588,19 @@ inline QString BehaviourList(const QList<ListItem> &items)
     return text;
 }
 
+// The button "保存" (kind 12) that sends the message type (MT_SAVE for a save) to the window.
+inline std::unique_ptr<CDlgFile1> SaveButton(const QString &window, int messageType)
+{
+    auto save = Control(12, QStringLiteral("Save"), QRect(300, 10, 80, 24));
+    save->Str2 = QStringLiteral("保存");
+    save->Str8 = BehaviourList({{{{QStringLiteral("ACCEPT"), window},
+                                  {QStringLiteral("SENDCON"), QStringLiteral("0")},
+                                  {QStringLiteral("MESSAGETYPE"), QString::number(messageType)}},
+                                 QString()}});
+    save->Int8 = -1;
+    return save;
+}
+
 } // namespace design
 
 // A new system database in a temporary folder, opened by a data gateway that the request path

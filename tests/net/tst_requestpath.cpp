@@ -4,6 +4,7 @@
 #include "admin/core/SystemDatabase.h"
 #include "data/CDataGateway.h"
 #include "data/KeepAliveTimer.h"
+#include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "data/SocketIo.h"
@@ -268,6 +269,30 @@ private slots:
         QCOMPARE(m_main.texts.last(), QStringLiteral("请求数据失败"));
         QVERIFY(!m_main.texts.contains(QStringLiteral("数据通信正常")));
         QCOMPARE(peer.requestsTaken(), 2);
+    }
+
+    // A request that may change data, written whole, whose connection is reset before the reply:
+    // sent once, and the box and the status bar say that its outcome is unknown, not that it
+    // failed.
+    void lostReplyOfAWriteIsUnknown()
+    {
+        ScriptedPeer peer([](int socket) {
+            const linger reset{1, 0};
+            ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        });
+        UseServer(peer.port());
+        m_prompt.boxes.clear();
+        CGetData reply;
+        CSendData request;
+        request.Command = REQ_QUERY;
+        request.Sql = QStringLiteral("insert into hits(tag) values('x')");
+        QCOMPARE(SendRequest(reply, request), 1);
+        QCOMPARE(reply.Status, int(REPLY_FAILED));
+        QVERIFY(reply.OutcomeUnknown);
+        QCOMPARE(m_prompt.texts(), QStringList{OutcomeUnknownHeading() + QStringLiteral(":\r\n")
+                                               + OutcomeUnknownText(QStringLiteral("服务器断开了连接"))});
+        QCOMPARE(m_main.texts.last(), OutcomeUnknownHeading());
+        QCOMPARE(peer.requestsTaken(), 1);
     }
 
     // Program exit ends a posted request's wait for its reply, however long that wait is.

@@ -371,44 +371,43 @@ private slots:
         QCOMPARE(reply->Message, text);
         QCOMPARE(m_window.texts.last(), text);
         QCOMPARE(g_nConnectionState.load(), int(CONN_OK));
+        // The request went whole: whether the server ran it is not known.
+        QVERIFY(reply->OutcomeUnknown);
     }
 
-    // A connection the server resets before any of its reply did not take the request whole
-    // (the server resets only such connections): the request goes once more on a new connection
-    // and the reply of that one is the outcome. A second reset ends it with the reason.
-    void resetBeforeTheReplyIsDeliveredAgain_data()
+    // A connection reset once the request was written whole, before any of the reply: the
+    // server may have run the request (a firewall or a dying server resets as well), so it is
+    // never sent again. The failed reply of a request that may change data is marked so that the
+    // user is told its outcome is unknown; a read only fails.
+    void resetAfterTheRequestIsNotSentAgain_data()
     {
-        QTest::addColumn<int>("resets");
-        QTest::addColumn<int>("taken");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("once") << 1 << 2 << QStringLiteral("again");
-        QTest::newRow("twice") << 2 << 2 << QStringLiteral("服务器断开了连接,请求没有送达");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("unknown");
+        QTest::newRow("query") << int(REQ_QUERY) << true;
+        QTest::newRow("record save") << int(REQ_UPDATE_RECORD) << true;
+        QTest::newRow("delete") << int(REQ_DELETE_RECORD) << true;
+        QTest::newRow("panel read") << int(REQ_GET_PANEL) << false;
     }
 
-    void resetBeforeTheReplyIsDeliveredAgain()
+    void resetAfterTheRequestIsNotSentAgain()
     {
-        QFETCH(int, resets);
-        QFETCH(int, taken);
-        QFETCH(QString, message);
-        std::atomic<int> connections{0};
-        ScriptedPeer peer([&](int socket) {
-            if (++connections <= resets) {
-                const linger reset{1, 0};
-                ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-                return;
-            }
-            CGetData reply;
-            reply.Status = REPLY_OK;
-            reply.Message = QStringLiteral("again");
-            ScriptedPeer::SendReply(socket, reply);
+        QFETCH(int, command);
+        QFETCH(bool, unknown);
+        ScriptedPeer peer([](int socket) {
+            const linger reset{1, 0};
+            ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         });
         UseServer(peer.port());
         CSendData request;
-        request.Command = REQ_QUERY;
-        std::unique_ptr<CGetData> reply = RequestRoundTrip(request, 60000);
+        request.Command = command;
+        int failure = NET_OK;
+        std::unique_ptr<CGetData> reply = RequestRoundTrip(request, 60000, nullptr, &failure);
         QVERIFY(reply);
-        QCOMPARE(reply->Message, message);
-        QCOMPARE(peer.requestsTaken(), taken);
+        QCOMPARE(reply->Status, int(REPLY_FAILED));
+        QCOMPARE(reply->Message, QStringLiteral("服务器断开了连接"));
+        QCOMPARE(reply->OutcomeUnknown, unknown);
+        QCOMPARE(failure, int(kConnectionReset));
+        QCOMPARE(peer.requestsTaken(), 1);
     }
 
     // An exchange whose abort fires ends at once, whichever wait it is in, with the reason.

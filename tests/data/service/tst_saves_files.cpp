@@ -232,7 +232,12 @@ private slots:
             CSendData bad = add;
             bad.KeyValue.clear();
             bad.Contents = contents({{"Name", "bad"}, {"Att", value}});
-            QCOMPARE(svc->ExecuteRequest(&bad, {})->Status, 0);
+            const auto refused = svc->ExecuteRequest(&bad, {});
+            QCOMPARE(refused->Status, 0);
+            // An upload that is not there (the server removed it at its start) is named.
+            if (value == QLatin1String("x:missing.doc"))
+                QVERIFY2(refused->Message.startsWith(QStringLiteral("插入的附件已不在服务器上")),
+                         qPrintable(refused->Message));
         }
         QCOMPARE(rows(svc, "select count(*) from Bill"), QStringList{"1"});
         QCOMPARE(fileBytes(m_home->file("evil")), QByteArray("evil"));

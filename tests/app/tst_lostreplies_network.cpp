@@ -1,0 +1,609 @@
+// Writes through lumo-server whose connection breaks on the way, on the client's own roads, on a
+// SQLite and a PostgreSQL system database: a relay between client and server resets the
+// connection before the request, resets it once the request went whole and the server's reply
+// begins, or lets the first bytes of the reply through and closes. An insert in 高级查询, an add
+// through the collection window, a card's 保存 and a grid's delete each end done once, and the
+// user is told what is so: done, or that the outcome is unknown with the grid read again, never
+// "failed" for work that was done.
+#include "app/ClientParts.h"
+#include "controls/CEditCh.h"
+#include "data/CADORecordset.h"
+#include "data/CDbConnection.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "data/ReplyStatus.h"
+#include "data/TcpTransport.h"
+#include "foundation/MessageType.h"
+#include "foundation/Session.h"
+#include "foundation/WindowMessages.h"
+#include "grid/CGridCtrl.h"
+#include "panel/CMyLog.h"
+#include "panel/CSheetFormView.h"
+#include "platform/Messages.h"
+#include "shell/CClientApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/CSplitterTabWnd.h"
+#include "tests/app/BreakingProxy.h"
+#include "tests/app/ClientRoad.h"
+#include "tests/app/EntryRoad.h"
+#include "tests/common/DbTestEngines.h"
+#include "tests/common/DesignBuilder.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/common/TempHome.h"
+#include "tests/net/ServerProcess.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+constexpr int kOrdersNode = 2;
+constexpr int kEntryNode = 3;
+constexpr int kCardNode = 4;
+constexpr int kBlankNode = 5;
+constexpr int kGridsNode = 6;
+constexpr int kGrids = 3;
+
+enum Road { SqlInsert, CollectionAdd, CardSave, GridDelete };
+
+// "订单": the grid over the orders, added to through "订单编辑".
+std::unique_ptr<CDlgFile1> ordersWindow()
+{
+    auto root = design::Window(QStringLiteral("订单"), 760, 420);
+    auto grid = design::Grid(QStringLiteral("Grid0"), 0, QRect(10, 44, 740, 320));
+    grid->Str2 = QStringLiteral("select * from Orders order by ID");
+    grid->Str3 = QStringLiteral("Orders");
+    grid->Str4 = QStringLiteral("ID");
+    grid->Str10 = QStringLiteral("订单编辑-%1").arg(kEntryNode);
+    grid->Str28 = grid->Str10;
+    grid->Str24 = QStringLiteral("新增失败");
+    grid->Int5 = 500;
+    root->Children.push_back(std::move(grid));
+    return root;
+}
+
+std::unique_ptr<CDlgFile1> edit(const QString &name, int y)
+{
+    auto control = design::Control(3, name, QRect(80, y, 200, 22));
+    control->Ext2 = 1;
+    return control;
+}
+
+// "订单编辑": the collection window of the orders.
+std::unique_ptr<CDlgFile1> entryWindow()
+{
+    auto root = design::Window(QStringLiteral("订单编辑"), 320, 120, 3);
+    root->Children.push_back(edit(QStringLiteral("ORDERNO"), 10));
+    root->Children.push_back(edit(QStringLiteral("MEMO"), 40));
+    return root;
+}
+
+// "订单卡片": a data tab on the first order.
+std::unique_ptr<CDlgFile1> cardWindow()
+{
+    auto root = design::Window(QStringLiteral("订单卡片"), 400, 200);
+    root->Str3 = QStringLiteral("select * from Orders where ID=1");
+    root->Str4 = QStringLiteral("Orders");
+    root->Str5 = QStringLiteral("ID");
+    root->Children.push_back(edit(QStringLiteral("MEMO"), 10));
+    root->Children.push_back(design::SaveButton(root->Str1, MT_SAVE));
+    return root;
+}
+
+// "三表": three grids over the orders, loaded together when the window opens.
+std::unique_ptr<CDlgFile1> gridsWindow()
+{
+    auto root = design::Window(QStringLiteral("三表"), 760, 300);
+    for (int i = 0; i < kGrids; ++i) {
+        auto grid = design::Grid(QStringLiteral("G%1").arg(i), 0, QRect(10 + 250 * i, 10, 240, 260));
+        grid->Str2 = QStringLiteral("select * from Orders order by ID");
+        grid->Int5 = 20;
+        root->Children.push_back(std::move(grid));
+    }
+    return root;
+}
+
+void tell(QObject *target, int message)
+{
+    MessageArgs args;
+    SendMessage(target, WM_DATACHANGE, WPARAM(message), LPARAM(&args));
+}
+
+void retype(CEditCh *control, const QString &text)
+{
+    control->setFocus();
+    control->selectAll();
+    QTest::keyClick(control, Qt::Key_Delete);
+    QTest::keyClicks(control, text);
+}
+
+// The grid's row whose order number is the text; -1 when it shows none.
+int rowOfOrder(CGridCtrl *grid, const QString &orderNo)
+{
+    const int column = grid->FindFieldColumnAnyCase(QStringLiteral("OrderNo"));
+    for (int row = 1; column >= 0 && row < grid->GetRowCount(); ++row)
+        if (grid->GetItemValue(row, column) == orderNo)
+            return row;
+    return -1;
+}
+
+bool showsOrder(CGridCtrl *grid, const QString &orderNo)
+{
+    return rowOfOrder(grid, orderNo) > 0;
+}
+
+// What the grid shows, for a failure's message.
+QString shownRows(CGridCtrl *grid)
+{
+    QStringList rows;
+    for (int row = 0; row < grid->GetRowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < grid->GetColumnCount(); ++column)
+            cells << grid->GetItemValue(row, column);
+        rows << cells.join(u',');
+    }
+    return rows.join(u'|');
+}
+
+const QString kUnknownWords = QStringLiteral("不能确定服务器是否已经执行");
+
+// One system database with its server, and the relay the client reaches it through.
+struct EngineSystem {
+    TempHome home;
+    QString connection;
+    QString postgresDatabase;
+    std::unique_ptr<ServerProcess> server;
+    std::unique_ptr<BreakingProxy> proxy;
+
+    ~EngineSystem()
+    {
+        proxy.reset();
+        if (server)
+            server->stop();
+        if (!postgresDatabase.isEmpty())
+            DbTestEngine::dropDatabase(postgresDatabase);
+    }
+
+    QString localConnection() const
+    {
+        if (postgresDatabase.isEmpty())
+            return clientroad::JetConnection(home.file(QStringLiteral("srv.dvi")));
+        return connection;
+    }
+};
+
+// What a road ended with: whether its work is stored (once), and the boxes the user saw.
+struct Ending {
+    int stored = -1;
+    QStringList boxes;
+    QString failure; // what went wrong on the way, empty when all went as a user sees it
+};
+
+} // namespace
+
+class TestLostRepliesNetwork : public QObject {
+    Q_OBJECT
+    TempHome clientHome;
+    std::map<QString, std::unique_ptr<EngineSystem>> systems;
+    CClientApp app;
+    CMainFrame *frame = nullptr;
+    std::unique_ptr<ScriptedPrompt> prompt;
+    EngineSystem *system = nullptr;
+    int nextTag = 0;
+
+    QString value(const QString &sql)
+    {
+        CDbConnection db;
+        CADORecordset rs(&db);
+        if (!db.Open(system->localConnection()) || !rs.OpenQuery(sql) || rs.GetRecordCount() < 1)
+            return QStringLiteral("<none>");
+        return rs.GetFieldTextAt(0, 0, 0);
+    }
+
+    int count(const QString &sql) { return value(sql).toInt(); }
+
+    bool execute(const QString &sql)
+    {
+        CDbConnection db;
+        return db.Open(system->localConnection()) && db.Execute(sql);
+    }
+
+    // The node's tab, built anew.
+    CSheetFormView *openTab(int node)
+    {
+        auto *sheet = qobject_cast<CSheetFormView *>(frame->TabbedClient()->SheetView());
+        if (sheet && sheet->Panel().ModelId == node) {
+            frame->OnCommand(kBlankNode);
+            QCoreApplication::processEvents();
+        }
+        frame->OnCommand(node);
+        QCoreApplication::processEvents();
+        return qobject_cast<CSheetFormView *>(frame->TabbedClient()->SheetView());
+    }
+
+    CGridCtrl *ordersGrid(Ending *ending)
+    {
+        CSheetFormView *sheet = openTab(kOrdersNode);
+        auto *grid = sheet ? clientroad::PanelControl<CGridCtrl>(sheet->Panel(), QStringLiteral("Grid0")) : nullptr;
+        if (!grid || !QTest::qWaitFor([&] { return grid->GetRowCount() > 1; }, 30000)) {
+            ending->failure = QStringLiteral("the orders did not show");
+            return nullptr;
+        }
+        WaitForRequestThreads(30000);
+        return grid;
+    }
+
+    Ending sqlInsert(const QString &tag, BreakingProxy::Moment moment)
+    {
+        Ending ending;
+        system->proxy->arm(moment, [tag](const CSendData &request) {
+            return request.Command == REQ_QUERY && request.Sql.contains(tag);
+        });
+        clientroad::RunSqlStatement(frame, *prompt, QStringLiteral("insert into hits(tag) values('%1')").arg(tag));
+        ending.stored = count(QStringLiteral("select count(*) from hits where tag='%1'").arg(tag));
+        return ending;
+    }
+
+    Ending collectionAdd(const QString &tag, BreakingProxy::Moment moment)
+    {
+        Ending ending;
+        CGridCtrl *grid = ordersGrid(&ending);
+        if (!grid)
+            return ending;
+        QString kept;
+        int result = -1;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            auto *orderNo = window ? clientroad::PanelControl<CEditCh>(window->Panel(), QStringLiteral("ORDERNO")) : nullptr;
+            if (!orderNo)
+                return 0;
+            retype(orderNo, tag);
+            system->proxy->arm(moment, [](const CSendData &request) { return request.Command == REQ_ADD_RECORD; });
+            tell(window, MT_OK);
+            result = window->result();
+            kept = orderNo->text();
+            return result;
+        });
+        tell(grid, MT_ADD);
+        if (result == 0 && kept != tag)
+            ending.failure = QStringLiteral("the window open after the save lost the typing: ") + kept;
+        ending.stored = count(QStringLiteral("select count(*) from Orders where OrderNo='%1'").arg(tag));
+        // The grid shows what is stored.
+        if (!QTest::qWaitFor([&] { return WaitForRequestThreads(0) && showsOrder(grid, tag) == (ending.stored > 0); },
+                             30000))
+            ending.failure = QStringLiteral("the grid does not show what is stored: ") + shownRows(grid);
+        return ending;
+    }
+
+    Ending cardSave(const QString &tag, BreakingProxy::Moment moment)
+    {
+        Ending ending;
+        CSheetFormView *card = openTab(kCardNode);
+        CEditCh *memo = nullptr;
+        if (!card
+            || !QTest::qWaitFor([&] {
+                   return (memo = clientroad::PanelControl<CEditCh>(card->Panel(), QStringLiteral("MEMO")))
+                       && !memo->text().isEmpty();
+               }, 30000)) {
+            ending.failure = QStringLiteral("the card did not show its record");
+            return ending;
+        }
+        retype(memo, tag);
+        system->proxy->arm(moment, [](const CSendData &request) { return request.Command == REQ_UPDATE_RECORD; });
+        tell(card, MT_SAVE);
+        if (memo->text() != tag)
+            ending.failure = QStringLiteral("the card lost the typing: ") + memo->text();
+        ending.stored = count(QStringLiteral("select count(*) from Orders where ID=1 and Memo='%1'").arg(tag));
+        return ending;
+    }
+
+    Ending gridDelete(const QString &tag, BreakingProxy::Moment moment)
+    {
+        Ending ending;
+        if (!execute(QStringLiteral("insert into Orders(OrderNo, Memo) values('%1', 'gone')").arg(tag))) {
+            ending.failure = QStringLiteral("the order to delete was not stored");
+            return ending;
+        }
+        CGridCtrl *grid = ordersGrid(&ending);
+        if (!grid)
+            return ending;
+        const int row = rowOfOrder(grid, tag);
+        if (row < 0) {
+            ending.failure = QStringLiteral("the order to delete does not show: ") + shownRows(grid);
+            return ending;
+        }
+        grid->SetFocusCell(row, 1);
+        const QString question = grid->BeforeDelTip;
+        if (!question.isEmpty())
+            prompt->answers.enqueue(platform::IDYES);
+        prompt->boxes.clear();
+        system->proxy->arm(moment, [](const CSendData &request) { return request.Command == REQ_DELETE_RECORD; });
+        tell(grid, MT_DELETE);
+        // The question before the delete is not an outcome.
+        if (!question.isEmpty() && !prompt->boxes.isEmpty() && prompt->boxes.first().text == question)
+            prompt->boxes.removeFirst();
+        // Done: the order is gone, once.
+        ending.stored = count(QStringLiteral("select count(*) from Orders where OrderNo='%1'").arg(tag)) == 0 ? 1 : 0;
+        if (!QTest::qWaitFor([&] { return WaitForRequestThreads(0) && showsOrder(grid, tag) == (ending.stored == 0); },
+                             30000))
+            ending.failure = QStringLiteral("the grid does not show what is stored");
+        return ending;
+    }
+
+private slots:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("postgres") << QStringLiteral("postgres");
+    }
+
+    void initTestCase()
+    {
+        for (const QString &engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            auto made = std::make_unique<EngineSystem>();
+            const bool postgres = engine == QLatin1String("postgres");
+            if (!postgres) {
+                made->connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=srv.dvi");
+            } else {
+                const QString cluster = DbTestEngine::serverConnectionString();
+                if (cluster.isEmpty())
+                    continue; // the rows of this engine skip
+                made->postgresDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_lost"));
+                made->connection = DbTestEngine::withCatalog(cluster, made->postgresDatabase);
+            }
+            QString output;
+            QVERIFY2(ServerProcess::init(made->connection, made->home.path(), &output), qPrintable(output));
+            const QString key = postgres ? QStringLiteral("int generated by default as identity primary key")
+                                         : QStringLiteral("integer primary key");
+            const QString seeded = clientroad::SeedDatabase(made->localConnection(), {
+                .statements = {
+                    QStringLiteral("create table Orders(ID %1, OrderNo varchar(20), Memo varchar(40))").arg(key),
+                    QStringLiteral("insert into Orders(OrderNo, Memo) values('A-001', 'first')"),
+                    QStringLiteral("create table hits(tag varchar(40))"),
+                    QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)"),
+                    QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'订单',2,0)"),
+                    QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,2,'订单编辑',3,1)"),
+                    QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(4,1,'订单卡片',2,0)"),
+                    QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(5,1,'空白',2,0)"),
+                    QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(6,1,'三表',2,0)"),
+                },
+                .granted = {1, kOrdersNode, kEntryNode, kCardNode, kBlankNode, kGridsNode},
+                .designs = {{kOrdersNode, ordersWindow()}, {kEntryNode, entryWindow()}, {kCardNode, cardWindow()},
+                            {kBlankNode, design::Window(QStringLiteral("空白"), 300, 200)},
+                            {kGridsNode, gridsWindow()}},
+            });
+            QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
+            made->server = std::make_unique<ServerProcess>();
+            made->server->setLogFile(made->home.file(QStringLiteral("server.log")));
+            QVERIFY2(made->server->start(made->connection, made->home.path()), qPrintable(made->server->failure()));
+            made->proxy = std::make_unique<BreakingProxy>(made->server->port());
+            systems[engine] = std::move(made);
+        }
+        system = systems[QStringLiteral("sqlite")].get();
+        g_process.ProgramDir = clientHome.path();
+        clientroad::UseLocalServer(system->proxy->port());
+        frame = clientroad::StartAsAdministrator(app, prompt);
+        QVERIFY2(frame, qPrintable(prompt->texts().join(u'|')));
+        QCOMPARE(g_nNetSign, 1);
+    }
+
+    void init()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (!systems[engine])
+            QSKIP("the PostgreSQL fixture is not running");
+        if (system != systems[engine].get()) {
+            // Another server: the session of this one begins before the road.
+            system = systems[engine].get();
+            g_nPort = system->proxy->port();
+            CSendData query;
+            query.Command = REQ_QUERY;
+            query.Sql = QStringLiteral("select count(*) from hits");
+            CGetData reply;
+            QCOMPARE(SendRequest(reply, query), 1);
+            QCOMPARE(reply.Status, int(REPLY_OK));
+        }
+        prompt->boxes.clear();
+    }
+
+    void cleanup()
+    {
+        system->proxy->arm(BreakingProxy::Whole);
+        WaitForRequestThreads(30000);
+        StopReconnecting();
+        g_nConnectionState = CONN_OK;
+    }
+
+    // Each road at each moment: done once. Relayed whole, it says nothing but what it did. Once
+    // the request went whole and the reply was lost, the box says the outcome is unknown, and
+    // the grid shows what is stored. Reset before the request was written, it is sent again on a
+    // new connection and done; when the reset comes only after the client wrote it whole, the
+    // client cannot know that the server never had it: nothing is stored and the box says so.
+    void doneOnceAndTold_data()
+    {
+        QTest::addColumn<int>("road");
+        QTest::addColumn<int>("moment");
+        const QList<std::pair<const char *, Road>> roads = {
+            {"高级查询 insert", SqlInsert}, {"collection add", CollectionAdd},
+            {"card save", CardSave}, {"grid delete", GridDelete}};
+        const QList<std::pair<const char *, BreakingProxy::Moment>> moments = {
+            {"whole", BreakingProxy::Whole}, {"reset before the request", BreakingProxy::BeforeRequestEnd},
+            {"reset before the reply", BreakingProxy::AfterRequest}, {"cut in the reply", BreakingProxy::MidReply}};
+        for (const auto &[roadName, road] : roads)
+            for (const auto &[momentName, moment] : moments)
+                QTest::addRow("%s, %s", roadName, momentName) << int(road) << int(moment);
+    }
+
+    void doneOnceAndTold()
+    {
+        QFETCH(int, road);
+        QFETCH(int, moment);
+        const QString tag = QStringLiteral("t%1").arg(++nextTag);
+        const auto at = BreakingProxy::Moment(moment);
+        Ending ending;
+        switch (road) {
+        case SqlInsert: ending = sqlInsert(tag, at); break;
+        case CollectionAdd: ending = collectionAdd(tag, at); break;
+        case CardSave: ending = cardSave(tag, at); break;
+        case GridDelete: ending = gridDelete(tag, at); break;
+        }
+        QVERIFY2(ending.failure.isEmpty(), qPrintable(ending.failure));
+        if (at != BreakingProxy::Whole)
+            QVERIFY(system->proxy->broken());
+        const QStringList boxes = prompt->texts();
+        const QString shown = boxes.join(u'|');
+        const bool unknown = boxes.size() == 1 && boxes.first().contains(kUnknownWords);
+        // Never "failed" for work that was done.
+        for (const QString &failed : {QStringLiteral("数据保存失败"), QStringLiteral("删除失败"),
+                                      QStringLiteral("请求数据失败")})
+            QVERIFY2(!shown.contains(failed), qPrintable(shown));
+        switch (at) {
+        case BreakingProxy::Whole:
+            QCOMPARE(ending.stored, 1);
+            QVERIFY2(!shown.contains(kUnknownWords), qPrintable(shown));
+            break;
+        case BreakingProxy::BeforeRequestEnd:
+            QVERIFY2((ending.stored == 1 && !shown.contains(kUnknownWords)) || (ending.stored == 0 && unknown),
+                     qPrintable(QString::number(ending.stored) + u' ' + shown));
+            break;
+        default:
+            QCOMPARE(ending.stored, 1);
+            QVERIFY2(unknown, qPrintable(shown));
+            break;
+        }
+    }
+
+    // The card's 保存 while the server is frozen: the waiting window shows, and a second click
+    // on 保存 meanwhile is dropped; once the server resumes, the record is saved once and one
+    // "保存成功" says so.
+    void cardSaveWaitsAndSavesOnce()
+    {
+        CSheetFormView *card = openTab(kCardNode);
+        QVERIFY(card);
+        CEditCh *memo = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((memo = clientroad::PanelControl<CEditCh>(card->Panel(), QStringLiteral("MEMO")))
+                                     && !memo->text().isEmpty(),
+                                 30000);
+        auto *save = clientroad::PanelControl<QPushButton>(card->Panel(), QStringLiteral("Save"));
+        QVERIFY(save);
+        const QString typed = QStringLiteral("t%1").arg(++nextTag);
+        retype(memo, typed);
+        const pid_t server = pid_t(system->server->pid());
+        ::kill(server, SIGSTOP);
+        bool waitShown = false;
+        QTimer::singleShot(0, [&] {
+            // Runs while the save waits: the second click comes as the window system's events
+            // do, and the server resumes after it.
+            waitShown = QTest::qWaitFor([] { return clientroad::ShownWaitWindow() != nullptr; }, 30000);
+            const QPointF at(4, 4);
+            const QPointingDevice *mouse = QPointingDevice::primaryPointingDevice();
+            QCoreApplication::postEvent(save, new QMouseEvent(QEvent::MouseButtonPress, at, save->mapToGlobal(at),
+                                                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, mouse));
+            QCoreApplication::postEvent(save, new QMouseEvent(QEvent::MouseButtonRelease, at, save->mapToGlobal(at),
+                                                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier, mouse));
+            QMetaObject::invokeMethod(qApp, [server] { ::kill(server, SIGCONT); }, Qt::QueuedConnection);
+        });
+        QTest::mouseClick(save, Qt::LeftButton);
+        ::kill(server, SIGCONT);
+        QVERIFY(waitShown);
+        QVERIFY(WaitForRequestThreads(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!prompt->boxes.isEmpty(), 30000);
+        QCoreApplication::processEvents();
+        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("保存成功")});
+        QCOMPARE(value(QStringLiteral("select Memo from Orders where ID=1")), typed);
+        QVERIFY(!clientroad::ShownWaitWindow());
+    }
+
+    // The add window's 确定 while the server is frozen: the waiting window shows, and the add
+    // window takes no typing meanwhile; once the server resumes, the order is stored once and the
+    // window closes with it, with no box left over.
+    void addWindowWaitsAndStaysOpen()
+    {
+        Ending ending;
+        CGridCtrl *grid = ordersGrid(&ending);
+        QVERIFY2(grid, qPrintable(ending.failure));
+        const QString tag = QStringLiteral("t%1").arg(++nextTag);
+        const pid_t server = pid_t(system->server->pid());
+        bool waitShown = false;
+        bool untouched = false;
+        int result = -1;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            auto *orderNo = window ? clientroad::PanelControl<CEditCh>(window->Panel(), QStringLiteral("ORDERNO")) : nullptr;
+            if (!orderNo)
+                return 0;
+            retype(orderNo, tag);
+            ::kill(server, SIGSTOP);
+            QTimer::singleShot(0, [&, orderNo] {
+                waitShown = QTest::qWaitFor([] { return clientroad::ShownWaitWindow() != nullptr; }, 30000);
+                // Typing into the window meanwhile, as the window system delivers keys.
+                QCoreApplication::postEvent(orderNo, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier,
+                                                                   QStringLiteral("x")));
+                QCoreApplication::postEvent(orderNo, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier,
+                                                                   QStringLiteral("x")));
+                QMetaObject::invokeMethod(qApp, [&, orderNo] {
+                    untouched = orderNo->text() == tag;
+                    ::kill(server, SIGCONT);
+                }, Qt::QueuedConnection);
+            });
+            tell(window, MT_OK);
+            ::kill(server, SIGCONT);
+            result = window->result();
+            return result;
+        });
+        tell(grid, MT_ADD);
+        QVERIFY(waitShown);
+        QVERIFY(untouched);
+        QCOMPARE(result, int(platform::IDOK));
+        QCOMPARE(count(QStringLiteral("select count(*) from Orders where OrderNo='%1'").arg(tag)), 1);
+        QVERIFY(WaitForRequestThreads(30000));
+        QCoreApplication::processEvents();
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
+    // The connection of every grid of a window breaks as the window loads them: one box says
+    // so for the one action, and every grid shows its failure picture.
+    void oneBoxForTheGridsOfOneWindow()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("engine-independent");
+        system->proxy->arm(BreakingProxy::AfterRequest, [](const CSendData &request) {
+            return request.Command == REQ_QUERY && request.Sql.contains(QLatin1String("Orders"));
+        }, true);
+        CSheetFormView *sheet = openTab(kGridsNode);
+        QVERIFY(sheet);
+        QList<CGridCtrl *> grids;
+        for (int i = 0; i < kGrids; ++i)
+            grids << clientroad::PanelControl<CGridCtrl>(sheet->Panel(), QStringLiteral("G%1").arg(i));
+        QVERIFY2(!grids.contains(nullptr), qPrintable(prompt->texts().join(u'|')));
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(grids.cbegin(), grids.cend(), [](CGridCtrl *grid) { return grid->HasPicture(); }),
+                                 30000);
+        QVERIFY(WaitForRequestThreads(30000));
+        QCoreApplication::processEvents();
+        QVERIFY2(prompt->texts() == QStringList{ExchangeFailureText(kConnectionReset)}, qPrintable(prompt->texts().join(u'|')));
+    }
+
+    void cleanupTestCase()
+    {
+        if (frame) {
+            prompt->answers.enqueue(platform::IDYES);
+            frame->close();
+            app.ExitInstance();
+        }
+        StopReconnecting();
+        g_nNetSign = 0;
+        systems.clear();
+    }
+};
+
+QTEST_MAIN(TestLostRepliesNetwork)
+#include "tst_lostreplies_network.moc"
