@@ -338,7 +338,8 @@ private slots:
         QVERIFY(!QFile::exists(clientHome.file(QStringLiteral("缺少.dotx"))));
     }
 
-    // A statement that names a value where none can stand makes no document; the user is told why.
+    // A statement that names a value where none can stand makes no document; the user is told why,
+    // in the box of a failed request.
     void refusalIsSaid()
     {
         control<CEditCh>(QStringLiteral("Name"))->setText(QStringLiteral("甲"));
@@ -348,7 +349,7 @@ private slots:
         args.Value = wordParameter(QStringLiteral("select NAME as \"?Name\",CITY from Customer"));
         QCOMPARE(int(SendMessage(sheet(), WM_SENDTOWND, MT_EXPORT_WORD, LPARAM(&args))), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!prompt->boxes.isEmpty(), 30000);
-        QCOMPARE(prompt->texts(), QStringList{"参数?Name位于带引号的名称中,值不能放在那里,语句未执行"});
+        QCOMPARE(prompt->texts(), QStringList{"请求数据失败:\r\n参数?Name位于带引号的名称中,值不能放在那里,语句未执行"});
         QVERIFY(written.isEmpty());
     }
 
