@@ -1311,11 +1311,16 @@ private slots:
         const QString slow = QStringLiteral("with recursive c(x) as (select 1 union all select x+1 "
                                             "from c where x<100000) select count(*) from c");
         const qint64 pid = own.server.pid();
-        std::thread killer([pid] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        // The kill comes once a text has gone through whole, so that however slow the machine the
+        // server dies in the middle of a later text, not before the first one.
+        std::atomic<int> sent{0};
+        std::atomic<bool> sending{true};
+        std::thread killer([pid, &sent, &sending] {
+            while (sent.load() < 1 && sending.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             ::kill(pid_t(pid), SIGKILL);
         });
-        int sent = 0;
         QString failure;
         bool failedInTransport = false;
         const auto isTransportFailure = [](const QString &message) {
@@ -1339,6 +1344,7 @@ private slots:
             }
             ++sent;
         }
+        sending = false;
         killer.join();
         QVERIFY2(failure.isEmpty() || failedInTransport, qPrintable(failure));
         StopReconnecting();
@@ -1353,7 +1359,7 @@ private slots:
         const QStringList inA = servicetest::rows(db, QStringLiteral("select K from KillA order by K"), 0);
         const QStringList inB = servicetest::rows(db, QStringLiteral("select K from KillB order by K"), 0);
         QCOMPARE(inA, inB);
-        QVERIFY(inA.size() >= sent);
+        QVERIFY(inA.size() >= sent.load());
     }
 
     // SIGTERM while a request runs without end: the server stops taking requests, gives the one
