@@ -308,7 +308,8 @@ int compareNetwork(const QString &given, int rows, bool whole)
             const double storingMs = server.lastLoggedMs(whole ? REQ_IMPORT_ROWS : REQ_IMPORT_STAGED);
             double roadMs = 0;
             {
-                const Database database(given);
+                // On PostgreSQL the stand-alone road stores into the server's database, which the bench owns.
+                const Database database(server.postgres ? server.connection : given);
                 roadMs = medianMs(1, [&] { road(database, file); });
                 expectRows(database, rows);
             }

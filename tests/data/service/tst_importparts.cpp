@@ -12,6 +12,7 @@
 #include "tests/data/service/HandlersFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QtEndian>
 
@@ -190,6 +191,14 @@ private slots:
         QVERIFY2(reply->Message.contains(message), qPrintable(reply->Message.left(300)));
         QCOMPARE(scalar(db, QStringLiteral("select count(*) from PartGoods")), QStringLiteral("0"));
         if (committer == kOther) {
+            // Nor can the other session read them.
+            CSendData download;
+            download.Command = REQ_DOWNLOAD_FILE;
+            download.CtrlName = names.first();
+            download.KeyField = QStringLiteral("Temporary");
+            download.KeyValue = m_home->file(QStringLiteral("read.bin"));
+            QCOMPARE(svc->ExecuteRequest(&download, session(kOther))->Status, 0);
+            QVERIFY(!QFile::exists(download.KeyValue));
             // The parts stay their sender's, who imports them.
             QCOMPARE(waitingParts().size(), names.size());
             QCOMPARE(commit(svc, kMine, names)->Status, 1);
