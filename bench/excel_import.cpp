@@ -99,6 +99,16 @@ QString tableStatement(bool postgres)
              postgres ? QStringLiteral("timestamp") : QStringLiteral("datetime"));
 }
 
+// The rows of Goods in the database; -1 when it cannot be read.
+qlonglong goodsCount(const QString &connection)
+{
+    CDbConnection db;
+    CADORecordset rs(&db);
+    if (!db.Open(connection) || !rs.OpenQuery(QStringLiteral("select count(*) from Goods")))
+        return -1;
+    return rs.GetFieldTextAt(0, 0, 1).toLongLong();
+}
+
 // A database for one run: a new SQLite file, or the PostgreSQL database with the table made anew.
 struct Database {
     explicit Database(const QString &given)
@@ -117,14 +127,7 @@ struct Database {
         if (!db.Execute(tableStatement(postgres)))
             fail(db.GetLastError());
     }
-    qlonglong count() const
-    {
-        CDbConnection db;
-        CADORecordset rs(&db);
-        if (!db.Open(connection) || !rs.OpenQuery(QStringLiteral("select count(*) from Goods")))
-            return -1;
-        return rs.GetFieldTextAt(0, 0, 1).toLongLong();
-    }
+    qlonglong count() const { return goodsCount(connection); }
 
     QTemporaryDir dir;
     bool postgres = false;
@@ -248,14 +251,7 @@ struct ServerRun {
         if (!db.Execute(tableStatement(postgres)))
             fail(db.GetLastError());
     }
-    qlonglong count() const
-    {
-        CDbConnection db;
-        CADORecordset rs(&db);
-        if (!db.Open(connection) || !rs.OpenQuery(QStringLiteral("select count(*) from Goods")))
-            return -1;
-        return rs.GetFieldTextAt(0, 0, 1).toLongLong();
-    }
+    qlonglong count() const { return goodsCount(connection); }
     // The time the server's log gives the last request of the code, in ms; -1 for none.
     double lastLoggedMs(int code) const
     {

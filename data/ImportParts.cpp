@@ -8,6 +8,7 @@
 #include "data/ImportTable.h"
 #include "data/PendingUploads.h"
 #include "data/ReadOnlyWindow.h"
+#include "data/ReplyStatus.h"
 #include "data/SessionContext.h"
 #include "data/StatementUnit.h"
 
@@ -78,9 +79,13 @@ void HandleImportPart(CLocalDataService &service, CSendData &request, CGetData &
         reply.Message = ReadOnlyRefusalText();
         return;
     }
-    if (request.Blob.size() < kPartLengthBytes
-        || qsizetype(qFromBigEndian<quint32>(request.Blob.constData())) > kMaxImportPartBytes) {
+    if (request.Blob.size() < kPartLengthBytes) {
         reply.Message = damagedPartText();
+        return;
+    }
+    // A part is one row at least: a row past the limit goes in no part.
+    if (qsizetype(qFromBigEndian<quint32>(request.Blob.constData())) > kMaxImportPartBytes) {
+        reply.Message = RequestOverLimitText(kMaxImportPartBytes);
         return;
     }
     QString path;

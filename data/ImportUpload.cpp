@@ -39,8 +39,9 @@ int SendImportRows(CGetData &reply, CSendData &request, const std::function<void
     if (g_nNetSign != 1 || request.Route != 0 || !request.ImportRows)
         return SendRequest(reply, request);
     const ImportTable &rows = *request.ImportRows;
-    // The status bar counts the rows sent, under the import's text.
-    SendStartupTextEx(rows.rowCount(), QStringLiteral("正在上传数据..."));
+    // The status bar's bar counts the rows sent (in hundredths: its range is 16 bits), under the
+    // import's text.
+    SendStartupTextEx(100, QStringLiteral("正在上传数据..."));
     QStringList parts;
     int first = 0;
     do {
@@ -61,7 +62,7 @@ int SendImportRows(CGetData &reply, CSendData &request, const std::function<void
         }
         parts.append(stored.FileName);
         first = next;
-        PostProgressText(first, QString());
+        PostProgressText(int(qint64(first) * 100 / qMax(1, rows.rowCount())), QString());
         if (progress)
             progress(first, rows.rowCount());
     } while (first < rows.rowCount());

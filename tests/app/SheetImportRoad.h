@@ -11,21 +11,20 @@
 #include "data/CADORecordset.h"
 #include "data/CDbConnection.h"
 #include "foundation/MessageType.h"
-#include "foundation/NumberText.h"
-#include "foundation/WindowMessages.h"
 #include "grid/CGridCtrl.h"
 #include "navigation/CLumoView.h"
 #include "navigation/CStaticBtn.h"
 #include "panel/CMyLog.h"
-#include "platform/Messages.h"
 #include "report/CInputExcel.h"
 #include "shell/CMainFrame.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
+#include "tests/common/StatusTexts.h"
 #include "tests/common/ZipFixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -174,24 +173,6 @@ inline QStringList WholeWide()
             QStringLiteral("W25000|客户25000|25000|300000.25"), QStringLiteral("W50000|客户50000|50000|600000.25")};
 }
 
-// Keeps the status texts a window is sent while it lives, leaving them to the window.
-class StatusTexts : public QObject {
-public:
-    QStringList texts;
-    explicit StatusTexts(QObject *window) : m_window(window) { window->installEventFilter(this); }
-    ~StatusTexts() override { m_window->removeEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (platform::WindowMessage *message = platform::asWindowMessage(event);
-            message && message->message() == WM_SETRANGE && message->wParam)
-            texts.append(FromMultiByte(reinterpret_cast<const char *>(message->wParam)));
-        return false;
-    }
-
-private:
-    QObject *m_window;
-};
-
 inline bool WriteWorkbooks(const TempHome &home)
 {
     return WriteZip(home.file(QStringLiteral("gaps.xlsx")), XlsxParts({GapsSheet()}))
@@ -205,9 +186,11 @@ struct Outcome {
 };
 
 // Opens the window, imports each file through its button and dialog (all columns paired by
-// their titles) and closes it.
+// their titles) and closes it. uploadPicture: the documentation's picture of the dialog taken
+// while it says that the rows are being sent (when pictures are asked for).
 inline Outcome ImportThroughWindow(CMainFrame *frame, ScriptedPrompt &prompt, const TempHome &home,
-                                   const QStringList &files, int node = kStockNode)
+                                   const QStringList &files, int node = kStockNode,
+                                   const QString &uploadPicture = QString())
 {
     Outcome outcome;
     CLumoView *view = clientroad::OpenFolderNode(frame, kFolderNode, node);
@@ -238,7 +221,13 @@ inline Outcome ImportThroughWindow(CMainFrame *frame, ScriptedPrompt &prompt, co
                 for (int row = 0; row < list->rowCount(); ++row)
                     outcome.mapping << list->GetCellText(row, 0) + u'=' + list->GetCellText(row, 1);
                 QTest::mouseClick(input->findChild<QPushButton *>(QStringLiteral("1")), Qt::LeftButton);
-                (void)QTest::qWaitFor([input] { return !input->IsImporting(); }, 120000);
+                bool pictured = uploadPicture.isEmpty();
+                (void)QTest::qWaitFor([&] {
+                    const auto *progress = input->findChild<QLabel *>(QStringLiteral("progressText"));
+                    if (!pictured && progress && progress->text().startsWith(QStringLiteral("正在上传数据")))
+                        pictured = clientroad::SaveScreenshot(input, uploadPicture);
+                    return !input->IsImporting();
+                }, 120000);
                 return input->result();
             });
             QTest::mouseClick(import, Qt::LeftButton);

@@ -80,10 +80,10 @@ class TestSheetImportRoadNetwork : public QObject {
     }
 
     // The import of the file into Wide through its window; the boxes it showed.
-    QStringList importWide(const QString &file)
+    QStringList importWide(const QString &file, const QString &uploadPicture = QString())
     {
-        const sheetimportroad::Outcome outcome =
-            sheetimportroad::ImportThroughWindow(frame, *prompt, clientHome, {file}, sheetimportroad::kWideNode);
+        const sheetimportroad::Outcome outcome = sheetimportroad::ImportThroughWindow(
+            frame, *prompt, clientHome, {file}, sheetimportroad::kWideNode, uploadPicture);
         return outcome.texts.value(0);
     }
 
@@ -170,8 +170,11 @@ private slots:
     // the rows are read and sent, never a transfer's step.
     void largeSheetImportsWhole()
     {
-        sheetimportroad::StatusTexts status(frame);
-        const QStringList boxes = importWide(QStringLiteral("wide.xlsx"));
+        StatusTexts status(frame);
+        QFETCH_GLOBAL(QString, engine);
+        const QStringList boxes = importWide(QStringLiteral("wide.xlsx"), engine == QLatin1String("sqlite")
+                                                                              ? QStringLiteral("excel-import-network.png")
+                                                                              : QString());
         QVERIFY2(boxes.contains(QStringLiteral("数据导入成功")), qPrintable(boxes.join(u'|').left(500)));
         QCOMPARE(sheetimportroad::StoredWide(system->localConnection()), sheetimportroad::WholeWide());
         const QStringList &texts = status.texts;

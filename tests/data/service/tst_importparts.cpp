@@ -218,7 +218,7 @@ private slots:
                                           << QStringLiteral("您的权限不允许修改");
         QByteArray oversized = PackImportPart("<Contents/>");
         qToBigEndian<quint32>(quint32(kMaxImportPartBytes + 1), oversized.data());
-        QTest::newRow("past the limit") << oversized << false << QStringLiteral("损坏");
+        QTest::newRow("past the limit") << oversized << false << QStringLiteral("超过16MB的上限");
         QTest::newRow("empty") << QByteArray() << false << QStringLiteral("损坏");
     }
     void partsRefused()
