@@ -99,6 +99,17 @@ QString tableStatement(bool postgres)
              postgres ? QStringLiteral("timestamp") : QStringLiteral("datetime"));
 }
 
+// The table Goods made anew in the database.
+void makeGoods(const QString &connection, bool postgres)
+{
+    CDbConnection db;
+    if (!db.Open(connection))
+        fail(db.GetLastError());
+    db.Execute(QStringLiteral("drop table if exists Goods"));
+    if (!db.Execute(tableStatement(postgres)))
+        fail(db.GetLastError());
+}
+
 // The rows of Goods in the database; -1 when it cannot be read.
 qlonglong goodsCount(const QString &connection)
 {
@@ -120,12 +131,7 @@ struct Database {
             connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath("b.dvi");
             adodb::AdoConnection::createDatabase(connection);
         }
-        CDbConnection db;
-        if (!db.Open(connection))
-            fail(db.GetLastError());
-        db.Execute(QStringLiteral("drop table if exists Goods"));
-        if (!db.Execute(tableStatement(postgres)))
-            fail(db.GetLastError());
+        makeGoods(connection, postgres);
     }
     qlonglong count() const { return goodsCount(connection); }
 
@@ -242,15 +248,7 @@ struct ServerRun {
         }
     }
     // The Goods table made anew.
-    void emptyGoods() const
-    {
-        CDbConnection db;
-        if (!db.Open(connection))
-            fail(db.GetLastError());
-        db.Execute(QStringLiteral("drop table if exists Goods"));
-        if (!db.Execute(tableStatement(postgres)))
-            fail(db.GetLastError());
-    }
+    void emptyGoods() const { makeGoods(connection, postgres); }
     qlonglong count() const { return goodsCount(connection); }
     // The time the server's log gives the last request of the code, in ms; -1 for none.
     double lastLoggedMs(int code) const
