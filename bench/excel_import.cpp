@@ -2,27 +2,44 @@
 // date and a longer text), the whole road: reading the workbook with the database engine into
 // the request's rows, and the data service storing them in one transaction (REQ_IMPORT_ROWS); beside the engine storing the same rows with one prepared insert in one
 // transaction on its own C library. Goal: the road within 3 times the engine, on both engines.
+// The network road: the same workbook read by the client and sent through a real lumo-server on
+// loopback (in parts, data/ImportUpload), beside the time the server's log gives the request that
+// stores the rows. Goal: the network road within 3 times the server's own storing.
 //
 // Usage:
 //   bench_excel_import prepare FILE [rows]      writes the workbook
 //   bench_excel_import road DATABASE FILE       the import road on the workbook, once
 //   bench_excel_import engine DATABASE [rows]   the engine alone, once
 //   bench_excel_import DATABASE [rows]          both side by side: medians and their ratio
+//   bench_excel_import network DATABASE [rows] [whole]
+//                                               the network road beside the server's storing,
+//                                               and the stand-alone road: medians and ratios
+//                                               ("whole": the rows in one request, as before parts)
 // DATABASE is "sqlite" (a new file in a temporary folder) or a PostgreSQL connection string
-// ("Provider=PostgreSQL;Data Source=127.0.0.1,5432;Initial Catalog=...;User ID=...;Password=...").
+// ("Provider=PostgreSQL;Data Source=127.0.0.1,5432;Initial Catalog=...;User ID=...;Password=...");
+// the network road makes a system database of its own on that server (Initial Catalog replaced)
+// and drops it at the end. lumo-server is taken from the build's bin folder.
+#include "admin/digest/CMd5Digest.h"
 #include "bench/BenchTiming.h"
 #include "data/CADORecordset.h"
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
+#include "data/ImportUpload.h"
 #include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "data/TcpTransport.h"
 #include "foundation/ProcessFacts.h"
+#include "foundation/Session.h"
 #include "platform/db/ConnectionString.h"
 #include "report/SheetImport.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <libpq-fe.h>
@@ -82,6 +99,27 @@ QString tableStatement(bool postgres)
              postgres ? QStringLiteral("timestamp") : QStringLiteral("datetime"));
 }
 
+// The table Goods made anew in the database.
+void makeGoods(const QString &connection, bool postgres)
+{
+    CDbConnection db;
+    if (!db.Open(connection))
+        fail(db.GetLastError());
+    db.Execute(QStringLiteral("drop table if exists Goods"));
+    if (!db.Execute(tableStatement(postgres)))
+        fail(db.GetLastError());
+}
+
+// The rows of Goods in the database; -1 when it cannot be read.
+qlonglong goodsCount(const QString &connection)
+{
+    CDbConnection db;
+    CADORecordset rs(&db);
+    if (!db.Open(connection) || !rs.OpenQuery(QStringLiteral("select count(*) from Goods")))
+        return -1;
+    return rs.GetFieldTextAt(0, 0, 1).toLongLong();
+}
+
 // A database for one run: a new SQLite file, or the PostgreSQL database with the table made anew.
 struct Database {
     explicit Database(const QString &given)
@@ -93,30 +131,19 @@ struct Database {
             connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath("b.dvi");
             adodb::AdoConnection::createDatabase(connection);
         }
-        CDbConnection db;
-        if (!db.Open(connection))
-            fail(db.GetLastError());
-        db.Execute(QStringLiteral("drop table if exists Goods"));
-        if (!db.Execute(tableStatement(postgres)))
-            fail(db.GetLastError());
+        makeGoods(connection, postgres);
     }
-    qlonglong count() const
-    {
-        CDbConnection db;
-        CADORecordset rs(&db);
-        if (!db.Open(connection) || !rs.OpenQuery(QStringLiteral("select count(*) from Goods")))
-            return -1;
-        return rs.GetFieldTextAt(0, 0, 1).toLongLong();
-    }
+    qlonglong count() const { return goodsCount(connection); }
 
     QTemporaryDir dir;
     bool postgres = false;
     QString connection;
 };
 
-// The import road: the workbook read by the database engine into the import document, stored by
-// the data service in one transaction.
-void road(const Database &database, const QString &file)
+void expectRows(const Database &database, int rows);
+
+// The rows of the workbook as the dialog reads them with the database engine.
+SheetImportRead readWorkbook(const QString &file)
 {
     SheetImportChoice choice;
     choice.path = file;
@@ -125,20 +152,173 @@ void road(const Database &database, const QString &file)
     choice.engine = ENGINE_DATABASE;
     for (const QString &column : kColumns)
         choice.pairs.append({column, column});
-    const SheetImportRead read = ReadSheetForImport(choice);
+    SheetImportRead read = ReadSheetForImport(choice);
     if (!read.table)
         fail(QStringLiteral("no rows read: ") + read.box + read.status);
-    CLocalDataService service;
-    if (!service.Connection().Open(database.connection))
-        fail(service.Connection().GetLastError());
+    return read;
+}
+
+CSendData importRequest(const SheetImportRead &read)
+{
     CSendData request;
     request.Command = REQ_IMPORT_ROWS;
     request.TableName = QStringLiteral("Goods");
     request.KeyField = QStringLiteral("ID");
     request.ImportRows = read.table;
+    return request;
+}
+
+// The import road: the workbook read by the database engine into the import document, stored by
+// the data service in one transaction.
+void road(const Database &database, const QString &file)
+{
+    const SheetImportRead read = readWorkbook(file);
+    CLocalDataService service;
+    if (!service.Connection().Open(database.connection))
+        fail(service.Connection().GetLastError());
+    CSendData request = importRequest(read);
     const auto reply = service.ExecuteRequest(&request, {});
     if (!reply || reply->Status != 1)
         fail(QStringLiteral("the import failed: ") + (reply ? reply->Message : QString()));
+}
+
+// A system database with a lumo-server on it, on loopback; the client's settings point at it and
+// 管理员 is logged in.
+struct ServerRun {
+    explicit ServerRun(const QString &given)
+    {
+        postgres = given != QLatin1String("sqlite");
+        QString serverConnection;
+        if (postgres) {
+            catalog = QStringLiteral("lumo_bench_import_%1").arg(QCoreApplication::applicationPid());
+            cluster = given;
+            QStringList parts;
+            for (const QString &part : given.split(u';', Qt::SkipEmptyParts))
+                if (part.section(u'=', 0, 0).trimmed().compare(QLatin1String("Initial Catalog"), Qt::CaseInsensitive) != 0)
+                    parts << part;
+            serverConnection = connection = (parts << QStringLiteral("Initial Catalog=") + catalog).join(u';');
+        } else {
+            serverConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
+            connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + home.filePath("sys.dvi");
+        }
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/lumo-server");
+        QProcess init;
+        init.setProcessChannelMode(QProcess::MergedChannels);
+        init.start(program, {QStringLiteral("--init"), QStringLiteral("--connect"), serverConnection,
+                             QStringLiteral("--home"), home.path()});
+        if (!init.waitForFinished(120000) || init.exitCode() != 0)
+            fail(QStringLiteral("lumo-server --init failed: ") + QString::fromUtf8(init.readAll()));
+        logPath = home.filePath(QStringLiteral("server.log"));
+        process.setStandardErrorFile(logPath);
+        process.start(program, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--connect"),
+                                serverConnection, QStringLiteral("--home"), home.path()});
+        static const QRegularExpression listening(QStringLiteral("listening on .*:(\\d+)"));
+        QByteArray out;
+        quint16 port = 0;
+        while (port == 0 && process.waitForReadyRead(30000)) {
+            out += process.readAllStandardOutput();
+            const auto match = listening.match(QString::fromUtf8(out));
+            if (match.hasMatch())
+                port = match.captured(1).toUShort();
+        }
+        if (port == 0)
+            fail(QStringLiteral("lumo-server did not start"));
+        g_nNetSign = 1;
+        g_strServer = QStringLiteral("127.0.0.1");
+        g_nPort = port;
+        SetServerAddress(QString());
+        CSendData login;
+        login.Command = REQ_LOGIN;
+        login.CtrlName = QStringLiteral("管理员");
+        login.KeyValue = CMd5Digest().HexDigest(QStringLiteral("619"));
+        const auto reply = RequestRoundTrip(login, 60000);
+        if (!reply || reply->Status != 1)
+            fail(QStringLiteral("the login failed"));
+        g_nSessionToken = reply->Token;
+    }
+    ~ServerRun()
+    {
+        process.terminate();
+        process.waitForFinished(60000);
+        g_nNetSign = 0;
+        if (postgres) {
+            CDbConnection db;
+            if (db.Open(cluster))
+                db.Execute(QStringLiteral("drop database if exists %1").arg(catalog));
+        }
+    }
+    // The Goods table made anew.
+    void emptyGoods() const { makeGoods(connection, postgres); }
+    qlonglong count() const { return goodsCount(connection); }
+    // The time the server's log gives the last request of the code, in ms; -1 for none.
+    double lastLoggedMs(int code) const
+    {
+        QFile log(logPath);
+        if (!log.open(QIODevice::ReadOnly))
+            return -1;
+        const QRegularExpression line(QStringLiteral("code=%1 .* time=(\\d+)ms").arg(code));
+        double ms = -1;
+        for (const QString &text : QString::fromUtf8(log.readAll()).split(u'\n')) {
+            const auto match = line.match(text);
+            if (match.hasMatch())
+                ms = match.captured(1).toDouble();
+        }
+        return ms;
+    }
+
+    QTemporaryDir home;
+    bool postgres = false;
+    QString cluster;
+    QString catalog;
+    QString connection;
+    QString logPath;
+    QProcess process;
+};
+
+// The network road: the workbook read by the client, the rows sent to the server and stored there.
+void networkRoad(const QString &file, bool whole)
+{
+    const SheetImportRead read = readWorkbook(file);
+    CSendData request = importRequest(read);
+    CGetData reply;
+    if (!(whole ? SendRequest(reply, request) : SendImportRows(reply, request)) || reply.Status != 1)
+        fail(QStringLiteral("the import through the server failed: ") + reply.Message);
+}
+
+// The network road beside the server's own storing and the stand-alone road, five rounds.
+int compareNetwork(const QString &given, int rows, bool whole)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("goods.xlsx"));
+    writeWorkbook(file, rows);
+    std::vector<double> serverRatios, roadRatios;
+    {
+        const ServerRun server(given);
+        for (int round = 0; round < 5; ++round) {
+            server.emptyGoods();
+            const double networkMs = medianMs(1, [&] { networkRoad(file, whole); });
+            if (server.count() != rows)
+                fail(QStringLiteral("the table holds %1 rows, not %2").arg(server.count()).arg(rows));
+            const double storingMs = server.lastLoggedMs(whole ? REQ_IMPORT_ROWS : REQ_IMPORT_STAGED);
+            double roadMs = 0;
+            {
+                // On PostgreSQL the stand-alone road stores into the server's database, which the bench owns.
+                const Database database(server.postgres ? server.connection : given);
+                roadMs = medianMs(1, [&] { road(database, file); });
+                expectRows(database, rows);
+            }
+            serverRatios.push_back(networkMs / std::max(storingMs, 1.0));
+            roadRatios.push_back(networkMs / roadMs);
+            std::printf("round %d: network road %8.1f ms, server storing %8.1f ms (ratio %.2f), stand-alone road "
+                        "%8.1f ms (ratio %.2f)\n",
+                        round + 1, networkMs, storingMs, serverRatios.back(), roadMs, roadRatios.back());
+        }
+    }
+    std::sort(serverRatios.begin(), serverRatios.end());
+    std::sort(roadRatios.begin(), roadRatios.end());
+    std::printf("%d rows, median network/server storing %.2f (goal <= 3), median network/stand-alone road %.2f\n",
+                rows, serverRatios[serverRatios.size() / 2], roadRatios[roadRatios.size() / 2]);
+    return 0;
 }
 
 // The rows as the engine is given them: texts in UTF-8, numbers as numbers, made before the
@@ -246,6 +426,9 @@ int main(int argc, char **argv)
         road(database, args.at(2));
         return 0;
     }
+    if (mode == QLatin1String("network") && args.size() >= 2)
+        return compareNetwork(args.at(1), args.size() > 2 ? args.at(2).toInt() : kDefaultRows,
+                              args.size() > 3 && args.at(3) == QLatin1String("whole"));
     if (mode == QLatin1String("engine") && args.size() >= 2) {
         const Database database(args.at(1));
         engine(database, EngineRows(args.size() > 2 ? args.at(2).toInt() : kDefaultRows));

@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -249,36 +250,76 @@ bool ImportTable::held(int row, int column) const
     return !block.left[std::size_t(row - block.firstRow) * std::size_t(columnCount()) + std::size_t(column)];
 }
 
+namespace {
+
+// A cell's UTF-8 text escaped as a stored text is (its characters are carriable already): the
+// bytes of markup and a carriage return become references; bytes of other characters never are
+// one of them.
+void appendEscapedCell(QByteArray &out, QByteArrayView text)
+{
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char *reference = nullptr;
+        switch (text[i]) {
+        case '<': reference = "&lt;"; break;
+        case '>': reference = "&gt;"; break;
+        case '&': reference = "&amp;"; break;
+        case '"': reference = "&quot;"; break;
+        case '\r': reference = "&#13;"; break;
+        default: continue;
+        }
+        out.append(text.sliced(plain, i - plain));
+        out.append(reference);
+        plain = i + 1;
+    }
+    out.append(text.sliced(plain));
+}
+
+} // namespace
+
 QString ImportDocumentText(const ImportTable &table)
 {
-    QString document;
-    document.reserve(qsizetype(table.rowCount()) * table.columnCount() * 24 + 64);
-    document += QLatin1String("<Contents><FIELD>");
+    int next = 0;
+    return QString::fromUtf8(ImportDocumentPart(table, 0, std::numeric_limits<qsizetype>::max(), &next));
+}
+
+QByteArray ImportDocumentPart(const ImportTable &table, int first, qsizetype maxBytes, int *next)
+{
+    QList<QByteArray> names;
+    for (const QString &field : table.columns())
+        names.append(field.toUtf8());
+    QByteArray document;
+    document.reserve(qMin<qsizetype>(maxBytes, qsizetype(table.rowCount() - first) * table.columnCount() * 24) + 64);
+    document += "<Contents><FIELD>";
     for (const QString &field : table.columns()) {
-        document += QLatin1String("<COL>");
-        AppendXmlEscaped(document, field, XmlEscaping::Characters);
-        document += QLatin1String("</COL>");
+        document += "<COL>";
+        QString escaped;
+        AppendXmlEscaped(escaped, field, XmlEscaping::Characters);
+        document += escaped.toUtf8();
+        document += "</COL>";
     }
-    document += QLatin1String("</FIELD>");
-    for (int r = 0; r < table.rowCount(); ++r) {
-        document += QLatin1String("<ROW SHEETROW=\"");
-        document += QString::number(table.sheetRow(r));
-        document += QLatin1String("\">");
+    document += "</FIELD>";
+    int r = first;
+    for (; r < table.rowCount() && (r == first || document.size() < maxBytes); ++r) {
+        document += "<ROW SHEETROW=\"";
+        document += QByteArray::number(table.sheetRow(r));
+        document += "\">";
         for (int c = 0; c < table.columnCount(); ++c) {
             if (!table.held(r, c))
                 continue;
-            const QString &field = table.columns().at(c);
-            document += u'<';
-            document += field;
-            document += u'>';
-            AppendXmlEscaped(document, QString::fromUtf8(table.cell(r, c)), XmlEscaping::StoredText);
-            document += QLatin1String("</");
-            document += field;
-            document += u'>';
+            const QByteArray &name = names.at(c);
+            document += '<';
+            document += name;
+            document += '>';
+            appendEscapedCell(document, table.cell(r, c));
+            document += "</";
+            document += name;
+            document += '>';
         }
-        document += QLatin1String("</ROW>");
+        document += "</ROW>";
     }
-    document += QLatin1String("</Contents>");
+    document += "</Contents>";
+    *next = r;
     return document;
 }
 
@@ -288,4 +329,12 @@ bool ReadImportDocument(const QString &text, ImportTable *table)
         return true;
     *table = ImportTable();
     return readSlow(text, *table);
+}
+
+bool ReadImportDocument(const QByteArray &utf8, ImportTable *table)
+{
+    if (readFast(utf8, *table))
+        return true;
+    *table = ImportTable();
+    return readSlow(QString::fromUtf8(utf8), *table);
 }

@@ -55,7 +55,12 @@ private:
 // The import document of the table (texts escaped as stored texts are, so that a carriage
 // return comes back as it was sent).
 QString ImportDocumentText(const ImportTable &table);
+// The import document, in UTF-8, of the rows from first on up to the row that brings it to
+// maxBytes or past (at least one row while there are rows; the document of no rows when first is
+// the end); *next receives the row after the last one written.
+QByteArray ImportDocumentPart(const ImportTable &table, int first, qsizetype maxBytes, int *next);
 // Reads an import document; false when the text is no well-formed document. A ROW's SHEETROW
 // names its row of the sheet (without it rows count from 1); of two elements of one column the
 // first counts, elements of no column are passed over.
 bool ReadImportDocument(const QString &text, ImportTable *table);
+bool ReadImportDocument(const QByteArray &utf8, ImportTable *table);

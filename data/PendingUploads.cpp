@@ -51,6 +51,17 @@ void PendingUploads::Remove(const QString &storedName)
     m_uploads.erase(found);
 }
 
+QString PendingUploads::Take(quint64 session, const QString &storedName)
+{
+    QMutexLocker locker(&m_lock);
+    const auto found = m_uploads.find(storedName);
+    if (found == m_uploads.end() || found->session != session)
+        return {};
+    const QString path = found->path;
+    m_uploads.erase(found);
+    return path;
+}
+
 void PendingUploads::EndSession(quint64 session)
 {
     QMutexLocker locker(&m_lock);

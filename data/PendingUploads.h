@@ -27,6 +27,10 @@ public:
     QString PathOf(quint64 session, const QString &storedName) const;
     // A save took the upload, or it failed to arrive: its file goes and its name is forgotten.
     void Remove(const QString &storedName);
+    // The session takes its upload of that stored name for good: its path (the file is then the
+    // caller's to remove), its name forgotten; empty, and nothing changed, when the session sent
+    // none of that name. Two requests can never both take one upload.
+    QString Take(quint64 session, const QString &storedName);
     // The session ended: the files of the uploads it left waiting go.
     void EndSession(quint64 session);
 

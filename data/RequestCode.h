@@ -52,8 +52,10 @@ enum RequestCode : int {
     REQ_SET_REPORT_HEIGHT = 85,
     REQ_EXECUTE_SQL = 86,
     REQ_EXECUTE_COUNT = 87,
+    REQ_IMPORT_PART = 90,
+    REQ_IMPORT_STAGED = 91,
 };
 
 // The highest code the dispatcher looks up; every code above it, and every negative one, gets
 // the empty reply.
-inline constexpr int kLastRequestCode = REQ_EXECUTE_COUNT;
+inline constexpr int kLastRequestCode = REQ_IMPORT_STAGED;

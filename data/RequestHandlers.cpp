@@ -8,6 +8,7 @@
 #include "data/ListSave.h"
 #include "data/RecordSaveRequests.h"
 #include "data/DesignTableEdits.h"
+#include "data/ImportParts.h"
 #include "data/ImportRows.h"
 #include "data/NodeDesignRequests.h"
 #include "data/ReportRequests.h"
@@ -40,6 +41,8 @@ void InstallRequestHandlers(CLocalDataService &service)
     service.SetHandler(REQ_GET_PANEL, HandleGetPanel);
     service.SetHandler(REQ_SET_REPORT_HEIGHT, HandleSetReportHeight);
     service.SetHandler(REQ_IMPORT_ROWS, HandleImportRows);
+    service.SetHandler(REQ_IMPORT_PART, HandleImportPart);
+    service.SetHandler(REQ_IMPORT_STAGED, HandleImportStaged);
     service.SetHandler(REQ_WORD_DATA, HandleWordData);
     service.SetHandler(REQ_SET_NODE_OBJECT, HandleSetNodeObject);
     service.SetHandler(REQ_CLEAR_DATABASE, HandleClearDatabase);

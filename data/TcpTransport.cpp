@@ -155,6 +155,8 @@ bool leavesDataAlone(int code)
     case REQ_LIST_FAILED_SMS:
     case REQ_QUERY_BY_KEYS:
     case REQ_EXECUTE_COUNT:
+    // A part of an import is only kept for the import's last request, which stores the rows.
+    case REQ_IMPORT_PART:
         return true;
     default:
         return false;

@@ -27,7 +27,20 @@ PostedTexts &postedTexts()
     return texts;
 }
 
+// Whether the thread's texts are held (StartupTextsHeld).
+thread_local bool textsHeld = false;
+
 } // namespace
+
+StartupTextsHeld::StartupTextsHeld() : m_outer(textsHeld)
+{
+    textsHeld = true;
+}
+
+StartupTextsHeld::~StartupTextsHeld()
+{
+    textsHeld = m_outer;
+}
 
 StartupTextTargets &startupTextTargets()
 {
@@ -45,6 +58,8 @@ void SendStartupText(const QString &text)
 // may be waiting for its lock: its text is queued.
 void SendStartupTextEx(int number, const QString &text)
 {
+    if (textsHeld)
+        return;
     ++sentTexts;
     auto send = [number, text] {
         QObject *main = startupTextTargets().mainWindow;
@@ -61,6 +76,8 @@ void SendStartupTextEx(int number, const QString &text)
 
 void PostProgressText(int number, const QString &text)
 {
+    if (textsHeld)
+        return;
     const quint64 sentBefore = sentTexts.load();
     auto post = [number, text, sentBefore] {
         QObject *main = startupTextTargets().mainWindow;

@@ -27,3 +27,17 @@ void SendStartupTextEx(int number, const QString &text);
 void PostProgressText(int number, const QString &text);
 // The receiver's side: the text of a WM_SETRANGE / WM_SETPOS wParam, freeing the copy.
 QString TakeStartupText(WPARAM wParam);
+
+// While one lives, the texts its thread sends or posts are dropped: work that tells its own
+// progress (an import sending its rows in parts) keeps it standing over the texts of the steps
+// it goes through (each transfer's).
+class StartupTextsHeld {
+public:
+    StartupTextsHeld();
+    ~StartupTextsHeld();
+    StartupTextsHeld(const StartupTextsHeld &) = delete;
+    StartupTextsHeld &operator=(const StartupTextsHeld &) = delete;
+
+private:
+    bool m_outer;
+};

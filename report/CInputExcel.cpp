@@ -2,10 +2,12 @@
 
 #include "controls/CEditListCtrl.h"
 #include "controls/COwnerButton.h"
+#include "data/CGetData.h"
 #include "data/ImportTable.h"
+#include "data/ImportUpload.h"
 #include "data/ReadOnlyWindow.h"
+#include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
-#include "data/RequestPath.h"
 #include "foundation/StartupText.h"
 #include "foundation/StatusPacer.h"
 #include "grid/CGridCtrl.h"
@@ -322,7 +324,13 @@ void CInputExcel::OnOK()
                     dialog->ShowProgress(read, total);
             });
         };
-        const ImportOutcome outcome = RunImport(choice, table, keyField, fromReadOnlyWindow, progress);
+        const auto upload = [dialog](int sent, int total) {
+            platform::PostToInterfaceThread([dialog, sent, total] {
+                if (dialog)
+                    dialog->ShowUpload(sent, total);
+            });
+        };
+        const ImportOutcome outcome = RunImport(choice, table, keyField, fromReadOnlyWindow, progress, upload);
         platform::PostToInterfaceThread([dialog, outcome] {
             if (dialog)
                 dialog->ImportEnded(outcome);
@@ -332,7 +340,8 @@ void CInputExcel::OnOK()
 
 CInputExcel::ImportOutcome CInputExcel::RunImport(const SheetImportChoice &choice, const QString &table,
                                                   const QString &keyField, bool fromReadOnlyWindow,
-                                                  const std::function<void(int, int)> &progress)
+                                                  const std::function<void(int, int)> &progress,
+                                                  const std::function<void(int, int)> &upload)
 {
     ImportOutcome outcome;
     // The reading texts come at most every tenth of a second: a text per row would cost more
@@ -358,7 +367,8 @@ CInputExcel::ImportOutcome CInputExcel::RunImport(const SheetImportChoice &choic
         MarkFromReadOnlyWindow(request);
     CGetData reply;
     outcome.sent = outcome.read.fields > 0;
-    outcome.stored = outcome.sent && SendRequest(reply, request) && reply.Status == 1;
+    outcome.stored = outcome.sent && SendImportRows(reply, request, upload) && reply.Status == 1;
+    outcome.unknown = outcome.sent && reply.OutcomeUnknown;
     return outcome;
 }
 
@@ -382,6 +392,20 @@ void CInputExcel::ShowProgress(int read, int total)
     }
 }
 
+void CInputExcel::ShowUpload(int sent, int total)
+{
+    if (!m_importing)
+        return;
+    if (sent < total) {
+        m_pProgressText->setText(QStringLiteral("正在上传数据..."));
+        m_pProgress->setRange(0, total);
+        m_pProgress->setValue(sent);
+    } else {
+        m_pProgressText->setText(QStringLiteral("正在导入%1行数据...").arg(total));
+        m_pProgress->setRange(0, 0);
+    }
+}
+
 void CInputExcel::ImportEnded(const ImportOutcome &outcome)
 {
     SetImporting(false);
@@ -396,6 +420,11 @@ void CInputExcel::ImportEnded(const ImportOutcome &outcome)
     if (outcome.stored) {
         Box(QStringLiteral("数据导入成功"), kNotice);
         SendStartupText(QStringLiteral("导入成功"));
+        accept();
+    } else if (outcome.unknown) {
+        // The request path's box said that the outcome is unknown: never "failed" for rows that
+        // may be stored. The grid reads its rows again, so that it shows what is stored.
+        SendStartupText(OutcomeUnknownHeading());
         accept();
     } else {
         Box(QStringLiteral("数据导入失败"), kNotice);

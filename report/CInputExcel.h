@@ -1,8 +1,8 @@
 #pragma once
 // The spreadsheet import of a data grid ("导入EXCEL"): the user picks a workbook (.xlsx or
 // .xls), a sheet, whether its first row holds titles, a sheet column per writable grid column and
-// the engine; the rows go to the data service in one REQ_IMPORT_ROWS request, stored all or
-// nothing. The sheet is read and the rows stored on a worker thread that the dialog owns, while
+// the engine; the rows go to the data service in one REQ_IMPORT_ROWS request (to lumo-server in
+// parts, data/ImportUpload), stored all or nothing. The sheet is read and the rows stored on a worker thread that the dialog owns, while
 // the dialog shows how far it has come and the window stays responsive.
 #include "platform/WorkerThreads.h"
 #include "report/SheetImport.h"
@@ -54,6 +54,8 @@ private:
         SheetImportRead read;
         bool sent = false;
         bool stored = false;
+        // The reply of the request that stores the rows was lost: they may be stored.
+        bool unknown = false;
     };
     void ListSheets();
     void ListColumns(const QStringList &names, bool byName);
@@ -64,9 +66,13 @@ private:
     QList<QPair<QString, QString>> ChosenColumns() const;
     // On the worker: reads the sheet and sends the rows, marked when the grid's window was opened
     // read-only.
+    // progress(read, total) while the sheet is read, upload(sent, total) while the rows go to the
+    // server in parts.
     static ImportOutcome RunImport(const SheetImportChoice &choice, const QString &table, const QString &keyField,
-                                   bool fromReadOnlyWindow, const std::function<void(int, int)> &progress);
+                                   bool fromReadOnlyWindow, const std::function<void(int, int)> &progress,
+                                   const std::function<void(int, int)> &upload);
     void ShowProgress(int read, int total);
+    void ShowUpload(int sent, int total);
     void ImportEnded(const ImportOutcome &outcome);
     void SetImporting(bool importing);
     void Box(const QString &text, const QString &caption);

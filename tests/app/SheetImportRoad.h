@@ -2,7 +2,9 @@
 // The spreadsheet import as a clerk goes it, in either setting: the window "库存" holds a grid
 // over the table Stock (a code, a quantity, a picture's bytes) and its "导入EXCEL" button; the
 // import dialog reads a workbook and the rows go in. The workbooks: rows with gaps between them
-// and one at the sheet's last row, a binary column with empty cells, and many refused rows.
+// and one at the sheet's last row, a binary column with empty cells, and many refused rows. The
+// window "宽表" does the same over Wide, twelve columns, for a sheet of 50,000 rows whose import
+// document is past the server's 16 MiB request limit.
 #include "app/ClientParts.h"
 #include "controls/CEditListCtrl.h"
 #include "controls/CWBButton.h"
@@ -18,9 +20,11 @@
 #include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
+#include "tests/common/StatusTexts.h"
 #include "tests/common/ZipFixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -28,14 +32,17 @@ namespace sheetimportroad {
 
 constexpr int kFolderNode = 1;
 constexpr int kStockNode = 2;
+constexpr int kWideNode = 3;
 constexpr int kRefusedRows = 3000;
+constexpr int kWideRows = 50000;
 
-inline std::unique_ptr<CDlgFile1> StockWindow()
+// A window over the table with a grid and its "导入EXCEL" button.
+inline std::unique_ptr<CDlgFile1> ImportWindow(const QString &title, const QString &table)
 {
-    auto root = design::Window(QStringLiteral("库存"), 640, 420);
+    auto root = design::Window(title, 640, 420);
     auto grid = design::Grid(QStringLiteral("Grid0"), 0, QRect(10, 50, 600, 320));
-    grid->Str2 = QStringLiteral("select * from Stock order by ID");
-    grid->Str3 = QStringLiteral("Stock");
+    grid->Str2 = QStringLiteral("select * from %1 order by ID").arg(table);
+    grid->Str3 = table;
     grid->Str4 = QStringLiteral("ID");
     grid->Int5 = 100;
     root->Children.push_back(std::move(grid));
@@ -50,20 +57,38 @@ inline std::unique_ptr<CDlgFile1> StockWindow()
     return root;
 }
 
-// The table and the window's nodes, on the engine of the system database.
+// The columns of Wide after its key: a code, a name, a quantity and nine numbers N4 to N12.
+inline QStringList WideColumns()
+{
+    QStringList columns{QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("QTY")};
+    for (int k = 4; k <= 12; ++k)
+        columns << QStringLiteral("N%1").arg(k);
+    return columns;
+}
+
+// The tables and the windows' nodes, on the engine of the system database.
 inline clientroad::Seed StockSeed(bool postgres)
 {
+    const QString real = postgres ? QStringLiteral("double precision") : QStringLiteral("double");
+    QString wide = postgres ? QStringLiteral("create table Wide(ID serial primary key, CODE varchar(20), NAME varchar(40)")
+                            : QStringLiteral("create table Wide(ID integer primary key autoincrement, CODE varchar(20), "
+                                             "NAME varchar(40)");
+    for (const QString &column : WideColumns().mid(2))
+        wide += u',' + column + u' ' + real;
     return {
         .statements = {
             postgres ? QStringLiteral("create table Stock(ID serial primary key, CODE varchar(20), "
                                       "QTY double precision, PIC bytea)")
                      : QStringLiteral("create table Stock(ID integer primary key autoincrement, CODE varchar(20), "
                                       "QTY double, PIC blob)"),
+            wide + u')',
             QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'库存',0,0)"),
             QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'库存',2,1)"),
+            QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'宽表',2,1)"),
         },
-        .granted = {kFolderNode, kStockNode},
-        .designs = {{kStockNode, StockWindow()}},
+        .granted = {kFolderNode, kStockNode, kWideNode},
+        .designs = {{kStockNode, ImportWindow(QStringLiteral("库存"), QStringLiteral("Stock"))},
+                    {kWideNode, ImportWindow(QStringLiteral("宽表"), QStringLiteral("Wide"))}},
     };
 }
 
@@ -99,6 +124,55 @@ inline QByteArray RefusedSheet()
     return SheetXml(body, "A1:C" + QByteArray::number(kRefusedRows + 1));
 }
 
+// The sheet of Wide: titles, then kWideRows rows; row i (sheet row i + 1) holds "W<i>", "客户<i>",
+// i and i * k + 0.25 in N<k>. The quantity of data row `refused` is no number.
+inline QByteArray WideSheet(int refused = 0)
+{
+    static const QByteArray letters = "ABCDEFGHIJKL";
+    const QStringList columns = WideColumns();
+    QByteArray body = "<row r=\"1\">";
+    for (int c = 0; c < columns.size(); ++c)
+        body += textCell(letters.mid(c, 1) + "1", columns.at(c).toUtf8());
+    body += "</row>";
+    body.reserve(kWideRows * 420);
+    for (int i = 1; i <= kWideRows; ++i) {
+        const QByteArray r = QByteArray::number(i + 1);
+        const QByteArray n = QByteArray::number(i);
+        body += "<row r=\"" + r + "\">" + textCell("A" + r, "W" + n) + textCell("B" + r, "客户" + n);
+        body += i == refused ? textCell("C" + r, "多") : "<c r=\"C" + r + "\"><v>" + n + "</v></c>";
+        for (int k = 4; k <= 12; ++k)
+            body += "<c r=\"" + letters.mid(k - 1, 1) + r + "\"><v>" + QByteArray::number(double(i) * k + 0.25, 'f', 2)
+                + "</v></c>";
+        body += "</row>";
+    }
+    return SheetXml(body, "A1:L" + QByteArray::number(kWideRows + 1));
+}
+
+// A few stored values of Wide (code, name, quantity, N12 with two decimals) and its count and sum
+// of N4: what a whole import of WideSheet() leaves.
+inline QStringList StoredWide(const QString &connection)
+{
+    CDbConnection db;
+    CADORecordset rs(&db);
+    QStringList facts;
+    if (!db.Open(connection) || !rs.OpenQuery(QStringLiteral("select count(*), sum(N4) from Wide")))
+        return {QStringLiteral("<failed>")};
+    facts << rs.GetFieldTextAt(0, 0, 1) + u'|' + rs.GetFieldTextAt(1, 2, 1);
+    if (!rs.OpenQuery(QStringLiteral("select CODE, NAME, QTY, N12 from Wide where CODE in ('W1', 'W25000', 'W50000') "
+                                     "order by QTY")))
+        return {QStringLiteral("<failed>")};
+    for (; !rs.IsEOF(); rs.MoveNext())
+        facts << rs.GetFieldTextAt(0, 0, 1) + u'|' + rs.GetFieldTextAt(1, 0, 1) + u'|' + rs.GetFieldTextAt(2, 0, 1)
+                + u'|' + rs.GetFieldTextAt(3, 2, 1);
+    return facts;
+}
+
+inline QStringList WholeWide()
+{
+    return {QStringLiteral("50000|5000112500.00"), QStringLiteral("W1|客户1|1|12.25"),
+            QStringLiteral("W25000|客户25000|25000|300000.25"), QStringLiteral("W50000|客户50000|50000|600000.25")};
+}
+
 inline bool WriteWorkbooks(const TempHome &home)
 {
     return WriteZip(home.file(QStringLiteral("gaps.xlsx")), XlsxParts({GapsSheet()}))
@@ -112,12 +186,14 @@ struct Outcome {
 };
 
 // Opens the window, imports each file through its button and dialog (all columns paired by
-// their titles) and closes it.
+// their titles) and closes it. uploadPicture: the documentation's picture of the dialog taken
+// while it says that the rows are being sent (when pictures are asked for).
 inline Outcome ImportThroughWindow(CMainFrame *frame, ScriptedPrompt &prompt, const TempHome &home,
-                                   const QStringList &files)
+                                   const QStringList &files, int node = kStockNode,
+                                   const QString &uploadPicture = QString())
 {
     Outcome outcome;
-    CLumoView *view = clientroad::OpenFolderNode(frame, kFolderNode, kStockNode);
+    CLumoView *view = clientroad::OpenFolderNode(frame, kFolderNode, node);
     if (!view)
         return outcome;
     prompt.dialogs.enqueue([&](QObject *dialog) {
@@ -145,7 +221,13 @@ inline Outcome ImportThroughWindow(CMainFrame *frame, ScriptedPrompt &prompt, co
                 for (int row = 0; row < list->rowCount(); ++row)
                     outcome.mapping << list->GetCellText(row, 0) + u'=' + list->GetCellText(row, 1);
                 QTest::mouseClick(input->findChild<QPushButton *>(QStringLiteral("1")), Qt::LeftButton);
-                (void)QTest::qWaitFor([input] { return !input->IsImporting(); }, 120000);
+                bool pictured = uploadPicture.isEmpty();
+                (void)QTest::qWaitFor([&] {
+                    const auto *progress = input->findChild<QLabel *>(QStringLiteral("progressText"));
+                    if (!pictured && progress && progress->text().startsWith(QStringLiteral("正在上传数据")))
+                        pictured = clientroad::SaveScreenshot(input, uploadPicture);
+                    return !input->IsImporting();
+                }, 120000);
                 return input->result();
             });
             QTest::mouseClick(import, Qt::LeftButton);
@@ -153,7 +235,7 @@ inline Outcome ImportThroughWindow(CMainFrame *frame, ScriptedPrompt &prompt, co
         }
         return int(QDialog::Rejected);
     });
-    QTest::mouseClick(view->FindNodeButton(kStockNode), Qt::LeftButton);
+    QTest::mouseClick(view->FindNodeButton(node), Qt::LeftButton);
     return outcome;
 }
 

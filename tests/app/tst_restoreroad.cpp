@@ -18,6 +18,7 @@
 #include "platform/Messages.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/ScriptedPrompt.h"
+#include "tests/common/StatusTexts.h"
 #include "tests/common/TempHome.h"
 
 #include <QDir>
@@ -34,24 +35,6 @@ const QStringList kLeftByTheGone = {QStringLiteral("2020-1-1.dbf.2147483640-0bad
                                     QStringLiteral("2020-1-1.dbf.2147483640-0badc0de.part-journal")};
 // The same of a backup still under way in another program (process 1 always runs).
 const QString kUnderWay = QStringLiteral("2020-1-2.dbf.1-0badc0de.part");
-
-// Keeps the status texts a window is sent while it lives, leaving them to the window.
-class StatusTexts : public QObject {
-public:
-    QStringList texts;
-    explicit StatusTexts(QObject *window) : m_window(window) { window->installEventFilter(this); }
-    ~StatusTexts() override { m_window->removeEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (platform::WindowMessage *message = platform::asWindowMessage(event);
-            message && message->message() == WM_SETRANGE && message->wParam)
-            texts.append(FromMultiByte(reinterpret_cast<const char *>(message->wParam)));
-        return false;
-    }
-
-private:
-    QObject *m_window;
-};
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {

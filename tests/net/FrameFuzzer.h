@@ -202,7 +202,8 @@ public:
             REQ_EDIT_TRIGGER, REQ_DELETE_CONTROL_RULES, REQ_SET_NODE_OBJECT, REQ_CLEAR_DATABASE,
             REQ_GET_DESIGN_BY_PATH, REQ_LIST_FAILED_SMS, REQ_DELETE_FAILED_SMS, REQ_RESEND_FAILED_SMS,
             REQ_CLEAR_SMS_OUTBOX, REQ_QUERY_BY_KEYS, REQ_CASCADE_DELETE, REQ_SET_REPORT_HEIGHT,
-            REQ_EXECUTE_SQL, REQ_EXECUTE_COUNT, 9, 88, 1000, std::numeric_limits<int>::min(),
+            REQ_EXECUTE_SQL, REQ_EXECUTE_COUNT, REQ_IMPORT_PART, REQ_IMPORT_STAGED, 9, 88, 1000,
+            std::numeric_limits<int>::min(),
             std::numeric_limits<int>::max()};
         const auto number = [&]() -> int {
             static const int extremes[] = {0, 1, -1, 2, -5, -7, 10, 1 << 10, 1 << 22, 1 << 30,

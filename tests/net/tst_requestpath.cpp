@@ -3,6 +3,8 @@
 // service works on a real SQLite system database; the network side on a port nobody listens on.
 #include "admin/core/SystemDatabase.h"
 #include "data/CDataGateway.h"
+#include "data/ImportTable.h"
+#include "data/ImportUpload.h"
 #include "data/KeepAliveTimer.h"
 #include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
@@ -293,6 +295,46 @@ private slots:
                                                + OutcomeUnknownText(QStringLiteral("服务器断开了连接"))});
         QCOMPARE(m_main.texts.last(), OutcomeUnknownHeading());
         QCOMPARE(peer.requestsTaken(), 1);
+    }
+
+    // An import's rows to a server: a part whose reply is lost only fails (nothing is stored before
+    // the last request) and no more is sent; a server that knows no parts (its empty reply to the
+    // unknown request) gets the rows in one request, as before parts.
+    void importPartsAgainstOtherServers()
+    {
+        auto rows = std::make_shared<ImportTable>(QStringList{QStringLiteral("CODE")});
+        rows->startRow(2);
+        rows->cellText() += "甲";
+        rows->endCell();
+        CSendData request;
+        request.Command = REQ_IMPORT_ROWS;
+        request.TableName = QStringLiteral("Goods");
+        request.ImportRows = rows;
+        {
+            ScriptedPeer peer([](int socket) {
+                const linger reset{1, 0};
+                ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            });
+            UseServer(peer.port());
+            CGetData reply;
+            QCOMPARE(SendImportRows(reply, request), 1);
+            QCOMPARE(reply.Status, int(REPLY_FAILED));
+            QVERIFY(!reply.OutcomeUnknown);
+            QCOMPARE(peer.requestsTaken(), 1);
+        }
+        {
+            std::atomic<int> answered{0};
+            ScriptedPeer peer([&answered](int socket) {
+                CGetData answer;
+                answer.Status = ++answered == 1 ? REPLY_FAILED : REPLY_OK;
+                ScriptedPeer::SendReply(socket, answer);
+            });
+            UseServer(peer.port());
+            CGetData reply;
+            QCOMPARE(SendImportRows(reply, request), 1);
+            QCOMPARE(reply.Status, int(REPLY_OK));
+            QCOMPARE(peer.requestsTaken(), 2);
+        }
     }
 
     // Program exit ends a posted request's wait for its reply, however long that wait is.
