@@ -1,60 +1,31 @@
 // The spreadsheet import through the window's button and the import dialog, over a real
-// lumo-server on PostgreSQL (the fixture's cluster): the sheet's rows that hold values become
-// records, wherever they stand; an empty binary cell stores NULL; a refusal of thousands of rows
-// names the first ones and counts the others.
-#include "data/TcpTransport.h"
-#include "foundation/Session.h"
-#include "shell/CClientApp.h"
+// lumo-server on PostgreSQL (the fixture's cluster) and on an "Access" system database: the
+// sheet's rows that hold values become records, wherever they stand; an empty binary cell stores
+// NULL; a refusal of thousands of rows names the first ones and counts the others; the key the
+// engine numbers takes the sheet's IDs.
 #include "tests/app/SheetImportRoad.h"
-#include "tests/common/DatabaseUnavailable.h"
-#include "tests/common/TempHome.h"
-#include "tests/net/ServerProcess.h"
 
 class TestSheetImportRoadNetwork : public QObject {
     Q_OBJECT
-    TempHome serverHome;
-    TempHome clientHome;
-    ServerProcess server;
-    CClientApp app;
-    CMainFrame *frame = nullptr;
-    std::unique_ptr<ScriptedPrompt> prompt;
-    QString database;
-    QString connection;
+    sheetimportroad::Setting setting;
 
 private slots:
-    void initTestCase()
+    void importsTheSheetsRows_data()
     {
-        POSTGRES_SERVER_OR_END(cluster);
-        database = DbTestEngine::uniqueName(QStringLiteral("lumo_sheetimport"));
-        connection = DbTestEngine::withCatalog(cluster, database);
-        QString output;
-        QVERIFY2(ServerProcess::init(connection, serverHome.path(), &output), qPrintable(output));
-        const QString seeded = clientroad::SeedDatabase(connection, sheetimportroad::StockSeed(true));
-        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
-        QVERIFY2(server.start(connection, serverHome.path()), qPrintable(server.failure()));
-
-        g_process.ProgramDir = clientHome.path();
-        clientroad::UseLocalServer(server.port());
-        frame = clientroad::StartAsAdministrator(app, prompt);
-        QVERIFY(frame);
-        QCOMPARE(g_nNetSign, 1);
+        QTest::addColumn<bool>("postgres");
+        QTest::newRow("postgres") << true;
+        QTest::newRow("sqlite") << false;
+    }
+    void importsTheSheetsRows()
+    {
+        QFETCH(bool, postgres);
+        setting.start(true, postgres);
+        if (QTest::currentTestFailed() || !setting.frame)
+            return;
+        sheetimportroad::CheckImports(setting.frame, *setting.prompt, *setting.home, setting.connection);
     }
 
-    void importsTheSheetsRows() { sheetimportroad::CheckImports(frame, *prompt, clientHome, connection); }
-
-    void cleanupTestCase()
-    {
-        if (app.MainFrame()) {
-            prompt->answers.enqueue(platform::IDYES);
-            app.MainFrame()->close();
-            app.ExitInstance();
-        }
-        StopReconnecting();
-        g_nNetSign = 0;
-        server.stop();
-        if (!database.isEmpty())
-            DbTestEngine::dropDatabase(database);
-    }
+    void cleanup() { setting.stop(); }
 };
 
 QTEST_MAIN(TestSheetImportRoadNetwork)
