@@ -3,30 +3,23 @@
 // over the table Stock (a code, a quantity, a picture's bytes) and its "导入EXCEL" button; the
 // import dialog reads a workbook and the rows go in. The workbooks: rows with gaps between them
 // and one at the sheet's last row, a binary column with empty cells, and many refused rows.
-#include "admin/core/SystemDatabase.h"
 #include "app/ClientParts.h"
 #include "controls/CEditListCtrl.h"
 #include "controls/CWBButton.h"
 #include "data/CADORecordset.h"
 #include "data/CDbConnection.h"
-#include "data/ConnectUdl.h"
-#include "data/TcpTransport.h"
 #include "foundation/MessageType.h"
-#include "foundation/Session.h"
 #include "grid/CGridCtrl.h"
 #include "navigation/CLumoView.h"
 #include "navigation/CStaticBtn.h"
 #include "panel/CMyLog.h"
 #include "report/CInputExcel.h"
-#include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "tests/app/ClientRoad.h"
-#include "tests/common/DatabaseUnavailable.h"
+#include "tests/app/ClientSetting.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
-#include "tests/common/TempHome.h"
 #include "tests/common/ZipFixture.h"
-#include "tests/net/ServerProcess.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -246,82 +239,5 @@ inline void CheckImports(CMainFrame *frame, ScriptedPrompt &prompt, const TempHo
     QCOMPARE(StoredKeys(connection),
              (QStringList{"1|甲", "2|乙", "3|丙", "4|丁", "5|戊", "90|己", "91|庚"}));
 }
-
-// The program in one setting, stand-alone or through lumo-server, on SQLite or PostgreSQL, with
-// the window and table seeded and the administrator logged in; stopped after each test.
-struct Setting {
-    std::unique_ptr<TempHome> home; // the client's program folder, which holds the workbooks
-    std::unique_ptr<TempHome> serverHome;
-    std::unique_ptr<ServerProcess> server;
-    std::unique_ptr<CClientApp> app;
-    std::unique_ptr<ScriptedPrompt> prompt;
-    CMainFrame *frame = nullptr;
-    QString pgDatabase;
-    QString connection; // of the database that holds Stock
-
-    void start(bool network, bool postgres)
-    {
-        const QString file = QStringLiteral("sys.dvi");
-        const QString jet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
-        home = std::make_unique<TempHome>();
-        if (postgres) {
-            POSTGRES_SERVER_OR_END(cluster);
-            pgDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_sheetimport"));
-            connection = DbTestEngine::withCatalog(cluster, pgDatabase);
-        }
-        QString serverConnection;
-        if (!network) {
-            QVERIFY(clientroad::PrepareProgramFolder(*home, file, jet));
-            if (postgres) {
-                QVERIFY(CreateSqlServerDatabase(pgDatabase, DbTestEngine::serverConnectionString()));
-                WriteConnectUdl(connection);
-            } else {
-                connection = clientroad::JetConnection(home->file(file));
-            }
-        } else {
-            QVERIFY(clientroad::CopyClientPictures(*home));
-            serverHome = std::make_unique<TempHome>();
-            serverConnection = postgres ? connection : jet;
-            QString output;
-            QVERIFY2(ServerProcess::init(serverConnection, serverHome->path(), &output), qPrintable(output));
-            if (!postgres)
-                connection = clientroad::JetConnection(serverHome->file(file));
-        }
-        const QString seeded = clientroad::SeedDatabase(connection, StockSeed(postgres));
-        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
-        if (network) {
-            server = std::make_unique<ServerProcess>();
-            QVERIFY2(server->start(serverConnection, serverHome->path()), qPrintable(server->failure()));
-            g_process.ProgramDir = home->path();
-            clientroad::UseLocalServer(server->port());
-        }
-        app = std::make_unique<CClientApp>();
-        frame = clientroad::StartAsAdministrator(*app, prompt);
-        QVERIFY(frame);
-        QCOMPARE(g_nNetSign, network ? 1 : 0);
-    }
-
-    void stop()
-    {
-        if (app && app->MainFrame()) {
-            prompt->answers.enqueue(platform::IDYES);
-            app->MainFrame()->close();
-            app->ExitInstance();
-        }
-        app.reset();
-        frame = nullptr;
-        StopReconnecting();
-        g_nNetSign = 0;
-        if (server)
-            server->stop();
-        server.reset();
-        prompt.reset();
-        home.reset();
-        serverHome.reset();
-        if (!pgDatabase.isEmpty())
-            DbTestEngine::dropDatabase(pgDatabase);
-        pgDatabase.clear();
-    }
-};
 
 } // namespace sheetimportroad

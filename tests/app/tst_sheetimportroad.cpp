@@ -6,7 +6,7 @@
 
 class TestSheetImportRoad : public QObject {
     Q_OBJECT
-    sheetimportroad::Setting setting;
+    clientroad::Setting setting;
 
 private slots:
     void importsTheSheetsRows_data()
@@ -18,7 +18,7 @@ private slots:
     void importsTheSheetsRows()
     {
         QFETCH(bool, postgres);
-        setting.start(false, postgres);
+        setting.start(false, postgres, sheetimportroad::StockSeed(postgres));
         if (QTest::currentTestFailed() || !setting.frame)
             return;
         sheetimportroad::CheckImports(setting.frame, *setting.prompt, *setting.home, setting.connection);

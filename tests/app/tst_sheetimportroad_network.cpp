@@ -7,7 +7,7 @@
 
 class TestSheetImportRoadNetwork : public QObject {
     Q_OBJECT
-    sheetimportroad::Setting setting;
+    clientroad::Setting setting;
 
 private slots:
     void importsTheSheetsRows_data()
@@ -19,7 +19,7 @@ private slots:
     void importsTheSheetsRows()
     {
         QFETCH(bool, postgres);
-        setting.start(true, postgres);
+        setting.start(true, postgres, sheetimportroad::StockSeed(postgres));
         if (QTest::currentTestFailed() || !setting.frame)
             return;
         sheetimportroad::CheckImports(setting.frame, *setting.prompt, *setting.home, setting.connection);
