@@ -11,6 +11,7 @@
 #include "data/StatementUnit.h"
 #include "foundation/StartupText.h"
 #include "foundation/StatusPacer.h"
+#include "platform/db/AdoConnection.h"
 #include "platform/db/DbStatement.h"
 
 #include <QStringList>
@@ -140,6 +141,36 @@ QString refusedRowsText(const QList<QPair<int, QString>> &refused)
     return text;
 }
 
+// On PostgreSQL an identity or serial column takes the sheet's numbers without its sequence
+// knowing: the sequence is set past the largest key the table now holds when it would otherwise
+// hand out one of them to the next add (SQLite numbers past the largest row number itself). The
+// statement is the program's own and runs with the owner's rights (a session without the design
+// right may use a sequence but not set it). A sequence is not part of the transaction: when the
+// import is rolled back afterwards, the numbers it passed over stay unused.
+bool advanceKeySequences(CDbConnection &db, CADORecordset &table, const QString &tableName,
+                         const QStringList &columns)
+{
+    const auto connection = db.GetConnection();
+    if (!connection || connection->engine() != adodb::Engine::Postgres)
+        return true;
+    for (const QString &column : columns) {
+        const int field = table.GetFieldIndex(column);
+        DbFieldInfo info{};
+        if (field < 0 || !table.GetFieldInfo(field, &info)
+            || !adodb::IsIdentityColumn(info.m_nType, int(info.m_lAttributes)))
+            continue;
+        const QString name = table.GetFieldName(field);
+        const QString statement = QStringLiteral(
+            "select setval(q.seq, q.top) from (select pg_get_serial_sequence($1, $2)::regclass as seq, "
+            "(select max(%1) from %2) as top) q join pg_sequence s on s.seqrelid = q.seq "
+            "where s.seqincrement > 0 and q.top >= coalesce(pg_sequence_last_value(q.seq) + s.seqincrement, s.seqstart)")
+            .arg(adodb::DbDriver::quoteIdentifier(name), tableName);
+        if (!db.ExecuteDesigned({BoundText{statement, {tableName, name}}}, true))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void HandleImportRows(CLocalDataService &service, CSendData &request, CGetData &reply,
@@ -178,6 +209,11 @@ void HandleImportRows(CLocalDataService &service, CSendData &request, CGetData &
     if (!failed && !storeAtOnce(service.Connection(), table, *rows, pacer))
         refused = storeRowByRow(table, *rows, pacer, &failed);
     failed = failed || !refused.isEmpty();
+    QString sequenceRefusal;
+    if (!failed && !advanceKeySequences(service.Connection(), table, request.TableName, rows->columns())) {
+        failed = true;
+        sequenceRefusal = service.Connection().GetLastError();
+    }
     reply.Status = failed ? 0 : 1;
     if (transaction.Finish(reply)) {
         reportStored(rows->rowCount());
@@ -186,6 +222,8 @@ void HandleImportRows(CLocalDataService &service, CSendData &request, CGetData &
     // The refused rows, or the error of the refused commit; an import without rows carries none.
     if (!refused.isEmpty())
         reply.Message = refusedRowsText(refused);
+    else if (!sequenceRefusal.isEmpty())
+        reply.Message = sequenceRefusal;
     else if (failed)
         reply.Message = table.GetLastError();
     SendStartupText(QStringLiteral("导入失败，数据回滚"));

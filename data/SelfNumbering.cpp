@@ -6,6 +6,7 @@
 #include "data/CSendData.h"
 #include "data/ContentsParams.h"
 #include "data/StatementLiteral.h"
+#include "platform/NumberReading.h"
 #include "platform/db/AdoTypes.h"
 
 #include <QRegularExpression>
@@ -50,12 +51,14 @@ bool lockNumbering(CDbConnection &connection, const QString &table)
     return true;
 }
 
-// Whether a number fits a field of the type: a whole-number field takes no fraction. A text that
-// is no number at all is refused by the field's write, with the engine's reason.
+// Whether a number fits a whole-number field: read as every save reads a typed number (the digits
+// of any script; "7.00" is 7), with no fraction and no exponent. A number no field holds is
+// refused by the field's write with the reason.
 bool fitsWholeNumber(const QString &value)
 {
-    static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?[0-9]+(?:\\.0*)?\\s*$"));
-    return whole.match(value).hasMatch();
+    const platform::NumberReading number = platform::ReadTypedNumber(value);
+    return number.verdict == platform::NumberReading::OutOfRange
+        || (number.verdict == platform::NumberReading::Number && !number.whole.isEmpty());
 }
 
 bool refuse(QString *reason, const QString &text)

@@ -4,6 +4,7 @@
 #include "foundation/ScriptLexer.h"
 #include "foundation/WholeWords.h"
 #include "platform/AccessDate.h"
+#include "platform/NumberReading.h"
 #include "platform/SqlLexer.h"
 #include "platform/db/DbValue.h"
 
@@ -232,9 +233,10 @@ QString ScriptStringText(const QString &value)
 
 bool IsPlainNumber(const QString &value)
 {
-    static const QRegularExpression number(
-        QStringLiteral("^-?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
-    return number.match(value).hasMatch();
+    // A number as the engine reads it in code: ASCII, without a plus sign; and a value a double
+    // holds, as every road decides (platform::ReadPlainNumber): "1e400" is none.
+    return !value.startsWith(u'+')
+        && platform::ReadPlainNumber(value).verdict == platform::NumberReading::Number;
 }
 
 namespace {

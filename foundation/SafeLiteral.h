@@ -44,7 +44,8 @@ bool IsRefusalText(const QString &message);
 // Whether kind is one of the SQL kinds.
 bool IsSqlLiteral(ParamLiteral kind);
 
-// Whether value is a plain decimal number (optional minus, digits, fraction, exponent).
+// Whether value is a plain decimal number (optional minus, digits, fraction, exponent, in ASCII)
+// that a double holds: "1e400" and "1e-400" are not.
 bool IsPlainNumber(const QString &value);
 
 // value as a quoted SQL string literal: 'value' with its quotes doubled.

@@ -14,6 +14,7 @@
 #include "grid/CGridCellObject.h"
 #include "platform/InterfaceThread.h"
 #include "platform/Prompt.h"
+#include "platform/db/AdoTypes.h"
 #include "report/CExcelApp.h"
 #include "report/ExcelText.h"
 
@@ -36,9 +37,6 @@ struct ImportWaitCursor {
     ImportWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~ImportWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-// Auto-number columns: fixed length, neither updatable nor nullable.
-bool isAutoNumberAttribute(int attributes) { return attributes == 16 || attributes == 32784; }
 
 } // namespace
 
@@ -146,16 +144,21 @@ void CInputExcel::OnInitDialog()
     m_pList->m_ReadOnlyColumns = {0};
     m_pList->SetColumnComboItems(1, {});
     m_pList->setRowCount(0);
+    m_numberedRows.clear();
     if (!m_pGrid)
         return;
+    // Every column a sheet can fill is offered, the key the engine numbers included (a sheet's
+    // ID is stored as given); only a column the engine alone numbers is left out.
     for (int col = 1; col < m_pGrid->GetColumnCount(); ++col) {
         const CGridCellObject *header = m_pGrid->GetCell(0, col);
-        if (header && isAutoNumberAttribute(header->fieldAttributes))
+        const bool described = header && header->fieldAttributes >= 0;
+        if (described && !adodb::TakesGivenValue(header->fieldAttributes))
             continue;
         const int row = m_pList->rowCount();
         m_pList->setRowCount(row + 1);
         m_pList->SetCellText(m_pGrid->GetColumnName(col), row, 0);
         m_pList->SetCellText(QString(), row, 1);
+        m_numberedRows.append(described && adodb::IsIdentityColumn(header->fieldType, header->fieldAttributes));
     }
 }
 
@@ -227,9 +230,14 @@ void CInputExcel::OnEngineChanged(int index) { Engine = index == 0 ? ENGINE_DATA
 void CInputExcel::ListColumns(const QStringList &names, bool byName)
 {
     m_pList->SetColumnComboItems(1, QStringList{QString()} + names);
+    // Without titles the columns pair by position, passing over those the engine numbers: a
+    // sheet of data columns keeps its order, and the numbers are the engine's.
+    int position = 0;
     for (int row = 0; row < m_pList->rowCount(); ++row) {
         if (!byName) {
-            m_pList->SetCellText(names.value(row), row, 1);
+            const bool numbered = m_numberedRows.value(row);
+            m_pList->SetCellText(numbered ? QString() : names.value(position), row, 1);
+            position += numbered ? 0 : 1;
             continue;
         }
         // A titled sheet pairs each grid column with the sheet column of its name; one of another

@@ -86,6 +86,9 @@ private:
     QLabel *m_pProgressText = nullptr;
     QProgressBar *m_pProgress = nullptr;
     std::shared_ptr<const ImportTable> m_lastRows;
+    // The mapping rows of columns the engine numbers when left empty: offered, paired by name
+    // only (never by position with a sheet column of other data).
+    QList<bool> m_numberedRows;
     bool m_importing = false;
     platform::WorkerThreads m_worker;
 };

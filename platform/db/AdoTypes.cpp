@@ -37,8 +37,12 @@ bool IsIntegerType(int type)
 
 bool IsIdentityColumn(int type, int attributes)
 {
-    return IsIntegerType(type)
-        && (attributes == adFldFixed || attributes == (adFldFixed | adFldKeyColumn));
+    return IsIntegerType(type) && (attributes & ~(adFldKeyColumn | adFldRowID)) == adFldFixed;
+}
+
+bool TakesGivenValue(int attributes)
+{
+    return !(attributes & adFldRowID);
 }
 
 bool IsRealType(int type)

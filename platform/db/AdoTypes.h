@@ -46,6 +46,9 @@ enum FieldAttribute : int {
     adFldIsNullable = 0x20,
     adFldMayBeNull = 0x40,
     adFldLong = 0x80,
+    // A row identifier that cannot be written: a column only the engine numbers (PostgreSQL's
+    // GENERATED ALWAYS AS IDENTITY), which refuses a value given by a new row.
+    adFldRowID = 0x100,
     adFldKeyColumn = 0x8000,
 };
 
@@ -85,8 +88,13 @@ bool IsRealType(int type);
 bool IsDateType(int type);
 bool IsTextType(int type);
 bool IsBinaryType(int type);
-// An auto-numbered column, as the result descriptions report it: an integer type whose attributes
-// are adFldFixed alone or with adFldKeyColumn (not updatable).
+// A column the engine numbers when a new row leaves it empty (an identity or serial column,
+// SQLite's row number), as the result descriptions report it: an integer type whose attributes
+// are adFldFixed alone or with adFldKeyColumn and adFldRowID (not updatable).
 bool IsIdentityColumn(int type, int attributes);
+// Whether a new row may give the column its value (a sheet's import may fill it): every column
+// but one that only the engine numbers (adFldRowID). An identity, serial or row-number column
+// takes the value it is given.
+bool TakesGivenValue(int attributes);
 
 } // namespace adodb

@@ -2,6 +2,7 @@
 
 #include "platform/db/AdoTypes.h"
 #include "platform/db/DbDriver.h"
+#include "platform/NumberReading.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -119,74 +120,30 @@ bool parseIsoFast(const QString &text, QDateTime *result)
 
 bool NumberTextInRange(QByteArrayView ascii)
 {
-    const QByteArrayView digits = ascii.startsWith('+') ? ascii.sliced(1) : ascii;
-    double value = 0;
-    const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return read.ec == std::errc() && read.ptr == digits.data() + digits.size() && std::isfinite(value);
+    return platform::NumberTextInRange(ascii);
 }
 
 DecimalText NumberForColumn(const QString &input, int adoType)
 {
-    // sign, digits, "." and digits, an exponent ("e" with an optional sign and digits); at least
-    // one digit before or after the point. The digits of any script and the full-width sign,
-    // point and exponent read as their ASCII forms.
-    QString text = input.trimmed();
-    for (QChar &c : text) {
-        if (c.unicode() < 0x80)
-            continue;
-        if (c.category() == QChar::Number_DecimalDigit)
-            c = QChar(u'0' + c.digitValue());
-        else if (c == u'＋' || c == u'－' || c == u'．' || c == u'ｅ' || c == u'Ｅ')
-            c = QChar(c.unicode() - 0xFEE0);
-    }
-    const QStringView view(text);
-    auto digitsFrom = [&](qsizetype at) {
-        qsizetype end = at;
-        while (end < view.size() && view.at(end) >= u'0' && view.at(end) <= u'9')
-            ++end;
-        return end;
-    };
-    qsizetype at = !view.isEmpty() && (view.at(0) == u'+' || view.at(0) == u'-') ? 1 : 0;
-    const QStringView sign = view.first(at);
-    const qsizetype wholeEnd = digitsFrom(at);
-    const QStringView wholeDigits = view.sliced(at, wholeEnd - at);
-    at = wholeEnd;
-    QStringView fraction;
-    if (at < view.size() && view.at(at) == u'.') {
-        const qsizetype end = digitsFrom(at + 1);
-        fraction = view.sliced(at + 1, end - at - 1);
-        at = end;
-    }
-    bool exponent = false;
-    if (at < view.size() && (view.at(at) == u'e' || view.at(at) == u'E')) {
-        qsizetype from = at + 1;
-        if (from < view.size() && (view.at(from) == u'+' || view.at(from) == u'-'))
-            ++from;
-        const qsizetype end = digitsFrom(from);
-        exponent = end > from;
-        at = exponent ? end : -1;
-    }
-    if (at != view.size() || (wholeDigits.isEmpty() && fraction.isEmpty()))
+    const platform::NumberReading number = platform::ReadTypedNumber(input);
+    if (number.verdict == platform::NumberReading::NotANumber)
         throw DbError(kDbProviderError, QStringLiteral("ADODB.Recordset"),
                       QStringLiteral("'%1' is not a number.").arg(input.trimmed()));
-    if (!NumberTextInRange(text.toLatin1()))
+    if (number.verdict == platform::NumberReading::OutOfRange)
         throw DbError(kDbProviderError, QStringLiteral("ADODB.Recordset"),
                       QStringLiteral("%1 is out of range: a number column holds values from about "
                                      "-1.8e308 to 1.8e308, and none nearer 0 than 2.2e-308 but 0.")
                           .arg(input.trimmed()));
-    if (!IsIntegerType(adoType) || exponent)
-        return {text};
-    for (QChar c : fraction)
-        if (c != u'0')
-            return {text}; // a fraction: SQLite keeps it, PostgreSQL refuses it with its reason
-    const QString whole = sign.toString() + (wholeDigits.isEmpty() ? QStringLiteral("0") : wholeDigits.toString());
+    // A fraction in a whole-number column: SQLite keeps it, PostgreSQL refuses it with its reason.
+    if (!IsIntegerType(adoType) || number.whole.isEmpty())
+        return {number.ascii};
     bool ok = false;
-    const qlonglong value = whole.toLongLong(&ok);
+    const qlonglong value = number.whole.toLongLong(&ok);
     if (!ok)
         throw DbError(kDbProviderError, QStringLiteral("ADODB.Recordset"),
                       QStringLiteral("%1 is out of range: a whole number column holds "
                                      "-9223372036854775808 to 9223372036854775807.")
-                          .arg(text));
+                          .arg(number.ascii));
     return {QString::number(value)};
 }
 

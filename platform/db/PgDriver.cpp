@@ -326,7 +326,7 @@ const PgDriver::TableInfo &PgDriver::tableInfo(unsigned oid)
         m_conn,
         "select a.attnum, a.attname, t.typname, a.atttypmod, a.attnotnull,"
         " (a.attidentity <> '' or coalesce(pg_get_expr(d.adbin, d.adrelid) like 'nextval(%', false)),"
-        " coalesce(a.attnum = any(i.indkey), false), c.relname"
+        " coalesce(a.attnum = any(i.indkey), false), c.relname, a.attidentity = 'a'"
         " from pg_attribute a join pg_class c on c.oid = a.attrelid"
         " join pg_type t on t.oid = a.atttypid"
         " left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum"
@@ -344,6 +344,7 @@ const PgDriver::TableInfo &PgDriver::tableInfo(unsigned oid)
             col.identity = *PQgetvalue(r.get(), i, 5) == 't';
             col.key = *PQgetvalue(r.get(), i, 6) == 't';
             info.name = QString::fromUtf8(PQgetvalue(r.get(), i, 7));
+            col.numberedOnly = *PQgetvalue(r.get(), i, 8) == 't';
             if (col.key)
                 info.key.append(col.name);
             info.columns.insert(attnum, col);
@@ -433,7 +434,7 @@ void PgDriver::completeColumns(RowsRead &read)
                     dt = domain;
                 }
                 if (col.isIdentity) {
-                    col.attributes = adFldFixed;
+                    col.attributes = adFldFixed | (it->numberedOnly ? adFldRowID : 0);
                 } else {
                     col.attributes = adFldUpdatable;
                     if (!it->notNull)

@@ -58,7 +58,8 @@ private:
         QString typeName; // domain names kept (yesno)
         int typmod = -1;
         bool notNull = false;
-        bool identity = false;
+        bool identity = false;     // numbered by the engine when a new row leaves it empty
+        bool numberedOnly = false; // GENERATED ALWAYS: refuses a value given by a new row
         bool key = false;
     };
     struct TableInfo {

@@ -1,5 +1,6 @@
 #include "platform/office/XlsxReader.h"
 
+#include "platform/NumberReading.h"
 #include "platform/XmlScanner.h"
 #include "platform/office/NumberFormatKind.h"
 
@@ -7,6 +8,7 @@
 #include <QXmlStreamReader>
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <future>
 #include <limits>
@@ -125,6 +127,15 @@ bool plainNumber(QByteArrayView digits, qint64 *number)
     }
     *number = n;
     return true;
+}
+
+// "inf", "infinity" and "nan" in any case and with a sign: a double's words for no finite value.
+bool isNonFiniteWord(const QString &text)
+{
+    QString word = text.toLower();
+    if (word.startsWith(u'+') || word.startsWith(u'-'))
+        word.remove(0, 1);
+    return word == u"inf" || word == u"infinity" || word == u"nan";
 }
 
 // QByteArrayView::toInt, fast for plain digits.
@@ -552,6 +563,10 @@ bool XlsxReader::setNumberCell(SheetData *sheet, int row, int col, double number
     if (kind && !SheetCell::IsDateSerial(number))
         return fail(QStringLiteral("工作表单元格 %1 的日期值 %2 不是有效的日期，拒绝读取")
                         .arg(cellReference(row, col), QString::number(number)));
+    // The format writes a number cell as a value a double holds: "INF" and "NaN" are no value
+    // of a cell.
+    if (!std::isfinite(number))
+        return refuseNumber(row, col, QString::number(number));
     sheet->set(row, col, kind ? SheetCell::ofSerial(number, m_date1904, kind == 2) : SheetCell::ofNumber(number));
     return true;
 }
@@ -567,13 +582,34 @@ bool XlsxReader::setCell(SheetData *sheet, int row, int col, QStringView type, c
     } else if (type == u"e") {
         sheet->setText(row, col, value, SheetCell::Error);
     } else {
-        bool ok = false;
-        const double number = value.trimmed().toDouble(&ok);
-        if (ok)
-            return setNumberCell(sheet, row, col, number, style);
+        // A number cell's value in the file's own ASCII form (not a user's typing), read by the
+        // one reading of a number; one no double holds is refused, "inf" and "nan" too.
+        const QString text = value.trimmed();
+        const platform::NumberReading number = platform::ReadPlainNumber(text);
+        if (number.verdict == platform::NumberReading::Number) {
+            const QByteArray ascii = number.ascii.toLatin1();
+            const QByteArrayView digits = ascii.startsWith('+') ? QByteArrayView(ascii).sliced(1) : QByteArrayView(ascii);
+            double read = 0;
+            std::from_chars(digits.data(), digits.data() + digits.size(), read);
+            return setNumberCell(sheet, row, col, read, style);
+        }
+        if (number.verdict == platform::NumberReading::OutOfRange)
+            return refuseNumber(row, col, text);
+        if (isNonFiniteWord(text))
+            return setNumberCell(sheet, row, col,
+                                 text.contains(u'n', Qt::CaseInsensitive) && !text.contains(u'i', Qt::CaseInsensitive)
+                                     ? std::numeric_limits<double>::quiet_NaN()
+                                     : (text.startsWith(u'-') ? -1 : 1) * std::numeric_limits<double>::infinity(),
+                                 style);
         sheet->setText(row, col, value);
     }
     return true;
+}
+
+bool XlsxReader::refuseNumber(int row, int col, const QString &text)
+{
+    return fail(QStringLiteral("工作表单元格 %1 的数值 %2 不是有效的数值，拒绝读取")
+                    .arg(cellReference(row, col), text.left(40)));
 }
 
 bool XlsxReader::setCellOfBytes(SheetData *sheet, int row, int col, QByteArrayView type, QByteArrayView value,

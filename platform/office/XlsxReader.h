@@ -58,6 +58,7 @@ private:
     bool setSharedStringCell(SheetData *sheet, int row, int col, QByteArrayView index);
     // A number, or a date where the style formats it as one.
     bool setNumberCell(SheetData *sheet, int row, int col, double number, int style);
+    bool refuseNumber(int row, int col, const QString &text);
     // The sheet read with the fast reader (XmlScanner); false, with nothing taken from it, where
     // that stops: the sheet is then read with QXmlStreamReader, which says why it is refused.
     bool readSheetFast(const QByteArray &data, SheetData *sheet, QList<Merge> *merges);

@@ -141,6 +141,21 @@ qint64 ZipReader::declaredSize(const QString &name) const
     return it == m_entries.cend() ? -1 : it.value().size;
 }
 
+namespace {
+
+std::function<void(const QString &, qint64)> &pieceReadCall()
+{
+    static std::function<void(const QString &, qint64)> call;
+    return call;
+}
+
+} // namespace
+
+void ZipReader::SetPieceRead(std::function<void(const QString &path, qint64 read)> pieceRead)
+{
+    pieceReadCall() = std::move(pieceRead);
+}
+
 bool ZipReader::read(const QString &name, QByteArray *data)
 {
     data->clear();
@@ -200,6 +215,8 @@ bool ZipReader::read(const QString &name, QByteArray *data)
                 if (m_file.read(piece.data(), size) != size)
                     return failInflate(broken); // the file is shorter than it said
                 unread -= size;
+                if (const auto &pieceRead = pieceReadCall())
+                    pieceRead(m_file.fileName(), e.packed - unread);
                 z.next_in = reinterpret_cast<Bytef *>(piece.data());
                 z.avail_in = uInt(size);
             }

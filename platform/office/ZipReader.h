@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace office {
 
 // No part may inflate past this many bytes, nor past kMaxInflateRatio times its packed size once
@@ -32,6 +34,10 @@ public:
     // file may say anything, read() checks what actually comes out.
     qint64 declaredSize(const QString &name) const;
     QString errorText() const { return m_error; }
+    // Called on the reading thread after each piece of a part's packed bytes is read from the
+    // file, with the file's path and the part's bytes read so far; none when empty. A test
+    // shortens the file there, as another program may while a part is read.
+    static void SetPieceRead(std::function<void(const QString &path, qint64 read)> pieceRead);
 
 private:
     struct Entry {

@@ -18,6 +18,7 @@
 #include "report/CInputExcel.h"
 #include "shell/CMainFrame.h"
 #include "tests/app/ClientRoad.h"
+#include "tests/app/ClientSetting.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/StatusTexts.h"
@@ -173,15 +174,35 @@ inline QStringList WholeWide()
             QStringLiteral("W25000|客户25000|25000|300000.25"), QStringLiteral("W50000|客户50000|50000|600000.25")};
 }
 
+// A sheet of IDs and codes: each row's ID in column A (empty where the engine is to number it).
+inline QByteArray KeysSheet(const QList<QPair<QByteArray, QByteArray>> &rows)
+{
+    QByteArray body = "<row r=\"1\">" + textCell("A1", "ID") + textCell("B1", "CODE") + "</row>";
+    int r = 2;
+    for (const auto &[id, code] : rows) {
+        const QByteArray n = QByteArray::number(r++);
+        body += "<row r=\"" + n + "\">" + (id.isEmpty() ? QByteArray() : "<c r=\"A" + n + "\"><v>" + id + "</v></c>")
+            + textCell("B" + n, code) + "</row>";
+    }
+    return SheetXml(body, "A1:B" + QByteArray::number(r - 1));
+}
+
 inline bool WriteWorkbooks(const TempHome &home)
 {
     return WriteZip(home.file(QStringLiteral("gaps.xlsx")), XlsxParts({GapsSheet()}))
-        && WriteZip(home.file(QStringLiteral("refused.xlsx")), XlsxParts({RefusedSheet()}));
+        && WriteZip(home.file(QStringLiteral("refused.xlsx")), XlsxParts({RefusedSheet()}))
+        // The sheet's own IDs, next to those the engine gave (1-3) and past them.
+        && WriteZip(home.file(QStringLiteral("keys.xlsx")), XlsxParts({KeysSheet({{"4", "丁"}, {"5", "戊"}, {"90", "己"}})}))
+        // An ID the table holds already, after a new one: refused, nothing stored.
+        && WriteZip(home.file(QStringLiteral("twice.xlsx")), XlsxParts({KeysSheet({{"6", "重"}, {"5", "复"}})}))
+        // No ID: the engine numbers the row, past the sheet's IDs.
+        && WriteZip(home.file(QStringLiteral("numbered.xlsx")), XlsxParts({KeysSheet({{"", "庚"}})}));
 }
 
-// What each import showed: the box texts, in order of the files.
+// What each import showed, in order of the files: the mapping the dialog offered and the box
+// texts.
 struct Outcome {
-    QStringList mapping;
+    QList<QStringList> mapping;
     QList<QStringList> texts;
 };
 
@@ -217,9 +238,10 @@ inline Outcome ImportThroughWindow(CMainFrame *frame, ScriptedPrompt &prompt, co
                 input->findChild<QComboBox *>(QStringLiteral("1002"))->setCurrentIndex(0);
                 input->OnSheetChanged();
                 auto *list = input->findChild<CEditListCtrl *>(QStringLiteral("1000"));
-                outcome.mapping.clear();
+                QStringList mapping;
                 for (int row = 0; row < list->rowCount(); ++row)
-                    outcome.mapping << list->GetCellText(row, 0) + u'=' + list->GetCellText(row, 1);
+                    mapping << list->GetCellText(row, 0) + u'=' + list->GetCellText(row, 1);
+                outcome.mapping << mapping;
                 QTest::mouseClick(input->findChild<QPushButton *>(QStringLiteral("1")), Qt::LeftButton);
                 bool pictured = uploadPicture.isEmpty();
                 (void)QTest::qWaitFor([&] {
@@ -255,22 +277,49 @@ inline QStringList StoredStock(const QString &connection)
     return rows;
 }
 
+// The IDs and codes of Stock, in ID order.
+inline QStringList StoredKeys(const QString &connection)
+{
+    CDbConnection db;
+    CADORecordset rs(&db);
+    QStringList rows;
+    if (!db.Open(connection) || !rs.OpenQuery(QStringLiteral("select ID, CODE from Stock order by ID")))
+        return {QStringLiteral("<failed>")};
+    for (; !rs.IsEOF(); rs.MoveNext())
+        rows << rs.GetFieldTextAt(0, 0, 1) + u'|' + rs.GetFieldTextAt(1, 0, 1);
+    return rows;
+}
+
 // Every check of the road: the rows that hold values become records, an empty picture is NULL,
 // the bytes are stored as the cell gave them; many refused rows store nothing and the box names
-// the first twenty and counts the others.
+// the first twenty and counts the others. The key the engine numbers is offered too: a sheet's
+// IDs are stored as given, one the table holds is refused with the reason, and the engine numbers
+// the next row past them.
 inline void CheckImports(CMainFrame *frame, ScriptedPrompt &prompt, const TempHome &home, const QString &connection)
 {
     QVERIFY(WriteWorkbooks(home));
-    const Outcome outcome =
-        ImportThroughWindow(frame, prompt, home, {QStringLiteral("gaps.xlsx"), QStringLiteral("refused.xlsx")});
-    QCOMPARE(outcome.mapping, (QStringList{"CODE=CODE", "QTY=QTY", "PIC=PIC"}));
-    QCOMPARE(outcome.texts.size(), 2);
+    const Outcome outcome = ImportThroughWindow(
+        frame, prompt, home,
+        {QStringLiteral("gaps.xlsx"), QStringLiteral("refused.xlsx"), QStringLiteral("keys.xlsx"),
+         QStringLiteral("twice.xlsx"), QStringLiteral("numbered.xlsx")});
+    QCOMPARE(outcome.mapping.size(), 5);
+    QCOMPARE(outcome.mapping.at(0), (QStringList{"ID=", "CODE=CODE", "QTY=QTY", "PIC=PIC"}));
+    QCOMPARE(outcome.mapping.at(2), (QStringList{"ID=ID", "CODE=CODE", "QTY=", "PIC="}));
+    QCOMPARE(outcome.texts.size(), 5);
     QVERIFY2(outcome.texts.at(0).contains(QStringLiteral("数据导入成功")), qPrintable(outcome.texts.at(0).join(u'|')));
     const QString refusal = outcome.texts.at(1).join(u'|');
     QVERIFY2(refusal.contains(QStringLiteral("共有%1行不能导入").arg(kRefusedRows)), qPrintable(refusal.left(300)));
     QCOMPARE(refusal.count(QStringLiteral("行: ")), 20);
     QVERIFY2(refusal.contains(QStringLiteral("另有%1行不能导入").arg(kRefusedRows - 20)), qPrintable(refusal.right(300)));
-    QCOMPARE(StoredStock(connection), (QStringList{"甲|1.50|3", "乙|2.00|NULL", "丙|-1.00|NULL"}));
+    QCOMPARE(StoredStock(connection).mid(0, 3), (QStringList{"甲|1.50|3", "乙|2.00|NULL", "丙|-1.00|NULL"}));
+    QVERIFY2(outcome.texts.at(2).contains(QStringLiteral("数据导入成功")), qPrintable(outcome.texts.at(2).join(u'|')));
+    const QString twice = outcome.texts.at(3).join(u'|');
+    QVERIFY2(twice.contains(QStringLiteral("共有1行不能导入")) && twice.contains(QStringLiteral("第3行: "))
+                 && (twice.contains(QStringLiteral("UNIQUE")) || twice.contains(QStringLiteral("duplicate key"))),
+             qPrintable(twice));
+    QVERIFY2(outcome.texts.at(4).contains(QStringLiteral("数据导入成功")), qPrintable(outcome.texts.at(4).join(u'|')));
+    QCOMPARE(StoredKeys(connection),
+             (QStringList{"1|甲", "2|乙", "3|丙", "4|丁", "5|戊", "90|己", "91|庚"}));
 }
 
 } // namespace sheetimportroad

@@ -290,7 +290,7 @@ private slots:
         QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);
 
         // no row for the auto-number ID
-        QCOMPARE(mapping, (QStringList{"NAME=Name", "CITY=City", "AMOUNT=Amount", "PHONE=Phone"}));
+        QCOMPARE(mapping, (QStringList{"ID=", "NAME=Name", "CITY=City", "AMOUNT=Amount", "PHONE=Phone"}));
         QVERIFY2(prompt->texts().contains(QStringLiteral("数据导入成功")), qPrintable(prompt->texts().join(u'/')));
         QCOMPARE(afterImport, (QStringList{"O'Brien", "乙", "甲"}));
         // The database holds what the sheet held: the fraction as it was, the empty cell NULL.
@@ -355,7 +355,7 @@ private slots:
             input->findChild<QComboBox *>(QStringLiteral("1002"))->setCurrentIndex(0);
             input->OnSheetChanged();
             auto *list = input->findChild<CEditListCtrl *>(QStringLiteral("1000"));
-            if (pairByMouse && !chooseWithMouse(list, 1, QStringLiteral("条码")))
+            if (pairByMouse && !chooseWithMouse(list, 2, QStringLiteral("条码")))
                 return false;
             mapping.clear();
             for (int row = 0; row < list->rowCount(); ++row)
@@ -404,7 +404,7 @@ private slots:
         QTest::mouseClick(view->FindNodeButton(3), Qt::LeftButton);
         frame->removeEventFilter(&status);
 
-        QCOMPARE(mapping, (QStringList{"CODE=CODE", "TM=条码", "QTY=QTY", "PAID=PAID"}));
+        QCOMPARE(mapping, (QStringList{"ID=", "CODE=CODE", "TM=条码", "QTY=QTY", "PAID=PAID"}));
         QVERIFY2(startedAsync, "the dialog waited for the import");
         QCOMPARE(barMaximum, kGoodsRows);
         QVERIFY(progressShown || clientroad::ScreenshotPath(QStringLiteral("excel-import-progress.png")).isEmpty());

@@ -338,6 +338,12 @@ private slots:
         QTest::newRow("hex") << "0x10" << false;
         QTest::newRow("expression") << "1 or 1=1" << false;
         QTest::newRow("double minus") << "--1" << false;
+        // A number no double holds is no number the engines agree on: it stays a string.
+        QTest::newRow("past a double") << "1e400" << false;
+        QTest::newRow("negative past a double") << "-1e400" << false;
+        QTest::newRow("nearer 0 than a double") << "1e-400" << false;
+        QTest::newRow("largest double") << "1.7976931348623157e308" << true;
+        QTest::newRow("full-width digits") << "１２" << false;
     }
     void plainNumber()
     {

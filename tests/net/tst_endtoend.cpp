@@ -1866,6 +1866,51 @@ private slots:
         QCOMPARE(firstCells(*names).join(u','), stored);
     }
 
+    // A sheet's IDs go into the key the engine numbers, for a designer and for a session without
+    // the design right alike; the next add is numbered past them, not with one of them (on
+    // PostgreSQL the import moves the serial's sequence with the owner's rights).
+    void importedKeysStayAheadOfTheEngine_data()
+    {
+        QTest::addColumn<int>("mayDesign");
+        QTest::newRow("designer") << 1;
+        QTest::newRow("no design right") << 0;
+    }
+    void importedKeysStayAheadOfTheEngine()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(int, mayDesign);
+        const bool postgres = engine == QLatin1String("postgres");
+        const int admin = asAdmin({QStringLiteral("drop table if exists IK"),
+                                   postgres ? QStringLiteral("create table IK (ID serial primary key, Name varchar(20))")
+                                            : QStringLiteral("create table IK (ID integer primary key, Name varchar(20))")});
+        QVERIFY(admin > 0);
+        const int user = newUser(QStringLiteral("keys%1").arg(mayDesign), QStringLiteral("01%1").arg(mayDesign), mayDesign);
+        QVERIFY(user > 0);
+        CSendData import = request(REQ_IMPORT_ROWS);
+        import.TableName = QStringLiteral("IK");
+        import.KeyField = QStringLiteral("ID");
+        import.Contents = QStringLiteral("<X><FIELD><COL>ID</COL><COL>Name</COL></FIELD>"
+                                         "<ROW><ID>1</ID><Name>A</Name></ROW><ROW><ID>9</ID><Name>B</Name></ROW></X>");
+        auto reply = sendAs(user, import);
+        QVERIFY(reply);
+        QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
+        // The same IDs again: refused with the engine's reason, nothing stored.
+        reply = sendAs(user, import);
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, 0);
+        QVERIFY2(reply->Message.startsWith(QStringLiteral("共有2行不能导入")), qPrintable(reply->Message));
+        CSendData add = request(REQ_ADD_RECORD, QStringLiteral("select * from IK"));
+        add.TableName = QStringLiteral("IK");
+        add.KeyField = QStringLiteral("ID");
+        add.Contents = contents({{QStringLiteral("Name"), QStringLiteral("C")}});
+        reply = sendAs(user, add);
+        QVERIFY(reply);
+        QVERIFY2(reply->Status == REPLY_OK, qPrintable(reply->Message));
+        const auto stored = sendAs(admin, request(REQ_QUERY, QStringLiteral("select ID || ':' || Name from IK order by ID")));
+        QVERIFY(stored);
+        QCOMPARE(firstCells(*stored).join(u','), QStringLiteral("1:A,9:B,10:C"));
+    }
+
     void cleanupTestCase()
     {
         for (auto &[engine, server] : m_servers) {

@@ -469,6 +469,49 @@ private slots:
         }
     }
 
+    // A numbering rule's number is read as every save reads a typed number: the digits of any
+    // script are digits; a number no field holds is refused with the reason, never stored as 0.
+    // Columns: the field, the rule's text, what the field then holds ("!" and the reason's start
+    // for a refusal).
+    void numberedAsEverySaveReads_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("holds");
+        QTest::newRow("whole: full-width 12") << "ID" << "１２" << "12";
+        QTest::newRow("whole: Arabic-Indic 35") << "ID" << "٣٥" << "35";
+        QTest::newRow("whole: full-width -7") << "ID" << "－７" << "-7";
+        QTest::newRow("whole: 7.00") << "ID" << "7.00" << "7";
+        QTest::newRow("whole: 2.5") << "ID" << "2.5" << "!编号规则得出的编号2.5不是整数";
+        QTest::newRow("whole: 1e400") << "ID" << "1e400" << "!编号规则得出的编号1e400不能存入编号字段ID";
+        QTest::newRow("whole: full-width 1e400") << "ID" << "１ｅ４００" << "!编号规则得出的编号１ｅ４００不能存入编号字段ID";
+        QTest::newRow("real: full-width 12.5") << "Total" << "１２．５" << "12.5";
+        QTest::newRow("real: 1e-400") << "Total" << "1e-400" << "!编号规则得出的编号1e-400不能存入编号字段Total";
+    }
+    void numberedAsEverySaveReads()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, field);
+        QFETCH(QString, number);
+        QFETCH(QString, holds);
+        QVERIFY(createBills(svc, m_db.isPostgres(engine)));
+        CSendData add = billRequest(REQ_ADD_RECORD);
+        add.Contents = contents({{"Kind", "A"}, {"Name", "n"}});
+        add.AutoField = field;
+        add.AutoRule = QStringLiteral("select '%1'").arg(number);
+        const auto reply = run(svc, add);
+        const QStringList stored = rows(svc, QStringLiteral("select %1 from Bill where Name='n'").arg(field));
+        if (holds.startsWith(u'!')) {
+            QCOMPARE(reply->Status, 0);
+            QVERIFY2(reply->Message.startsWith(holds.mid(1)), qPrintable(reply->Message));
+            QCOMPARE(stored, QStringList());
+        } else {
+            QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
+            QCOMPARE(stored.size(), 1);
+            QCOMPARE(stored.first().toDouble(), holds.toDouble());
+        }
+    }
+
     void departmentStampAndConversions()
     {
         SERVICE_OR_SKIP(m_db, svc);

@@ -5,9 +5,14 @@
 #include "tests/common/ZipFixture.h"
 #include "tests/platform/office/SheetCellText.h"
 
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace office;
 
@@ -295,6 +300,13 @@ void TestXlsxReader::refusesHostileFiles_data()
     both("date past any day", "<c r=\"C2\" s=\"1\"><v>1e308</v></c>", "C2 的日期值 1e+308 不是有效的日期");
     both("time past any day", "<c r=\"A2\" s=\"3\"><v>-1e308</v></c>", "A2 的日期值 -1e+308 不是有效的日期");
     both("date before day 0", "<c r=\"A2\" s=\"1\"><v>-1</v></c>", "A2 的日期值 -1 不是有效的日期");
+    // A number cell holds a value a double holds, as the format writes it; no infinity, NaN or
+    // number past a double's range is read as one (nor as 0).
+    both("number infinite", "<c r=\"A2\"><v>inf</v></c>", "A2 的数值 inf 不是有效的数值");
+    both("number infinite with a sign", "<c r=\"B2\" t=\"n\"><v>-Infinity</v></c>", "B2 的数值 -inf 不是有效的数值");
+    both("number not a number", "<c r=\"B2\"><v>NaN</v></c>", "B2 的数值 nan 不是有效的数值");
+    both("number past a double", "<c r=\"C2\"><v>1e400</v></c>", "C2 的数值 1e400 不是有效的数值");
+    both("number nearer 0 than a double", "<c r=\"A2\"><v>-1e-400</v></c>", "A2 的数值 -1e-400 不是有效的数值");
     // Two megabytes of one byte pack far better than 100 to 1.
     QTest::newRow("inflation ratio")
         << SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(2 * 1024 * 1024, 'x')
@@ -323,43 +335,76 @@ void TestXlsxReader::refusesHostilePackages_data()
 {
     QTest::addColumn<QByteArray>("package");
     QTest::addColumn<int>("cut");
+    QTest::addColumn<bool>("whileRead"); // cut once the sheet's first piece is read, not after open()
     QTest::addColumn<QString>("error");
 
     const QByteArray book = packageBytes(XlsxParts({SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}));
     QVERIFY(!book.isEmpty());
     const QString broken = QStringLiteral("不是有效的压缩包");
-    QTest::newRow("zip64 directory near 2^62") << withZip64End(book, quint64(1) << 62, quint64(1) << 62) << -1 << broken;
+    QTest::newRow("zip64 directory near 2^62") << withZip64End(book, quint64(1) << 62, quint64(1) << 62) << -1 << false << broken;
     QTest::newRow("zip64 directory at the end of 64 bits")
-        << withZip64End(book, (quint64(1) << 63) - 16, 4096) << -1 << broken;
-    QTest::newRow("zip64 directory offset past 2^63") << withZip64End(book, ~quint64(0) - 8, 64) << -1 << broken;
-    QTest::newRow("zip64 directory past the file") << withZip64End(book, 10, quint64(book.size())) << -1 << broken;
-    QTest::newRow("zip64 record past the file") << withZip64End(book, 0, 46, quint64(1) << 62) << -1 << broken;
-    QTest::newRow("entry offset near 2^63") << withFirstEntryOffset(book, (quint64(1) << 63) - 8) << -1 << broken;
-    QTest::newRow("entry offset past 2^63") << withFirstEntryOffset(book, ~quint64(0) - 100) << -1 << broken;
-    QTest::newRow("entry offset past the file") << withFirstEntryOffset(book, quint64(book.size())) << -1 << broken;
-    QTest::newRow("file cut in the central directory") << book.left(book.size() - 30) << -1 << broken;
-    QTest::newRow("file cut in the sheet once opened") << book << 40 << QStringLiteral("文件部件已损坏");
-    QTest::newRow("file cut after the sheet's header once opened") << book << 20 << QStringLiteral("文件部件已损坏");
+        << withZip64End(book, (quint64(1) << 63) - 16, 4096) << -1 << false << broken;
+    QTest::newRow("zip64 directory offset past 2^63") << withZip64End(book, ~quint64(0) - 8, 64) << -1 << false << broken;
+    QTest::newRow("zip64 directory past the file") << withZip64End(book, 10, quint64(book.size())) << -1 << false << broken;
+    QTest::newRow("zip64 record past the file") << withZip64End(book, 0, 46, quint64(1) << 62) << -1 << false << broken;
+    QTest::newRow("entry offset near 2^63") << withFirstEntryOffset(book, (quint64(1) << 63) - 8) << -1 << false << broken;
+    QTest::newRow("entry offset past 2^63") << withFirstEntryOffset(book, ~quint64(0) - 100) << -1 << false << broken;
+    QTest::newRow("entry offset past the file") << withFirstEntryOffset(book, quint64(book.size())) << -1 << false << broken;
+    QTest::newRow("file cut in the central directory") << book.left(book.size() - 30) << -1 << false << broken;
+    QTest::newRow("file cut in the sheet once opened") << book << 40 << false << QStringLiteral("文件部件已损坏");
+    QTest::newRow("file cut after the sheet's header once opened") << book << 20 << false << QStringLiteral("文件部件已损坏");
+    // A sheet of over a megabyte packed is read from the file a piece at a time: the file cut by
+    // another program after its first piece reads short and is refused. Its size said as 1 byte,
+    // it is read by readSheet; said as it is, beside open().
+    QByteArray body;
+    QRandomGenerator random(86);
+    const QByteArray letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int r = 1; r <= 40000; ++r) {
+        QByteArray text(48, Qt::Uninitialized);
+        for (char &c : text)
+            c = letters.at(int(random.bounded(letters.size())));
+        const QByteArray n = QByteArray::number(r);
+        body += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";
+    }
+    const QByteArray large = packageBytes(XlsxParts({SheetXml(body, "A1:A40000")}));
+    QVERIFY(fromLe<quint32>(large, 18) > 1024 * 1024 + 1024);
+    QTest::newRow("file cut while its sheet is read") << withFirstEntrySize(large, 1) << int(large.size() / 2) << true
+                                                      << QStringLiteral("文件部件已损坏");
+    QTest::newRow("file cut while its sheet is read beside open()") << large << int(large.size() / 2) << true
+                                                                    << QStringLiteral("文件部件已损坏");
 }
 
 void TestXlsxReader::refusesHostilePackages()
 {
     QFETCH(QByteArray, package);
     QFETCH(int, cut);
+    QFETCH(bool, whileRead);
     QFETCH(QString, error);
     const QString path = m_dir.filePath(QStringLiteral("package-%1.xlsx").arg(QTest::currentDataTag()));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(package) == package.size());
     file.close();
+    // The file really shortened, by the test in the reader's place of another program, once the
+    // reader has read a piece of the sheet (on whichever thread reads it).
+    std::atomic<int> cuts = 0;
+    if (whileRead)
+        ZipReader::SetPieceRead([&](const QString &read, qint64) {
+            if (read == path && cuts++ == 0)
+                QFile::resize(path, cut);
+        });
+    const auto noMoreCuts = qScopeGuard([] { ZipReader::SetPieceRead({}); });
     XlsxReader reader;
     if (reader.open(path)) {
         QVERIFY2(cut >= 0, "opened a package whose records do not fit it");
-        QVERIFY(QFile::resize(path, cut));
+        if (!whileRead)
+            QVERIFY(QFile::resize(path, cut));
         SheetData data;
         QVERIFY(!reader.readSheet(0, &data));
         QCOMPARE(data.cellCount(), 0);
     }
     QVERIFY2(reader.errorText().contains(error), qPrintable(reader.errorText()));
+    QCOMPARE(cuts.load() > 0, whileRead);
+    QCOMPARE(QFileInfo(path).size(), cut < 0 ? package.size() : qint64(cut));
 }
 
 // A part whose header says it inflates to more or fewer bytes than it does reads as what it

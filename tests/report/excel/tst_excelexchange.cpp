@@ -59,6 +59,7 @@ std::unique_ptr<CGridCtrl> peopleGrid(QWidget *parent)
                                QStringLiteral("MADE")};
     for (int col = 1; col < names.size(); ++col) {
         grid->SetItemText(0, col, names.at(col));
+        grid->GetCell(0, col)->fieldType = col == 1 ? 3 : 202;
         grid->GetCell(0, col)->fieldAttributes = col == 1 ? 32784 : 104;
     }
     grid->DataList = QStringLiteral("people");
@@ -73,6 +74,7 @@ std::unique_ptr<CGridCtrl> gridOver(QWidget *parent, const QString &table, const
     grid->Create(QRect(0, 0, 600, 400), parent);
     for (int col = 1; col <= names.size(); ++col) {
         grid->SetItemText(0, col, names.at(col - 1));
+        grid->GetCell(0, col)->fieldType = col == 1 ? 3 : 202;
         grid->GetCell(0, col)->fieldAttributes = col == 1 ? 32784 : 104;
     }
     grid->DataList = table;
@@ -340,20 +342,21 @@ void TestExcelExchange::importBothEngines_data()
     QTest::addColumn<QStringList>("offered");
     QTest::addColumn<QStringList>("rows");
 
-    // No row for the auto-number ID; choices pre-filled by name with titles, by position without;
-    // numbers as the shortest text of the number.
+    // The auto-number ID is offered, paired by name only (the sheet has none); the other choices
+    // pre-filled by name with titles, by position without; numbers as the shortest text of the
+    // number.
     QTest::newRow("database engine, titles") << 0 << true
-        << QStringList{"NAME=NAME", "QTY=QTY", "MADE=MADE"}
+        << QStringList{"ID=", "NAME=NAME", "QTY=QTY", "MADE=MADE"}
         << QStringList{"O'Brien|12|2024-01-05 00:00:00", "乙|3.5|"};
     QTest::newRow("database engine, no titles") << 0 << false
-        << QStringList{"NAME=F1", "QTY=F2", "MADE=F3"}
+        << QStringList{"ID=", "NAME=F1", "QTY=F2", "MADE=F3"}
         << QStringList{"NAME|QTY|MADE", "O'Brien|12|2024-01-05 00:00:00", "乙|3.5|"};
     QTest::newRow("Excel engine, titles") << 1 << true
-        << QStringList{"NAME=NAME", "QTY=QTY", "MADE=MADE"}
+        << QStringList{"ID=", "NAME=NAME", "QTY=QTY", "MADE=MADE"}
         << QStringList{"O'Brien|12|2024-01-05", "乙|3.5|"};
     // Three used columns offer A to D.
     QTest::newRow("Excel engine, no titles") << 1 << false
-        << QStringList{"NAME=A", "QTY=B", "MADE=C"}
+        << QStringList{"ID=", "NAME=A", "QTY=B", "MADE=C"}
         << QStringList{"NAME|QTY|MADE", "O'Brien|12|2024-01-05", "乙|3.5|"};
 }
 
@@ -499,7 +502,7 @@ void TestExcelExchange::importPairsColumnsByName()
         ScriptedPrompt prompt;
         QStringList offered;
         runImport(grid.get(), path, reader, true, &offered, prompt);
-        QCOMPARE(offered, (QStringList{"NAME=name", "QTY=QTY", "MADE="}));
+        QCOMPARE(offered, (QStringList{"ID=", "NAME=name", "QTY=QTY", "MADE="}));
         QCOMPARE(stored(), QStringList{QStringLiteral("甲|5|")});
         QVERIFY(m_databases[m_engine].gateway->UseConnection()->Execute(QStringLiteral("delete from people")));
     }
