@@ -309,6 +309,16 @@ int SendRequest(CGetData &reply, CSendData &request, FailureBox box)
     return result;
 }
 
+int SendWriteRequest(CGetData &reply, CSendData &request, FailureBox box)
+{
+    if (SendRequest(reply, request, box) == 1)
+        return 1;
+    if (!reply.OutcomeUnknown)
+        return 0;
+    ReportReplyStatus(reply, box);
+    return 1;
+}
+
 int RouteRequest(CSendData &request, CDataGateway *target, CGetData &reply, FailureBox box)
 {
     request.Token = sessionToken();
@@ -322,9 +332,14 @@ int RouteRequest(CSendData &request, CDataGateway *target, CGetData &reply, Fail
     } else if (request.Route == 0) {
         bool cancelled = false;
         result = awaitServer(request, target, &cancelled);
-        // The user ended the wait: the status bar says so, and there is no reply.
-        if (cancelled)
+        // The user ended the wait: the status bar says so, and there is no reply. When the
+        // request had gone whole and may change data, the caller learns that its outcome is
+        // unknown (SendWriteRequest tells it).
+        if (cancelled) {
+            if (result && result->OutcomeUnknown)
+                reply = *result;
             return 0;
+        }
         if (!result)
             result = unreachableReply();
     } else {
