@@ -116,8 +116,9 @@ std::unique_ptr<CGetData> cancelledReply(int *failure)
 }
 
 // The window is a pointer of the interface thread: it is looked at there only, where its
-// WM_SOCKETRET handler runs while the delivering thread waits.
-void deliverReply(const QPointer<QObject> &window, std::unique_ptr<CGetData> reply, int tag)
+// WM_SOCKETRET handler runs while the delivering thread waits. sent: the request as it went (its
+// session's token and its code).
+void deliverReply(const QPointer<QObject> &window, std::unique_ptr<CGetData> reply, int tag, const CSendData &sent)
 {
     if (!reply)
         return;
@@ -131,10 +132,11 @@ void deliverReply(const QPointer<QObject> &window, std::unique_ptr<CGetData> rep
             if (window)
                 SendMessage(window, WM_SOCKETRET, WPARAM(tag), LPARAM(reply.get()));
         });
-    } else if (reply->Status == REPLY_TOKEN_EXPIRED) {
+    } else if (reply->Status == REPLY_TOKEN_EXPIRED && sent.Command != REQ_LOGOUT) {
+        // A logout that finds its session gone is done: nobody is to be logged in again.
         int expected = g_nConnectionState;
         if (expected != CONN_EXPIRED && g_nConnectionState.compare_exchange_strong(expected, CONN_EXPIRED))
-            Relogin();
+            Relogin(sent.Token);
     }
 }
 
@@ -455,7 +457,7 @@ int StartRequestThread(const CSendData &request, QObject *window, int tag, CData
             reply = unreachableReply();
         // A failure's text stays in the status bar: "数据通信正常" follows answers only.
         const bool answered = reply->Status != REPLY_FAILED;
-        deliverReply(receiver, std::move(reply), tag);
+        deliverReply(receiver, std::move(reply), tag, copy);
         if (answered)
             showStatus(NetStatusText(NET_OK));
         RestartKeepAliveTimer();
@@ -465,7 +467,9 @@ int StartRequestThread(const CSendData &request, QObject *window, int tag, CData
 
 void DeliverReply(QObject *window, std::unique_ptr<CGetData> reply, int tag)
 {
-    deliverReply(QPointer<QObject>(window), std::move(reply), tag);
+    CSendData sent;
+    sent.Token = sessionToken();
+    deliverReply(QPointer<QObject>(window), std::move(reply), tag, sent);
 }
 
 void RestartKeepAliveTimer()
@@ -478,10 +482,10 @@ void RestartKeepAliveTimer()
     });
 }
 
-void Relogin()
+void Relogin(int expiredToken)
 {
     RequestAbort abort;
-    if (!renewSession(sessionToken(), serverRoad(RequestGateway(), false), abort))
+    if (!renewSession(expiredToken, serverRoad(RequestGateway(), false), abort))
         showStatus(ReplyStatusText(REPLY_TOKEN_EXPIRED));
 }
 

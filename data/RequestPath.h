@@ -75,8 +75,9 @@ void ShowNotice(const QString &text);
 // deleted afterwards.
 void DeliverReply(QObject *window, std::unique_ptr<CGetData> reply, int tag);
 void RestartKeepAliveTimer();
-// Logs in again with the stored name and digest (once for requests whose session ended together).
-void Relogin();
+// Logs in again with the stored name and digest, unless a new session was made since the one of
+// expiredToken ended: requests whose session ended together make one login.
+void Relogin(int expiredToken);
 // The reason a request fails whose session ended when the client could not log in again.
 QString SessionEndedText();
 // The reason a request fails for which no connection to the server opened: the server and port.
