@@ -222,6 +222,8 @@ LRESULT CGridCtrl::OnSocketRet(int tag, CGetData *reply)
     case TAG_MASS_SMS:
         if (reply->Status == 1)
             ShowBox(QStringLiteral("共%1条短信已推送到发送平台").arg(reply->PageCount), QStringLiteral("提示"));
+        else if (reply->OutcomeUnknown)
+            ShowBox(OutcomeUnknownText(reply->Message), QStringLiteral("提示"));
         break;
     case TAG_FOCUS_ROW:
         OnFocusRowReply(*reply, focusRow);
