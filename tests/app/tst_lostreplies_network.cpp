@@ -427,11 +427,21 @@ class TestLostRepliesNetwork : public QObject {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // The blank window's design saved; stored: the node carries the time of a save.
+    // A save of the blank window's design gives its node the time of the save.
+    bool clearDesignTime()
+    {
+        return execute(QStringLiteral("update model set ModifyTime=NULL where ID=%1").arg(kBlankNode));
+    }
+
+    int designStored()
+    {
+        return count(QStringLiteral("select count(*) from model where ID=%1 and ModifyTime is not null").arg(kBlankNode));
+    }
+
     Ending designSave(const QString &, BreakingProxy::Moment moment)
     {
         Ending ending;
-        if (!execute(QStringLiteral("update model set ModifyTime=NULL where ID=%1").arg(kBlankNode))) {
+        if (!clearDesignTime()) {
             ending.failure = QStringLiteral("the node's time was not cleared");
             return ending;
         }
@@ -442,8 +452,7 @@ class TestLostRepliesNetwork : public QObject {
         prompt->boxes.clear();
         system->proxy->arm(moment, [](const CSendData &request) { return request.Command == REQ_EDIT_MODEL_NODE; });
         designer->SaveAction()->trigger();
-        ending.stored = count(
-            QStringLiteral("select count(*) from model where ID=%1 and ModifyTime is not null").arg(kBlankNode));
+        ending.stored = designStored();
         // A design whose outcome is unknown stays marked as changed: nothing is lost unasked.
         if (ending.stored == 1 && prompt->texts() == QStringList{kDesignSaved} && designer->View()->Modified != 0)
             ending.failure = QStringLiteral("the saved design is still marked as changed");
@@ -769,7 +778,7 @@ private slots:
         QPushButton *button = nullptr;
         CDlgFrame *designer = nullptr;
         if (road == DesignSave) {
-            QVERIFY(execute(QStringLiteral("update model set ModifyTime=NULL where ID=%1").arg(kBlankNode)));
+            QVERIFY(clearDesignTime());
             designer = openDesigner(&ending);
             QVERIFY2(designer, qPrintable(ending.failure));
             designer->View()->Modified = 1;
@@ -804,8 +813,7 @@ private slots:
         QVERIFY(WaitForRequestThreads(30000));
         QCoreApplication::processEvents();
         if (designer) {
-            QCOMPARE(count(QStringLiteral("select count(*) from model where ID=%1 and ModifyTime is not null").arg(kBlankNode)),
-                     1);
+            QCOMPARE(designStored(), 1);
             QCOMPARE(designer->View()->Modified, 0);
             closeDesigner(designer);
         } else {

@@ -164,6 +164,20 @@ class TestServerRestartNetwork : public QObject {
         return qobject_cast<CSheetFormView *>(frame->TabbedClient()->SheetView());
     }
 
+    // Whether every grid of the six-grid window's tab fills with its rows, and the requests end.
+    bool sixGridsFill(CSheetFormView *sheet)
+    {
+        QList<CGridCtrl *> grids;
+        for (int i = 0; sheet && i < kGrids; ++i)
+            grids << clientroad::PanelControl<CGridCtrl>(sheet->Panel(), QStringLiteral("G%1").arg(i));
+        return sheet && !grids.contains(nullptr)
+            && QTest::qWaitFor([&grids] {
+                   return std::all_of(grids.cbegin(), grids.cend(),
+                                      [](CGridCtrl *grid) { return grid->GetRowCount() == kGridRows + 1; });
+               }, 60000)
+            && WaitForRequestThreads(60000);
+    }
+
     void engines()
     {
         QTest::addColumn<QString>("engine");
@@ -256,16 +270,7 @@ private slots:
         EngineSystem *system = useSystem(engine, {QStringLiteral("--threads"), QStringLiteral("2"),
                                                   QStringLiteral("--session-queue"), QStringLiteral("0")});
         QVERIFY2(system, qPrintable(system ? system->server->failure() : engine));
-        CSheetFormView *sheet = openTab(kGridsNode);
-        QVERIFY(sheet);
-        QList<CGridCtrl *> grids;
-        for (int i = 0; i < kGrids; ++i)
-            grids << clientroad::PanelControl<CGridCtrl>(sheet->Panel(), QStringLiteral("G%1").arg(i));
-        QVERIFY(!grids.contains(nullptr));
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(grids.cbegin(), grids.cend(),
-                                             [](CGridCtrl *grid) { return grid->GetRowCount() == kGridRows + 1; }),
-                                 60000);
-        QVERIFY(WaitForRequestThreads(60000));
+        QVERIFY(sixGridsFill(openTab(kGridsNode)));
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
         QVERIFY(!system->server->log().contains(QStringLiteral("queue is full")));
     }
@@ -334,16 +339,8 @@ private slots:
 
         OnKeepAliveTimer();
         sheet = openTab(kGridsNode);
-        QVERIFY(sheet);
         OnKeepAliveTimer();
-        QList<CGridCtrl *> grids;
-        for (int i = 0; i < kGrids; ++i)
-            grids << clientroad::PanelControl<CGridCtrl>(sheet->Panel(), QStringLiteral("G%1").arg(i));
-        QVERIFY(!grids.contains(nullptr));
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(grids.cbegin(), grids.cend(),
-                                             [](CGridCtrl *grid) { return grid->GetRowCount() == kGridRows + 1; }),
-                                 60000);
-        QVERIFY(WaitForRequestThreads(60000));
+        QVERIFY(sixGridsFill(sheet));
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
         QCOMPARE(logins(), 1);
         QCOMPARE(system->server->log().count(QRegularExpression(QStringLiteral("code=%1 ").arg(REQ_LOGIN))), 0);
