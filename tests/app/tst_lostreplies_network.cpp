@@ -3,9 +3,9 @@
 // connection before the request, resets it once the request went whole and the server's reply
 // begins, or lets the first bytes of the reply through and closes. An insert in 高级查询, an add
 // through the collection window, a card's 保存, a grid's delete, a button's statement (also one
-// run in the background) and the designer's save of a window each end done once, and the user is
-// told what is so: done, or that the outcome is unknown with the grid read again, never "failed"
-// for work that was done. A wait ended with 取消 once the server has the request is an unknown
+// run in the background), a detail grid's key update and the designer's save of a window each end
+// done once, and the user is told what is so: done, or that the outcome is unknown with the grid
+// read again, never "failed" for work that was done. A wait ended with 取消 once the server has the request is an unknown
 // outcome too; a frozen server shows the waiting window on every one of these roads.
 #include "app/ClientParts.h"
 #include "controls/CEditCh.h"
@@ -58,9 +58,10 @@ constexpr int kCardNode = 4;
 constexpr int kBlankNode = 5;
 constexpr int kGridsNode = 6;
 constexpr int kButtonsNode = 7;
+constexpr int kMasterNode = 8;
 constexpr int kGrids = 3;
 
-enum Road { SqlInsert, CollectionAdd, CardSave, GridDelete, ButtonStatement, ButtonInBackground, DesignSave };
+enum Road { SqlInsert, CollectionAdd, CardSave, GridDelete, ButtonStatement, ButtonInBackground, DesignSave, DetailUpdate };
 
 const QString kButtonDone = QStringLiteral("执行成功");
 const QString kButtonFailed = QStringLiteral("执行失败");
@@ -128,6 +129,25 @@ std::unique_ptr<CDlgFile1> buttonsWindow()
         root->Children.push_back(std::move(button));
         top += 30;
     }
+    return root;
+}
+
+// "主从": the orders over their lines; the lines grid is made the orders' detail once loaded.
+std::unique_ptr<CDlgFile1> masterWindow()
+{
+    auto root = design::Window(QStringLiteral("主从"), 760, 420);
+    auto master = design::Grid(QStringLiteral("M"), 0, QRect(10, 10, 740, 190));
+    master->Str2 = QStringLiteral("select * from Orders order by ID");
+    master->Str3 = QStringLiteral("Orders");
+    master->Str4 = QStringLiteral("ID");
+    master->Int5 = 500;
+    root->Children.push_back(std::move(master));
+    auto lines = design::Grid(QStringLiteral("D"), 0, QRect(10, 210, 740, 190));
+    lines->Str2 = QStringLiteral("select * from Lines order by LID");
+    lines->Str3 = QStringLiteral("Lines");
+    lines->Str4 = QStringLiteral("LID");
+    lines->Int5 = 500;
+    root->Children.push_back(std::move(lines));
     return root;
 }
 
@@ -427,6 +447,44 @@ class TestLostRepliesNetwork : public QObject {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // An order renamed from old to the tag: the detail grid of its lines writes the new key into
+    // them (as after the master's edit).
+    Ending detailUpdate(const QString &tag, BreakingProxy::Moment moment)
+    {
+        Ending ending;
+        const QString old = tag + QStringLiteral("-old");
+        if (!execute(QStringLiteral("insert into Orders(OrderNo, Memo) values('%1', 'renamed')").arg(tag))
+            || !execute(QStringLiteral("insert into Lines(LID, OrderNo, Item) values(%1, '%2', 'bolt')")
+                            .arg(nextTag).arg(old))) {
+            ending.failure = QStringLiteral("the order and its line were not stored");
+            return ending;
+        }
+        CSheetFormView *sheet = openTab(kMasterNode);
+        CGridCtrl *master = sheet ? clientroad::PanelControl<CGridCtrl>(sheet->Panel(), QStringLiteral("M")) : nullptr;
+        CGridCtrl *lines = sheet ? clientroad::PanelControl<CGridCtrl>(sheet->Panel(), QStringLiteral("D")) : nullptr;
+        if (!master || !lines || !QTest::qWaitFor([&] { return showsOrder(master, tag) && lines->GetRowCount() > 1; }, 30000)) {
+            ending.failure = QStringLiteral("the orders and lines did not show");
+            return ending;
+        }
+        WaitForRequestThreads(30000);
+        lines->GridType = 1;
+        lines->LevelRelationDealWith = 1;
+        lines->MastDataName = QStringLiteral("M");
+        // The grids name their columns as the replies spell them.
+        lines->RelationRegulation = QStringLiteral("ORDERNO=ORDERNO");
+        lines->KeyConditionText = QStringLiteral("<Contents><ITEM KEY=\"ORDERNO\" TYPE=\"200\">%1</ITEM></Contents>").arg(old);
+        master->SetFocusCell(rowOfOrder(master, tag), 1);
+        prompt->boxes.clear();
+        system->proxy->arm(moment, [](const CSendData &request) {
+            return request.Command == REQ_QUERY && request.Sql.startsWith(QLatin1String("update Lines"));
+        });
+        MessageArgs args;
+        if (SendMessage(lines, WM_DATACHANGE, WPARAM(MT_UPDATE_ROW), LPARAM(&args)) != 1)
+            ending.failure = QStringLiteral("the detail grid wrote no key");
+        ending.stored = count(QStringLiteral("select count(*) from Lines where OrderNo='%1'").arg(tag));
+        return ending;
+    }
+
     // A save of the blank window's design gives its node the time of the save.
     bool clearDesignTime()
     {
@@ -472,6 +530,7 @@ class TestLostRepliesNetwork : public QObject {
         case ButtonStatement: return buttonStatement(tag, at, false);
         case ButtonInBackground: return buttonStatement(tag, at, true);
         case DesignSave: return designSave(tag, at);
+        case DetailUpdate: return detailUpdate(tag, at);
         }
         return Ending{};
     }
@@ -517,6 +576,8 @@ private slots:
                     QStringLiteral("create table Orders(ID %1, OrderNo varchar(20), Memo varchar(40))").arg(key),
                     QStringLiteral("insert into Orders(OrderNo, Memo) values('A-001', 'first')"),
                     QStringLiteral("create table hits(tag varchar(40))"),
+                    QStringLiteral("create table Lines(LID int primary key, OrderNo varchar(20), Item varchar(20))"),
+                    QStringLiteral("insert into Lines(LID, OrderNo, Item) values(0, 'A-001', 'nut')"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'订单',2,0)"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,2,'订单编辑',3,1)"),
@@ -524,11 +585,13 @@ private slots:
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(5,1,'空白',2,0)"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(6,1,'三表',2,0)"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(7,1,'按钮',2,0)"),
+                    QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(8,1,'主从',2,0)"),
                 },
-                .granted = {1, kOrdersNode, kEntryNode, kCardNode, kBlankNode, kGridsNode, kButtonsNode},
+                .granted = {1, kOrdersNode, kEntryNode, kCardNode, kBlankNode, kGridsNode, kButtonsNode, kMasterNode},
                 .designs = {{kOrdersNode, ordersWindow()}, {kEntryNode, entryWindow()}, {kCardNode, cardWindow()},
                             {kBlankNode, design::Window(QStringLiteral("空白"), 300, 200)},
-                            {kGridsNode, gridsWindow()}, {kButtonsNode, buttonsWindow()}},
+                            {kGridsNode, gridsWindow()}, {kButtonsNode, buttonsWindow()},
+                            {kMasterNode, masterWindow()}},
             });
             QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
             made->server = std::make_unique<ServerProcess>();
@@ -584,7 +647,8 @@ private slots:
         const QList<std::pair<const char *, Road>> roads = {
             {"高级查询 insert", SqlInsert}, {"collection add", CollectionAdd},
             {"card save", CardSave}, {"grid delete", GridDelete}, {"button statement", ButtonStatement},
-            {"button in the background", ButtonInBackground}, {"design save", DesignSave}};
+            {"button in the background", ButtonInBackground}, {"design save", DesignSave},
+            {"detail key update", DetailUpdate}};
         const QList<std::pair<const char *, BreakingProxy::Moment>> moments = {
             {"whole", BreakingProxy::Whole}, {"reset before the request", BreakingProxy::BeforeRequestEnd},
             {"reset before the reply", BreakingProxy::AfterRequest}, {"cut in the reply", BreakingProxy::MidReply}};
