@@ -621,7 +621,15 @@ void CIconView::saveScheme()
     request.PageIndex = 0;
     request.BinaryAsBuffers = 0;
     request.Contents = contents;
-    PostRequest(3, request, this);
+    sendScheme(request);
+}
+
+void CIconView::sendScheme(CSendData &request)
+{
+    // A write: over the network it waits as 执行SQL does, and a failure or an unknown outcome is
+    // told in the box; nothing is shown for a scheme stored.
+    CGetData reply;
+    SendWriteRequest(reply, request);
 }
 
 void CIconView::clearScheme()
@@ -629,7 +637,7 @@ void CIconView::clearScheme()
     CSendData request;
     request.Command = REQ_QUERY;
     request.Sql = QStringLiteral("Update %1 set %2=''").arg(TableName, PositionField);
-    PostRequest(3, request, this);
+    sendScheme(request);
 }
 
 void CIconView::changeBackground()

@@ -18,6 +18,7 @@
 #include <functional>
 
 class CGetData;
+class CSendData;
 class CImgButton;
 class QMenu;
 
@@ -120,6 +121,7 @@ private:
     void sendPageInfo(const CGetData &reply);
     void saveScheme();
     void clearScheme();
+    void sendScheme(CSendData &request);
     void changeBackground();
     void setDesignMode(bool on);
 

@@ -140,18 +140,22 @@ void CWBButton::RunClick()
     if (ReadOnlyWindow)
         MarkFromReadOnlyWindow(request);
     const bool async = !m_strAsync.isEmpty() && m_strAsync != QStringLiteral("否");
-    if (async) {
-        request.Command = REQ_EXECUTE_COUNT;
-        PostRequest(0, request, this);
-        return;
-    }
-    request.Command = REQ_EXECUTE_SQL;
+    request.Command = async ? REQ_EXECUTE_COUNT : REQ_EXECUTE_SQL;
+    // Both kinds write: over the network each waits as 执行SQL does (the waiting window with 取消,
+    // no other input meanwhile), so one click gives one outcome and none comes to a closed window.
     CGetData reply;
-    const bool sent = SendRequest(reply, request) != 0;
+    const bool sent = SendWriteRequest(reply, request) != 0;
     if (!alive)
         return;
-    const bool success = sent && reply.Status == 1;
-    tip(success ? m_strSuccessTip : m_strFailureTip);
+    // The reply was lost, or the wait ended, after the statement went to the server: the box
+    // said that its outcome is unknown, and neither the success nor the failure list runs. A
+    // wait ended before anything went has no outcome to act on either.
+    if (!sent || reply.OutcomeUnknown)
+        return;
+    const bool success = reply.Status == 1;
+    // An asynchronous command shows no tip; a failure's reason was shown in the box.
+    if (!async)
+        tip(success ? m_strSuccessTip : m_strFailureTip);
     if (alive)
         RunMessageList(success);
 }
@@ -236,8 +240,6 @@ bool CWBButton::event(QEvent *e)
         return COwnerButton::event(e);
     if (m->message() == WM_DATACHANGE)
         m->result = onDataChange(int(m->wParam), m->lParam);
-    else if (m->message() == WM_SOCKETRET)
-        onSocketReturn(int(m->wParam), reinterpret_cast<const CGetData *>(m->lParam));
     else
         return COwnerButton::event(e);
     return true;
@@ -281,19 +283,4 @@ LRESULT CWBButton::onDataChange(int code, LPARAM lParam)
     default:
         return 0;
     }
-}
-
-void CWBButton::onSocketReturn(int tag, const CGetData *reply)
-{
-    if (!reply || tag != 0 || reply->Status == 2)
-        return;
-    // A posted reply's failure is told by its receiver: the reason, as a synchronous command's.
-    if (ReplyFailureShown(*reply)) {
-        QPointer<CWBButton> alive(this);
-        platform::prompt().messageBox(parentWidget(), QStringLiteral("请求数据失败:\r\n") + reply->Message,
-                                      QStringLiteral("提示"), platform::MB_OK);
-        if (!alive)
-            return;
-    }
-    RunMessageList(reply->Status == 1);
 }

@@ -2,6 +2,7 @@
 // The command button of designed panels (control kind 12). A click runs its pre-checks, then
 // executes its SQL command through the data service (parameters from the panel or from a
 // parameter window), shows a success or failure tip and sends its message list to the panel.
+// An asynchronous command (REQ_EXECUTE_COUNT) shows no tip; both kinds wait for their outcome.
 // Hot keys, the Enter key and other controls' message lists press it with MT_CLICK.
 #include "controls/COwnerButton.h"
 #include "platform/WinTypes.h"
@@ -12,8 +13,6 @@
 #include <QList>
 #include <QPair>
 #include <QString>
-
-class CGetData;
 
 class CWBButton : public COwnerButton {
     Q_OBJECT
@@ -60,7 +59,6 @@ protected:
 
 private:
     LRESULT onDataChange(int code, LPARAM lParam);
-    void onSocketReturn(int tag, const CGetData *reply);
     // The values of the statement's "?name" references: asked of the panel, or typed into the
     // parameter window (false when that window was cancelled).
     QList<QPair<QString, QString>> valuesFromWindow(QWidget *panel);

@@ -116,8 +116,9 @@ std::unique_ptr<CGetData> cancelledReply(int *failure)
 }
 
 // The window is a pointer of the interface thread: it is looked at there only, where its
-// WM_SOCKETRET handler runs while the delivering thread waits.
-void deliverReply(const QPointer<QObject> &window, std::unique_ptr<CGetData> reply, int tag)
+// WM_SOCKETRET handler runs while the delivering thread waits. sent: the request as it went (its
+// session's token and its code).
+void deliverReply(const QPointer<QObject> &window, std::unique_ptr<CGetData> reply, int tag, const CSendData &sent)
 {
     if (!reply)
         return;
@@ -131,10 +132,11 @@ void deliverReply(const QPointer<QObject> &window, std::unique_ptr<CGetData> rep
             if (window)
                 SendMessage(window, WM_SOCKETRET, WPARAM(tag), LPARAM(reply.get()));
         });
-    } else if (reply->Status == REPLY_TOKEN_EXPIRED) {
+    } else if (reply->Status == REPLY_TOKEN_EXPIRED && sent.Command != REQ_LOGOUT) {
+        // A logout that finds its session gone is done: nobody is to be logged in again.
         int expected = g_nConnectionState;
         if (expected != CONN_EXPIRED && g_nConnectionState.compare_exchange_strong(expected, CONN_EXPIRED))
-            Relogin();
+            Relogin(sent.Token);
     }
 }
 
@@ -309,6 +311,16 @@ int SendRequest(CGetData &reply, CSendData &request, FailureBox box)
     return result;
 }
 
+int SendWriteRequest(CGetData &reply, CSendData &request, FailureBox box)
+{
+    if (SendRequest(reply, request, box) == 1)
+        return 1;
+    if (!reply.OutcomeUnknown)
+        return 0;
+    ReportReplyStatus(reply, box);
+    return 1;
+}
+
 int RouteRequest(CSendData &request, CDataGateway *target, CGetData &reply, FailureBox box)
 {
     request.Token = sessionToken();
@@ -322,9 +334,14 @@ int RouteRequest(CSendData &request, CDataGateway *target, CGetData &reply, Fail
     } else if (request.Route == 0) {
         bool cancelled = false;
         result = awaitServer(request, target, &cancelled);
-        // The user ended the wait: the status bar says so, and there is no reply.
-        if (cancelled)
+        // The user ended the wait: the status bar says so, and there is no reply. When the
+        // request had gone whole and may change data, the caller learns that its outcome is
+        // unknown (SendWriteRequest tells it).
+        if (cancelled) {
+            if (result && result->OutcomeUnknown)
+                reply = *result;
             return 0;
+        }
         if (!result)
             result = unreachableReply();
     } else {
@@ -440,7 +457,7 @@ int StartRequestThread(const CSendData &request, QObject *window, int tag, CData
             reply = unreachableReply();
         // A failure's text stays in the status bar: "数据通信正常" follows answers only.
         const bool answered = reply->Status != REPLY_FAILED;
-        deliverReply(receiver, std::move(reply), tag);
+        deliverReply(receiver, std::move(reply), tag, copy);
         if (answered)
             showStatus(NetStatusText(NET_OK));
         RestartKeepAliveTimer();
@@ -450,7 +467,9 @@ int StartRequestThread(const CSendData &request, QObject *window, int tag, CData
 
 void DeliverReply(QObject *window, std::unique_ptr<CGetData> reply, int tag)
 {
-    deliverReply(QPointer<QObject>(window), std::move(reply), tag);
+    CSendData sent;
+    sent.Token = sessionToken();
+    deliverReply(QPointer<QObject>(window), std::move(reply), tag, sent);
 }
 
 void RestartKeepAliveTimer()
@@ -463,10 +482,10 @@ void RestartKeepAliveTimer()
     });
 }
 
-void Relogin()
+void Relogin(int expiredToken)
 {
     RequestAbort abort;
-    if (!renewSession(sessionToken(), serverRoad(RequestGateway(), false), abort))
+    if (!renewSession(expiredToken, serverRoad(RequestGateway(), false), abort))
         showStatus(ReplyStatusText(REPLY_TOKEN_EXPIRED));
 }
 

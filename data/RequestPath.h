@@ -31,9 +31,16 @@ CDataGateway *RequestGateway();
 enum class FailureBox { Shown, NotShown };
 
 // 1 when a reply was copied into the caller's reply, else 0 (no executor, an expired session's
-// reply, or the user ended the wait: the status bar then says "已取消等待"). A request for which no
-// connection opened gives a failed reply whose message says so.
+// reply, or the user ended the wait: the status bar then says "已取消等待"; when he ended it after
+// the request had gone whole and it may change data, the reply is the failed one marked
+// OutcomeUnknown). A request for which no connection opened gives a failed reply whose message
+// says so.
 int SendRequest(CGetData &reply, CSendData &request, FailureBox box = FailureBox::Shown);
+// SendRequest for the roads that write (saves, deletes, buttons' statements, designs): a wait the
+// user ended once the request had gone whole is an outcome too, told as a lost reply is
+// ("请求结果不明", in a box when box says so). 1 when the reply holds an outcome (the server's, or
+// the failed reply marked OutcomeUnknown), 0 when there is none (nothing went to the server).
+int SendWriteRequest(CGetData &reply, CSendData &request, FailureBox box = FailureBox::Shown);
 // 1 when the request was routed; 0 when it was answered at once with an empty reply or not sent.
 // The request stays the caller's: a worker thread gets its own copy.
 int PostRequest(int tag, CSendData &request, QObject *window);
@@ -68,8 +75,9 @@ void ShowNotice(const QString &text);
 // deleted afterwards.
 void DeliverReply(QObject *window, std::unique_ptr<CGetData> reply, int tag);
 void RestartKeepAliveTimer();
-// Logs in again with the stored name and digest (once for requests whose session ended together).
-void Relogin();
+// Logs in again with the stored name and digest, unless a new session was made since the one of
+// expiredToken ended: requests whose session ended together make one login.
+void Relogin(int expiredToken);
 // The reason a request fails whose session ended when the client could not log in again.
 QString SessionEndedText();
 // The reason a request fails for which no connection to the server opened: the server and port.

@@ -154,7 +154,6 @@ bool leavesDataAlone(int code)
     case REQ_GET_DESIGN_BY_PATH:
     case REQ_LIST_FAILED_SMS:
     case REQ_QUERY_BY_KEYS:
-    case REQ_EXECUTE_COUNT:
     // A part of an import is only kept for the import's last request, which stores the rows.
     case REQ_IMPORT_PART:
         return true;
@@ -163,14 +162,13 @@ bool leavesDataAlone(int code)
     }
 }
 
-// The failed reply of a request that went whole, whose reply did not arrive: a request that may
-// change data is marked, so that the user is told its outcome is unknown. The reply was refused
-// for its size after the server ran it, or the user ended the wait: those say so themselves.
+// The failed reply of a request that went whole, whose reply did not arrive (lost, or the user
+// ended the wait for it): a request that may change data is marked, so that the user is told its
+// outcome is unknown. A reply refused for its size after the server ran it says so itself.
 std::unique_ptr<CGetData> lostReply(const CSendData &request, int failure)
 {
     std::unique_ptr<CGetData> reply = failedExchange(failure);
-    reply->OutcomeUnknown = failure != kReplyOverLimit && failure != kExchangeCancelled
-        && !leavesDataAlone(request.Command);
+    reply->OutcomeUnknown = failure != kReplyOverLimit && !leavesDataAlone(request.Command);
     return reply;
 }
 

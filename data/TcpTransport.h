@@ -67,8 +67,8 @@ bool IsCompressedFileType(const QString &extension);
 // the step's text as message). A request that never reached the server whole (its sending
 // failed after the connection opened, before its last byte was written) is sent once more on a
 // new connection: the server runs only whole requests, so it runs once. A request written whole
-// is never sent again: when its reply is lost the failed reply of a request that may change data
-// is marked OutcomeUnknown.
+// is never sent again: when its reply is lost, or abort ended the wait for it, the failed reply
+// of a request that may change data is marked OutcomeUnknown.
 // *failure (when given) receives NET_OK for the server's reply, else the code of the failure
 // (NET_CONNECTION_LOST for none, kExchangeCancelled when abort ended it).
 std::unique_ptr<CGetData> RequestRoundTrip(CSendData &request, int replyWaitMs,

@@ -403,7 +403,11 @@ bool CDlgView::OnSaveDesign()
     }
     CGetData reply;
     QString message = QStringLiteral("保存新数据失败");
-    const bool saved = SendRequest(reply, request) && reply.Status == 1;
+    const bool saved = SendWriteRequest(reply, request) && reply.Status == 1;
+    // A lost reply (or a wait ended once the design had gone): the box said its outcome is
+    // unknown; the design stays marked as changed, and saving it again stores the same.
+    if (reply.OutcomeUnknown)
+        return false;
     if (saved) {
         // Renamed controls take their rules along first, so that the clean-up below never
         // deletes the rules of a control that lives on under another name.

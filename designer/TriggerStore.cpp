@@ -69,7 +69,7 @@ int saveRule(int command, const QString &table, int operation, const QString &wi
     request.Param = operation;
     request.Contents = KeyValueDocument(items);
     CGetData reply;
-    return SendRequest(reply, request) && reply.Status == 1 ? 1 : 0;
+    return SendWriteRequest(reply, request) && reply.Status == 1 ? 1 : 0;
 }
 
 } // namespace

@@ -320,6 +320,8 @@ private:
     bool TellUnknownOutcome(const QString &tip, const CGetData &reply);
     void OnDeleteReply(CGetData &reply, int row);
     void OnEditReply(CGetData &reply, int row);
+    // The detail key update after the master's edit: its failure and an unknown outcome are told.
+    void OnDetailUpdateReply(CGetData &reply);
     void OnAddReply(CGetData &reply, bool sameRows);
     // A failed add, edit or delete: its configured tip and the reason the reply gives.
     void ShowWriteFailure(const QString &tip, const CGetData &reply);

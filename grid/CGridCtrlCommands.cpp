@@ -197,8 +197,8 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
         request.Param = OwnerWindowID;
         request.Sql = SentSQL;
         request.KeyField = a.Value;
-        // 1 only when the request went out (not in a lost connection).
-        return PostGridRequest(TAG_MASS_SMS, request) ? 1 : 0;
+        // The messages are stored in the outbox: it waits as a save does.
+        return SendGridRequest(TAG_MASS_SMS, request) ? 1 : 0;
     }
     case MT_UPDATE_ROW: return OnUpdateRow();
     case MT_GET_SOURCE:

@@ -140,8 +140,9 @@ int CGridCtrl::SendGridRequest(int tag, CSendData &request, int row)
     m_PendingTickets.append(ticket);
     QPointer<CGridCtrl> self(this);
     CGetData reply;
-    // The failure's box is the grid's own (its configured tip and the reason).
-    const bool answered = SendRequest(reply, request, FailureBox::NotShown) == 1;
+    // The failure's box is the grid's own (its configured tip and the reason); a wait the user
+    // ended once the request had gone is an unknown outcome, as a lost reply is.
+    const bool answered = SendWriteRequest(reply, request, FailureBox::NotShown) == 1;
     if (self)
         DeliverTicketReply(ticket, generation, row, keys, tag, answered ? &reply : nullptr);
     return 1;
@@ -188,6 +189,9 @@ void CGridCtrl::DeliverTicketReply(int ticket, int generation, int row, const QS
     case TAG_FOCUS_ROW:
         OnFocusRowReply(*reply, sameRows ? FindRowByKeys(row, keys) : -1);
         break;
+    case TAG_DETAIL_UPDATE:
+        OnDetailUpdateReply(*reply);
+        break;
     default:
         break;
     }
@@ -218,9 +222,14 @@ LRESULT CGridCtrl::OnSocketRet(int tag, CGetData *reply)
     case TAG_MASS_SMS:
         if (reply->Status == 1)
             ShowBox(QStringLiteral("共%1条短信已推送到发送平台").arg(reply->PageCount), QStringLiteral("提示"));
+        else if (reply->OutcomeUnknown)
+            ShowBox(OutcomeUnknownText(reply->Message), QStringLiteral("提示"));
         break;
     case TAG_FOCUS_ROW:
         OnFocusRowReply(*reply, focusRow);
+        break;
+    case TAG_DETAIL_UPDATE:
+        OnDetailUpdateReply(*reply);
         break;
     default:
         break;

@@ -531,7 +531,8 @@ LRESULT CGridCtrl::OnUpdateRow()
     request.Command = REQ_QUERY;
     request.Sql = QStringLiteral("update %1 set ").arg(DataList) + assignments.join(QLatin1Char(','))
         + QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-    PostGridRequest(TAG_DETAIL_UPDATE, request);
+    // It writes: it waits as the master's edit did, and its outcome is told.
+    SendGridRequest(TAG_DETAIL_UPDATE, request);
     return 1;
 }
 
@@ -690,6 +691,14 @@ void CGridCtrl::OnEditReply(CGetData &reply, int row)
     }
     if (!AfterEditSuccessTip.isEmpty())
         ShowBox(AfterEditSuccessTip, QString());
+}
+
+void CGridCtrl::OnDetailUpdateReply(CGetData &reply)
+{
+    // Done says nothing, as before. A failure leaves the detail rows under the master's old key,
+    // and a lost reply leaves that unknown: the user is told, the grid reading its rows again.
+    if (reply.Status != 1 && !TellUnknownOutcome(AfterEditLostTip, reply))
+        ShowWriteFailure(AfterEditLostTip, reply);
 }
 
 void CGridCtrl::OnFocusRowReply(CGetData &reply, int row)

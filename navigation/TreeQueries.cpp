@@ -18,5 +18,5 @@ bool TreeQuery(const QString &sql, CGetData *reply)
 bool TreeEdit(CSendData &request, CGetData *reply)
 {
     request.Route = 0;
-    return SendRequest(*reply, request) != 0 && reply->Status == 1;
+    return SendWriteRequest(*reply, request) != 0 && reply->Status == 1;
 }

@@ -318,8 +318,8 @@ LRESULT PanelEngine::SendShortMessage(const QString &value)
     request.Command = REQ_SEND_SMS;
     request.CtrlName = phones;
     request.TableName = message;
-    PostRequest(RT_SMS, request, window());
-    return 1;
+    // The message is stored in the outbox to be sent: it waits as a save does.
+    return sendAndTake(RT_SMS, request);
 }
 
 LRESULT PanelEngine::AnswerSource(MessageArgs *args)

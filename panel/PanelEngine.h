@@ -222,8 +222,8 @@ public:
     LRESULT AnswerDataList(MessageArgs *args);
 
 private:
-    // Sends a record's save or delete on the waiting road and hands its reply to
-    // OnWindowDataResult as the tag's reply.
+    // Sends a write (a record's save or delete, a text message) on the waiting road and hands
+    // its reply to OnWindowDataResult as the tag's reply.
     LRESULT sendAndTake(int tag, CSendData &request);
     QWidget *window() const;
     void applyPresetDocument();

@@ -205,9 +205,10 @@ LRESULT PanelEngine::SaveRecord()
 LRESULT PanelEngine::sendAndTake(int tag, CSendData &request)
 {
     // Over the network the request path's waiting window shows, with 取消, and the window takes
-    // no input until the outcome is there: a second click cannot save again.
+    // no input until the outcome is there: a second click cannot save again. A wait ended with
+    // 取消 once the request had gone is told as a lost reply: the outcome is unknown.
     CGetData reply;
-    if (SendRequest(reply, request, FailureBox::NotShown) != 1)
+    if (SendWriteRequest(reply, request, FailureBox::NotShown) != 1)
         return 1;
     OnWindowDataResult(WPARAM(tag), LPARAM(&reply));
     return 1;

@@ -152,6 +152,8 @@ LRESULT PanelEngine::OnWindowDataResult(WPARAM tag, LPARAM lParam)
     case RT_SMS:
         if (reply->Status == 1)
             notice(window(), QStringLiteral("短信已经推送到发送平台"));
+        else if (reply->OutcomeUnknown)
+            notice(window(), OutcomeUnknownText(reply->Message));
         break;
     case RT_WORD:
         FillWordTemplates(*reply);

@@ -86,7 +86,11 @@ void CMsgTrigger::post(int tag, int operation, const QString &autoId, const QStr
                                           {QStringLiteral("STime"), moment},
                                           {QStringLiteral("PhoneField"), phoneField},
                                           {QStringLiteral("Content"), content}});
-    PostRequest(tag, request, this);
+    // It writes: over the network it waits as a save does (the waiting window with 取消); a
+    // failure, a lost reply or a wait ended once the rule had gone is told in the box.
+    CGetData reply;
+    if (SendWriteRequest(reply, request) && reply.Status == 1)
+        onReply(tag, reply);
 }
 
 void CMsgTrigger::OnAdd()
@@ -113,18 +117,8 @@ void CMsgTrigger::OnDelete()
         post(TagDelete, 0, item->text(0), QString(), QString(), QString());
 }
 
-bool CMsgTrigger::event(QEvent *event)
-{
-    return HandleSocketReply(event, [this](int tag, const CGetData &reply) { onReply(tag, reply); })
-        || QDialog::event(event);
-}
-
 void CMsgTrigger::onReply(int tag, const CGetData &reply)
 {
-    if (reply.Status == 0 && !reply.Message.isEmpty())
-        platform::prompt().messageBox(this, reply.Message, QString(), platform::MB_OK);
-    if (reply.Status != 1)
-        return;
     if (tag == TagDelete) {
         delete m_list->currentItem();
         return;

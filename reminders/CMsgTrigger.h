@@ -1,6 +1,6 @@
 #pragma once
 // 短信触发器: the text-message rules of one control of a designed window (table Msg). Add, edit and
-// delete are posted at once with REQ_EDIT_MSG; the list follows each reply.
+// delete are sent at once with REQ_EDIT_MSG, waiting for the reply; the list follows each stored one.
 #include <QDialog>
 
 class CGetData;
@@ -20,12 +20,10 @@ public:
     void OnEdit();
     void OnDelete();
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     void post(int tag, int operation, const QString &autoId, const QString &moment,
               const QString &phoneField, const QString &content);
+    // The list follows a change the reply says is stored.
     void onReply(int tag, const CGetData &reply);
 
     int m_windowId;

@@ -104,7 +104,20 @@ void CSMSDialog::post(int tag, int command, const QString &keyValue)
     CSendData request;
     request.Command = command;
     request.KeyValue = keyValue;
-    PostRequest(tag, request, this);
+    if (tag == TagList) {
+        PostRequest(tag, request, this);
+        return;
+    }
+    send(tag, request);
+}
+
+void CSMSDialog::send(int tag, CSendData &request)
+{
+    // It writes: over the network it waits as a save does (the waiting window with 取消), and the
+    // dialog tells the one outcome.
+    CGetData reply;
+    if (SendWriteRequest(reply, request, FailureBox::NotShown))
+        onReply(tag, reply);
 }
 
 void CSMSDialog::OnSend()
@@ -119,7 +132,7 @@ void CSMSDialog::OnSend()
     request.Command = REQ_SEND_SMS;
     request.CtrlName = numbers;
     request.TableName = text;
-    PostRequest(TagSend, request, this);
+    send(TagSend, request);
 }
 
 void CSMSDialog::OnDeleteSelected()
@@ -161,6 +174,11 @@ bool CSMSDialog::event(QEvent *event)
 
 void CSMSDialog::onReply(int tag, const CGetData &reply)
 {
+    // The server may have done it: neither done nor failed is said.
+    if (reply.OutcomeUnknown) {
+        say(OutcomeUnknownText(reply.Message));
+        return;
+    }
     if (tag == TagSend) {
         // A send that failed says so, also when the reply brings no reason (a lost connection).
         if (reply.Status == 1)

@@ -1,11 +1,12 @@
 #pragma once
 // 短信中心: sends a text by hand to a list of numbers through the modem service's outbox, lists
 // the failed messages, deletes or resends them, empties the queue and starts the modem service
-// program (stand-alone only). Every request is posted to the dialog; the reply tag tells them
-// apart.
+// program (stand-alone only). The list of failed messages is posted to the dialog; what changes
+// data waits for its reply. The reply tag tells them apart.
 #include <QDialog>
 
 class CGetData;
+class CSendData;
 class QPlainTextEdit;
 class QTreeWidget;
 
@@ -30,6 +31,8 @@ protected:
 private:
     void onReply(int tag, const CGetData &reply);
     void post(int tag, int command, const QString &keyValue = QString());
+    // A request that writes, sent on the waiting road; its reply goes to onReply.
+    void send(int tag, CSendData &request);
     void say(const QString &text);
 
     QPlainTextEdit *m_numbers = nullptr;

@@ -124,7 +124,10 @@ bool CReportView::SaveReportDesign()
             {{QStringLiteral("NodeType"), QStringLiteral("4")}, {QStringLiteral("SHOWOBJECT"), object}});
     }
     CGetData reply;
-    const bool saved = SendRequest(reply, request) && reply.Status == 1;
+    const bool saved = SendWriteRequest(reply, request) && reply.Status == 1;
+    // The box said that the outcome is unknown: the design stays marked as changed.
+    if (reply.OutcomeUnknown)
+        return false;
     if (saved) {
         if (DesignSaved)
             DesignSaved(NodeId);

@@ -3,7 +3,8 @@
 // chosen moment, as a firewall, a NAT that forgets the connection or a server that dies right
 // after its commit does: it resets the connection before the client has written its request, or
 // passes the whole request and resets the client's side when the server's reply begins, or lets
-// the first bytes of the reply through and closes. Every other connection is relayed whole.
+// the first bytes of the reply through and closes, or holds the reply back until the client
+// leaves (a user who ends the wait). Every other connection is relayed whole.
 #include "data/CLzariCodec.h"
 #include "data/CSendData.h"
 #include "data/ObjectArchive.h"
@@ -30,6 +31,7 @@ public:
         BeforeRequestEnd,   // reset as soon as the connection is taken, before the request
         AfterRequest,       // the request reaches the server; reset when its reply begins
         MidReply,           // the first kReplyBytesPassed bytes of the reply, then closed
+        HeldReply,          // the request reaches the server; its reply is held until the client leaves
     };
     static constexpr int kReplyBytesPassed = 10;
     // Which request a break is meant for.
@@ -70,6 +72,7 @@ public:
         m_moment = moment;
         m_target = std::move(target);
         m_broken = false;
+        m_holding = false;
         m_every = every;
     }
     // Whether the armed break has happened.
@@ -77,6 +80,12 @@ public:
     {
         std::lock_guard<std::mutex> locker(m_lock);
         return m_broken;
+    }
+    // Whether the server has answered the held request (it ran it), and its reply is held.
+    bool holding() const
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        return m_holding;
     }
 
 private:
@@ -190,6 +199,18 @@ private:
             CloseSocket(server);
             return;
         }
+        if (takeBreak(HeldReply, request.get())) {
+            WaitSocketReady(server, POLLIN, 60000);
+            {
+                std::lock_guard<std::mutex> locker(m_lock);
+                m_holding = true;
+            }
+            // The client leaves (its close reads as the end of its side).
+            WaitSocketReady(client, POLLIN, 120000);
+            CloseSocket(server);
+            CloseSocket(client);
+            return;
+        }
         const bool cut = takeBreak(MidReply, request.get());
         qsizetype passed = 0;
         char buffer[65536];
@@ -220,5 +241,6 @@ private:
     Moment m_moment = Whole;           // under m_lock
     Target m_target;                   // under m_lock
     bool m_broken = false;             // under m_lock
+    bool m_holding = false;            // under m_lock
     bool m_every = false;              // under m_lock
 };

@@ -2,9 +2,11 @@
 // SQLite and a PostgreSQL system database: a relay between client and server resets the
 // connection before the request, resets it once the request went whole and the server's reply
 // begins, or lets the first bytes of the reply through and closes. An insert in 高级查询, an add
-// through the collection window, a card's 保存 and a grid's delete each end done once, and the
-// user is told what is so: done, or that the outcome is unknown with the grid read again, never
-// "failed" for work that was done.
+// through the collection window, a card's 保存, a grid's delete, a button's statement (also one
+// run in the background), a detail grid's key update and the designer's save of a window each end
+// done once, and the user is told what is so: done, or that the outcome is unknown with the grid
+// read again, never "failed" for work that was done. A wait ended with 取消 once the server has the request is an unknown
+// outcome too; a frozen server shows the waiting window on every one of these roads.
 #include "app/ClientParts.h"
 #include "controls/CEditCh.h"
 #include "data/CADORecordset.h"
@@ -13,16 +15,21 @@
 #include "data/RequestPath.h"
 #include "data/ReplyStatus.h"
 #include "data/TcpTransport.h"
+#include "designer/CDlgFrame.h"
+#include "designer/CDlgView.h"
 #include "foundation/MessageType.h"
 #include "foundation/Session.h"
 #include "foundation/WindowMessages.h"
 #include "grid/CGridCtrl.h"
+#include "navigation/CLumoView.h"
+#include "navigation/CStaticBtn.h"
 #include "panel/CMyLog.h"
 #include "panel/CSheetFormView.h"
 #include "platform/Messages.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
+#include "shell/ReplyWaitWindow.h"
 #include "tests/app/BreakingProxy.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/app/EntryRoad.h"
@@ -32,6 +39,7 @@
 #include "tests/common/TempHome.h"
 #include "tests/net/ServerProcess.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -49,9 +57,15 @@ constexpr int kEntryNode = 3;
 constexpr int kCardNode = 4;
 constexpr int kBlankNode = 5;
 constexpr int kGridsNode = 6;
+constexpr int kButtonsNode = 7;
+constexpr int kMasterNode = 8;
 constexpr int kGrids = 3;
 
-enum Road { SqlInsert, CollectionAdd, CardSave, GridDelete };
+enum Road { SqlInsert, CollectionAdd, CardSave, GridDelete, ButtonStatement, ButtonInBackground, DesignSave, DetailUpdate };
+
+const QString kButtonDone = QStringLiteral("执行成功");
+const QString kButtonFailed = QStringLiteral("执行失败");
+const QString kDesignSaved = QStringLiteral("保存成功!");
 
 // "订单": the grid over the orders, added to through "订单编辑".
 std::unique_ptr<CDlgFile1> ordersWindow()
@@ -94,6 +108,46 @@ std::unique_ptr<CDlgFile1> cardWindow()
     root->Str5 = QStringLiteral("ID");
     root->Children.push_back(edit(QStringLiteral("MEMO"), 10));
     root->Children.push_back(design::SaveButton(root->Str1, MT_SAVE));
+    return root;
+}
+
+// "按钮": the tag typed in TAG stored by a button's statement, and by one run in the background.
+std::unique_ptr<CDlgFile1> buttonsWindow()
+{
+    auto root = design::Window(QStringLiteral("按钮"), 400, 200);
+    root->Children.push_back(edit(QStringLiteral("TAG"), 10));
+    int top = 40;
+    for (const auto &[name, background] : {std::pair{QStringLiteral("Run"), QStringLiteral("否")},
+                                           std::pair{QStringLiteral("RunAsync"), QStringLiteral("是")}}) {
+        auto button = design::Control(12, name, QRect(80, top, 100, 24));
+        button->Str2 = name;
+        button->Str3 = QStringLiteral("insert into hits(tag) values(?TAG)");
+        button->Str6 = kButtonDone;
+        button->Str7 = kButtonFailed;
+        button->Str10 = background;
+        button->Int8 = -1;
+        root->Children.push_back(std::move(button));
+        top += 30;
+    }
+    return root;
+}
+
+// "主从": the orders over their lines; the lines grid is made the orders' detail once loaded.
+std::unique_ptr<CDlgFile1> masterWindow()
+{
+    auto root = design::Window(QStringLiteral("主从"), 760, 420);
+    auto master = design::Grid(QStringLiteral("M"), 0, QRect(10, 10, 740, 190));
+    master->Str2 = QStringLiteral("select * from Orders order by ID");
+    master->Str3 = QStringLiteral("Orders");
+    master->Str4 = QStringLiteral("ID");
+    master->Int5 = 500;
+    root->Children.push_back(std::move(master));
+    auto lines = design::Grid(QStringLiteral("D"), 0, QRect(10, 210, 740, 190));
+    lines->Str2 = QStringLiteral("select * from Lines order by LID");
+    lines->Str3 = QStringLiteral("Lines");
+    lines->Str4 = QStringLiteral("LID");
+    lines->Int5 = 500;
+    root->Children.push_back(std::move(lines));
     return root;
 }
 
@@ -337,6 +391,160 @@ class TestLostRepliesNetwork : public QObject {
         return ending;
     }
 
+    // The buttons' window with the tag typed into TAG; the button of the kind, or null.
+    QPushButton *buttonWithTag(bool background, const QString &tag, Ending *ending)
+    {
+        CSheetFormView *sheet = openTab(kButtonsNode);
+        CEditCh *typed = nullptr;
+        if (!sheet
+            || !QTest::qWaitFor([&] {
+                   return (typed = clientroad::PanelControl<CEditCh>(sheet->Panel(), QStringLiteral("TAG"))) != nullptr;
+               }, 30000)) {
+            ending->failure = QStringLiteral("the buttons' window did not open");
+            return nullptr;
+        }
+        WaitForRequestThreads(30000);
+        retype(typed, tag);
+        return clientroad::PanelControl<QPushButton>(sheet->Panel(),
+                                                     background ? QStringLiteral("RunAsync") : QStringLiteral("Run"));
+    }
+
+    Ending buttonStatement(const QString &tag, BreakingProxy::Moment moment, bool background)
+    {
+        Ending ending;
+        QPushButton *button = buttonWithTag(background, tag, &ending);
+        if (!button)
+            return ending;
+        prompt->boxes.clear();
+        const int command = background ? REQ_EXECUTE_COUNT : REQ_EXECUTE_SQL;
+        system->proxy->arm(moment, [command](const CSendData &request) { return request.Command == command; });
+        QTest::mouseClick(button, Qt::LeftButton);
+        ending.stored = count(QStringLiteral("select count(*) from hits where tag='%1'").arg(tag));
+        return ending;
+    }
+
+    // The window designer on the blank window, opened from the module tree.
+    CDlgFrame *openDesigner(Ending *ending)
+    {
+        frame->TabbedClient()->ShowNavigationView();
+        CLumoView *view = clientroad::NavigationView(frame);
+        if (!view || !QTest::qWaitFor([view] { return view->FindNodeButton(kBlankNode) != nullptr; }, 30000)) {
+            ending->failure = QStringLiteral("the module tree did not load");
+            return nullptr;
+        }
+        if (!view->FindNodeButton(kBlankNode)->isVisible())
+            QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
+        CDlgFrame *designer = clientroad::OpenWindowDesigner(frame, *prompt, kBlankNode);
+        if (!designer)
+            ending->failure = QStringLiteral("the designer did not open");
+        return designer;
+    }
+
+    void closeDesigner(CDlgFrame *designer)
+    {
+        designer->View()->Modified = 0;
+        designer->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // An order renamed from old to the tag: the detail grid of its lines writes the new key into
+    // them (as after the master's edit).
+    Ending detailUpdate(const QString &tag, BreakingProxy::Moment moment)
+    {
+        Ending ending;
+        const QString old = tag + QStringLiteral("-old");
+        if (!execute(QStringLiteral("insert into Orders(OrderNo, Memo) values('%1', 'renamed')").arg(tag))
+            || !execute(QStringLiteral("insert into Lines(LID, OrderNo, Item) values(%1, '%2', 'bolt')")
+                            .arg(nextTag).arg(old))) {
+            ending.failure = QStringLiteral("the order and its line were not stored");
+            return ending;
+        }
+        CSheetFormView *sheet = openTab(kMasterNode);
+        CGridCtrl *master = sheet ? clientroad::PanelControl<CGridCtrl>(sheet->Panel(), QStringLiteral("M")) : nullptr;
+        CGridCtrl *lines = sheet ? clientroad::PanelControl<CGridCtrl>(sheet->Panel(), QStringLiteral("D")) : nullptr;
+        if (!master || !lines || !QTest::qWaitFor([&] { return showsOrder(master, tag) && lines->GetRowCount() > 1; }, 30000)) {
+            ending.failure = QStringLiteral("the orders and lines did not show");
+            return ending;
+        }
+        WaitForRequestThreads(30000);
+        lines->GridType = 1;
+        lines->LevelRelationDealWith = 1;
+        lines->MastDataName = QStringLiteral("M");
+        // The grids name their columns as the replies spell them.
+        lines->RelationRegulation = QStringLiteral("ORDERNO=ORDERNO");
+        lines->KeyConditionText = QStringLiteral("<Contents><ITEM KEY=\"ORDERNO\" TYPE=\"200\">%1</ITEM></Contents>").arg(old);
+        master->SetFocusCell(rowOfOrder(master, tag), 1);
+        prompt->boxes.clear();
+        system->proxy->arm(moment, [](const CSendData &request) {
+            return request.Command == REQ_QUERY && request.Sql.startsWith(QLatin1String("update Lines"));
+        });
+        MessageArgs args;
+        if (SendMessage(lines, WM_DATACHANGE, WPARAM(MT_UPDATE_ROW), LPARAM(&args)) != 1)
+            ending.failure = QStringLiteral("the detail grid wrote no key");
+        ending.stored = count(QStringLiteral("select count(*) from Lines where OrderNo='%1'").arg(tag));
+        return ending;
+    }
+
+    // A save of the blank window's design gives its node the time of the save.
+    bool clearDesignTime()
+    {
+        return execute(QStringLiteral("update model set ModifyTime=NULL where ID=%1").arg(kBlankNode));
+    }
+
+    int designStored()
+    {
+        return count(QStringLiteral("select count(*) from model where ID=%1 and ModifyTime is not null").arg(kBlankNode));
+    }
+
+    Ending designSave(const QString &, BreakingProxy::Moment moment)
+    {
+        Ending ending;
+        if (!clearDesignTime()) {
+            ending.failure = QStringLiteral("the node's time was not cleared");
+            return ending;
+        }
+        CDlgFrame *designer = openDesigner(&ending);
+        if (!designer)
+            return ending;
+        designer->View()->Modified = 1;
+        prompt->boxes.clear();
+        system->proxy->arm(moment, [](const CSendData &request) { return request.Command == REQ_EDIT_MODEL_NODE; });
+        designer->SaveAction()->trigger();
+        ending.stored = designStored();
+        // A design whose outcome is unknown stays marked as changed: nothing is lost unasked.
+        if (ending.stored == 1 && prompt->texts() == QStringList{kDesignSaved} && designer->View()->Modified != 0)
+            ending.failure = QStringLiteral("the saved design is still marked as changed");
+        if (prompt->texts().join(u'|').contains(kUnknownWords) && designer->View()->Modified == 0)
+            ending.failure = QStringLiteral("a design whose save is unknown is no longer marked as changed");
+        closeDesigner(designer);
+        return ending;
+    }
+
+    Ending runRoad(int road, const QString &tag, BreakingProxy::Moment at)
+    {
+        switch (road) {
+        case SqlInsert: return sqlInsert(tag, at);
+        case CollectionAdd: return collectionAdd(tag, at);
+        case CardSave: return cardSave(tag, at);
+        case GridDelete: return gridDelete(tag, at);
+        case ButtonStatement: return buttonStatement(tag, at, false);
+        case ButtonInBackground: return buttonStatement(tag, at, true);
+        case DesignSave: return designSave(tag, at);
+        case DetailUpdate: return detailUpdate(tag, at);
+        }
+        return Ending{};
+    }
+
+    // Whether the boxes say "failed" (for work that may have been done).
+    static bool saysFailed(const QString &shown)
+    {
+        for (const QString &failed : {QStringLiteral("数据保存失败"), QStringLiteral("删除失败"),
+                                      QStringLiteral("请求数据失败"), QStringLiteral("保存新数据失败"), kButtonFailed})
+            if (shown.contains(failed))
+                return true;
+        return false;
+    }
+
 private slots:
     void initTestCase_data()
     {
@@ -368,17 +576,22 @@ private slots:
                     QStringLiteral("create table Orders(ID %1, OrderNo varchar(20), Memo varchar(40))").arg(key),
                     QStringLiteral("insert into Orders(OrderNo, Memo) values('A-001', 'first')"),
                     QStringLiteral("create table hits(tag varchar(40))"),
+                    QStringLiteral("create table Lines(LID int primary key, OrderNo varchar(20), Item varchar(20))"),
+                    QStringLiteral("insert into Lines(LID, OrderNo, Item) values(0, 'A-001', 'nut')"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'订单',2,0)"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,2,'订单编辑',3,1)"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(4,1,'订单卡片',2,0)"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(5,1,'空白',2,0)"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(6,1,'三表',2,0)"),
+                    QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(7,1,'按钮',2,0)"),
+                    QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(8,1,'主从',2,0)"),
                 },
-                .granted = {1, kOrdersNode, kEntryNode, kCardNode, kBlankNode, kGridsNode},
+                .granted = {1, kOrdersNode, kEntryNode, kCardNode, kBlankNode, kGridsNode, kButtonsNode, kMasterNode},
                 .designs = {{kOrdersNode, ordersWindow()}, {kEntryNode, entryWindow()}, {kCardNode, cardWindow()},
                             {kBlankNode, design::Window(QStringLiteral("空白"), 300, 200)},
-                            {kGridsNode, gridsWindow()}},
+                            {kGridsNode, gridsWindow()}, {kButtonsNode, buttonsWindow()},
+                            {kMasterNode, masterWindow()}},
             });
             QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
             made->server = std::make_unique<ServerProcess>();
@@ -433,7 +646,9 @@ private slots:
         QTest::addColumn<int>("moment");
         const QList<std::pair<const char *, Road>> roads = {
             {"高级查询 insert", SqlInsert}, {"collection add", CollectionAdd},
-            {"card save", CardSave}, {"grid delete", GridDelete}};
+            {"card save", CardSave}, {"grid delete", GridDelete}, {"button statement", ButtonStatement},
+            {"button in the background", ButtonInBackground}, {"design save", DesignSave},
+            {"detail key update", DetailUpdate}};
         const QList<std::pair<const char *, BreakingProxy::Moment>> moments = {
             {"whole", BreakingProxy::Whole}, {"reset before the request", BreakingProxy::BeforeRequestEnd},
             {"reset before the reply", BreakingProxy::AfterRequest}, {"cut in the reply", BreakingProxy::MidReply}};
@@ -448,23 +663,14 @@ private slots:
         QFETCH(int, moment);
         const QString tag = QStringLiteral("t%1").arg(++nextTag);
         const auto at = BreakingProxy::Moment(moment);
-        Ending ending;
-        switch (road) {
-        case SqlInsert: ending = sqlInsert(tag, at); break;
-        case CollectionAdd: ending = collectionAdd(tag, at); break;
-        case CardSave: ending = cardSave(tag, at); break;
-        case GridDelete: ending = gridDelete(tag, at); break;
-        }
+        const Ending ending = runRoad(road, tag, at);
         QVERIFY2(ending.failure.isEmpty(), qPrintable(ending.failure));
         if (at != BreakingProxy::Whole)
             QVERIFY(system->proxy->broken());
         const QStringList boxes = prompt->texts();
         const QString shown = boxes.join(u'|');
         const bool unknown = boxes.size() == 1 && boxes.first().contains(kUnknownWords);
-        // Never "failed" for work that was done.
-        for (const QString &failed : {QStringLiteral("数据保存失败"), QStringLiteral("删除失败"),
-                                      QStringLiteral("请求数据失败")})
-            QVERIFY2(!shown.contains(failed), qPrintable(shown));
+        QVERIFY2(!saysFailed(shown), qPrintable(shown));
         switch (at) {
         case BreakingProxy::Whole:
             QCOMPARE(ending.stored, 1);
@@ -567,6 +773,118 @@ private slots:
         QVERIFY(WaitForRequestThreads(30000));
         QCoreApplication::processEvents();
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
+    // The server ran the write and its reply is held back; the user ends the wait with 取消. The
+    // outcome is unknown and the box says so (never "failed"); the grid reads its rows again and
+    // shows what is stored, the add window and the card keep what was typed.
+    void cancelledWaitIsUnknown_data()
+    {
+        QTest::addColumn<int>("road");
+        QTest::newRow("collection add") << int(CollectionAdd);
+        QTest::newRow("card save") << int(CardSave);
+        QTest::newRow("grid delete") << int(GridDelete);
+        QTest::newRow("button statement") << int(ButtonStatement);
+        QTest::newRow("button in the background") << int(ButtonInBackground);
+        QTest::newRow("design save") << int(DesignSave);
+    }
+
+    void cancelledWaitIsUnknown()
+    {
+        QFETCH(int, road);
+        const QString tag = QStringLiteral("t%1").arg(++nextTag);
+        // 取消, once the server has answered and the waiting window shows.
+        bool cancelled = false;
+        QTimer canceller;
+        canceller.setInterval(20);
+        connect(&canceller, &QTimer::timeout, this, [&] {
+            ReplyWaitWindow *wait = clientroad::ShownWaitWindow();
+            if (cancelled || !wait || !system->proxy->holding())
+                return;
+            cancelled = true;
+            QTest::mouseClick(wait->findChild<QPushButton *>(QStringLiteral("2")), Qt::LeftButton);
+        });
+        canceller.start();
+        const Ending ending = runRoad(road, tag, BreakingProxy::HeldReply);
+        canceller.stop();
+        QVERIFY2(ending.failure.isEmpty(), qPrintable(ending.failure));
+        QVERIFY(cancelled);
+        QCOMPARE(ending.stored, 1);
+        QVERIFY(WaitForRequestThreads(30000));
+        QCoreApplication::processEvents();
+        const QStringList boxes = prompt->texts();
+        const QString shown = boxes.join(u'|');
+        QVERIFY2(!saysFailed(shown), qPrintable(shown));
+        QVERIFY2(boxes.size() == 1 && boxes.first().contains(kUnknownWords)
+                     && boxes.first().contains(ExchangeFailureText(kExchangeCancelled)),
+                 qPrintable(shown));
+    }
+
+    // A button's statement, also one run in the background, and the designer's save while the
+    // server is frozen: the waiting window shows, a second click on the button meanwhile is
+    // dropped; once the server resumes, the work is done once and told once.
+    void writesWaitForAFrozenServer_data()
+    {
+        QTest::addColumn<int>("road");
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("button statement") << int(ButtonStatement) << QStringList{kButtonDone};
+        QTest::newRow("button in the background") << int(ButtonInBackground) << QStringList{};
+        QTest::newRow("design save") << int(DesignSave) << QStringList{kDesignSaved};
+    }
+
+    void writesWaitForAFrozenServer()
+    {
+        QFETCH(int, road);
+        QFETCH(QStringList, told);
+        const QString tag = QStringLiteral("t%1").arg(++nextTag);
+        const pid_t server = pid_t(system->server->pid());
+        Ending ending;
+        QPushButton *button = nullptr;
+        CDlgFrame *designer = nullptr;
+        if (road == DesignSave) {
+            QVERIFY(clearDesignTime());
+            designer = openDesigner(&ending);
+            QVERIFY2(designer, qPrintable(ending.failure));
+            designer->View()->Modified = 1;
+        } else {
+            button = buttonWithTag(road == ButtonInBackground, tag, &ending);
+            QVERIFY2(button, qPrintable(ending.failure));
+        }
+        prompt->boxes.clear();
+        ::kill(server, SIGSTOP);
+        bool waitShown = false;
+        QTimer::singleShot(0, [&] {
+            // Runs while the write waits: a second click comes as the window system's events
+            // do, and the server resumes after it.
+            waitShown = QTest::qWaitFor([] { return clientroad::ShownWaitWindow() != nullptr; }, 30000);
+            if (button) {
+                const QPointF at(4, 4);
+                const QPointingDevice *mouse = QPointingDevice::primaryPointingDevice();
+                QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, button->mapToGlobal(at),
+                                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, mouse));
+                QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at,
+                                                                    button->mapToGlobal(at), Qt::LeftButton,
+                                                                    Qt::NoButton, Qt::NoModifier, mouse));
+            }
+            QMetaObject::invokeMethod(qApp, [server] { ::kill(server, SIGCONT); }, Qt::QueuedConnection);
+        });
+        if (designer)
+            designer->SaveAction()->trigger();
+        else
+            QTest::mouseClick(button, Qt::LeftButton);
+        ::kill(server, SIGCONT);
+        QVERIFY(waitShown);
+        QVERIFY(WaitForRequestThreads(30000));
+        QCoreApplication::processEvents();
+        if (designer) {
+            QCOMPARE(designStored(), 1);
+            QCOMPARE(designer->View()->Modified, 0);
+            closeDesigner(designer);
+        } else {
+            QCOMPARE(count(QStringLiteral("select count(*) from hits where tag='%1'").arg(tag)), 1);
+        }
+        QCOMPARE(prompt->texts(), told);
+        QVERIFY(!clientroad::ShownWaitWindow());
     }
 
     // The connection of every grid of a window breaks as the window loads them: one box says

@@ -2,11 +2,13 @@
 // and a PostgreSQL system database (the fixture's cluster), on the client's own road: a window
 // whose six grids ask at once of a server that runs one request per login at a time fills every
 // grid; a save typed before the server restarted and sent while the client still counts the
-// connection as lost is saved once; a request whose statement the server's stop cancels says
-// that the server is stopping.
+// connection as lost is saved once; after a restart the client logs in once, however many of its
+// requests find the session gone, and its logout logs in no more; a request whose statement the
+// server's stop cancels says that the server is stopping.
 #include "app/ClientParts.h"
 #include "controls/CEditCh.h"
 #include "data/CDbConnection.h"
+#include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "data/TcpTransport.h"
 #include "foundation/MessageType.h"
@@ -30,6 +32,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -161,6 +164,20 @@ class TestServerRestartNetwork : public QObject {
         return qobject_cast<CSheetFormView *>(frame->TabbedClient()->SheetView());
     }
 
+    // Whether every grid of the six-grid window's tab fills with its rows, and the requests end.
+    bool sixGridsFill(CSheetFormView *sheet)
+    {
+        QList<CGridCtrl *> grids;
+        for (int i = 0; sheet && i < kGrids; ++i)
+            grids << clientroad::PanelControl<CGridCtrl>(sheet->Panel(), QStringLiteral("G%1").arg(i));
+        return sheet && !grids.contains(nullptr)
+            && QTest::qWaitFor([&grids] {
+                   return std::all_of(grids.cbegin(), grids.cend(),
+                                      [](CGridCtrl *grid) { return grid->GetRowCount() == kGridRows + 1; });
+               }, 60000)
+            && WaitForRequestThreads(60000);
+    }
+
     void engines()
     {
         QTest::addColumn<QString>("engine");
@@ -253,16 +270,7 @@ private slots:
         EngineSystem *system = useSystem(engine, {QStringLiteral("--threads"), QStringLiteral("2"),
                                                   QStringLiteral("--session-queue"), QStringLiteral("0")});
         QVERIFY2(system, qPrintable(system ? system->server->failure() : engine));
-        CSheetFormView *sheet = openTab(kGridsNode);
-        QVERIFY(sheet);
-        QList<CGridCtrl *> grids;
-        for (int i = 0; i < kGrids; ++i)
-            grids << clientroad::PanelControl<CGridCtrl>(sheet->Panel(), QStringLiteral("G%1").arg(i));
-        QVERIFY(!grids.contains(nullptr));
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(grids.cbegin(), grids.cend(),
-                                             [](CGridCtrl *grid) { return grid->GetRowCount() == kGridRows + 1; }),
-                                 60000);
-        QVERIFY(WaitForRequestThreads(60000));
+        QVERIFY(sixGridsFill(openTab(kGridsNode)));
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
         QVERIFY(!system->server->log().contains(QStringLiteral("queue is full")));
     }
@@ -301,6 +309,41 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(prompt->boxes.size(), 1, 30000);
         QCOMPARE(prompt->texts(), QStringList{QStringLiteral("保存成功")});
         QCOMPARE(value(*system, QStringLiteral("select MEMO from Notes where ID=1")), QStringLiteral("restarted"));
+    }
+
+    // After a restart: the logout the program sends at its exit finds the session gone and does
+    // not log in again; the window of six grids then opens, its grids asking together while the
+    // keep-alive goes too, and the client logs in once (the server's log counts the logins) and
+    // fills every grid.
+    void oneLoginAfterARestart_data() { engines(); }
+    void oneLoginAfterARestart()
+    {
+        QFETCH(QString, engine);
+        EngineSystem *system = useSystem(engine, {QStringLiteral("--threads"), QStringLiteral("2")});
+        QVERIFY2(system, qPrintable(engine));
+        CSheetFormView *sheet = openTab(kBlankNode);
+        QVERIFY(sheet);
+        QVERIFY(WaitForRequestThreads(30000));
+        QVERIFY2(system->start({QStringLiteral("--threads"), QStringLiteral("2")}), qPrintable(system->server->failure()));
+        const auto logins = [system] {
+            return int(system->server->log().count(
+                QRegularExpression(QStringLiteral("code=%1 user=\\S+ from=\\S+ status=1 ").arg(REQ_RELOGIN))));
+        };
+        CSendData logout;
+        logout.Command = REQ_LOGOUT;
+        PostRequest(0, logout, frame);
+        QVERIFY(WaitForRequestThreads(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(system->server->log().contains(QStringLiteral("code=%1 user=- status=2").arg(REQ_LOGOUT)),
+                                 30000);
+        QCOMPARE(logins(), 0);
+
+        OnKeepAliveTimer();
+        sheet = openTab(kGridsNode);
+        OnKeepAliveTimer();
+        QVERIFY(sixGridsFill(sheet));
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+        QCOMPARE(logins(), 1);
+        QCOMPARE(system->server->log().count(QRegularExpression(QStringLiteral("code=%1 ").arg(REQ_LOGIN))), 0);
     }
 
     // The server is stopped while a statement of 高级查询 runs: the statement is cancelled, and

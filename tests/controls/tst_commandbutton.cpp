@@ -239,7 +239,6 @@ private slots:
         b->m_strAsync = setting;
         QVERIFY(create(b));
         b->RunClick();
-        // The stand-alone service answers before PostRequest returns.
         QTRY_COMPARE(panel->sent(), QStringList{QStringLiteral("9:Done:")});
         QCOMPARE(names(), QStringList{QStringLiteral("x")});
         // No tip for an asynchronous command.

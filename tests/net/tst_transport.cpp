@@ -386,6 +386,7 @@ private slots:
         QTest::newRow("query") << int(REQ_QUERY) << true;
         QTest::newRow("record save") << int(REQ_UPDATE_RECORD) << true;
         QTest::newRow("delete") << int(REQ_DELETE_RECORD) << true;
+        QTest::newRow("button statement in the background") << int(REQ_EXECUTE_COUNT) << true;
         QTest::newRow("panel read") << int(REQ_GET_PANEL) << false;
     }
 
