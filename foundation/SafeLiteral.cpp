@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -107,6 +108,12 @@ public:
             place = sqlPlace(m_sqlite.at(pos));
         } else if (m_kind == ParamLiteral::PostgresSql) {
             place = sqlPlace(m_postgres.at(pos));
+            // In E'...' a backslash escape not yet complete ("\", "\x4", "\12", "\u00e") would
+            // take the value's first characters as its own.
+            if (place.kind == LiteralPlace::InEscapeString && openEscape(pos)) {
+                place.kind = LiteralPlace::Refused;
+                place.refusal = QStringLiteral("紧接着E''串中未完的反斜杠转义");
+            }
         } else {
             place = sqlPlace(m_sqlite.at(pos));
             const LiteralPlace postgres = sqlPlace(m_postgres.at(pos));
@@ -146,6 +153,59 @@ public:
     }
 
 private:
+    // Whether a backslash escape of the PostgreSQL E'...' string around pos is still open right
+    // before pos: what follows would be read as part of it (PostgreSQL's escapes: "\" and any one
+    // character, 1-3 octal digits, "\x" and 1-2 hex digits, "\u" and 4, "\U" and 8 hex digits).
+    bool openEscape(qsizetype pos) const
+    {
+        qsizetype i = pos;
+        while (i > 0 && m_postgres.at(i - 1) == SqlPlace::EscapeString)
+            --i;
+        bool inString = false;
+        while (i < pos) {
+            const QChar c = m_text.at(i);
+            if (!inString || c == u'\'') {
+                // A doubled quote stays inside; any other quote opens or closes the string.
+                if (inString && i + 1 < pos && m_text.at(i + 1) == u'\'')
+                    ++i;
+                else if (c == u'\'')
+                    inString = !inString;
+                ++i;
+                continue;
+            }
+            if (c != u'\\') {
+                ++i;
+                continue;
+            }
+            if (i + 1 >= pos)
+                return true;
+            const QChar kind = m_text.at(i + 1);
+            bool (*isOctal)(QChar) = [](QChar d) { return d >= u'0' && d <= u'7'; };
+            bool (*isHex)(QChar) = [](QChar d) { return d.unicode() < 0x80 && std::isxdigit(d.unicode()) != 0; };
+            qsizetype digitsFrom = i + 2;
+            int most = 0;
+            bool (*digit)(QChar) = nullptr;
+            if (isOctal(kind)) {
+                digitsFrom = i + 1;
+                most = 3;
+                digit = isOctal;
+            } else if (kind == u'x') {
+                most = 2;
+                digit = isHex;
+            } else if (kind == u'u' || kind == u'U') {
+                most = kind == u'u' ? 4 : 8;
+                digit = isHex;
+            }
+            qsizetype j = digitsFrom;
+            while (j < pos && j - digitsFrom < most && digit(m_text.at(j)))
+                ++j;
+            if (j == pos && j - digitsFrom < most)
+                return true;
+            i = std::max(j, i + 2);
+        }
+        return false;
+    }
+
     // Whether an odd run of backslashes stands right before pos.
     bool escaped(qsizetype pos) const
     {
