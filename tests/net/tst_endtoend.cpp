@@ -1685,6 +1685,8 @@ private slots:
              QStringLiteral("select '备注:?NOTE' as R")},
             {"joined", QStringLiteral("insert into HLOG(NOTE) values ('备注:' || ?NOTE)"),
              QStringLiteral("select '备注:' || ?NOTE as R")},
+            {"argument of any type", QStringLiteral("insert into HLOG(NOTE) values (concat('备注:', ?NOTE))"),
+             QStringLiteral("select concat('备注:', ?NOTE) as R")},
         };
         const QList<QPair<const char *, QString>> values = {
             {"backslash quote statement",
@@ -1718,6 +1720,8 @@ private slots:
         const bool postgres = engine == QLatin1String("postgres");
         if (settingOff && !postgres)
             QSKIP("SQLite has no such setting");
+        if (!postgres && statement.contains(QLatin1String("concat(")))
+            QSKIP("SQLite has no concat()");
         const int admin = asAdmin(
             {QStringLiteral("drop table if exists Orders"), QStringLiteral("drop table if exists HLOG"),
              QStringLiteral("create table Orders(ID int primary key, NOTE varchar(400), ORDERNO varchar(400), "

@@ -72,6 +72,10 @@ QList<DesignedText> designedTexts()
         {"complete escapes before it", "", "insert into HLOG(V) select E'\\\\\\x41\\101?NOTE'", "\\AA%1"},
         same("backslash before it in a plain string", "insert into HLOG(V) select 'a\\?NOTE'", "a\\%1"),
         {"postgres cast", "", "insert into HLOG(V) select ?NOTE::text", "%1"},
+        // Arguments of functions that take any type, which read a literal as text.
+        {"argument of any type", "", "insert into HLOG(V) select concat('备注:', ?NOTE)", "备注:%1"},
+        {"arguments of any type", "", "insert into HLOG(V) select format('%s|%s', ?NOTE, count(?NOTE))", "%1|1"},
+        {"json argument", "", "insert into HLOG(V) select jsonb_build_object('v', ?NOTE) ->> 'v'", "%1"},
         {"dollar quotes before", "", "insert into HLOG(V) select $$it's$$ || ?NOTE", "it's%1"},
     };
 }
