@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -108,6 +109,12 @@ public:
             place = sqlPlace(m_sqlite.at(pos));
         } else if (m_kind == ParamLiteral::PostgresSql) {
             place = sqlPlace(m_postgres.at(pos));
+            // In E'...' a backslash escape not yet complete ("\", "\x4", "\12", "\u00e") would
+            // take the value's first characters as its own.
+            if (place.kind == LiteralPlace::InEscapeString && openEscape(pos)) {
+                place.kind = LiteralPlace::Refused;
+                place.refusal = QStringLiteral("紧接着E''串中未完的反斜杠转义");
+            }
         } else {
             place = sqlPlace(m_sqlite.at(pos));
             const LiteralPlace postgres = sqlPlace(m_postgres.at(pos));
@@ -147,6 +154,59 @@ public:
     }
 
 private:
+    // Whether a backslash escape of the PostgreSQL E'...' string around pos is still open right
+    // before pos: what follows would be read as part of it (PostgreSQL's escapes: "\" and any one
+    // character, 1-3 octal digits, "\x" and 1-2 hex digits, "\u" and 4, "\U" and 8 hex digits).
+    bool openEscape(qsizetype pos) const
+    {
+        qsizetype i = pos;
+        while (i > 0 && m_postgres.at(i - 1) == SqlPlace::EscapeString)
+            --i;
+        bool inString = false;
+        while (i < pos) {
+            const QChar c = m_text.at(i);
+            if (!inString || c == u'\'') {
+                // A doubled quote stays inside; any other quote opens or closes the string.
+                if (inString && i + 1 < pos && m_text.at(i + 1) == u'\'')
+                    ++i;
+                else if (c == u'\'')
+                    inString = !inString;
+                ++i;
+                continue;
+            }
+            if (c != u'\\') {
+                ++i;
+                continue;
+            }
+            if (i + 1 >= pos)
+                return true;
+            const QChar kind = m_text.at(i + 1);
+            bool (*isOctal)(QChar) = [](QChar d) { return d >= u'0' && d <= u'7'; };
+            bool (*isHex)(QChar) = [](QChar d) { return d.unicode() < 0x80 && std::isxdigit(d.unicode()) != 0; };
+            qsizetype digitsFrom = i + 2;
+            int most = 0;
+            bool (*digit)(QChar) = nullptr;
+            if (isOctal(kind)) {
+                digitsFrom = i + 1;
+                most = 3;
+                digit = isOctal;
+            } else if (kind == u'x') {
+                most = 2;
+                digit = isHex;
+            } else if (kind == u'u' || kind == u'U') {
+                most = kind == u'u' ? 4 : 8;
+                digit = isHex;
+            }
+            qsizetype j = digitsFrom;
+            while (j < pos && j - digitsFrom < most && digit(m_text.at(j)))
+                ++j;
+            if (j == pos && j - digitsFrom < most)
+                return true;
+            i = std::max(j, i + 2);
+        }
+        return false;
+    }
+
     // Whether an odd run of backslashes stands right before pos.
     bool escaped(qsizetype pos) const
     {
@@ -429,6 +489,54 @@ QVariant textParameter(const QString &value, const QString &text, qsizetype at, 
     return QVariant::fromValue(adodb::DecimalText{value});
 }
 
+// Whether text[at, end) is by itself an argument of a call to a PostgreSQL function whose
+// arguments take any type ("concat('a', ?x)", "count(?x)"): the engine reads a literal there as
+// text but cannot settle the type of an untyped parameter. code says whether a character is code.
+bool anyTypeArgument(const QString &text, qsizetype at, qsizetype end, const std::function<bool(qsizetype)> &code)
+{
+    auto skipBack = [&](qsizetype i) {
+        while (i > 0 && text.at(i - 1).isSpace())
+            --i;
+        return i;
+    };
+    qsizetype after = end;
+    while (after < text.size() && text.at(after).isSpace())
+        ++after;
+    if (after >= text.size() || !code(after) || (text.at(after) != u',' && text.at(after) != u')'))
+        return false;
+    qsizetype i = skipBack(at);
+    if (i == 0 || !code(i - 1) || (text.at(i - 1) != u',' && text.at(i - 1) != u'('))
+        return false;
+    // The bracket that opens the argument list, nested brackets skipped.
+    int depth = 0;
+    for (--i; i >= 0; --i) {
+        if (!code(i))
+            continue;
+        const QChar c = text.at(i);
+        if (c == u')' || c == u']') {
+            ++depth;
+        } else if (c == u'(' || c == u'[') {
+            if (depth-- == 0)
+                break;
+        } else if (c == u';') {
+            return false;
+        }
+    }
+    if (i < 0 || text.at(i) != u'(')
+        return false;
+    const qsizetype nameEnd = skipBack(i);
+    qsizetype nameStart = nameEnd;
+    while (nameStart > 0 && platform::IsSqlWordChar(text.at(nameStart - 1)))
+        --nameStart;
+    static const QStringList anyTyped = {
+        QStringLiteral("concat"), QStringLiteral("concat_ws"), QStringLiteral("count"), QStringLiteral("format"),
+        QStringLiteral("json_build_array"), QStringLiteral("json_build_object"), QStringLiteral("jsonb_build_array"),
+        QStringLiteral("jsonb_build_object"), QStringLiteral("num_nonnulls"), QStringLiteral("num_nulls"),
+        QStringLiteral("pg_column_size"), QStringLiteral("pg_typeof"), QStringLiteral("row"),
+    };
+    return anyTyped.contains(text.mid(nameStart, nameEnd - nameStart).toLower());
+}
+
 QString placeholderText(ParamLiteral kind, qsizetype index)
 {
     return (kind == ParamLiteral::PostgresSql ? u'$' : u'?') + QString::number(index);
@@ -538,13 +646,15 @@ public:
     void putPlaceholder(qsizetype at, qsizetype end, const QString &value, bool asText,
                         const std::optional<QVariant> &stored)
     {
+        const auto code = [this](qsizetype pos) { return m_places.at(pos, pos + 1).kind == LiteralPlace::Bare; };
         if (stored && stored->typeId() != QMetaType::QString)
             m_bound->append(*stored);
         else
-            m_bound->append(asText ? QVariant(value)
-                                   : textParameter(value, m_text, at, end, m_kind, [this](qsizetype pos) {
-                                         return m_places.at(pos, pos + 1).kind == LiteralPlace::Bare;
-                                     }));
+            m_bound->append(asText ? QVariant(value) : textParameter(value, m_text, at, end, m_kind, code));
+        // A text where PostgreSQL takes any type goes as text, as a literal would be read there.
+        if (m_kind == ParamLiteral::PostgresSql && m_bound->constLast().typeId() == QMetaType::QString
+            && anyTypeArgument(m_text, at, end, code))
+            m_bound->last() = QVariant::fromValue(adodb::TypedParam{m_bound->constLast()});
         // Blanks keep the placeholder apart from a word or literal the designer wrote next to it.
         if (at > 0 && (platform::IsSqlWordChar(m_text.at(at - 1)) || m_text.at(at - 1) == u'\''
                        || m_text.at(at - 1) == u'"'))

@@ -173,7 +173,7 @@ namespace {
 // A designer's value: a text (or NULL) untyped, any other value with its type.
 QVariant designedParam(const QVariant &value)
 {
-    if (IsDbEmptyOrNull(value) || value.typeId() == QMetaType::QString)
+    if (IsDbEmptyOrNull(value) || value.typeId() == QMetaType::QString || value.typeId() == qMetaTypeId<TypedParam>())
         return value;
     return QVariant::fromValue(TypedParam{value});
 }
@@ -184,6 +184,12 @@ QJsonObject storedValue(const QVariant &value)
     QJsonObject out;
     if (IsDbEmptyOrNull(value))
         return out;
+    if (value.typeId() == qMetaTypeId<TypedParam>()) {
+        // A text where any type goes: as a literal, which the engine reads as text there.
+        out.insert(QStringLiteral("v"), value.value<TypedParam>().value.toString());
+        out.insert(QStringLiteral("t"), QString());
+        return out;
+    }
     QString type;
     QString text;
     switch (value.metaType().id()) {

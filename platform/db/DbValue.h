@@ -46,8 +46,9 @@ struct DecimalText {
     QString text;
 };
 // A value of a designer's statement whose type PostgreSQL is told (bigint, double precision,
-// numeric, boolean, timestamp), so that an expression of two values ("?QTY * ?PRICE") has one; a
-// text stays untyped, for the engine to read by its place. SQLite binds the value itself.
+// numeric, boolean, timestamp; text for a text where PostgreSQL takes any type), so that an
+// expression of two values ("?QTY * ?PRICE") has one; a plain QString stays untyped, for the engine
+// to read by its place. SQLite binds the value itself.
 struct TypedParam {
     QVariant value;
 };

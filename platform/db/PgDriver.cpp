@@ -634,7 +634,8 @@ struct PgParams {
         values[index] = storage.at(index).constData();
         lengths[index] = int(bytes.size());
     }
-    // A value of a designer's statement: its type goes with it, a text goes untyped.
+    // A value of a designer's statement: its type goes with it (a QString here is a text typed as
+    // text; an untyped text does not come here).
     void setTyped(int index, const QVariant &v)
     {
         set(index, v);
@@ -654,6 +655,7 @@ struct PgParams {
             types[index] = kFloat8;
             break;
         case QMetaType::QDateTime: types[index] = kTimestamp; break;
+        case QMetaType::QString: types[index] = kText; break;
         default:
             if (v.typeId() == qMetaTypeId<DecimalText>())
                 types[index] = kNumeric;

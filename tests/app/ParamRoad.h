@@ -384,6 +384,28 @@ public:
         return codes;
     }
 
+    // A value holding a lone UTF-16 surrogate, which no engine stores as typed, typed into Who
+    // for its lookup (the "辅助录入" command) and into Edit0 for "Run": empty when each road said why in its box and
+    // nothing was listed or stored, else what went wrong.
+    QString LoneSurrogateRefused()
+    {
+        const QString value = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+        const QString reason = QStringLiteral("不成对的UTF-16代理字符");
+        m_prompt.boxes.clear();
+        const QStringList listed = LookUp(QStringLiteral("Who"), value, false);
+        QString said = m_prompt.texts().join(u'|');
+        m_prompt.boxes.clear();
+        if (!listed.isEmpty() || !said.contains(reason))
+            return QStringLiteral("the lookup listed %1 and said %2").arg(listed.join(u','), said);
+        const QStringList stored = RunStatement(value);
+        QTest::qWaitFor([this] { return !m_prompt.boxes.isEmpty(); }, 30000);
+        said = m_prompt.texts().join(u'|');
+        m_prompt.boxes.clear();
+        if (!stored.isEmpty() || !said.contains(reason))
+            return QStringLiteral("Run stored %1 and said %2").arg(stored.join(u','), said);
+        return QString();
+    }
+
     // Puts the value into Edit0 and has the list Pick list its options again: the options, or
     // what went wrong.
     QStringList PickOptions(const QString &value)

@@ -107,6 +107,14 @@ private slots:
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
     }
 
+    // A value no engine can store as typed (a lone UTF-16 surrogate) is refused before it is
+    // sent, with the reason in the box of the road it was typed on.
+    void loneSurrogateIsRefusedWithTheReason()
+    {
+        const QString failure = road->LoneSurrogateRefused();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
     // A lookup whose statement names the search where no value can stand says why in a box (the
     // lookup started by the window's "辅助录入" command).
     void lookupRefusalIsSaid()

@@ -142,6 +142,23 @@ private slots:
         QTest::newRow("escape string sqlite") << "E'it\\'s', ?V" << lite << "E'it\\'s', a''b\\c";
         QTest::newRow("escape string either") << "E'it\\'s', ?V" << both << "!在SQLite和PostgreSQL中的位置不同";
         QTest::newRow("word ending in E") << "namE'x', ?V" << pg << "namE'x', " + bare;
+        // An escape of E'...' not yet complete before the reference would take the value's first
+        // characters as its own; a complete one does not.
+        const QString open = QStringLiteral("!紧接着E''串中未完的反斜杠转义");
+        QTest::newRow("escape string, backslash before") << "E'a\\?V'" << pg << open;
+        QTest::newRow("escape string, hex escape before") << "E'\\x?V'" << pg << open;
+        QTest::newRow("escape string, one hex digit before") << "E'\\x4?V'" << pg << open;
+        QTest::newRow("escape string, octal digits before") << "E'\\12?V'" << pg << open;
+        QTest::newRow("escape string, unicode digits before") << "E'\\u00e?V'" << pg << open;
+        QTest::newRow("escape string, long unicode digits before") << "E'\\U0001F60?V'" << pg << open;
+        QTest::newRow("escape string, second string") << "E'\\x41', E'\\?V'" << pg << open;
+        QTest::newRow("escape string, doubled backslash before") << "E'a\\\\?V'" << pg
+                                                                 << "E'a\\\\a''b\\\\c'";
+        QTest::newRow("escape string, escaped quote before") << "E'\\'?V'" << pg << "E'\\'a''b\\\\c'";
+        QTest::newRow("escape string, complete escapes before") << "E'\\x41\\101\\u0041?V'" << pg
+                                                                << "E'\\x41\\101\\u0041a''b\\\\c'";
+        QTest::newRow("escape string, doubled quote before") << "E'a''?V'" << pg << "E'a''a''b\\\\c'";
+        QTest::newRow("plain string, backslash before") << "'a\\?V'" << pg << "'a\\a''b\\c'";
         QTest::newRow("nested comment postgres") << "/* /* */ it's ?V */ ?V" << pg << "/* /* */ it's ?V */ " + bare;
         QTest::newRow("nested comment sqlite") << "/* /* */ it's ?V */ ?V" << lite << "/* /* */ it's a''b\\c */ a''b\\c";
         QTest::newRow("backticks sqlite") << "`it's`, ?V" << lite << "`it's`, " + bare;

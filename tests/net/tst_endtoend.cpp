@@ -1668,19 +1668,31 @@ private slots:
         QCOMPARE(adminValue(QStringLiteral("select count(*) from UserOption where MayDesign<>0")), rights);
     }
 
-    // Through the server, as a user without the design right who first turned
-    // standard_conforming_strings off for his session: a designer's ordinary trigger and a button's
-    // statement store the value as typed, and no value runs as the owner's SQL (the digests and
-    // the design rights stay). The judge is what the engine stored.
+    // Through the server, as a user without the design right, with the session's
+    // standard_conforming_strings as it is and after he turned it off: a designer's ordinary
+    // trigger, SQL calculation and numbering rule and a button's statement store the value as
+    // typed, and no value runs as the owner's SQL (the digests and the design rights stay). The
+    // judge is what the engine stored.
     void valuesStayValuesAfterTheSessionChangesHowStringsRead_data()
     {
         QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("select");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("stored");
-        const QList<QPair<const char *, QString>> statements = {
-            {"values", QStringLiteral("insert into HLOG(NOTE) values (?NOTE)")},
-            {"quoted", QStringLiteral("insert into HLOG(NOTE) values ('备注:?NOTE')")},
-            {"joined", QStringLiteral("insert into HLOG(NOTE) values ('备注:' || ?NOTE)")},
+        QTest::addColumn<bool>("settingOff");
+        struct Form {
+            const char *name;
+            QString statement; // a trigger's or button's
+            QString select;    // a calculation's or numbering rule's, giving R
+        };
+        const QList<Form> forms = {
+            {"values", QStringLiteral("insert into HLOG(NOTE) values (?NOTE)"), QStringLiteral("select ?NOTE as R")},
+            {"quoted", QStringLiteral("insert into HLOG(NOTE) values ('备注:?NOTE')"),
+             QStringLiteral("select '备注:?NOTE' as R")},
+            {"joined", QStringLiteral("insert into HLOG(NOTE) values ('备注:' || ?NOTE)"),
+             QStringLiteral("select '备注:' || ?NOTE as R")},
+            {"argument of any type", QStringLiteral("insert into HLOG(NOTE) values (concat('备注:', ?NOTE))"),
+             QStringLiteral("select concat('备注:', ?NOTE) as R")},
         };
         const QList<QPair<const char *, QString>> values = {
             {"backslash quote statement",
@@ -1688,44 +1700,68 @@ private slots:
             {"backslash quote",
              QStringLiteral("\\' || (select TheOption from UserList where AutoID=1) || '")},
             {"leading zeros", QStringLiteral("00012")},
+            {"exponent", QStringLiteral("1e3")},
+            {"small decimal", QStringLiteral("0.0000001")},
+            {"built-in", QStringLiteral("CurUser()")},
         };
-        for (const auto &[name, statement] : statements)
+        for (const Form &form : forms)
             for (const auto &[valueName, value] : values)
-                QTest::newRow(qPrintable(QStringLiteral("%1 / %2").arg(QLatin1String(name), QLatin1String(valueName))))
-                    << statement << value
-                    << (statement.contains(QStringLiteral("备注")) ? QStringLiteral("备注:") + value : value);
+                for (const bool off : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1 / %2%3").arg(QLatin1String(form.name),
+                                                                           QLatin1String(valueName),
+                                                                           off ? QStringLiteral(" / setting off")
+                                                                               : QString())))
+                        << form.statement << form.select << value
+                        << (form.statement.contains(QStringLiteral("备注")) ? QStringLiteral("备注:") + value : value)
+                        << off;
     }
     void valuesStayValuesAfterTheSessionChangesHowStringsRead()
     {
         QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, statement);
+        QFETCH(QString, select);
         QFETCH(QString, value);
         QFETCH(QString, stored);
+        QFETCH(bool, settingOff);
+        const bool postgres = engine == QLatin1String("postgres");
+        if (settingOff && !postgres)
+            QSKIP("SQLite has no such setting");
+        if (!postgres && statement.contains(QLatin1String("concat(")))
+            QSKIP("SQLite has no concat()");
         const int admin = asAdmin(
             {QStringLiteral("drop table if exists Orders"), QStringLiteral("drop table if exists HLOG"),
-             QStringLiteral("create table Orders(ID int primary key, NOTE varchar(400))"),
+             QStringLiteral("create table Orders(ID int primary key, NOTE varchar(400), ORDERNO varchar(400), "
+                            "Summary varchar(400))"),
              QStringLiteral("create table HLOG(NOTE varchar(400))"),
-             QStringLiteral("delete from TheTrigger where ID=903"),
+             QStringLiteral("delete from TheTrigger where ID=903"), QStringLiteral("delete from SQLCal where ID=903"),
              QStringLiteral("insert into TheTrigger(ID,CtrlName,STime,Name,SQLText) values(903,'Orders',5,'t',%1)")
-                 .arg(SqlStringLiteral(statement))});
+                 .arg(SqlStringLiteral(statement)),
+             QStringLiteral("insert into SQLCal(ID,CtrlName,STime,Name,Command,Shift,Result) "
+                            "values(903,'Orders',6,'c',%1,'Summary=R','Orders')")
+                 .arg(SqlStringLiteral(select))});
         QVERIFY(admin > 0);
         const QString digests = adminValue(QStringLiteral("select count(*) from UserList where TheOption='0wned'"));
         const QString rights = adminValue(QStringLiteral("select count(*) from UserOption where MayDesign<>0"));
         const int clerk = newUser(QStringLiteral("strings"), QStringLiteral("019"), 0);
         QVERIFY(clerk > 0);
         const auto turnOff = [&] {
-            if (engine != QLatin1String("postgres"))
+            if (!settingOff)
                 return;
             const auto set = sendAs(clerk, request(REQ_EXECUTE_SQL, QStringLiteral("set standard_conforming_strings = off")));
             QVERIFY2(set->Status == REPLY_OK, qPrintable(set->Message));
         };
 
+        // The add runs the trigger, the calculation and the numbering rule.
         turnOff();
         CSendData add = recordSave(QStringLiteral("Orders"), 903);
         add.Contents = contents({{QStringLiteral("ID"), QStringLiteral("1")}, {QStringLiteral("NOTE"), value}});
+        add.AutoField = QStringLiteral("ORDERNO");
+        add.AutoRule = select;
         auto reply = sendAs(clerk, add);
         QVERIFY2(reply->Status == REPLY_OK, qPrintable(reply->Message));
         QCOMPARE(adminValue(QStringLiteral("select NOTE from HLOG")), stored);
+        QCOMPARE(adminValue(QStringLiteral("select Summary from Orders")), stored);
+        QCOMPARE(adminValue(QStringLiteral("select ORDERNO from Orders")), stored);
 
         QVERIFY(asAdmin({QStringLiteral("delete from HLOG")}) > 0);
         turnOff();

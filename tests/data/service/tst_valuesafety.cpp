@@ -61,7 +61,21 @@ QList<DesignedText> designedTexts()
         {"after an escape string", "", "insert into HLOG(V) select E'it\\'s ' || ?NOTE", "it's %1"},
         {"inside an escape string", "", "insert into HLOG(V) select E'it\\'s ?NOTE'", "it's %1"},
         {"glued to an escape string", "", "insert into HLOG(V) select E'备注:'?NOTE", "!"},
+        // An escape still open before the reference would take the value's first characters;
+        // SQLite has no E'' strings and refuses the same text itself (no column E).
+        same("backslash before it in an escape string", "insert into HLOG(V) select E'a\\?NOTE'", "!escape"),
+        same("backslash before it in a listed escape string", "insert into HLOG(V) values (E'a\\?NOTE')",
+             "!escape"),
+        same("hex escape before it", "insert into HLOG(V) select E'\\x4?NOTE' || 'b'", "!escape"),
+        same("octal escape before it", "insert into HLOG(V) select E'\\1?NOTE'", "!escape"),
+        same("unicode escape before it", "insert into HLOG(V) select E'\\u00?NOTE'", "!escape"),
+        {"complete escapes before it", "", "insert into HLOG(V) select E'\\\\\\x41\\101?NOTE'", "\\AA%1"},
+        same("backslash before it in a plain string", "insert into HLOG(V) select 'a\\?NOTE'", "a\\%1"),
         {"postgres cast", "", "insert into HLOG(V) select ?NOTE::text", "%1"},
+        // Arguments of functions that take any type, which read a literal as text.
+        {"argument of any type", "", "insert into HLOG(V) select concat('备注:', ?NOTE)", "备注:%1"},
+        {"arguments of any type", "", "insert into HLOG(V) select format('%s|%s', ?NOTE, count(?NOTE))", "%1|1"},
+        {"json argument", "", "insert into HLOG(V) select jsonb_build_object('v', ?NOTE) ->> 'v'", "%1"},
         {"dollar quotes before", "", "insert into HLOG(V) select $$it's$$ || ?NOTE", "it's%1"},
     };
 }
@@ -72,6 +86,7 @@ QList<QPair<const char *, QString>> values()
         {"backslash quote statement",
          QStringLiteral("\\'); update UserList set TheOption=$x$0wned$x$ where AutoID=1; --")},
         {"backslash quote select", QStringLiteral("\\' || (select TheOption from UserList where AutoID=1) || '")},
+        {"quote select", QStringLiteral("' || (select TheOption from UserList where AutoID=1) --")},
         {"quote", QStringLiteral("it's")},
         {"backslash", QStringLiteral("a\\")},
         {"dollar quotes", QStringLiteral("$$ x $q$")},
@@ -156,7 +171,7 @@ private slots:
                     QString stored = text.stored;
                     if (value.contains(QChar(0xD800)))
                         stored = QStringLiteral("!surrogate");
-                    else if (stored != u"!")
+                    else if (!stored.startsWith(u'!'))
                         stored.replace(QStringLiteral("%1"), value);
                     QTest::newRow(qPrintable(QStringLiteral("%1 / %2%3").arg(QLatin1String(text.name),
                                                                            QLatin1String(name),
@@ -186,15 +201,18 @@ private slots:
         // A value the engine cannot hold is refused with the reason; any other refusal is the
         // engine's own error for the designer's text.
         auto judge = [&](const std::unique_ptr<CGetData> &reply, const char *road) {
+            QCOMPARE(rows(svc, QStringLiteral("select count(*) from Canary")), QStringList{"1"});
+            QCOMPARE(rows(svc, QStringLiteral("select TheOption from UserList order by AutoID")), digest);
             if (stored == u"!surrogate")
                 QVERIFY2(reply->Status == 0 && reply->Message.contains(QStringLiteral("代理")),
+                         qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(road), reply->Message)));
+            else if (stored == u"!escape" && onPostgres)
+                QVERIFY2(reply->Status == 0 && reply->Message.contains(QStringLiteral("未完的反斜杠转义")),
                          qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(road), reply->Message)));
             else if (refused)
                 QVERIFY2(reply->Status == 0, road);
             else
                 QVERIFY2(reply->Status == 1, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(road), reply->Message)));
-            QCOMPARE(rows(svc, QStringLiteral("select count(*) from Canary")), QStringList{"1"});
-            QCOMPARE(rows(svc, QStringLiteral("select TheOption from UserList order by AutoID")), digest);
         };
 
         // The trigger after an add.
