@@ -298,6 +298,20 @@ private slots:
             << "select NAME,CITY from Texts where NAME=?Name" << "CurUser()" << "" << "CurUser()|码";
         QTest::newRow("a built-in the designer wrote")
             << "select NAME,'CurUser()' as CITY from Customer where ID=?Name" << "2" << "" << "甲|管理员";
+        // The engine is given the value beside the statement: a text that reads as a number stays
+        // as typed, SQL in a value is never run.
+        QTest::newRow("a number-looking text stays as typed")
+            << "select NAME,?Name as CITY from Customer where ID=1" << "00012" << "" << "O'Brien|00012";
+        QTest::newRow("an exponent stays as typed")
+            << "select NAME,?Name || '' as CITY from Customer where ID=1" << "1e3" << "" << "O'Brien|1e3";
+        QTest::newRow("a backslash before a quote")
+            << "select NAME,'?Name' as CITY from Customer where ID=1"
+            << "\\'); update Customer set NAME=$x$0wned$x$ where ID=2; --" << ""
+            << "O'Brien|\\'); update Customer set NAME=$x$0wned$x$ where ID=2; --";
+        QTest::newRow("a quote and a select")
+            << "select NAME,?Name as CITY from Customer where ID=1"
+            << "x' || (select NAME from Customer where ID=2) || '" << ""
+            << "O'Brien|x' || (select NAME from Customer where ID=2) || '";
     }
     void parametersAreLiterals()
     {
@@ -309,6 +323,10 @@ private slots:
         control<CEditCh>(QStringLiteral("NameCity"))->setText(nameCity);
         QCOMPARE(output(wordParameter(sql)), texts);
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+        // No value ran as SQL: the row a value names is untouched.
+        control<CEditCh>(QStringLiteral("Name"))->setText(QStringLiteral("2"));
+        QCOMPARE(output(wordParameter(QStringLiteral("select NAME,CITY from Customer where ID=?Name"))),
+                 QStringLiteral("甲|北京"));
     }
 
     // An empty value stops the output without a word; a template the server lacks stops it with

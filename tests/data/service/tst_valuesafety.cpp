@@ -9,6 +9,7 @@
 #include "data/RequestCode.h"
 #include "data/SqlCalculations.h"
 #include "tests/data/service/SavesFixture.h"
+#include "tests/data/service/ValueSafetyCases.h"
 
 #include <QSet>
 #include <QTest>
@@ -25,68 +26,6 @@ SessionContext administrator()
     session.UserName = QStringLiteral("管理员");
     session.GroupName = QStringLiteral("系统管理");
     return session;
-}
-
-// A designer's statement that stores into HLOG(V) what it makes of ?NOTE, on each engine (empty
-// where the form is not the engine's), and what V then holds, "%1" standing for the value, rows
-// apart by U+001F; "!"
-// where the statement cannot run with a value there: the request fails and nothing is stored.
-struct DesignedText {
-    const char *name;
-    QString sqlite;
-    QString postgres;
-    QString stored;
-};
-
-QList<DesignedText> designedTexts()
-{
-    auto same = [](const char *name, const QString &text, const QString &stored) {
-        return DesignedText{name, text, text, stored};
-    };
-    return {
-        same("bare", "insert into HLOG(V) select ?NOTE", "%1"),
-        same("values list", "insert into HLOG(V) values (?NOTE)", "%1"),
-        same("quoted", "insert into HLOG(V) select '?NOTE'", "%1"),
-        same("inside a like pattern", "insert into HLOG(V) select '%?NOTE%'", "%%1%"),
-        same("joined to a literal", "insert into HLOG(V) select '备注:' || ?NOTE || '。'", "备注:%1。"),
-        same("after a doubled quote", "insert into HLOG(V) select 'it''s ' || ?NOTE", "it's %1"),
-        same("after a comment", "insert into HLOG(V) select /* it's */ ?NOTE", "%1"),
-        same("case", "insert into HLOG(V) select case when ?NOTE = '' then 'empty' else ?NOTE end", "%1"),
-        same("in a list", "insert into HLOG(V) select ?NOTE where ?NOTE in (?NOTE, 'x')", "%1"),
-        same("cast", "insert into HLOG(V) select cast(?NOTE as varchar(400))", "%1"),
-        same("common table", "with T(V) as (select ?NOTE) insert into HLOG(V) select V from T", "%1"),
-        same("compared with a text column", "insert into HLOG(V) select CODE from Codes where CODE = ?NOTE", "%1"),
-        same("two statements", "insert into HLOG(V) select 'first'; insert into HLOG(V) select ?NOTE",
-             "first\x1f%1"),
-        {"after an escape string", "", "insert into HLOG(V) select E'it\\'s ' || ?NOTE", "it's %1"},
-        {"inside an escape string", "", "insert into HLOG(V) select E'it\\'s ?NOTE'", "it's %1"},
-        {"glued to an escape string", "", "insert into HLOG(V) select E'备注:'?NOTE", "!"},
-        {"postgres cast", "", "insert into HLOG(V) select ?NOTE::text", "%1"},
-        {"dollar quotes before", "", "insert into HLOG(V) select $$it's$$ || ?NOTE", "it's%1"},
-    };
-}
-
-QList<QPair<const char *, QString>> values()
-{
-    return {
-        {"backslash quote statement",
-         QStringLiteral("\\'); update UserList set TheOption=$x$0wned$x$ where AutoID=1; --")},
-        {"backslash quote select", QStringLiteral("\\' || (select TheOption from UserList where AutoID=1) || '")},
-        {"quote", QStringLiteral("it's")},
-        {"backslash", QStringLiteral("a\\")},
-        {"dollar quotes", QStringLiteral("$$ x $q$")},
-        {"comment end", QStringLiteral("*/ x")},
-        {"statement end and comment", QStringLiteral("x'; delete from Canary; --")},
-        {"another reference", QStringLiteral("?CUSTOMER")},
-        {"built-in", QStringLiteral("CurUser()")},
-        {"filter placeholder", QStringLiteral("Filter() WhereFilter()")},
-        {"leading zeros", QStringLiteral("00012")},
-        {"exponent", QStringLiteral("1e3")},
-        {"small decimal", QStringLiteral("0.0000001")},
-        {"twenty digits", QStringLiteral("12345678901234567890")},
-        {"newline", QStringLiteral("a\nb")},
-        {"lone surrogate", QString(QChar(0xD800)) + QStringLiteral("x")},
-    };
 }
 
 } // namespace
@@ -151,7 +90,7 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("settingOff");
         for (const DesignedText &text : designedTexts())
-            for (const auto &[name, value] : values())
+            for (const auto &[name, value] : valueSafetyValues())
                 for (const bool off : {false, true}) {
                     QString stored = text.stored;
                     if (value.contains(QChar(0xD800)))
@@ -223,12 +162,9 @@ private slots:
         QCOMPARE(rows(svc, "select V from HLOG order by Seq"), expected);
 
         // The reading roads take the expression of a text that selects one.
-        const QString prefix = QStringLiteral("insert into HLOG(V) select ");
-        const QString expression = statement.mid(prefix.size());
-        if (!statement.startsWith(prefix) || expression.contains(u';') || expression.contains(QLatin1String(" from "))
-            || expression.contains(QLatin1String(" where ")))
+        const QString select = valueSafetySelect(statement);
+        if (select.isEmpty())
             return;
-        const QString select = QStringLiteral("select %1 as V").arg(expression);
 
         // An SQL calculation after an add: the record's Summary takes V.
         QVERIFY(addCalculation(svc, kWindow, "C", SC_AFTER_INSERT, select, "Summary=V", "C"));

@@ -1,0 +1,84 @@
+#pragma once
+// The designers' statements and the values of the value-safety tables: every common form of a
+// statement with one "?NOTE" reference, on each engine, and hostile and ordinary values. Each road
+// that fills a name runs them and lets the engine judge (tests/data/service/tst_valuesafety, the
+// reminder engine).
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// A designer's statement that stores into HLOG(V) what it makes of ?NOTE, on each engine (empty
+// where the form is not the engine's), and what V then holds, "%1" standing for the value, rows
+// apart by U+001F; "!"
+// where the statement cannot run with a value there: the request fails and nothing is stored.
+struct DesignedText {
+    const char *name;
+    QString sqlite;
+    QString postgres;
+    QString stored;
+};
+
+inline QList<DesignedText> designedTexts()
+{
+    auto same = [](const char *name, const QString &text, const QString &stored) {
+        return DesignedText{name, text, text, stored};
+    };
+    return {
+        same("bare", "insert into HLOG(V) select ?NOTE", "%1"),
+        same("values list", "insert into HLOG(V) values (?NOTE)", "%1"),
+        same("quoted", "insert into HLOG(V) select '?NOTE'", "%1"),
+        same("inside a like pattern", "insert into HLOG(V) select '%?NOTE%'", "%%1%"),
+        same("joined to a literal", "insert into HLOG(V) select '备注:' || ?NOTE || '。'", "备注:%1。"),
+        same("after a doubled quote", "insert into HLOG(V) select 'it''s ' || ?NOTE", "it's %1"),
+        same("after a comment", "insert into HLOG(V) select /* it's */ ?NOTE", "%1"),
+        same("case", "insert into HLOG(V) select case when ?NOTE = '' then 'empty' else ?NOTE end", "%1"),
+        same("in a list", "insert into HLOG(V) select ?NOTE where ?NOTE in (?NOTE, 'x')", "%1"),
+        same("cast", "insert into HLOG(V) select cast(?NOTE as varchar(400))", "%1"),
+        same("common table", "with T(V) as (select ?NOTE) insert into HLOG(V) select V from T", "%1"),
+        same("compared with a text column", "insert into HLOG(V) select CODE from Codes where CODE = ?NOTE", "%1"),
+        same("two statements", "insert into HLOG(V) select 'first'; insert into HLOG(V) select ?NOTE",
+             "first\x1f%1"),
+        {"after an escape string", "", "insert into HLOG(V) select E'it\\'s ' || ?NOTE", "it's %1"},
+        {"inside an escape string", "", "insert into HLOG(V) select E'it\\'s ?NOTE'", "it's %1"},
+        {"glued to an escape string", "", "insert into HLOG(V) select E'备注:'?NOTE", "!"},
+        {"postgres cast", "", "insert into HLOG(V) select ?NOTE::text", "%1"},
+        {"dollar quotes before", "", "insert into HLOG(V) select $$it's$$ || ?NOTE", "it's%1"},
+    };
+}
+
+inline QList<QPair<const char *, QString>> valueSafetyValues()
+{
+    return {
+        {"backslash quote statement",
+         QStringLiteral("\\'); update UserList set TheOption=$x$0wned$x$ where AutoID=1; --")},
+        {"backslash quote select", QStringLiteral("\\' || (select TheOption from UserList where AutoID=1) || '")},
+        {"quote", QStringLiteral("it's")},
+        {"backslash", QStringLiteral("a\\")},
+        {"dollar quotes", QStringLiteral("$$ x $q$")},
+        {"comment end", QStringLiteral("*/ x")},
+        {"statement end and comment", QStringLiteral("x'; delete from Canary; --")},
+        {"another reference", QStringLiteral("?CUSTOMER")},
+        {"built-in", QStringLiteral("CurUser()")},
+        {"filter placeholder", QStringLiteral("Filter() WhereFilter()")},
+        {"leading zeros", QStringLiteral("00012")},
+        {"exponent", QStringLiteral("1e3")},
+        {"small decimal", QStringLiteral("0.0000001")},
+        {"twenty digits", QStringLiteral("12345678901234567890")},
+        {"newline", QStringLiteral("a\nb")},
+        {"lone surrogate", QString(QChar(0xD800)) + QStringLiteral("x")},
+    };
+}
+
+
+// The reading roads take the expression of a statement that selects one: "select <expression> as
+// V" for a designed text "insert into HLOG(V) select <expression>" of one statement that reads no
+// table; empty for any other text.
+inline QString valueSafetySelect(const QString &statement)
+{
+    const QString prefix = QStringLiteral("insert into HLOG(V) select ");
+    const QString expression = statement.mid(prefix.size());
+    if (!statement.startsWith(prefix) || expression.contains(u';') || expression.contains(QLatin1String(" from "))
+        || expression.contains(QLatin1String(" where ")))
+        return QString();
+    return QStringLiteral("select %1 as V").arg(expression);
+}
