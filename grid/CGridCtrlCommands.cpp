@@ -202,7 +202,9 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
     }
     case MT_UPDATE_ROW: return OnUpdateRow();
     case MT_GET_SOURCE:
-        a.Target = SentSQL;
+        // The statement as the grid last asked for its page, its values beside it.
+        a.Target = m_pLastPageRequest ? m_pLastPageRequest->Sql : QString();
+        a.Values = m_pLastPageRequest ? m_pLastPageRequest->Contents : QString();
         a.Delivered = 0;
         if (GridType == 1) {
             a.Value = RelationRegulation;

@@ -1386,7 +1386,10 @@ void TestGridData::commandTable()
     MessageArgs source;
     source.Param = QStringLiteral("1");
     QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_GET_SOURCE, LPARAM(&source)), LRESULT(1));
-    QCOMPARE(source.Target, grid->SentSQL);
+    // The statement as the grid asked for its page, its values beside it.
+    QVERIFY(grid->LastPageRequest());
+    QCOMPARE(source.Target, grid->LastPageRequest()->Sql);
+    QCOMPARE(source.Values, grid->LastPageRequest()->Contents);
     QCOMPARE(source.Param, QStringLiteral("ID"));
     QCOMPARE(source.Value, QStringLiteral("1"));
     QCOMPARE(source.Delivered, 1);
