@@ -247,39 +247,13 @@ private slots:
     // values of its "?NOTE" reference beside it (as a window or grid hands it on), both engines,
     // also after the session turned standard_conforming_strings off. The engine judges: the
     // report shows the value it answered, the canary row and the password digest are untouched.
-    void masterStatementTakesValues_data()
-    {
-        QTest::addColumn<QString>("select");
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("shown"); // "!" where the statement does not run: no row
-        QTest::addColumn<bool>("settingOff");
-        QTest::addColumn<bool>("postgres");
-        for (const DesignedText &text : designedTexts())
-            for (const bool postgres : {false, true}) {
-                const QString select = valueSafetySelect(postgres ? text.postgres : text.sqlite);
-                if (select.isEmpty())
-                    continue;
-                for (const auto &[name, value] : valueSafetyValues())
-                    for (const bool off : {false, true}) {
-                        QString shown = text.stored;
-                        if (value.contains(QChar(0xD800)))
-                            shown = QStringLiteral("!");
-                        else if (shown != u"!")
-                            shown.replace(QStringLiteral("%1"), value);
-                        QTest::newRow(qPrintable(QStringLiteral("%1 / %2 / %3%4")
-                                                     .arg(postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite"),
-                                                          QLatin1String(text.name), QLatin1String(name),
-                                                          off ? QStringLiteral(" / setting off") : QString())))
-                            << select << value << shown << off << postgres;
-                    }
-            }
-    }
+    void masterStatementTakesValues_data() { addValueSafetySelectRows(designedTexts()); }
     void masterStatementTakesValues()
     {
         SERVICE_OR_SKIP(m_db, svc);
         QFETCH(QString, select);
         QFETCH(QString, value);
-        QFETCH(QString, shown);
+        QFETCH(QString, answer);
         QFETCH(bool, settingOff);
         QFETCH(bool, postgres);
         if (postgres != m_db.isPostgres(engine))
@@ -313,7 +287,7 @@ private slots:
         QCOMPARE(servicetest::rows(db, QStringLiteral("select count(*) from Canary"), 0), QStringList{"1"});
         QCOMPARE(servicetest::rows(db, QStringLiteral("select TheOption from UserList"), 0), QStringList{digest});
         if (!HasLoneSurrogate(value))
-            QCOMPARE(PageListTexts(reply->DataXml, 1), shown == u"!" ? QStringList() : QStringList{shown});
+            QCOMPARE(PageListTexts(reply->DataXml, 1), answer == u"!" ? QStringList() : QStringList{answer});
     }
 
     void missingOrDamagedTemplate()

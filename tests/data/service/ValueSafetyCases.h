@@ -2,10 +2,11 @@
 // The designers' statements and the values of the value-safety tables: every common form of a
 // statement with one "?NOTE" reference, on each engine, and hostile and ordinary values. Each road
 // that fills a name runs them and lets the engine judge (tests/data/service/tst_valuesafety, the
-// reminder engine).
+// reminder engine, the Word data, the report builder).
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QTest>
 
 // A designer's statement that stores into HLOG(V) what it makes of ?NOTE, on each engine (empty
 // where the form is not the engine's), and what V then holds, "%1" standing for the value, rows
@@ -81,4 +82,65 @@ inline QString valueSafetySelect(const QString &statement)
         || expression.contains(QLatin1String(" where ")))
         return QString();
     return QStringLiteral("select %1 as V").arg(expression);
+}
+
+// What a road gives for a designed text's result form ("%1" standing for the value): "!" where the
+// statement cannot run with a value there, "!surrogate" where the value holds a lone surrogate
+// (refused with the reason).
+inline QString valueSafetyResult(const QString &form, const QString &value)
+{
+    if (value.contains(QChar(0xD800)))
+        return QStringLiteral("!surrogate");
+    QString result = form;
+    if (result != u"!")
+        result.replace(QStringLiteral("%1"), value);
+    return result;
+}
+
+inline QString valueSafetyRowName(const char *text, const char *value, bool settingOff, const char *engine = nullptr)
+{
+    QString name = QStringLiteral("%1 / %2").arg(QLatin1String(text), QLatin1String(value));
+    if (engine)
+        name.prepend(QLatin1String(engine) + QStringLiteral(" / "));
+    return settingOff ? name + QStringLiteral(" / setting off") : name;
+}
+
+// The rows of a road that runs the designed texts as written: columns "sqlite", "postgres",
+// "value", "stored" (valueSafetyResult) and "settingOff", one row per text, value and session
+// setting.
+inline void addDesignedTextRows()
+{
+    QTest::addColumn<QString>("sqlite");
+    QTest::addColumn<QString>("postgres");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("settingOff");
+    for (const DesignedText &text : designedTexts())
+        for (const auto &[name, value] : valueSafetyValues())
+            for (const bool off : {false, true})
+                QTest::newRow(qPrintable(valueSafetyRowName(text.name, name, off)))
+                    << text.sqlite << text.postgres << value << valueSafetyResult(text.stored, value) << off;
+}
+
+// The rows of a reading road: columns "select" (valueSafetySelect of the engine's form, or the form
+// itself where it is a select), "value", "answer" (valueSafetyResult), "settingOff" and "postgres",
+// one row per engine's select of a text, value and session setting.
+inline void addValueSafetySelectRows(const QList<DesignedText> &texts)
+{
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("settingOff");
+    QTest::addColumn<bool>("postgres");
+    for (const DesignedText &text : texts)
+        for (const bool postgres : {false, true}) {
+            const QString form = postgres ? text.postgres : text.sqlite;
+            const QString select = form.startsWith(QLatin1String("select ")) ? form : valueSafetySelect(form);
+            if (select.isEmpty())
+                continue;
+            for (const auto &[name, value] : valueSafetyValues())
+                for (const bool off : {false, true})
+                    QTest::newRow(qPrintable(valueSafetyRowName(text.name, name, off, postgres ? "postgres" : "sqlite")))
+                        << select << value << valueSafetyResult(text.stored, value) << off << postgres;
+        }
 }

@@ -82,28 +82,7 @@ private slots:
     void cleanupTestCase() { m_db.reset(); }
 
     // One row per designed text, value and session setting.
-    void valueIsWhatTheEngineStores_data()
-    {
-        QTest::addColumn<QString>("sqlite");
-        QTest::addColumn<QString>("postgres");
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<bool>("settingOff");
-        for (const DesignedText &text : designedTexts())
-            for (const auto &[name, value] : valueSafetyValues())
-                for (const bool off : {false, true}) {
-                    QString stored = text.stored;
-                    if (value.contains(QChar(0xD800)))
-                        stored = QStringLiteral("!surrogate");
-                    else if (stored != u"!")
-                        stored.replace(QStringLiteral("%1"), value);
-                    QTest::newRow(qPrintable(QStringLiteral("%1 / %2%3").arg(QLatin1String(text.name),
-                                                                           QLatin1String(name),
-                                                                           off ? QStringLiteral(" / setting off")
-                                                                               : QString())))
-                        << text.sqlite << text.postgres << value << stored << off;
-                }
-    }
+    void valueIsWhatTheEngineStores_data() { addDesignedTextRows(); }
     void valueIsWhatTheEngineStores()
     {
         SERVICE_OR_SKIP(m_db, svc);

@@ -18,16 +18,6 @@ namespace {
 // The parameters of a Word output of one grid: a designer's statement with its values beside it.
 QString wordParameters(const QString &ctrl, const QString &field, const QList<QPair<QString, QString>> &values)
 {
-    QString contents;
-    QXmlStreamWriter writer(&contents);
-    writer.writeStartElement(QStringLiteral("Contents"));
-    for (const auto &[key, value] : values) {
-        writer.writeStartElement(QStringLiteral("ITEM"));
-        writer.writeAttribute(QStringLiteral("KEY"), key);
-        writer.writeCharacters(value);
-        writer.writeEndElement();
-    }
-    writer.writeEndElement();
     QDomDocument parameters;
     QDomElement word = parameters.createElement(QStringLiteral("Word"));
     parameters.appendChild(word);
@@ -36,7 +26,7 @@ QString wordParameters(const QString &ctrl, const QString &field, const QList<QP
     grid.setAttribute(QStringLiteral("CTRL"), ctrl);
     grid.setAttribute(QStringLiteral("DOT"), QStringLiteral("a.dotx"));
     grid.setAttribute(QStringLiteral("SPLIT"), QStringLiteral("0"));
-    grid.setAttribute(QStringLiteral("VALUES"), contents);
+    grid.setAttribute(QStringLiteral("VALUES"), servicetest::contents(values));
     word.appendChild(grid);
     return parameters.toString(-1);
 }
@@ -297,39 +287,14 @@ private slots:
     // answered, the canary row and the password digest are untouched.
     void designerStatementsTakeValues_data()
     {
-        QTest::addColumn<QString>("ctrl");
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("answer"); // "!" where the request fails and nothing runs
-        QTest::addColumn<bool>("settingOff");
-        QTest::addColumn<bool>("postgres");
         QList<DesignedText> texts = designedTexts();
         texts.append(same("compared with a text column", "select CODE as V from Codes where CODE = ?NOTE", "%1"));
-        for (const DesignedText &text : std::as_const(texts))
-            for (const bool postgres : {false, true}) {
-                QString ctrl = valueSafetySelect(postgres ? text.postgres : text.sqlite);
-                if (ctrl.isEmpty() && (postgres ? text.postgres : text.sqlite).startsWith(QLatin1String("select ")))
-                    ctrl = postgres ? text.postgres : text.sqlite;
-                if (ctrl.isEmpty())
-                    continue;
-                for (const auto &[name, value] : valueSafetyValues())
-                    for (const bool off : {false, true}) {
-                        QString answer = text.stored;
-                        if (value.contains(QChar(0xD800)))
-                            answer = QStringLiteral("!");
-                        else if (answer != u"!")
-                            answer.replace(QStringLiteral("%1"), value);
-                        QTest::newRow(qPrintable(QStringLiteral("%1 / %2 / %3%4")
-                                                     .arg(postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite"),
-                                                          QLatin1String(text.name), QLatin1String(name),
-                                                          off ? QStringLiteral(" / setting off") : QString())))
-                            << ctrl << value << answer << off << postgres;
-                    }
-            }
+        addValueSafetySelectRows(texts);
     }
     void designerStatementsTakeValues()
     {
         SERVICE_OR_SKIP(m_db, svc);
-        QFETCH(QString, ctrl);
+        QFETCH(QString, select);
         QFETCH(QString, value);
         QFETCH(QString, answer);
         QFETCH(bool, settingOff);
@@ -348,12 +313,12 @@ private slots:
         if (settingOff && postgres)
             QVERIFY(exec(db, QStringLiteral("set standard_conforming_strings = off")));
         CSendData r = request(REQ_WORD_DATA);
-        r.TableName = wordParameters(ctrl, QStringLiteral("V"), {{QStringLiteral("NOTE"), value}});
+        r.TableName = wordParameters(select, QStringLiteral("V"), {{QStringLiteral("NOTE"), value}});
         auto reply = run(svc, r);
         QCOMPARE(rows(db, QStringLiteral("select count(*) from Canary")), QStringList{"1"});
         QCOMPARE(rows(db, QStringLiteral("select TheOption from UserList")),
                  QStringList{"e10adc3949ba59abbe56e057f20f883e"});
-        if (answer == u"!") {
+        if (answer.startsWith(u'!')) {
             QCOMPARE(reply->Status, 0);
             return;
         }

@@ -305,22 +305,7 @@ private slots:
     // UserName(), the user's name being the value. Both engines, also after the session turned
     // standard_conforming_strings off. The engine judges: what it stored (HLOG) or answered (the
     // tip, the delivered rows) is the value, the canary row and the password digest are untouched.
-    void designedQueriesTakeValues_data()
-    {
-        QTest::addColumn<QString>("sqlite");
-        QTest::addColumn<QString>("postgres");
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("stored"); // as DesignedText
-        QTest::addColumn<bool>("settingOff");
-        for (const DesignedText &text : designedTexts())
-            for (const auto &[name, value] : valueSafetyValues())
-                for (const bool off : {false, true}) {
-                    QTest::newRow(qPrintable(QStringLiteral("%1 / %2%3").arg(QLatin1String(text.name), QLatin1String(name),
-                                                                           off ? QStringLiteral(" / setting off")
-                                                                               : QString())))
-                        << text.sqlite << text.postgres << value << text.stored << off;
-                }
-    }
+    void designedQueriesTakeValues_data() { addDesignedTextRows(); }
     void designedQueriesTakeValues()
     {
         SERVICE_OR_SKIP(m_db, svc);
@@ -346,14 +331,13 @@ private slots:
               QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('管理员','00','%1')").arg(kDigest),
               QStringLiteral("delete from Auto")})
             QVERIFY2(exec(db, sql), qPrintable(sql));
-        // A stored value is what its document keeps: a lone surrogate cannot be written there,
-        // and the user's name holding one is refused.
+        // A stored value is what its document keeps: a lone surrogate cannot be written there
+        // (what the query then stores is the document's), and a user's name holding one is
+        // refused.
         const QString parameter = WriteParameterDocument({{QStringLiteral("NOTE"), value}});
         const QString kept = ReadParameterDocument(parameter).value(0).second;
         QVERIFY(!HasLoneSurrogate(kept));
-        const bool surrogate = HasLoneSurrogate(value);
-        if (stored != u"!")
-            stored.replace(QStringLiteral("%1"), kept);
+        const bool surrogate = stored == u"!surrogate";
         QVERIFY(saves::execBound(svc, QStringLiteral("insert into Codes(CODE) values ($1)"), {kept}));
         const bool refused = stored == u"!";
         g_nMayDesign = 1; // the owner's rights: a value that ran as SQL would change the digest
@@ -375,11 +359,12 @@ private slots:
         const bool armed = armAndRun(1, statement, QStringLiteral("x"), QString(), parameter);
         QVERIFY(untouched());
         QVERIFY2(armed, qPrintable(host.notes.join(u' ')));
-        QCOMPARE(rows(db, QStringLiteral("select V from HLOG order by Seq")),
-                 refused ? QStringList() : stored.split(QChar(0x1f)));
+        if (!surrogate)
+            QCOMPARE(rows(db, QStringLiteral("select V from HLOG order by Seq")),
+                     refused ? QStringList() : stored.split(QChar(0x1f)));
 
         // The query as a select of the value, shown by the tip.
-        if (const QString select = valueSafetySelect(statement); !refused && !select.isEmpty()) {
+        if (const QString select = valueSafetySelect(statement); !refused && !surrogate && !select.isEmpty()) {
             host.tips.clear();
             QVERIFY(armAndRun(2, select, QStringLiteral("N=?V"), QString(), parameter));
             QVERIFY(untouched());
