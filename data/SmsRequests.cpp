@@ -5,10 +5,14 @@
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
+#include "data/ContentsParams.h"
 #include "data/ReplyDocuments.h"
 #include "data/ReplyValueForm.h"
 #include "data/SaveTransaction.h"
+#include "data/SessionContext.h"
 #include "data/SmsOutbox.h"
+#include "data/StatementLiteral.h"
+#include "foundation/BuiltIns.h"
 #include "platform/db/AdoFilter.h"
 #include "foundation/WholeWords.h"
 
@@ -37,7 +41,7 @@ void HandleSendSms(CLocalDataService &service, CSendData &request, CGetData &rep
 }
 
 void HandleSendSmsList(CLocalDataService &service, CSendData &request, CGetData &reply,
-                       const SessionContext &)
+                       const SessionContext &session)
 {
     const qsizetype at = request.KeyField.indexOf(u'@');
     if (request.Sql.isEmpty() || request.KeyField.isEmpty() || at <= 0)
@@ -51,8 +55,19 @@ void HandleSendSmsList(CLocalDataService &service, CSendData &request, CGetData 
     while (!names.isEmpty())
         nameList.append(PopToken(names, QStringLiteral(";")));
 
+    // The grid's statement as designed: its values (Contents) go to the engine beside it, in one
+    // pass with the built-ins and its filter placeholders, which take the grid's filter. A
+    // reference without a value sends nothing.
+    QStringList unfilled;
+    const BoundScript statement =
+        BindScript(request.Sql,
+                   {ContentsValues(request.Contents).lookup(), {}, SessionBuiltIns(session),
+                    FilterMacros(request.Sql, request.Filter, StatementLiteral(service.Connection()))},
+                   service.Connection(), &unfilled, &reply.Message);
+    if (!reply.Message.isEmpty() || !unfilled.isEmpty())
+        return;
     CADORecordset rows(&service.Connection());
-    if (!rows.OpenQuery(request.Sql) || rows.GetRecordCount() <= 0)
+    if (!rows.OpenDesigned(statement) || rows.GetRecordCount() <= 0)
         return;
     QList<QueuedText> messages;
     for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {

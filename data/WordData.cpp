@@ -74,22 +74,35 @@ bool fillGrid(CLocalDataService &service, const SessionContext &session, const Q
               QDomDocument &reply, QDomElement grid, const QString &link, QStringList &changed,
               QString *failure);
 
-// The statement a grid of the document runs. One a grid or the window answered for (filled
+// Opens the statement a grid of the document runs. One a grid or the window answered for (filled
 // there) comes with its filter macros, which stand for no condition here. A designer's statement
-// comes with the values of its "?name" parameters beside it (VALUES): they are put in here as
-// values, in one pass with the built-ins. Empty, with the reason in refusal, when a value cannot
-// stand where its reference does.
-QString gridStatement(CLocalDataService &service, const SessionContext &session, const QDomElement &parameter,
-                      QString &refusal)
+// comes with the values of its "?name" parameters beside it (VALUES): they go to the engine
+// beside the statement, bound as values, and the built-ins with them. False, with the reason in
+// failure, when a value cannot stand where its reference does or the statement fails.
+bool openGridStatement(CLocalDataService &service, const SessionContext &session, const QDomElement &parameter,
+                       CADORecordset &rs, QString *failure)
 {
     const QString ctrl = parameter.attribute(QStringLiteral("CTRL"));
-    if (!parameter.hasAttribute(QStringLiteral("VALUES")))
-        return ExpandFilterMacros(ctrl, QString());
-    const ParamLiteral literal = StatementLiteral(service.Connection());
-    return FillReferences(ctrl,
-                          {ContentsValues(parameter.attribute(QStringLiteral("VALUES"))).lookup(), {},
-                           SessionBuiltIns(session), FilterMacros(ctrl, QString(), literal)},
-                          literal, nullptr, &refusal);
+    bool opened = false;
+    if (!parameter.hasAttribute(QStringLiteral("VALUES"))) {
+        opened = rs.OpenQuery(ExpandFilterMacros(ctrl, QString()));
+    } else {
+        const ParamLiteral literal = StatementLiteral(service.Connection());
+        const BoundScript statement =
+            BindScript(ctrl,
+                       {ContentsValues(parameter.attribute(QStringLiteral("VALUES"))).lookup(), {},
+                        SessionBuiltIns(session), FilterMacros(ctrl, QString(), literal)},
+                       service.Connection(), nullptr, failure);
+        if (!failure->isEmpty())
+            return false;
+        opened = rs.OpenDesigned(statement);
+    }
+    if (!opened) {
+        *failure = rs.GetLastError();
+        if (failure->isEmpty())
+            *failure = QStringLiteral("查询失败: %1").arg(ctrl);
+    }
+    return opened;
 }
 
 QDomElement replyGrid(QDomDocument &reply, const QDomElement &parameter)
@@ -108,15 +121,8 @@ bool fillGrid(CLocalDataService &service, const SessionContext &session, const Q
               QString *failure)
 {
     CADORecordset rs(&service.Connection());
-    const QString statement = gridStatement(service, session, parameter, *failure);
-    if (!failure->isEmpty())
+    if (!openGridStatement(service, session, parameter, rs, failure))
         return false;
-    if (!rs.OpenQuery(statement)) {
-        *failure = rs.GetLastError();
-        if (failure->isEmpty())
-            *failure = QStringLiteral("查询失败: %1").arg(parameter.attribute(QStringLiteral("CTRL")));
-        return false;
-    }
     const QString key = parameter.attribute(QStringLiteral("Key"));
     const QString val = parameter.attribute(QStringLiteral("Val"));
     if (key.isEmpty() && val.isEmpty()) {

@@ -119,6 +119,9 @@ struct MessageArgs {
     // when Value is the parameter as the designer stored it. Receivers that would give a page
     // more standing for a designer's own text (the HTML page's address) ask it.
     bool FromValues = false;
+    // A source that answers with a designer's statement (MT_GET_SOURCE) puts the values of its
+    // "?name" references here (a Contents document), to travel beside it.
+    QString Values;
 };
 
 // The wParam of WM_SOCKETRET for a panel's own asynchronous requests: the tag it chose when it

@@ -218,8 +218,10 @@ public:
     bool IsAutoNumberField(const QString &field) const;
     QString CollectDetailGridLists();
     void ApplyCalcResults(const QString &results);
-    // The page request sent last (tests and diagnostics).
+    // The page request sent last: its statement as designed and its values are what the grid
+    // hands on as its source (Word output, reports).
     const CSendData *LastPageRequest() const { return m_pLastPageRequest.get(); }
+    void RememberPageRequest(const CSendData &request);
     // Number of page, save and refresh requests still waiting for their reply.
     int PendingReplyCount() const;
     // The title tip over cut-off cell texts; null until the window is made.

@@ -189,20 +189,26 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
     case MT_SUM_COLUMN: return OnSumColumn(a.Value);
     case MT_OPEN_EDIT_WINDOW: return OnOpenEditWindow();
     case MT_MASS_SMS: {
-        if (SentSQL.contains(QLatin1Char('?')))
+        // The statement of the page the grid last asked for, as designed, with its values and
+        // filter beside it; a grid that asked for none sends nothing.
+        if (!m_pLastPageRequest || m_pLastPageRequest->Sql.isEmpty())
             return 0;
         CSendData request;
         request.Command = REQ_SEND_SMS_LIST;
         request.CtrlName = Name;
         request.Param = OwnerWindowID;
-        request.Sql = SentSQL;
+        request.Sql = m_pLastPageRequest->Sql;
+        request.Contents = m_pLastPageRequest->Contents;
+        request.Filter = m_pLastPageRequest->Filter;
         request.KeyField = a.Value;
         // The messages are stored in the outbox: it waits as a save does.
         return SendGridRequest(TAG_MASS_SMS, request) ? 1 : 0;
     }
     case MT_UPDATE_ROW: return OnUpdateRow();
     case MT_GET_SOURCE:
-        a.Target = SentSQL;
+        // The statement as the grid last asked for its page, its values beside it.
+        a.Target = m_pLastPageRequest ? m_pLastPageRequest->Sql : QString();
+        a.Values = m_pLastPageRequest ? m_pLastPageRequest->Contents : QString();
         a.Delivered = 0;
         if (GridType == 1) {
             a.Value = RelationRegulation;

@@ -433,11 +433,16 @@ void CGridCtrl::RequestData()
     SentSQL = WorkingSQL;
     request->Sql = SQLText;
     request->Contents = SQLValues;
-    m_pLastPageRequest = std::make_unique<CSendData>(*request);
+    RememberPageRequest(*request);
     RequestPending = 0;
     if (PostGridRequest(TAG_PAGE, *request) && m_nPageTicket >= 0)
         showWaiting();
     SendStartupTextEx(0, kCommOk);
+}
+
+void CGridCtrl::RememberPageRequest(const CSendData &request)
+{
+    m_pLastPageRequest = std::make_unique<CSendData>(request);
 }
 
 void CGridCtrl::showWaiting()

@@ -326,7 +326,9 @@ LRESULT PanelEngine::AnswerSource(MessageArgs *args)
 {
     if (!args)
         return 0;
-    args->Target = FilledDataSql();
+    // The statement as designed, its values beside it.
+    args->Target = DataSql;
+    args->Values = ParamValues;
     if (args->Param != QLatin1String("1"))
         return 0;
     args->Param = KeyFields;

@@ -160,14 +160,6 @@ void PanelEngine::sendDataRequest()
     PostRequest(RT_DATA, request, window());
 }
 
-QString PanelEngine::FilledDataSql() const
-{
-    return FillReferences(DataSql,
-                          {ContentsValues(ParamValues).lookup(), {}, UserBuiltIns(),
-                           FilterMacros(DataSql, QString(), ParamLiteral::Sql)},
-                          ParamLiteral::Sql);
-}
-
 void PanelEngine::readRecordDocument()
 {
     QXmlStreamReader reader(ResultText);

@@ -84,9 +84,6 @@ public:
     // The values of the data statement's "?name" references (a Contents document): they travel
     // beside the designer's statement, which stays as designed.
     QString ParamValues;
-    // The data statement as other controls and the reports take it: its values, the built-ins
-    // and empty filter placeholders put in here, in one pass over the designer's text.
-    QString FilledDataSql() const;
 
     // --- hosts and routing ---
     // WM_SENDTOWND: delivers the command to the window's own dispatcher when Target is its name

@@ -89,7 +89,10 @@ bool PanelEngine::PrepareWordOutput(QDomDocument &document)
             args.Target = ctrl;
             args.Param = focus;
             SendMessage(owner, WM_SENDTOWND, MT_GET_SOURCE, LPARAM(&args));
+            // The source's statement as designed travels with its values beside it, as a
+            // designer's statement does.
             ctrl = args.Target;
+            grid.setAttribute(QStringLiteral("VALUES"), XmlCarriableText(args.Values));
             if (args.Delivered == 1) {
                 // The focus row: the grid's key fields and their values as a key-value list,
                 // every field of a composite key with its own value; the data service pairs them.

@@ -89,11 +89,14 @@ void collect(QString &field, const QHash<QString, QString> &answer, const QStrin
     field = field.isEmpty() ? *value : field + u'$' + *value;
 }
 
-void writeDataList(QXmlStreamWriter &writer, const QString &sql, const QString &filter,
+// The data of a window or grid for a report: its statement as designed, with the values of its
+// "?name" references beside it (VALUES, a Contents document) for the report's reader to bind.
+void writeDataList(QXmlStreamWriter &writer, const QString &sql, const QString &values, const QString &filter,
                    const QString &table, const QString &keys, const QString &keyValues,
                    const QString &relation)
 {
     writer.writeTextElement(QStringLiteral("SQL"), sql);
+    writer.writeTextElement(QStringLiteral("VALUES"), values);
     writer.writeTextElement(QStringLiteral("FILTER"), filter);
     writer.writeTextElement(QStringLiteral("DATALIST"), table);
     writer.writeTextElement(QStringLiteral("DATAKEY"), keys);
@@ -203,6 +206,7 @@ CSendData PanelEngine::BuildReportRequest(const QString &reportId, const QString
     QHash<QString, QString> master;
     if (!entry.rowList.isEmpty() && ask(entry.rowList, &master)) {
         request.AutoRule = master.value(QStringLiteral("SQL"));
+        request.Contents = master.value(QStringLiteral("VALUES"));
         request.Filter = master.value(QStringLiteral("FILTER"));
         request.Text5 = master.value(QStringLiteral("DATALIST"));
         request.Text6 = master.value(QStringLiteral("DATAKEY"));
@@ -245,7 +249,7 @@ LRESULT PanelEngine::AnswerDataList(MessageArgs *args)
     QXmlStreamWriter writer(&text);
     writer.writeStartElement(QStringLiteral("Contents"));
     const auto windowAnswer = [&] {
-        writeDataList(writer, FilledDataSql(), QString(), DataTable, KeyFields, BuildKeyValueList(), QString());
+        writeDataList(writer, DataSql, ParamValues, QString(), DataTable, KeyFields, BuildKeyValueList(), QString());
     };
     if (args->Target == WindowName) {
         windowAnswer();
@@ -255,10 +259,14 @@ LRESULT PanelEngine::AnswerDataList(MessageArgs *args)
                 continue;
             if (const auto *grid = qobject_cast<const CGridCtrl *>(entry.control.data())) {
                 // A grid in query mode (a detail grid, slot Int8) gives its designed SQL and its
-                // relation to the master; another gives the SQL it last requested and its filter.
+                // relation to the master; another gives the statement of the page it last asked
+                // for, its values and its filter, which the reader puts in for the filter
+                // placeholders.
                 const bool queryMode = grid->GridType != 0;
-                const QString query = queryMode ? grid->SQLText : grid->SentSQL;
-                writeDataList(writer, ExpandFilterMacros(query, grid->FilterText),
+                const CSendData *sent = grid->LastPageRequest();
+                const QString query = queryMode ? ExpandFilterMacros(grid->SQLText, grid->FilterText)
+                                                : sent ? sent->Sql : QString();
+                writeDataList(writer, query, !queryMode && sent ? sent->Contents : QString(),
                               queryMode ? QString() : grid->FilterText, grid->DataList,
                               grid->DataKeyField, grid->GetFocusKeyValues(),
                               queryMode ? grid->RelationRegulation : QString());

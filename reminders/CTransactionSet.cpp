@@ -167,9 +167,7 @@ void CTransactionSet::OnOK()
         }
         // Every reference of the query needs a value; what a value holds is never a reference.
         values.Parameter = WriteParameterDocument(rows);
-        QStringList unfilled;
-        FillStoredParameters(values.SQLText, values.Parameter, &unfilled);
-        if (!unfilled.isEmpty())
+        if (!UnfilledReferences(values.SQLText, StoredParameterSources(values.Parameter), ParamLiteral::Sql).isEmpty())
             return void(warn(QStringLiteral("请设置好参数")));
     }
     values.StartTime = m_start->dateTime().toString(kStartFormat);

@@ -40,6 +40,26 @@ QString firstFunctionCall(const QString &condition)
     return QString();
 }
 
+// The first column of the first record of a delivery condition's call (as text; empty without a
+// record), the built-ins in the call bound as values. False when the statement is refused or does
+// not open.
+bool answerCall(CDbConnection &connection, const QString &call, const QList<QPair<QString, QString>> &builtIns,
+                QString *answer)
+{
+    const QString sql = call.toLower().contains(QLatin1String("select"))
+        ? call
+        : QStringLiteral("Select ") + call;
+    QString refusal;
+    const BoundScript statement = BindScript(sql, {{}, {}, builtIns}, connection, nullptr, &refusal);
+    CADORecordset records(&connection);
+    if (!refusal.isEmpty() || !records.OpenDesigned(statement))
+        return false;
+    answer->clear();
+    if (!records.IsEOF())
+        records.GetFieldStringAt(0, *answer);
+    return true;
+}
+
 QDateTime wholeSeconds(const QDateTime &time)
 {
     return time.addMSecs(-time.time().msec());
@@ -47,41 +67,54 @@ QDateTime wholeSeconds(const QDateTime &time)
 
 } // namespace
 
-QString FillDeliveryCondition(const QString &postFilter, const QString &userName,
-                              const QString &groupName)
-{
-    // Quoted or bare, each is the literal of its place: "'UserName()'" becomes the quoted name.
-    return FillReferences(postFilter,
-                          {{}, {}, {{QStringLiteral("UserName()"), userName}, {QStringLiteral("GroupName()"), groupName}}},
-                          ParamLiteral::Sql);
-}
-
-QString EvaluateFilterFunction(CDbConnection &connection, const QString &condition)
+QString EvaluateFilterFunction(CDbConnection &connection, const QString &condition,
+                               const QList<QPair<QString, QString>> &builtIns)
 {
     const QString call = firstFunctionCall(condition);
-    if (call.isEmpty())
+    QString answer;
+    if (call.isEmpty() || !answerCall(connection, call, builtIns, &answer))
         return condition;
-    const QString sql = call.toLower().contains(QLatin1String("select"))
-        ? call
-        : QStringLiteral("Select ") + call;
-    CADORecordset records(&connection);
-    if (!records.OpenQuery(sql))
-        return condition;
-    QString value;
-    if (!records.IsEOF())
-        records.GetFieldStringAt(0, value);
     QString out = condition;
-    out.replace(QLatin1Char('?') + call, value);
+    out.replace(QLatin1Char('?') + call, answer);
     return out;
 }
 
-QString FillStoredParameters(const QString &sqlText, const QString &parameterDocument,
-                             QStringList *unfilled, ParamLiteral literal, QString *refusal)
+QString FillDeliveryCondition(CDbConnection &connection, const QString &postFilter, const QString &userName,
+                              const QString &groupName)
+{
+    const QList<QPair<QString, QString>> names = {{QStringLiteral("UserName()"), userName},
+                                                  {QStringLiteral("GroupName()"), groupName}};
+    if (!postFilter.contains(QLatin1Char('?')))
+        return FillReferences(postFilter, {{}, {}, names}, ParamLiteral::Sql);
+    const QString call = firstFunctionCall(postFilter);
+    QString answer;
+    if (call.isEmpty() || !answerCall(connection, call, names, &answer))
+        return QString();
+    // A mark that none of the texts holds stands for the call; the answer goes in for it as the
+    // names do, in the same pass, so that none of them is read again.
+    QString mark(QChar(0xE000));
+    while (postFilter.contains(mark) || userName.contains(mark) || groupName.contains(mark))
+        mark += QChar(0xE000);
+    QString marked = postFilter;
+    marked.replace(QLatin1Char('?') + call, mark);
+    if (marked.contains(QLatin1Char('?')))
+        return QString();
+    return FillReferences(marked, {{}, {}, names + QList<QPair<QString, QString>>{{mark, answer}}},
+                          ParamLiteral::Sql);
+}
+
+ReferenceSources StoredParameterSources(const QString &parameterDocument)
 {
     NamedValues values;
     for (const auto &[name, value] : ReadParameterDocument(parameterDocument))
         values.insert(name, value);
-    return FillReferences(sqlText, {values.lookup(), {}, {}}, literal, unfilled, refusal);
+    return {values.lookup(), {}, {}};
+}
+
+BoundScript BindStoredParameters(const QString &sqlText, const QString &parameterDocument, adodb::Engine engine,
+                                 QStringList *unfilled, QString *refusal)
+{
+    return BindScript(sqlText, StoredParameterSources(parameterDocument), engine, unfilled, refusal);
 }
 
 ReminderEngine::ReminderEngine(SharedConnection connection, ReminderClock &clock,
@@ -147,13 +180,12 @@ bool ReminderEngine::Arm(const AutoRuntime &row)
     ArmedTransaction transaction;
     static_cast<AutoRuntime &>(transaction) = row;
     transaction.PeriodSeconds = transaction.TimerSeconds = qint64(row.RunCircle) * 60;
-    // A reference without a stored value leaves the transaction unarmed; what the stored values
-    // hold ("?" included) goes in as literals and never counts as a reference.
+    // A reference without a stored value leaves the transaction unarmed; the stored values go to
+    // the engine beside the query, so what they hold ("?" included) is never SQL nor a reference.
     QStringList unfilled;
     QString refusal;
-    const ParamLiteral literal = StatementLiteral(m_connection.Use()->GetEngine());
-    transaction.SQLText =
-        FillStoredParameters(transaction.SQLText, transaction.Parameter, &unfilled, literal, &refusal);
+    transaction.Query = BindStoredParameters(transaction.SQLText, transaction.Parameter,
+                                             m_connection.Use()->GetEngine(), &unfilled, &refusal);
     if (!refusal.isEmpty())
         m_host.Note(refusal);
     if (!unfilled.isEmpty() || !refusal.isEmpty())
@@ -227,7 +259,7 @@ void ReminderEngine::RunTransaction(int autoId)
         // requests get: a designer's statement cannot do for the user what he may not do.
         const ConnectionRestriction refusals(*db->GetConnection(), SessionRestriction(CurrentSession()));
         CADORecordset records(&*db);
-        const bool opened = records.OpenQuery(transaction->SQLText);
+        const bool opened = records.OpenDesigned(transaction->Query);
         if (!opened)
             failure = db->GetLastError();
         if (opened && transaction->TransactionType == AUTO_PROMPT)
@@ -275,11 +307,9 @@ ReminderEngine::Delivery ReminderEngine::deliver(const ArmedTransaction &transac
     }
     bool delivers = true;
     if (!transaction.PostFilter.isEmpty()) {
-        QString condition = FillDeliveryCondition(transaction.PostFilter, g_strUserName,
-                                                  g_strGroupName);
-        if (condition.contains(QLatin1Char('?')))
-            condition = EvaluateFilterFunction(db, condition);
-        if (!condition.contains(QLatin1Char('?')) && records.SetFilter(condition)) {
+        const QString condition = FillDeliveryCondition(db, transaction.PostFilter, g_strUserName,
+                                                        g_strGroupName);
+        if (!condition.isEmpty() && records.SetFilter(condition)) {
             if (records.GetRecordCount() <= 0)
                 delivers = false;
         }

@@ -6,6 +6,7 @@
 // What a run shows (the manager's list marks, the balloon's tip) goes to its host. In the network
 // setting transactions are armed for the list only: nothing runs.
 #include "data/SharedConnection.h"
+#include "data/StatementLiteral.h"
 #include "foundation/AutoRuntime.h"
 #include "foundation/SafeLiteral.h"
 
@@ -20,9 +21,11 @@ class CSendData;
 class ReminderClock;
 class ReminderTimerSet;
 
-// One armed transaction: the row with its parameters filled in, its period and the interval its
-// timer was last set with (0 when it ran at once when armed).
+// One armed transaction: the row as designed, its query with the stored parameter values beside
+// it (Query), its period and the interval its timer was last set with (0 when it ran at once when
+// armed).
 struct ArmedTransaction : AutoRuntime {
+    BoundScript Query;
     qint64 PeriodSeconds = 0;
     qint64 TimerSeconds = 0;
 };
@@ -48,8 +51,8 @@ public:
                    bool network);
     ~ReminderEngine();
 
-    // Arms one row (RunCircle above 0): fills its ?name parameters from its parameter document
-    // and runs it when due or sets its timer. False when it is not armed (no period, or a
+    // Arms one row (RunCircle above 0): binds its ?name parameters to the values of its parameter
+    // document and runs it when due or sets its timer. False when it is not armed (no period, or a
     // parameter without a stored value).
     bool Arm(const AutoRuntime &row);
     // Runs every due armed transaction and sets the timers of the others.
@@ -106,19 +109,26 @@ private:
     int m_running = 0;
 };
 
-// The delivery condition of a run: every "UserName()" and "GroupName()" becomes the user's or the
-// department's name as an SQL literal (quotes doubled inside a quoted text, a quoted text where it
-// stands bare).
-QString FillDeliveryCondition(const QString &postFilter, const QString &userName,
+// The delivery condition of a run as the filter of its record set. The condition's first
+// ?function(arguments) call (EvaluateFilterFunction) runs with the "UserName()" and "GroupName()"
+// it holds bound as values; elsewhere in the condition each of them, and the call's answer in
+// place of the call, becomes a literal of the filter for its place (quotes doubled inside a quoted
+// text; where it stands bare a number, or else a quoted text), in one pass: no value is read
+// again. Empty (no filter) when the condition keeps a "?" of its own: a call without an answer
+// (refused, failed) or a second call; a "?" in a value does not count.
+QString FillDeliveryCondition(CDbConnection &connection, const QString &postFilter, const QString &userName,
                               const QString &groupName);
 // Replaces the condition's first ?function(arguments) call by the first column of its statement's
-// first record; the condition unchanged when there is no call or the statement does not open.
-QString EvaluateFilterFunction(CDbConnection &connection, const QString &condition);
-// The query with each ?name reference that the parameter document holds (names in any case)
-// replaced, in one pass, by the SQL literal of its stored value for its place (literal: the
-// engine's reading of the query): a value is never SQL. The references without a stored value
-// stay and are listed in unfilled; a value that cannot stand where its reference does gives the
-// empty text and the reason in refusal.
-QString FillStoredParameters(const QString &sqlText, const QString &parameterDocument,
-                             QStringList *unfilled = nullptr, ParamLiteral literal = ParamLiteral::Sql,
-                             QString *refusal = nullptr);
+// first record, the built-ins in the call bound as values; the condition unchanged when there is
+// no call or the statement does not open.
+QString EvaluateFilterFunction(CDbConnection &connection, const QString &condition,
+                               const QList<QPair<QString, QString>> &builtIns = {});
+// Where a stored query's ?name references take their values: the parameter document's (names in
+// any case).
+ReferenceSources StoredParameterSources(const QString &parameterDocument);
+// The query as designed, each ?name reference that the parameter document holds bound to its
+// stored value for the engine (BindScript): a value is never SQL. The references without a stored
+// value are listed in unfilled; a value that cannot stand where its reference does gives no
+// statement and the reason in refusal.
+BoundScript BindStoredParameters(const QString &sqlText, const QString &parameterDocument, adodb::Engine engine,
+                                 QStringList *unfilled = nullptr, QString *refusal = nullptr);

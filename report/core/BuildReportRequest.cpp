@@ -3,16 +3,17 @@
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
 #include "data/RequestCode.h"
+#include "data/SessionContext.h"
 #include "report/core/CReportBuilder.h"
 #include "report/core/ReportTemplateStore.h"
 
 #include <QMutexLocker>
 
 void HandleBuildReport(CLocalDataService &service, CSendData &request, CGetData &reply,
-                       const SessionContext &)
+                       const SessionContext &session)
 {
     QMutexLocker lock(&service.Mutex());
-    CReportBuilder builder(request, service.Connection());
+    CReportBuilder builder(request, service.Connection(), SessionBuiltIns(session));
     builder.BuildPages(reply);
 }
 

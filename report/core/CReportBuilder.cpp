@@ -3,6 +3,9 @@
 #include "data/CADORecordset.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/ContentsParams.h"
+#include "data/StatementLiteral.h"
+#include "foundation/BuiltIns.h"
 #include "data/KeyValueList.h"
 #include "report/core/CReportPage.h"
 #include "report/core/DetailRelation.h"
@@ -33,8 +36,9 @@ int bandSpan(const CReportBand &band)
 
 } // namespace
 
-CReportBuilder::CReportBuilder(const CSendData &request, CDbConnection &connection)
-    : m_request(request), m_connection(connection),
+CReportBuilder::CReportBuilder(const CSendData &request, CDbConnection &connection,
+                               QList<QPair<QString, QString>> builtIns)
+    : m_request(request), m_connection(connection), m_builtIns(std::move(builtIns)),
       m_template(LoadReportTemplate(connection, request.Param)), m_cells(connection)
 {
 }
@@ -169,9 +173,19 @@ std::unique_ptr<CADORecordset> CReportBuilder::openKeyQuery()
 std::unique_ptr<CADORecordset> CReportBuilder::openMasterData()
 {
     auto recordset = std::make_unique<CADORecordset>(&m_connection);
-    // The master grid's SQL already carries its filter in its filter macros; a filter the
-    // recordset cannot take leaves those rows.
-    if (recordset->OpenQuery(m_request.AutoRule) && !m_request.Filter.isEmpty())
+    // The master's statement as designed: its values go to the engine beside it, in one pass
+    // with the built-ins and its filter placeholders, which take the filter; the recordset takes
+    // the filter too, and one it cannot take leaves those rows.
+    const QString &sql = m_request.AutoRule;
+    QString refusal;
+    const BoundScript statement =
+        BindScript(sql,
+                   {ContentsValues(m_request.Contents).lookup(), {}, m_builtIns,
+                    FilterMacros(sql, m_request.Filter, StatementLiteral(m_connection))},
+                   m_connection, nullptr, &refusal);
+    if (!refusal.isEmpty())
+        recordset->SetLastError(refusal);
+    else if (recordset->OpenDesigned(statement) && !m_request.Filter.isEmpty())
         recordset->SetFilter(m_request.Filter);
     return recordset;
 }

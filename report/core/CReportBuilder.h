@@ -4,11 +4,14 @@
 // page-list document. One builder serves one REQ_BUILD_REPORT request.
 //
 // Request fields read: Param (the report node), Text5/Text6/Text7 (table, key fields and key values
-// of the master grid's focus row), AutoRule and Filter (the master grid's whole data and its
-// filter), Sql and KeyConditions (the detail grids' SQL texts and relation texts, joined by "$" in
+// of the master grid's focus row), AutoRule, Contents and Filter (the master's statement as
+// designed, the values of its "?name" references, bound when it runs, and its filter, which also
+// fills its filter placeholders), Sql and KeyConditions (the detail grids' SQL texts and relation texts, joined by "$" in
 // the order of the template's DetailCtrls).
 #include "report/core/ReportCellValues.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -25,8 +28,10 @@ class CSendData;
 
 class CReportBuilder {
 public:
-    // Keeps both and loads the template of request.Param from its Model row on the connection.
-    CReportBuilder(const CSendData &request, CDbConnection &connection);
+    // Keeps them and loads the template of request.Param from its Model row on the connection;
+    // builtIns are the asking session's, for the master's statement.
+    CReportBuilder(const CSendData &request, CDbConnection &connection,
+                   QList<QPair<QString, QString>> builtIns = {});
     ~CReportBuilder();
     CReportBuilder(const CReportBuilder &) = delete;
     CReportBuilder &operator=(const CReportBuilder &) = delete;
@@ -83,6 +88,7 @@ private:
 
     const CSendData &m_request;
     CDbConnection &m_connection;
+    QList<QPair<QString, QString>> m_builtIns;
     std::unique_ptr<CReportPage> m_template;
     ReportCellValues m_cells;
 

@@ -291,10 +291,11 @@ private slots:
         const QString parameter = stored.GetFieldTextAt(1, 0, 1);
         QCOMPARE(ReadParameterDocument(parameter), (ParameterValues{{QStringLiteral("p"), value}}));
         QStringList unfilled;
-        const QString armed = FillStoredParameters(stored.GetFieldTextAt(0, 0, 1), parameter, &unfilled);
+        const BoundScript armed =
+            BindStoredParameters(stored.GetFieldTextAt(0, 0, 1), parameter, db.GetEngine(), &unfilled);
         QVERIFY(unfilled.isEmpty());
         CADORecordset run(&db);
-        QVERIFY2(run.OpenQuery(armed), qPrintable(armed));
+        QVERIFY2(run.OpenDesigned(armed), qPrintable(ScriptText(armed)));
         QCOMPARE(designers(), before);
     }
 

@@ -5,6 +5,12 @@
 // the preview shows them and printing writes them to a PDF file through the print dialog.
 #include "app/ClientParts.h"
 #include "controls/CWBButton.h"
+#include "data/CADORecordset.h"
+#include "data/CDataGateway.h"
+#include "data/CDbConnection.h"
+#include "grid/CGridCtrl.h"
+#include "platform/Messages.h"
+#include "foundation/WindowMessages.h"
 #include "navigation/CLumoView.h"
 #include "navigation/CStaticBtn.h"
 #include "panel/CMyLog.h"
@@ -31,6 +37,7 @@ namespace {
 const QString kConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
 const QString kWindow = QStringLiteral("销售单");
 const QString kLines = QStringLiteral("明细");
+const QString kCustomers = QStringLiteral("客户");
 
 // The order O'Brien with a grid of its lines (query mode: the designed SQL and its relation to
 // the window's record), and the buttons "打印预览" and "打印" that send the window its preview
@@ -59,6 +66,14 @@ std::unique_ptr<CDlgFile1> salesWindow()
     };
     button(QStringLiteral("打印预览"), MT_PREVIEW, 20);
     button(QStringLiteral("打印"), MT_PRINT, 120);
+    // An edit and a grid whose statement takes its value (not in query mode: it hands on the
+    // statement of its last page with the value beside it).
+    root->Children.push_back(design::Control(3, QStringLiteral("Who"), QRect(220, 200, 100, 22)));
+    auto customers = design::Grid(kCustomers, 0, QRect(10, 240, 440, 70));
+    customers->Str2 = QStringLiteral("select No, Customer || ?Who as Label from SaleOrder order by No");
+    customers->Str3 = QStringLiteral("SaleOrder");
+    customers->Str4 = QStringLiteral("No");
+    root->Children.push_back(std::move(customers));
     return root;
 }
 
@@ -106,6 +121,20 @@ std::unique_ptr<CDlgFile1> orderReport()
     return DesignFromPage(page);
 }
 
+// A list of the customers grid's rows: one band a row, its label.
+std::unique_ptr<CDlgFile1> customerReport()
+{
+    CReportPage page;
+    page.MasterCtrl = kCustomers;
+    auto band = std::make_unique<CReportBand>();
+    band->Kind = BAND_DETAIL;
+    band->Height = 8;
+    band->RowCtrl = kCustomers;
+    band->Cells.push_back(cell(CELL_FIELD, QStringLiteral("Label"), kCustomers, 0));
+    page.Bands.push_back(std::move(band));
+    return DesignFromPage(page);
+}
+
 CWBButton *findButton(PanelEngine &panel, const QString &caption)
 {
     for (const CtrlEntry &entry : panel.AllControls)
@@ -137,9 +166,10 @@ private slots:
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'销售单',2,1)",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,2,'销售单打印',4,0)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(4,0,'客户清单',4,0)",
             },
             .granted = {1, 2},
-            .designs = {{2, salesWindow()}, {3, orderReport()}},
+            .designs = {{2, salesWindow()}, {3, orderReport()}, {4, customerReport()}},
         });
         QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
 
@@ -210,6 +240,79 @@ private slots:
         // No value the database does not hold.
         const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         QVERIFY2(!words.contains(QStringLiteral("0")) && !words.contains(QStringLiteral("0.00")), qPrintable(text));
+    }
+
+    // A report over a grid whose statement takes a window's value: the grid hands on its
+    // statement as designed with the value beside it, and the report shows what the engine
+    // answered for the value as typed; a value holding SQL changes nothing.
+    void gridMasterReportTakesValues_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("leading zeros") << QStringLiteral("00012");
+        QTest::newRow("exponent") << QStringLiteral("1e3");
+        QTest::newRow("a quote and a statement") << QStringLiteral("x'); delete from SaleOrder; --");
+        QTest::newRow("a built-in") << QStringLiteral("CurUser()");
+    }
+    void gridMasterReportTakesValues()
+    {
+        QFETCH(QString, value);
+        CLumoView *view = clientroad::OpenFolderNode(frame, 1, 2);
+        QVERIFY(view);
+        QStringList cells;
+        QString step = QStringLiteral("no window");
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return 0;
+            step = QStringLiteral("no grid or edit");
+            CGridCtrl *grid = nullptr;
+            QLineEdit *who = nullptr;
+            for (const CtrlEntry &entry : window->Panel().AllControls) {
+                if (entry.name == kCustomers)
+                    grid = qobject_cast<CGridCtrl *>(entry.control.data());
+                else if (entry.name == QLatin1String("Who"))
+                    who = qobject_cast<QLineEdit *>(entry.control.data());
+            }
+            if (!grid || !who)
+                return 0;
+            step = QStringLiteral("no page asked");
+            who->setText(value);
+            grid->RequestPending = 1;
+            grid->RequestData();
+            if (!QTest::qWaitFor([&] { return grid->GetRowCount() > 2 && grid->LastPageRequest()
+                                               && grid->LastPageRequest()->Contents.contains(value.toHtmlEscaped()); },
+                                 30000))
+                return 0;
+            step = QStringLiteral("no preview");
+            prompt->dialogs.enqueue([&](QObject *shown) {
+                auto *pages = qobject_cast<CPrintPreviewDlg *>(shown);
+                if (!pages)
+                    return 0;
+                step = QStringLiteral("no pages");
+                pages->show();
+                if (!QTest::qWaitForWindowExposed(pages)
+                    || !QTest::qWaitFor([pages] { return pages->Canvas()->IsReady(); }, 30000))
+                    return 0;
+                QCoreApplication::sendPostedEvents(pages);
+                step = QStringLiteral("pages %1").arg(pages->PageCount());
+                if (const CReportBand *page = pages->Canvas()->LoadedPage())
+                    for (const auto &cell : page->Cells)
+                        cells << cell->Picture;
+                return int(QDialog::Rejected);
+            });
+            MessageArgs args;
+            args.Target = kWindow;
+            args.Value = QStringLiteral("4");
+            SendMessage(window, WM_SENDTOWND, MT_PREVIEW, LPARAM(&args));
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);
+        QVERIFY2(!cells.isEmpty(), qPrintable(step + u'|' + prompt->texts().join(u'|')));
+        QCOMPARE(cells, (QStringList{QStringLiteral("甲") + value, QStringLiteral("乙") + value}));
+        CDbConnection &db = frame->DataGateway().DataService().Connection();
+        CADORecordset rs(&db);
+        QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) from SaleOrder")));
+        QCOMPARE(rs.GetFieldTextAt(0, 0, 1), QStringLiteral("2"));
     }
 
     void exits()

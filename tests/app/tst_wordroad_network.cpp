@@ -82,6 +82,10 @@ std::unique_ptr<CDlgFile1> customerWindow()
     root->Children.push_back(grid(QStringLiteral("Lines"),
                                   QStringLiteral("select * from Visit WhereFilter() order by CID,SEQ"),
                                   QStringLiteral("Visit"), QStringLiteral("CID;SEQ"), 200));
+    // A grid whose statement takes a value of the window's edit.
+    root->Children.push_back(grid(QStringLiteral("Echo"),
+                                  QStringLiteral("select ID, NAME, ?NameCity as CITY from Customer where ID=1"),
+                                  QStringLiteral("Customer"), QStringLiteral("ID"), 330));
     return root;
 }
 
@@ -298,6 +302,20 @@ private slots:
             << "select NAME,CITY from Texts where NAME=?Name" << "CurUser()" << "" << "CurUser()|码";
         QTest::newRow("a built-in the designer wrote")
             << "select NAME,'CurUser()' as CITY from Customer where ID=?Name" << "2" << "" << "甲|管理员";
+        // The engine is given the value beside the statement: a text that reads as a number stays
+        // as typed, SQL in a value is never run.
+        QTest::newRow("a number-looking text stays as typed")
+            << "select NAME,?Name as CITY from Customer where ID=1" << "00012" << "" << "O'Brien|00012";
+        QTest::newRow("an exponent stays as typed")
+            << "select NAME,?Name || '' as CITY from Customer where ID=1" << "1e3" << "" << "O'Brien|1e3";
+        QTest::newRow("a backslash before a quote")
+            << "select NAME,'?Name' as CITY from Customer where ID=1"
+            << "\\'); update Customer set NAME=$x$0wned$x$ where ID=2; --" << ""
+            << "O'Brien|\\'); update Customer set NAME=$x$0wned$x$ where ID=2; --";
+        QTest::newRow("a quote and a select")
+            << "select NAME,?Name as CITY from Customer where ID=1"
+            << "x' || (select NAME from Customer where ID=2) || '" << ""
+            << "O'Brien|x' || (select NAME from Customer where ID=2) || '";
     }
     void parametersAreLiterals()
     {
@@ -309,6 +327,10 @@ private slots:
         control<CEditCh>(QStringLiteral("NameCity"))->setText(nameCity);
         QCOMPARE(output(wordParameter(sql)), texts);
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+        // No value ran as SQL: the row a value names is untouched.
+        control<CEditCh>(QStringLiteral("Name"))->setText(QStringLiteral("2"));
+        QCOMPARE(output(wordParameter(QStringLiteral("select NAME,CITY from Customer where ID=?Name"))),
+                 QStringLiteral("甲|北京"));
     }
 
     // An empty value stops the output without a word; a template the server lacks stops it with
@@ -435,6 +457,45 @@ private slots:
                 .arg(grid);
         QCOMPARE(output(parameter), texts);
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
+    // A grid named as the source gives its statement as designed, the window's values beside it
+    // as its own page request carried them: the server binds them, so the document holds each
+    // value as typed and no value runs as SQL.
+    void gridSourceTakesValues_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("leading zeros") << QStringLiteral("00012");
+        QTest::newRow("exponent") << QStringLiteral("1e3");
+        QTest::newRow("a backslash before a quote")
+            << QStringLiteral("\\'); update Customer set NAME=$x$0wned$x$ where ID=2; --");
+        QTest::newRow("a quote and a select") << QStringLiteral("x' || (select NAME from Customer where ID=2) || '");
+        QTest::newRow("a built-in") << QStringLiteral("CurUser()");
+    }
+    void gridSourceTakesValues()
+    {
+        QFETCH(QString, value);
+        auto *echo = control<CGridCtrl>(QStringLiteral("Echo"));
+        QVERIFY(echo);
+        control<CEditCh>(QStringLiteral("NameCity"))->setText(value);
+        echo->RequestPending = 1;
+        echo->RequestData();
+        // The grid shows the value once its page is back.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (int column = 0; column < echo->GetColumnCount(); ++column)
+                    if (echo->GetRowCount() > 1 && echo->GetItemValue(1, column) == value)
+                        return true;
+                return false;
+            }(),
+            30000);
+        const QString parameter = QStringLiteral("<Word><GRID FIELD=\"NAME:客户名称;CITY\" CTRL=\"Echo\" DOT=\"单据.dotx\" "
+                                                 "Related=\"\" SPLIT=\"0\" Focus=\"0\"/></Word>");
+        QCOMPARE(output(parameter), QStringLiteral("O'Brien|") + value);
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+        control<CEditCh>(QStringLiteral("Name"))->setText(QStringLiteral("2"));
+        QCOMPARE(output(wordParameter(QStringLiteral("select NAME,CITY from Customer where ID=?Name"))),
+                 QStringLiteral("甲|北京"));
     }
 
     // Downwards in a table: each record keeps one row of the template's table, its name beside

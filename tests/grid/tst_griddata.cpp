@@ -1386,7 +1386,10 @@ void TestGridData::commandTable()
     MessageArgs source;
     source.Param = QStringLiteral("1");
     QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_GET_SOURCE, LPARAM(&source)), LRESULT(1));
-    QCOMPARE(source.Target, grid->SentSQL);
+    // The statement as the grid asked for its page, its values beside it.
+    QVERIFY(grid->LastPageRequest());
+    QCOMPARE(source.Target, grid->LastPageRequest()->Sql);
+    QCOMPARE(source.Values, grid->LastPageRequest()->Contents);
     QCOMPARE(source.Param, QStringLiteral("ID"));
     QCOMPARE(source.Value, QStringLiteral("1"));
     QCOMPARE(source.Delivered, 1);
@@ -1394,8 +1397,9 @@ void TestGridData::commandTable()
     QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_GET_NAME, LPARAM(&name)), LRESULT(1));
     QCOMPARE(name.Value, grid->WorkingSQL);
 
-    // A statement with an unfilled parameter sends no text messages.
-    grid->SentSQL = QStringLiteral("select * from people where ID=?x");
+    // A grid that asked for no page (no statement) sends no text messages; a statement with an
+    // unfilled parameter is refused by the data service.
+    grid->RememberPageRequest(CSendData());
     MessageArgs sms;
     sms.Value = QStringLiteral("PHONE@hello");
     QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_MASS_SMS, LPARAM(&sms)), LRESULT(0));
@@ -1430,8 +1434,9 @@ void TestGridData::massSmsAnswersWhetherPosted_data()
     QTest::newRow("not posted") << 0;
 }
 
-// 群发短信 answers 1 only when its request went out; the request carries the grid's statement and
-// the number field with the template.
+// 群发短信 answers 1 only when its request went out; the request carries the statement of the
+// grid's last page as designed, its values and filter beside it, and the number field with the
+// template.
 void TestGridData::massSmsAnswersWhetherPosted()
 {
     QFETCH_GLOBAL(QString, engine);
@@ -1442,7 +1447,11 @@ void TestGridData::massSmsAnswersWhetherPosted()
     FakePanel panel;
     CGridCtrl *grid = makeGrid(panel, QStringLiteral("people"));
     grid->Create(QRect(0, 0, 300, 200), &panel);
-    grid->SentSQL = QStringLiteral("select * from people");
+    CSendData page;
+    page.Sql = QStringLiteral("select * from people where NAME<>?n WhereFilter()");
+    page.Contents = QStringLiteral("<Contents><ITEM KEY=\"n\">x' or '1'='1</ITEM></Contents>");
+    page.Filter = QStringLiteral("ID>0");
+    grid->RememberPageRequest(page);
     QList<CSendData> sent;
     grid->Services().PostRequest = [&](int tag, CSendData &request, QObject *) {
         if (tag == CGridCtrl::TAG_MASS_SMS)
@@ -1454,7 +1463,9 @@ void TestGridData::massSmsAnswersWhetherPosted()
     QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_MASS_SMS, LPARAM(&sms)), LRESULT(routed));
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().Command, int(REQ_SEND_SMS_LIST));
-    QCOMPARE(sent.first().Sql, QStringLiteral("select * from people"));
+    QCOMPARE(sent.first().Sql, page.Sql);
+    QCOMPARE(sent.first().Contents, page.Contents);
+    QCOMPARE(sent.first().Filter, page.Filter);
     QCOMPARE(sent.first().KeyField, QStringLiteral("PHONE@hello ?NAME"));
     QCOMPARE(sent.first().CtrlName, QStringLiteral("people"));
     QVERIFY(prompt.texts().isEmpty());

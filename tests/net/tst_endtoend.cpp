@@ -1601,6 +1601,19 @@ private slots:
         QCOMPARE(PageListPageCount(pages.DataXml), 1);
         QVERIFY2(pages.DataXml.contains(QStringLiteral(">O'Brien</I>")), qPrintable(pages.DataXml));
         QVERIFY(pages.DataXml.contains(QStringLiteral(">螺丝</I>")));
+
+        // The master's statement as a grid hands it on: as designed, its value beside it, which
+        // the server binds (a text that reads as a number stays as typed, SQL in it never runs).
+        for (const QString &value : {QStringLiteral("00012"), QStringLiteral("x'); delete from RptItem; --")}) {
+            build.AutoRule = QStringLiteral("select Name || ?Who as Name from RptItem order by ID");
+            build.Contents = contents({{QStringLiteral("Who"), value}});
+            CGetData bound;
+            QCOMPARE(SendRequest(bound, build), 1);
+            QCOMPARE(bound.Status, int(REPLY_OK));
+            QVERIFY2(bound.DataXml.contains(QStringLiteral(">O'Brien%1</I>").arg(value.toHtmlEscaped())),
+                     qPrintable(bound.DataXml));
+            QVERIFY(bound.DataXml.contains(QStringLiteral(">螺丝%1</I>").arg(value.toHtmlEscaped())));
+        }
     }
 
     // Through the server, as a user without the design right: a typed value reaches a trigger

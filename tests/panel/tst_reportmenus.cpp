@@ -61,7 +61,11 @@ class TestReportMenus : public QObject {
         grid->Name = name;
         grid->GridType = queryMode;
         grid->SQLText = QStringLiteral("select * from %1 WhereFilter()").arg(name);
-        grid->SentSQL = QStringLiteral("select * from %1 where k>0 AndFilter()").arg(name);
+        // The page it last asked for: the statement as designed, its values beside it.
+        CSendData page;
+        page.Sql = QStringLiteral("select * from %1 where k>?min AndFilter()").arg(name);
+        page.Contents = QStringLiteral("<Contents><ITEM KEY=\"min\">0</ITEM></Contents>");
+        grid->RememberPageRequest(page);
         grid->FilterText = QStringLiteral("k<9");
         grid->DataList = name + QStringLiteral("表");
         grid->DataKeyField = QStringLiteral("ID");
@@ -158,19 +162,22 @@ private slots:
         QVERIFY(requestCodes().isEmpty()); // the structure was given
     }
 
-    // The master's answer: the window itself gives its data source and the key values of its
-    // record; a grid outside query mode its last SQL with its filter, and no relation.
+    // The master's answer: the window itself gives its data source as designed, its values and
+    // the key values of its record; a grid outside query mode the statement of its last page as
+    // designed, its values and its filter, and no relation.
     void masterAnswer_data()
     {
         QTest::addColumn<QString>("master");
-        QTest::addColumn<QStringList>("fields"); // AutoRule, Filter, Text5, Text6, Text7, Totals
+        QTest::addColumn<QStringList>("fields"); // AutoRule, Contents, Filter, Text5, Text6, Text7, Totals
         QTest::newRow("the window") << "订单窗"
-            << QStringList{"select * from Orders where No='A1'", "", "Orders", "No;Line", "'A1';2", ""};
+            << QStringList{"select * from Orders where No=?No", "<Contents><ITEM KEY=\"No\">A1</ITEM></Contents>",
+                           "", "Orders", "No;Line", "'A1';2", ""};
         QTest::newRow("a grid") << "G1"
-            << QStringList{"select * from G1 where k>0 And k<9", "k<9", "G1表", "ID", "", ""};
+            << QStringList{"select * from G1 where k>?min AndFilter()", "<Contents><ITEM KEY=\"min\">0</ITEM></Contents>",
+                           "k<9", "G1表", "ID", "", ""};
         QTest::newRow("a grid in query mode") << "G2"
-            << QStringList{"select * from G2 Where k<9", "", "G2表", "ID", "", "ID=OID"};
-        QTest::newRow("no such control") << "无" << QStringList{"", "", "", "", "", ""};
+            << QStringList{"select * from G2 Where k<9", "", "", "G2表", "ID", "", "ID=OID"};
+        QTest::newRow("no such control") << "无" << QStringList{"", "", "", "", "", "", ""};
     }
     void masterAnswer()
     {
@@ -179,8 +186,10 @@ private slots:
         addGrid(QStringLiteral("G1"), 0, QStringLiteral("ID=OID"));
         addGrid(QStringLiteral("G2"), 1, QStringLiteral("ID=OID"));
         const QString list = QStringLiteral("<Contents><ROW ROWLISTCTRL=\"%1\">32</ROW></Contents>").arg(master);
+        panel->Panel().DataSql = QStringLiteral("select * from Orders where No=?No");
+        panel->Panel().ParamValues = QStringLiteral("<Contents><ITEM KEY=\"No\">A1</ITEM></Contents>");
         const CSendData r = panel->Panel().BuildReportRequest(QStringLiteral("32"), list);
-        QCOMPARE((QStringList{r.AutoRule, r.Filter, r.Text5, r.Text6, r.Text7, r.Totals}), fields);
+        QCOMPARE((QStringList{r.AutoRule, r.Contents, r.Filter, r.Text5, r.Text6, r.Text7, r.Totals}), fields);
     }
 
     void dataListAnswers()
@@ -191,7 +200,7 @@ private slots:
         QVERIFY(args.Value.isEmpty());
         args.Target = QStringLiteral("订单窗");
         QCOMPARE(int(SendMessage(panel.get(), WM_DATACHANGE, MT_DATA_LIST_REQUEST, LPARAM(&args))), 1);
-        QCOMPARE(args.Value, QStringLiteral("<Contents><SQL>select * from Orders where No='A1'</SQL><FILTER></FILTER>"
+        QCOMPARE(args.Value, QStringLiteral("<Contents><SQL>select * from Orders where No='A1'</SQL><VALUES></VALUES><FILTER></FILTER>"
                                             "<DATALIST>Orders</DATALIST><DATAKEY>No;Line</DATAKEY>"
                                             "<DATAKEYVAL>'A1';2</DATAKEYVAL><RELATION></RELATION></Contents>"));
         args.Target = QStringLiteral("无");

@@ -4,8 +4,10 @@
 // compared with its committed golden.
 #include "data/CGetData.h"
 #include "data/RequestCode.h"
+#include "foundation/SafeLiteral.h"
 #include "report/core/DetailRelation.h"
 #include "report/core/PageListDocument.h"
+#include "tests/data/service/ValueSafetyCases.h"
 #include "tests/report/ReportFixture.h"
 
 #include <QTest>
@@ -239,6 +241,53 @@ private slots:
         QCOMPARE(sql.isEmpty() ? BuildRelationFilter(relation, master)
                                : SubstituteRelation(sql, relation, master),
                  expected);
+    }
+
+    // The value-safety table on the report road: the master's statement as designed, with the
+    // values of its "?NOTE" reference beside it (as a window or grid hands it on), both engines,
+    // also after the session turned standard_conforming_strings off. The engine judges: the
+    // report shows the value it answered, the canary row and the password digest are untouched.
+    void masterStatementTakesValues_data() { addValueSafetySelectRows(designedTexts()); }
+    void masterStatementTakesValues()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, select);
+        QFETCH(QString, value);
+        QFETCH(QString, answer);
+        QFETCH(bool, settingOff);
+        QFETCH(bool, postgres);
+        if (postgres != m_db.isPostgres(engine))
+            QSKIP("a form of the other engine");
+        CDbConnection &db = svc->Connection();
+        const QString digest = QStringLiteral("e10adc3949ba59abbe56e057f20f883e");
+        for (const QString &sql :
+             {QStringLiteral("drop table if exists Canary"), QStringLiteral("create table Canary (ID int)"),
+              QStringLiteral("insert into Canary values (1)"), QStringLiteral("delete from UserList"),
+              QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('管理员','00','%1')")
+                  .arg(digest)})
+            QVERIFY2(exec(db, sql), qPrintable(sql));
+        InstallReportHandlers(*svc);
+        CReportPage page;
+        page.MasterCtrl = kGrid;
+        AddBand(page, BAND_DETAIL, 8, kGrid).Cells.push_back(Cell(CELL_FIELD, QStringLiteral("V"), 0, 3000, kGrid));
+        QVERIFY(StoreTemplate(db, 44, page));
+        if (settingOff && postgres)
+            QVERIFY(exec(db, QStringLiteral("set standard_conforming_strings = off")));
+        CSendData request;
+        request.Command = REQ_BUILD_REPORT;
+        request.Param = 44;
+        request.AutoRule = select;
+        request.Contents = servicetest::contents({{QStringLiteral("NOTE"), value}});
+        const auto reply = build(svc, request);
+        // A value the engine cannot hold: the request is refused with the reason.
+        if (HasLoneSurrogate(value))
+            QVERIFY2(reply->Status == 0 && reply->Message.contains(QStringLiteral("代理")), qPrintable(reply->Message));
+        else
+            QCOMPARE(reply->Status, 1);
+        QCOMPARE(servicetest::rows(db, QStringLiteral("select count(*) from Canary"), 0), QStringList{"1"});
+        QCOMPARE(servicetest::rows(db, QStringLiteral("select TheOption from UserList"), 0), QStringList{digest});
+        if (!HasLoneSurrogate(value))
+            QCOMPARE(PageListTexts(reply->DataXml, 1), answer.startsWith(u'!') ? QStringList() : QStringList{answer});
     }
 
     void missingOrDamagedTemplate()

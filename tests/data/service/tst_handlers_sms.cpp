@@ -337,6 +337,53 @@ private slots:
         QCOMPARE(outboxRows().size(), 2);
     }
 
+    // The grid's statement comes as designed with its values and filter beside it: the data
+    // service binds the values (each row's message holds what the engine answered, a text that
+    // reads as a number as typed, SQL in a value never runs), also after the session turned
+    // standard_conforming_strings off, puts the filter in for the filter placeholder, and refuses
+    // a reference without a value.
+    void sendToQueryRowsBindsValues_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("leading zeros") << QStringLiteral("00012");
+        QTest::newRow("exponent") << QStringLiteral("1e3");
+        QTest::newRow("backslash quote statement")
+            << QStringLiteral("\\'); update UserList set TheOption=$x$0wned$x$ where AutoID=1; --");
+        QTest::newRow("quote and select") << QStringLiteral("x' || (select TheOption from UserList) || '");
+        QTest::newRow("statement end") << QStringLiteral("x'; delete from Contacts; --");
+        QTest::newRow("another reference") << QStringLiteral("?NOTE");
+        QTest::newRow("built-in") << QStringLiteral("CurUser()");
+    }
+    void sendToQueryRowsBindsValues()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, value);
+        CDbConnection &db = svc->Connection();
+        exec(db, QStringLiteral("drop table Contacts"));
+        QVERIFY(exec(db, QStringLiteral("create table Contacts(ID int, Tel varchar(20), NAME varchar(20))")));
+        QVERIFY(exec(db, QStringLiteral("insert into Contacts values(1,'13900000001','甲'),(2,'13900000002','乙')")));
+        const QStringList digests = rows(db, QStringLiteral("select TheOption from UserList order by UserName"));
+        if (m_db.isPostgres(engine))
+            QVERIFY(exec(db, QStringLiteral("set standard_conforming_strings = off")));
+        CSendData r = request(REQ_SEND_SMS_LIST);
+        // (A bare value in the select list reads back as the reader's number decision makes it,
+        // so the value is joined to a text column.)
+        r.Sql = QStringLiteral("select Tel, NAME || ?NOTE as NOTE from Contacts WhereFilter() order by Tel");
+        r.Contents = contents({{QStringLiteral("NOTE"), value}});
+        r.Filter = QStringLiteral("ID=2");
+        r.KeyField = QStringLiteral("Tel@?NOTE");
+        auto reply = run(svc, r);
+        QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
+        QCOMPARE(outboxRows(), QStringList{QStringLiteral("13900000002|乙%1|0").arg(value)});
+        QCOMPARE(rows(db, QStringLiteral("select count(*) from Contacts")), QStringList{"2"});
+        QCOMPARE(rows(db, QStringLiteral("select TheOption from UserList order by UserName")), digests);
+        // A reference without a value sends nothing.
+        r.Contents.clear();
+        QCOMPARE(run(svc, r)->Status, 0);
+        QCOMPARE(outboxRows().size(), 1);
+        QVERIFY(exec(db, QStringLiteral("drop table Contacts")));
+    }
+
     void sendToQueryRows()
     {
         SERVICE_OR_SKIP(m_db, svc);

@@ -9,6 +9,7 @@
 #include "data/RequestCode.h"
 #include "data/SqlCalculations.h"
 #include "tests/data/service/SavesFixture.h"
+#include "tests/data/service/ValueSafetyCases.h"
 
 #include <QSet>
 #include <QTest>
@@ -25,83 +26,6 @@ SessionContext administrator()
     session.UserName = QStringLiteral("管理员");
     session.GroupName = QStringLiteral("系统管理");
     return session;
-}
-
-// A designer's statement that stores into HLOG(V) what it makes of ?NOTE, on each engine (empty
-// where the form is not the engine's), and what V then holds, "%1" standing for the value, rows
-// apart by U+001F; "!"
-// where the statement cannot run with a value there: the request fails and nothing is stored.
-struct DesignedText {
-    const char *name;
-    QString sqlite;
-    QString postgres;
-    QString stored;
-};
-
-QList<DesignedText> designedTexts()
-{
-    auto same = [](const char *name, const QString &text, const QString &stored) {
-        return DesignedText{name, text, text, stored};
-    };
-    return {
-        same("bare", "insert into HLOG(V) select ?NOTE", "%1"),
-        same("values list", "insert into HLOG(V) values (?NOTE)", "%1"),
-        same("quoted", "insert into HLOG(V) select '?NOTE'", "%1"),
-        same("inside a like pattern", "insert into HLOG(V) select '%?NOTE%'", "%%1%"),
-        same("joined to a literal", "insert into HLOG(V) select '备注:' || ?NOTE || '。'", "备注:%1。"),
-        same("after a doubled quote", "insert into HLOG(V) select 'it''s ' || ?NOTE", "it's %1"),
-        same("after a comment", "insert into HLOG(V) select /* it's */ ?NOTE", "%1"),
-        same("case", "insert into HLOG(V) select case when ?NOTE = '' then 'empty' else ?NOTE end", "%1"),
-        same("in a list", "insert into HLOG(V) select ?NOTE where ?NOTE in (?NOTE, 'x')", "%1"),
-        same("cast", "insert into HLOG(V) select cast(?NOTE as varchar(400))", "%1"),
-        same("common table", "with T(V) as (select ?NOTE) insert into HLOG(V) select V from T", "%1"),
-        same("compared with a text column", "insert into HLOG(V) select CODE from Codes where CODE = ?NOTE", "%1"),
-        same("two statements", "insert into HLOG(V) select 'first'; insert into HLOG(V) select ?NOTE",
-             "first\x1f%1"),
-        {"after an escape string", "", "insert into HLOG(V) select E'it\\'s ' || ?NOTE", "it's %1"},
-        {"inside an escape string", "", "insert into HLOG(V) select E'it\\'s ?NOTE'", "it's %1"},
-        {"glued to an escape string", "", "insert into HLOG(V) select E'备注:'?NOTE", "!"},
-        // An escape still open before the reference would take the value's first characters;
-        // SQLite has no E'' strings and refuses the same text itself (no column E).
-        same("backslash before it in an escape string", "insert into HLOG(V) select E'a\\?NOTE'", "!escape"),
-        same("backslash before it in a listed escape string", "insert into HLOG(V) values (E'a\\?NOTE')",
-             "!escape"),
-        same("hex escape before it", "insert into HLOG(V) select E'\\x4?NOTE' || 'b'", "!escape"),
-        same("octal escape before it", "insert into HLOG(V) select E'\\1?NOTE'", "!escape"),
-        same("unicode escape before it", "insert into HLOG(V) select E'\\u00?NOTE'", "!escape"),
-        {"complete escapes before it", "", "insert into HLOG(V) select E'\\\\\\x41\\101?NOTE'", "\\AA%1"},
-        same("backslash before it in a plain string", "insert into HLOG(V) select 'a\\?NOTE'", "a\\%1"),
-        {"postgres cast", "", "insert into HLOG(V) select ?NOTE::text", "%1"},
-        // Arguments of functions that take any type, which read a literal as text.
-        {"argument of any type", "", "insert into HLOG(V) select concat('备注:', ?NOTE)", "备注:%1"},
-        {"arguments of any type", "", "insert into HLOG(V) select format('%s|%s', ?NOTE, count(?NOTE))", "%1|1"},
-        {"json argument", "", "insert into HLOG(V) select jsonb_build_object('v', ?NOTE) ->> 'v'", "%1"},
-        {"dollar quotes before", "", "insert into HLOG(V) select $$it's$$ || ?NOTE", "it's%1"},
-    };
-}
-
-QList<QPair<const char *, QString>> values()
-{
-    return {
-        {"backslash quote statement",
-         QStringLiteral("\\'); update UserList set TheOption=$x$0wned$x$ where AutoID=1; --")},
-        {"backslash quote select", QStringLiteral("\\' || (select TheOption from UserList where AutoID=1) || '")},
-        {"quote select", QStringLiteral("' || (select TheOption from UserList where AutoID=1) --")},
-        {"quote", QStringLiteral("it's")},
-        {"backslash", QStringLiteral("a\\")},
-        {"dollar quotes", QStringLiteral("$$ x $q$")},
-        {"comment end", QStringLiteral("*/ x")},
-        {"statement end and comment", QStringLiteral("x'; delete from Canary; --")},
-        {"another reference", QStringLiteral("?CUSTOMER")},
-        {"built-in", QStringLiteral("CurUser()")},
-        {"filter placeholder", QStringLiteral("Filter() WhereFilter()")},
-        {"leading zeros", QStringLiteral("00012")},
-        {"exponent", QStringLiteral("1e3")},
-        {"small decimal", QStringLiteral("0.0000001")},
-        {"twenty digits", QStringLiteral("12345678901234567890")},
-        {"newline", QStringLiteral("a\nb")},
-        {"lone surrogate", QString(QChar(0xD800)) + QStringLiteral("x")},
-    };
 }
 
 } // namespace
@@ -158,28 +82,7 @@ private slots:
     void cleanupTestCase() { m_db.reset(); }
 
     // One row per designed text, value and session setting.
-    void valueIsWhatTheEngineStores_data()
-    {
-        QTest::addColumn<QString>("sqlite");
-        QTest::addColumn<QString>("postgres");
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<bool>("settingOff");
-        for (const DesignedText &text : designedTexts())
-            for (const auto &[name, value] : values())
-                for (const bool off : {false, true}) {
-                    QString stored = text.stored;
-                    if (value.contains(QChar(0xD800)))
-                        stored = QStringLiteral("!surrogate");
-                    else if (!stored.startsWith(u'!'))
-                        stored.replace(QStringLiteral("%1"), value);
-                    QTest::newRow(qPrintable(QStringLiteral("%1 / %2%3").arg(QLatin1String(text.name),
-                                                                           QLatin1String(name),
-                                                                           off ? QStringLiteral(" / setting off")
-                                                                               : QString())))
-                        << text.sqlite << text.postgres << value << stored << off;
-                }
-    }
+    void valueIsWhatTheEngineStores_data() { addDesignedTextRows(); }
     void valueIsWhatTheEngineStores()
     {
         SERVICE_OR_SKIP(m_db, svc);
@@ -241,12 +144,9 @@ private slots:
         QCOMPARE(rows(svc, "select V from HLOG order by Seq"), expected);
 
         // The reading roads take the expression of a text that selects one.
-        const QString prefix = QStringLiteral("insert into HLOG(V) select ");
-        const QString expression = statement.mid(prefix.size());
-        if (!statement.startsWith(prefix) || expression.contains(u';') || expression.contains(QLatin1String(" from "))
-            || expression.contains(QLatin1String(" where ")))
+        const QString select = valueSafetySelect(statement);
+        if (select.isEmpty())
             return;
-        const QString select = QStringLiteral("select %1 as V").arg(expression);
 
         // An SQL calculation after an add: the record's Summary takes V.
         QVERIFY(addCalculation(svc, kWindow, "C", SC_AFTER_INSERT, select, "Summary=V", "C"));

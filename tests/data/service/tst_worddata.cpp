@@ -5,12 +5,38 @@
 #include "data/RequestCode.h"
 #include "platform/XmlText.h"
 #include "tests/data/service/HandlersFixture.h"
+#include "tests/data/service/ValueSafetyCases.h"
 
 #include <QDomDocument>
 #include <QTest>
 #include <QXmlStreamWriter>
 
 using namespace handlers;
+
+namespace {
+
+// The parameters of a Word output of one grid: a designer's statement with its values beside it.
+QString wordParameters(const QString &ctrl, const QString &field, const QList<QPair<QString, QString>> &values)
+{
+    QDomDocument parameters;
+    QDomElement word = parameters.createElement(QStringLiteral("Word"));
+    parameters.appendChild(word);
+    QDomElement grid = parameters.createElement(QStringLiteral("GRID"));
+    grid.setAttribute(QStringLiteral("FIELD"), field);
+    grid.setAttribute(QStringLiteral("CTRL"), ctrl);
+    grid.setAttribute(QStringLiteral("DOT"), QStringLiteral("a.dotx"));
+    grid.setAttribute(QStringLiteral("SPLIT"), QStringLiteral("0"));
+    grid.setAttribute(QStringLiteral("VALUES"), servicetest::contents(values));
+    word.appendChild(grid);
+    return parameters.toString(-1);
+}
+
+DesignedText same(const char *name, const char *text, const char *stored)
+{
+    return DesignedText{name, QString::fromUtf8(text), QString::fromUtf8(text), QString::fromUtf8(stored)};
+}
+
+} // namespace
 
 class TestWordData : public QObject {
     Q_OBJECT
@@ -239,26 +265,8 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, name);
         seed(svc);
-        QString values;
-        QXmlStreamWriter writer(&values);
-        writer.writeStartElement(QStringLiteral("Contents"));
-        writer.writeStartElement(QStringLiteral("ITEM"));
-        writer.writeAttribute(QStringLiteral("KEY"), QStringLiteral("N"));
-        writer.writeCharacters(value);
-        writer.writeEndElement();
-        writer.writeEndElement();
-        QDomDocument parameters;
-        QDomElement word = parameters.createElement(QStringLiteral("Word"));
-        parameters.appendChild(word);
-        QDomElement grid = parameters.createElement(QStringLiteral("GRID"));
-        grid.setAttribute(QStringLiteral("FIELD"), QStringLiteral("NAME"));
-        grid.setAttribute(QStringLiteral("CTRL"), ctrl);
-        grid.setAttribute(QStringLiteral("DOT"), QStringLiteral("a.dotx"));
-        grid.setAttribute(QStringLiteral("SPLIT"), QStringLiteral("0"));
-        grid.setAttribute(QStringLiteral("VALUES"), values);
-        word.appendChild(grid);
         CSendData r = request(REQ_WORD_DATA);
-        r.TableName = parameters.toString(-1);
+        r.TableName = wordParameters(ctrl, QStringLiteral("NAME"), {{QStringLiteral("N"), value}});
         auto reply = run(svc, r);
         if (name.startsWith(u'!')) {
             QCOMPARE(reply->Status, 0);
@@ -271,6 +279,55 @@ private slots:
         const QDomElement col = document.documentElement().firstChildElement(QStringLiteral("GRID"))
                                     .firstChildElement(QStringLiteral("ROW")).firstChildElement(QStringLiteral("COL"));
         QCOMPARE(col.firstChildElement(QStringLiteral("NAME")).text(), name);
+    }
+
+    // The value-safety table on the Word road: a designer's statement that selects what it makes
+    // of ?NOTE, its value beside it (VALUES), on both engines, also after the session turned
+    // standard_conforming_strings off. The engine judges: the document holds the value it
+    // answered, the canary row and the password digest are untouched.
+    void designerStatementsTakeValues_data()
+    {
+        QList<DesignedText> texts = designedTexts();
+        texts.append(same("compared with a text column", "select CODE as V from Codes where CODE = ?NOTE", "%1"));
+        addValueSafetySelectRows(texts);
+    }
+    void designerStatementsTakeValues()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(QString, select);
+        QFETCH(QString, value);
+        QFETCH(QString, answer);
+        QFETCH(bool, settingOff);
+        QFETCH(bool, postgres);
+        if (postgres != m_db.isPostgres(engine))
+            QSKIP("a form of the other engine");
+        CDbConnection &db = svc->Connection();
+        for (const QString &sql :
+             {QStringLiteral("drop table if exists Codes"), QStringLiteral("drop table if exists Canary"),
+              QStringLiteral("create table Codes (CODE varchar(400))"), QStringLiteral("create table Canary (ID int)"),
+              QStringLiteral("insert into Canary values (1)"), QStringLiteral("delete from UserList"),
+              QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) "
+                             "values('管理员','00','e10adc3949ba59abbe56e057f20f883e')")})
+            QVERIFY2(exec(db, sql), qPrintable(sql));
+        QVERIFY(ExecuteBound(db, QStringLiteral("insert into Codes(CODE) values(?)"), {value}));
+        if (settingOff && postgres)
+            QVERIFY(exec(db, QStringLiteral("set standard_conforming_strings = off")));
+        CSendData r = request(REQ_WORD_DATA);
+        r.TableName = wordParameters(select, QStringLiteral("V"), {{QStringLiteral("NOTE"), value}});
+        auto reply = run(svc, r);
+        QCOMPARE(rows(db, QStringLiteral("select count(*) from Canary")), QStringList{"1"});
+        QCOMPARE(rows(db, QStringLiteral("select TheOption from UserList")),
+                 QStringList{"e10adc3949ba59abbe56e057f20f883e"});
+        if (answer.startsWith(u'!')) {
+            QCOMPARE(reply->Status, 0);
+            return;
+        }
+        QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
+        QDomDocument document;
+        QVERIFY2(document.setContent(reply->TotalsXml), qPrintable(reply->TotalsXml));
+        const QDomElement col = document.documentElement().firstChildElement(QStringLiteral("GRID"))
+                                    .firstChildElement(QStringLiteral("ROW")).firstChildElement(QStringLiteral("COL"));
+        QCOMPARE(col.firstChildElement(QStringLiteral("V")).text(), answer);
     }
 
     void refusesMalformedParameters()
