@@ -148,7 +148,7 @@ void CInputExcel::OnInitDialog()
     if (!m_pGrid)
         return;
     // Every column a sheet can fill is offered, the key the engine numbers included (a sheet's
-    // ID is stored as given); only a column the engine alone numbers is left out.
+    // ID is stored as given); only a column the engine alone numbers or computes is left out.
     for (int col = 1; col < m_pGrid->GetColumnCount(); ++col) {
         const CGridCellObject *header = m_pGrid->GetCell(0, col);
         const bool described = header && header->fieldAttributes >= 0;

@@ -42,7 +42,7 @@ bool IsIdentityColumn(int type, int attributes)
 
 bool TakesGivenValue(int attributes)
 {
-    return !(attributes & adFldRowID);
+    return !(attributes & (adFldRowID | adFldGenerated));
 }
 
 bool IsRealType(int type)

@@ -49,6 +49,10 @@ enum FieldAttribute : int {
     // A row identifier that cannot be written: a column only the engine numbers (PostgreSQL's
     // GENERATED ALWAYS AS IDENTITY), which refuses a value given by a new row.
     adFldRowID = 0x100,
+    // A column the engine computes from the row's other columns (GENERATED ALWAYS AS (expr) on
+    // PostgreSQL and SQLite), which refuses any value given to it. Not an ADO value: the bit is
+    // one ADO leaves unused.
+    adFldGenerated = 0x400,
     adFldKeyColumn = 0x8000,
 };
 
@@ -93,8 +97,8 @@ bool IsBinaryType(int type);
 // are adFldFixed alone or with adFldKeyColumn and adFldRowID (not updatable).
 bool IsIdentityColumn(int type, int attributes);
 // Whether a new row may give the column its value (a sheet's import may fill it): every column
-// but one that only the engine numbers (adFldRowID). An identity, serial or row-number column
-// takes the value it is given.
+// but one that only the engine numbers (adFldRowID) or computes (adFldGenerated). An identity,
+// serial or row-number column takes the value it is given.
 bool TakesGivenValue(int attributes);
 
 } // namespace adodb

@@ -326,7 +326,8 @@ const PgDriver::TableInfo &PgDriver::tableInfo(unsigned oid)
         m_conn,
         "select a.attnum, a.attname, t.typname, a.atttypmod, a.attnotnull,"
         " (a.attidentity <> '' or coalesce(pg_get_expr(d.adbin, d.adrelid) like 'nextval(%', false)),"
-        " coalesce(a.attnum = any(i.indkey), false), c.relname, a.attidentity = 'a'"
+        " coalesce(a.attnum = any(i.indkey), false), c.relname, a.attidentity = 'a',"
+        " a.attgenerated = 's'"
         " from pg_attribute a join pg_class c on c.oid = a.attrelid"
         " join pg_type t on t.oid = a.atttypid"
         " left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum"
@@ -345,6 +346,7 @@ const PgDriver::TableInfo &PgDriver::tableInfo(unsigned oid)
             col.key = *PQgetvalue(r.get(), i, 6) == 't';
             info.name = QString::fromUtf8(PQgetvalue(r.get(), i, 7));
             col.numberedOnly = *PQgetvalue(r.get(), i, 8) == 't';
+            col.generated = *PQgetvalue(r.get(), i, 9) == 't';
             if (col.key)
                 info.key.append(col.name);
             info.columns.insert(attnum, col);
@@ -440,6 +442,8 @@ void PgDriver::completeColumns(RowsRead &read)
                     if (!it->notNull)
                         col.attributes |= adFldIsNullable | adFldMayBeNull;
                 }
+                if (it->generated)
+                    col.attributes |= adFldGenerated;
                 if (it->key)
                     col.attributes |= adFldKeyColumn;
             }

@@ -60,6 +60,7 @@ private:
         bool notNull = false;
         bool identity = false;     // numbered by the engine when a new row leaves it empty
         bool numberedOnly = false; // GENERATED ALWAYS: refuses a value given by a new row
+        bool generated = false; // GENERATED ALWAYS AS (expr) STORED: computed, refuses any value
         bool key = false;
     };
     struct TableInfo {

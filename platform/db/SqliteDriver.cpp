@@ -549,7 +549,8 @@ const SqliteDriver::TableInfo &SqliteDriver::tableInfo(const QString &table)
         return *it;
     TableInfo info;
     sqlite3_stmt *stmt = nullptr;
-    const QByteArray sql = "pragma table_info(" + DbDriver::quoteIdentifier(table).toUtf8() + ")";
+    // table_xinfo lists the generated columns too (hidden 2 virtual, 3 stored); table_info omits them.
+    const QByteArray sql = "pragma table_xinfo(" + DbDriver::quoteIdentifier(table).toUtf8() + ")";
     QList<QPair<int, QString>> key;
     QString integerKey;
     if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
@@ -558,7 +559,10 @@ const SqliteDriver::TableInfo &SqliteDriver::tableInfo(const QString &table)
             const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)));
             const int notNull = sqlite3_column_int(stmt, 3);
             const int pk = sqlite3_column_int(stmt, 5);
+            const int hidden = sqlite3_column_int(stmt, 6);
             info.notNull.insert(name.toLower(), notNull != 0);
+            if (hidden == 2 || hidden == 3)
+                info.generated.insert(name.toLower());
             if (pk > 0) {
                 key.append({pk, name});
                 if (type.compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0)
@@ -644,6 +648,8 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
                 if (!info.notNull.value(lower))
                     col.attributes |= adFldIsNullable | adFldMayBeNull;
             }
+            if (info.generated.contains(lower))
+                col.attributes |= adFldGenerated;
             if (isKey)
                 col.attributes |= adFldKeyColumn;
         } else {

@@ -3,6 +3,7 @@
 #include "platform/db/DbDriver.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <utility>
 #include <atomic>
@@ -44,6 +45,7 @@ private:
         QStringList key;
         QHash<QString, bool> identity; // lower-case column name -> identity
         QHash<QString, bool> notNull;
+        QSet<QString> generated; // lower-case names of GENERATED ALWAYS AS (expr) columns
     };
     const TableInfo &tableInfo(const QString &table);
     // Empties the table cache when the file's schema changed since the cache was filled.

@@ -359,6 +359,38 @@ private slots:
         QVERIFY(m_db->Execute(QStringLiteral("drop table Keyed")));
     }
 
+    // A column the engine computes (GENERATED ALWAYS AS, stored or virtual) is described as one a
+    // new row cannot fill; the columns beside it still can.
+    void generatedColumnsTakeNoValue()
+    {
+        LUMO_CONNECT();
+        QFETCH_GLOBAL(QString, engine);
+        const bool postgres = engine == QLatin1String("postgres");
+        QVERIFY(m_db->Execute(QStringLiteral("drop table if exists Computed")));
+        QVERIFY2(m_db->Execute(postgres
+                                   ? QStringLiteral("create table Computed (ID serial primary key, N int not null, "
+                                                    "G int generated always as (N * 2) stored)")
+                                   : QStringLiteral("create table Computed (ID integer primary key, N int not null, "
+                                                    "G int generated always as (N * 2) stored, "
+                                                    "V int generated always as (N + 1) virtual)")),
+                 qPrintable(m_db->GetLastError()));
+        CADORecordset rs(m_db.get());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select * from Computed where 1=2")));
+        DbFieldInfo info;
+        for (int c = 0; rs.GetFieldInfo(c, &info); ++c) {
+            const QString name = QString::fromUtf16(info.m_strName).toUpper(); // PostgreSQL folds names
+            const bool generated = name == QLatin1String("G") || name == QLatin1String("V");
+            QCOMPARE(adodb::TakesGivenValue(int(info.m_lAttributes)), !generated);
+            QCOMPARE(adodb::IsIdentityColumn(info.m_nType, int(info.m_lAttributes)), c == 0);
+            if (name == QLatin1String("N"))
+                QVERIFY(!(info.m_lAttributes & adodb::adFldIsNullable)); // still read as declared
+        }
+        QVERIFY(m_db->Execute(QStringLiteral("insert into Computed (N) values (4)")));
+        QVERIFY(rs.OpenQuery(QStringLiteral("select G from Computed")));
+        QCOMPARE(rs.GetFieldText(QStringLiteral("G"), 0, 0), QStringLiteral("8"));
+        QVERIFY(m_db->Execute(QStringLiteral("drop table Computed")));
+    }
+
     void editModes()
     {
         LUMO_CONNECT();

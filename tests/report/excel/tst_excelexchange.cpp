@@ -121,6 +121,7 @@ private slots:
     void importKeepsCells_data();
     void importKeepsCells();
     void importPairsColumnsByName();
+    void importLeavesGeneratedColumns();
     void importRefusalNamesSheetRows_data();
     void importRefusalNamesSheetRows();
     void importRefusals();
@@ -506,6 +507,58 @@ void TestExcelExchange::importPairsColumnsByName()
         QCOMPARE(stored(), QStringList{QStringLiteral("甲|5|")});
         QVERIFY(m_databases[m_engine].gateway->UseConnection()->Execute(QStringLiteral("delete from people")));
     }
+}
+
+// A column the engine computes (GENERATED ALWAYS AS) refuses any value: it is not offered for
+// pairing, even under a sheet column of its name, and the other columns are imported. The grid's
+// header carries the attributes the engine describes, as the panel's does.
+void TestExcelExchange::importLeavesGeneratedColumns()
+{
+    DB_OR_SKIP();
+    const bool pg = m_engine == QLatin1String("postgres");
+    CDbConnection &db = m_databases[m_engine].gateway->DataService().Connection();
+    QVERIFY(db.Execute(QStringLiteral("drop table if exists computed")));
+    QVERIFY2(db.Execute(pg ? QStringLiteral("create table computed (ID serial primary key, QTY int, "
+                                            "TWICE int generated always as (QTY * 2) stored)")
+                           : QStringLiteral("create table computed (ID integer primary key, QTY int, "
+                                            "TWICE int generated always as (QTY * 2) stored, "
+                                            "HALF int generated always as (QTY / 2) virtual)")),
+             qPrintable(db.GetLastError()));
+    QStringList names;
+    QList<DbFieldInfo> infos;
+    {
+        CADORecordset rs(&db);
+        QVERIFY(rs.OpenQuery(QStringLiteral("select * from computed where 1=2")));
+        DbFieldInfo info;
+        for (int c = 0; rs.GetFieldInfo(c, &info); ++c) {
+            names.append(QString::fromUtf16(info.m_strName).toUpper());
+            infos.append(info);
+        }
+    }
+    QWidget host;
+    auto grid = gridOver(&host, QStringLiteral("computed"), names);
+    for (int col = 1; col <= infos.size(); ++col) {
+        grid->GetCell(0, col)->fieldType = int(infos.at(col - 1).m_nType);
+        grid->GetCell(0, col)->fieldAttributes = int(infos.at(col - 1).m_lAttributes);
+    }
+    const QString path = m_dir.filePath(QStringLiteral("computed.xlsx"));
+    QVERIFY(WriteZip(path, XlsxParts({SheetXml("<row r=\"1\">" + textCell("A1", "QTY") + textCell("B1", "TWICE")
+                                                   + textCell("C1", "HALF") + "</row><row r=\"2\">"
+                                                   + textCell("A2", "6") + textCell("B2", "99") + textCell("C2", "98")
+                                                   + "</row>",
+                                               "A1:C2")})));
+    for (const int reader : {0, 1}) {
+        QVERIFY(db.Execute(QStringLiteral("delete from computed")));
+        ScriptedPrompt prompt;
+        QStringList offered;
+        runImport(grid.get(), path, reader, true, &offered, prompt);
+        QCOMPARE(offered, (QStringList{"ID=", "QTY=QTY"}));
+        QVERIFY2(prompt.texts() == QStringList{QStringLiteral("数据导入成功")}, qPrintable(prompt.texts().join(u'|')));
+        CADORecordset rs(&db);
+        QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) as N from computed where QTY = 6 and TWICE = 12")));
+        QCOMPARE(rs.GetFieldTextAt(0, 0, 1), QStringLiteral("1"));
+    }
+    QVERIFY(db.Execute(QStringLiteral("drop table computed")));
 }
 
 // A refused row is named by its row in the sheet (the title row counts), with either engine.
