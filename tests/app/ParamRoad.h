@@ -174,7 +174,7 @@ inline clientroad::Seed ParamSeed()
         // Codes a filler would read as a number or as SQL.
         QStringLiteral("create table Coded(CODE varchar(40), NAME varchar(20))"),
         QStringLiteral("insert into Coded(CODE,NAME) values('00012','零零十二'),('12','十二'),('it''s','引号'),"
-                       "('x''); delete from Coded; --','语句')"),
+                       "('x''); delete from Coded; --','语句'),('\\''); delete from Coded; --','反斜杠')"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'参数',2,0)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'订单明细',2,1)"),
