@@ -157,16 +157,29 @@ void COutExcel::OnOK()
 
 void COutExcel::ExportAllPages()
 {
-    const QString sql = m_pGrid->WorkingSQL;
-    if (sql.isEmpty())
-        return;
     CSendData request;
+    const CSendData *lastPage = m_pGrid->LastPageRequest();
+    const bool fromPage = lastPage && !lastPage->Sql.isEmpty();
+    if (fromPage) {
+        // The statement of the grid's last page as designed, its window values beside it, with
+        // its filter, key conditions and order: the engine binds the values as typed.
+        request = *lastPage;
+        request.CountSql.clear();
+        request.Totals.clear();
+        request.Text12.clear();
+    } else {
+        // A grid that asked for no page yet: its filled statement.
+        request.Sql = m_pGrid->WorkingSQL;
+        request.SortOrder = m_pGrid->SortText;
+    }
+    if (request.Sql.isEmpty())
+        return;
     request.Command = REQ_QUERY;
-    request.Sql = sql;
     request.PageSize = 0;
+    request.PageIndex = 1;
     request.BinaryAsBuffers = 0;
-    request.SortOrder = m_pGrid->SortText;
-    if (m_pGrid->GridType == 0 || m_pGrid->GridType == 1) {
+    if (!fromPage && (m_pGrid->GridType == 0 || m_pGrid->GridType == 1)) {
+        const QString sql = request.Sql;
         if (sql.contains(QStringLiteral("Filter()")))
             request.Sql = ExpandFilterMacros(request.Sql, m_pGrid->FilterText);
         else

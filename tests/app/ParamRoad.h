@@ -8,7 +8,8 @@
 // the edit Shown; an operation on Grid0's rows sends the row's memo to Grid1 as a fuzzy query.
 // The edit Who looks people of the table Staff up by the typed text; the drop-down list Pick
 // lists the codes of the people named as Edit0 says; the edit Bad's lookup names its text where
-// no value can stand.
+// no value can stand. "Export" writes all of Grid2 (the codes of Coded equal to the edit Code's
+// value) to a workbook.
 #include "controls/CEditCh.h"
 #include "controls/CEditListCtrl.h"
 #include "controls/CListBoxCh.h"
@@ -27,6 +28,9 @@
 #include "grid/GridRowOperation.h"
 #include "panel/CMyLog.h"
 #include "panel/CSheetFormView.h"
+#include "platform/office/XlsxReader.h"
+#include "report/COutExcel.h"
+#include "report/ExcelText.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
 
@@ -112,6 +116,19 @@ inline std::unique_ptr<CDlgFile1> ParamWindow(const QString &extraLabel = QStrin
     root->Children.push_back(design::DropDown(QStringLiteral("Pick"),
                                               QStringLiteral("select CODE from Staff where NAME=?Edit0 order by CODE"),
                                               1, QString(), QRect(580, 480, 100, 22)));
+    // "Export" writes all of Grid2, whose statement takes the edit Code's value, to a workbook.
+    root->Children.push_back(Edit(QStringLiteral("Code"), QRect(580, 10, 100, 22)));
+    auto coded = design::Grid(QStringLiteral("Grid2"), 0, QRect(620, 44, 70, 300));
+    coded->Str2 = QStringLiteral("select CODE, NAME from Coded where CODE = ?Code order by NAME");
+    coded->Str3 = QStringLiteral("Coded");
+    coded->Str4 = QStringLiteral("CODE");
+    coded->Int5 = 20;
+    root->Children.push_back(std::move(coded));
+    auto exportAll = design::Control(12, QStringLiteral("Export"), QRect(580, 36, 80, 26));
+    exportAll->Str2 = QStringLiteral("Export");
+    exportAll->Str8 = design::BehaviourList(
+        {{{{"ACCEPT", "Grid2"}, {"SENDCON", "0"}, {"MESSAGETYPE", QString::number(MT_EXPORT_EXCEL)}}, QString()}});
+    root->Children.push_back(std::move(exportAll));
     if (!extraLabel.isEmpty())
         root->Children.push_back(design::Label(QStringLiteral("Saved"), QRect(500, 10, 150, 22), extraLabel));
     return root;
@@ -154,6 +171,10 @@ inline clientroad::Seed ParamSeed()
         QStringLiteral("create table Staff(CODE varchar(10), NAME varchar(40))"),
         QStringLiteral("insert into Staff(CODE,NAME) values('S1','CurUser()'),('S2','管理员'),('S3','GroupName()'),"
                        "('S4','MayDesign()'),('S5','CurLevel()'),('S6','PageIndex()'),('S7','UserName()')"),
+        // Codes a filler would read as a number or as SQL.
+        QStringLiteral("create table Coded(CODE varchar(40), NAME varchar(20))"),
+        QStringLiteral("insert into Coded(CODE,NAME) values('00012','零零十二'),('12','十二'),('it''s','引号'),"
+                       "('x''); delete from Coded; --','语句'),('\\''); delete from Coded; --','反斜杠')"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'参数',2,0)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'订单明细',2,1)"),
@@ -298,6 +319,45 @@ public:
         if (!QTest::qWaitFor([this] { return Find(QStringLiteral("Saved")) != nullptr; }, 30000))
             return QStringLiteral("the tab still shows the old design");
         return QString();
+    }
+
+    // Types the value into Code, lets Grid2 ask for its page and presses "Export" (all pages to
+    // the path): the workbook's rows as "CODE|NAME", or what went wrong.
+    QStringList ExportCoded(const QString &value, const QString &path)
+    {
+        auto *grid = Find<CGridCtrl>(QStringLiteral("Grid2"));
+        auto *code = Find<CEditCh>(QStringLiteral("Code"));
+        if (!grid || !code)
+            return {QStringLiteral("<no grid or edit>")};
+        code->setText(value);
+        grid->RequestPending = 1;
+        grid->RequestData();
+        if (!QTest::qWaitFor([&] { return grid->GetRowCount() == 2 && grid->LastPageRequest()
+                                           && grid->LastPageRequest()->Contents.contains(value.toHtmlEscaped()); },
+                             30000))
+            return {QStringLiteral("<no page for the value>")};
+        bool shown = false;
+        m_prompt.dialogs.enqueue([&](QObject *dialog) {
+            auto *out = qobject_cast<COutExcel *>(dialog);
+            if (!out)
+                return 0;
+            shown = true;
+            out->Engine = ENGINE_DATABASE;
+            m_prompt.fileNames.enqueue(path);
+            QTest::mouseClick(out->findChild<QPushButton *>(QStringLiteral("1")), Qt::LeftButton);
+            return out->result();
+        });
+        QTest::mouseClick(Find<CWBButton>(QStringLiteral("Export")), Qt::LeftButton);
+        if (!shown)
+            return {QStringLiteral("<no export dialog>")};
+        office::XlsxReader reader;
+        office::SheetData data;
+        if (!reader.open(path + QStringLiteral(".xlsx")) || !reader.readSheet(1, &data))
+            return {QStringLiteral("<no workbook: %1>").arg(reader.errorText())};
+        QStringList rows;
+        for (int row = 0; row < data.rowCount; ++row)
+            rows << ExcelCellText(data.cell(row, 0)) + u'|' + ExcelCellText(data.cell(row, 1));
+        return rows;
     }
 
     // Types the values into Edit0 and Kw and presses "Say": what Shown then shows.

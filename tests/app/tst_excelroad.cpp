@@ -29,6 +29,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
 
@@ -86,6 +87,21 @@ std::unique_ptr<CDlgFile1> goodsWindow()
     grid->Int5 = 100;
     root->Children.push_back(std::move(grid));
     root->Children.push_back(commandButton(QStringLiteral("导入EXCEL"), MT_IMPORT_EXCEL, 10));
+    return root;
+}
+
+// "编码": an edit "c" and a grid whose statement takes its value, and the export button.
+std::unique_ptr<CDlgFile1> codedWindow()
+{
+    auto root = design::Window(QStringLiteral("编码"), 640, 420);
+    root->Children.push_back(design::Control(3, QStringLiteral("c"), QRect(420, 10, 100, 22)));
+    auto grid = design::Grid(QStringLiteral("Grid0"), 0, QRect(10, 50, 600, 320));
+    grid->Str2 = QStringLiteral("select CODE, NAME from Coded where CODE = ?c order by NAME");
+    grid->Str3 = QStringLiteral("Coded");
+    grid->Str4 = QStringLiteral("CODE");
+    grid->Int5 = 100;
+    root->Children.push_back(std::move(grid));
+    root->Children.push_back(commandButton(QStringLiteral("导出EXCEL"), MT_EXPORT_EXCEL, 110));
     return root;
 }
 
@@ -185,9 +201,14 @@ private slots:
                 "create table Goods(ID integer primary key autoincrement, CODE varchar(20), TM varchar(20), "
                 "QTY integer, PAID boolean)",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'商品',2,1)",
+                // Codes a filler would read as numbers or as SQL.
+                "create table Coded(CODE varchar(40), NAME varchar(20))",
+                "insert into Coded values('00012','零零十二'),('12','十二'),('it''s','引号'),"
+                "('\\''); delete from Coded; --','语句')",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(4,1,'编码',2,1)",
             },
-            .granted = {1, 2, 3},
-            .designs = {{2, customersWindow()}, {3, goodsWindow()}},
+            .granted = {1, 2, 3, 4},
+            .designs = {{2, customersWindow()}, {3, goodsWindow()}, {4, codedWindow()}},
         });
         QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         const QByteArray sheet = SheetXml(
@@ -329,6 +350,77 @@ private slots:
         QVERIFY(word.open(wordDocument) && word.read(QStringLiteral("word/document.xml"), &document));
         QVERIFY2(QString::fromUtf8(document).contains(QStringLiteral(">O'Brien</w:t>")), document.constData());
         QVERIFY2(QString::fromUtf8(document).contains(QStringLiteral(">Cork</w:t>")), document.constData());
+    }
+
+    // The export of all pages asks for the grid's statement as designed with the window's value
+    // beside it: the workbook holds the row the engine answers for the value as typed (no
+    // number made of a code, no SQL run from it), and the table keeps its rows.
+    void exportTakesWindowValues_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("leading zeros") << QStringLiteral("00012") << QStringLiteral("零零十二");
+        QTest::newRow("a quote") << QStringLiteral("it's") << QStringLiteral("引号");
+        QTest::newRow("a statement") << QStringLiteral("\\'); delete from Coded; --") << QStringLiteral("语句");
+    }
+    void exportTakesWindowValues()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, name);
+        CLumoView *view = clientroad::OpenFolderNode(frame, 1, 4);
+        QVERIFY(view);
+        const QString exportPath = home.file(QStringLiteral("编码-%1").arg(QTest::currentDataTag()));
+        QString step = QStringLiteral("no window");
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return 0;
+            window->show();
+            step = QStringLiteral("no grid, edit or button");
+            auto *grid = control<CGridCtrl>(window->Panel(), QStringLiteral("Grid0"));
+            auto *edit = control<QLineEdit>(window->Panel(), QStringLiteral("c"));
+            auto *exportAll = control<CWBButton>(window->Panel(), QStringLiteral("导出EXCEL"));
+            if (!grid || !edit || !exportAll)
+                return 0;
+            step = QStringLiteral("no page asked");
+            edit->setText(value);
+            grid->RequestPending = 1;
+            grid->RequestData();
+            if (!QTest::qWaitFor([&] { return grid->GetRowCount() == 2 && grid->LastPageRequest()
+                                               && grid->LastPageRequest()->Contents.contains(value.toHtmlEscaped()); },
+                                 30000))
+                return 0;
+            step = QStringLiteral("no export dialog");
+            prompt->dialogs.enqueue([&](QObject *shown) {
+                auto *out = qobject_cast<COutExcel *>(shown);
+                if (!out)
+                    return 0;
+                out->Engine = ENGINE_DATABASE;
+                prompt->fileNames.enqueue(exportPath);
+                QTest::mouseClick(out->findChild<QPushButton *>(QStringLiteral("1")), Qt::LeftButton);
+                step = QString();
+                return out->result();
+            });
+            QTest::mouseClick(exportAll, Qt::LeftButton);
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(view->FindNodeButton(4), Qt::LeftButton);
+        QVERIFY2(step.isEmpty(), qPrintable(step));
+
+        office::XlsxReader reader;
+        QVERIFY2(reader.open(exportPath + QStringLiteral(".xlsx")), qPrintable(reader.errorText()));
+        office::SheetData data;
+        QVERIFY(reader.readSheet(1, &data));
+        QStringList exported;
+        for (int row = 0; row < data.rowCount; ++row)
+            exported << ExcelCellText(data.cell(row, 0)) + u'|' + ExcelCellText(data.cell(row, 1));
+        QCOMPARE(exported, (QStringList{QStringLiteral("CODE|NAME"), value + u'|' + name}));
+
+        CDbConnection db;
+        CADORecordset rs(&db);
+        QVERIFY(db.Open(clientroad::JetConnection(home.file(QStringLiteral("sys.dvi")))));
+        QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) from Coded")));
+        QCOMPARE(rs.GetFieldTextAt(0, 0, 1), QStringLiteral("4"));
     }
 
     // 20,000 goods through the dialog: the user pairs the table's TM with the sheet's "条码" with

@@ -51,6 +51,27 @@ private slots:
         prompt->boxes.clear();
     }
 
+    // The export of all of a grid's pages takes the window's value as typed (the stand-alone
+    // road is tests/app/tst_excelroad).
+    void exportTakesTheValue_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("leading zeros") << QStringLiteral("00012") << QStringLiteral("零零十二");
+        QTest::newRow("a quote") << QStringLiteral("it's") << QStringLiteral("引号");
+        QTest::newRow("a statement") << QStringLiteral("x'); delete from Coded; --") << QStringLiteral("语句");
+        QTest::newRow("a backslash before a quote") << QStringLiteral("\\'); delete from Coded; --")
+                                                    << QStringLiteral("反斜杠");
+    }
+    void exportTakesTheValue()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, name);
+        const QString path = clientHome.file(QStringLiteral("codes-%1").arg(QTest::currentDataTag()));
+        QCOMPARE(road->ExportCoded(value, path), (QStringList{QStringLiteral("CODE|NAME"), value + u'|' + name}));
+        QCOMPARE(paramroad::Rows(connection, QStringLiteral("select count(*) from Coded")), QStringList{QStringLiteral("5")});
+    }
+
     void buttonStatementKeepsTheValue_data() { addParamValueRows(); }
     void buttonStatementKeepsTheValue()
     {
