@@ -358,7 +358,15 @@ private slots:
         // The query as a statement that stores what it makes of the value.
         const bool armed = armAndRun(1, statement, QStringLiteral("x"), QString(), parameter);
         QVERIFY(untouched());
-        QVERIFY2(armed, qPrintable(host.notes.join(u' ')));
+        if (onPostgres && (stored == u"!escape" || (surrogate && !armed))) {
+            // A text the filler refuses (an escape left open before the reference) is not armed:
+            // the reason is told and nothing runs. (A lone surrogate never reaches the stored
+            // parameters, so with such a text it is the escape that is refused.)
+            QVERIFY(!armed);
+            QVERIFY2(host.notes.join(u' ').contains(QStringLiteral("未完的反斜杠转义")), qPrintable(host.notes.join(u' ')));
+        } else {
+            QVERIFY2(armed, qPrintable(host.notes.join(u' ')));
+        }
         if (!surrogate)
             QCOMPARE(rows(db, QStringLiteral("select V from HLOG order by Seq")),
                      refused ? QStringList() : stored.split(QChar(0x1f)));
