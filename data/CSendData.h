@@ -60,6 +60,7 @@ public:
     QString KeyConditions;
     int RunTriggers = 0;
     int RunSqlCal = 0;
+    // A grid's save: the "?name" values of the grid's statement (Sql), beside the record (Contents).
     QString Text17;
     QString CountSql;
     int Compress = 1;

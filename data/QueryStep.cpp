@@ -116,10 +116,12 @@ PreparedQuery PrepareQueryStatement(CSendData &request, const SessionContext &se
     // as any of them, and a placeholder inside a literal is never filled.
     ReferenceSources sources;
     // A query's Contents holds the values of its statement; a record save's holds the record,
-    // which never fills the statement of the grid it refreshes.
+    // which never fills the statement of the grid it refreshes: its statement's values come in
+    // Text17.
     const bool valuesBeside = request.Command == REQ_QUERY || request.Command == REQ_QUERY_BY_KEYS;
-    if (valuesBeside && !request.Contents.isEmpty())
-        sources.question = ContentsValues(request.Contents).lookup();
+    const QString &values = valuesBeside ? request.Contents : request.Text17;
+    if (!values.isEmpty())
+        sources.question = ContentsValues(values).lookup();
     sources.builtIns = SessionBuiltIns(session);
     const QString s = request.Sql;
     const QString c = BuildKeyConditionFilter(request);

@@ -40,9 +40,9 @@ bool QueryPagesItself(const QString &sql);
 QString BuildKeyConditionFilter(const CSendData &request);
 
 // Expands the macros of a copy of request.Sql in one pass with the values of its "?name"
-// references that travel in request.Contents (each bound to the statement where it stands in
-// code, for the engine of the statement kind literal); rewrites request.CountSql of a self-paged
-// query the same way.
+// references that travel in request.Contents (a record save's in Text17), each bound to the
+// statement where it stands in code, for the engine of the statement kind literal; rewrites
+// request.CountSql of a self-paged query the same way.
 PreparedQuery PrepareQueryStatement(CSendData &request, const SessionContext &session,
                                     ParamLiteral literal = ParamLiteral::Sql);
 

@@ -193,10 +193,10 @@ public:
     static void SetExcelDialogRunner(std::function<int(CGridCtrl *grid, int kind)> runner);
 
     int RequestPending = 1;
-    // SQLText as the other users of the statement take it (reports, exports, saves' counts):
-    // its values and the built-ins put in here, in one pass over the designer's text.
+    // SQLText with its values and the built-ins put in, in one pass over the designer's text: what
+    // the grid names as its statement (the page, the saves' counts and exports send the designer's
+    // text with the values beside it).
     QString WorkingSQL;
-    QString SentSQL;
     QString UsedParams;
     // The values of SQLText's "?name" references (a Contents document): the page requests carry
     // them beside the designer's statement, for the data service to put in.

@@ -430,7 +430,6 @@ void CGridCtrl::RequestData()
         }
         request->Filter = FilterText;
     }
-    SentSQL = WorkingSQL;
     request->Sql = SQLText;
     request->Contents = SQLValues;
     RememberPageRequest(*request);

@@ -145,7 +145,13 @@ void CGridCtrl::FillSaveRequest(CSendData &request, int command)
     request.KeyField = DataKeyField;
     request.Param = OwnerWindowID;
     request.CtrlName = Name;
-    request.Sql = SentSQL;
+    // The statement of the grid's last page as designed, its values beside it in Text17 (Contents
+    // holds the record): the data service counts the grid's rows and totals with them after the
+    // save, binding each value as the page did.
+    if (m_pLastPageRequest) {
+        request.Sql = m_pLastPageRequest->Sql;
+        request.Text17 = m_pLastPageRequest->Contents;
+    }
     request.Totals = SumField;
     request.Text12 = AvgField;
     request.PageSize = PageRecordCount;

@@ -9,7 +9,9 @@
 // The edit Who looks people of the table Staff up by the typed text; the drop-down list Pick
 // lists the codes of the people named as Edit0 says; the edit Bad's lookup names its text where
 // no value can stand. "Export" writes all of Grid2 (the codes of Coded equal to the edit Code's
-// value) to a workbook.
+// value) to a workbook. Grid3 lists the rows of Priced whose code is the edit Code's value and
+// shows the sum of their QTY in the edit PricedSum.
+#include "foundation/SafeLiteral.h"
 #include "controls/CEditCh.h"
 #include "controls/CEditListCtrl.h"
 #include "controls/CListBoxCh.h"
@@ -66,7 +68,7 @@ inline std::unique_ptr<CDlgFile1> Button(const QString &name, const QRect &rect,
 
 inline std::unique_ptr<CDlgFile1> ParamWindow(const QString &extraLabel = QString())
 {
-    auto root = design::Window(QStringLiteral("Params"), 700, 520, 2);
+    auto root = design::Window(QStringLiteral("Params"), 920, 520, 2);
     root->Children.push_back(Edit(QStringLiteral("Edit0"), QRect(10, 10, 200, 22)));
     root->Children.push_back(Button(QStringLiteral("Run"), QRect(220, 8, 80, 26),
                                     QStringLiteral("insert into BLog(V,W) values(?Edit0,'?Edit0')")));
@@ -129,6 +131,14 @@ inline std::unique_ptr<CDlgFile1> ParamWindow(const QString &extraLabel = QStrin
     exportAll->Str8 = design::BehaviourList(
         {{{{"ACCEPT", "Grid2"}, {"SENDCON", "0"}, {"MESSAGETYPE", QString::number(MT_EXPORT_EXCEL)}}, QString()}});
     root->Children.push_back(std::move(exportAll));
+    auto priced = design::Grid(QStringLiteral("Grid3"), 0, QRect(700, 44, 200, 200));
+    priced->Str2 = QStringLiteral("select * from Priced where CODE = ?Code order by ID");
+    priced->Str3 = QStringLiteral("Priced");
+    priced->Str4 = QStringLiteral("ID");
+    priced->Str7 = QStringLiteral("PricedSum-QTY");
+    priced->Int5 = 20;
+    root->Children.push_back(std::move(priced));
+    root->Children.push_back(Edit(QStringLiteral("PricedSum"), QRect(700, 250, 100, 22)));
     if (!extraLabel.isEmpty())
         root->Children.push_back(design::Label(QStringLiteral("Saved"), QRect(500, 10, 150, 22), extraLabel));
     return root;
@@ -175,6 +185,11 @@ inline clientroad::Seed ParamSeed()
         QStringLiteral("create table Coded(CODE varchar(40), NAME varchar(20))"),
         QStringLiteral("insert into Coded(CODE,NAME) values('00012','零零十二'),('12','十二'),('it''s','引号'),"
                        "('x''); delete from Coded; --','语句'),('\\''); delete from Coded; --','反斜杠')"),
+        // Quantities a code's row adds to the sum of the rows of that code, and rows a value read as
+        // a number or a built-in would take instead.
+        QStringLiteral("create table Priced(ID int primary key, CODE varchar(40), QTY int)"),
+        QStringLiteral("insert into Priced(ID,CODE,QTY) values(1,'00012',1),(2,'12',2),(3,'CurUser()',4),"
+                       "(4,'管理员',8),(5,'it''s',16),(6,'\\''); delete from Priced; --',32)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'参数',2,0)"),
         QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'订单明细',2,1)"),
@@ -358,6 +373,38 @@ public:
         for (int row = 0; row < data.rowCount; ++row)
             rows << ExcelCellText(data.cell(row, 0)) + u'|' + ExcelCellText(data.cell(row, 1));
         return rows;
+    }
+
+    // Adds a row of the value's code with QTY 1000 to Priced, types the value into Code, lets Grid3
+    // ask for its page, then deletes the added row through the grid (its design asks no question): the sums
+    // PricedSum showed with the row and after its delete, or what went wrong.
+    QStringList DeletePricedRow(const QString &value, int id)
+    {
+        CDbConnection db;
+        if (!db.Open(m_connection)
+            || !db.Execute(QStringLiteral("insert into Priced(ID,CODE,QTY) values(%1,%2,1000)")
+                               .arg(id)
+                               .arg(SqlStringLiteral(value))))
+            return {QStringLiteral("<no row added>")};
+        auto *grid = Find<CGridCtrl>(QStringLiteral("Grid3"));
+        auto *sum = Find<CEditCh>(QStringLiteral("PricedSum"));
+        if (!grid || !sum)
+            return {QStringLiteral("<no grid or sum>")};
+        sum->setText(QString());
+        Find<CEditCh>(QStringLiteral("Code"))->setText(value);
+        grid->RequestPending = 1;
+        grid->RequestData();
+        if (!QTest::qWaitFor([&] { return grid->GetRowCount() == 3 && !sum->text().isEmpty(); }, 30000))
+            return {QStringLiteral("<no page for the value: %1 rows>").arg(grid->GetRowCount())};
+        const QString withRow = sum->text();
+        const int row = grid->GetFieldText(QStringLiteral("ID"), 1) == QString::number(id) ? 1 : 2;
+        grid->SetFocusCell(row, 1);
+        sum->setText(QString());
+        MessageArgs args;
+        SendMessage(grid, WM_DATACHANGE, MT_DELETE, LPARAM(&args));
+        if (!QTest::qWaitFor([&] { return grid->GetRowCount() == 2; }, 30000))
+            return {QStringLiteral("<row not deleted>")};
+        return {withRow, sum->text()};
     }
 
     // Types the values into Edit0 and Kw and presses "Say": what Shown then shows.

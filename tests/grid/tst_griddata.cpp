@@ -19,6 +19,7 @@
 #include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "foundation/ProcessFacts.h"
+#include "foundation/SafeLiteral.h"
 
 #include <QComboBox>
 #include <QDomDocument>
@@ -219,6 +220,8 @@ private slots:
     void advancedFilterDialogs();
     void advancedFilterThroughGrid();
     void addEditDelete();
+    void savesCountByTheStatementValues_data();
+    void savesCountByTheStatementValues();
     void windowValuesMatchFieldsInAnyCase();
     void refusals();
     void rowOperationRunsForItsRow();
@@ -532,7 +535,7 @@ void TestGridData::requestRecordFields()
     // The designer's statement goes as designed (the data service expands its built-ins); the
     // grid keeps the statement as filled for itself.
     QCOMPARE(r.Sql, grid->SQLText);
-    QCOMPARE(grid->SentSQL, QStringLiteral("select * from goods where NAME <> 'O''Brien' AndFilter() OrderFilter(ID) "
+    QCOMPARE(grid->WorkingSQL, QStringLiteral("select * from goods where NAME <> 'O''Brien' AndFilter() OrderFilter(ID) "
                                            "LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()"));
     QCOMPARE(r.CountSql, kCountSql);
     QCOMPARE(r.TableName, QStringLiteral("goods"));
@@ -935,6 +938,83 @@ void TestGridData::addEditDelete()
     exec(QStringLiteral("update people set NAME = 'changed' where ID = 5"));
     QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_REFRESH_FOCUS_ROW, LPARAM(&args)), LRESULT(1));
     QCOMPARE(grid->GetFieldText("NAME", 4), QStringLiteral("changed"));
+}
+
+// An add, an edit and a delete answer the totals of the grid's statement with its values as the
+// page took them: a typed value is neither a number by its look, nor a built-in, nor code.
+void TestGridData::savesCountByTheStatementValues_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("built-in") << QStringLiteral("CurUser()");
+    QTest::newRow("leading zeros") << QStringLiteral("00012");
+    QTest::newRow("exponent") << QStringLiteral("1e3");
+    QTest::newRow("quote") << QStringLiteral("it's");
+    QTest::newRow("backslash quote statement") << QStringLiteral("\\'); delete from people; --");
+    QTest::newRow("another reference") << QStringLiteral("?kw");
+}
+
+void TestGridData::savesCountByTheStatementValues()
+{
+    DB_OR_SKIP();
+    QFETCH(QString, typed);
+    resetPeople();
+    // The rows a value read as a built-in, a number or code would take instead.
+    QVERIFY(exec(QStringLiteral("insert into people values (901, '管理员', 1000), (902, '12', 2000), "
+                                "(903, '1000', 4000), (904, %1, 7)")
+                     .arg(SqlStringLiteral(typed))));
+    g_strUserName = QStringLiteral("管理员");
+    ScriptedPrompt prompt;
+    FakePanel panel;
+    panel.values[QStringLiteral("kw")] = typed;
+    CGridCtrl *grid = makePeopleGrid(panel, QStringLiteral("select * from people where NAME = ?kw order by ID"));
+    grid->AddDlgName = QStringLiteral("新增-31");
+    grid->DataShowDlgName = QStringLiteral("编辑-32");
+    grid->SumField = QStringLiteral("合计-QTY");
+    grid->Create(QRect(0, 0, 400, 300), &panel);
+    QString answer;
+    grid->Services().OpenWindow = [&](CGridCtrl *, int, const QString &, QString *record,
+                                      const GridServices::WindowAcceptor &) {
+        *record = answer;
+        return 1;
+    };
+    auto total = [&] {
+        QDomDocument doc;
+        doc.setContent(panel.totals.isEmpty() ? QString() : panel.totals.last());
+        return doc.documentElement().firstChildElement(QStringLiteral("ITEM")).text().toDouble();
+    };
+    MessageArgs args;
+    SendMessage(grid, WM_DATACHANGE, MT_REFRESH, LPARAM(&args));
+    QCOMPARE(grid->GetRowCount(), 2);
+
+    QDomDocument record;
+    QDomElement root = record.createElement(QStringLiteral("Contents"));
+    record.appendChild(root);
+    auto field = [&](const QString &name, const QString &value) {
+        root.appendChild(record.createElement(name)).appendChild(record.createTextNode(value));
+    };
+    field(QStringLiteral("ID"), QStringLiteral("905"));
+    field(QStringLiteral("NAME"), typed);
+    field(QStringLiteral("QTY"), QStringLiteral("5"));
+    answer = record.toString(-1);
+    QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_ADD, LPARAM(&args)), LRESULT(1));
+    QVERIFY2(prompt.boxes.isEmpty(), qPrintable(prompt.texts().join('|')));
+    QCOMPARE(grid->GetRowCount(), 3);
+    QCOMPARE(total(), 12.0);
+
+    root.lastChildElement().firstChild().setNodeValue(QStringLiteral("50"));
+    answer = record.toString(-1);
+    grid->SetFocusCell(2, 1);
+    QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_EDIT, LPARAM(&args)), LRESULT(1));
+    QVERIFY2(prompt.boxes.isEmpty(), qPrintable(prompt.texts().join('|')));
+    QCOMPARE(total(), 57.0);
+
+    grid->SetFocusCell(1, 1);
+    prompt.answers.enqueue(platform::IDYES);
+    QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_DELETE, LPARAM(&args)), LRESULT(1));
+    QCOMPARE(grid->GetRowCount(), 2);
+    QCOMPARE(total(), 50.0);
+    QCOMPARE(column(QStringLiteral("select count(*) as N from people"), QStringLiteral("N")), QStringList{"254"});
+    g_strUserName.clear();
 }
 
 // The add and edit windows name their controls as the designer did; the grid's fields come
