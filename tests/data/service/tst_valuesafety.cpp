@@ -1,10 +1,10 @@
 // What the engine makes of a value: designers' statements of every common form, each with one
 // "?NOTE" reference, run with hostile and ordinary values on the data service's roads that fill a
-// name (a trigger after an add, an SQL calculation, a numbering rule, a button's statement and a
-// query whose values travel beside it), on both engines, also after the session turned
-// standard_conforming_strings off. The judge is the engine: the value it stored or answered
-// equals the value (or the request is refused and nothing is stored), a canary row is still
-// there and the administrator's password digest is unchanged.
+// name (a trigger after an add, an SQL calculation, a numbering rule, a button's statement, a
+// query whose values travel beside it and the counts of a grid's add), on both engines, also after
+// the session turned standard_conforming_strings off. The judge is the engine: the value it
+// stored or answered equals the value (or the request is refused and nothing is stored), a canary
+// row is still there and the administrator's password digest is unchanged.
 #include "data/CGetData.h"
 #include "data/RequestCode.h"
 #include "data/SqlCalculations.h"
@@ -183,8 +183,28 @@ private slots:
         query.PageIndex = 1;
         reply = run(svc, query);
         judge(reply, "query");
+        if (QTest::currentTestFailed())
+            return;
         if (!refused && reply->Status == 1)
             QCOMPARE(elementTexts(reply->DataXml, QStringLiteral("V")), expected);
+
+        // A grid's add counts the grid's rows by its statement, its values beside the record: the
+        // one row it selects is counted when it holds what the engine stored above.
+        QVERIFY(exec(svc, "delete from HLOG"));
+        for (const QString &row : expected)
+            QVERIFY(execBound(svc, QStringLiteral("insert into HLOG(V) values ($1)"), {row}));
+        QVERIFY(!settingOff || turnSettingOff(svc, onPostgres));
+        CSendData gridAdd = saveRequest(REQ_ADD_RECORD, QStringLiteral("Orders"), QStringLiteral("ID"), kWindow,
+                                        QStringLiteral("G"));
+        gridAdd.Contents = contents({{"CUSTOMER", "G"}, {"NOTE", value}});
+        gridAdd.Sql = QStringLiteral("select * from (%1) X where X.V in (select V from HLOG)").arg(select);
+        gridAdd.Text17 = contents({{"NOTE", value}});
+        gridAdd.PageSize = 10;
+        gridAdd.PageIndex = 1;
+        reply = run(svc, gridAdd);
+        judge(reply, "grid add");
+        if (!refused && reply->Status == 1)
+            QCOMPARE(reply->RecordCount, 1);
     }
 
     // A window's text binds as text for the engine to read by its place, and as a number where
