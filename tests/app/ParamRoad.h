@@ -219,6 +219,20 @@ inline QStringList Rows(const QString &connection, const QString &sql)
     return out;
 }
 
+// Codes of Priced and what the sum of their rows shows with a row of QTY 1000 added and after
+// its delete through Grid3, for Road::DeletePricedRow.
+inline void AddPricedRows_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("sums");
+    QTest::newRow("leading zeros") << QStringLiteral("00012") << 101 << QStringLiteral("1001 → 1");
+    QTest::newRow("a built-in") << QStringLiteral("CurUser()") << 102 << QStringLiteral("1004 → 4");
+    QTest::newRow("a quote") << QStringLiteral("it's") << 103 << QStringLiteral("1016 → 16");
+    QTest::newRow("a backslash before a quote") << QStringLiteral("\\'); delete from Priced; --") << 104
+                                                << QStringLiteral("1032 → 32");
+}
+
 // The running client's sheet and a control of its panel by name.
 class Road {
 public:
@@ -376,35 +390,37 @@ public:
     }
 
     // Adds a row of the value's code with QTY 1000 to Priced, types the value into Code, lets Grid3
-    // ask for its page, then deletes the added row through the grid (its design asks no question): the sums
-    // PricedSum showed with the row and after its delete, or what went wrong.
-    QStringList DeletePricedRow(const QString &value, int id)
+    // ask for its page, then deletes the added row through the grid (its design asks no question):
+    // the sums PricedSum showed with the row and after its delete ("1001 → 1"), or what went wrong.
+    QString DeletePricedRow(const QString &value, int id)
     {
         CDbConnection db;
         if (!db.Open(m_connection)
             || !db.Execute(QStringLiteral("insert into Priced(ID,CODE,QTY) values(%1,%2,1000)")
                                .arg(id)
                                .arg(SqlStringLiteral(value))))
-            return {QStringLiteral("<no row added>")};
+            return QStringLiteral("<no row added>");
         auto *grid = Find<CGridCtrl>(QStringLiteral("Grid3"));
         auto *sum = Find<CEditCh>(QStringLiteral("PricedSum"));
         if (!grid || !sum)
-            return {QStringLiteral("<no grid or sum>")};
+            return QStringLiteral("<no grid or sum>");
         sum->setText(QString());
         Find<CEditCh>(QStringLiteral("Code"))->setText(value);
         grid->RequestPending = 1;
         grid->RequestData();
         if (!QTest::qWaitFor([&] { return grid->GetRowCount() == 3 && !sum->text().isEmpty(); }, 30000))
-            return {QStringLiteral("<no page for the value: %1 rows>").arg(grid->GetRowCount())};
-        const QString withRow = sum->text();
-        const int row = grid->GetFieldText(QStringLiteral("ID"), 1) == QString::number(id) ? 1 : 2;
-        grid->SetFocusCell(row, 1);
+            return QStringLiteral("<no page for the value: %1 rows>").arg(grid->GetRowCount());
+        const QString withRow = QString::number(sum->text().toDouble());
+        grid->SetFocusCell(grid->GetFieldText(QStringLiteral("ID"), 1) == QString::number(id) ? 1 : 2, 1);
         sum->setText(QString());
         MessageArgs args;
         SendMessage(grid, WM_DATACHANGE, MT_DELETE, LPARAM(&args));
         if (!QTest::qWaitFor([&] { return grid->GetRowCount() == 2; }, 30000))
-            return {QStringLiteral("<row not deleted>")};
-        return {withRow, sum->text()};
+            return QStringLiteral("<row not deleted>");
+        if (Rows(m_connection, QStringLiteral("select count(*) from Priced")) != QStringList{QStringLiteral("6")})
+            return QStringLiteral("<other rows of Priced changed>");
+        const QString after = sum->text().isEmpty() ? QStringLiteral("<none>") : QString::number(sum->text().toDouble());
+        return withRow + QStringLiteral(" → ") + after;
     }
 
     // Types the values into Edit0 and Kw and presses "Say": what Shown then shows.

@@ -74,27 +74,14 @@ private slots:
 
     // A grid's delete answers the sum of the grid's rows by its statement with the window's value
     // as the page took it: not as a number by its look, a built-in or code.
-    void gridDeleteSumsByTheValue_data()
-    {
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<int>("id");
-        QTest::addColumn<int>("sum");
-        QTest::newRow("leading zeros") << QStringLiteral("00012") << 101 << 1;
-        QTest::newRow("a built-in") << QStringLiteral("CurUser()") << 102 << 4;
-        QTest::newRow("a quote") << QStringLiteral("it's") << 103 << 16;
-        QTest::newRow("a backslash before a quote") << QStringLiteral("\\'); delete from Priced; --") << 104 << 32;
-    }
+    void gridDeleteSumsByTheValue_data() { paramroad::AddPricedRows_data(); }
     void gridDeleteSumsByTheValue()
     {
         QFETCH(QString, value);
         QFETCH(int, id);
-        QFETCH(int, sum);
-        const QStringList sums = road->DeletePricedRow(value, id);
-        QCOMPARE(sums.size(), 2);
-        QCOMPARE(sums.first().toDouble(), double(sum + 1000));
-        QCOMPARE(sums.last().toDouble(), double(sum));
+        QFETCH(QString, sums);
+        QCOMPARE(road->DeletePricedRow(value, id), sums);
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
-        QCOMPARE(paramroad::Rows(connection, QStringLiteral("select count(*) from Priced")), QStringList{QStringLiteral("6")});
     }
 
     void buttonStatementKeepsTheValue_data() { addParamValueRows(); }
