@@ -723,7 +723,7 @@ private slots:
         QVERIFY(WaitForRequestThreads(30000));
         QTRY_VERIFY_WITH_TIMEOUT(!prompt->boxes.isEmpty(), 30000);
         QCoreApplication::processEvents();
-        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("保存成功")});
+        QVERIFY2(prompt->texts() == QStringList{QStringLiteral("保存成功")}, qPrintable(prompt->texts().join(u'|')));
         QCOMPARE(value(QStringLiteral("select Memo from Orders where ID=1")), typed);
         QVERIFY(!clientroad::ShownWaitWindow());
     }
