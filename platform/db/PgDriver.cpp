@@ -172,7 +172,7 @@ void PgDriver::close()
         m_conn = nullptr;
     }
     m_asyncPending = false;
-    m_tables.clear();
+    forgetTables();
 }
 
 void PgDriver::interrupt()
@@ -219,7 +219,7 @@ void PgDriver::restoreIdle()
     ResultPtr r(PQexec(m_conn, "ROLLBACK"));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         fail(r.release());
-    m_tables.clear();
+    forgetTables();
 }
 
 void PgDriver::resetSession()
@@ -230,12 +230,18 @@ void PgDriver::resetSession()
     // DISCARD ALL cannot run inside a transaction: the caller ends it first.
     if (PQstatus(m_conn) != CONNECTION_OK || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
         return;
-    ResultPtr r(PQexec(m_conn, "DISCARD ALL"));
-    if (PQresultStatus(r.get()) == PGRES_COMMAND_OK)
+    // Only a statement changes a session: after none, there is nothing to undo.
+    if (!m_sessionUsed)
         return;
+    ResultPtr r(PQexec(m_conn, "DISCARD ALL"));
+    if (PQresultStatus(r.get()) == PGRES_COMMAND_OK) {
+        m_sessionUsed = false;
+        return;
+    }
     // A new session is as the connection opened.
     if (!reconnect())
         fail(r.release());
+    m_sessionUsed = false;
 }
 
 void PgDriver::setAccessPolicy(std::shared_ptr<const AccessPolicy> policy)
@@ -255,7 +261,7 @@ bool PgDriver::reconnect()
                 PQfreeCancel(m_cancel);
             m_cancel = PQgetCancel(m_conn);
         }
-        m_tables.clear();
+        forgetTables();
         if (!m_ownLoginRole)
             return true;
         // The role may change its own stored settings (ALTER ROLE CURRENT_USER SET ..., also
@@ -486,9 +492,37 @@ QueryResult PgDriver::commandResult(PGresult *res)
     // Only a change of the schema can change what the table cache holds.
     const QByteArray tag(PQcmdStatus(res));
     if (tag.startsWith("CREATE") || tag.startsWith("ALTER") || tag.startsWith("DROP")
-        || tag.startsWith("ROLLBACK"))
-        m_tables.clear();
+        || tag.startsWith("DO")) {
+        // Seen by every connection of the process now, and again when its transaction ends.
+        NoteSchemaChange();
+        if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            m_schemaChangedInTransaction = true;
+        forgetTables();
+    } else if (tag.startsWith("ROLLBACK")) {
+        forgetTables();
+    } else if (tag.startsWith("COMMIT") && m_schemaChangedInTransaction) {
+        NoteSchemaChange();
+        m_schemaChangedInTransaction = false;
+    }
     return result;
+}
+
+void PgDriver::forgetTables()
+{
+    m_tables.clear();
+    ++m_schemaEpoch;
+    if (m_schemaChangedInTransaction
+        && (!m_conn || PQtransactionStatus(m_conn) == PQTRANS_IDLE)) {
+        NoteSchemaChange();
+        m_schemaChangedInTransaction = false;
+    }
+}
+
+QString PgDriver::schemaStamp()
+{
+    if (!m_conn)
+        return {};
+    return QStringLiteral("%1/%2").arg(SchemaChanges()).arg(m_schemaEpoch);
 }
 
 void PgDriver::endCopy(int status)
@@ -734,6 +768,7 @@ QueryResult PgDriver::exec(const QString &sql, const QList<QVariant> &params)
     if (!m_conn)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
     drainAsync();
+    m_sessionUsed = true;
     const QByteArray utf8 = sql.toUtf8();
     const PgParams bound(params);
     // Without parameters the simple protocol also runs a text of several statements.
@@ -781,6 +816,7 @@ public:
 private:
     void send(const PgParams &bound)
     {
+        m_driver.m_sessionUsed = true;
         if (!PQsendQueryPrepared(m_driver.m_conn, m_name.constData(), bound.count(), bound.values.constData(),
                                  bound.lengths.constData(), bound.formats.constData(), 0))
             m_driver.fail(nullptr);
@@ -798,6 +834,7 @@ std::unique_ptr<DbStatement> PgDriver::prepare(const QString &sql)
     if (!m_conn)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
     drainAsync();
+    m_sessionUsed = true;
     const QByteArray name = "lumo_prepared_" + QByteArray::number(++m_prepared);
     if (!PQsendPrepare(m_conn, name.constData(), sql.toUtf8().constData(), 0, nullptr))
         fail(nullptr);
@@ -823,6 +860,7 @@ void PgDriver::execAsync(const QString &sql)
     if (!m_conn)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
     drainAsync();
+    m_sessionUsed = true;
     if (!PQsendQuery(m_conn, sql.toUtf8().constData()))
         fail(nullptr);
     // Its rows are dropped one by one when drained, never gathered.
