@@ -172,6 +172,7 @@ void PgDriver::close()
         m_conn = nullptr;
     }
     m_asyncPending = false;
+    m_resetPending = false;
     forgetTables();
 }
 
@@ -189,6 +190,9 @@ TransactionState PgDriver::transactionState() const
         return TransactionState::Idle;
     if (PQstatus(m_conn) != CONNECTION_OK)
         return TransactionState::Broken;
+    // The session's reset under way leaves it idle; a failure of it opens a new one at next use.
+    if (m_resetPending)
+        return TransactionState::Idle;
     switch (PQtransactionStatus(m_conn)) {
     case PQTRANS_IDLE:
         return TransactionState::Idle;
@@ -233,15 +237,37 @@ void PgDriver::resetSession()
     // Only a statement changes a session: after none, there is nothing to undo.
     if (!m_sessionUsed)
         return;
-    ResultPtr r(PQexec(m_conn, "DISCARD ALL"));
-    if (PQresultStatus(r.get()) == PGRES_COMMAND_OK) {
+    // Sent now, its answer read before the connection's next use (finishReset): the engine runs
+    // the next statement only after it, and its failure opens a new session before that. The
+    // request's reply meanwhile goes its way.
+    if (PQsendQuery(m_conn, "DISCARD ALL")) {
+        m_resetPending = true;
         m_sessionUsed = false;
         return;
     }
     // A new session is as the connection opened.
     if (!reconnect())
-        fail(r.release());
+        fail(nullptr);
     m_sessionUsed = false;
+}
+
+void PgDriver::finishReset()
+{
+    if (!m_resetPending)
+        return;
+    m_resetPending = false;
+    ResultPtr failure;
+    while (PGresult *r = PQgetResult(m_conn)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && !failure)
+            failure.reset(r);
+        else
+            PQclear(r);
+    }
+    if (!failure && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) == PQTRANS_IDLE)
+        return;
+    // A new session is as the connection opened.
+    if (!reconnect())
+        fail(failure.release());
 }
 
 void PgDriver::setAccessPolicy(std::shared_ptr<const AccessPolicy> policy)
@@ -313,6 +339,7 @@ void PgDriver::fail(PGresult *result)
 
 void PgDriver::drainAsync()
 {
+    finishReset();
     if (!m_asyncPending)
         return;
     while (PGresult *r = PQgetResult(m_conn))
@@ -610,9 +637,12 @@ QString PgDriver::changeStamp()
     // The snapshot names every transaction not yet committed and the next one to come: it stays
     // the same exactly while no transaction of the cluster has committed or begun to write. Inside
     // a transaction it would not see the transaction's own changes: no stamp there.
-    if (!m_conn || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+    if (!m_conn)
         return {};
     try {
+        drainAsync();
+        if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            return {};
         return exec(QStringLiteral("select pg_current_snapshot()::text")).rows.value(0).value(0).toString();
     } catch (const DbError &) {
         return {};
@@ -750,6 +780,7 @@ void PgDriver::useStandardStrings()
 {
     if (!m_conn)
         return;
+    drainAsync();
     // The server reports the setting on every change; asking costs nothing.
     const char *setting = PQparameterStatus(m_conn, "standard_conforming_strings");
     if (setting && qstrcmp(setting, "on") == 0)
@@ -816,6 +847,7 @@ public:
 private:
     void send(const PgParams &bound)
     {
+        m_driver.drainAsync();
         m_driver.m_sessionUsed = true;
         if (!PQsendQueryPrepared(m_driver.m_conn, m_name.constData(), bound.count(), bound.values.constData(),
                                  bound.lengths.constData(), bound.formats.constData(), 0))
@@ -846,6 +878,7 @@ QString PgDriver::encryptedPassword(const QString &role, const QString &password
 {
     if (!m_conn)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
+    drainAsync();
     char *encrypted = PQencryptPasswordConn(m_conn, password.toUtf8().constData(),
                                             role.toUtf8().constData(), nullptr);
     if (!encrypted)

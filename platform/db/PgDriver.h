@@ -83,7 +83,10 @@ private:
         qint64 bytes = 0;
     };
     const TableInfo &tableInfo(unsigned oid);
+    // Reads what the connection still owes of a statement sent and not waited for (execAsync,
+    // the session's reset) before anything else is sent; a reset that failed opens a new session.
     void drainAsync();
+    void finishReset();
     [[noreturn]] void fail(PGresult *result);
     // Reads the results of the text just sent, row by row, and returns the last one.
     QueryResult readResults(const QString &sql);
@@ -108,6 +111,7 @@ private:
     // A statement was sent since the session was last reset (or opened): resetSession has
     // something to undo.
     bool m_sessionUsed = true;
+    bool m_resetPending = false; // DISCARD ALL sent, its answer not read yet
     QHash<unsigned, TableInfo> m_tables;
     // Drops the table cache and moves the schema stamp; a transaction that changed the schema
     // tells the process when it ends.
