@@ -464,17 +464,7 @@ QString SqliteDriver::schemaStamp()
 {
     if (!m_db)
         return {};
-    // Prepared once: it is read before every page.
-    if (!m_schemaVersionStmt
-        && sqlite3_prepare_v2(m_db, "pragma schema_version", -1, &m_schemaVersionStmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(m_schemaVersionStmt);
-        m_schemaVersionStmt = nullptr;
-        return {};
-    }
-    qint64 version = -1;
-    if (sqlite3_step(m_schemaVersionStmt) == SQLITE_ROW)
-        version = sqlite3_column_int64(m_schemaVersionStmt, 0);
-    sqlite3_reset(m_schemaVersionStmt);
+    const qint64 version = schemaVersion();
     if (version < 0)
         return {};
     return QStringLiteral("%1/%2").arg(version).arg(m_schemaEpoch);
@@ -556,15 +546,26 @@ void SqliteDriver::createDatabaseFile(const QString &path)
 void SqliteDriver::forgetChangedTables()
 {
     // The schema version of the file changes with every change of its schema, by any connection.
-    sqlite3_stmt *stmt = nullptr;
-    qint64 version = -1;
-    if (sqlite3_prepare_v2(m_db, "pragma schema_version", -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW)
-        version = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
+    const qint64 version = schemaVersion();
     if (version != m_schemaVersion || version < 0)
         m_tables.clear();
     m_schemaVersion = version;
+}
+
+qint64 SqliteDriver::schemaVersion()
+{
+    // Prepared once: it is read before most statements' columns are described.
+    if (!m_schemaVersionStmt
+        && sqlite3_prepare_v2(m_db, "pragma schema_version", -1, &m_schemaVersionStmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_schemaVersionStmt);
+        m_schemaVersionStmt = nullptr;
+        return -1;
+    }
+    qint64 version = -1;
+    if (sqlite3_step(m_schemaVersionStmt) == SQLITE_ROW)
+        version = sqlite3_column_int64(m_schemaVersionStmt, 0);
+    sqlite3_reset(m_schemaVersionStmt);
+    return version;
 }
 
 const SqliteDriver::TableInfo &SqliteDriver::tableInfo(const QString &table)
