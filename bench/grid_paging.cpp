@@ -14,8 +14,9 @@
 // program opens a tab, and its grid asked for page 1 again; and a save through the grid's edit
 // (the update and the refresh of counts and totals) beside the same update and the count and sum
 // statements of the grid's query run alone.
-// Usage: bench_grid_paging [rows]   (default 1000000). PostgreSQL runs when LUMO_PG_CONNECTION
-// holds a server connection string (Provider=SQLOLEDB;Data Source=...;User ID=...;Password=...).
+// Usage: bench_grid_paging [rows] [panel]   (default 1000000; "panel": the panel road alone).
+// PostgreSQL runs when LUMO_PG_CONNECTION holds a server connection string
+// (Provider=SQLOLEDB;Data Source=...;User ID=...;Password=...).
 #include "bench/BenchTiming.h"
 #include "admin/core/SystemDatabase.h"
 #include "data/CADORecordset.h"
@@ -204,7 +205,8 @@ void benchPanelRoad(CDataGateway &gateway, adodb::AdoConnection &raw, int rows)
     std::fflush(stdout);
 }
 
-void benchEngine(const QString &label, const QString &connectionString, bool postgres, int rows)
+void benchEngine(const QString &label, const QString &connectionString, bool postgres, int rows,
+                 bool panelOnly)
 {
     adodb::AdoConnection raw;
     raw.open(connectionString);
@@ -252,6 +254,12 @@ void benchEngine(const QString &label, const QString &connectionString, bool pos
     grid.PageRecordCount = 100;
     grid.Create(QRect(0, 0, 800, 600), nullptr);
 
+    if (panelOnly) {
+        benchPanelRoad(gateway, raw, rows);
+        SetRequestGateway(nullptr);
+        raw.execute(QStringLiteral("drop table big"));
+        return;
+    }
     const int pages = (rows + 99) / 100;
     double worstRatio = 0, worstNeighbour = 0, slowestDeep = 0;
     std::printf("%-12s %6s %10s %10s %10s %8s %9s %9s %8s\n", "sort", "page", "first ms", "repeat ms",
@@ -331,6 +339,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const bool panelOnly = argc > 2 && qstrcmp(argv[2], "panel") == 0;
     // The program has its fonts loaded long before a grid asks for a page (the main window and the
     // login show text first): load them here too, so that no first ask pays for it.
     {
@@ -348,7 +357,7 @@ int main(int argc, char **argv)
         std::printf("cannot create %s\n", qPrintable(file));
         return 1;
     }
-    benchEngine(QStringLiteral("SQLite"), sqlite, false, rows);
+    benchEngine(QStringLiteral("SQLite"), sqlite, false, rows, panelOnly);
 
     const QString server = qEnvironmentVariable("LUMO_PG_CONNECTION");
     if (!server.isEmpty()) {
@@ -359,7 +368,8 @@ int main(int argc, char **argv)
             std::printf("cannot create the PostgreSQL database\n");
             return 1;
         }
-        benchEngine(QStringLiteral("PostgreSQL"), withCatalog(server, QStringLiteral("lumo_grid_bench")), true, rows);
+        benchEngine(QStringLiteral("PostgreSQL"), withCatalog(server, QStringLiteral("lumo_grid_bench")), true, rows,
+                    panelOnly);
         master.execute(QStringLiteral("drop database lumo_grid_bench"));
     } else {
         std::printf("\nPostgreSQL: LUMO_PG_CONNECTION not set, skipped\n");

@@ -3,6 +3,7 @@
 #include "data/CArchive.h"
 
 #include <QDate>
+#include <QDateTime>
 
 const CRuntimeClass CGetData::classCGetData = {"CGetData", 1, [] () -> CObject * { return new CGetData; }};
 
@@ -45,11 +46,25 @@ void CGetData::Serialize(CArchive &ar)
     ar.ExchangeObjectArray(Buffers);
 }
 
+QString ServerDateText()
+{
+    // A local date changes only at a local midnight, which falls on a whole minute: the text is
+    // made once a minute, as reading the local clock reads the time-zone file again each time.
+    thread_local qint64 madeInMinute = -1;
+    thread_local QString text;
+    const qint64 minute = QDateTime::currentMSecsSinceEpoch() / 60000;
+    if (minute != madeInMinute) {
+        text = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        madeInMinute = minute;
+    }
+    return text;
+}
+
 std::unique_ptr<CGetData> MakeServerReply(int status, const QString &message)
 {
     auto reply = std::make_unique<CGetData>();
     reply->Status = status;
     reply->Message = message;
-    reply->ServerDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    reply->ServerDate = ServerDateText();
     return reply;
 }

@@ -46,5 +46,8 @@ public:
     bool OutcomeUnknown = false;
 };
 
+// Today's local date as replies carry it ("yyyy-MM-dd").
+QString ServerDateText();
+
 // A reply of the date of today with the status and message.
 std::unique_ptr<CGetData> MakeServerReply(int status, const QString &message = {});

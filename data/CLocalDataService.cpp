@@ -53,7 +53,7 @@ std::unique_ptr<CGetData> CLocalDataService::ExecuteRequest(CSendData *request,
     auto reply = std::make_unique<CGetData>();
     if (!request)
         return reply;
-    reply->ServerDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    reply->ServerDate = ServerDateText();
     if (request->HoldsLoneSurrogate()) {
         reply->Message = LoneSurrogateRefusal();
         return reply;

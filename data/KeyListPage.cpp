@@ -258,11 +258,25 @@ QString sqliteRowidName(AdoConnection &connection, const KeyListStatement &parts
 
 } // namespace
 
-QString KeyReference(AdoConnection &connection, const KeyListStatement &parts, bool *integer)
+QString KeyReference(AdoConnection &connection, const KeyListStatement &parts, bool *integer,
+                     KeptKey kept)
 {
     *integer = true;
-    if (connection.engine() != Engine::Postgres) {
+    DbDriver &driver = *connection.driver();
+    const bool postgres = connection.engine() == Engine::Postgres;
+    // The catalogue is asked once per table while the schema stays as it was. PostgreSQL cannot
+    // tell of a schema change made outside this process (a key dropped or moved by another
+    // program): there only a key found is kept, and only for the engine's own pages; a table
+    // without a key is asked again, so that a key a designer adds is used at once.
+    const QString stamp = driver.schemaStamp();
+    if (kept == KeptKey::Use || !postgres)
+        if (const std::optional<DbDriver::TableKey> known = driver.keptTableKey(parts.Table, stamp)) {
+            *integer = known->integer;
+            return known->column.isEmpty() ? QString() : parts.Qualifier + u'.' + known->column;
+        }
+    if (!postgres) {
         const QString rowid = sqliteRowidName(connection, parts);
+        driver.keepTableKey(parts.Table, {rowid, true}, stamp);
         return rowid.isEmpty() ? QString() : parts.Qualifier + u'.' + rowid;
     }
     const QueryResult key = connection.execute(
@@ -275,7 +289,9 @@ QString KeyReference(AdoConnection &connection, const KeyListStatement &parts, b
     if (key.rows.size() != 1 || !key.rows.first().value(2).toBool())
         return {};
     *integer = key.rows.first().value(1).toBool();
-    return parts.Qualifier + u'.' + DbDriver::quoteIdentifier(key.rows.first().value(0).toString());
+    const QString column = DbDriver::quoteIdentifier(key.rows.first().value(0).toString());
+    driver.keepTableKey(parts.Table, {column, *integer}, stamp);
+    return parts.Qualifier + u'.' + column;
 }
 
 namespace {
@@ -522,7 +538,7 @@ bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADOR
         return false;
     try {
         bool integerKey = true;
-        const QString key = KeyReference(*connection, parts, &integerKey);
+        const QString key = KeyReference(*connection, parts, &integerKey, KeptKey::Confirm);
         if (key.isEmpty())
             return false;
         // A list holds only while nothing changed since it was read. Where the engine cannot

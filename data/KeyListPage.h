@@ -51,8 +51,14 @@ QString CatalogName(const QString &table);
 
 // The key of each row: SQLite's rowid (under "_rowid_" or "oid" where a column is named "rowid"),
 // PostgreSQL's one-column primary key. Empty when none.
-// `integer` tells whether the key is of an integer type.
-QString KeyReference(adodb::AdoConnection &connection, const KeyListStatement &parts, bool *integer);
+// `integer` tells whether the key is of an integer type. The answer is kept on the connection
+// while its schema stamp holds (DbDriver::schemaStamp): on SQLite every schema change moves it;
+// on PostgreSQL only this process's, so there the key lists of deep pages, whose pages depend on
+// the key being one, confirm a kept key in the catalogue (Confirm) while the engine's own pages,
+// which only break ties by it, take it as kept (Use).
+enum class KeptKey { Use, Confirm };
+QString KeyReference(adodb::AdoConnection &connection, const KeyListStatement &parts, bool *integer,
+                     KeptKey kept = KeptKey::Use);
 
 // Whether a key list pays and gives the engine's order: the engine sorts the statement's rows for
 // its ORDER BY (an index walk is as quick as a list would be). On SQLite the table must also be

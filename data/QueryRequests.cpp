@@ -132,8 +132,12 @@ void RunWholeRecordsetQuery(CLocalDataService &service, const PreparedQuery &que
                 tied.Statement = WithKeyTieBreak(*connection, query.Statement);
                 const QString lastError = service.Connection().GetLastError();
                 opened = tied.Statement != query.Statement && OpenPreparedQuery(recordset, tied, request);
-                if (!opened) // a view without a key, say: the statement as written reports its error
+                if (!opened) { // a view without a key, say: the statement as written reports its error
                     service.Connection().SetLastError(lastError);
+                    // A key kept from the catalogue may be gone: it is asked again next time.
+                    if (tied.Statement != query.Statement && connection->driver())
+                        connection->driver()->forgetTableKeys();
+                }
             }
         }
         opened = opened || OpenPreparedQuery(recordset, query, request);
@@ -226,6 +230,12 @@ void HandleMultiQuery(CLocalDataService &service, CSendData &request, CGetData &
     QString text;
     QXmlStreamWriter writer(&text);
     writer.writeStartElement(QStringLiteral("Contents"));
+    // A window without lists asks with no query: nothing reaches the engine.
+    if (queries.isEmpty()) {
+        reply.Status = 1;
+        reply.DataXml = EndXmlDocument(writer, text);
+        return;
+    }
     QString failed;
     RunStatementUnit(service, readOnly, statements, reply, [&] {
         CADORecordset recordset(&service.Connection());

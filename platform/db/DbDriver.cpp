@@ -3,6 +3,7 @@
 #include "platform/db/AdoTypes.h"
 #include "platform/db/DbStatement.h"
 
+#include <atomic>
 #include <utility>
 
 namespace adodb {
@@ -20,7 +21,19 @@ private:
     QString m_sql;
 };
 
+std::atomic<quint64> g_schemaChanges{0};
+
 } // namespace
+
+void NoteSchemaChange()
+{
+    ++g_schemaChanges;
+}
+
+quint64 SchemaChanges()
+{
+    return g_schemaChanges.load();
+}
 
 std::unique_ptr<DbStatement> DbDriver::prepare(const QString &sql)
 {
@@ -60,6 +73,38 @@ void DbDriver::chargeResultRow(qint64 *used, qint64 valueBytes, int columns) con
 QString DbDriver::changeStamp()
 {
     return {};
+}
+
+QString DbDriver::schemaStamp()
+{
+    return {};
+}
+
+std::optional<DbDriver::TableKey> DbDriver::keptTableKey(const QString &table, const QString &stamp)
+{
+    if (stamp.isEmpty())
+        return std::nullopt;
+    if (stamp != m_tableKeysStamp) {
+        m_tableKeys.clear();
+        m_tableKeysStamp = stamp;
+        return std::nullopt;
+    }
+    const auto it = m_tableKeys.constFind(table);
+    if (it == m_tableKeys.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void DbDriver::keepTableKey(const QString &table, const TableKey &key, const QString &stamp)
+{
+    if (!stamp.isEmpty() && stamp == m_tableKeysStamp)
+        m_tableKeys.insert(table, key);
+}
+
+void DbDriver::forgetTableKeys()
+{
+    m_tableKeys.clear();
+    m_tableKeysStamp.clear();
 }
 
 QString DbDriver::takeRefusal()

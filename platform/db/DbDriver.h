@@ -4,16 +4,24 @@
 #include "platform/db/AccessPolicy.h"
 #include "platform/db/ConnectionString.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 namespace adodb {
 
 class DbStatement;
+
+// Counts the changes of a schema that any connection of this process made (a table created,
+// altered or dropped, or a transaction that did so ended): a connection keeps what it read of
+// the catalogue only while the count stays.
+void NoteSchemaChange();
+quint64 SchemaChanges();
 
 // NULL as the client cursor keeps it (VT_NULL); an invalid QVariant stands for VT_EMPTY.
 inline QVariant DbNull()
@@ -122,6 +130,24 @@ public:
 
     static QString quoteIdentifier(const QString &name);
 
+    // The key of a table's rows as the system's code last read it from the catalogue: its
+    // column (empty: the table has none) and whether it holds integers.
+    struct TableKey {
+        QString column;
+        bool integer = true;
+    };
+    // A text that differs whenever a table's columns or keys may have changed since it was last
+    // taken (see each engine); empty when the engine cannot tell.
+    virtual QString schemaStamp();
+    // The key kept for the table (named as the statement wrote it) under this schema stamp; none
+    // when the stamp is not the one the kept keys were read under (they are dropped then).
+    std::optional<TableKey> keptTableKey(const QString &table, const QString &stamp);
+    // Keeps the key read from the catalogue after the stamp was taken; nothing when the schema
+    // changed since (the stamp is no longer the one kept keys hold under).
+    void keepTableKey(const QString &table, const TableKey &key, const QString &stamp);
+    // Drops every kept key: a statement built on one failed.
+    void forgetTableKeys();
+
     // The largest result one statement may fetch, in bytes of its values (0: no limit); a larger
     // result fails with an error instead of taking the memory.
     void setMaxResultBytes(qint64 bytes) { m_maxResultBytes = bytes; }
@@ -133,6 +159,8 @@ protected:
 
     QString m_refusal;
     qint64 m_maxResultBytes = 0;
+    QHash<QString, TableKey> m_tableKeys;
+    QString m_tableKeysStamp;
     bool m_readOnly = false;
     bool m_readOnlyRefused = false;
 };

@@ -172,7 +172,8 @@ void PgDriver::close()
         m_conn = nullptr;
     }
     m_asyncPending = false;
-    m_tables.clear();
+    m_resetPending = false;
+    forgetTables();
 }
 
 void PgDriver::interrupt()
@@ -189,6 +190,9 @@ TransactionState PgDriver::transactionState() const
         return TransactionState::Idle;
     if (PQstatus(m_conn) != CONNECTION_OK)
         return TransactionState::Broken;
+    // The session's reset under way leaves it idle; a failure of it opens a new one at next use.
+    if (m_resetPending)
+        return TransactionState::Idle;
     switch (PQtransactionStatus(m_conn)) {
     case PQTRANS_IDLE:
         return TransactionState::Idle;
@@ -219,7 +223,7 @@ void PgDriver::restoreIdle()
     ResultPtr r(PQexec(m_conn, "ROLLBACK"));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         fail(r.release());
-    m_tables.clear();
+    forgetTables();
 }
 
 void PgDriver::resetSession()
@@ -230,12 +234,40 @@ void PgDriver::resetSession()
     // DISCARD ALL cannot run inside a transaction: the caller ends it first.
     if (PQstatus(m_conn) != CONNECTION_OK || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
         return;
-    ResultPtr r(PQexec(m_conn, "DISCARD ALL"));
-    if (PQresultStatus(r.get()) == PGRES_COMMAND_OK)
+    // Only a statement changes a session: after none, there is nothing to undo.
+    if (!m_sessionUsed)
+        return;
+    // Sent now, its answer read before the connection's next use (finishReset): the engine runs
+    // the next statement only after it, and its failure opens a new session before that. The
+    // request's reply meanwhile goes its way.
+    if (PQsendQuery(m_conn, "DISCARD ALL")) {
+        m_resetPending = true;
+        m_sessionUsed = false;
+        return;
+    }
+    // A new session is as the connection opened.
+    if (!reconnect())
+        fail(nullptr);
+    m_sessionUsed = false;
+}
+
+void PgDriver::finishReset()
+{
+    if (!m_resetPending)
+        return;
+    m_resetPending = false;
+    ResultPtr failure;
+    while (PGresult *r = PQgetResult(m_conn)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && !failure)
+            failure.reset(r);
+        else
+            PQclear(r);
+    }
+    if (!failure && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) == PQTRANS_IDLE)
         return;
     // A new session is as the connection opened.
     if (!reconnect())
-        fail(r.release());
+        fail(failure.release());
 }
 
 void PgDriver::setAccessPolicy(std::shared_ptr<const AccessPolicy> policy)
@@ -255,7 +287,7 @@ bool PgDriver::reconnect()
                 PQfreeCancel(m_cancel);
             m_cancel = PQgetCancel(m_conn);
         }
-        m_tables.clear();
+        forgetTables();
         if (!m_ownLoginRole)
             return true;
         // The role may change its own stored settings (ALTER ROLE CURRENT_USER SET ..., also
@@ -307,6 +339,7 @@ void PgDriver::fail(PGresult *result)
 
 void PgDriver::drainAsync()
 {
+    finishReset();
     if (!m_asyncPending)
         return;
     while (PGresult *r = PQgetResult(m_conn))
@@ -486,9 +519,37 @@ QueryResult PgDriver::commandResult(PGresult *res)
     // Only a change of the schema can change what the table cache holds.
     const QByteArray tag(PQcmdStatus(res));
     if (tag.startsWith("CREATE") || tag.startsWith("ALTER") || tag.startsWith("DROP")
-        || tag.startsWith("ROLLBACK"))
-        m_tables.clear();
+        || tag.startsWith("DO")) {
+        // Seen by every connection of the process now, and again when its transaction ends.
+        NoteSchemaChange();
+        if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            m_schemaChangedInTransaction = true;
+        forgetTables();
+    } else if (tag.startsWith("ROLLBACK")) {
+        forgetTables();
+    } else if (tag.startsWith("COMMIT") && m_schemaChangedInTransaction) {
+        NoteSchemaChange();
+        m_schemaChangedInTransaction = false;
+    }
     return result;
+}
+
+void PgDriver::forgetTables()
+{
+    m_tables.clear();
+    ++m_schemaEpoch;
+    if (m_schemaChangedInTransaction
+        && (!m_conn || PQtransactionStatus(m_conn) == PQTRANS_IDLE)) {
+        NoteSchemaChange();
+        m_schemaChangedInTransaction = false;
+    }
+}
+
+QString PgDriver::schemaStamp()
+{
+    if (!m_conn)
+        return {};
+    return QStringLiteral("%1/%2").arg(SchemaChanges()).arg(m_schemaEpoch);
 }
 
 void PgDriver::endCopy(int status)
@@ -576,9 +637,12 @@ QString PgDriver::changeStamp()
     // The snapshot names every transaction not yet committed and the next one to come: it stays
     // the same exactly while no transaction of the cluster has committed or begun to write. Inside
     // a transaction it would not see the transaction's own changes: no stamp there.
-    if (!m_conn || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+    if (!m_conn)
         return {};
     try {
+        drainAsync();
+        if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            return {};
         return exec(QStringLiteral("select pg_current_snapshot()::text")).rows.value(0).value(0).toString();
     } catch (const DbError &) {
         return {};
@@ -716,6 +780,7 @@ void PgDriver::useStandardStrings()
 {
     if (!m_conn)
         return;
+    drainAsync();
     // The server reports the setting on every change; asking costs nothing.
     const char *setting = PQparameterStatus(m_conn, "standard_conforming_strings");
     if (setting && qstrcmp(setting, "on") == 0)
@@ -734,6 +799,7 @@ QueryResult PgDriver::exec(const QString &sql, const QList<QVariant> &params)
     if (!m_conn)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
     drainAsync();
+    m_sessionUsed = true;
     const QByteArray utf8 = sql.toUtf8();
     const PgParams bound(params);
     // Without parameters the simple protocol also runs a text of several statements.
@@ -781,6 +847,8 @@ public:
 private:
     void send(const PgParams &bound)
     {
+        m_driver.drainAsync();
+        m_driver.m_sessionUsed = true;
         if (!PQsendQueryPrepared(m_driver.m_conn, m_name.constData(), bound.count(), bound.values.constData(),
                                  bound.lengths.constData(), bound.formats.constData(), 0))
             m_driver.fail(nullptr);
@@ -798,6 +866,7 @@ std::unique_ptr<DbStatement> PgDriver::prepare(const QString &sql)
     if (!m_conn)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
     drainAsync();
+    m_sessionUsed = true;
     const QByteArray name = "lumo_prepared_" + QByteArray::number(++m_prepared);
     if (!PQsendPrepare(m_conn, name.constData(), sql.toUtf8().constData(), 0, nullptr))
         fail(nullptr);
@@ -809,6 +878,7 @@ QString PgDriver::encryptedPassword(const QString &role, const QString &password
 {
     if (!m_conn)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
+    drainAsync();
     char *encrypted = PQencryptPasswordConn(m_conn, password.toUtf8().constData(),
                                             role.toUtf8().constData(), nullptr);
     if (!encrypted)
@@ -823,6 +893,7 @@ void PgDriver::execAsync(const QString &sql)
     if (!m_conn)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
     drainAsync();
+    m_sessionUsed = true;
     if (!PQsendQuery(m_conn, sql.toUtf8().constData()))
         fail(nullptr);
     // Its rows are dropped one by one when drained, never gathered.

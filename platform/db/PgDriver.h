@@ -46,6 +46,10 @@ public:
     std::unique_ptr<DbStatement> prepare(const QString &sql) override;
     QString placeholder(int index) const override { return QStringLiteral("$%1").arg(index); }
     QString changeStamp() override;
+    // The process's count of schema changes (SchemaChanges) and this connection's own count of
+    // schema changes, rollbacks and new sessions. A schema change made outside this process is not
+    // seen: what was kept from the catalogue then holds until the connection opens again.
+    QString schemaStamp() override;
     void useStandardStrings() override;
     // The password in the form the server keeps (its password_encryption), so that a statement
     // that sets a role's password never holds the password itself.
@@ -79,7 +83,10 @@ private:
         qint64 bytes = 0;
     };
     const TableInfo &tableInfo(unsigned oid);
+    // Reads what the connection still owes of a statement sent and not waited for (execAsync,
+    // the session's reset) before anything else is sent; a reset that failed opens a new session.
     void drainAsync();
+    void finishReset();
     [[noreturn]] void fail(PGresult *result);
     // Reads the results of the text just sent, row by row, and returns the last one.
     QueryResult readResults(const QString &sql);
@@ -101,7 +108,16 @@ private:
     // Guards m_cancel: interrupt() comes from other threads, and a reconnect replaces it.
     std::mutex m_cancelLock;
     bool m_asyncPending = false;
+    // A statement was sent since the session was last reset (or opened): resetSession has
+    // something to undo.
+    bool m_sessionUsed = true;
+    bool m_resetPending = false; // DISCARD ALL sent, its answer not read yet
     QHash<unsigned, TableInfo> m_tables;
+    // Drops the table cache and moves the schema stamp; a transaction that changed the schema
+    // tells the process when it ends.
+    void forgetTables();
+    quint64 m_schemaEpoch = 0;          // see schemaStamp
+    bool m_schemaChangedInTransaction = false;
     quint64 m_prepared = 0; // statements prepared so far, for their names
     bool m_ownLoginRole = false; // see setAccessPolicy
 };

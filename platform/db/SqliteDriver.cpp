@@ -456,7 +456,18 @@ void SqliteDriver::resetSession()
     sqlite3_soft_heap_limit64(m_softHeapLimit);
     sqlite3_hard_heap_limit64(m_hardHeapLimit);
     m_tables.clear();
+    ++m_schemaEpoch;
     m_sessionChanged = false;
+}
+
+QString SqliteDriver::schemaStamp()
+{
+    if (!m_db)
+        return {};
+    const qint64 version = schemaVersion();
+    if (version < 0)
+        return {};
+    return QStringLiteral("%1/%2").arg(version).arg(m_schemaEpoch);
 }
 
 QString SqliteDriver::changeStamp()
@@ -469,11 +480,14 @@ QString SqliteDriver::changeStamp()
 
 void SqliteDriver::close()
 {
+    sqlite3_finalize(m_schemaVersionStmt);
+    m_schemaVersionStmt = nullptr;
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
     m_tables.clear();
+    ++m_schemaEpoch;
     m_schemaVersion = -1;
 }
 
@@ -511,6 +525,7 @@ void SqliteDriver::restoreIdle()
     if (sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("ROLLBACK"));
     m_tables.clear();
+    ++m_schemaEpoch;
 }
 
 void SqliteDriver::createDatabaseFile(const QString &path)
@@ -531,15 +546,26 @@ void SqliteDriver::createDatabaseFile(const QString &path)
 void SqliteDriver::forgetChangedTables()
 {
     // The schema version of the file changes with every change of its schema, by any connection.
-    sqlite3_stmt *stmt = nullptr;
-    qint64 version = -1;
-    if (sqlite3_prepare_v2(m_db, "pragma schema_version", -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW)
-        version = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
+    const qint64 version = schemaVersion();
     if (version != m_schemaVersion || version < 0)
         m_tables.clear();
     m_schemaVersion = version;
+}
+
+qint64 SqliteDriver::schemaVersion()
+{
+    // Prepared once: it is read before most statements' columns are described.
+    if (!m_schemaVersionStmt
+        && sqlite3_prepare_v2(m_db, "pragma schema_version", -1, &m_schemaVersionStmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_schemaVersionStmt);
+        m_schemaVersionStmt = nullptr;
+        return -1;
+    }
+    qint64 version = -1;
+    if (sqlite3_step(m_schemaVersionStmt) == SQLITE_ROW)
+        version = sqlite3_column_int64(m_schemaVersionStmt, 0);
+    sqlite3_reset(m_schemaVersionStmt);
+    return version;
 }
 
 const SqliteDriver::TableInfo &SqliteDriver::tableInfo(const QString &table)
@@ -728,8 +754,13 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
         // Only a change of the schema can change what the table cache holds.
         const QString first = QString::fromUtf8(sqlite3_sql(stmt)).trimmed().section(QLatin1Char(' '), 0, 0).toLower();
         if (first == QLatin1String("create") || first == QLatin1String("alter")
-            || first == QLatin1String("drop") || first == QLatin1String("rollback"))
+            || first == QLatin1String("drop") || first == QLatin1String("rollback")) {
             m_tables.clear();
+            ++m_schemaEpoch;
+        }
+        // Another file's tables are read under the names an attached file takes.
+        if (first == QLatin1String("attach") || first == QLatin1String("detach"))
+            ++m_schemaEpoch;
     }
     // Further statements of the same text run in turn, as a SQL Server batch does; the result is
     // that of the last statement with rows.

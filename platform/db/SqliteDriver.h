@@ -9,6 +9,7 @@
 #include <atomic>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace adodb {
 
@@ -35,6 +36,9 @@ public:
     void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy) override;
     void setElevated(bool elevated) override { m_elevated = elevated; }
     QString changeStamp() override;
+    // The file's schema version (every connection's schema change moves it) and this
+    // connection's own count of schema changes, rollbacks and files attached or detached.
+    QString schemaStamp() override;
 
     // The file a "Data Source" names: relative names are taken from baseDir, "\" becomes "/".
     static QString resolvePath(const QString &dataSource, const QString &baseDir);
@@ -50,6 +54,8 @@ private:
     const TableInfo &tableInfo(const QString &table);
     // Empties the table cache when the file's schema changed since the cache was filled.
     void forgetChangedTables();
+    // The file's schema version (pragma schema_version); -1 when it cannot be read.
+    qint64 schemaVersion();
     [[noreturn]] void fail(const QString &what = {});
     static int authorize(void *driver, int action, const char *first, const char *second,
                          const char *database, const char *trigger);
@@ -68,6 +74,8 @@ private:
     std::atomic<bool> m_interrupted{false};
     QHash<QString, TableInfo> m_tables;
     qint64 m_schemaVersion = -1; // of the file when m_tables was last checked
+    quint64 m_schemaEpoch = 0;   // see schemaStamp
+    sqlite3_stmt *m_schemaVersionStmt = nullptr; // "pragma schema_version", for schemaStamp
     std::shared_ptr<const AccessPolicy> m_policy;
     bool m_elevated = false;
     QString m_denied; // what the authorizer refused while the current statement was prepared

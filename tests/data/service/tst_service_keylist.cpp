@@ -278,6 +278,65 @@ private slots:
         QVERIFY(after.contains(QStringLiteral("2001")) && after.contains(QStringLiteral("2002")));
     }
 
+    // The key a page's ties are broken by is read from the catalogue once per table and kept on
+    // the connection; a change of the table's key by another connection is seen. SQLite: a new
+    // column named "rowid" hides the rowid under that name. PostgreSQL: a key moved to another
+    // column by a statement of this process is seen at once; one renamed by a function (which
+    // this process cannot see, as a change by another program) fails the page's tie-break once,
+    // the page still comes, and the next page asks the catalogue again; a key added to a table
+    // without one is used at once.
+    void keptKeysFollowTheSchema()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        const bool postgres = m_db.isPostgres(engine);
+        QVERIFY(exec(svc, QStringLiteral("drop table if exists KS")));
+        QVERIFY(exec(svc, QStringLiteral("drop table if exists KN")));
+        QVERIFY(exec(svc, QStringLiteral("create table KS (ID int primary key, CODE varchar(10) not null, "
+                                         "NAME varchar(20))")));
+        QVERIFY(exec(svc, QStringLiteral("insert into KS values (3,'c','x'),(1,'a','x'),(2,'b','y')")));
+        QVERIFY(exec(svc, QStringLiteral("create table KN (ID int not null, NAME varchar(20))")));
+        QVERIFY(exec(svc, QStringLiteral("insert into KN values (1,'x'),(2,'x')")));
+        adodb::AdoConnection &connection = *svc->Connection().GetConnection();
+        const QString statement = QStringLiteral("select * from %1 order by NAME limit 20 offset 0");
+        const auto tieBreak = [&](const QString &table) {
+            const QString tied = WithKeyTieBreak(connection, statement.arg(table));
+            const qsizetype comma = tied.lastIndexOf(u',');
+            return comma < 0 ? QString() : tied.mid(comma + 1).section(QLatin1String(" limit"), 0, 0).trimmed();
+        };
+        QCOMPARE(tieBreak(QStringLiteral("KS")), postgres ? QStringLiteral("KS.\"id\"") : QStringLiteral("KS.rowid"));
+        QCOMPARE(tieBreak(QStringLiteral("KS")), postgres ? QStringLiteral("KS.\"id\"") : QStringLiteral("KS.rowid"));
+        QCOMPARE(tieBreak(QStringLiteral("KN")), postgres ? QString() : QStringLiteral("KN.rowid"));
+
+        CLocalDataService other;
+        QVERIFY(other.Connection().Open(svc->Connection().GetConnectionString()));
+        if (!postgres) {
+            QVERIFY(other.Connection().Execute(QStringLiteral("alter table KS add column rowid int")));
+            QCOMPARE(tieBreak(QStringLiteral("KS")), QStringLiteral("KS._rowid_"));
+            return;
+        }
+        QVERIFY(other.Connection().Execute(QStringLiteral(
+            "create or replace function lumo_test_rename() returns int language plpgsql as "
+            "$$ begin alter table KS rename column CODE to CODE2; alter table KN add primary key (ID); "
+            "return 1; end $$")));
+        QVERIFY(other.Connection().Execute(QStringLiteral("alter table KS drop constraint ks_pkey")));
+        QVERIFY(other.Connection().Execute(QStringLiteral("alter table KS add primary key (CODE)")));
+        QCOMPARE(tieBreak(QStringLiteral("KS")), QStringLiteral("KS.\"code\""));
+
+        QVERIFY(other.Connection().Execute(QStringLiteral("select lumo_test_rename()")));
+        QCOMPARE(tieBreak(QStringLiteral("KN")), QStringLiteral("KN.\"id\""));
+        CSendData request;
+        request.Command = REQ_QUERY;
+        request.Sql = QStringLiteral("select * from KS WhereFilter() OrderFilter(NAME) LIMIT PageSize() "
+                                     "OFFSET (PageIndex()-1)*PageSize()");
+        request.PageSize = kPageSize;
+        request.PageIndex = 1;
+        const auto reply = svc->ExecuteRequest(&request, {});
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(elementTexts(reply->DataXml, QStringLiteral("ID")).size(), 3);
+        QCOMPARE(tieBreak(QStringLiteral("KS")), QStringLiteral("KS.\"code2\""));
+        QVERIFY(other.Connection().Execute(QStringLiteral("drop function lumo_test_rename()")));
+    }
+
     // Pages over a column of ties, read one by one across the offset where deep pages begin,
     // hold every row exactly once, on both engines.
     void tiesAcrossTheDeepOffset()

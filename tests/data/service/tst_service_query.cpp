@@ -9,6 +9,7 @@
 #include "data/QueryStep.h"
 #include "tests/common/StatementUnitCases.h"
 #include "tests/data/service/ServiceDb.h"
+#include "tests/data/service/ServiceTestText.h"
 
 #include <QDate>
 #include <atomic>
@@ -793,12 +794,62 @@ private slots:
         };
         const QString before = answer();
         QVERIFY2(before.startsWith(QLatin1String("1:")), qPrintable(before));
-        CSendData request;
-        request.Command = REQ_QUERY;
-        request.Sql = change;
-        const auto changed = run(svc, request);
-        QVERIFY2(changed->Status == 1, qPrintable(changed->Message));
+        const auto changeSession = [&] {
+            CSendData request;
+            request.Command = REQ_QUERY;
+            request.Sql = change;
+            const auto changed = run(svc, request);
+            QVERIFY2(changed->Status == 1, qPrintable(changed->Message));
+        };
+        changeSession();
         QCOMPARE(answer(), before);
+        // A request that runs no statement in between (a window's list request without lists).
+        changeSession();
+        CSendData lists;
+        lists.Command = REQ_MULTI_QUERY;
+        lists.Sql = QStringLiteral("<Contents/>");
+        QCOMPARE(run(svc, lists)->Status, 1);
+        QCOMPARE(answer(), before);
+        // The statement of the connection cancelled right after the request, while its session
+        // may still be being reset: the next request still finds the session as it opened.
+        changeSession();
+        svc->Connection().GetConnection()->interrupt();
+        QCOMPARE(answer(), before);
+    }
+
+    // A window's list request without lists sends nothing to the engine: the backend's last
+    // statement stays where the request before left it (PostgreSQL's own record of it).
+    void listRequestWithoutListsSendsNothing()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        if (!m_db.isPostgres(engine))
+            QSKIP("PostgreSQL records each backend's last statement; SQLite has no such record");
+        CSendData probe;
+        probe.Command = REQ_QUERY;
+        probe.Sql = QStringLiteral("select pg_backend_pid() as V");
+        const QString pid = cells(run(svc, probe)->DataXml, QStringLiteral("V")).value(0);
+        QVERIFY(!pid.isEmpty());
+        CLocalDataService other;
+        QVERIFY(other.Connection().Open(svc->Connection().GetConnectionString()));
+        const auto lastStatement = [&] {
+            const QStringList found = servicetest::rows(
+                other.Connection(),
+                QStringLiteral("select query, state_change from pg_stat_activity where pid = %1").arg(pid), 2);
+            return found.value(0);
+        };
+        // The reset after the probe has finished once the service's connection is used again.
+        run(svc, probe);
+        CSendData lists;
+        lists.Command = REQ_MULTI_QUERY;
+        lists.Sql = QStringLiteral("<Contents/>");
+        const auto warm = run(svc, lists);
+        QCOMPARE(warm->Status, 1);
+        QTRY_VERIFY(lastStatement().startsWith(QLatin1String("DISCARD ALL|")));
+        const QString before = lastStatement();
+        const auto reply = run(svc, lists);
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(reply->DataXml, QStringLiteral("<Contents/>"));
+        QCOMPARE(lastStatement(), before);
     }
 
     // A request leaves its connection as it found it: a transaction that its statement text began
