@@ -16,6 +16,7 @@
 #include "foundation/NumberText.h"
 
 #include <QMutexLocker>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -200,7 +201,12 @@ bool computeTotals(AdoConnection &connection, const RowSource &source, CADORecor
                    const QList<TotalEntry> &entries, QHash<QString, ColumnTotal> &totals)
 {
     QStringList expressions;
-    QStringList order;
+    // Per column read: its key, and whether the count of its values follows its sum.
+    QList<QPair<QString, bool>> order;
+    QSet<QString> averaged;
+    for (const TotalEntry &entry : entries)
+        if (entry.Average)
+            averaged.insert(entry.Column.toLower());
     for (const TotalEntry &entry : entries) {
         const QString key = entry.Column.toLower();
         if (totals.contains(key))
@@ -230,9 +236,12 @@ bool computeTotals(AdoConnection &connection, const RowSource &source, CADORecor
             expressions.append(QStringLiteral("sum(%1::float8)").arg(name));
         else
             expressions.append(QStringLiteral("sum(%1)").arg(name));
-        // An average is over the values present.
-        expressions.append(QStringLiteral("count(%1)").arg(name));
-        order.append(key);
+        // An average is over the values present: counted only for one (a second aggregate costs
+        // a scan of a large query about as much as the sum).
+        const bool counted = averaged.contains(key);
+        if (counted)
+            expressions.append(QStringLiteral("count(%1)").arg(name));
+        order.append({key, counted});
     }
     if (expressions.isEmpty())
         return true;
@@ -241,10 +250,12 @@ bool computeTotals(AdoConnection &connection, const RowSource &source, CADORecor
     if (result.rows.isEmpty())
         return false;
     const Row &row = result.rows.first();
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        ColumnTotal &total = totals[order.at(i)];
-        const QVariant value = row.value(2 * i);
-        total.present = row.value(2 * i + 1).toLongLong();
+    qsizetype at = 0;
+    for (const auto &[key, counted] : std::as_const(order)) {
+        ColumnTotal &total = totals[key];
+        const QVariant value = row.value(at++);
+        if (counted)
+            total.present = row.value(at++).toLongLong();
         const bool null = IsDbEmptyOrNull(value);
         // Fractions in an integer column (SQLite keeps them there): the total is a real one.
         if ((isLongInteger(total.type) || isSmallInteger(total.type))

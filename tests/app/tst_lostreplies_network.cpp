@@ -170,8 +170,13 @@ void tell(QObject *target, int message)
     SendMessage(target, WM_DATACHANGE, WPARAM(message), LPARAM(&args));
 }
 
+// Types the text as a user does, once the window's own requests (its record, its lists) are
+// answered and their replies taken: on a loaded machine a reply taken later would fill the
+// control again over the typing.
 void retype(CEditCh *control, const QString &text)
 {
+    WaitForRequestThreads(30000);
+    QCoreApplication::processEvents();
     control->setFocus();
     control->selectAll();
     QTest::keyClick(control, Qt::Key_Delete);
@@ -403,7 +408,6 @@ class TestLostRepliesNetwork : public QObject {
             ending->failure = QStringLiteral("the buttons' window did not open");
             return nullptr;
         }
-        WaitForRequestThreads(30000);
         retype(typed, tag);
         return clientroad::PanelControl<QPushButton>(sheet->Panel(),
                                                      background ? QStringLiteral("RunAsync") : QStringLiteral("Run"));
