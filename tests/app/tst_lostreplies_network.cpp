@@ -41,9 +41,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 #include <csignal>
 
@@ -173,6 +176,24 @@ void tell(QObject *target, int message)
 // Types the text as a user does, once the window's own requests (its record, its lists) are
 // answered and their replies taken: on a loaded machine a reply taken later would fill the
 // control again over the typing.
+// Notes each mouse press and release that reaches the object.
+class EventNotes : public QObject {
+public:
+    EventNotes(QObject *target, std::function<void(const QString &)> note) : m_note(std::move(note))
+    {
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+            m_note(event->type() == QEvent::MouseButtonPress ? QStringLiteral("press") : QStringLiteral("release"));
+        return false;
+    }
+
+private:
+    std::function<void(const QString &)> m_note;
+};
+
 void retype(CEditCh *control, const QString &text)
 {
     WaitForRequestThreads(30000);
@@ -709,25 +730,37 @@ private slots:
         const pid_t server = pid_t(system->server->pid());
         ::kill(server, SIGSTOP);
         bool waitShown = false;
+        QStringList trace;
+        QElapsedTimer clock;
+        clock.start();
+        auto note = [&](const QString &what) {
+            trace << QStringLiteral("%1 %2%3").arg(clock.elapsed()).arg(what, clientroad::ShownWaitWindow() ? "+w" : "");
+        };
+        EventNotes clicks(save, note);
         QTimer::singleShot(0, [&] {
             // Runs while the save waits: the second click comes as the window system's events
             // do, and the server resumes after it.
+            note(QStringLiteral("lambda"));
             waitShown = QTest::qWaitFor([] { return clientroad::ShownWaitWindow() != nullptr; }, 30000);
+            note(QStringLiteral("shown"));
             const QPointF at(4, 4);
             const QPointingDevice *mouse = QPointingDevice::primaryPointingDevice();
             QCoreApplication::postEvent(save, new QMouseEvent(QEvent::MouseButtonPress, at, save->mapToGlobal(at),
                                                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, mouse));
             QCoreApplication::postEvent(save, new QMouseEvent(QEvent::MouseButtonRelease, at, save->mapToGlobal(at),
                                                               Qt::LeftButton, Qt::NoButton, Qt::NoModifier, mouse));
-            QMetaObject::invokeMethod(qApp, [server] { ::kill(server, SIGCONT); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(qApp, [server, &note] { note(QStringLiteral("cont")); ::kill(server, SIGCONT); }, Qt::QueuedConnection);
         });
+        note(QStringLiteral("click"));
         QTest::mouseClick(save, Qt::LeftButton);
+        note(QStringLiteral("clicked"));
         ::kill(server, SIGCONT);
         QVERIFY(waitShown);
         QVERIFY(WaitForRequestThreads(30000));
         QTRY_VERIFY_WITH_TIMEOUT(!prompt->boxes.isEmpty(), 30000);
         QCoreApplication::processEvents();
-        QVERIFY2(prompt->texts() == QStringList{QStringLiteral("保存成功")}, qPrintable(prompt->texts().join(u'|')));
+        QVERIFY2(prompt->texts() == QStringList{QStringLiteral("保存成功")},
+                 qPrintable(prompt->texts().join(u'|') + QStringLiteral(" / ") + trace.join(u',')));
         QCOMPARE(value(QStringLiteral("select Memo from Orders where ID=1")), typed);
         QVERIFY(!clientroad::ShownWaitWindow());
     }
