@@ -66,6 +66,18 @@ inline std::unique_ptr<CDlgFile1> Button(const QString &name, const QRect &rect,
     return r;
 }
 
+// A grid of 20 rows a page over the table's rows that the statement selects, keyed by the key.
+inline std::unique_ptr<CDlgFile1> TableGrid(const QString &name, const QRect &rect, const QString &sql,
+                                            const QString &table, const QString &key)
+{
+    auto grid = design::Grid(name, 0, rect);
+    grid->Str2 = sql;
+    grid->Str3 = table;
+    grid->Str4 = key;
+    grid->Int5 = 20;
+    return grid;
+}
+
 inline std::unique_ptr<CDlgFile1> ParamWindow(const QString &extraLabel = QString())
 {
     auto root = design::Window(QStringLiteral("Params"), 920, 520, 2);
@@ -79,11 +91,9 @@ inline std::unique_ptr<CDlgFile1> ParamWindow(const QString &extraLabel = QStrin
                                     QStringLiteral("insert into BLog(V,W) values(?Grid0:Memo, ?grid0:Id)")));
     root->Children.push_back(Button(QStringLiteral("Lost"), QRect(490, 8, 80, 26),
                                     QStringLiteral("insert into BLog(V,W) values(?Grid0:NoSuch, ?Grid0:ID)")));
-    auto grid = design::Grid(QStringLiteral("Grid0"), 0, QRect(10, 44, 600, 300));
-    grid->Str2 = QStringLiteral("select * from Orders order by ID");
-    grid->Str3 = QStringLiteral("Orders");
-    grid->Str4 = QStringLiteral("ID");
-    grid->Int5 = 20;
+    auto grid = TableGrid(QStringLiteral("Grid0"), QRect(10, 44, 600, 300),
+                          QStringLiteral("select * from Orders order by ID"), QStringLiteral("Orders"),
+                          QStringLiteral("ID"));
     // One row operation: the row's memo to Grid1 as a fuzzy query.
     GridRowOperation find;
     find.IMAGENUM = QStringLiteral("1");
@@ -93,12 +103,9 @@ inline std::unique_ptr<CDlgFile1> ParamWindow(const QString &extraLabel = QStrin
           QStringLiteral("Memo like '%?MEMO%'")}});
     grid->Str32 = RowOperationsText({find});
     root->Children.push_back(std::move(grid));
-    auto found = design::Grid(QStringLiteral("Grid1"), 0, QRect(10, 350, 600, 120));
-    found->Str2 = QStringLiteral("select * from Orders order by ID");
-    found->Str3 = QStringLiteral("Orders");
-    found->Str4 = QStringLiteral("ID");
-    found->Int5 = 20;
-    root->Children.push_back(std::move(found));
+    root->Children.push_back(TableGrid(QStringLiteral("Grid1"), QRect(10, 350, 600, 120),
+                                       QStringLiteral("select * from Orders order by ID"), QStringLiteral("Orders"),
+                                       QStringLiteral("ID")));
     // "Say": the designer's parameter names Edit0 and Kw; what Edit0 holds is never read again.
     root->Children.push_back(Edit(QStringLiteral("Kw"), QRect(10, 480, 100, 22)));
     root->Children.push_back(Edit(QStringLiteral("Shown"), QRect(120, 480, 200, 22)));
@@ -120,23 +127,18 @@ inline std::unique_ptr<CDlgFile1> ParamWindow(const QString &extraLabel = QStrin
                                               1, QString(), QRect(580, 480, 100, 22)));
     // "Export" writes all of Grid2, whose statement takes the edit Code's value, to a workbook.
     root->Children.push_back(Edit(QStringLiteral("Code"), QRect(580, 10, 100, 22)));
-    auto coded = design::Grid(QStringLiteral("Grid2"), 0, QRect(620, 44, 70, 300));
-    coded->Str2 = QStringLiteral("select CODE, NAME from Coded where CODE = ?Code order by NAME");
-    coded->Str3 = QStringLiteral("Coded");
-    coded->Str4 = QStringLiteral("CODE");
-    coded->Int5 = 20;
-    root->Children.push_back(std::move(coded));
+    root->Children.push_back(TableGrid(QStringLiteral("Grid2"), QRect(620, 44, 70, 300),
+                                       QStringLiteral("select CODE, NAME from Coded where CODE = ?Code order by NAME"),
+                                       QStringLiteral("Coded"), QStringLiteral("CODE")));
     auto exportAll = design::Control(12, QStringLiteral("Export"), QRect(580, 36, 80, 26));
     exportAll->Str2 = QStringLiteral("Export");
     exportAll->Str8 = design::BehaviourList(
         {{{{"ACCEPT", "Grid2"}, {"SENDCON", "0"}, {"MESSAGETYPE", QString::number(MT_EXPORT_EXCEL)}}, QString()}});
     root->Children.push_back(std::move(exportAll));
-    auto priced = design::Grid(QStringLiteral("Grid3"), 0, QRect(700, 44, 200, 200));
-    priced->Str2 = QStringLiteral("select * from Priced where CODE = ?Code order by ID");
-    priced->Str3 = QStringLiteral("Priced");
-    priced->Str4 = QStringLiteral("ID");
+    auto priced = TableGrid(QStringLiteral("Grid3"), QRect(700, 44, 200, 200),
+                            QStringLiteral("select * from Priced where CODE = ?Code order by ID"), QStringLiteral("Priced"),
+                            QStringLiteral("ID"));
     priced->Str7 = QStringLiteral("PricedSum-QTY");
-    priced->Int5 = 20;
     root->Children.push_back(std::move(priced));
     root->Children.push_back(Edit(QStringLiteral("PricedSum"), QRect(700, 250, 100, 22)));
     if (!extraLabel.isEmpty())
