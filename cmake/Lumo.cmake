@@ -52,7 +52,9 @@ function(lumo_tests folder)
       # The sanitizers make the suites several times slower: the bound grows with them.
       set_tests_properties(${folder}/${base} PROPERTIES TIMEOUT 900)
       # Leaks inside the system's libraries (fonts, graphics) are not ours: they are suppressed.
+      # One test function (a row of 50,000-row imports, say) may then take as long as a suite.
       set_property(TEST ${folder}/${base} APPEND PROPERTY ENVIRONMENT
+        "QTEST_FUNCTION_TIMEOUT=900000"
         "ASAN_OPTIONS=${LUMO_ASAN_OPTIONS}"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer-leaks.supp:print_suppressions=0")
