@@ -455,8 +455,7 @@ void SqliteDriver::resetSession()
         fail(QStringLiteral("session reset"));
     sqlite3_soft_heap_limit64(m_softHeapLimit);
     sqlite3_hard_heap_limit64(m_hardHeapLimit);
-    m_tables.clear();
-    ++m_schemaEpoch;
+    forgetTables();
     m_sessionChanged = false;
 }
 
@@ -486,8 +485,7 @@ void SqliteDriver::close()
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
-    m_tables.clear();
-    ++m_schemaEpoch;
+    forgetTables();
     m_schemaVersion = -1;
 }
 
@@ -524,8 +522,7 @@ void SqliteDriver::restoreIdle()
         return;
     if (sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("ROLLBACK"));
-    m_tables.clear();
-    ++m_schemaEpoch;
+    forgetTables();
 }
 
 void SqliteDriver::createDatabaseFile(const QString &path)
@@ -550,6 +547,12 @@ void SqliteDriver::forgetChangedTables()
     if (version != m_schemaVersion || version < 0)
         m_tables.clear();
     m_schemaVersion = version;
+}
+
+void SqliteDriver::forgetTables()
+{
+    m_tables.clear();
+    ++m_schemaEpoch;
 }
 
 qint64 SqliteDriver::schemaVersion()
@@ -755,8 +758,7 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
         const QString first = QString::fromUtf8(sqlite3_sql(stmt)).trimmed().section(QLatin1Char(' '), 0, 0).toLower();
         if (first == QLatin1String("create") || first == QLatin1String("alter")
             || first == QLatin1String("drop") || first == QLatin1String("rollback")) {
-            m_tables.clear();
-            ++m_schemaEpoch;
+            forgetTables();
         }
         // Another file's tables are read under the names an attached file takes.
         if (first == QLatin1String("attach") || first == QLatin1String("detach"))

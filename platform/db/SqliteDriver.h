@@ -54,6 +54,8 @@ private:
     const TableInfo &tableInfo(const QString &table);
     // Empties the table cache when the file's schema changed since the cache was filled.
     void forgetChangedTables();
+    // Drops the table cache and moves the schema stamp (this connection's own change).
+    void forgetTables();
     // The file's schema version (pragma schema_version); -1 when it cannot be read.
     qint64 schemaVersion();
     [[noreturn]] void fail(const QString &what = {});

@@ -23,6 +23,7 @@
 #include "shell/CMainProgressStatus.h"
 #include "shell/CSplitterTabWnd.h"
 #include "tests/app/ClientRoad.h"
+#include "tests/app/EngineSystem.h"
 #include "tests/app/NotesCard.h"
 #include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/DesignBuilder.h"
@@ -80,28 +81,8 @@ std::unique_ptr<CDlgFile1> gridsWindow(const QString &engine)
 }
 
 // One system database with the rows and windows above, and the server on it.
-struct EngineSystem {
-    TempHome home;
-    QString connection;
-    QString postgresDatabase;
-    std::unique_ptr<ServerProcess> server;
+struct RestartSystem : EngineSystem {
     quint16 port = 0;
-
-    ~EngineSystem()
-    {
-        if (server)
-            server->stop();
-        if (!postgresDatabase.isEmpty())
-            DbTestEngine::dropDatabase(postgresDatabase);
-    }
-
-    // The database's connection string as a client on this machine opens it.
-    QString localConnection() const
-    {
-        if (postgresDatabase.isEmpty())
-            return clientroad::JetConnection(home.file(QStringLiteral("srv.dvi")));
-        return connection;
-    }
 
     // Starts (or starts again, on the same port) the server with the options.
     bool start(const QStringList &options)
@@ -124,15 +105,15 @@ struct EngineSystem {
 class TestServerRestartNetwork : public QObject {
     Q_OBJECT
     TempHome clientHome;
-    std::map<QString, std::unique_ptr<EngineSystem>> systems;
+    std::map<QString, std::unique_ptr<RestartSystem>> systems;
     CClientApp app;
     CMainFrame *frame = nullptr;
     std::unique_ptr<ScriptedPrompt> prompt;
 
     // The engine's system, its server started with the options; the client works through it.
-    EngineSystem *useSystem(const QString &engine, const QStringList &options)
+    RestartSystem *useSystem(const QString &engine, const QStringList &options)
     {
-        EngineSystem *system = systems[engine].get();
+        RestartSystem *system = systems[engine].get();
         if (!system)
             return nullptr;
         if (!system->start(options))
@@ -141,7 +122,7 @@ class TestServerRestartNetwork : public QObject {
         return system;
     }
 
-    QString value(const EngineSystem &system, const QString &sql)
+    QString value(const RestartSystem &system, const QString &sql)
     {
         CDbConnection db;
         CADORecordset rs(&db);
@@ -187,7 +168,7 @@ class TestServerRestartNetwork : public QObject {
 
     // Whether the engine's statement holds the database: SQLite's write lock is taken, or
     // PostgreSQL runs the endless statement.
-    bool runsEndless(const QString &engine, const EngineSystem &system)
+    bool runsEndless(const QString &engine, const RestartSystem &system)
     {
         if (engine == QLatin1String("postgres")) {
             CDbConnection watch;
@@ -210,18 +191,12 @@ private slots:
     void initTestCase()
     {
         for (const QString &engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
-            auto system = std::make_unique<EngineSystem>();
-            if (engine == QLatin1String("sqlite")) {
-                system->connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=srv.dvi");
-            } else {
-                const QString cluster = DbTestEngine::serverConnectionString();
-                if (cluster.isEmpty())
-                    continue; // each row of this engine ends in init(), saying why
-                system->postgresDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_restart"));
-                system->connection = DbTestEngine::withCatalog(cluster, system->postgresDatabase);
+            auto system = std::make_unique<RestartSystem>();
+            QString failure;
+            if (!system->Prepare(engine, QStringLiteral("lumo_restart"), &failure)) {
+                QVERIFY2(failure.isEmpty(), qPrintable(failure));
+                continue; // each row of this engine ends in init(), saying why
             }
-            QString output;
-            QVERIFY2(ServerProcess::init(system->connection, system->home.path(), &output), qPrintable(output));
             const QString seeded = clientroad::SeedDatabase(system->localConnection(), {
                 .statements = notescard::Statements() + QStringList{
                     QStringLiteral("create table hits(tag varchar(40))"),
@@ -237,7 +212,7 @@ private slots:
             QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
             systems[engine] = std::move(system);
         }
-        EngineSystem *first = useSystem(QStringLiteral("sqlite"), {});
+        RestartSystem *first = useSystem(QStringLiteral("sqlite"), {});
         QVERIFY(first);
         g_process.ProgramDir = clientHome.path();
         clientroad::UseLocalServer(first->port);
@@ -267,7 +242,7 @@ private slots:
     void sixGridsAreFilled()
     {
         QFETCH(QString, engine);
-        EngineSystem *system = useSystem(engine, {QStringLiteral("--threads"), QStringLiteral("2"),
+        RestartSystem *system = useSystem(engine, {QStringLiteral("--threads"), QStringLiteral("2"),
                                                   QStringLiteral("--session-queue"), QStringLiteral("0")});
         QVERIFY2(system, qPrintable(system ? system->server->failure() : engine));
         QVERIFY(sixGridsFill(openTab(kGridsNode)));
@@ -282,7 +257,7 @@ private slots:
     void saveAfterRestartIsDelivered()
     {
         QFETCH(QString, engine);
-        EngineSystem *system = useSystem(engine, {});
+        RestartSystem *system = useSystem(engine, {});
         QVERIFY2(system, qPrintable(engine));
         CSheetFormView *card = openTab(kCardNode);
         QVERIFY(card);
@@ -319,7 +294,7 @@ private slots:
     void oneLoginAfterARestart()
     {
         QFETCH(QString, engine);
-        EngineSystem *system = useSystem(engine, {QStringLiteral("--threads"), QStringLiteral("2")});
+        RestartSystem *system = useSystem(engine, {QStringLiteral("--threads"), QStringLiteral("2")});
         QVERIFY2(system, qPrintable(engine));
         CSheetFormView *sheet = openTab(kBlankNode);
         QVERIFY(sheet);
@@ -352,7 +327,7 @@ private slots:
     void stoppingServerSaysSo()
     {
         QFETCH(QString, engine);
-        EngineSystem *system = useSystem(engine, {QStringLiteral("--stop-wait"), QStringLiteral("1")});
+        RestartSystem *system = useSystem(engine, {QStringLiteral("--stop-wait"), QStringLiteral("1")});
         QVERIFY2(system, qPrintable(engine));
         int stopStatus = -2;
         QString shown;

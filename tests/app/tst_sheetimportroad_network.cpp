@@ -16,6 +16,7 @@
 #include "foundation/Session.h"
 #include "shell/CClientApp.h"
 #include "tests/app/BreakingProxy.h"
+#include "tests/app/EngineSystem.h"
 #include "tests/app/SheetImportRoad.h"
 #include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/DbTestEngines.h"
@@ -25,29 +26,6 @@
 #include <map>
 
 namespace {
-
-// One system database with its server, and the relay the client reaches it through.
-struct EngineSystem {
-    TempHome home;
-    QString connection;
-    QString postgresDatabase;
-    std::unique_ptr<ServerProcess> server;
-    std::unique_ptr<BreakingProxy> proxy;
-
-    ~EngineSystem()
-    {
-        proxy.reset();
-        if (server)
-            server->stop();
-        if (!postgresDatabase.isEmpty())
-            DbTestEngine::dropDatabase(postgresDatabase);
-    }
-
-    QString localConnection() const
-    {
-        return postgresDatabase.isEmpty() ? clientroad::JetConnection(home.file(QStringLiteral("srv.dvi"))) : connection;
-    }
-};
 
 // The transfer's own step texts, which the import's texts stand over.
 const QStringList kTransferTexts = {NetStatusText(NET_PREPARING), NetStatusText(NET_WAITING_UPLOAD),
@@ -100,17 +78,11 @@ private slots:
         for (const QString &engine : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
             auto made = std::make_unique<EngineSystem>();
             const bool postgres = engine == QLatin1String("postgres");
-            if (!postgres) {
-                made->connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=srv.dvi");
-            } else {
-                const QString cluster = DbTestEngine::serverConnectionString();
-                if (cluster.isEmpty())
-                    continue; // the rows of this engine end in init()
-                made->postgresDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_sheetimport"));
-                made->connection = DbTestEngine::withCatalog(cluster, made->postgresDatabase);
+            QString failure;
+            if (!made->Prepare(engine, QStringLiteral("lumo_sheetimport"), &failure)) {
+                QVERIFY2(failure.isEmpty(), qPrintable(failure));
+                continue; // the rows of this engine end in init()
             }
-            QString output;
-            QVERIFY2(ServerProcess::init(made->connection, made->home.path(), &output), qPrintable(output));
             const QString seeded =
                 clientroad::SeedDatabase(made->localConnection(), sheetimportroad::StockSeed(postgres));
             QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
