@@ -7,6 +7,7 @@
 #include "platform/db/AdoConnection.h"
 #include "platform/db/SqlNormaliser.h"
 #include "foundation/SafeLiteral.h"
+#include "platform/TextMemo.h"
 
 #include <QRegularExpression>
 #include <QtNumeric>
@@ -429,7 +430,7 @@ QString pageStatement(const KeyListStatement &parts, const QString &key, const P
 
 } // namespace
 
-bool IsSingleSelect(const QString &statement)
+static bool isSingleSelect(const QString &statement)
 {
     QString sql = statement.trimmed();
     while (sql.endsWith(u';'))
@@ -445,7 +446,7 @@ bool IsSingleSelect(const QString &statement)
     return true;
 }
 
-KeyListStatement ParseKeyListStatement(const QString &statement)
+static KeyListStatement parseKeyListStatement(const QString &statement)
 {
     KeyListStatement parts;
     QString sql = statement.trimmed();
@@ -513,6 +514,19 @@ KeyListStatement ParseKeyListStatement(const QString &statement)
     parts.Qualifier = tableMatch.captured(2).isEmpty() ? parts.Table : tableMatch.captured(2);
     parts.Head = sql.left(words.at(limit).start).trimmed();
     return parts;
+}
+
+// Both are asked of the same statements request after request: each thread keeps its answers.
+bool IsSingleSelect(const QString &statement)
+{
+    thread_local platform::TextMemo<bool> memo;
+    return memo.Get(statement, [&] { return isSingleSelect(statement); });
+}
+
+KeyListStatement ParseKeyListStatement(const QString &statement)
+{
+    thread_local platform::TextMemo<KeyListStatement> memo;
+    return memo.Get(statement, [&] { return parseKeyListStatement(statement); });
 }
 
 bool OpenKeyListPage(CLocalDataService &service, const QString &statement, CADORecordset &recordset,

@@ -8,6 +8,7 @@
 #include "data/TakeNextStatement.h"
 #include "platform/db/AdoConnection.h"
 #include "platform/db/SqlNormaliser.h"
+#include "platform/TextMemo.h"
 
 #include <QRegularExpression>
 
@@ -21,7 +22,7 @@ struct StatementText {
     QString storesSettings;     // a statement that alters a role or a database ("ALTER ROLE")
 };
 
-StatementText readStatementText(const QString &script, adodb::Engine engine)
+StatementText readStatementTextOnce(const QString &script, adodb::Engine engine)
 {
     // Statements that control transactions themselves, and statements that the engines refuse
     // inside a transaction (or ignore there, as SQLite does some pragmas).
@@ -74,6 +75,13 @@ StatementText readStatementText(const QString &script, adodb::Engine engine)
         }
     }
     return text;
+}
+
+// Asked of the same designers' statements request after request: each thread keeps its answers.
+StatementText readStatementText(const QString &script, adodb::Engine engine)
+{
+    thread_local platform::TextMemo<StatementText> memos[2];
+    return memos[engine == adodb::Engine::Postgres].Get(script, [&] { return readStatementTextOnce(script, engine); });
 }
 
 // Lets the connection only read while the unit runs.

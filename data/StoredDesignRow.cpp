@@ -5,10 +5,59 @@
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 
+#include "platform/XmlScanner.h"
+
 #include <QXmlStreamReader>
+
+#include <optional>
+
+namespace {
+
+// The quick reading of the plain document the data service writes; nothing where the scanner
+// stops short of its end, and the stream reader then reads the document.
+std::optional<StoredDesignRow> readPlainRow(const QString &xml)
+{
+    const QByteArray utf8 = xml.toUtf8();
+    XmlScanner scanner(utf8);
+    StoredDesignRow row;
+    XmlScanner::Token token = scanner.next();
+    for (; token != XmlScanner::EndDocument && token != XmlScanner::Stopped; token = scanner.next()) {
+        if (token != XmlScanner::StartElement || !scanner.isElement("ROW"))
+            continue;
+        row.hasRow = true;
+        for (token = scanner.next(); token != XmlScanner::EndElement && token != XmlScanner::Stopped;
+             token = scanner.next()) {
+            if (token != XmlScanner::StartElement)
+                continue;
+            if (scanner.isElement("NODETYPE")) {
+                row.nodeType = scanner.readElementText().trimmed().toInt();
+                row.hasNodeType = true;
+            } else if (scanner.isElement("SHOWOBJECT") && row.hasNodeType && !row.hasShowObject) {
+                row.hasShowObject = true;
+                row.bufIndex = scanner.attribute("BufIndex");
+                scanner.skipElement();
+            } else {
+                scanner.skipElement();
+            }
+            if (scanner.stopped())
+                return std::nullopt;
+        }
+        break;
+    }
+    while (token != XmlScanner::EndDocument && token != XmlScanner::Stopped)
+        token = scanner.next();
+    if (token == XmlScanner::Stopped)
+        return std::nullopt;
+    row.parsed = true;
+    return row;
+}
+
+} // namespace
 
 StoredDesignRow ReadStoredDesignRow(const QString &xml)
 {
+    if (const std::optional<StoredDesignRow> plain = readPlainRow(xml))
+        return *plain;
     StoredDesignRow row;
     QXmlStreamReader reader(xml);
     while (!reader.atEnd()) {

@@ -759,7 +759,7 @@ QString fillText(const QString &text, const ReferenceSources &sources, ParamLite
         for (const auto *list : {&sources.builtIns, &sources.codeMacros}) {
             const bool code = list == &sources.codeMacros;
             for (const auto &[name, value] : *list) {
-                if (name.isEmpty() || !QStringView(text).mid(i).startsWith(name))
+                if (name.isEmpty() || name.front() != c || !QStringView(text).mid(i).startsWith(name))
                     continue;
                 matched = name.size();
                 // Code goes only where the designer wrote the macro in code; nothing goes into a

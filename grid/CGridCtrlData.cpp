@@ -479,6 +479,9 @@ void CGridCtrl::OnPageReply(CGetData &reply)
     QList<DataReplyColumn> fields;
     QList<RecordRow> records;
     if (ReadRecordRows(reply.DataXml, &fields, &records)) {
+        // The bars and the view follow once the columns and the page are in, not after every
+        // column or row.
+        const bool allowDraw = std::exchange(m_bAllowDraw, false);
         if (GetRowCount() > 0) {
             DeleteNonFixedRows(false);
         } else {
@@ -499,14 +502,11 @@ void CGridCtrl::OnPageReply(CGetData &reply)
             SetFixedRowCount(1);
             SetFixedColumnCount(1);
             ApplyColumnFormats();
-            ResetScrollBars();
         }
         // The columns of the field names, looked up once for the whole page.
         QList<int> columns;
         for (const QString &name : FieldNames)
             columns.append(FindFieldColumn(name));
-        // The bars and the view follow once the page is in, not after every row.
-        const bool allowDraw = std::exchange(m_bAllowDraw, false);
         int index = 0;
         for (const RecordRow &record : std::as_const(records)) {
             ++index;

@@ -13,6 +13,7 @@ int QtGridMetrics::slotFor(const QFont &font) const
     m_Fonts[slot] = font;
     m_Metrics[slot].emplace(font);
     m_Facts[slot].reset();
+    m_Widths[slot].clear();
     return slot;
 }
 
@@ -33,8 +34,17 @@ GridMetrics::FontFacts QtGridMetrics::fontFacts(const QFont &font) const
 
 QSize QtGridMetrics::textExtent(const QFont &font, const QString &text) const
 {
-    const QFontMetrics &fm = *m_Metrics[slotFor(font)];
-    return QSize(fm.horizontalAdvance(text), fm.height());
+    constexpr qsizetype kKeptWidths = 4096;
+    const int slot = slotFor(font);
+    const QFontMetrics &fm = *m_Metrics[slot];
+    QHash<QString, int> &widths = m_Widths[slot];
+    auto found = widths.constFind(text);
+    if (found == widths.cend()) {
+        if (widths.size() >= kKeptWidths)
+            widths.clear();
+        found = widths.insert(text, fm.horizontalAdvance(text));
+    }
+    return QSize(found.value(), fm.height());
 }
 
 GridMetrics::FontFacts FixedGridMetrics::fontFacts(const QFont &) const

@@ -2,6 +2,7 @@
 // Text measurement for the grid's layout. The grid asks this interface instead of a drawing
 // context, so the layout can be computed (and tested) with fixed metrics.
 #include <QFont>
+#include <QHash>
 #include <QFontMetrics>
 #include <optional>
 #include <QSize>
@@ -35,6 +36,9 @@ private:
     mutable QFont m_Fonts[2];
     mutable std::optional<QFontMetrics> m_Metrics[2];
     mutable std::optional<FontFacts> m_Facts[2];
+    // The widths of texts measured in each slot's font: headings and cells come back with every
+    // page, and laying a text out costs far more than looking its width up.
+    mutable QHash<QString, int> m_Widths[2];
     mutable int m_nNext = 0;
 };
 

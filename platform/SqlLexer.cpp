@@ -1,5 +1,7 @@
 #include "platform/SqlLexer.h"
 
+#include "platform/TextMemo.h"
+
 namespace platform {
 
 namespace {
@@ -181,7 +183,8 @@ bool IsSqlWordChar(QChar c)
 
 QList<SqlPlace> SqlPlaces(const QString &sql, SqlDialect dialect)
 {
-    return Scanner(sql, dialect).run();
+    thread_local TextMemo<QList<SqlPlace>> memos[2];
+    return memos[dialect == SqlDialect::Postgres].Get(sql, [&] { return Scanner(sql, dialect).run(); });
 }
 
 } // namespace platform

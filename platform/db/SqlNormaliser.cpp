@@ -1,6 +1,7 @@
 #include "platform/db/SqlNormaliser.h"
 
 #include "platform/AccessDate.h"
+#include "platform/TextMemo.h"
 
 #include <QRegularExpression>
 
@@ -13,11 +14,14 @@ platform::SqlDialect SqlDialectOf(Engine engine)
 
 QList<bool> SqlCodeMask(const QString &sql, Engine engine)
 {
-    const QList<platform::SqlPlace> places = platform::SqlPlaces(sql, SqlDialectOf(engine));
-    QList<bool> code(places.size());
-    for (qsizetype i = 0; i < places.size(); ++i)
-        code[i] = places.at(i) == platform::SqlPlace::Code;
-    return code;
+    thread_local platform::TextMemo<QList<bool>> memos[2];
+    return memos[engine == Engine::Postgres].Get(sql, [&] {
+        const QList<platform::SqlPlace> places = platform::SqlPlaces(sql, SqlDialectOf(engine));
+        QList<bool> code(places.size());
+        for (qsizetype i = 0; i < places.size(); ++i)
+            code[i] = places.at(i) == platform::SqlPlace::Code;
+        return code;
+    });
 }
 
 QList<bool> PortableSqlCodeMask(const QString &sql)
@@ -77,9 +81,7 @@ qsizetype findCall(const QString &sql, const QList<bool> &code, const QString &w
     return -1;
 }
 
-} // namespace
-
-QString NormaliseSql(const QString &input, Engine engine)
+QString normalise(const QString &input, Engine engine)
 {
     QString sql = input;
     const platform::SqlDialect dialect = SqlDialectOf(engine);
@@ -180,6 +182,14 @@ QString NormaliseSql(const QString &input, Engine engine)
         }
     }
     return sql;
+}
+
+} // namespace
+
+QString NormaliseSql(const QString &input, Engine engine)
+{
+    thread_local platform::TextMemo<QString> memos[2];
+    return memos[engine == Engine::Postgres].Get(input, [&] { return normalise(input, engine); });
 }
 
 } // namespace adodb
