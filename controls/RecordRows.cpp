@@ -6,11 +6,6 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-QString RecordRow::cell(const QString &name, bool *found) const
-{
-    return CellText(cells, name, found);
-}
-
 bool ReadRecordRows(const QString &xml, QList<DataReplyColumn> *columns, QList<RecordRow> *rows)
 {
     // Documents as the data service writes them are read quickly; any other with the stream reader.

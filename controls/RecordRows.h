@@ -8,14 +8,6 @@
 
 class QXmlStreamWriter;
 
-struct RecordRow {
-    int childCount = 0; // the CNT attribute of a keyed query's rows
-    QList<DataReplyCell> cells;
-
-    // The text of the first cell named name; *found tells whether there was one.
-    QString cell(const QString &name, bool *found = nullptr) const;
-};
-
 // False when the text is not a well-formed document with a root element.
 bool ReadRecordRows(const QString &xml, QList<DataReplyColumn> *columns, QList<RecordRow> *rows);
 

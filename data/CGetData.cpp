@@ -33,6 +33,7 @@ CGetData &CGetData::operator=(const CGetData &other)
     Reserved2 = other.Reserved2;
     Reserved3 = other.Reserved3;
     OutcomeUnknown = other.OutcomeUnknown;
+    Rows = other.Rows;
     Buffers.reserve(Buffers.size() + other.Buffers.size());
     for (const auto &buffer : other.Buffers)
         Buffers.push_back(std::make_unique<CBuffer>(buffer ? buffer->Data : QByteArray()));

@@ -3,6 +3,7 @@
 #include "data/CBuffer.h"
 #include "data/CObject.h"
 #include "data/CRuntimeClass.h"
+#include "data/PageRecords.h"
 
 #include <QString>
 
@@ -44,6 +45,10 @@ public:
     // The client's own mark, never archived: a failed reply of a request that went to the
     // server whole and whose reply was lost, so that the server may or may not have run it.
     bool OutcomeUnknown = false;
+    // The page of a request that takes rows (CSendData::TakesRows), answered in this process: its
+    // columns and records as DataXml's document would carry them; DataXml is then empty. Never
+    // archived.
+    std::shared_ptr<const PageRecords> Rows;
 };
 
 // Today's local date as replies carry it ("yyyy-MM-dd").

@@ -68,4 +68,8 @@ public:
     // The rows of a REQ_IMPORT_ROWS request made in the program: the in-process data service
     // stores them as they are; on the wire they travel as the import document in Contents.
     std::shared_ptr<const ImportTable> ImportRows;
+    // A grid's page request made in the program: the in-process data service hands the page's
+    // records over as CGetData::Rows instead of writing and reading their document. Never sent:
+    // a server answers with the document.
+    bool TakesRows = false;
 };

@@ -383,7 +383,7 @@ EnginePaging RunEnginePagedQuery(CLocalDataService &service, const PreparedQuery
         return EnginePaging::NotApplicable;
     if (request.PageIndex < 1)
         request.PageIndex = 1;
-    reply.DataXml = SerializeRemainingRowsXml(request, page, reply);
+    PutRemainingRows(request, page, reply);
     reply.RecordCount = result.total;
     reply.TotalsXml = result.totalsXml;
     reply.PageCount = PageCountOf(result.total, request.PageSize);

@@ -151,7 +151,7 @@ void RunWholeRecordsetQuery(CLocalDataService &service, const PreparedQuery &que
         return;
     }
     if (query.SelfPaged) {
-        reply.DataXml = SerializeRemainingRowsXml(request, recordset, reply);
+        PutRemainingRows(request, recordset, reply);
         if (counted) {
             reply.RecordCount = count;
             reply.TotalsXml = totals;

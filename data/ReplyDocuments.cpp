@@ -138,6 +138,58 @@ QString SerializeRemainingRowsXml(const CSendData &request, CADORecordset &recor
     return doc.Finish();
 }
 
+void PutRemainingRows(const CSendData &request, CADORecordset &recordset, CGetData &reply)
+{
+    if (!request.TakesRows) {
+        reply.DataXml = SerializeRemainingRowsXml(request, recordset, reply);
+        return;
+    }
+    // What XML cannot carry is left out, as the document leaves it out.
+    const auto carried = [](const QString &text) {
+        return IsXmlCarriable(text) ? text : XmlCarriableText(text);
+    };
+    auto page = std::make_shared<PageRecords>();
+    reply.DataXml.clear();
+    if (recordset.IsOpen()) {
+        const int count = recordset.GetFieldCount();
+        for (int i = 0; i < count; ++i) {
+            DbFieldInfo info{};
+            recordset.GetFieldInfo(i, &info);
+            DataReplyColumn column;
+            column.name = carried(ReplyColumnName(recordset, i));
+            column.type = info.m_nType;
+            column.attr = int(info.m_lAttributes);
+            column.hasType = column.hasAttr = true;
+            page->columns.append(column);
+        }
+        // The document's length so far, for the result limit the document writers stop at.
+        const qint64 limit = recordset.MaxResultBytes();
+        qint64 length = 0;
+        while (!recordset.IsEOF() && !(limit > 0 && length * 2 > limit)) {
+            RecordRow row;
+            row.cells.reserve(count);
+            for (int i = 0; i < count; ++i) {
+                DataReplyCell cell;
+                cell.name = page->columns.at(i).name;
+                if (request.BinaryAsBuffers != 0 && adodb::IsBinaryType(recordset.GetFieldTypeAt(i))) {
+                    QByteArray bytes;
+                    recordset.GetFieldBlobAt(i, bytes);
+                    if (!bytes.isEmpty())
+                        reply.Buffers.push_back(std::make_unique<CBuffer>(bytes));
+                } else {
+                    cell.text = carried(recordset.GetFieldRowTextAt(i, kDecimals, kDateAndTime));
+                }
+                length += 2 * cell.name.size() + 5 + cell.text.size();
+                row.cells.append(std::move(cell));
+            }
+            length += 11;
+            page->rows.append(std::move(row));
+            recordset.MoveNext();
+        }
+    }
+    reply.Rows = std::move(page);
+}
+
 void QueryStoredRowXml(CLocalDataService &service, const QString &select, CGetData &reply)
 {
     reply.DataXml.clear();

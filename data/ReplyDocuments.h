@@ -23,6 +23,10 @@ QString SerializeRecordsetXml(CSendData &request, CADORecordset &recordset, CGet
 // Every record from the current one to the end; the request is not touched.
 QString SerializeRemainingRowsXml(const CSendData &request, CADORecordset &recordset,
                                   CGetData &reply);
+// The same records for the reply of a request: as reply.Rows where the request takes rows
+// (CSendData::TakesRows), each text as the document's reader would give it back; otherwise as the
+// document in reply.DataXml.
+void PutRemainingRows(const CSendData &request, CADORecordset &recordset, CGetData &reply);
 // Opens the select on the service's first connection and writes all its records into
 // reply.DataXml (empty when it does not open or finds nothing). Design columns (showobject,
 // navigate, navigatetip) that are not binary travel as buffers.

@@ -433,6 +433,8 @@ void CGridCtrl::RequestData()
     request->Sql = SQLText;
     request->Contents = SQLValues;
     RememberPageRequest(*request);
+    // Answered in this process, the page comes as rows, not as a document to read again.
+    request->TakesRows = true;
     RequestPending = 0;
     if (PostGridRequest(TAG_PAGE, *request) && m_nPageTicket >= 0)
         showWaiting();
@@ -478,7 +480,11 @@ void CGridCtrl::OnPageReply(CGetData &reply)
     DrawState = 0;
     QList<DataReplyColumn> fields;
     QList<RecordRow> records;
-    if (ReadRecordRows(reply.DataXml, &fields, &records)) {
+    if (reply.Rows) {
+        fields = reply.Rows->columns;
+        records = reply.Rows->rows;
+    }
+    if (reply.Rows || ReadRecordRows(reply.DataXml, &fields, &records)) {
         // The bars and the view follow once the columns and the page are in, not after every
         // column or row.
         const bool allowDraw = std::exchange(m_bAllowDraw, false);

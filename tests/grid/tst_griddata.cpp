@@ -9,6 +9,7 @@
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "data/SessionContext.h"
+#include "controls/RecordRows.h"
 #include "grid/CAdvanceFilter.h"
 #include "grid/CGridCtrl.h"
 #include "grid/GridDataText.h"
@@ -234,6 +235,8 @@ private slots:
     void commandTable();
     void massSmsAnswersWhetherPosted_data();
     void massSmsAnswersWhetherPosted();
+    void pageRowsAsTheDocumentGivesThem_data();
+    void pageRowsAsTheDocumentGivesThem();
 };
 
 // Opens the row's database, or ends the test (RecordDatabaseUnavailable).
@@ -1549,6 +1552,120 @@ void TestGridData::massSmsAnswersWhetherPosted()
     QCOMPARE(sent.first().KeyField, QStringLiteral("PHONE@hello ?NAME"));
     QCOMPARE(sent.first().CtrlName, QStringLiteral("people"));
     QVERIFY(prompt.texts().isEmpty());
+}
+
+// A page answered in this process comes to the grid as rows; through a server it comes as the
+// reply document. Both give the grid the same columns and texts, whatever the texts hold.
+void TestGridData::pageRowsAsTheDocumentGivesThem_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("paged by the engine") << QStringLiteral("select * from texts order by ID");
+    QTest::newRow("paging itself")
+        << QStringLiteral("select * from texts order by ID LIMIT PageSize() OFFSET (PageIndex()-1)*PageSize()");
+}
+
+void TestGridData::pageRowsAsTheDocumentGivesThem()
+{
+    DB_OR_SKIP();
+    QFETCH(QString, sql);
+    const bool pg = isPostgres();
+    const auto ch = [pg](int code) { return (pg ? QStringLiteral("chr(%1)") : QStringLiteral("char(%1)")).arg(code); };
+    exec(QStringLiteral("drop table if exists texts"));
+    QVERIFY(exec(QStringLiteral("create table texts (ID integer primary key, NOTE varchar(200), AMOUNT %1, MADE %2, DATA %3)")
+                     .arg(pg ? "double precision" : "double", pg ? "timestamp" : "datetime", pg ? "bytea" : "blob")));
+    const QStringList notes = {
+        QStringLiteral("'a' || %1 || %2 || 'b'").arg(ch(13), ch(10)), // a stored line break
+        QStringLiteral("'tab' || %1 || 'x' || %2").arg(ch(9), ch(13)),
+        QStringLiteral("'<&>\"'''"),
+        QStringLiteral("'c' || %1 || 'd'").arg(ch(1)),      // no XML carries it
+        QStringLiteral("'e' || %1 || 'f'").arg(ch(8)),      // nor this
+        ch(0x1F600),
+        QStringLiteral("''"),
+        QStringLiteral("NULL"),
+    };
+    const QString bytes = pg ? QStringLiteral("'\\x00ff'::bytea") : QStringLiteral("x'00ff'");
+    for (int i = 0; i < notes.size(); ++i)
+        QVERIFY(exec(QStringLiteral("insert into texts values (%1, %2, %3, %4, %5)")
+                         .arg(QString::number(i + 1), notes.at(i),
+                              i % 2 ? QStringLiteral("0.0000001") : QStringLiteral("NULL"),
+                              i % 3 ? QStringLiteral("'2024-03-05 13:45:10'") : QStringLiteral("NULL"),
+                              i % 2 ? bytes : QStringLiteral("NULL"))));
+
+    FakePanel panel;
+    CGridCtrl *grid = makeGrid(panel, QStringLiteral("g"));
+    grid->SQLText = sql;
+    grid->DataList = QStringLiteral("texts");
+    grid->DataKeyField = QStringLiteral("ID");
+    grid->Create(QRect(0, 0, 300, 200), &panel);
+    QList<CapturedRequest> captured;
+    grid->Services().PostRequest = [&](int tag, CSendData &request, QObject *receiver) {
+        captured.append({tag, request, receiver});
+        return 1;
+    };
+    MessageArgs args;
+    SendMessage(grid, WM_DATACHANGE, MT_REFRESH, LPARAM(&args));
+    QCOMPARE(captured.size(), 1);
+    QVERIFY(captured.at(0).request.TakesRows);
+
+    const std::unique_ptr<CGetData> rows = run(captured.at(0).request);
+    QCOMPARE(rows->Status, 1);
+    QVERIFY(rows->Rows);
+    QVERIFY(rows->DataXml.isEmpty());
+    CSendData asServer = captured.at(0).request;
+    asServer.TakesRows = false;
+    const std::unique_ptr<CGetData> document = run(asServer);
+    QCOMPARE(document->Status, 1);
+    QVERIFY(!document->Rows);
+    QList<DataReplyColumn> columns;
+    QList<RecordRow> records;
+    QVERIFY(ReadRecordRows(document->DataXml, &columns, &records));
+
+    QCOMPARE(rows->Rows->columns.size(), columns.size());
+    for (int c = 0; c < columns.size(); ++c) {
+        const DataReplyColumn &mine = rows->Rows->columns.at(c);
+        QCOMPARE(mine.name, columns.at(c).name);
+        QCOMPARE(mine.type, columns.at(c).type);
+        QCOMPARE(mine.attr, columns.at(c).attr);
+        QCOMPARE(mine.hasType, columns.at(c).hasType);
+        QCOMPARE(mine.hasAttr, columns.at(c).hasAttr);
+    }
+    QCOMPARE(rows->Rows->rows.size(), notes.size());
+    QCOMPARE(records.size(), notes.size());
+    for (int r = 0; r < records.size(); ++r) {
+        const RecordRow &mine = rows->Rows->rows.at(r);
+        QCOMPARE(mine.childCount, records.at(r).childCount);
+        QCOMPARE(mine.cells.size(), records.at(r).cells.size());
+        for (int c = 0; c < records.at(r).cells.size(); ++c) {
+            QCOMPARE(mine.cells.at(c).name, records.at(r).cells.at(c).name);
+            QCOMPARE(mine.cells.at(c).text, records.at(r).cells.at(c).text);
+        }
+    }
+
+    // What the grid shows from each form.
+    const auto deliver = [&](CGetData *reply) {
+        if (captured.at(0).receiver)
+            SendMessage(captured.at(0).receiver, WM_SOCKETRET, WPARAM(captured.at(0).tag), LPARAM(reply));
+    };
+    deliver(rows.get());
+    const QStringList shown = gridColumn(*grid, QStringLiteral("NOTE"));
+    QCOMPARE(shown.value(0), QStringLiteral("a\r\nb"));
+    QCOMPARE(shown.value(1), QStringLiteral("tab\tx\r"));
+    QCOMPARE(shown.value(2), QStringLiteral("<&>\"'"));
+    QCOMPARE(shown.value(3), QStringLiteral("cd"));
+    QCOMPARE(shown.value(4), QStringLiteral("ef"));
+    QCOMPARE(shown.value(5), QString::fromUcs4(U"\U0001F600"));
+    const QStringList amounts = gridColumn(*grid, QStringLiteral("AMOUNT"));
+    const QStringList made = gridColumn(*grid, QStringLiteral("MADE"));
+    const QStringList data = gridColumn(*grid, QStringLiteral("DATA"));
+    captured.clear();
+    SendMessage(grid, WM_DATACHANGE, MT_REFRESH, LPARAM(&args));
+    QCOMPARE(captured.size(), 1);
+    deliver(document.get());
+    QCOMPARE(gridColumn(*grid, QStringLiteral("NOTE")), shown);
+    QCOMPARE(gridColumn(*grid, QStringLiteral("AMOUNT")), amounts);
+    QCOMPARE(gridColumn(*grid, QStringLiteral("MADE")), made);
+    QCOMPARE(gridColumn(*grid, QStringLiteral("DATA")), data);
+    exec(QStringLiteral("drop table texts"));
 }
 
 QTEST_MAIN(TestGridData)
