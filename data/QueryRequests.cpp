@@ -200,6 +200,12 @@ void HandleMultiQuery(CLocalDataService &service, CSendData &request, CGetData &
         QString name;
         QString sql;
     };
+    // A window without lists asks with no query: nothing reaches the engine.
+    if (request.Sql == kNoListsDocument) {
+        reply.Status = 1;
+        reply.DataXml = kNoListsDocument;
+        return;
+    }
     QList<NamedQuery> queries;
     QXmlStreamReader reader(request.Sql);
     if (!reader.readNextStartElement())

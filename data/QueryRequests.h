@@ -18,6 +18,10 @@ struct PreparedQuery;
 void RunWholeRecordsetQuery(CLocalDataService &service, const PreparedQuery &query,
                             CSendData &request, CGetData &reply);
 
+// The Contents document of a REQ_MULTI_QUERY request that asks for no list, and of its reply:
+// each side writes it so and takes it without reading it as XML.
+inline const QString kNoListsDocument = QStringLiteral("<Contents/>");
+
 void HandleQuery(CLocalDataService &service, CSendData &request, CGetData &reply,
                  const SessionContext &session);
 void HandleMultiQuery(CLocalDataService &service, CSendData &request, CGetData &reply,

@@ -18,6 +18,9 @@ int XmlItem::intAttribute(const QString &name) const
 
 bool ForEachXmlItem(const QString &document, const std::function<void(QXmlStreamReader &)> &read)
 {
+    // Most stored lists are empty: no document, and no reader to make for it.
+    if (document.isEmpty())
+        return false;
     QXmlStreamReader reader(document);
     if (!reader.readNextStartElement())
         return false;

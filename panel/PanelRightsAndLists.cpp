@@ -2,11 +2,14 @@
 // of the window, and the option lists its drop-down and checked lists take from statements.
 #include "panel/PanelEngine.h"
 
+#include "data/QueryRequests.h"
+
 #include "controls/CCheckListBoxCh.h"
 #include "controls/CListBoxCh.h"
 #include "controls/ControlContract.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/QueryRequests.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "platform/Messages.h"
@@ -144,19 +147,25 @@ void PanelEngine::LoadInitialLists()
 {
     QString document;
     QXmlStreamWriter writer(&document);
-    writer.writeStartElement(QStringLiteral("Contents"));
+    bool asks = false;
     for (const CtrlEntry &entry : std::as_const(AllControls)) {
         if (!entry.control)
             continue;
         const QString statement = initialListStatement(entry.control);
         if (statement.isEmpty())
             continue;
+        if (!asks)
+            writer.writeStartElement(QStringLiteral("Contents"));
+        asks = true;
         writer.writeStartElement(QStringLiteral("ITEM"));
         writer.writeAttribute(QStringLiteral("NAME"), entry.name);
         writer.writeCharacters(statement);
         writer.writeEndElement();
     }
-    writer.writeEndElement();
+    if (asks)
+        writer.writeEndElement();
+    else
+        document = kNoListsDocument;
 
     CSendData request;
     request.Command = REQ_MULTI_QUERY;
@@ -164,7 +173,8 @@ void PanelEngine::LoadInitialLists()
     request.PageSize = 0;
     CGetData reply;
     QList<NamedRows> lists;
-    if (!SendRequest(reply, request) || reply.Status != 1 || !readListRows(reply.DataXml, &lists))
+    if (!SendRequest(reply, request) || reply.Status != 1 || reply.DataXml == kNoListsDocument
+        || !readListRows(reply.DataXml, &lists))
         return;
     for (const NamedRows &list : std::as_const(lists)) {
         if (list.name.isEmpty())
