@@ -428,9 +428,7 @@ QString pageStatement(const KeyListStatement &parts, const QString &key, const P
     return KeysPageStatement(parts, key, keys);
 }
 
-} // namespace
-
-static bool isSingleSelect(const QString &statement)
+bool isSingleSelect(const QString &statement)
 {
     QString sql = statement.trimmed();
     while (sql.endsWith(u';'))
@@ -446,7 +444,7 @@ static bool isSingleSelect(const QString &statement)
     return true;
 }
 
-static KeyListStatement parseKeyListStatement(const QString &statement)
+KeyListStatement parseKeyListStatement(const QString &statement)
 {
     KeyListStatement parts;
     QString sql = statement.trimmed();
@@ -515,6 +513,8 @@ static KeyListStatement parseKeyListStatement(const QString &statement)
     parts.Head = sql.left(words.at(limit).start).trimmed();
     return parts;
 }
+
+} // namespace
 
 // Both are asked of the same statements request after request: each thread keeps its answers.
 bool IsSingleSelect(const QString &statement)

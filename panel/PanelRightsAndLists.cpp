@@ -2,8 +2,6 @@
 // of the window, and the option lists its drop-down and checked lists take from statements.
 #include "panel/PanelEngine.h"
 
-#include "data/QueryRequests.h"
-
 #include "controls/CCheckListBoxCh.h"
 #include "controls/CListBoxCh.h"
 #include "controls/ControlContract.h"

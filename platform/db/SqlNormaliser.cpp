@@ -14,14 +14,11 @@ platform::SqlDialect SqlDialectOf(Engine engine)
 
 QList<bool> SqlCodeMask(const QString &sql, Engine engine)
 {
-    thread_local platform::TextMemo<QList<bool>> memos[2];
-    return memos[engine == Engine::Postgres].Get(sql, [&] {
-        const QList<platform::SqlPlace> places = platform::SqlPlaces(sql, SqlDialectOf(engine));
-        QList<bool> code(places.size());
-        for (qsizetype i = 0; i < places.size(); ++i)
-            code[i] = places.at(i) == platform::SqlPlace::Code;
-        return code;
-    });
+    const QList<platform::SqlPlace> places = platform::SqlPlaces(sql, SqlDialectOf(engine));
+    QList<bool> code(places.size());
+    for (qsizetype i = 0; i < places.size(); ++i)
+        code[i] = places.at(i) == platform::SqlPlace::Code;
+    return code;
 }
 
 QList<bool> PortableSqlCodeMask(const QString &sql)
