@@ -96,7 +96,7 @@ bool CADORecordset::Open(const QString &sql, const std::shared_ptr<adodb::AdoCon
             if (statement.isEmpty())
                 continue;
             m_strCommandText = statement;
-            if (statement.toLower().contains(QLatin1String("select"))) {
+            if (statement.contains(QLatin1String("select"), Qt::CaseInsensitive)) {
                 m_pRecordset->close();
                 m_pRecordset->open(statement, connection, false);
             } else if (statement.contains(QLatin1Char(' ')) || isOneWordStatement(statement)) {

@@ -397,9 +397,18 @@ QString CADORecordset::fieldText(int index, int decimals, int mode, bool rowText
 {
     const int type = GetFieldTypeAt(index);
     QVariant raw;
-    if (GetRecordCount() > 0 && readValue(index, raw) && !IsDbEmptyOrNull(raw)
-        && !showsAsItsType(type, raw))
-        return EngineText(raw);
+    if (GetRecordCount() > 0 && readValue(index, raw) && !IsDbEmptyOrNull(raw)) {
+        // Most cells are text in a text column or a whole number in a whole-number column: they
+        // read as the readers below would give them, without reading the value again.
+        const int id = raw.typeId();
+        if (id == QMetaType::QString && IsTextType(type))
+            return raw.toString();
+        if ((id == QMetaType::LongLong || id == QMetaType::Int)
+            && (isSmallIntegerType(type) || isLongIntegerType(type)))
+            return QString::number(raw.toLongLong());
+        if (!showsAsItsType(type, raw))
+            return EngineText(raw);
+    }
     if (rowText && IsDbEmptyOrNull(raw) && isNumberType(type))
         return {};
     if (type == adBoolean) {

@@ -169,11 +169,18 @@ bool CGridCtrl::CreateWindow(const QRect &rect, QWidget *parent, bool visible)
     ResetScrollBars();
     if (!FixColOprateString.isEmpty())
         ReadRowOperations();
-    if (!m_pTitleTip) {
+    return true;
+}
+
+CTextTipWnd *CGridCtrl::EnsureTitleTip()
+{
+    // Made when a tip is first shown: most grids never show one, and every window made at an
+    // open costs the open.
+    if (!m_pTitleTip && m_bCreated) {
         m_pTitleTip = std::make_unique<CTextTipWnd>();
         m_pTitleTip->Create(viewport());
     }
-    return true;
+    return m_pTitleTip.get();
 }
 
 void CGridCtrl::ReadRowOperations()

@@ -296,6 +296,8 @@ private:
     void StopAutoScroll();
     void ShowTitleTip(const QPoint &point);
     void HideTitleTip();
+    // The tip window, made when first needed; null before the grid's window is made.
+    CTextTipWnd *EnsureTitleTip();
     QColor SysColour(int index) const;
     void DrawSizingBand(QPainter &painter);
     void FillWinRect(QPainter &painter, int left, int top, int right, int bottom, const QColor &c);

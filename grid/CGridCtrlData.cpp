@@ -53,7 +53,7 @@ QList<QDomElement> rootItems(const QString &text)
 {
     QList<QDomElement> items;
     QDomDocument doc;
-    if (!doc.setContent(text))
+    if (text.isEmpty() || !doc.setContent(text))
         return items;
     for (QDomElement e = doc.documentElement().firstChildElement(QStringLiteral("ITEM")); !e.isNull();
          e = e.nextSiblingElement(QStringLiteral("ITEM")))

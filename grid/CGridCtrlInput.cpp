@@ -348,7 +348,7 @@ void CGridCtrl::ShowTitleTip(const QPoint &point)
 {
     const GridCellPos cell = GetCellFromPoint(point);
     QRect rect;
-    if (!m_pTitleTip || !IsValid(cell) || !GetTextRect(cell.row, cell.col, &rect)) {
+    if (!m_bCreated || !IsValid(cell) || !GetTextRect(cell.row, cell.col, &rect)) {
         HideTitleTip();
         return;
     }
@@ -361,8 +361,9 @@ void CGridCtrl::ShowTitleTip(const QPoint &point)
     if (cell.row < m_nFixedRows || cell.col < m_nFixedCols)
         font = SemiboldOf(font);
     // The tip decides whether the text is cut off; the text stands a margin in from the left.
-    m_pTitleTip->SetFont(font);
-    m_pTitleTip->Show(rect, text, m_nMargin);
+    CTextTipWnd *tip = EnsureTitleTip();
+    tip->SetFont(font);
+    tip->Show(rect, text, m_nMargin);
 }
 
 void CGridCtrl::HideTitleTip()

@@ -71,9 +71,9 @@ void CGridCtrl::ShowRowOperationTip(int operation)
         rect = QRect(QPoint(kHitAreas[operation].tipLeft, rect.top()),
                      QPoint(kHitAreas[operation].tipRight, rect.bottom()));
     const QString tip = m_RowOperations.at(operation).IMAGETIP;
-    if (!tip.isEmpty() && m_pTitleTip) {
-        m_pTitleTip->SetFont(GetGridFont());
-        m_pTitleTip->Show(rect, tip, 0);
+    if (CTextTipWnd *window = tip.isEmpty() ? nullptr : EnsureTitleTip()) {
+        window->SetFont(GetGridFont());
+        window->Show(rect, tip, 0);
     }
 }
 

@@ -4,10 +4,13 @@
 
 int QtGridMetrics::slotFor(const QFont &font) const
 {
-    for (int i = 0; i < 2; ++i) {
-        if (m_Metrics[i] && (font.isCopyOf(m_Fonts[i]) || font == m_Fonts[i]))
+    // A copy of a slot's font is found without comparing the fonts' attributes.
+    for (int i = 0; i < 2; ++i)
+        if (m_Metrics[i] && font.isCopyOf(m_Fonts[i]))
             return i;
-    }
+    for (int i = 0; i < 2; ++i)
+        if (m_Metrics[i] && font == m_Fonts[i])
+            return i;
     const int slot = m_nNext;
     m_nNext = 1 - m_nNext;
     m_Fonts[slot] = font;

@@ -1,6 +1,7 @@
 #include "platform/db/DeclaredType.h"
 
 #include "platform/db/AdoTypes.h"
+#include "platform/TextMemo.h"
 
 #include <QRegularExpression>
 
@@ -22,7 +23,9 @@ int FixedSizeOf(int adoType)
     }
 }
 
-DeclaredType TypeFromDeclaration(const QString &declaration)
+namespace {
+
+DeclaredType typeFromDeclaration(const QString &declaration)
 {
     QString d = declaration.trimmed().toLower();
     int size = 0;
@@ -85,6 +88,16 @@ DeclaredType TypeFromDeclaration(const QString &declaration)
         || d == QLatin1String("general"))
         return {adLongVarBinary, 2147483647};
     return {};
+}
+
+} // namespace
+
+DeclaredType TypeFromDeclaration(const QString &declaration)
+{
+    // Every result describes its columns by their declarations: the few a database holds are
+    // read once per thread.
+    thread_local platform::TextMemo<DeclaredType> memo;
+    return memo.Get(declaration, [&] { return typeFromDeclaration(declaration); });
 }
 
 } // namespace adodb

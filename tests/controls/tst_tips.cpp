@@ -101,14 +101,13 @@ private slots:
         grid->SetItemText(2, 1, QStringLiteral("一段很长很长很长很长的单元格文字"));
         grid->SetColumnWidth(1, 40);
         QVERIFY(activate(window));
-        QVERIFY(grid->TitleTip());
 
         QRect cell;
         QVERIFY(grid->GetCellRect(2, 1, &cell));
         QWidget *viewport = grid->viewport();
         QTest::mouseMove(viewport, cell.center());
+        QTRY_VERIFY(grid->TitleTip() && grid->TitleTip()->isVisible());
         CTextTipWnd *tip = grid->TitleTip();
-        QTRY_VERIFY(tip->isVisible());
         QCOMPARE(tip->pos().y(), viewport->mapToGlobal(cell.topLeft()).y());
 
         // A click on the tip lands on the cell under it; the tip stays while over the cell.
