@@ -10,6 +10,7 @@
 #include "data/PagedKeyCache.h"
 #include "data/PendingUploads.h"
 #include "data/RequestCode.h"
+#include "data/ReusedReplies.h"
 #include "data/SessionContext.h"
 #include "data/SharedConnection.h"
 
@@ -52,6 +53,7 @@ public:
     ConnectionLock &Mutex() { return m_lock; }
     // The ordered key lists of deep pages; every request that may change data drops them.
     PagedKeyCache &KeyCache() { return m_keyCache; }
+    ReusedReplies &Reused() { return m_reused; }
     // Starts the modem service for the sends: a service's own, whose copies run on by themselves,
     // unless the owner shares one of its own (the server's, which ends its copies with it).
     SmsServiceStarter &SmsStarter() { return *m_smsStarter; }
@@ -67,6 +69,7 @@ private:
     CDbConnection m_outbox;
     ConnectionLock m_lock;
     PagedKeyCache m_keyCache;
+    ReusedReplies m_reused;
     std::shared_ptr<SmsServiceStarter> m_smsStarter;
     std::shared_ptr<PendingUploads> m_uploads = std::make_shared<PendingUploads>();
     std::array<RequestHandler, kLastRequestCode + 1> m_handlers{};

@@ -72,4 +72,7 @@ public:
     // records over as CGetData::Rows instead of writing and reading their document. Never sent:
     // a server answers with the document.
     bool TakesRows = false;
+    // A read made in the program whose reply the in-process data service may give again while
+    // the database says nothing changed (ReusedReplies): a window's stored design. Never sent.
+    bool ReusesReply = false;
 };

@@ -183,6 +183,24 @@ void HandleQuery(CLocalDataService &service, CSendData &request, CGetData &reply
     // Only a plain SELECT leaves the key lists of deep pages standing.
     if (!query.Empty && !IsSingleSelect(query.Statement))
         service.KeyCache().Invalidate();
+    // A read that may be answered again (a window's design) is, while nothing changed. The
+    // stamps are taken before the statement runs: a change made meanwhile moves them for the
+    // next read.
+    const auto connection = service.Connection().GetConnection();
+    QString reuseKey, reuseStamp;
+    if (request.ReusesReply && connection && !query.Empty && query.Script.isEmpty()
+        && query.Count.isEmpty() && query.PendingFilter.isEmpty() && IsSingleSelect(query.Statement)) {
+        reuseKey = ReusedReplies::KeyOf(request, query.Statement);
+        reuseStamp = ReusedReplies::StampOf(*connection);
+        if (!reuseStamp.isEmpty()) {
+            if (const auto kept = service.Reused().Find(reuseKey, connection->accessPolicy().get(), reuseStamp)) {
+                const QString date = reply.ServerDate;
+                reply = *kept;
+                reply.ServerDate = date;
+                return;
+            }
+        }
+    }
     // A text of several statements (typed in 高级查询) keeps none of them when one fails.
     RunStatementUnit(service, request, query.Statement, reply, [&] {
         // A page of a query that does not page itself is fetched by the engine, not cut out of
@@ -191,6 +209,8 @@ void HandleQuery(CLocalDataService &service, CSendData &request, CGetData &reply
             return;
         RunWholeRecordsetQuery(service, query, request, reply);
     });
+    if (!reuseStamp.isEmpty() && reply.Status == 1 && !connection->hasRefusal())
+        service.Reused().Keep(reuseKey, connection->accessPolicy(), reuseStamp, reply);
 }
 
 void HandleMultiQuery(CLocalDataService &service, CSendData &request, CGetData &reply,

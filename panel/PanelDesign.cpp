@@ -25,6 +25,8 @@ bool queryWindowDesign(int modelId, CGetData *reply)
     request.Command = REQ_QUERY;
     request.Route = 0;
     request.BinaryAsBuffers = 1;
+    // Stand-alone the design read at every open is read again only when the database changed.
+    request.ReusesReply = true;
     request.Sql = QStringLiteral("select NodeType,ShowObject from  model where id=%1").arg(modelId);
     return SendRequest(*reply, request) && reply->Status == 1;
 }

@@ -69,6 +69,8 @@ public:
     qint64 maxResultBytes() const { return m_maxResultBytes; }
     // The refusal of the last statement the engine refused for want of rights, and clears it.
     QString takeRefusal();
+    // Whether a refusal waits to be taken.
+    bool hasRefusal() const { return m_driver && m_driver->hasRefusal(); }
     // Lets statements only read from now on, or write again (DbDriver::setReadOnly); a statement
     // that would write fails, and readOnlyRefused() then says so. Kept over a new open.
     void setReadOnly(bool readOnly);

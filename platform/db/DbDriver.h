@@ -93,9 +93,9 @@ public:
     virtual void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy);
     // While set, statements run without the restriction (only the system's stored scripts do).
     virtual void setElevated(bool elevated);
-    // A text that differs whenever committed data of the database may have changed since it was
-    // last read, through this connection or any other, in this process or another; empty when
-    // the engine cannot tell.
+    // A text that differs whenever committed data or the schema of the database may have changed
+    // since it was last read, through this connection or any other, in this process or another;
+    // empty when the engine cannot tell.
     virtual QString changeStamp();
     // Makes the statement running on this connection fail soon; callable from any thread while
     // the connection stays open (not while it opens or closes). Nothing happens when none runs.
@@ -116,6 +116,7 @@ public:
     virtual void resetSession();
     // The description of the last statement the engine refused for want of rights, and clears it.
     QString takeRefusal();
+    bool hasRefusal() const { return !m_refusal.isEmpty(); }
     // While set, a statement that would write fails: SQLite looks at each statement it prepares,
     // PostgreSQL refuses it inside a transaction begun READ ONLY. Setting it forgets whether one
     // was refused.

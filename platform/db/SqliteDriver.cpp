@@ -252,6 +252,8 @@ void SqliteDriver::open(const ConnectionParams &params, const QString &baseDir, 
         throw DbError(kDbProviderError, sourceName(), text + QStringLiteral(": ") + path);
     }
     m_db = db;
+    static std::atomic<quint64> openings{0};
+    m_openNumber = ++openings;
     // Waits for a lock held by another connection, as Jet did, instead of failing at once.
     m_busyMs = qMax(timeoutSeconds, 30) * 1000;
     sqlite3_busy_handler(m_db, &SqliteDriver::waitForLock, this);
@@ -471,16 +473,34 @@ QString SqliteDriver::schemaStamp()
 
 QString SqliteDriver::changeStamp()
 {
-    // data_version sees the commits of every other connection, total_changes this one's.
-    const QueryResult version = exec(QStringLiteral("pragma data_version"));
-    return QStringLiteral("%1/%2").arg(version.rows.value(0).value(0).toLongLong())
-        .arg(sqlite3_total_changes64(m_db));
+    if (!m_db)
+        return {};
+    // data_version sees the commits of every other connection, total_changes this one's rows and
+    // the schema version its schema changes; all start again when the connection opens again
+    // (another file, a restored one), which the number of the opening tells apart.
+    if (!m_dataVersionStmt
+        && sqlite3_prepare_v2(m_db, "pragma data_version", -1, &m_dataVersionStmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_dataVersionStmt);
+        m_dataVersionStmt = nullptr;
+        return {};
+    }
+    // The first statement, not yet reset, holds the read transaction the second reads in: the
+    // file is locked and its header read once for both.
+    const int rc = sqlite3_step(m_dataVersionStmt);
+    const qint64 version = rc == SQLITE_ROW ? sqlite3_column_int64(m_dataVersionStmt, 0) : -1;
+    const qint64 schema = version < 0 ? -1 : schemaVersion();
+    sqlite3_reset(m_dataVersionStmt);
+    if (version < 0 || schema < 0)
+        return {};
+    return QStringLiteral("%1/%2/%3/%4").arg(m_openNumber).arg(version).arg(sqlite3_total_changes64(m_db)).arg(schema);
 }
 
 void SqliteDriver::close()
 {
     sqlite3_finalize(m_schemaVersionStmt);
     m_schemaVersionStmt = nullptr;
+    sqlite3_finalize(m_dataVersionStmt);
+    m_dataVersionStmt = nullptr;
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;

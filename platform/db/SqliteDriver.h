@@ -78,6 +78,8 @@ private:
     qint64 m_schemaVersion = -1; // of the file when m_tables was last checked
     quint64 m_schemaEpoch = 0;   // see schemaStamp
     sqlite3_stmt *m_schemaVersionStmt = nullptr; // "pragma schema_version", for schemaStamp
+    sqlite3_stmt *m_dataVersionStmt = nullptr;   // "pragma data_version", for changeStamp
+    quint64 m_openNumber = 0; // of this connection's opening among the process's, for changeStamp
     std::shared_ptr<const AccessPolicy> m_policy;
     bool m_elevated = false;
     QString m_denied; // what the authorizer refused while the current statement was prepared

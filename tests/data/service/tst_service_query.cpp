@@ -852,6 +852,38 @@ private slots:
         QCOMPARE(lastStatement(), before);
     }
 
+    // A read that may be answered again (a window's design, read at every open) gives what the
+    // engine holds after every kind of change: another connection's update, this connection's
+    // own update and a column added by this connection, which changes no row.
+    void reusedReplyFollowsEveryChange()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        exec(svc, QStringLiteral("drop table if exists W"));
+        exec(svc, QStringLiteral("create table W(ID int primary key, NAME varchar(20))"));
+        exec(svc, QStringLiteral("insert into W values(1,'a')"));
+        CSendData read;
+        read.Command = REQ_QUERY;
+        read.Sql = QStringLiteral("select * from W where ID=1");
+        read.ReusesReply = true;
+        const auto column = [&](const QString &name) {
+            const auto reply = run(svc, read);
+            return reply->Status == 1 ? cells(reply->DataXml, name).value(0) : reply->Message;
+        };
+        QCOMPARE(column(QStringLiteral("NAME")), QStringLiteral("a"));
+        QCOMPARE(column(QStringLiteral("NAME")), QStringLiteral("a"));
+        CLocalDataService other;
+        QVERIFY(other.Connection().Open(svc->Connection().GetConnectionString()));
+        QVERIFY(other.Connection().Execute(QStringLiteral("update W set NAME='b' where ID=1")));
+        QCOMPARE(column(QStringLiteral("NAME")), QStringLiteral("b"));
+        exec(svc, QStringLiteral("update W set NAME='c' where ID=1"));
+        QCOMPARE(column(QStringLiteral("NAME")), QStringLiteral("c"));
+        exec(svc, QStringLiteral("alter table W add column NOTE varchar(10) default 'n'"));
+        QCOMPARE(column(QStringLiteral("NOTE")), QStringLiteral("n"));
+        // Rows deleted by the other connection are gone.
+        QVERIFY(other.Connection().Execute(QStringLiteral("delete from W")));
+        QCOMPARE(column(QStringLiteral("NAME")), QString());
+    }
+
     // A request leaves its connection as it found it: a transaction that its statement text began
     // and did not end is rolled back when it ends, and the reply says so; the shared connection
     // then serves the next save, and another connection reads and writes the row.

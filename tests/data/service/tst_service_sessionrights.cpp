@@ -117,6 +117,44 @@ private slots:
         QCOMPARE(firstValue(svc, QStringLiteral("select TheOption from UserList")), QStringLiteral("digest"));
     }
 
+    // A read that may be answered again (a window's design) is answered again only on the road
+    // it was read on: the owner's reply never reaches a session without the design right, which
+    // gets what its road gives without any kept reply.
+    void reusedReplyStaysOnItsRoad()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        for (const char *table : {"UserList", "UserOption"})
+            exec(svc, QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        exec(svc, SeedDepartmentStatement());
+        exec(svc, SeedUserStatement(QStringLiteral("'管理员'"), QStringLiteral("'00'"), QStringLiteral("'digest'")));
+        const auto read = [&](int mayDesign, bool reuses) {
+            SessionContext session;
+            session.UserName = QStringLiteral("clerk");
+            session.UserLevel = QStringLiteral("001");
+            session.MayDesign = mayDesign;
+            CSendData request;
+            request.Command = REQ_QUERY;
+            request.Sql = QStringLiteral("select UserName,TheOption from UserList");
+            request.ReusesReply = reuses;
+            return ExecuteSessionRequest(*svc, request, session);
+        };
+        const auto owners = read(1, true);
+        QCOMPARE(owners->Status, 1);
+        QVERIFY(owners->DataXml.contains(QLatin1String("digest")));
+        QCOMPARE(read(1, true)->DataXml, owners->DataXml);
+        std::vector<std::unique_ptr<CGetData>> restricted;
+        restricted.push_back(read(0, true));
+        restricted.push_back(read(0, true));
+        const auto plain = read(0, false);
+        for (const auto &reply : restricted) {
+            QCOMPARE(reply->Status, plain->Status);
+            QCOMPARE(reply->Message, plain->Message);
+            QCOMPARE(reply->DataXml, plain->DataXml);
+        }
+        if (!m_db.isPostgres(engine))
+            QVERIFY(!plain->DataXml.contains(QLatin1String("digest")));
+    }
+
     // A save whose statement fails after the engine ended the transaction itself (a sequence at
     // its end: SQLite rolls back at once) answers with the statement's reason, not with the
     // failing rollback's "no transaction is active"; nothing is stored.
