@@ -196,6 +196,16 @@ private slots:
     {
         CLumoView *navigation = clientroad::OpenFolderNode(frame, 1, 1);
         QVERIFY(navigation);
+        // Opened once before the design changes (its design read is then kept): the open after
+        // the designer's save shows the saved design.
+        QString before = QStringLiteral("<not opened>");
+        prompt->dialogs.enqueue([&](QObject *object) {
+            if (auto *window = qobject_cast<CMyLog *>(object))
+                before = clientroad::LabelText(window->Panel(), QStringLiteral("Hello"));
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(navigation->FindNodeButton(2), Qt::LeftButton);
+        QVERIFY(before != QLatin1String("<not opened>") && before != QStringLiteral("欢迎使用"));
         CDlgFrame *designer = clientroad::OpenWindowDesigner(frame, *prompt, 2);
         QVERIFY(designer);
         CDlgView *canvas = designer->View();
