@@ -29,6 +29,16 @@ QString firstValue(CLocalDataService *svc, const QString &sql)
     return result.rows.isEmpty() ? QString() : result.rows.first().value(0).toString();
 }
 
+// The session of a clerk, with the design right or without it.
+SessionContext clerkSession(int mayDesign)
+{
+    SessionContext session;
+    session.UserName = QStringLiteral("clerk");
+    session.UserLevel = QStringLiteral("001");
+    session.MayDesign = mayDesign;
+    return session;
+}
+
 } // namespace
 
 class TestServiceSessionRights : public QObject {
@@ -89,10 +99,7 @@ private slots:
         exec(svc, SeedDepartmentStatement());
         exec(svc, SeedUserStatement(QStringLiteral("'管理员'"), QStringLiteral("'00'"), QStringLiteral("'digest'")));
 
-        SessionContext session;
-        session.UserName = QStringLiteral("clerk");
-        session.UserLevel = QStringLiteral("001");
-        session.MayDesign = mayDesign;
+        const SessionContext session = clerkSession(mayDesign);
         CSendData request;
         request.Command = code;
         request.Sql = sql;
@@ -128,15 +135,11 @@ private slots:
         exec(svc, SeedDepartmentStatement());
         exec(svc, SeedUserStatement(QStringLiteral("'管理员'"), QStringLiteral("'00'"), QStringLiteral("'digest'")));
         const auto read = [&](int mayDesign, bool reuses) {
-            SessionContext session;
-            session.UserName = QStringLiteral("clerk");
-            session.UserLevel = QStringLiteral("001");
-            session.MayDesign = mayDesign;
             CSendData request;
             request.Command = REQ_QUERY;
             request.Sql = QStringLiteral("select UserName,TheOption from UserList");
             request.ReusesReply = reuses;
-            return ExecuteSessionRequest(*svc, request, session);
+            return ExecuteSessionRequest(*svc, request, clerkSession(mayDesign));
         };
         const auto owners = read(1, true);
         QCOMPARE(owners->Status, 1);
