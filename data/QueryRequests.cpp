@@ -191,7 +191,7 @@ void HandleQuery(CLocalDataService &service, CSendData &request, CGetData &reply
     if (request.ReusesReply && connection && !query.Empty && query.Script.isEmpty()
         && query.Count.isEmpty() && query.PendingFilter.isEmpty() && IsSingleSelect(query.Statement)) {
         reuseKey = ReusedReplies::KeyOf(request, query.Statement);
-        reuseStamp = ReusedReplies::StampOf(*connection);
+        reuseStamp = connection->changeStamp();
         if (!reuseStamp.isEmpty()) {
             if (const auto kept = service.Reused().Find(reuseKey, connection->accessPolicy().get(), reuseStamp)) {
                 const QString date = reply.ServerDate;

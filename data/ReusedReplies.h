@@ -14,7 +14,6 @@
 class CSendData;
 namespace adodb {
 struct AccessPolicy;
-class AdoConnection;
 }
 
 class ReusedReplies
@@ -23,16 +22,12 @@ public:
     // What a request's reply depends on besides the database: its statement as it runs and the
     // request's fields that shape the reply.
     static QString KeyOf(const CSendData &request, const QString &statement);
-    // The connection's change stamp (its schema changes included); empty when the engine cannot
-    // tell a change.
-    static QString StampOf(adodb::AdoConnection &connection);
 
     // The reply kept for the key under the policy and stamp, copied; null when none is.
     std::unique_ptr<CGetData> Find(const QString &key, const adodb::AccessPolicy *policy,
                                    const QString &stamp) const;
     void Keep(const QString &key, std::shared_ptr<const adodb::AccessPolicy> policy,
               const QString &stamp, const CGetData &reply);
-    void Clear() { m_entries.clear(); }
 
 private:
     struct Entry {
@@ -40,6 +35,8 @@ private:
         std::shared_ptr<const adodb::AccessPolicy> policy;
         QString stamp;
         std::shared_ptr<const CGetData> reply;
+        qint64 bytes = 0;
     };
     QHash<QString, Entry> m_entries;
+    qint64 m_bytes = 0; // of the kept replies
 };
