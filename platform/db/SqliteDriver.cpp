@@ -473,7 +473,9 @@ QString SqliteDriver::schemaStamp()
 
 QString SqliteDriver::changeStamp()
 {
-    if (!m_db)
+    // Inside a transaction a change of its own may yet be rolled back, which no counter shows:
+    // no stamp there.
+    if (!m_db || !sqlite3_get_autocommit(m_db))
         return {};
     // data_version sees the commits of every other connection, total_changes this one's rows and
     // the schema version its schema changes; all start again when the connection opens again

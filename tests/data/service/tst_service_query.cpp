@@ -879,6 +879,15 @@ private slots:
         QCOMPARE(column(QStringLiteral("NAME")), QStringLiteral("c"));
         exec(svc, QStringLiteral("alter table W add column NOTE varchar(10) default 'n'"));
         QCOMPARE(column(QStringLiteral("NOTE")), QStringLiteral("n"));
+        // Inside a transaction (a read run by a request inside another's unit of work) nothing is
+        // kept: after the change is rolled back the read gives what the engine holds.
+        QVERIFY(svc->Connection().BeginTrans() > 0);
+        exec(svc, QStringLiteral("update W set NAME='d' where ID=1"));
+        CGetData inside;
+        HandleQuery(*svc, read, inside, {});
+        QCOMPARE(cells(inside.DataXml, QStringLiteral("NAME")).value(0), QStringLiteral("d"));
+        QVERIFY(svc->Connection().RollbackTrans());
+        QCOMPARE(column(QStringLiteral("NAME")), QStringLiteral("c"));
         // Rows deleted by the other connection are gone.
         QVERIFY(other.Connection().Execute(QStringLiteral("delete from W")));
         QCOMPARE(column(QStringLiteral("NAME")), QString());
