@@ -10,6 +10,7 @@
 #include "data/ObjectArchive.h"
 #include "data/PacketHeader.h"
 #include "data/SocketIo.h"
+#include "foundation/Settings.h"
 
 #include <QByteArray>
 
@@ -25,6 +26,10 @@
 #include <vector>
 
 class BreakingProxy {
+    // The server may take as long to answer as the client waits for it (a large import's last part
+    // on a loaded machine): the relay waits as long, and stops when the client has gone.
+    static constexpr int kServerReplyWaitMs = kDefaultReplyWaitSeconds * 1000;
+
 public:
     enum Moment {
         Whole,              // relayed whole
@@ -194,13 +199,13 @@ private:
         }
         if (takeBreak(AfterRequest, request.get())) {
             // The server has run the request once its reply begins.
-            WaitSocketReady(server, POLLIN, 60000);
+            WaitSocketReady(server, POLLIN, kServerReplyWaitMs, client);
             reset(client);
             CloseSocket(server);
             return;
         }
         if (takeBreak(HeldReply, request.get())) {
-            WaitSocketReady(server, POLLIN, 60000);
+            WaitSocketReady(server, POLLIN, kServerReplyWaitMs, client);
             {
                 std::lock_guard<std::mutex> locker(m_lock);
                 m_holding = true;
@@ -215,7 +220,7 @@ private:
         qsizetype passed = 0;
         char buffer[65536];
         for (;;) {
-            if (!WaitSocketReady(server, POLLIN, 120000))
+            if (!WaitSocketReady(server, POLLIN, kServerReplyWaitMs, client))
                 break;
             long received = ReceiveSome(server, buffer, sizeof buffer);
             if (received <= 0)
