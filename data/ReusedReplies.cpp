@@ -28,13 +28,13 @@ QString ReusedReplies::KeyOf(const CSendData &request, const QString &statement)
         + request.Contents + sep + request.Totals + sep + request.CountSql + sep + statement;
 }
 
-std::unique_ptr<CGetData> ReusedReplies::Find(const QString &key, const adodb::AccessPolicy *policy,
-                                              const QString &stamp) const
+std::shared_ptr<const CGetData> ReusedReplies::Find(const QString &key, const adodb::AccessPolicy *policy,
+                                                    const QString &stamp) const
 {
     const auto found = m_entries.constFind(key);
     if (found == m_entries.cend() || found->policy.get() != policy || found->stamp != stamp)
         return nullptr;
-    return std::make_unique<CGetData>(*found->reply);
+    return found->reply;
 }
 
 void ReusedReplies::Keep(const QString &key, std::shared_ptr<const adodb::AccessPolicy> policy,

@@ -23,8 +23,8 @@ public:
     // request's fields that shape the reply.
     static QString KeyOf(const CSendData &request, const QString &statement);
 
-    // The reply kept for the key under the policy and stamp, copied; null when none is.
-    std::unique_ptr<CGetData> Find(const QString &key, const adodb::AccessPolicy *policy,
+    // The reply kept for the key under the policy and stamp; null when none is.
+    std::shared_ptr<const CGetData> Find(const QString &key, const adodb::AccessPolicy *policy,
                                    const QString &stamp) const;
     void Keep(const QString &key, std::shared_ptr<const adodb::AccessPolicy> policy,
               const QString &stamp, const CGetData &reply);

@@ -480,16 +480,9 @@ QString SqliteDriver::changeStamp()
     // data_version sees the commits of every other connection, total_changes this one's rows and
     // the schema version its schema changes; all start again when the connection opens again
     // (another file, a restored one), which the number of the opening tells apart.
-    if (!m_dataVersionStmt
-        && sqlite3_prepare_v2(m_db, "pragma data_version", -1, &m_dataVersionStmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(m_dataVersionStmt);
-        m_dataVersionStmt = nullptr;
-        return {};
-    }
     // The first statement, not yet reset, holds the read transaction the second reads in: the
     // file is locked and its header read once for both.
-    const int rc = sqlite3_step(m_dataVersionStmt);
-    const qint64 version = rc == SQLITE_ROW ? sqlite3_column_int64(m_dataVersionStmt, 0) : -1;
+    const qint64 version = stepKeptPragma(m_dataVersionStmt, "pragma data_version");
     const qint64 schema = version < 0 ? -1 : schemaVersion();
     sqlite3_reset(m_dataVersionStmt);
     if (version < 0 || schema < 0)
@@ -577,18 +570,20 @@ void SqliteDriver::forgetTables()
     ++m_schemaEpoch;
 }
 
+qint64 SqliteDriver::stepKeptPragma(sqlite3_stmt *&statement, const char *sql)
+{
+    if (!statement && sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+        return -1;
+    }
+    return sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+}
+
 qint64 SqliteDriver::schemaVersion()
 {
     // Prepared once: it is read before most statements' columns are described.
-    if (!m_schemaVersionStmt
-        && sqlite3_prepare_v2(m_db, "pragma schema_version", -1, &m_schemaVersionStmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(m_schemaVersionStmt);
-        m_schemaVersionStmt = nullptr;
-        return -1;
-    }
-    qint64 version = -1;
-    if (sqlite3_step(m_schemaVersionStmt) == SQLITE_ROW)
-        version = sqlite3_column_int64(m_schemaVersionStmt, 0);
+    const qint64 version = stepKeptPragma(m_schemaVersionStmt, "pragma schema_version");
     sqlite3_reset(m_schemaVersionStmt);
     return version;
 }

@@ -58,6 +58,9 @@ private:
     void forgetTables();
     // The file's schema version (pragma schema_version); -1 when it cannot be read.
     qint64 schemaVersion();
+    // Steps the pragma's statement, prepared at its first use and kept in `statement`, and gives
+    // its first value; -1 when it gives none. The statement is left as stepped: the caller resets it.
+    qint64 stepKeptPragma(sqlite3_stmt *&statement, const char *sql);
     [[noreturn]] void fail(const QString &what = {});
     static int authorize(void *driver, int action, const char *first, const char *second,
                          const char *database, const char *trigger);
