@@ -396,16 +396,22 @@ bool CADORecordset::IsFieldEmpty(const QString &name)
 QString CADORecordset::fieldText(int index, int decimals, int mode, bool rowText, bool exact)
 {
     const int type = GetFieldTypeAt(index);
+    // Most cells are text in a text column or a whole number in a whole-number column: they read
+    // as the readers below would give them, where the record set keeps them.
+    if (const QVariant *stored = m_pRecordset ? m_pRecordset->storedValue(index) : nullptr;
+        stored && !IsDbEmptyOrNull(*stored)) {
+        const int id = stored->typeId();
+        if (id == QMetaType::QString && IsTextType(type))
+            return *static_cast<const QString *>(stored->constData());
+        if (isSmallIntegerType(type) || isLongIntegerType(type)) {
+            if (id == QMetaType::LongLong)
+                return WholeNumberText(*static_cast<const qlonglong *>(stored->constData()));
+            if (id == QMetaType::Int)
+                return WholeNumberText(*static_cast<const int *>(stored->constData()));
+        }
+    }
     QVariant raw;
     if (GetRecordCount() > 0 && readValue(index, raw) && !IsDbEmptyOrNull(raw)) {
-        // Most cells are text in a text column or a whole number in a whole-number column: they
-        // read as the readers below would give them, without reading the value again.
-        const int id = raw.typeId();
-        if (id == QMetaType::QString && IsTextType(type))
-            return raw.toString();
-        if ((id == QMetaType::LongLong || id == QMetaType::Int)
-            && (isSmallIntegerType(type) || isLongIntegerType(type)))
-            return QString::number(raw.toLongLong());
         if (!showsAsItsType(type, raw))
             return EngineText(raw);
     }

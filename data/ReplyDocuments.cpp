@@ -9,6 +9,8 @@
 #include "data/ReplyValueForm.h"
 #include "platform/db/AdoTypes.h"
 
+#include <vector>
+
 namespace {
 
 // Numbers in documents carry 6 decimals, dates "%Y-%m-%d %H:%M:%S"; a NULL number is empty.
@@ -162,6 +164,11 @@ void PutRemainingRows(const CSendData &request, CADORecordset &recordset, CGetDa
             column.hasType = column.hasAttr = true;
             page->columns.append(column);
         }
+        // The columns whose values go as buffers.
+        std::vector<bool> asBuffers(size_t(count), false);
+        if (request.BinaryAsBuffers != 0)
+            for (int i = 0; i < count; ++i)
+                asBuffers[size_t(i)] = adodb::IsBinaryType(recordset.GetFieldTypeAt(i));
         // The document's length so far, for the result limit the document writers stop at.
         const qint64 limit = recordset.MaxResultBytes();
         qint64 length = 0;
@@ -171,7 +178,7 @@ void PutRemainingRows(const CSendData &request, CADORecordset &recordset, CGetDa
             for (int i = 0; i < count; ++i) {
                 DataReplyCell cell;
                 cell.name = page->columns.at(i).name;
-                if (request.BinaryAsBuffers != 0 && adodb::IsBinaryType(recordset.GetFieldTypeAt(i))) {
+                if (asBuffers[size_t(i)]) {
                     QByteArray bytes;
                     recordset.GetFieldBlobAt(i, bytes);
                     if (!bytes.isEmpty())

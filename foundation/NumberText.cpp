@@ -6,14 +6,35 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 QString IntToStr(int value)
 {
     return QString::number(value);
+}
+
+QString WholeNumberText(qint64 value)
+{
+    char16_t digits[20];
+    qsizetype first = std::size(digits);
+    // Through the unsigned value: the smallest number has no positive of its own.
+    quint64 rest = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        digits[--first] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    const qsizetype length = qsizetype(std::size(digits)) - first;
+    QString text(length + (value < 0 ? 1 : 0), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    if (value < 0)
+        *out++ = u'-';
+    std::copy(digits + first, digits + std::size(digits), out);
+    return text;
 }
 
 QString LongToStr(long value)

@@ -4,6 +4,9 @@
 #include <QString>
 
 QString IntToStr(int value);
+// The decimal digits of a whole number, as QString::number writes them ("-42", "0"), made
+// without the locale machinery: a page writes one for every number it shows.
+QString WholeNumberText(qint64 value);
 QString LongToStr(long value);
 QString ULongToStr(unsigned long value);
 // The C run-time's _gcvt: the shortest of fixed or exponent form for the significant digits, with

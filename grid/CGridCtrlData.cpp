@@ -513,11 +513,12 @@ void CGridCtrl::OnPageReply(CGetData &reply)
         QList<int> columns;
         for (const QString &name : FieldNames)
             columns.append(FindFieldColumn(name));
+        ReserveRows(GetRowCount() + int(records.size()));
+        const qint64 offset = GridType == 1 ? 0 : PageOffsetOf(reply.PageIndex, PageRecordCount);
         int index = 0;
         for (const RecordRow &record : std::as_const(records)) {
             ++index;
-            const qint64 number = GridType == 1 ? index : PageOffsetOf(reply.PageIndex, PageRecordCount) + index;
-            const int row = InsertRow(QString::number(number));
+            const int row = InsertRow(WholeNumberText(offset + index));
             SetItemFormat(row, 0, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
             for (const DataReplyCell &cell : record.cells) {
                 const int f = FieldNames.indexOf(cell.name);

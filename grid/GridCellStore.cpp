@@ -167,6 +167,14 @@ int GridCellStore::InsertColumn(const QString &heading, std::uint32_t format, in
     return col;
 }
 
+void GridCellStore::ReserveRows(int rows)
+{
+    if (rows <= 0)
+        return;
+    m_RowData.reserve(size_t(rows));
+    m_arRowHeights.reserve(size_t(rows));
+}
+
 int GridCellStore::InsertRow(const QString &heading, int index)
 {
     if (index >= 0 && index >= m_nRows)

@@ -34,6 +34,9 @@ public:
 
     // Rows and columns.
     int InsertRow(const QString &heading, int index = -1);
+    // Makes room for this many rows in all, so that rows added one by one up to it do not move
+    // the rows before them.
+    void ReserveRows(int rows);
     int InsertColumn(const QString &heading, std::uint32_t format = DT_CENTER | DT_VCENTER | DT_SINGLELINE,
                      int index = -1);
     bool DeleteRow(int row);

@@ -344,7 +344,7 @@ int GridLayout::GetCellExtentHeight(int row, int col) const
     if (!cell)
         return 0;
     const bool fixed = row < m_nFixedRows || col < m_nFixedCols;
-    const int height = m_pMetrics->fontFacts(fixed ? SemiboldOf(cell->font) : cell->font).charHeight
+    const int height = (fixed ? m_pMetrics->fontFacts(SemiboldOf(cell->font)) : m_pMetrics->fontFacts(cell->font)).charHeight
         + 2 * m_nMargin;
     return HasImage(cell->image) ? std::max(height, int(kImageSize)) : height;
 }
@@ -365,9 +365,26 @@ bool GridLayout::AutoSizeRow(int row)
 {
     if (row < 0 || row >= m_nRows)
         return false;
+    // The cells of a row mostly share one font (the fixed ones its semibold form): its height is
+    // asked once for each kind, not for every cell.
+    const QFont *lastFont = nullptr;
+    bool lastFixed = false;
+    int lastHeight = 0;
     int height = 0;
-    for (int col = 0; col < m_nCols; ++col)
-        height = std::max(height, GetCellExtentHeight(row, col));
+    for (int col = 0; col < m_nCols; ++col) {
+        const CGridCellObject &cell = m_RowData[size_t(row)][size_t(col)];
+        const bool fixed = row < m_nFixedRows || col < m_nFixedCols;
+        if (HasImage(cell.image)) { // with the image's height, the cell's own
+            height = std::max(height, GetCellExtentHeight(row, col));
+            continue;
+        }
+        if (!lastFont || fixed != lastFixed || !cell.font.isCopyOf(*lastFont)) {
+            lastFont = &cell.font;
+            lastFixed = fixed;
+            lastHeight = GetCellExtentHeight(row, col);
+        }
+        height = std::max(height, lastHeight);
+    }
     m_arRowHeights[size_t(row)] = height;
     OnLayoutChanged();
     return true;

@@ -280,6 +280,14 @@ QVariant AdoRecordset::value(int index) const
     return m_rows.at(currentRow()).at(index);
 }
 
+const QVariant *AdoRecordset::storedValue(int index) const
+{
+    if (!m_open || index < 0 || index >= m_columns.size() || m_pos < 0 || m_pos >= m_view.size()
+        || m_editMode != adEditNone)
+        return nullptr;
+    return &m_rows.at(currentRow()).at(index);
+}
+
 void AdoRecordset::setValue(int index, const QVariant &value)
 {
     field(index);

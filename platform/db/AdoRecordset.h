@@ -43,6 +43,9 @@ public:
     // Index by name, without regard to case; -1 when missing.
     int fieldIndex(const QString &name) const;
     QVariant value(int index) const;
+    // The current record's value as it is kept, without a copy; null while the record is being
+    // edited, when there is no current record or no such field (value() tells why).
+    const QVariant *storedValue(int index) const;
     // Sets a field of the current record, starting an edit when none is pending.
     void setValue(int index, const QVariant &value);
     // ADO AppendChunk: the first chunk of an edit replaces the value, later chunks are added.

@@ -97,6 +97,21 @@ private slots:
         QCOMPARE(DoubleToStr(value, digits), text);
     }
 
+    void wholeNumberText_data()
+    {
+        QTest::addColumn<qint64>("value");
+        for (const qint64 value : {qint64(0), qint64(7), qint64(-7), qint64(10), qint64(-100), qint64(123456789),
+                                   qint64(2147483648LL), std::numeric_limits<qint64>::max(),
+                                   std::numeric_limits<qint64>::min()})
+            QTest::addRow("%lld", static_cast<long long>(value)) << value;
+    }
+
+    void wholeNumberText()
+    {
+        QFETCH(qint64, value);
+        QCOMPARE(WholeNumberText(value), QString::number(value));
+    }
+
     void integersAndFloat()
     {
         QCOMPARE(IntToStr(-12), QStringLiteral("-12"));

@@ -175,6 +175,34 @@ private slots:
         QCOMPARE(grid.GetRowHeight(1), 27);
         QVERIFY(!grid.AutoSizeColumn(9));
     }
+
+    // A row is as high as its highest cell, whichever cell that is: a larger font or an image
+    // after cells that share the grid's font.
+    void autoSizeRowTakesTheHighestCell()
+    {
+        const QtGridMetrics real;
+        FixedGridMetrics tiny{1, 1, 0};
+        for (const GridMetrics *used : {static_cast<const GridMetrics *>(&real),
+                                        static_cast<const GridMetrics *>(&tiny)}) {
+            GridLayout grid(used);
+            build(grid, 4, 5);
+            QFont large = grid.GetGridFont();
+            large.setPointSize(large.pointSize() * 3);
+            grid.GetCell(1, 3)->font = large;
+            grid.SetItemImage(2, 4, 0);
+            for (int row = 1; row <= 3; ++row) {
+                int highest = 0;
+                for (int col = 0; col < grid.GetColumnCount(); ++col)
+                    highest = std::max(highest, grid.GetCellExtentHeight(row, col));
+                QVERIFY(grid.AutoSizeRow(row));
+                QCOMPARE(grid.GetRowHeight(row), highest);
+            }
+            if (used == &real)
+                QVERIFY(grid.GetRowHeight(1) > grid.GetRowHeight(3));
+            else
+                QCOMPARE(grid.GetRowHeight(2), int(GridLayout::kImageSize));
+        }
+    }
 };
 
 QTEST_MAIN(TestGridLayout)
