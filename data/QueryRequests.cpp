@@ -116,6 +116,8 @@ void RunWholeRecordsetQuery(CLocalDataService &service, const PreparedQuery &que
     QString totals;
     {
         QMutexLocker lock(&service.Mutex());
+        // The count and the page (and a deep page's key list) read one state of the database.
+        const adodb::SharedRead oneState(query.SelfPaged ? service.Connection().GetConnection() : nullptr);
         CADORecordset counter(&service.Connection());
         if (query.SelfPaged && !request.CountSql.isEmpty() && OpenPreparedCount(counter, query, request)) {
             counter.GetFieldInt(QStringLiteral("Count"), count);

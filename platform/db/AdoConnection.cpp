@@ -317,6 +317,19 @@ QString AdoConnection::changeStamp()
     return isOpen() ? m_driver->changeStamp() : QString();
 }
 
+void AdoConnection::beginSharedRead()
+{
+    if (isOpen())
+        m_driver->beginSharedRead();
+}
+
+void AdoConnection::endSharedRead()
+{
+    // A driver opened again since begins with no shared read: it ignores the end.
+    if (isOpen())
+        m_driver->endSharedRead();
+}
+
 QueryResult AdoConnection::executeBound(const QString &sql, const QList<QVariant> &params)
 {
     if (!isOpen())

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 namespace adodb {
 
@@ -78,6 +79,9 @@ public:
     bool readOnlyRefused() const { return m_driver && m_driver->readOnlyRefused(); }
     // See DbDriver::changeStamp; empty when closed or when the engine cannot tell.
     QString changeStamp();
+    // See DbDriver::beginSharedRead; nothing while closed.
+    void beginSharedRead();
+    void endSharedRead();
     // See DbDriver::interrupt: the one call that may come from another thread.
     void interrupt();
 
@@ -100,6 +104,27 @@ private:
     QString m_connectionString;
     int m_timeout = 15;
     int m_level = 0;
+};
+
+// The statements run on the connection while it lives read one state of the database, in one
+// read transaction where the engine keeps one (DbDriver::beginSharedRead).
+class SharedRead {
+public:
+    explicit SharedRead(std::shared_ptr<AdoConnection> connection) : m_connection(std::move(connection))
+    {
+        if (m_connection)
+            m_connection->beginSharedRead();
+    }
+    ~SharedRead()
+    {
+        if (m_connection)
+            m_connection->endSharedRead();
+    }
+    SharedRead(const SharedRead &) = delete;
+    SharedRead &operator=(const SharedRead &) = delete;
+
+private:
+    std::shared_ptr<AdoConnection> m_connection;
 };
 
 } // namespace adodb

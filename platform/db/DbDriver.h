@@ -97,6 +97,13 @@ public:
     // since it was last read, through this connection or any other, in this process or another;
     // empty when the engine cannot tell.
     virtual QString changeStamp();
+    // Reads the statements run until the matching endSharedRead in one read transaction of the
+    // engine, where each would otherwise read in one of its own (SQLite outside a transaction):
+    // a page and its count see one state of the database, and the file is locked and its header
+    // read once. A statement that writes ends it before it runs. Calls nest; engines without
+    // such transactions keep nothing.
+    virtual void beginSharedRead() {}
+    virtual void endSharedRead() {}
     // Makes the statement running on this connection fail soon; callable from any thread while
     // the connection stays open (not while it opens or closes). Nothing happens when none runs.
     virtual void interrupt();

@@ -421,6 +421,7 @@ void SqliteDriver::resetSession()
 {
     if (!m_db || !m_sessionChanged || !sqlite3_get_autocommit(m_db))
         return;
+    stopSharedRead();
     struct Resetting {
         bool &flag;
         explicit Resetting(bool &f) : flag(f) { flag = true; }
@@ -490,12 +491,37 @@ QString SqliteDriver::changeStamp()
     return QStringLiteral("%1/%2/%3/%4").arg(m_openNumber).arg(version).arg(sqlite3_total_changes64(m_db)).arg(schema);
 }
 
+void SqliteDriver::beginSharedRead()
+{
+    if (m_sharedReads++ > 0 || !m_db || !sqlite3_get_autocommit(m_db))
+        return;
+    // A statement stepped to its row and not reset keeps the read transaction it began open for
+    // every statement after it, until it is reset.
+    if (stepKeptPragma(m_sharedReadStmt, "pragma data_version") < 0)
+        stopSharedRead();
+}
+
+void SqliteDriver::endSharedRead()
+{
+    if (m_sharedReads > 0 && --m_sharedReads == 0)
+        stopSharedRead();
+}
+
+void SqliteDriver::stopSharedRead()
+{
+    if (m_sharedReadStmt)
+        sqlite3_reset(m_sharedReadStmt);
+}
+
 void SqliteDriver::close()
 {
     sqlite3_finalize(m_schemaVersionStmt);
     m_schemaVersionStmt = nullptr;
     sqlite3_finalize(m_dataVersionStmt);
     m_dataVersionStmt = nullptr;
+    sqlite3_finalize(m_sharedReadStmt);
+    m_sharedReadStmt = nullptr;
+    m_sharedReads = 0;
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -646,12 +672,15 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
         ~Finalizer() { sqlite3_finalize(s); }
     } finalizer{stmt};
     // The engine says whether the statement writes, whatever its text looks like.
-    if (m_readOnly && !sqlite3_stmt_readonly(stmt)) {
+    const bool writes = !sqlite3_stmt_readonly(stmt);
+    if (m_readOnly && writes) {
         m_readOnlyRefused = true;
         throw DbError(kDbProviderError, sourceName(),
                       QStringLiteral("The statement would change the database, which this request only reads."));
     }
 
+    if (writes)
+        stopSharedRead();
     if (bindParams(stmt, params) != SQLITE_OK)
         fail();
 
@@ -801,6 +830,7 @@ public:
     {
         // Every placeholder is bound anew on each run.
         sqlite3_reset(m_stmt);
+        endSharedReadToWrite();
         const int bound = bindParams(m_stmt, params);
         if (bound != SQLITE_OK || sqlite3_step(m_stmt) != SQLITE_DONE) {
             sqlite3_reset(m_stmt); // the engine's message of the failed step
@@ -822,6 +852,7 @@ public:
     }
     void step() override
     {
+        endSharedReadToWrite();
         const int rc = m_failedBind != SQLITE_OK ? m_failedBind : sqlite3_step(m_stmt);
         m_failedBind = SQLITE_OK;
         if (rc != SQLITE_DONE) {
@@ -832,6 +863,11 @@ public:
     }
 
 private:
+    void endSharedReadToWrite()
+    {
+        if (!sqlite3_stmt_readonly(m_stmt))
+            m_driver.stopSharedRead();
+    }
     // A value the engine would not bind makes the run fail at step(), with the engine's message.
     void check(int rc)
     {

@@ -36,6 +36,8 @@ public:
     void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy) override;
     void setElevated(bool elevated) override { m_elevated = elevated; }
     QString changeStamp() override;
+    void beginSharedRead() override;
+    void endSharedRead() override;
     // The file's schema version (every connection's schema change moves it) and this
     // connection's own count of schema changes, rollbacks and files attached or detached.
     QString schemaStamp() override;
@@ -58,6 +60,9 @@ private:
     void forgetTables();
     // The file's schema version (pragma schema_version); -1 when it cannot be read.
     qint64 schemaVersion();
+    // Ends the shared read transaction before a statement that writes (or a session reset) runs;
+    // the reads after it until endSharedRead run as they would without it.
+    void stopSharedRead();
     // Steps the pragma's statement, prepared at its first use and kept in `statement`, and gives
     // its first value; -1 when it gives none. The statement is left as stepped: the caller resets it.
     qint64 stepKeptPragma(sqlite3_stmt *&statement, const char *sql);
@@ -82,6 +87,9 @@ private:
     quint64 m_schemaEpoch = 0;   // see schemaStamp
     sqlite3_stmt *m_schemaVersionStmt = nullptr; // "pragma schema_version", for schemaStamp
     sqlite3_stmt *m_dataVersionStmt = nullptr;   // "pragma data_version", for changeStamp
+    // The same pragma, stepped and not reset while a shared read lasts: it holds the transaction.
+    sqlite3_stmt *m_sharedReadStmt = nullptr;
+    int m_sharedReads = 0; // the nesting of beginSharedRead
     quint64 m_openNumber = 0; // of this connection's opening among the process's, for changeStamp
     std::shared_ptr<const AccessPolicy> m_policy;
     bool m_elevated = false;
