@@ -658,6 +658,9 @@ void CGridCtrl::SetSelectedRange(int minRow, int minCol, int maxRow, int maxCol,
         return;
     const GridCellSpan span{minRow, minCol, maxRow, maxCol};
     const bool valid = IsValid(span);
+    // Clearing a selection that holds nothing (each row a page adds) does nothing.
+    if (!valid && m_SelectedCellMap.isEmpty() && m_PrevSelectedCellMap.isEmpty())
+        return;
     const auto selected = m_SelectedCellMap;
     for (const GridCellPos &pos : selected) {
         SetItemState(pos.row, pos.col, GetItemState(pos.row, pos.col) & ~GCS_SELECTED);
