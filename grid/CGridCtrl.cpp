@@ -392,8 +392,10 @@ void CGridCtrl::SyncScrollBars()
     h->setValue(m_nHScrollPos);
     v->setValue(m_nVScrollPos);
     // With its signals blocked a bar does not tell the scroll area that it is needed now (or no
-    // longer): the area lays out its bars again when asked.
-    if ((h->maximum() > 0) != h->isVisible() || (v->maximum() > 0) != v->isVisible()) {
+    // longer): the area lays out its bars again when asked. Whether a bar is shown is asked of
+    // the grid, not of the screen: in a window not shown yet a bar the area already shows would
+    // otherwise be laid out again with every page.
+    if ((h->maximum() > 0) != h->isVisibleTo(this) || (v->maximum() > 0) != v->isVisibleTo(this)) {
         QEvent layout(QEvent::LayoutRequest);
         QCoreApplication::sendEvent(this, &layout);
     }

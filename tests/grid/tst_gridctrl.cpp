@@ -172,6 +172,39 @@ private slots:
         QCOMPARE(designed->Hidden, 1);
     }
 
+    // The bars follow the rows in a window not shown yet as in one on screen: a bar the rows need
+    // shows when the window does, and goes when they no longer need it.
+    void barsFollowTheRowsBeforeAndAfterShowing()
+    {
+        QWidget window;
+        window.resize(420, 320);
+        auto *grid = new CGridCtrl;
+        grid->SetMetrics(&metrics);
+        QVERIFY(grid->Create(QRect(0, 0, 402, 302), &window));
+        const auto fill = [grid](int rows) {
+            grid->SetRowCount(rows);
+            grid->SetColumnCount(3);
+            grid->SetFixedRowCount(1);
+            for (int r = 0; r < rows; ++r)
+                grid->SetRowHeight(r, 20);
+            grid->ResetScrollBars();
+        };
+        QScrollBar *bar = grid->verticalScrollBar();
+        fill(100);
+        QVERIFY(bar->isVisibleTo(grid));
+        fill(3);
+        QVERIFY(!bar->isVisibleTo(grid));
+        fill(100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(bar->isVisible());
+        fill(3);
+        QVERIFY(!bar->isVisible());
+        fill(100);
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->maximum() > 0);
+    }
+
     void resizeTakesTheFocus()
     {
         CGridCtrl *grid = makeGrid(3, 3);
