@@ -79,7 +79,9 @@ class TestServerWaitsNetwork : public QObject {
         return rs.GetFieldTextAt(0, 0, 0);
     }
 
-    void signalServer(int signal) { ::kill(pid_t(server.pid()), signal); }
+    // Nothing once serverDownIsNamedOnce has stopped the server (cleanup and cleanupTestCase
+    // still resume it).
+    void signalServer(int signal) { server.signal(signal); }
 
     using SqlRun = clientroad::SqlRun;
     SqlRun runInSqlWindow(const QString &sql,

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <csignal>
+
 class ServerProcess {
 public:
     static QString program() { return qEnvironmentVariable("LUMO_BIN_DIR") + QStringLiteral("/lumo-server"); }
@@ -93,7 +95,17 @@ public:
     }
 
     quint16 port() const { return m_port; }
+    // 0 once the server has ended: never a process to signal (see signal()).
     qint64 pid() const { return m_process.processId(); }
+    // Sends the signal (SIGSTOP, SIGCONT) to the running server; false, sending nothing, when it
+    // is not running. kill() with pid 0 signals the caller's whole process group, which under
+    // ctest holds every test of the run and its servers: a SIGCONT there resumes the servers
+    // other tests froze, a SIGSTOP freezes the run.
+    bool signal(int number)
+    {
+        const qint64 process = pid();
+        return isRunning() && process > 0 && ::kill(pid_t(process), number) == 0;
+    }
     QString failure() const { return m_failure; }
     // The log lines written so far (standard error).
     QString log()
