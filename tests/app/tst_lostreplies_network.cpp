@@ -195,6 +195,63 @@ private:
     std::function<void(const QString &)> m_note;
 };
 
+// Runs a step on an event posted to it, so that it comes after the events posted before it, in
+// their order: a queued call may be answered on its own, ahead of them (the interface thread
+// answers its workers' calls while it waits for them).
+class PostedStep : public QObject {
+public:
+    explicit PostedStep(std::function<void()> step) : m_step(std::move(step)) {}
+    void post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        m_step();
+        return true;
+    }
+
+private:
+    std::function<void()> m_step;
+};
+
+// Calls act once, from the loop of the request's wait, when its waiting window shows. A timer and
+// not a wait nested in that loop: a nested wait would hold a request whose reply had come (its
+// server resumed by anything else) until its window showed, and what act posts would then come
+// after the wait, as the user's next input.
+class WhenWaitShows : public QObject {
+public:
+    explicit WhenWaitShows(std::function<void()> act) : m_act(std::move(act))
+    {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (!clientroad::ShownWaitWindow())
+                return;
+            m_timer.stop();
+            m_shown = true;
+            m_act();
+        });
+        m_timer.start();
+    }
+    bool shown() const { return m_shown; }
+
+private:
+    std::function<void()> m_act;
+    QTimer m_timer;
+    bool m_shown = false;
+};
+
+void postClick(QWidget *target)
+{
+    const QPointF at(4, 4);
+    const QPointingDevice *mouse = QPointingDevice::primaryPointingDevice();
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at, target->mapToGlobal(at),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, mouse));
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, at, target->mapToGlobal(at),
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier, mouse));
+}
+
 void retype(CEditCh *control, const QString &text)
 {
     WaitForRequestThreads(30000);
@@ -234,6 +291,9 @@ QString shownRows(CGridCtrl *grid)
 }
 
 const QString kUnknownWords = QStringLiteral("不能确定服务器是否已经执行");
+
+// A request to the frozen server had its reply before its waiting window showed.
+const QString kNoWait = QStringLiteral("the request did not wait: the stopped server answered (resumed by another process?)");
 
 // What a road ended with: whether its work is stored (once), and the boxes the user saw.
 struct Ending {
@@ -697,9 +757,8 @@ private slots:
         QVERIFY(save);
         const QString typed = QStringLiteral("t%1").arg(++nextTag);
         retype(memo, typed);
-        const pid_t server = pid_t(system->server->pid());
-        ::kill(server, SIGSTOP);
-        bool waitShown = false;
+        ServerProcess *server = system->server.get();
+        QVERIFY(server->signal(SIGSTOP));
         QStringList trace;
         QElapsedTimer clock;
         clock.start();
@@ -707,25 +766,22 @@ private slots:
             trace << QStringLiteral("%1 %2%3").arg(clock.elapsed()).arg(what, clientroad::ShownWaitWindow() ? "+w" : "");
         };
         EventNotes clicks(save, note);
-        QTimer::singleShot(0, [&] {
-            // Runs while the save waits: the second click comes as the window system's events
-            // do, and the server resumes after it.
-            note(QStringLiteral("lambda"));
-            waitShown = QTest::qWaitFor([] { return clientroad::ShownWaitWindow() != nullptr; }, 30000);
+        // While the save waits: a second click comes as the window system's events do, and the
+        // server resumes after it.
+        PostedStep resume([&] {
+            note(QStringLiteral("cont"));
+            server->signal(SIGCONT);
+        });
+        WhenWaitShows second([&] {
             note(QStringLiteral("shown"));
-            const QPointF at(4, 4);
-            const QPointingDevice *mouse = QPointingDevice::primaryPointingDevice();
-            QCoreApplication::postEvent(save, new QMouseEvent(QEvent::MouseButtonPress, at, save->mapToGlobal(at),
-                                                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, mouse));
-            QCoreApplication::postEvent(save, new QMouseEvent(QEvent::MouseButtonRelease, at, save->mapToGlobal(at),
-                                                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier, mouse));
-            QMetaObject::invokeMethod(qApp, [server, &note] { note(QStringLiteral("cont")); ::kill(server, SIGCONT); }, Qt::QueuedConnection);
+            postClick(save);
+            resume.post();
         });
         note(QStringLiteral("click"));
         QTest::mouseClick(save, Qt::LeftButton);
         note(QStringLiteral("clicked"));
-        ::kill(server, SIGCONT);
-        QVERIFY(waitShown);
+        server->signal(SIGCONT);
+        QVERIFY2(second.shown(), qPrintable(kNoWait + QStringLiteral(" / ") + trace.join(u',')));
         QVERIFY(WaitForRequestThreads(30000));
         QTRY_VERIFY_WITH_TIMEOUT(!prompt->boxes.isEmpty(), 30000);
         QCoreApplication::processEvents();
@@ -744,7 +800,7 @@ private slots:
         CGridCtrl *grid = ordersGrid(&ending);
         QVERIFY2(grid, qPrintable(ending.failure));
         const QString tag = QStringLiteral("t%1").arg(++nextTag);
-        const pid_t server = pid_t(system->server->pid());
+        ServerProcess *server = system->server.get();
         bool waitShown = false;
         bool untouched = false;
         int result = -1;
@@ -754,26 +810,29 @@ private slots:
             if (!orderNo)
                 return 0;
             retype(orderNo, tag);
-            ::kill(server, SIGSTOP);
-            QTimer::singleShot(0, [&, orderNo] {
-                waitShown = QTest::qWaitFor([] { return clientroad::ShownWaitWindow() != nullptr; }, 30000);
-                // Typing into the window meanwhile, as the window system delivers keys.
+            if (!server->signal(SIGSTOP))
+                return 0;
+            // While the add waits: typing into the window, as the window system delivers keys;
+            // the server resumes after it.
+            PostedStep resume([&, orderNo] {
+                untouched = orderNo->text() == tag;
+                server->signal(SIGCONT);
+            });
+            WhenWaitShows typing([&, orderNo] {
                 QCoreApplication::postEvent(orderNo, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier,
                                                                    QStringLiteral("x")));
                 QCoreApplication::postEvent(orderNo, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier,
                                                                    QStringLiteral("x")));
-                QMetaObject::invokeMethod(qApp, [&, orderNo] {
-                    untouched = orderNo->text() == tag;
-                    ::kill(server, SIGCONT);
-                }, Qt::QueuedConnection);
+                resume.post();
             });
             tell(window, MT_OK);
-            ::kill(server, SIGCONT);
+            server->signal(SIGCONT);
+            waitShown = typing.shown();
             result = window->result();
             return result;
         });
         tell(grid, MT_ADD);
-        QVERIFY(waitShown);
+        QVERIFY2(waitShown, qPrintable(kNoWait));
         QVERIFY(untouched);
         QCOMPARE(result, int(platform::IDOK));
         QCOMPARE(count(QStringLiteral("select count(*) from Orders where OrderNo='%1'").arg(tag)), 1);
@@ -844,7 +903,7 @@ private slots:
         QFETCH(int, road);
         QFETCH(QStringList, told);
         const QString tag = QStringLiteral("t%1").arg(++nextTag);
-        const pid_t server = pid_t(system->server->pid());
+        ServerProcess *server = system->server.get();
         Ending ending;
         QPushButton *button = nullptr;
         CDlgFrame *designer = nullptr;
@@ -858,29 +917,21 @@ private slots:
             QVERIFY2(button, qPrintable(ending.failure));
         }
         prompt->boxes.clear();
-        ::kill(server, SIGSTOP);
-        bool waitShown = false;
-        QTimer::singleShot(0, [&] {
-            // Runs while the write waits: a second click comes as the window system's events
-            // do, and the server resumes after it.
-            waitShown = QTest::qWaitFor([] { return clientroad::ShownWaitWindow() != nullptr; }, 30000);
-            if (button) {
-                const QPointF at(4, 4);
-                const QPointingDevice *mouse = QPointingDevice::primaryPointingDevice();
-                QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, button->mapToGlobal(at),
-                                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, mouse));
-                QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at,
-                                                                    button->mapToGlobal(at), Qt::LeftButton,
-                                                                    Qt::NoButton, Qt::NoModifier, mouse));
-            }
-            QMetaObject::invokeMethod(qApp, [server] { ::kill(server, SIGCONT); }, Qt::QueuedConnection);
+        QVERIFY(server->signal(SIGSTOP));
+        // While the write waits: a second click comes as the window system's events do, and the
+        // server resumes after it.
+        PostedStep resume([server] { server->signal(SIGCONT); });
+        WhenWaitShows second([&] {
+            if (button)
+                postClick(button);
+            resume.post();
         });
         if (designer)
             designer->SaveAction()->trigger();
         else
             QTest::mouseClick(button, Qt::LeftButton);
-        ::kill(server, SIGCONT);
-        QVERIFY(waitShown);
+        server->signal(SIGCONT);
+        QVERIFY2(second.shown(), qPrintable(kNoWait));
         QVERIFY(WaitForRequestThreads(30000));
         QCoreApplication::processEvents();
         if (designer) {
