@@ -1311,6 +1311,8 @@ private slots:
         const QString slow = QStringLiteral("with recursive c(x) as (select 1 union all select x+1 "
                                             "from c where x<100000) select count(*) from c");
         const qint64 pid = own.server.pid();
+        // Never 0: kill() with 0 would end every process of the test run's group.
+        QVERIFY(pid > 0);
         // The kill comes once a text has gone through whole, so that however slow the machine the
         // server dies in the middle of a later text, not before the first one.
         std::atomic<int> sent{0};
