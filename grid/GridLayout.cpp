@@ -344,8 +344,10 @@ int GridLayout::GetCellExtentHeight(int row, int col) const
     if (!cell)
         return 0;
     const bool fixed = row < m_nFixedRows || col < m_nFixedCols;
-    const int height = (fixed ? m_pMetrics->fontFacts(SemiboldOf(cell->font)) : m_pMetrics->fontFacts(cell->font)).charHeight
-        + 2 * m_nMargin;
+    // The cell's own font is measured as it is, not through a copy.
+    const GridMetrics::FontFacts facts =
+        fixed ? m_pMetrics->fontFacts(SemiboldOf(cell->font)) : m_pMetrics->fontFacts(cell->font);
+    const int height = facts.charHeight + 2 * m_nMargin;
     return HasImage(cell->image) ? std::max(height, int(kImageSize)) : height;
 }
 
