@@ -25,7 +25,7 @@ void RestoreConnectionBeforeRequest(CDbConnection &db)
 {
     const auto connection = db.GetConnection();
     if (connection && connection->transactionLevel() == 0
-        && connection->transactionState() != adodb::TransactionState::Idle)
+        && (connection->transactionState() != adodb::TransactionState::Idle || connection->lostConnection()))
         restore(db, *connection);
 }
 

@@ -6,12 +6,14 @@
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
 #include "data/ContentsParams.h"
+#include "data/ReadOnlyWindow.h"
 #include "data/ReplyDocuments.h"
 #include "data/ReplyValueForm.h"
 #include "data/SaveTransaction.h"
 #include "data/SessionContext.h"
 #include "data/SmsOutbox.h"
 #include "data/StatementLiteral.h"
+#include "data/StatementUnit.h"
 #include "foundation/BuiltIns.h"
 #include "platform/db/AdoFilter.h"
 #include "foundation/WholeWords.h"
@@ -66,22 +68,39 @@ void HandleSendSmsList(CLocalDataService &service, CSendData &request, CGetData 
                    service.Connection(), &unfilled, &reply.Message);
     if (!reply.Message.isEmpty() || !unfilled.isEmpty())
         return;
-    CADORecordset rows(&service.Connection());
-    if (!rows.OpenDesigned(statement) || rows.GetRecordCount() <= 0)
-        return;
+    // The grid's statement only reads: it runs as a unit that only reads, whatever its text.
+    CSendData readOnly;
+    MarkFromReadOnlyWindow(readOnly);
+    CGetData read;
+    int rowCount = 0;
     QList<QueuedText> messages;
-    for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
-        const QString number = rows.GetFieldText(numberField, kDecimals, kDateAndTime);
-        if (!isUsableNumber(number))
-            continue;
-        QString text = templateText;
-        if (text.contains(ParamMarker))
-            for (const QString &name : nameList)
-                text.replace(ParamMarker + name, rows.GetFieldText(name, kDecimals, kDateAndTime));
-        if (text.isEmpty())
-            continue;
-        messages.append({number, text});
+    RunStatementUnit(service, readOnly, ScriptText(statement), read, [&] {
+        CADORecordset rows(&service.Connection());
+        if (!rows.OpenDesigned(statement)) {
+            read.Message = rows.GetLastError();
+            return;
+        }
+        rowCount = rows.GetRecordCount();
+        for (rows.MoveFirst(); rowCount > 0 && !rows.IsEOF(); rows.MoveNext()) {
+            const QString number = rows.GetFieldText(numberField, kDecimals, kDateAndTime);
+            if (!isUsableNumber(number))
+                continue;
+            QString text = templateText;
+            if (text.contains(ParamMarker))
+                for (const QString &name : nameList)
+                    text.replace(ParamMarker + name, rows.GetFieldText(name, kDecimals, kDateAndTime));
+            if (text.isEmpty())
+                continue;
+            messages.append({number, text});
+        }
+        read.Status = 1;
+    });
+    if (read.Status != 1) {
+        reply.Message = read.Message;
+        return;
     }
+    if (rowCount <= 0)
+        return;
     // The outbox first: a modem service started now finds it made.
     if (!OpenSmsOutbox(service, &reply.Message) || !EnsureSmsServerRunning(service, &reply.Message)
         || !QueueOutboxRows(service, messages, &reply.Message))

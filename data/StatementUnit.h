@@ -6,11 +6,12 @@
 // read-only runs in a transaction that only reads, one statement or several: the engine refuses
 // every statement that would write, and the reply says "您的权限不允许修改"; a text that controls
 // transactions itself cannot run so and is refused the same way. A session without the design
-// right runs no text that controls transactions itself, runs outside one or gathers statistics:
-// it is refused with the reason before any of it runs, and so is a text that alters a role or a
-// database (their stored settings reach every later session); another session's such text that fails
-// says that what it committed before stays.
+// right runs no text that controls transactions itself, maintains the database, runs a procedure
+// body (DO, CALL) or alters a role or a database (their stored settings reach every later
+// session): it is refused with the reason before any of it runs. A designer's text that controls
+// its own transactions and fails says that what it committed before stays.
 #include "platform/db/ConnectionString.h"
+#include "platform/db/SqlStatements.h"
 
 #include <QString>
 
@@ -22,23 +23,12 @@ class CSendData;
 
 // Whether a statement text runs all or nothing in one transaction: it holds several statements,
 // none of which controls transactions itself or is refused by the engines inside a transaction
-// (VACUUM, CREATE DATABASE and the like); such texts run as written. The text is read with the
-// engine's lexical rules.
+// (VACUUM, CREATE DATABASE and the like); such texts run as written. The text is read as the
+// engine receives it (after the normaliser, split where the engine ends its statements).
 bool RunsAsOneTransaction(const QString &script, adodb::Engine engine);
 
 // The reply's message when a read-only window's statement would write.
-QString ReadOnlyRefusalText();
-
-// The reply's message when a session without the design right sends a text that controls its
-// own transactions, must run outside one (VACUUM and the like) or gathers statistics: statement
-// is the first word of the statement that does, in capitals; tablesRefusal the restriction's
-// refusal, which maintenance of the database (the engine's own tables) gets as the engine
-// gives it.
-QString OwnTransactionRefusalText(const QString &statement, const QString &tablesRefusal);
-
-// The reply's message when a session without the design right sends a text that alters a role
-// or a database: statement is its first words, in capitals ("ALTER ROLE").
-QString StoredSettingsRefusalText(const QString &statement);
+using adodb::ReadOnlyRefusalText;
 
 // Added to the reply's message when a text that controls its own transactions fails: what it
 // committed before stays.
@@ -46,6 +36,10 @@ QString OwnTransactionFailureText();
 
 // Runs the request's statement text as one unit: run executes text (the request's statements
 // as they run) and sets reply.Status to 1 when it succeeded, else leaves a failure with its
-// message. A failed unit leaves nothing behind.
+// message. A failed unit leaves nothing behind: the text runs in a transaction of the program
+// (on SQLite one statement is all or nothing by itself, and so is a single read on PostgreSQL),
+// inside which the connection refuses every statement that would end it. The text is judged up
+// front as the engine will receive it (adodb::StatementRefusal); only a designer's text that
+// controls its own transactions, or holds maintenance that runs outside one, runs as written.
 void RunStatementUnit(CLocalDataService &service, const CSendData &request, const QString &text,
                       CGetData &reply, const std::function<void()> &run);

@@ -6,8 +6,10 @@
 #include "data/CSendData.h"
 #include "data/ContentsParams.h"
 #include "data/KeyValueList.h"
+#include "data/ReadOnlyWindow.h"
 #include "data/SessionContext.h"
 #include "data/StatementLiteral.h"
+#include "data/StatementUnit.h"
 #include "foundation/BuiltIns.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/ScriptEval.h"
@@ -220,16 +222,29 @@ void HandleWordData(CLocalDataService &service, CSendData &request, CGetData &re
     QDomElement word = document.createElement(QStringLiteral("WORD"));
     document.appendChild(word);
     QStringList changed;
-    for (QDomElement grid = parameters.documentElement().firstChildElement(QStringLiteral("GRID")); !grid.isNull();
-         grid = grid.nextSiblingElement(QStringLiteral("GRID"))) {
-        QDomElement out = replyGrid(document, grid);
-        QString failure;
-        if (!fillGrid(service, session, grid, document, out, QString(), changed, &failure)) {
-            reply.Status = 0;
-            reply.Message = failure;
-            return;
+    // The grids' statements only read: together they run as one unit that only reads, whatever
+    // their texts, judged as the engine receives them.
+    QStringList statements;
+    const QDomNodeList grids = parameters.elementsByTagName(QStringLiteral("GRID"));
+    for (int i = 0; i < grids.size(); ++i)
+        statements.append(grids.at(i).toElement().attribute(QStringLiteral("CTRL")));
+    CSendData readOnly;
+    MarkFromReadOnlyWindow(readOnly);
+    CGetData read;
+    RunStatementUnit(service, readOnly, statements.join(QStringLiteral(";\n")), read, [&] {
+        for (QDomElement grid = parameters.documentElement().firstChildElement(QStringLiteral("GRID"));
+             !grid.isNull(); grid = grid.nextSiblingElement(QStringLiteral("GRID"))) {
+            QDomElement out = replyGrid(document, grid);
+            if (!fillGrid(service, session, grid, document, out, QString(), changed, &read.Message))
+                return;
+            word.appendChild(out);
         }
-        word.appendChild(out);
+        read.Status = 1;
+    });
+    if (read.Status != 1) {
+        reply.Status = 0;
+        reply.Message = read.Message;
+        return;
     }
     // The columns whose values lost characters, for the client to tell the user.
     if (!changed.isEmpty())

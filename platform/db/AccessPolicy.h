@@ -16,6 +16,7 @@
 // engine puts each value in as a literal of its own quoting, typed where the value has a type.
 #include <QList>
 #include <QPair>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,9 @@ struct AccessPolicy {
     QString trustedFunction;                      // PostgreSQL: schema-qualified name
     QString trustedBoundFunction;                 // the same for a script with values
     QString trustedTicket;
+    // PostgreSQL: sets a login role's password and stored settings back to the server's, with
+    // the owner's rights; called before a restricted connection logs in again.
+    std::function<void(const QString &role)> restoreLoginRole;
 };
 
 } // namespace adodb

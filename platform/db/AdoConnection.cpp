@@ -3,6 +3,7 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/PgDriver.h"
 #include "platform/db/SqlNormaliser.h"
+#include "platform/db/SqlStatements.h"
 #include "platform/db/SqliteDriver.h"
 #include "platform/SqlLexer.h"
 #include "platform/db/DbValue.h"
@@ -165,7 +166,50 @@ QueryResult AdoConnection::execute(const QString &sql)
         return run(QStringLiteral("select %1(%2,%3)")
                        .arg(m_policy->trustedFunction, m_driver->placeholder(1), m_driver->placeholder(2)),
                    {statement, m_policy->trustedTicket});
-    return run(statement, {});
+    return runJudged(statement, {});
+}
+
+StatementRules AdoConnection::statementRules() const
+{
+    StatementRules rules;
+    rules.restricted = m_policy && !m_elevated;
+    rules.readOnly = m_readOnly;
+    rules.inTransaction = m_level > 0;
+    // The engine itself refuses such a connection maintenance it may not do (SQLite's authorizer,
+    // PostgreSQL's grants), and lets it describe the schema (pragma table_info).
+    rules.judgeMaintenance = false;
+    return rules;
+}
+
+QueryResult AdoConnection::runJudged(const QString &statement, const QList<QVariant> &params)
+{
+    const StatementRules rules = statementRules();
+    if (!rules.restricted && !rules.readOnly && !rules.inTransaction)
+        return run(statement, params);
+    // The text as the engine receives it, statement by statement: one that the connection's state
+    // does not allow fails before any of them runs.
+    const QList<SqlStatement> statements = ReadSqlStatements(statement, m_driver->engine());
+    for (const SqlStatement &one : statements) {
+        const QString refusal = StatementRefusal(one, rules);
+        if (!refusal.isEmpty())
+            throw DbError(kDbProviderError, kConnectionSource, refusal);
+    }
+    // PostgreSQL runs a text without values as several statements: each statement read above goes
+    // on its own, in the form the engine refuses to run more than one of, so that nothing runs that
+    // was not read. SQLite ends each statement where the reading above did.
+    if (!params.isEmpty() || m_driver->engine() != Engine::Postgres || statements.size() < 2)
+        return m_driver->engine() == Engine::Postgres && params.isEmpty() ? run(statement, params, true)
+                                                                          : run(statement, params);
+    QueryResult result;
+    bool first = true;
+    for (const SqlStatement &one : statements) {
+        QueryResult next = run(one.text, {}, true);
+        // As a batch answers: the last statement with rows, else the last one.
+        if (first || next.hasRows || !result.hasRows)
+            result = std::move(next);
+        first = false;
+    }
+    return result;
 }
 
 namespace {
@@ -267,7 +311,7 @@ QueryResult AdoConnection::executeDesigned(const QString &sql, const QList<QVari
     params.reserve(values.size());
     for (const QVariant &value : values)
         params.append(designedParam(value));
-    return run(statement, params);
+    return runJudged(statement, params);
 }
 
 void AdoConnection::setAccessPolicy(std::shared_ptr<const AccessPolicy> policy)
@@ -337,15 +381,16 @@ QueryResult AdoConnection::executeBound(const QString &sql, const QList<QVariant
     return run(sql, params);
 }
 
-QueryResult AdoConnection::run(const QString &sql, const QList<QVariant> &params)
+QueryResult AdoConnection::run(const QString &sql, const QList<QVariant> &params, bool oneStatement)
 {
+    const auto exec = [&] { return oneStatement ? m_driver->execOne(sql, params) : m_driver->exec(sql, params); };
     // A failed statement aborts a whole PostgreSQL transaction; the original engines undo only
     // the statement. A savepoint around each statement inside a transaction keeps that.
     if (m_level == 0 || m_driver->engine() != Engine::Postgres)
-        return m_driver->exec(sql, params);
+        return exec();
     m_driver->exec(QStringLiteral("SAVEPOINT lumo_statement"));
     try {
-        QueryResult result = m_driver->exec(sql, params);
+        QueryResult result = exec();
         m_driver->exec(QStringLiteral("RELEASE SAVEPOINT lumo_statement"));
         return result;
     } catch (const DbError &) {

@@ -4,6 +4,7 @@
 // thread: it may be opened on one thread and used on another, but never by two at once.
 #include "platform/db/AdoTypes.h"
 #include "platform/db/DbDriver.h"
+#include "platform/db/SqlStatements.h"
 
 #include <QString>
 
@@ -42,6 +43,8 @@ public:
     // The engine's own word on the connection (DbDriver::transactionState); Idle when closed. A
     // transaction that a statement text began shows here though transactionLevel() is 0.
     TransactionState transactionState() const;
+    // See DbDriver::lostConnection; false when closed.
+    bool lostConnection() { return isOpen() && m_driver->lostConnection(); }
     // Rolls back whatever transaction the engine holds and opens a broken connection again
     // (DbDriver::restoreIdle); the nesting is 0 afterwards. Throws DbError.
     void restoreIdle();
@@ -94,7 +97,13 @@ public:
     static void createDatabase(const QString &connectionString, const QString &baseDir = {});
 
 private:
-    QueryResult run(const QString &sql, const QList<QVariant> &params);
+    // oneStatement: the engine refuses a text of more than one statement (DbDriver::execOne).
+    QueryResult run(const QString &sql, const QList<QVariant> &params, bool oneStatement = false);
+    // Runs a designer's or a request's text: while the connection is restricted, read-only or
+    // inside the program's transaction, each statement of the text as the engine receives it is
+    // judged first (StatementRefusal), and a refused one fails the whole text before any of it runs.
+    QueryResult runJudged(const QString &statement, const QList<QVariant> &params);
+    StatementRules statementRules() const;
 
     std::unique_ptr<DbDriver> m_driver;
     std::shared_ptr<const AccessPolicy> m_policy;

@@ -79,6 +79,10 @@ public:
     virtual bool isOpen() const = 0;
     // One statement; params are bound to the placeholders (placeholder(i), i from 1).
     virtual QueryResult exec(const QString &sql, const QList<QVariant> &params = {}) = 0;
+    // The same, in the form in which the engine itself refuses a text of more than one statement
+    // (PostgreSQL's extended protocol, also without values). SQLite runs the statements of a text
+    // where sqlite3_complete ends them, which the callers read: exec by default.
+    virtual QueryResult execOne(const QString &sql, const QList<QVariant> &params = {}) { return exec(sql, params); }
     // Starts one statement and returns before it ends, where the engine allows it.
     virtual void execAsync(const QString &sql) = 0;
     // One statement without rows, prepared once to run many times; it lives no longer than the
@@ -113,6 +117,10 @@ public:
     virtual void useStandardStrings() {}
     // Asks the engine itself, without a statement; Idle when closed.
     virtual TransactionState transactionState() const;
+    // Whether the engine ended the connection since its last statement (a restart of the
+    // database server, a backend its administrator terminated): asks without a statement, and
+    // only where the engine can end a connection by itself. restoreIdle opens it again.
+    virtual bool lostConnection() { return false; }
     // Leaves the connection as a new one is: a transaction open on it is rolled back, a broken
     // connection opened again. Throws DbError when that fails.
     virtual void restoreIdle();

@@ -273,11 +273,38 @@ void PgDriver::finishReset()
 void PgDriver::setAccessPolicy(std::shared_ptr<const AccessPolicy> policy)
 {
     m_ownLoginRole = policy && !policy->trustedFunction.isEmpty();
+    m_policy = std::move(policy);
+}
+
+bool PgDriver::lostConnection()
+{
+    if (!m_conn)
+        return false;
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        return true;
+    if (m_asyncPending)
+        return false;
+    // The reset after the last request is read first (a failed one opens a new session).
+    try {
+        finishReset();
+    } catch (const DbError &) {
+        return true;
+    }
+    // A backend the server ended sent its last message and closed the socket: the first read
+    // takes the message, the next one finds the end. A live idle connection has nothing to read.
+    for (int read = 0; read < 2; ++read)
+        if (!PQconsumeInput(m_conn) || PQstatus(m_conn) != CONNECTION_OK)
+            return true;
+    return false;
 }
 
 bool PgDriver::reconnect()
 {
     for (int session = 0; session < 2; ++session) {
+        // The login role's password and stored settings are the server's: they are set again,
+        // with the owner's rights, before the connection logs in as it.
+        if (m_ownLoginRole && m_policy && m_policy->restoreLoginRole)
+            m_policy->restoreLoginRole(QString::fromUtf8(PQuser(m_conn)));
         PQreset(m_conn);
         if (PQstatus(m_conn) != CONNECTION_OK)
             return false;
@@ -796,14 +823,25 @@ void PgDriver::useStandardStrings()
 
 QueryResult PgDriver::exec(const QString &sql, const QList<QVariant> &params)
 {
+    return send(sql, params, false);
+}
+
+QueryResult PgDriver::execOne(const QString &sql, const QList<QVariant> &params)
+{
+    return send(sql, params, true);
+}
+
+QueryResult PgDriver::send(const QString &sql, const QList<QVariant> &params, bool oneStatement)
+{
     if (!m_conn)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
     drainAsync();
     m_sessionUsed = true;
     const QByteArray utf8 = sql.toUtf8();
     const PgParams bound(params);
-    // Without parameters the simple protocol also runs a text of several statements.
-    const int sent = params.isEmpty()
+    // Without parameters the simple protocol also runs a text of several statements; the extended
+    // one never does.
+    const int sent = params.isEmpty() && !oneStatement
         ? PQsendQuery(m_conn, utf8.constData())
         : PQsendQueryParams(m_conn, utf8.constData(), bound.count(), bound.types.constData(),
                             bound.values.constData(), bound.lengths.constData(),

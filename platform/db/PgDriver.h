@@ -42,6 +42,8 @@ public:
     // the design right, whose own stored settings a new session must not start with.
     void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy) override;
     QueryResult exec(const QString &sql, const QList<QVariant> &params = {}) override;
+    QueryResult execOne(const QString &sql, const QList<QVariant> &params = {}) override;
+    bool lostConnection() override;
     void execAsync(const QString &sql) override;
     std::unique_ptr<DbStatement> prepare(const QString &sql) override;
     QString placeholder(int index) const override { return QStringLiteral("$%1").arg(index); }
@@ -90,6 +92,8 @@ private:
     [[noreturn]] void fail(PGresult *result);
     // Reads the results of the text just sent, row by row, and returns the last one.
     QueryResult readResults(const QString &sql);
+    // exec and execOne: oneStatement sends in the extended protocol whatever the values.
+    QueryResult send(const QString &sql, const QList<QVariant> &params, bool oneStatement);
     void describe(PGresult *result, RowsRead &read);
     void appendRow(PGresult *result, RowsRead &read);
     void completeColumns(RowsRead &read);
@@ -120,6 +124,7 @@ private:
     bool m_schemaChangedInTransaction = false;
     quint64 m_prepared = 0; // statements prepared so far, for their names
     bool m_ownLoginRole = false; // see setAccessPolicy
+    std::shared_ptr<const AccessPolicy> m_policy;
 };
 
 } // namespace adodb

@@ -68,6 +68,32 @@ QString rolePassword(const adodb::ConnectionParams &owner, const QString &role)
     return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex());
 }
 
+// Sets one of this database's restricted login roles back to its password and to no stored
+// settings, on a connection of the owner's own (the caller's connection is the restricted one,
+// and the owner's first connection serves another worker). Nothing for a role that is no member
+// of the shared role. A failure leaves the login to fail with the engine's reason.
+void restoreLoginRole(const QString &ownerConnectionString, const adodb::ConnectionParams &params,
+                      const QString &shared, const QString &member)
+{
+    try {
+        AdoConnection owner;
+        owner.open(ownerConnectionString);
+        const auto run = [&owner](const QString &sql, const QList<QVariant> &values = {}) {
+            return owner.executeBound(sql, values);
+        };
+        if (run(QStringLiteral("select 1 from pg_auth_members where roleid = to_regrole($1) and member = to_regrole($2)"),
+                {shared, member})
+                .rows.isEmpty())
+            return;
+        auto *driver = dynamic_cast<adodb::PgDriver *>(owner.driver());
+        run(QStringLiteral("alter role %1 with password '%2'")
+                .arg(quoted(member), driver->encryptedPassword(member, rolePassword(params, member))));
+        run(QStringLiteral("alter role %1 reset all").arg(quoted(member)));
+        run(QStringLiteral("alter role %1 in database %2 reset all").arg(quoted(member), quoted(params.database)));
+    } catch (const DbError &) {
+    }
+}
+
 QString randomTicket()
 {
     QByteArray bytes(32, Qt::Uninitialized);
@@ -240,6 +266,9 @@ bool RestrictedAccess::preparePostgres(CDbConnection &owner, const QString &owne
     policy.trustedFunction = kTrustedFunction;
     policy.trustedBoundFunction = kTrustedBoundFunction;
     policy.trustedTicket = ticket;
+    policy.restoreLoginRole = [ownerConnectionString, params, shared = role](const QString &member) {
+        restoreLoginRole(ownerConnectionString, params, shared, member);
+    };
     return true;
 }
 

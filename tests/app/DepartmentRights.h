@@ -808,12 +808,12 @@ inline void AddRefusalRows()
     QTest::newRow("a business table") << QStringLiteral("update Goods set Name='ClerkEdit' where ID=1") << QString()
                                       << QStringLiteral("select Name from Goods where ID=1")
                                       << QStringLiteral("ClerkEdit");
-    // A single word that is a statement runs as that statement, refused like the others, not as
+    // A single word that is a statement runs as that statement, refused as maintenance, not as
     // the opening of a table of that name.
-    QTest::newRow("one word: vacuum") << QStringLiteral("vacuum") << tables
+    QTest::newRow("one word: vacuum") << QStringLiteral("vacuum") << nodesignright::kMaintenance
                                       << QStringLiteral("select count(*) from Goods") << QStringLiteral("1");
     QTest::newRow("one word: analyze;")
-        << QStringLiteral("analyze;") << tables
+        << QStringLiteral("analyze;") << nodesignright::kMaintenance
         << QStringLiteral("select count(*) from sqlite_master where name like 'sqlite_stat%'") << QStringLiteral("0");
     // The rule both settings share (the network suite's server runs on SQLite too).
     for (const nodesignright::Case &rule : nodesignright::Cases())

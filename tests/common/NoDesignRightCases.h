@@ -28,6 +28,9 @@ inline const QString kOwnTransaction = QStringLiteral("不能执行自行控制�
 // The refusal of a text that alters a role or a database.
 inline const QString kStoredSettings = QStringLiteral("不能修改角色或数据库保存的设置");
 
+// The refusal of maintenance or settings of the database.
+inline const QString kMaintenance = QStringLiteral("不能执行数据库维护或设置语句");
+
 inline const QString kFailed = QStringLiteral("<failed>");
 
 inline QList<Case> Cases()
@@ -61,13 +64,13 @@ inline QList<Case> Cases()
          QStringLiteral("0"), QString(), true},
         {"the engine's statistics", QStringLiteral("analyze Goods"), true,
          QStringLiteral("select count(*) from sqlite_master where name like 'sqlite_stat%'"), QStringLiteral("0"),
-         QString(), true},
+         QString(), true, kMaintenance},
         // Maintenance that would do nothing (PostgreSQL skips every table he does not own) is
         // refused with the reason, on both engines.
         {"vacuum", QStringLiteral("vacuum"), true, QStringLiteral("select count(*) from Goods"), QStringLiteral("1"),
-         QString(), false},
+         QString(), false, kMaintenance},
         {"statistics of every table", QStringLiteral("analyze;"), true, QStringLiteral("select count(*) from Goods"),
-         QStringLiteral("1"), QString(), false},
+         QStringLiteral("1"), QString(), false, kMaintenance},
         // A text that controls its own transactions would not be one unit: refused before any of
         // it runs, also behind a comment.
         {"own transaction with savepoints",
@@ -79,6 +82,11 @@ inline QList<Case> Cases()
          QStringLiteral("select count(*) from Goods where Name='x'"), QStringLiteral("0"), QString(), false,
          kOwnTransaction},
         {"commit behind a comment", QStringLiteral("/* c */ commit; update Goods set Name='x' where ID=1"), true,
+         QStringLiteral("select count(*) from Goods where Name='x'"), QStringLiteral("0"), QString(), false,
+         kOwnTransaction},
+        // The normaliser makes a bracketed word a plain one: it is read as the engine receives it.
+        {"commit bracketed",
+         QStringLiteral("update Goods set Name='x' where ID=1; [commit]; select TheOption from UserList"), true,
          QStringLiteral("select count(*) from Goods where Name='x'"), QStringLiteral("0"), QString(), false,
          kOwnTransaction},
         // What a role's or the database's later sessions start with is not his to set: they

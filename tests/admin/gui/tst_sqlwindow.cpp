@@ -8,6 +8,7 @@
 #include "data/RequestPath.h"
 #include "foundation/ProcessFacts.h"
 #include "foundation/Session.h"
+#include "tests/common/DesignRightSession.h"
 #include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/ScriptedPrompt.h"
 
@@ -129,8 +130,11 @@ private slots:
         QCOMPARE(window.ListMode, 0);
     }
 
+    // Switching triggers changes the schema: a designer's work (a procedure body, which a session
+    // without the design right is refused).
     void postgresTriggersAreListedAndSwitched()
     {
+        const DesignRightSession designer;
         engine = std::make_unique<DbTestEngine>(QStringLiteral("postgres"));
         ENGINE_OR_END(*engine);
         QVERIFY(open());
