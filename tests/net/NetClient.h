@@ -2,10 +2,15 @@
 // Client-side helpers of the network suites: the program-wide network settings of a client that
 // talks to one server, a window that records the WM_SOCKETRET replies it is sent, and requests
 // sent from a thread of their own.
+#include "admin/digest/CMd5Digest.h"
 #include "data/CGetData.h"
+#include "data/CSendData.h"
 #include "data/ReplyStatus.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
 #include "data/TcpTransport.h"
 #include "foundation/Session.h"
+#include "foundation/Settings.h"
 #include "foundation/WindowMessages.h"
 
 #include <QList>
@@ -14,6 +19,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 // Points the client's settings at 127.0.0.1:port in the network setting.
@@ -26,6 +32,36 @@ inline void UseServer(quint16 port, int token = -1)
     SetServerAddress(QString());
     g_nSessionToken = token;
     g_nConnectionState = CONN_OK;
+}
+
+// One exchange on the wire with the session's token: the reply, or null when none came.
+inline std::unique_ptr<CGetData> SendAsSession(int token, CSendData request)
+{
+    request.Token = token;
+    return RequestRoundTrip(request, kDefaultReplyWaitSeconds * 1000);
+}
+
+// A statement request (REQ_QUERY, REQ_EXECUTE_SQL, ...) of the session.
+inline std::unique_ptr<CGetData> SendSqlAsSession(int token, int command, const QString &sql)
+{
+    CSendData request;
+    request.Command = command;
+    request.Sql = sql;
+    return SendAsSession(token, request);
+}
+
+// Logs the user in with the password as the client sends it (its digest): the session's token,
+// or -1 when the login failed.
+inline int LoginOnWire(const QString &user, const QString &password)
+{
+    CSendData request;
+    request.Command = REQ_LOGIN;
+    request.CtrlName = user;
+    request.KeyValue = CMd5Digest().HexDigest(password);
+    CGetData reply;
+    if (SendRequest(reply, request) != 1 || reply.Status != REPLY_OK)
+        return -1;
+    return reply.Token;
 }
 
 // A window for asynchronous replies: copies each WM_SOCKETRET reply (tag, record).

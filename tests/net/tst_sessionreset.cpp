@@ -31,32 +31,10 @@ QString digestOf(const QString &password)
     return CMd5Digest().HexDigest(password);
 }
 
-// One exchange on the wire with the token.
-std::unique_ptr<CGetData> sendAs(int token, int command, const QString &sql)
-{
-    CSendData send;
-    send.Command = command;
-    send.Sql = sql;
-    send.Token = token;
-    return RequestRoundTrip(send, kDefaultReplyWaitSeconds * 1000);
-}
-
-int login(const QString &user, const QString &password)
-{
-    CSendData send;
-    send.Command = REQ_LOGIN;
-    send.CtrlName = user;
-    send.KeyValue = digestOf(password);
-    CGetData reply;
-    if (SendRequest(reply, send) != 1 || reply.Status != REPLY_OK)
-        return -1;
-    return reply.Token;
-}
-
 // A query's answer as a later request sees it: its status and the first value of its first row.
 QString answerOf(int token, const QString &sql)
 {
-    const auto reply = sendAs(token, REQ_QUERY, sql);
+    const auto reply = SendSqlAsSession(token, REQ_QUERY, sql);
     if (!reply)
         return QStringLiteral("<no reply>");
     QXmlStreamReader reader(reply->DataXml);
@@ -115,8 +93,8 @@ class TestSessionReset : public QObject {
         if (!slot->start(engine, {QStringLiteral("--threads"), QStringLiteral("1")}))
             return nullptr;
         UseServer(slot->server.port());
-        const int admin = login(kAdmin, QStringLiteral("619"));
-        if (const auto made = sendAs(admin, REQ_EXECUTE_SQL, QStringLiteral("create table ResetNotes(ID int)"));
+        const int admin = LoginOnWire(kAdmin, QStringLiteral("619"));
+        if (const auto made = SendSqlAsSession(admin, REQ_EXECUTE_SQL, QStringLiteral("create table ResetNotes(ID int)"));
             !made || made->Status != REPLY_OK) {
             slot->failure = QStringLiteral("the table was not made: ") + (made ? made->Message : QString());
             return nullptr;
@@ -130,7 +108,7 @@ class TestSessionReset : public QObject {
                                  "values('%1','%1','00',%2)").arg(department).arg(user.mayDesign),
                   QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('%1','%2','%3')")
                       .arg(name, department, digestOf(name))}) {
-                const auto done = sendAs(admin, REQ_EXECUTE_SQL, sql);
+                const auto done = SendSqlAsSession(admin, REQ_EXECUTE_SQL, sql);
                 if (!done || done->Status != REPLY_OK) {
                     slot->failure = QStringLiteral("the users were not made: ") + (done ? done->Message : QString());
                     return nullptr;
@@ -234,9 +212,9 @@ private slots:
                        u'"' + QStringLiteral("lumo_nodesign_") + server->postgresDatabase.toLower() + u'"');
 
         std::map<QString, int> tokens;
-        tokens[kAdmin] = login(kAdmin, QStringLiteral("619"));
+        tokens[kAdmin] = LoginOnWire(kAdmin, QStringLiteral("619"));
         for (const User &user : kUsers)
-            tokens[QString::fromLatin1(user.name)] = login(QString::fromLatin1(user.name), QString::fromLatin1(user.name));
+            tokens[QString::fromLatin1(user.name)] = LoginOnWire(QString::fromLatin1(user.name), QString::fromLatin1(user.name));
         std::map<QString, QString> before;
         // A user whose connection refuses the probe (a pragma of a restricted SQLite session) is
         // refused the same way afterwards.
@@ -246,7 +224,7 @@ private slots:
         }
         QVERIFY2(before.at(changer).startsWith(QLatin1String("1:")), qPrintable(before.at(changer)));
 
-        const auto changed = sendAs(tokens.at(changer), REQ_QUERY, change);
+        const auto changed = SendSqlAsSession(tokens.at(changer), REQ_QUERY, change);
         QVERIFY(changed);
         QVERIFY2(changed->Status == REPLY_OK, qPrintable(changed->Message));
 
@@ -307,16 +285,16 @@ private slots:
         std::map<QString, int> tokens;
         for (const User &user : kUsers)
             if (user.mayDesign == 0)
-                tokens[QString::fromLatin1(user.name)] = login(QString::fromLatin1(user.name), QString::fromLatin1(user.name));
+                tokens[QString::fromLatin1(user.name)] = LoginOnWire(QString::fromLatin1(user.name), QString::fromLatin1(user.name));
         std::map<QString, QString> before;
         for (const auto &[name, token] : tokens) {
             QVERIFY2(token > 0, qPrintable(name));
             before[name] = answerOf(token, probe);
         }
         const int clerk = tokens.at(QStringLiteral("clerk"));
-        const auto changed = sendAs(clerk, REQ_QUERY, change);
+        const auto changed = SendSqlAsSession(clerk, REQ_QUERY, change);
         QVERIFY(changed);
-        sendAs(clerk, REQ_QUERY, QStringLiteral("select pg_terminate_backend(pg_backend_pid())"));
+        SendSqlAsSession(clerk, REQ_QUERY, QStringLiteral("select pg_terminate_backend(pg_backend_pid())"));
         for (const auto &[name, token] : tokens)
             QCOMPARE(name + u' ' + answerOf(token, probe), name + u' ' + before.at(name));
         if (refused) {
@@ -326,7 +304,7 @@ private slots:
                      qPrintable(changed->Message));
         }
         // A record is saved through the new session.
-        const auto saved = sendAs(tokens.at(QStringLiteral("mate")), REQ_EXECUTE_SQL, kSave);
+        const auto saved = SendSqlAsSession(tokens.at(QStringLiteral("mate")), REQ_EXECUTE_SQL, kSave);
         QVERIFY(saved);
         QVERIFY2(saved->Status == REPLY_OK, qPrintable(saved->Message));
     }
@@ -340,8 +318,8 @@ private slots:
         if (!server)
             SERVER_OR_END(*m_servers[QStringLiteral("postgres")]);
         UseServer(server->server.port());
-        const int admin = login(kAdmin, QStringLiteral("619"));
-        const auto stored = sendAs(admin, REQ_EXECUTE_SQL, storeOnRestrictedRoles(
+        const int admin = LoginOnWire(kAdmin, QStringLiteral("619"));
+        const auto stored = SendSqlAsSession(admin, REQ_EXECUTE_SQL, storeOnRestrictedRoles(
             QStringLiteral("set default_transaction_read_only = on")));
         QVERIFY(stored);
         QVERIFY2(stored->Status == REPLY_OK, qPrintable(stored->Message));
@@ -356,11 +334,11 @@ private slots:
                                       {QStringLiteral("--threads"), QStringLiteral("1")}),
                  qPrintable(server->server.failure()));
         UseServer(server->server.port());
-        const int clerk = login(QStringLiteral("clerk"), QStringLiteral("clerk"));
+        const int clerk = LoginOnWire(QStringLiteral("clerk"), QStringLiteral("clerk"));
         QVERIFY(clerk > 0);
         QCOMPARE(answerOf(clerk, QStringLiteral("select current_setting('default_transaction_read_only') as V")),
                  QStringLiteral("1:off"));
-        const auto saved = sendAs(clerk, REQ_EXECUTE_SQL, kSave);
+        const auto saved = SendSqlAsSession(clerk, REQ_EXECUTE_SQL, kSave);
         QVERIFY(saved);
         QVERIFY2(saved->Status == REPLY_OK, qPrintable(saved->Message));
     }
@@ -373,9 +351,9 @@ private slots:
         if (QByteArray(QTest::currentTestFunction()) != "laterRequestsSeeTheServersSession" && it != m_servers.end()
             && it->second->failure.isEmpty() && it->second->server.isRunning()) {
             UseServer(it->second->server.port());
-            sendAs(login(kAdmin, QStringLiteral("619")), REQ_EXECUTE_SQL,
+            SendSqlAsSession(LoginOnWire(kAdmin, QStringLiteral("619")), REQ_EXECUTE_SQL,
                    storeOnRestrictedRoles(QStringLiteral("reset all")));
-            sendAs(login(QStringLiteral("clerk"), QStringLiteral("clerk")), REQ_QUERY,
+            SendSqlAsSession(LoginOnWire(QStringLiteral("clerk"), QStringLiteral("clerk")), REQ_QUERY,
                    QStringLiteral("select pg_terminate_backend(pg_backend_pid())"));
         }
         StopReconnecting();

@@ -8,14 +8,10 @@
 // a designer's failed text keeps nothing unless its reply says what stayed. And the service stays
 // with the other users: no user changes the login role the server uses for him, and a connection
 // the engine ended is opened again before the next request, the login included.
-#include "admin/digest/CMd5Digest.h"
 #include "data/CSendData.h"
 #include "data/ReadOnlyWindow.h"
-#include "data/RequestCode.h"
-#include "data/RequestPath.h"
 #include "data/Triggers.h"
 #include "foundation/SafeLiteral.h"
-#include "foundation/Settings.h"
 #include "platform/db/AdoConnection.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -35,36 +31,10 @@ const QString kClerk = QStringLiteral("clerk");
 // What a designer's text that controls its own transactions says when it fails.
 const QString kWhatStayed = QStringLiteral("出错之前已提交的修改保留");
 
-std::unique_ptr<CGetData> send(CSendData request, int token)
-{
-    request.Token = token;
-    return RequestRoundTrip(request, kDefaultReplyWaitSeconds * 1000);
-}
-
-std::unique_ptr<CGetData> sendSql(int token, int command, const QString &sql)
-{
-    CSendData request;
-    request.Command = command;
-    request.Sql = sql;
-    return send(request, token);
-}
-
-int login(const QString &user, const QString &password)
-{
-    CSendData request;
-    request.Command = REQ_LOGIN;
-    request.CtrlName = user;
-    request.KeyValue = CMd5Digest().HexDigest(password);
-    CGetData reply;
-    if (SendRequest(reply, request) != 1 || reply.Status != REPLY_OK)
-        return -1;
-    return reply.Token;
-}
-
 // The names UT holds, in key order, as 管理员 reads them.
 QString namesOf(int admin)
 {
-    const auto reply = sendSql(admin, REQ_QUERY, QStringLiteral("select Name from UT order by ID"));
+    const auto reply = SendSqlAsSession(admin, REQ_QUERY, QStringLiteral("select Name from UT order by ID"));
     if (!reply || reply->Status != REPLY_OK)
         return QStringLiteral("<unread: %1>").arg(reply ? reply->Message : QStringLiteral("no reply"));
     QStringList names;
@@ -202,7 +172,7 @@ class TestStatementRoads : public QObject {
         if (!slot->start(engine))
             return nullptr;
         UseServer(slot->server.port());
-        const int admin = login(kAdmin, QStringLiteral("619"));
+        const int admin = LoginOnWire(kAdmin, QStringLiteral("619"));
         QStringList setup = {
             QStringLiteral("create table UT (ID int primary key, Name varchar(20))"),
             QStringLiteral("delete from UserOption where GroupLevel='0S1'"),
@@ -217,7 +187,7 @@ class TestStatementRoads : public QObject {
                   << QStringLiteral("create function ut_commits_fn() returns int language plpgsql as $$begin "
                                     "insert into UT values (3,'y'); commit; return 1; end$$");
         for (const QString &sql : setup) {
-            const auto done = sendSql(admin, REQ_EXECUTE_SQL, sql);
+            const auto done = SendSqlAsSession(admin, REQ_EXECUTE_SQL, sql);
             if (!done || done->Status != REPLY_OK) {
                 slot->failure = QStringLiteral("set-up failed: %1: %2").arg(sql, done ? done->Message : QString());
                 return nullptr;
@@ -258,7 +228,7 @@ private slots:
         if (!server)
             SERVER_OR_END(*m_servers[engine]);
         UseServer(server->server.port());
-        const int admin = login(kAdmin, QStringLiteral("619"));
+        const int admin = LoginOnWire(kAdmin, QStringLiteral("619"));
         QVERIFY(admin > 0);
         QString reseting = QStringLiteral("delete from UT; insert into UT values (1,'a'), (2,'b'); "
                                           "delete from TheTrigger where ID=%1").arg(kTriggerWindow);
@@ -267,12 +237,12 @@ private slots:
                             .arg(kTriggerWindow)
                             .arg(int(TM_AFTER_INSERT))
                             .arg(SqlStringLiteral(text));
-        const auto reset = sendSql(admin, REQ_EXECUTE_SQL, reseting);
+        const auto reset = SendSqlAsSession(admin, REQ_EXECUTE_SQL, reseting);
         QVERIFY2(reset && reset->Status == REPLY_OK, qPrintable(reset ? reset->Message : QString()));
-        const int token = user == kAdmin ? admin : login(user, user);
+        const int token = user == kAdmin ? admin : LoginOnWire(user, user);
         QVERIFY(token > 0);
 
-        const auto reply = send(requestOn(Road(road), text), token);
+        const auto reply = SendAsSession(token, requestOn(Road(road), text));
         QVERIFY(reply);
         const QString names = namesOf(admin);
         const QString said = QStringLiteral("status %1, names %2, message %3").arg(reply->Status).arg(names, reply->Message);
@@ -284,7 +254,7 @@ private slots:
             QVERIFY2(names == QLatin1String("a,b") || reply->Message.contains(kWhatStayed), qPrintable(said));
         }
         // The server's connections are idle for the next request: 管理员 writes at once.
-        const auto after = sendSql(admin, REQ_EXECUTE_SQL, QStringLiteral("update UT set Name='a' where ID=1"));
+        const auto after = SendSqlAsSession(admin, REQ_EXECUTE_SQL, QStringLiteral("update UT set Name='a' where ID=1"));
         QVERIFY2(after && after->Status == REPLY_OK, qPrintable(after ? after->Message : QString()));
     }
 
@@ -328,9 +298,9 @@ private slots:
         if (!server)
             SERVER_OR_END(*m_servers[engine]);
         UseServer(server->server.port());
-        const int clerk = login(kClerk, kClerk);
+        const int clerk = LoginOnWire(kClerk, kClerk);
         QVERIFY(clerk > 0);
-        const auto reply = sendSql(clerk, REQ_EXECUTE_SQL, text);
+        const auto reply = SendSqlAsSession(clerk, REQ_EXECUTE_SQL, text);
         QVERIFY(reply);
         QCOMPARE(reply->Status, 0);
         QVERIFY2(reply->Message.contains(reason), qPrintable(reply->Message));
@@ -357,11 +327,11 @@ private slots:
                                    .arg(who),
                                {});
         };
-        const int clerk = login(kClerk, kClerk);
+        const int clerk = LoginOnWire(kClerk, kClerk);
         QVERIFY(clerk > 0);
         // Every worker's restricted connection is in use at least once.
         for (int i = 0; i < 16; ++i)
-            QCOMPARE(sendSql(clerk, REQ_QUERY, QStringLiteral("select count(*) from UT"))->Status, REPLY_OK);
+            QCOMPARE(SendSqlAsSession(clerk, REQ_QUERY, QStringLiteral("select count(*) from UT"))->Status, REPLY_OK);
 
         // Passwords and settings of the login roles changed behind the server's back, their
         // sessions ended: a connection logging in again with the old password, or starting with
@@ -373,20 +343,20 @@ private slots:
         }
         terminate(QStringLiteral("usename in (%1)").arg(restrictedRoles));
         for (int i = 0; i < 16; ++i) {
-            const auto reply = sendSql(clerk, REQ_QUERY, QStringLiteral("select count(*) from pg_sleep(0.01)"));
+            const auto reply = SendSqlAsSession(clerk, REQ_QUERY, QStringLiteral("select count(*) from pg_sleep(0.01)"));
             QVERIFY(reply);
             QVERIFY2(reply->Status == REPLY_OK, qPrintable(QStringLiteral("request %1: %2").arg(i).arg(reply->Message)));
         }
         // Every connection of the server ended, as by a restart of the database server.
         terminate(QStringLiteral("true"));
         for (int i = 0; i < 16; ++i) {
-            const auto reply = sendSql(clerk, REQ_QUERY, QStringLiteral("select count(*) from UT"));
+            const auto reply = SendSqlAsSession(clerk, REQ_QUERY, QStringLiteral("select count(*) from UT"));
             QVERIFY(reply);
             QVERIFY2(reply->Status == REPLY_OK, qPrintable(QStringLiteral("request %1: %2").arg(i).arg(reply->Message)));
         }
         terminate(QStringLiteral("true"));
-        QVERIFY(login(kAdmin, QStringLiteral("619")) > 0);
-        QVERIFY(login(kClerk, kClerk) > 0);
+        QVERIFY(LoginOnWire(kAdmin, QStringLiteral("619")) > 0);
+        QVERIFY(LoginOnWire(kClerk, kClerk) > 0);
     }
 };
 
