@@ -34,6 +34,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPainter>
+#include <QMessageBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -391,6 +393,31 @@ inline bool SaveScreenshot(QWidget *widget, const QString &name, int settleMs = 
     if (settleMs > 0)
         QTest::qWait(settleMs);
     return widget->grab().save(target);
+}
+
+// The documentation's picture of the window beside a box of that caption and text (the box the
+// program showed through its prompt), as one picture; true when none is asked for.
+inline bool SaveWindowWithBox(QWidget *window, const QString &caption, const QString &text, const QString &name)
+{
+    if (ScreenshotPath(name).isEmpty())
+        return true;
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+    box.show();
+    if (!QTest::qWaitForWindowExposed(&box))
+        return false;
+    QTest::qWait(100);
+    const QPixmap left = window->grab();
+    const QPixmap right = box.grab();
+    QImage picture(left.width() + right.width() + 20, qMax(left.height(), right.height()), QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawPixmap(0, 0, left);
+    painter.drawPixmap(left.width() + 20, (picture.height() - right.height()) / 2, right);
+    painter.end();
+    return picture.save(ScreenshotPath(name));
 }
 
 // The hidden module conversion's road: Ctrl held on the navigation view while the left button

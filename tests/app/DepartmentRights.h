@@ -839,6 +839,10 @@ inline void CheckRefusalRow(CMainFrame *frame, ScriptedPrompt &prompt,
         if (auto *window = qobject_cast<CSqlWindow *>(dialog)) {
             window->findChild<QPlainTextEdit *>(QStringLiteral("1010"))->setPlainText(sql);
             window->findChild<QPushButton *>(QStringLiteral("1001"))->click();
+            // The refusal of a bracketed commit, read as the engine receives it, in the picture.
+            if (qstrcmp(QTest::currentDataTag(), "commit bracketed") == 0 && !prompt.texts().isEmpty())
+                clientroad::SaveWindowWithBox(window, QStringLiteral("提示"), prompt.texts().last(),
+                                              QStringLiteral("sql-window-refused.png"));
             auto *list = window->findChild<QTreeWidget *>(QStringLiteral("1000"));
             for (QTreeWidgetItemIterator it(list); *it; ++it)
                 for (int c = 0; c < list->columnCount(); ++c)

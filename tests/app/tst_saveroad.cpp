@@ -190,31 +190,6 @@ void retype(CEditCh *edit, const QString &text)
     entryroad::TypeText(edit, text);
 }
 
-// The add window kept open beside the failure box that tells why, as one picture.
-bool saveFailurePicture(QWidget *window, const QString &text, const QString &name)
-{
-    if (clientroad::ScreenshotPath(name).isEmpty())
-        return true;
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window))
-        return false;
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("新增失败"), text, QMessageBox::Ok);
-    box.show();
-    if (!QTest::qWaitForWindowExposed(&box))
-        return false;
-    QTest::qWait(100);
-    const QPixmap left = window->grab();
-    const QPixmap right = box.grab();
-    QImage picture(left.width() + right.width() + 20, qMax(left.height(), right.height()),
-                   QImage::Format_ARGB32);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.drawPixmap(0, 0, left);
-    painter.drawPixmap(left.width() + 20, (picture.height() - right.height()) / 2, right);
-    painter.end();
-    return picture.save(clientroad::ScreenshotPath(name));
-}
-
 } // namespace
 
 class TestSaveRoad : public QObject {
@@ -531,7 +506,8 @@ private slots:
             confirm();
             kept << orderNo->text() << amount->text() << memo->text();
             if (setting == QLatin1String("sqlite")
-                && !saveFailurePicture(window, prompt->texts().last(), QStringLiteral("add-window-save-failed.png")))
+                && !clientroad::SaveWindowWithBox(window, QStringLiteral("新增失败"), prompt->texts().last(),
+                                                    QStringLiteral("add-window-save-failed.png")))
                 steps << QStringLiteral("no picture");
             retype(orderNo, QStringLiteral("A-003"));
             confirm();
