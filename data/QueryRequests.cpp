@@ -12,7 +12,6 @@
 #include "data/KeyListPage.h"
 #include "data/PageWindow.h"
 #include "data/QueryStep.h"
-#include "data/ReadOnlyWindow.h"
 #include "data/ReplyDocuments.h"
 #include "data/ReplyValueForm.h"
 #include "data/StatementLiteral.h"
@@ -253,8 +252,6 @@ void HandleMultiQuery(CLocalDataService &service, CSendData &request, CGetData &
     QString statements;
     for (const NamedQuery &query : std::as_const(queries))
         statements += query.sql + QStringLiteral(";\n");
-    CSendData readOnly;
-    MarkFromReadOnlyWindow(readOnly);
     QString text;
     QXmlStreamWriter writer(&text);
     writer.writeStartElement(QStringLiteral("Contents"));
@@ -265,7 +262,7 @@ void HandleMultiQuery(CLocalDataService &service, CSendData &request, CGetData &
         return;
     }
     QString failed;
-    RunStatementUnit(service, readOnly, statements, reply, [&] {
+    RunReadingUnit(service, statements, reply, [&] {
         CADORecordset recordset(&service.Connection());
         for (const NamedQuery &query : std::as_const(queries)) {
             writer.writeStartElement(QStringLiteral("ITEM"));

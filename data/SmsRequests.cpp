@@ -6,7 +6,6 @@
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
 #include "data/ContentsParams.h"
-#include "data/ReadOnlyWindow.h"
 #include "data/ReplyDocuments.h"
 #include "data/ReplyValueForm.h"
 #include "data/SaveTransaction.h"
@@ -69,12 +68,10 @@ void HandleSendSmsList(CLocalDataService &service, CSendData &request, CGetData 
     if (!reply.Message.isEmpty() || !unfilled.isEmpty())
         return;
     // The grid's statement only reads: it runs as a unit that only reads, whatever its text.
-    CSendData readOnly;
-    MarkFromReadOnlyWindow(readOnly);
     CGetData read;
     int rowCount = 0;
     QList<QueuedText> messages;
-    RunStatementUnit(service, readOnly, ScriptText(statement), read, [&] {
+    RunReadingUnit(service, ScriptText(statement), read, [&] {
         CADORecordset rows(&service.Connection());
         if (!rows.OpenDesigned(statement)) {
             read.Message = rows.GetLastError();

@@ -2,6 +2,7 @@
 
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
+#include "data/CSendData.h"
 #include "data/ReadOnlyWindow.h"
 #include "data/ReplyStatus.h"
 #include "data/SaveTransaction.h"
@@ -129,4 +130,12 @@ void RunStatementUnit(CLocalDataService &service, const CSendData &request, cons
     }
     if (readOnly && connection && connection->readOnlyRefused())
         reply.Message = ReadOnlyRefusalText();
+}
+
+void RunReadingUnit(CLocalDataService &service, const QString &text, CGetData &reply,
+                    const std::function<void()> &run)
+{
+    CSendData readOnly;
+    MarkFromReadOnlyWindow(readOnly);
+    RunStatementUnit(service, readOnly, text, reply, run);
 }

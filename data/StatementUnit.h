@@ -43,3 +43,8 @@ QString OwnTransactionFailureText();
 // controls its own transactions, or holds maintenance that runs outside one, runs as written.
 void RunStatementUnit(CLocalDataService &service, const CSendData &request, const QString &text,
                       CGetData &reply, const std::function<void()> &run);
+
+// The same for the statements of a road that only reads (a window's lists, the grid statements of
+// 群发短信 and of Word output): as a read-only window's, whatever their texts.
+void RunReadingUnit(CLocalDataService &service, const QString &text, CGetData &reply,
+                    const std::function<void()> &run);

@@ -6,7 +6,6 @@
 #include "data/CSendData.h"
 #include "data/ContentsParams.h"
 #include "data/KeyValueList.h"
-#include "data/ReadOnlyWindow.h"
 #include "data/SessionContext.h"
 #include "data/StatementLiteral.h"
 #include "data/StatementUnit.h"
@@ -228,10 +227,8 @@ void HandleWordData(CLocalDataService &service, CSendData &request, CGetData &re
     const QDomNodeList grids = parameters.elementsByTagName(QStringLiteral("GRID"));
     for (int i = 0; i < grids.size(); ++i)
         statements.append(grids.at(i).toElement().attribute(QStringLiteral("CTRL")));
-    CSendData readOnly;
-    MarkFromReadOnlyWindow(readOnly);
     CGetData read;
-    RunStatementUnit(service, readOnly, statements.join(QStringLiteral(";\n")), read, [&] {
+    RunReadingUnit(service, statements.join(QStringLiteral(";\n")), read, [&] {
         for (QDomElement grid = parameters.documentElement().firstChildElement(QStringLiteral("GRID"));
              !grid.isNull(); grid = grid.nextSiblingElement(QStringLiteral("GRID"))) {
             QDomElement out = replyGrid(document, grid);

@@ -194,12 +194,13 @@ QueryResult AdoConnection::runJudged(const QString &statement, const QList<QVari
         if (!refusal.isEmpty())
             throw DbError(kDbProviderError, kConnectionSource, refusal);
     }
-    // PostgreSQL runs a text without values as several statements: each statement read above goes
-    // on its own, in the form the engine refuses to run more than one of, so that nothing runs that
-    // was not read. SQLite ends each statement where the reading above did.
-    if (!params.isEmpty() || m_driver->engine() != Engine::Postgres || statements.size() < 2)
-        return m_driver->engine() == Engine::Postgres && params.isEmpty() ? run(statement, params, true)
-                                                                          : run(statement, params);
+    // SQLite ends each statement where the reading above did, and values go to PostgreSQL in the
+    // form that takes one statement. PostgreSQL runs a text without values as several statements:
+    // each statement read above goes on its own in that form, so that nothing runs unread.
+    if (m_driver->engine() != Engine::Postgres || !params.isEmpty())
+        return run(statement, params);
+    if (statements.size() < 2)
+        return run(statement, {}, true);
     QueryResult result;
     bool first = true;
     for (const SqlStatement &one : statements) {
