@@ -11,6 +11,7 @@
 #include "data/CADORecordset.h"
 #include "data/CDbConnection.h"
 #include "foundation/MessageType.h"
+#include "foundation/Settings.h"
 #include "grid/CGridCtrl.h"
 #include "navigation/CLumoView.h"
 #include "navigation/CStaticBtn.h"
@@ -249,7 +250,7 @@ inline Outcome ImportThroughWindow(CMainFrame *frame, ScriptedPrompt &prompt, co
                     if (!pictured && progress && progress->text().startsWith(QStringLiteral("正在上传数据")))
                         pictured = clientroad::SaveScreenshot(input, uploadPicture);
                     return !input->IsImporting();
-                }, 120000);
+                }, kDefaultReplyWaitSeconds * 1000); // as long as the client waits for the server's reply
                 return input->result();
             });
             QTest::mouseClick(import, Qt::LeftButton);
