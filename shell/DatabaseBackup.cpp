@@ -128,8 +128,8 @@ bool writerGone(const QString &fileName)
         && (writer == QCoreApplication::applicationPid() || !QFileInfo::exists(QStringLiteral("/proc/%1").arg(writer)));
 }
 
-// Backups to a file the user chose are listed here while they are written: what a killed one
-// left beside its target is found again at the next start.
+// Backups to a file the user chose, and the copies a restore writes beside the database, are
+// listed here while they are written: what a killed one left is found again at the next start.
 QString unfinishedListPath()
 {
     return BackupFolder() + QStringLiteral("/unfinished-backups.txt");
@@ -266,6 +266,13 @@ bool BackupAccessDatabase(const QString &connectionString, const QString &target
     else
         removeUnfinishedBeside(path);
     RemoveUnfinishedBackups();
+    // A copy renamed over the database (or its journal) would leave the program's connection on
+    // a deleted file, or take the journal's rollback from the database.
+    if (!dataSource.isEmpty() && adodb::IsDatabaseOrJournal(path, AccessDatabaseFile(connectionString))) {
+        report(QStringLiteral("不能备份到当前数据库文件%1本身或它的日志文件,请选择其他文件。")
+                   .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
     QString error;
     const QString part = adodb::SiblingTempPath(path);
     const ListedPart listed(part, !target.isEmpty());
@@ -328,13 +335,26 @@ bool RestoreAccessDatabase(SharedConnection connection, const QString &backupFil
         // A restore takes only a sound file that holds the system tables.
         reason = refusalText(fault, backupFile, error);
     } else {
-        {
+        // The backup is read through its own journal (a WAL file holds committed rows) into a
+        // copy beside the database, listed so that the next start removes what a killed restore
+        // left; the copy is given the rollback journal, so that the database keeps its own mode.
+        // The engine then writes it into the database under its locks: other programs that hold
+        // the database open go on with the restored content in the same file.
+        const QString database = AccessDatabaseFile(connectionString);
+        const QString part = adodb::SiblingTempPath(database);
+        const ListedPart listed(part, true);
+        adodb::LiveChange change = adodb::LiveChange::Failed;
+        if (adodb::WriteSqliteCopy(backupFile, part, &error) && adodb::SetRollbackJournal(part, &error)) {
             const ConnectionUse use = connection.Use();
             use->Close();
-            restored = adodb::ReplaceFileWithCopy(backupFile, AccessDatabaseFile(connectionString), &error);
+            change = adodb::WriteSqliteDatabaseInto(part, database, &error);
         }
-        if (!restored)
-            reason = QStringLiteral("无法替换数据库文件: %1").arg(error);
+        removeCopy(part);
+        restored = change == adodb::LiveChange::Done;
+        if (change == adodb::LiveChange::Busy)
+            reason = QStringLiteral("数据库正被其他程序写入,恢复没有进行,数据库未作改动。请其他程序结束写入后再试。");
+        else if (!restored)
+            reason = QStringLiteral("无法写入数据库文件,数据库未作改动: %1").arg(error);
         // Whether the file was replaced or not, the program goes on only with a connected
         // database; the reconnection has said why when it ends the program. It may ask for a
         // connection: the program's connection is not taken meanwhile.
