@@ -8,6 +8,7 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/SqliteFiles.h"
 #include "shell/KorvexEngine.h"
+#include "shell/RestoreSideDatabases.h"
 #include "foundation/Session.h"
 #include "foundation/SystemUtils.h"
 #include "foundation/ProcessFacts.h"
@@ -86,37 +87,6 @@ QString refusalText(adodb::SqliteFileFault fault, const QString &file, const QSt
 void reportRestoreFailure(const QString &heading, const QString &reason)
 {
     report(reason.isEmpty() ? heading : heading + QLatin1Char('\n') + reason);
-}
-
-QString quotedName(QString name)
-{
-    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-QString sideName(const QString &database, const char *purpose)
-{
-    return QStringLiteral("%1_%2_%3").arg(database, QLatin1String(purpose))
-        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-}
-
-// Ends every other session on the database, so that it can be renamed or dropped.
-void endOtherSessions(CDbConnection &master, const QString &database)
-{
-    ExecuteBound(master, QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
-                                        "where datname=? and pid<>pg_backend_pid()"),
-                 {database});
-}
-
-bool renameDatabase(CDbConnection &master, const QString &from, const QString &to)
-{
-    // A session that connects again between the termination and the rename makes it fail: try
-    // a few times.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        endOtherSessions(master, from);
-        if (master.Execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotedName(from), quotedName(to))))
-            return true;
-    }
-    return false;
 }
 
 // A file of an unfinished backup whose writer is gone (or is this process, run again under a
@@ -297,6 +267,7 @@ bool BackupSqlServerDatabase(const QString &connectionString, const QString &tar
         removeUnfinishedBeside(path);
     }
     RemoveUnfinishedBackups();
+    RemoveUnfinishedRestores(connectionString);
     const adodb::ConnectionParams params = adodb::ParseConnectionString(connectionString);
     if (params.database.isEmpty()) {
         report(QStringLiteral("获取数据库名称失败!"));
@@ -389,50 +360,59 @@ bool RestoreSqlServerDatabase(SharedConnection connection, const QString &backup
         return fail(QStringLiteral("备份文件%1不存在。").arg(file));
     if (!KorvexEngine::IsDumpFile(backupFile))
         return fail(QStringLiteral("文件%1不是数据库备份文件。").arg(file));
+    RemoveUnfinishedRestores(connectionString);
 
     CDbConnection master;
     if (!master.Open(SetConnStringValue(connectionString, QStringLiteral("Initial Catalog"),
                                         QStringLiteral("master"))))
         return fail(QStringLiteral("无法连接数据库服务器: %1").arg(master.GetLastError()));
-    const QString fresh = sideName(database, "restore");
-    if (!master.Execute(QStringLiteral("CREATE DATABASE %1").arg(quotedName(fresh))))
+    // Listed before it exists: what a killed restore left is dropped at the next start.
+    const QString fresh = SideDatabaseName(database, "restore");
+    ListedSideDatabase freshListed(connectionString, fresh, false);
+    if (!master.Execute(QStringLiteral("CREATE DATABASE %1").arg(QuotedDatabaseName(fresh)))) {
+        freshListed.Unlist();
         return fail(QStringLiteral("无法建立恢复用的数据库: %1").arg(master.GetLastError()));
-    auto dropFresh = [&] {
-        endOtherSessions(master, fresh);
-        master.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(fresh)));
-    };
+    }
     if (!KorvexEngine::RestoreInto(params.host, params.port, params.user, params.password, fresh,
                                    backupFile)) {
-        dropFresh();
+        if (DropDatabase(master, fresh))
+            freshListed.Unlist();
         return fail(QStringLiteral("备份文件%1已损坏或不完整,无法恢复。").arg(file), QStringLiteral("pg_restore failed"));
     }
 
     // The swap: the current database steps aside, the restored one takes its name, and the old
     // one is dropped only when the program is connected to the new one.
-    const QString old = sideName(database, "replaced");
+    const QString old = SideDatabaseName(database, "replaced");
+    ListedSideDatabase oldListed(connectionString, old, true);
     bool restored = false;
     {
         // Closed and swapped in one piece: no request runs on the database meanwhile.
         const ConnectionUse use = connection.Use();
         use->Close();
-        restored = renameDatabase(master, database, old);
-        if (restored && !renameDatabase(master, fresh, database)) {
-            renameDatabase(master, old, database);
+        restored = RenameDatabase(master, database, old);
+        bool nameBack = !restored;
+        if (restored && !RenameDatabase(master, fresh, database)) {
+            nameBack = RenameDatabase(master, old, database);
             restored = false;
         }
+        if (nameBack)
+            oldListed.Unlist();
     }
     if (restored) {
+        freshListed.Unlist();
         report(QStringLiteral("成功恢复数据库"));
     } else {
         const QString why = master.GetLastError();
-        dropFresh();
+        if (DropDatabase(master, fresh))
+            freshListed.Unlist();
         fail(QStringLiteral("无法替换当前数据库: %1").arg(why), why);
     }
     // The program connects again whatever the outcome; when it cannot, it ends and the database
-    // that stepped aside stays for the administrator.
+    // that stepped aside stays for the administrator (and the next start drops it once the
+    // restored database is in use).
     if (!reconnect() || !restored)
         return false;
-    endOtherSessions(master, old);
-    master.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(old)));
+    if (DropDatabase(master, old))
+        oldListed.Unlist();
     return true;
 }
