@@ -89,40 +89,26 @@ void reportRestoreFailure(const QString &heading, const QString &reason)
     report(reason.isEmpty() ? heading : heading + QLatin1Char('\n') + reason);
 }
 
-// A file of an unfinished backup whose writer is gone (or is this process, run again under a
-// number a gone one had): a writer still running is another program's backup under way.
+// A file of an unfinished backup whose writer is gone: a writer still running is another
+// program's backup under way.
 bool writerGone(const QString &fileName)
 {
     const qint64 writer = adodb::SiblingTempWriter(fileName);
-    return writer > 0
-        && (writer == QCoreApplication::applicationPid() || !QFileInfo::exists(QStringLiteral("/proc/%1").arg(writer)));
+    return writer > 0 && UnfinishedWriterGone(writer);
 }
 
 // Backups to a file the user chose, and the copies a restore writes beside the database, are
 // listed here while they are written: what a killed one left is found again at the next start.
-QString unfinishedListPath()
-{
-    return BackupFolder() + QStringLiteral("/unfinished-backups.txt");
-}
+const QString kUnfinishedList = QStringLiteral("unfinished-backups.txt");
 
 QStringList unfinishedList()
 {
-    QFile file(unfinishedListPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return ReadBackupList(kUnfinishedList);
 }
 
 void writeUnfinishedList(const QStringList &parts)
 {
-    if (parts.isEmpty()) {
-        QFile::remove(unfinishedListPath());
-        return;
-    }
-    EnsureDirectory(BackupFolder());
-    QFile file(unfinishedListPath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(parts.join(u'\n').toUtf8() + '\n');
+    WriteBackupList(kUnfinishedList, parts);
 }
 
 // The written copy beside a chosen target, listed while it is written.
@@ -200,6 +186,32 @@ QString BackupFileName(const QDate &day, const QString &extension)
 QString BackupFolder()
 {
     return g_process.ProgramDir + QStringLiteral("/BackUp");
+}
+
+bool UnfinishedWriterGone(qint64 pid)
+{
+    return pid == QCoreApplication::applicationPid() || !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+QStringList ReadBackupList(const QString &name)
+{
+    QFile file(BackupFolder() + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void WriteBackupList(const QString &name, const QStringList &lines)
+{
+    const QString path = BackupFolder() + QLatin1Char('/') + name;
+    if (lines.isEmpty()) {
+        QFile::remove(path);
+        return;
+    }
+    EnsureDirectory(BackupFolder());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(lines.join(u'\n').toUtf8() + '\n');
 }
 
 QStringList RemoveUnfinishedBackups()

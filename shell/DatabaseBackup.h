@@ -38,6 +38,13 @@ QString BackupFolder();
 // and of a backup. What cannot be removed is kept listed, the user is told where it is, and it is
 // returned.
 QStringList RemoveUnfinishedBackups();
+// Whether the process that left something unfinished is gone (or is this process, run again
+// under the number a gone one had).
+bool UnfinishedWriterGone(qint64 pid);
+// The lines of a list of unfinished work in the backup folder; empty when there is none.
+QStringList ReadBackupList(const QString &name);
+// Writes the list, removing its file when there are no lines.
+void WriteBackupList(const QString &name, const QStringList &lines);
 
 // Copies the database file of the connection string to the target (replaced when it exists), or
 // by default to "BackUp/<today>.dbf" (numbered when the day has one). True on success.

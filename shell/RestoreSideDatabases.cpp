@@ -8,11 +8,8 @@
 #include "platform/db/ConnectionString.h"
 #include "shell/DatabaseBackup.h"
 #include "foundation/Session.h"
-#include "foundation/SystemUtils.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 namespace {
@@ -22,29 +19,16 @@ constexpr qsizetype kFields = 5;
 const QString kRestoreKind = QStringLiteral("restore");
 const QString kReplacedKind = QStringLiteral("replaced");
 
-QString listPath()
-{
-    return BackupFolder() + QStringLiteral("/unfinished-restores.txt");
-}
+const QString kListName = QStringLiteral("unfinished-restores.txt");
 
 QStringList listedLines()
 {
-    QFile file(listPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return ReadBackupList(kListName);
 }
 
 void writeLines(const QStringList &lines)
 {
-    if (lines.isEmpty()) {
-        QFile::remove(listPath());
-        return;
-    }
-    EnsureDirectory(BackupFolder());
-    QFile file(listPath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(lines.join(u'\n').toUtf8() + '\n');
+    WriteBackupList(kListName, lines);
 }
 
 // The server a connection string names, as the list keeps it.
@@ -52,11 +36,6 @@ QString serverOf(const QString &connectionString)
 {
     const adodb::ConnectionParams params = adodb::ParseConnectionString(connectionString);
     return QStringLiteral("%1:%2").arg(params.host).arg(params.port);
-}
-
-bool writerGone(qint64 writer)
-{
-    return writer == QCoreApplication::applicationPid() || !QFileInfo::exists(QStringLiteral("/proc/%1").arg(writer));
 }
 
 bool databaseExists(CDbConnection &master, const QString &database)
@@ -132,7 +111,7 @@ QStringList RemoveUnfinishedRestores(const QString &connectionString, bool tellU
     QList<QStringList> left;
     for (const QString &line : listedLines()) {
         const QStringList fields = line.split(u'\t');
-        if (fields.size() == kFields && fields.at(1) == server && writerGone(fields.at(0).toLongLong()))
+        if (fields.size() == kFields && fields.at(1) == server && UnfinishedWriterGone(fields.at(0).toLongLong()))
             left.append(fields);
     }
     if (left.isEmpty())
