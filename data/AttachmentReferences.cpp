@@ -5,6 +5,7 @@
 #include "data/CArchive.h"
 #include "data/CDbConnection.h"
 #include "data/NodeDesignRequests.h"
+#include "data/SystemTables.h"
 #include "platform/TextConvert.h"
 #include "platform/db/AdoTypes.h"
 #include "platform/db/DeclaredType.h"
@@ -43,8 +44,9 @@ struct NamingColumn {
 };
 
 // The columns of the database's tables that may name a stored file, read from the schema so that
-// no column a session may not read is touched. A PostgreSQL text column too short for such a text
-// is left out.
+// no column a session may not read is touched. The text columns of the system tables (which a
+// session without the design right may not read whole) and PostgreSQL text columns too short for
+// such a text are left out: no record's attachment is named there.
 bool namingColumns(CDbConnection &db, bool postgres, QList<NamingColumn> *columns)
 {
     if (postgres) {
@@ -65,7 +67,8 @@ bool namingColumns(CDbConnection &db, bool postgres, QList<NamingColumn> *column
             return false;
         for (const adodb::Row &row : result.rows) {
             const bool binary = row.at(2).toBool();
-            columns->append({row.at(0).toString(), row.at(1).toString(), binary, !binary});
+            if (binary || !IsSystemTable(row.at(0).toString()))
+                columns->append({row.at(0).toString(), row.at(1).toString(), binary, !binary});
         }
         return true;
     }
@@ -80,7 +83,7 @@ bool namingColumns(CDbConnection &db, bool postgres, QList<NamingColumn> *column
             const adodb::DeclaredType declared = adodb::TypeFromDeclaration(row.at(2).toString());
             const bool binary = declared.type == 0 || adodb::IsBinaryType(declared.type);
             // SQLite keeps a text of any length in a column declared shorter.
-            const bool text = declared.type == 0 || adodb::IsTextType(declared.type);
+            const bool text = (declared.type == 0 || adodb::IsTextType(declared.type)) && !IsSystemTable(table);
             if (binary || text)
                 columns->append({table, row.at(1).toString(), binary, text});
         }

@@ -787,7 +787,7 @@ private slots:
     // Attachments through the server for a user without the design right: another session's
     // waiting upload can be neither read nor saved, its name cannot be guessed, and it goes when
     // its session ends unsaved; a row the user copies with its attachment keeps the file when
-    // the copy lets go of it.
+    // the copy lets go of it, and the file goes with the last record that names it.
     void attachmentsStayTheirOwners()
     {
         QFETCH_GLOBAL(QString, engine);
@@ -858,6 +858,14 @@ private slots:
         QVERIFY(QFileInfo::exists(home + QStringLiteral("/Temporary/") + waiting));
         QCOMPARE(sendAs(admin, request(REQ_LOGOUT))->Status, int(REPLY_OK));
         QVERIFY(!QFileInfo::exists(home + QStringLiteral("/Temporary/") + waiting));
+
+        // The user deletes the original record: no row names the file any more, and it goes.
+        CSendData remove = request(REQ_DELETE_RECORD);
+        remove.TableName = QStringLiteral("HB");
+        remove.KeyField = QStringLiteral("ID");
+        remove.KeyValue = QStringLiteral("1");
+        QCOMPARE(sendAs(clerk, remove)->Status, int(REPLY_OK));
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/UserData/") + stored));
     }
 
     // A user's sessions end when the user is deleted or its password is set, or its department's
