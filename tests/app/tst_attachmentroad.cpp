@@ -3,6 +3,7 @@
 // that after the program (and the server) ran again, with Temporary emptied, the tab shows the
 // pictures and 下载 writes each document byte for byte; deleting the record from its grid removes
 // the files no row names any more.
+#include "controls/CEditCh.h"
 #include "controls/COleContainer.h"
 #include "controls/CPictureCh.h"
 #include "data/CADORecordset.h"
@@ -39,7 +40,8 @@ constexpr int kCards = 3;
 const QStringList kPictures = {QStringLiteral("TPIC"), QStringLiteral("BPIC")};
 const QStringList kDocuments = {QStringLiteral("TDOC"), QStringLiteral("BDOC")};
 
-// "卡片": a data tab on card 1 with a picture and a document control on each kind of column.
+// "卡片": a data tab on card 1 with a picture and a document control on each kind of column, and
+// the card's name in an edit.
 std::unique_ptr<CDlgFile1> cardWindow()
 {
     auto root = design::Window(QStringLiteral("卡片"), 560, 200);
@@ -57,6 +59,9 @@ std::unique_ptr<CDlgFile1> cardWindow()
         root->Children.push_back(design::Control(10, name, QRect(x, 10, 100, 40)));
         x += 110;
     }
+    auto name = design::Control(3, QStringLiteral("NAME"), QRect(10, 110, 200, 22));
+    name->Ext2 = 1;
+    root->Children.push_back(std::move(name));
     root->Children.push_back(design::SaveButton(QStringLiteral("卡片"), MT_SAVE));
     return root;
 }
@@ -186,9 +191,10 @@ class TestAttachmentRoad : public QObject {
         const QString blob = postgres ? QStringLiteral("bytea") : QStringLiteral("LongBinary");
         const QString seeded = clientroad::SeedDatabase(database, {
             .statements = {
-                QStringLiteral("create table Card (ID int primary key, TPIC varchar(200), BPIC %1, TDOC text, BDOC %1)")
+                QStringLiteral("create table Card (ID int primary key, NAME varchar(20), TPIC varchar(200), BPIC %1, "
+                               "TDOC text, BDOC %1)")
                     .arg(blob),
-                QStringLiteral("insert into Card (ID) values (1)"),
+                QStringLiteral("insert into Card (ID, NAME) values (1, '一号')"),
                 QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'档案',0,0)"),
                 QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'卡片',2,0)"),
                 QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'卡片表',2,0)"),
@@ -205,6 +211,18 @@ class TestAttachmentRoad : public QObject {
         frame->OnCommand(node);
         QCoreApplication::processEvents();
         return qobject_cast<CSheetFormView *>(frame->TabbedClient()->SheetView());
+    }
+
+    // The card's tab, once its record has arrived (the name shows): a value that arrived later
+    // would take the place of what the clerk inserted meanwhile.
+    CSheetFormView *openCard()
+    {
+        CSheetFormView *card = openTab(kCard);
+        if (!card)
+            return nullptr;
+        auto *name = clientroad::PanelControl<CEditCh>(card->Panel(), QStringLiteral("NAME"));
+        return name && QTest::qWaitFor([&] { return name->text() == QStringLiteral("一号"); }, 30000) ? card
+                                                                                                  : nullptr;
     }
 
     // A picture of the size, as PNG bytes in the clerk's folder.
@@ -245,7 +263,7 @@ private slots:
 
         // The clerk inserts a picture into each picture control and a document into each
         // document control, then saves.
-        CSheetFormView *card = openTab(kCard);
+        CSheetFormView *card = openCard();
         QVERIFY(card);
         QMap<QString, QString> sources;          // control -> the clerk's file
         QMap<QString, QString> stored;           // control -> stored name
@@ -282,7 +300,7 @@ private slots:
         stopProgram();
         startProgram(network);
         QVERIFY(frame);
-        card = openTab(kCard);
+        card = openCard();
         QVERIFY(card);
         for (int i = 0; i < kPictures.size(); ++i) {
             auto *picture = clientroad::PanelControl<CPictureCh>(card->Panel(), kPictures.at(i));
