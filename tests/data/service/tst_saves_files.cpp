@@ -322,7 +322,10 @@ private slots:
         QVERIFY(createBills(svc, postgres));
         QVERIFY(exec(svc, "drop table if exists Card"));
         QVERIFY(exec(svc, "create table Card (ID int primary key, Pic varchar(200), Doc text)"));
-        const QString red = upload(svc, "red.jpg", QByteArray("\xff\xd8 red picture\0bytes", 22));
+        // Picture bytes with a NUL among them.
+        static const char kRed[] = "\xff\xd8 red picture\0bytes";
+        const QByteArray redBytes(kRed, sizeof kRed - 1);
+        const QString red = upload(svc, "red.jpg", redBytes);
         const QString notes = upload(svc, "说明.txt", "notes");
         QVERIFY(!red.isEmpty() && !notes.isEmpty());
         const auto save = [&](int command, const QString &id, const QList<QPair<QString, QString>> &items) {
@@ -337,7 +340,7 @@ private slots:
         };
         QCOMPARE(save(REQ_ADD_RECORD, "1", {{"ID", "1"}, {"Pic", "red.jpg:" + red}, {"Doc", "说明.txt:" + notes}}),
                  QStringLiteral("ok"));
-        QCOMPARE(fileBytes(userData(red)), QByteArray("\xff\xd8 red picture\0bytes", 22));
+        QCOMPARE(fileBytes(userData(red)), redBytes);
         QCOMPARE(fileBytes(userData(notes)), QByteArray("notes"));
         QVERIFY(!QFile::exists(temporary(red)) && !QFile::exists(temporary(notes)));
         CSendData download;
@@ -345,7 +348,7 @@ private slots:
         download.CtrlName = red;
         download.KeyValue = m_home->file("back.jpg");
         QCOMPARE(svc->ExecuteRequest(&download, {})->Status, 1);
-        QCOMPARE(fileBytes(download.KeyValue), QByteArray("\xff\xd8 red picture\0bytes", 22));
+        QCOMPARE(fileBytes(download.KeyValue), redBytes);
 
         // Replaced by a new picture: the old file goes at the commit.
         const QString blue = upload(svc, "blue.png", "blue");
