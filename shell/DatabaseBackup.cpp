@@ -243,11 +243,6 @@ bool BackupAccessDatabase(const QString &connectionString, const QString &target
 {
     const QString dataSource = GetConnStringValue(connectionString, QStringLiteral("Data Source"));
     const QString path = target.isEmpty() ? defaultTarget(QStringLiteral("dbf")) : target;
-    if (target.isEmpty())
-        EnsureDirectory(BackupFolder());
-    else
-        removeUnfinishedBeside(path);
-    RemoveUnfinishedBackups();
     // A copy renamed over the database (or its journal) would leave the program's connection on
     // a deleted file, or take the journal's rollback from the database.
     if (!dataSource.isEmpty() && adodb::IsDatabaseOrJournal(path, AccessDatabaseFile(connectionString))) {
@@ -255,6 +250,11 @@ bool BackupAccessDatabase(const QString &connectionString, const QString &target
                    .arg(QDir::toNativeSeparators(path)));
         return false;
     }
+    if (target.isEmpty())
+        EnsureDirectory(BackupFolder());
+    else
+        removeUnfinishedBeside(path);
+    RemoveUnfinishedBackups();
     QString error;
     const QString part = adodb::SiblingTempPath(path);
     const ListedPart listed(part, !target.isEmpty());
