@@ -65,6 +65,12 @@ bool AttachmentChanges::AddUpload(const QString &storedName, quint64 session, QS
     return true;
 }
 
+bool AttachmentChanges::IsWaitingUpload(const QString &storedName, quint64 session) const
+{
+    return m_pendingUploads && IsPlainFileName(storedName)
+        && !m_pendingUploads->PathOf(session, storedName).isEmpty();
+}
+
 void AttachmentChanges::RemoveStored(const QString &storedName)
 {
     if (IsPlainFileName(storedName) && !m_removals.contains(storedName))

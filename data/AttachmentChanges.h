@@ -26,6 +26,8 @@ public:
     // the reason in *reason, when the session sent no such upload or it cannot be copied. A file
     // already there is replaced only at Commit.
     bool AddUpload(const QString &storedName, quint64 session, QString *reason = nullptr);
+    // Whether storedName is an upload of the session waiting for a save.
+    bool IsWaitingUpload(const QString &storedName, quint64 session) const;
     // The save no longer names UserData\storedName: it goes at Commit, unless a row still names
     // it (a copied row shares its file).
     void RemoveStored(const QString &storedName);

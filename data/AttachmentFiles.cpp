@@ -62,6 +62,15 @@ bool IsUploadStoredName(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
+QString StoredNameInText(const QString &text)
+{
+    const qsizetype colon = text.indexOf(u':');
+    if (colon < 0)
+        return {};
+    const QString name = text.mid(colon + 1);
+    return IsUploadStoredName(name) && IsPlainFileName(name) ? name : QString();
+}
+
 bool IsTemporaryFolder(const QString &folder)
 {
     return folder.compare(QLatin1String("Temporary"), Qt::CaseInsensitive) == 0;

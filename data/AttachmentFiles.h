@@ -21,6 +21,12 @@ QString UploadExtensionRefusal(const QString &extension);
 QString UploadStoredName(const QDateTime &localTime, const QString &extension);
 // Whether a file name is one that UploadStoredName makes.
 bool IsUploadStoredName(const QString &name);
+// The stored name a text column's value names: the picture and document controls write
+// "<display name>:<stored name>" into a text column as into a binary one. Empty for a text
+// whose part after its first ":" is no name UploadStoredName makes.
+QString StoredNameInText(const QString &text);
+// No text shorter than this names a stored file (the stamp, "." and ":" alone take 48).
+constexpr int kShortestAttachmentText = 48;
 
 // Whether a folder name names Temporary, in any case.
 bool IsTemporaryFolder(const QString &folder);

@@ -6,7 +6,8 @@
 
 class CDbConnection;
 
-// True when a binary column of a table of the database holds an attachment reference (the
-// archived COleFile) with that stored name, and also when that cannot be told (a table that
-// cannot be read, a transaction still open): a file is kept rather than lost.
+// True when a column of a table of the database holds an attachment reference with that stored
+// name (a binary column the archived COleFile, a text column "display name:stored name"), and
+// also when that cannot be told (a table that cannot be read, a transaction still open): a file
+// is kept rather than lost.
 bool AnyRowNamesFile(CDbConnection &db, const QString &storedName);

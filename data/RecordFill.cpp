@@ -1,6 +1,7 @@
 #include "data/RecordFill.h"
 
 #include "data/AttachmentChanges.h"
+#include "data/AttachmentFiles.h"
 #include "data/CADORecordset.h"
 #include "data/COleFile.h"
 #include "data/ObjectArchive.h"
@@ -8,6 +9,8 @@
 #include "platform/XmlText.h"
 #include "platform/db/AdoTypes.h"
 #include "foundation/XmlItems.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -54,6 +57,40 @@ bool removeAttachment(CADORecordset &recordset, const QString &field, Attachment
     return recordset.SetFieldNull(field);
 }
 
+// The stored name the text field of the current record names, or empty.
+QString storedNameInField(CADORecordset &recordset, const QString &field)
+{
+    QString text;
+    if (recordset.IsFieldNull(field) || !recordset.GetFieldString(field, text))
+        return {};
+    return StoredNameInText(text);
+}
+
+// A text that names a stored file ("display name:stored name") keeps it as a binary column does:
+// an upload of the session moves to UserData with the save, and the file the field named before
+// goes at the commit when no row names it any more. A name that is neither waiting nor stored is
+// refused, as for a binary column: the text would name a file that does not exist.
+bool writeText(CADORecordset &recordset, const QString &field, const QString &value,
+               quint64 session, AttachmentChanges &files)
+{
+    const QString named = StoredNameInText(value);
+    const QString before = recordset.GetEditMode() == kEditing ? storedNameInField(recordset, field) : QString();
+    if (!named.isEmpty() && named != before
+        && (files.IsWaitingUpload(named, session)
+            || !QFileInfo::exists(ProgramFolderFile(QStringLiteral("UserData"), named)))) {
+        QString refusal;
+        if (!files.AddUpload(named, session, &refusal)) {
+            recordset.SetLastError(refusal);
+            return false;
+        }
+    }
+    if (!recordset.SetFieldText(value, field))
+        return false;
+    if (!before.isEmpty() && before != named)
+        files.RemoveStored(before);
+    return true;
+}
+
 bool writeValue(CADORecordset &recordset, const QString &field, const QString &value,
                 quint64 session, AttachmentChanges &files)
 {
@@ -61,7 +98,9 @@ bool writeValue(CADORecordset &recordset, const QString &field, const QString &v
     if (adodb::IsBinaryType(type))
         return value.isEmpty() ? removeAttachment(recordset, field, files)
                                : writeAttachment(recordset, field, value, session, files);
-    // Numbers, dates and texts as the record set stores a text by the field's type.
+    if (adodb::IsTextType(type))
+        return writeText(recordset, field, value, session, files);
+    // Numbers and dates as the record set stores a text by the field's type.
     return recordset.SetFieldText(value, field);
 }
 
@@ -109,4 +148,19 @@ bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, i
     if (recordset.GetEditMode() == kAdding && stamp != 0 && recordset.FieldExists(level))
         return recordset.SetFieldString(level, session.UserLevel);
     return true;
+}
+
+void RemoveRecordAttachments(CADORecordset &recordset, AttachmentChanges &files)
+{
+    for (int index = 0; index < recordset.GetFieldCount(); ++index) {
+        const QString field = recordset.GetFieldName(index);
+        const int type = recordset.GetFieldTypeAt(index);
+        if (adodb::IsBinaryType(type)) {
+            if (const auto file = storedFile(recordset, field); file && !file->StoredName.isEmpty())
+                files.RemoveStored(file->StoredName);
+        } else if (adodb::IsTextType(type)) {
+            if (const QString name = storedNameInField(recordset, field); !name.isEmpty())
+                files.RemoveStored(name);
+        }
+    }
 }

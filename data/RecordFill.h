@@ -2,7 +2,8 @@
 // Writing the values of a submitted record (a Contents document: ITEM, KEY = field, text = value)
 // into the current record of a record set in add or edit mode, converted by each column's type.
 // Binary columns hold attached files: the value "display name:stored name" refers to an upload
-// in Temporary that the session sent, which moves to UserData with the save.
+// in Temporary that the session sent, which moves to UserData with the save. A text column given
+// such a value (the picture and document controls on a text column) keeps its file the same way.
 #include "data/SessionContext.h"
 
 #include <QString>
@@ -24,3 +25,7 @@ class CADORecordset;
 bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, int stamp,
                             const SessionContext &session, AttachmentChanges &files,
                             int *columns = nullptr);
+
+// The stored files the current record names (binary columns and texts that name one): a save that
+// deletes the record removes them at its commit, each only when no row names it any more.
+void RemoveRecordAttachments(CADORecordset &recordset, AttachmentChanges &files);

@@ -331,6 +331,10 @@ void HandleDeleteRecord(CLocalDataService &service, CSendData &request, CGetData
                                                       TextValues(ContentsValues(request.Contents).lookup()),
                                                       RecordValues(recordset), scripts, session);
         const QString stored = RecordAsContentsText(recordset);
+        // The files of the rows that go: removed at the commit when no row names them any more.
+        for (recordset.MoveFirst(); !recordset.IsEOF(); recordset.MoveNext())
+            RemoveRecordAttachments(recordset, transaction.Files());
+        recordset.MoveFirst();
         if (collected && deleteRecord(service, request, reply, session, recordset, scripts)) {
             reply.Status = 1;
             reply.FileName = request.CountSql;

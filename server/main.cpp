@@ -23,6 +23,8 @@ namespace {
 // Exit statuses of a stop that did not answer every request (0: it did; 1: no start; 2: usage).
 constexpr int kExitCancelled = 3;
 constexpr int kExitAbandoned = 4;
+// Stopped as 0 or 3 say (the log tells which), but the SQLite file stays in WAL mode.
+constexpr int kExitWalKept = 5;
 
 } // namespace
 
@@ -81,13 +83,16 @@ int main(int argc, char *argv[])
     int signal = 0;
     sigwait(&stopSignals, &signal);
     LogServerText(QStringLiteral("stopping on signal %1").arg(signal));
-    switch (server.Stop(std::chrono::seconds(options.stopWaitSeconds))) {
+    const LumoServer::StopResult stop = server.Stop(std::chrono::seconds(options.stopWaitSeconds));
+    if (stop != LumoServer::StopResult::Abandoned && server.Dispatcher().DatabaseLeftInWal())
+        LogServerText(QStringLiteral("the database file stays in WAL mode: another program holds it open"));
+    switch (stop) {
     case LumoServer::StopResult::Clean:
         LogServerText(QStringLiteral("stopped"));
-        return 0;
+        return server.Dispatcher().DatabaseLeftInWal() ? kExitWalKept : 0;
     case LumoServer::StopResult::Cancelled:
         LogServerText(QStringLiteral("stopped; the requests still running were cancelled"));
-        return kExitCancelled;
+        return server.Dispatcher().DatabaseLeftInWal() ? kExitWalKept : kExitCancelled;
     case LumoServer::StopResult::Abandoned:
         break;
     }

@@ -14,6 +14,7 @@
 #include "shell/CSplitterTabWnd.h"
 #include "shell/DatabaseBackup.h"
 #include "shell/FrameParts.h"
+#include "shell/RestoreSideDatabases.h"
 #include "shell/RequestRoad.h"
 #include "shell/StartupConnection.h"
 #include "foundation/NumberText.h"
@@ -77,6 +78,9 @@ bool CClientApp::InitInstance()
     RemoveUnfinishedBackups();
     RemoveLeftoverUploads(ProgramFolderFile(QStringLiteral("Temporary"), QString()), kLeftUploadAge);
     EnsureDefaultDatabase();
+    // Databases a killed restore left on the server of the stored connection; a server that does
+    // not answer yet is tried again once the program is connected.
+    RemoveUnfinishedRestores(ReadConnectUdl(), /*tellUnreachable=*/false);
     InstallRequestRoad();
     m_pFrame = std::make_unique<CMainFrame>();
     m_pFrame->DataGateway().SetReplyWaitMs(ReadReplyWaitSeconds() * 1000);

@@ -18,6 +18,7 @@
 #include "shell/FrameParts.h"
 #include "shell/ReminderManager.h"
 #include "shell/ResourceIcons.h"
+#include "shell/RestoreSideDatabases.h"
 #include "shell/ShellServices.h"
 #include "foundation/AutoTransactions.h"
 #include "foundation/NumberText.h"
@@ -213,6 +214,10 @@ void CMainFrame::RunStartStep()
     if (m_bStarted)
         return;
     m_bStarted = true;
+    if (g_nNetSign != 1) {
+        const QString connectionString = m_pGateway->UseConnection()->GetConnectionString();
+        RemoveUnfinishedRestores(connectionString);
+    }
     BuildToolBar();
     BuildMainMenu();
     LoadAutoTransactions();

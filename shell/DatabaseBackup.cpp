@@ -8,6 +8,7 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/SqliteFiles.h"
 #include "shell/KorvexEngine.h"
+#include "shell/RestoreSideDatabases.h"
 #include "foundation/Session.h"
 #include "foundation/SystemUtils.h"
 #include "foundation/ProcessFacts.h"
@@ -88,71 +89,26 @@ void reportRestoreFailure(const QString &heading, const QString &reason)
     report(reason.isEmpty() ? heading : heading + QLatin1Char('\n') + reason);
 }
 
-QString quotedName(QString name)
-{
-    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-QString sideName(const QString &database, const char *purpose)
-{
-    return QStringLiteral("%1_%2_%3").arg(database, QLatin1String(purpose))
-        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-}
-
-// Ends every other session on the database, so that it can be renamed or dropped.
-void endOtherSessions(CDbConnection &master, const QString &database)
-{
-    ExecuteBound(master, QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
-                                        "where datname=? and pid<>pg_backend_pid()"),
-                 {database});
-}
-
-bool renameDatabase(CDbConnection &master, const QString &from, const QString &to)
-{
-    // A session that connects again between the termination and the rename makes it fail: try
-    // a few times.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        endOtherSessions(master, from);
-        if (master.Execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotedName(from), quotedName(to))))
-            return true;
-    }
-    return false;
-}
-
-// A file of an unfinished backup whose writer is gone (or is this process, run again under a
-// number a gone one had): a writer still running is another program's backup under way.
+// A file of an unfinished backup whose writer is gone: a writer still running is another
+// program's backup under way.
 bool writerGone(const QString &fileName)
 {
     const qint64 writer = adodb::SiblingTempWriter(fileName);
-    return writer > 0
-        && (writer == QCoreApplication::applicationPid() || !QFileInfo::exists(QStringLiteral("/proc/%1").arg(writer)));
+    return writer > 0 && UnfinishedWriterGone(writer);
 }
 
-// Backups to a file the user chose are listed here while they are written: what a killed one
-// left beside its target is found again at the next start.
-QString unfinishedListPath()
-{
-    return BackupFolder() + QStringLiteral("/unfinished-backups.txt");
-}
+// Backups to a file the user chose, and the copies a restore writes beside the database, are
+// listed here while they are written: what a killed one left is found again at the next start.
+const QString kUnfinishedList = QStringLiteral("unfinished-backups.txt");
 
 QStringList unfinishedList()
 {
-    QFile file(unfinishedListPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return ReadBackupList(kUnfinishedList);
 }
 
 void writeUnfinishedList(const QStringList &parts)
 {
-    if (parts.isEmpty()) {
-        QFile::remove(unfinishedListPath());
-        return;
-    }
-    EnsureDirectory(BackupFolder());
-    QFile file(unfinishedListPath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(parts.join(u'\n').toUtf8() + '\n');
+    WriteBackupList(kUnfinishedList, parts);
 }
 
 // The written copy beside a chosen target, listed while it is written.
@@ -232,6 +188,32 @@ QString BackupFolder()
     return g_process.ProgramDir + QStringLiteral("/BackUp");
 }
 
+bool UnfinishedWriterGone(qint64 pid)
+{
+    return pid == QCoreApplication::applicationPid() || !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+QStringList ReadBackupList(const QString &name)
+{
+    QFile file(BackupFolder() + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void WriteBackupList(const QString &name, const QStringList &lines)
+{
+    const QString path = BackupFolder() + QLatin1Char('/') + name;
+    if (lines.isEmpty()) {
+        QFile::remove(path);
+        return;
+    }
+    EnsureDirectory(BackupFolder());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(lines.join(u'\n').toUtf8() + '\n');
+}
+
 QStringList RemoveUnfinishedBackups()
 {
     for (const QFileInfo &file : QDir(BackupFolder()).entryInfoList(QDir::Files | QDir::Hidden))
@@ -261,6 +243,13 @@ bool BackupAccessDatabase(const QString &connectionString, const QString &target
 {
     const QString dataSource = GetConnStringValue(connectionString, QStringLiteral("Data Source"));
     const QString path = target.isEmpty() ? defaultTarget(QStringLiteral("dbf")) : target;
+    // A copy renamed over the database (or its journal) would leave the program's connection on
+    // a deleted file, or take the journal's rollback from the database.
+    if (!dataSource.isEmpty() && adodb::IsDatabaseOrJournal(path, AccessDatabaseFile(connectionString))) {
+        report(QStringLiteral("不能备份到当前数据库文件%1本身或它的日志文件,请选择其他文件。")
+                   .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
     if (target.isEmpty())
         EnsureDirectory(BackupFolder());
     else
@@ -290,6 +279,7 @@ bool BackupSqlServerDatabase(const QString &connectionString, const QString &tar
         removeUnfinishedBeside(path);
     }
     RemoveUnfinishedBackups();
+    RemoveUnfinishedRestores(connectionString);
     const adodb::ConnectionParams params = adodb::ParseConnectionString(connectionString);
     if (params.database.isEmpty()) {
         report(QStringLiteral("获取数据库名称失败!"));
@@ -328,13 +318,26 @@ bool RestoreAccessDatabase(SharedConnection connection, const QString &backupFil
         // A restore takes only a sound file that holds the system tables.
         reason = refusalText(fault, backupFile, error);
     } else {
-        {
+        // The backup is read through its own journal (a WAL file holds committed rows) into a
+        // copy beside the database, listed so that the next start removes what a killed restore
+        // left; the copy is given the rollback journal, so that the database keeps its own mode.
+        // The engine then writes it into the database under its locks: other programs that hold
+        // the database open go on with the restored content in the same file.
+        const QString database = AccessDatabaseFile(connectionString);
+        const QString part = adodb::SiblingTempPath(database);
+        const ListedPart listed(part, true);
+        adodb::LiveChange change = adodb::LiveChange::Failed;
+        if (adodb::WriteSqliteCopy(backupFile, part, &error) && adodb::SetRollbackJournal(part, &error)) {
             const ConnectionUse use = connection.Use();
             use->Close();
-            restored = adodb::ReplaceFileWithCopy(backupFile, AccessDatabaseFile(connectionString), &error);
+            change = adodb::WriteSqliteDatabaseInto(part, database, &error);
         }
-        if (!restored)
-            reason = QStringLiteral("无法替换数据库文件: %1").arg(error);
+        removeCopy(part);
+        restored = change == adodb::LiveChange::Done;
+        if (change == adodb::LiveChange::Busy)
+            reason = QStringLiteral("数据库正被其他程序写入,恢复没有进行,数据库未作改动。请其他程序结束写入后再试。");
+        else if (!restored)
+            reason = QStringLiteral("无法写入数据库文件,数据库未作改动: %1").arg(error);
         // Whether the file was replaced or not, the program goes on only with a connected
         // database; the reconnection has said why when it ends the program. It may ask for a
         // connection: the program's connection is not taken meanwhile.
@@ -369,50 +372,59 @@ bool RestoreSqlServerDatabase(SharedConnection connection, const QString &backup
         return fail(QStringLiteral("备份文件%1不存在。").arg(file));
     if (!KorvexEngine::IsDumpFile(backupFile))
         return fail(QStringLiteral("文件%1不是数据库备份文件。").arg(file));
+    RemoveUnfinishedRestores(connectionString);
 
     CDbConnection master;
     if (!master.Open(SetConnStringValue(connectionString, QStringLiteral("Initial Catalog"),
                                         QStringLiteral("master"))))
         return fail(QStringLiteral("无法连接数据库服务器: %1").arg(master.GetLastError()));
-    const QString fresh = sideName(database, "restore");
-    if (!master.Execute(QStringLiteral("CREATE DATABASE %1").arg(quotedName(fresh))))
+    // Listed before it exists: what a killed restore left is dropped at the next start.
+    const QString fresh = SideDatabaseName(database, "restore");
+    ListedSideDatabase freshListed(connectionString, fresh, false);
+    if (!master.Execute(QStringLiteral("CREATE DATABASE %1").arg(QuotedDatabaseName(fresh)))) {
+        freshListed.Unlist();
         return fail(QStringLiteral("无法建立恢复用的数据库: %1").arg(master.GetLastError()));
-    auto dropFresh = [&] {
-        endOtherSessions(master, fresh);
-        master.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(fresh)));
-    };
+    }
     if (!KorvexEngine::RestoreInto(params.host, params.port, params.user, params.password, fresh,
                                    backupFile)) {
-        dropFresh();
+        if (DropDatabase(master, fresh))
+            freshListed.Unlist();
         return fail(QStringLiteral("备份文件%1已损坏或不完整,无法恢复。").arg(file), QStringLiteral("pg_restore failed"));
     }
 
     // The swap: the current database steps aside, the restored one takes its name, and the old
     // one is dropped only when the program is connected to the new one.
-    const QString old = sideName(database, "replaced");
+    const QString old = SideDatabaseName(database, "replaced");
+    ListedSideDatabase oldListed(connectionString, old, true);
     bool restored = false;
     {
         // Closed and swapped in one piece: no request runs on the database meanwhile.
         const ConnectionUse use = connection.Use();
         use->Close();
-        restored = renameDatabase(master, database, old);
-        if (restored && !renameDatabase(master, fresh, database)) {
-            renameDatabase(master, old, database);
+        restored = RenameDatabase(master, database, old);
+        bool nameBack = !restored;
+        if (restored && !RenameDatabase(master, fresh, database)) {
+            nameBack = RenameDatabase(master, old, database);
             restored = false;
         }
+        if (nameBack)
+            oldListed.Unlist();
     }
     if (restored) {
+        freshListed.Unlist();
         report(QStringLiteral("成功恢复数据库"));
     } else {
         const QString why = master.GetLastError();
-        dropFresh();
+        if (DropDatabase(master, fresh))
+            freshListed.Unlist();
         fail(QStringLiteral("无法替换当前数据库: %1").arg(why), why);
     }
     // The program connects again whatever the outcome; when it cannot, it ends and the database
-    // that stepped aside stays for the administrator.
+    // that stepped aside stays for the administrator (and the next start drops it once the
+    // restored database is in use).
     if (!reconnect() || !restored)
         return false;
-    endOtherSessions(master, old);
-    master.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedName(old)));
+    if (DropDatabase(master, old))
+        oldListed.Unlist();
     return true;
 }

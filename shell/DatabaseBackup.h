@@ -2,14 +2,15 @@
 // Backup and restore of the program's database in the folder "BackUp": an "Access" (SQLite) file
 // is copied through SQLite's online backup, a "SQL Server" (PostgreSQL) database is dumped with
 // pg_dump in its custom format. A backup is written beside its target and renamed over it when
-// complete, so a failed backup never destroys an earlier one. A restore checks the backup first
-// and replaces the database only once the new one is complete; any failure leaves the current
-// database in place and connected. Every operation reports to the user with a box owned by the
-// main window, as the dialog and the exit backup both need; a failed restore says why. A backup
-// reads the database through a connection of its own or pg_dump; a restore takes the program's
-// connection only to close it, and no box is shown while it is taken. A backup under the day's
-// name in the folder "BackUp" never replaces an earlier one: the second of a day is
-// "<day>(2).dbf", and so on.
+// complete, so a failed backup never destroys an earlier one; a backup onto the database itself is
+// refused. A restore checks the backup first and has the engine write it into the database under
+// its locks (SQLite's online backup; another program that writes meanwhile makes it refuse); any
+// failure leaves the current database as it was and connected. Every operation reports to the
+// user with a box owned by the main window, as the dialog and the exit backup both need; a failed
+// restore says why. A backup reads the database through a connection of its own or pg_dump; a
+// restore takes the program's connection only to close it, and no box is shown while it is taken.
+// A backup under the day's name in the folder "BackUp" never replaces an earlier one: the second
+// of a day is "<day>(2).dbf", and so on.
 #include "data/SharedConnection.h"
 
 #include <QDate>
@@ -37,6 +38,13 @@ QString BackupFolder();
 // and of a backup. What cannot be removed is kept listed, the user is told where it is, and it is
 // returned.
 QStringList RemoveUnfinishedBackups();
+// Whether the process that left something unfinished is gone (or is this process, run again
+// under the number a gone one had).
+bool UnfinishedWriterGone(qint64 pid);
+// The lines of a list of unfinished work in the backup folder; empty when there is none.
+QStringList ReadBackupList(const QString &name);
+// Writes the list, removing its file when there are no lines.
+void WriteBackupList(const QString &name, const QStringList &lines);
 
 // Copies the database file of the connection string to the target (replaced when it exists), or
 // by default to "BackUp/<today>.dbf" (numbered when the day has one). True on success.
@@ -44,7 +52,8 @@ bool BackupAccessDatabase(const QString &connectionString, const QString &target
 // Dumps the connection string's database to the target, as BackupAccessDatabase names it
 // ("BackUp/<today>.bak" by default).
 bool BackupSqlServerDatabase(const QString &connectionString, const QString &target);
-// Replaces the database file by a checked backup and reconnects.
+// Writes a checked backup (read with the rows of its WAL file) into the database file through the
+// engine, keeping the file and its journal mode, and reconnects.
 bool RestoreAccessDatabase(SharedConnection connection, const QString &backupFile,
                            const DatabaseReconnect &reconnect);
 // Restores a checked dump into a new database, which then takes the current one's name, and

@@ -4,10 +4,6 @@
 #include "platform/db/SqliteFiles.h"
 #include "shell/DatabaseBackup.h"
 
-#include <QFile>
-
-#include <cstdio>
-
 bool CompactAccessDatabase(CDbConnection &connection, QString *error)
 {
     const QString connectionString = connection.GetConnectionString();
@@ -16,18 +12,19 @@ bool CompactAccessDatabase(CDbConnection &connection, QString *error)
         *error = QStringLiteral("no database file");
         return false;
     }
-    const QString part = adodb::SiblingTempPath(file);
+    // VACUUM fails on a connection with statements under way: the program's own is closed
+    // meanwhile and the engine works through a connection of its own.
     connection.Close();
-    bool compacted = adodb::VacuumSqliteDatabase(file, part, error);
-    if (compacted && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData()) != 0) {
-        *error = QStringLiteral("cannot replace %1").arg(file);
-        compacted = false;
-    }
-    QFile::remove(part);
+    QString reason;
+    const adodb::LiveChange change = adodb::CompactSqliteDatabase(file, &reason);
+    if (change == adodb::LiveChange::Busy)
+        *error = QStringLiteral("数据库正被其他程序使用,压缩没有进行,数据库未作改动。请其他程序结束写入后再试。");
+    else if (change == adodb::LiveChange::Failed)
+        *error = QStringLiteral("数据库压缩失败,数据库未作改动: %1").arg(reason);
     if (!connection.Open(connectionString)) {
-        if (compacted)
+        if (change == adodb::LiveChange::Done)
             *error = connection.GetLastError();
         return false;
     }
-    return compacted;
+    return change == adodb::LiveChange::Done;
 }

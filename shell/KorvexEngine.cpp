@@ -9,7 +9,10 @@
 #include <QProcess>
 #include <QVersionNumber>
 
+#include <csignal>
+
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +79,15 @@ bool runClientProgram(const QString &program, const QStringList &arguments, cons
     process.setProgram(KorvexEngine::BinDir() + QLatin1Char('/') + program);
     process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::MergedChannels);
+    // The client program (pg_dump, pg_restore) ends with the program that waits for it: a killed
+    // backup or restore leaves no dump or restore running on. The parent is checked again in
+    // case it ended before the signal was asked for.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
     process.start();
     if (!process.waitForStarted() || !process.waitForFinished(kProgramTimeoutMs))
         return false;

@@ -13,11 +13,15 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace adodb {
 
 namespace {
+
+// How long a change to a live database waits for another connection's lock before it gives up.
+constexpr int kLockWaitMs = 5000;
 
 void setError(QString *error, const QString &text)
 {
@@ -35,15 +39,6 @@ bool syncFile(const QString &path)
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
     return synced;
-}
-
-bool renameOver(const QString &from, const QString &to, QString *error)
-{
-    if (!RenameFile(from, to, true, error)) {
-        QFile::remove(from);
-        return false;
-    }
-    return true;
 }
 
 void setFault(SqliteFileFault *fault, SqliteFileFault value)
@@ -77,7 +72,47 @@ struct Database {
     }
     QString message() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
     int code() const { return sqlite3_extended_errcode(db); }
+    // The first column of the statement's first row; empty, with *failed set, when it fails.
+    QString text(const char *sql, bool *failed = nullptr) const
+    {
+        sqlite3_stmt *statement = nullptr;
+        QString value;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(statement);
+            if (rc == SQLITE_ROW)
+                value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        }
+        sqlite3_finalize(statement);
+        if (failed)
+            *failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
+        return value;
+    }
 };
+
+bool isBusy(int code)
+{
+    return (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED;
+}
+
+// The path of a file with its folder's links resolved (the file itself too when it exists).
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+// Whether both paths name one existing file (a hard link too).
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first {}, second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
 
 } // namespace
 
@@ -154,30 +189,6 @@ bool WriteSqliteCopy(const QString &source, const QString &part, QString *error)
     return true;
 }
 
-bool VacuumSqliteDatabase(const QString &source, const QString &target, QString *error)
-{
-    Database from;
-    if (!from.open(source, SQLITE_OPEN_READWRITE, error))
-        return false;
-    sqlite3_busy_timeout(from.db, 5000);
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(from.db, "VACUUM INTO ?1", -1, &statement, nullptr) != SQLITE_OK) {
-        setError(error, from.message());
-        return false;
-    }
-    const QByteArray name = target.toUtf8();
-    sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    const bool done = sqlite3_step(statement) == SQLITE_DONE;
-    if (!done)
-        setError(error, from.message());
-    sqlite3_finalize(statement);
-    if (!done || !syncFile(target)) {
-        QFile::remove(target);
-        return false;
-    }
-    return true;
-}
-
 bool CheckSqliteDatabase(const QString &path, const QStringList &tables, QString *error,
                          SqliteFileFault *fault)
 {
@@ -234,21 +245,84 @@ bool CheckSqliteDatabase(const QString &path, const QStringList &tables, QString
     return all;
 }
 
-bool ReplaceFileWithCopy(const QString &source, const QString &target, QString *error)
+bool SetRollbackJournal(const QString &path, QString *error)
 {
-    const QString part = SiblingTempPath(target);
-    if (!QFile::copy(source, part)) {
-        setError(error, QStringLiteral("cannot copy %1 beside %2").arg(source, target));
-        QFile::remove(part);
+    Database db;
+    if (!db.open(path, SQLITE_OPEN_READWRITE, error))
+        return false;
+    bool failed = false;
+    const QString mode = db.text("pragma journal_mode=delete", &failed);
+    if (failed || mode != QLatin1String("delete")) {
+        setError(error, failed ? db.message() : QStringLiteral("the journal mode stays %1").arg(mode));
         return false;
     }
-    QFile::setPermissions(part, QFile::permissions(part) | QFile::WriteOwner | QFile::ReadOwner);
-    if (!syncFile(part)) {
-        setError(error, QStringLiteral("cannot flush %1").arg(part));
-        QFile::remove(part);
-        return false;
+    return true;
+}
+
+LiveChange WriteSqliteDatabaseInto(const QString &source, const QString &target, QString *error)
+{
+    if (!QFileInfo(target).isFile()) {
+        setError(error, QStringLiteral("no database file %1").arg(target));
+        return LiveChange::Failed;
     }
-    return renameOver(part, target, error);
+    Database from, to;
+    if (!from.open(source, SQLITE_OPEN_READONLY, error) || !to.open(target, SQLITE_OPEN_READWRITE, error))
+        return LiveChange::Failed;
+    // The busy handler is asked both for the write lock at the start and for the exclusive lock
+    // the commit needs while others read.
+    sqlite3_busy_timeout(to.db, kLockWaitMs);
+    sqlite3_backup *backup = sqlite3_backup_init(to.db, "main", from.db, "main");
+    if (!backup) {
+        setError(error, to.message());
+        return LiveChange::Failed;
+    }
+    // All pages in one step: one transaction of the target's, rolled back by finish when it fails.
+    const int step = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (step == SQLITE_DONE)
+        return LiveChange::Done;
+    setError(error, QString::fromUtf8(sqlite3_errstr(step)));
+    return isBusy(step) ? LiveChange::Busy : LiveChange::Failed;
+}
+
+LiveChange CompactSqliteDatabase(const QString &path, QString *error)
+{
+    if (!QFileInfo(path).isFile()) {
+        setError(error, QStringLiteral("no database file %1").arg(path));
+        return LiveChange::Failed;
+    }
+    Database db;
+    if (!db.open(path, SQLITE_OPEN_READWRITE, error))
+        return LiveChange::Failed;
+    sqlite3_busy_timeout(db.db, kLockWaitMs);
+    bool failed = false;
+    const QString verdict = db.text("pragma integrity_check", &failed);
+    if (failed || verdict != QLatin1String("ok")) {
+        setError(error, failed ? db.message() : verdict);
+        return failed && isBusy(db.code()) ? LiveChange::Busy : LiveChange::Failed;
+    }
+    // The engine rebuilds the file in one write transaction of its own: a VACUUM that fails or is
+    // killed leaves it as it was (the journal rolls it back at the next opening).
+    if (sqlite3_exec(db.db, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        setError(error, db.message());
+        return isBusy(db.code()) ? LiveChange::Busy : LiveChange::Failed;
+    }
+    // In WAL mode the file shrinks when the log is written back; a reader that holds an older
+    // snapshot defers that to a later checkpoint.
+    if (db.text("pragma journal_mode") == QLatin1String("wal"))
+        db.text("pragma wal_checkpoint(TRUNCATE)");
+    return LiveChange::Done;
+}
+
+bool IsDatabaseOrJournal(const QString &path, const QString &database)
+{
+    const QString resolved = resolvedPath(path);
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QString file = database + QLatin1String(suffix);
+        if (resolved == resolvedPath(file) || sameFile(path, file))
+            return true;
+    }
+    return false;
 }
 
 } // namespace adodb

@@ -1,8 +1,9 @@
 #pragma once
 // Whole-file work on SQLite databases that must never leave a half-written file behind: copies
 // through SQLite's online backup into a file beside the target that is renamed only when
-// complete, compaction into such a file, and the check that a file is a sound database holding
-// the tables the program needs.
+// complete; restore and compaction of a live database by the engine, under its locks, so that
+// every other connection to it (in this process or another) goes on with a whole file; and the
+// check that a file is a sound database holding the tables the program needs.
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +13,26 @@ namespace adodb {
 // consistent copy even while other connections write) and flushes it to disk; on failure part is
 // removed. The caller renames the complete copy into place (RenameFile).
 bool WriteSqliteCopy(const QString &source, const QString &part, QString *error = nullptr);
-// Writes a compacted copy of source to target (VACUUM INTO); target must not exist.
-bool VacuumSqliteDatabase(const QString &source, const QString &target, QString *error = nullptr);
+// Gives the database at path (a copy nobody else has open) the rollback journal: a copy of a
+// database in WAL mode is marked as one, and a database written from it would take that mode.
+bool SetRollbackJournal(const QString &path, QString *error = nullptr);
+// What became of a change to a live database.
+enum class LiveChange {
+    Done,
+    Busy,   // another connection kept its lock longer than the wait: nothing changed
+    Failed, // the engine refused (*error says why): nothing changed
+};
+// Writes the database at source over the content of the live database target through the online
+// backup, in one write transaction of target's: connections open on target (other programs
+// included) see the old content or the new one, never a mix, and keep writing to the same file.
+// Target keeps its journal mode.
+LiveChange WriteSqliteDatabaseInto(const QString &source, const QString &target, QString *error = nullptr);
+// Compacts the live database at path in place (VACUUM) after its integrity check passed; a
+// damaged file is left as it is (Failed, *error the check's verdict).
+LiveChange CompactSqliteDatabase(const QString &path, QString *error = nullptr);
+// Whether path names the database file database or one of its journals (-journal, -wal, -shm),
+// under any name that leads to the same file.
+bool IsDatabaseOrJournal(const QString &path, const QString &database);
 // Why a file is no sound database of the program.
 enum class SqliteFileFault {
     None,
@@ -27,8 +46,6 @@ enum class SqliteFileFault {
 // else *fault says why.
 bool CheckSqliteDatabase(const QString &path, const QStringList &tables, QString *error = nullptr,
                          SqliteFileFault *fault = nullptr);
-// Copies the file source beside target, flushes it to disk and renames it over target.
-bool ReplaceFileWithCopy(const QString &source, const QString &target, QString *error = nullptr);
 // A name beside path for a file that becomes path by a rename: path, ".", the process id, "-",
 // eight hexadecimal digits and ".part".
 QString SiblingTempPath(const QString &path);

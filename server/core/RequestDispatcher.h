@@ -29,6 +29,8 @@ public:
     // Opens the database the services work on; false with the error text.
     bool OpenDatabase(const QString &connectionString, QString *error);
     void CloseDatabase();
+    // Whether closing left the SQLite file in WAL mode (another program held it open).
+    bool DatabaseLeftInWal() const { return m_pool.WalKept(); }
     // Makes the statements of the requests running now fail soon (see ServicePool::InterruptLeased).
     void InterruptRunning() { m_pool.InterruptLeased(); }
     // Closes the database when no request uses it (see ServicePool::CloseIfIdle).

@@ -74,13 +74,21 @@ void ServicePool::Close()
             services->full.Connection().Close();
     }
     // The last connection gives the file its rollback journal back: the client's backup copies
-    // the one file.
+    // the one file. Leaving WAL mode needs the file to itself: another program that holds it open
+    // (a write transaction of its own, or only the file) keeps it in WAL mode; one that lets go
+    // soon is waited for a moment.
     const auto connection = owner.GetConnection();
     if (connection->isOpen() && connection->engine() == adodb::Engine::Sqlite) {
-        try {
-            connection->executeBound(QStringLiteral("pragma journal_mode=delete"), {});
-        } catch (const adodb::DbError &) {
-        }
+        m_walKept = true;
+        const auto deadline = std::chrono::steady_clock::now() + kJournalReturnWait;
+        do {
+            try {
+                connection->executeBound(QStringLiteral("pragma journal_mode=delete"), {});
+                m_walKept = false;
+            } catch (const adodb::DbError &) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        } while (m_walKept && std::chrono::steady_clock::now() < deadline);
     }
     owner.Close();
 }

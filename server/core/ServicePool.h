@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -31,8 +32,13 @@ public:
     // after preparing the restricted roles (home: the server's home folder, see RestrictedAccess).
     // False with the error text; nothing stays open then.
     bool Open(const QString &connectionString, const QString &home, QString *error);
-    // Withdraws what Open prepared for this server and closes the connections.
+    // Withdraws what Open prepared for this server and closes the connections; a SQLite file is
+    // given its rollback journal back when no other program holds it (waiting up to
+    // kJournalReturnWait for one to let go).
     void Close();
+    static constexpr std::chrono::milliseconds kJournalReturnWait{2000};
+    // Whether the last Close left the SQLite file in WAL mode (another program held it open).
+    bool WalKept() const { return m_walKept; }
     // Makes the statements running on the connections of the pairs leased now fail soon (from any
     // thread), so that the requests running them end and roll back. Idle connections are left
     // alone: a PostgreSQL cancel costs the server a connection of its own.
@@ -69,4 +75,5 @@ private:
     std::mutex m_lock;
     std::condition_variable m_freed;
     std::vector<WorkerServices *> m_free;
+    bool m_walKept = false; // the closing thread only
 };

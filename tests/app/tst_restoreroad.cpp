@@ -3,6 +3,10 @@
 // no connection opens any more, says why and ends instead of running on with a closed database.
 // A refused restore says why; a second backup of the day keeps the first; what unfinished
 // backups of programs that are gone left in BackUp goes at the start and at the next backup.
+// Another program holds the database open: a restore from a backup in WAL mode (a server's file
+// while it runs) brings the rows of its WAL file and the other program goes on writing into the
+// restored file; while it writes, the restore and the compaction are refused saying why. 备份至
+// 目录 onto the database file is refused saying why.
 #include "admin/CBackupDlg.h"
 #include "controls/CColorListCtrl.h"
 #include "data/CADORecordset.h"
@@ -18,6 +22,7 @@
 #include "platform/Messages.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/ScriptedPrompt.h"
+#include "tests/common/SqliteHolder.h"
 #include "tests/common/StatusTexts.h"
 #include "tests/common/TempHome.h"
 
@@ -276,6 +281,70 @@ private slots:
             QCOMPARE(rs.GetFieldTextAt(0, 0, 0), QStringLiteral("1"));
         }
         QVERIFY(frame->DataGateway().UseConnection()->Execute(QStringLiteral("insert into Goods(ID,Name) values(1,'螺丝')")));
+    }
+
+    // The backup is a server's file in WAL mode, its last row only in the WAL file; another
+    // program holds the program's database open.
+    void restoreFromAFileInWalMode()
+    {
+        const QString backup = home.file(QStringLiteral("server.dbf"));
+        QFile::remove(backup);
+        QVERIFY(BackupAccessDatabase(kConnection, backup));
+        SqliteHolder server(backup);
+        QCOMPARE(server.run(QStringLiteral("pragma journal_mode=wal; pragma wal_autocheckpoint=0;\n"
+                                           "update Goods set Name='服务器' where ID=1; insert into Goods values(2,'日志中');")),
+                 QStringLiteral("wal\n0"));
+        SqliteHolder other(home.file(QStringLiteral("sys.dvi")));
+        QCOMPARE(other.run(QStringLiteral("select count(*) from Goods;")), QStringLiteral("1"));
+
+        QCOMPARE(restoreFromFolder(backup), QStringLiteral("成功恢复数据库!"));
+        QCOMPARE(goodsName(), QStringLiteral("服务器"));
+        QCOMPARE(other.run(QStringLiteral("pragma integrity_check; select group_concat(Name) from Goods;")),
+                 QStringLiteral("ok\n服务器,日志中"));
+        // The other program's write lands in the program's database.
+        QCOMPARE(other.run(QStringLiteral("insert into Goods values(3,'别的程序');")), QString());
+        CADORecordset rs(&frame->DataGateway().DataService().Connection());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select Name from Goods where ID=3")));
+        QCOMPARE(rs.GetFieldTextAt(0, 0, 0), QStringLiteral("别的程序"));
+        QVERIFY(frame->DataGateway().UseConnection()->Execute(QStringLiteral("delete from Goods where ID>1")));
+        QVERIFY(frame->DataGateway().UseConnection()->Execute(QStringLiteral("update Goods set Name='螺丝' where ID=1")));
+    }
+
+    // While another program writes to the database, a restore and 压缩数据库 change nothing and
+    // say why; the program goes on with its data.
+    void refusedWhileAnotherProgramWrites()
+    {
+        SqliteHolder other(home.file(QStringLiteral("sys.dvi")));
+        QCOMPARE(other.run(QStringLiteral("begin immediate; insert into Goods values(9,'未提交');")), QString());
+        const QString text = restoreFromFolder(home.file(QStringLiteral("before-reminder.dbf")));
+        QVERIFY2(text.startsWith(QStringLiteral("恢复数据库失败!\n数据库正被其他程序写入")), qPrintable(text));
+
+        prompt->boxes.clear();
+        prompt->answers.enqueue(platform::IDOK);
+        QVERIFY(clientroad::PressToolbarButton(frame, CMainFrame::ID_COMPACT_DATABASE));
+        QCOMPARE(prompt->texts().size(), 1);
+        QVERIFY2(prompt->texts().first().startsWith(QStringLiteral("数据库正被其他程序使用,压缩没有进行")),
+                 qPrintable(prompt->texts().first()));
+
+        QCOMPARE(other.run(QStringLiteral("commit;")), QString());
+        QVERIFY(frame->DataGateway().UseConnection()->IsOpen());
+        QCOMPARE(goodsName(), QStringLiteral("螺丝"));
+        QCOMPARE(listedReminders(), 0);
+        QVERIFY(frame->DataGateway().UseConnection()->Execute(QStringLiteral("delete from Goods where ID=9")));
+    }
+
+    // 备份至目录 onto the program's own database file (the file dialog asked to replace it).
+    void backupOntoTheDatabaseIsRefused()
+    {
+        prompt->boxes.clear();
+        inBackupDialog([&](CBackupDlg *dialog) {
+            prompt->fileNames.enqueue(home.file(QStringLiteral("sys.dvi")));
+            dialog->findChild<QPushButton *>(QStringLiteral("4"))->click();
+        });
+        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("不能备份到当前数据库文件%1本身或它的日志文件,请选择其他文件。")
+                                                  .arg(QDir::toNativeSeparators(home.file(QStringLiteral("sys.dvi"))))});
+        QVERIFY(frame->DataGateway().UseConnection()->Execute(QStringLiteral("update Goods set Name='螺丝' where ID=1")));
+        QCOMPARE(goodsName(), QStringLiteral("螺丝"));
     }
 
     // connect.udl no longer opens, the program folder holds no database to attach and the

@@ -17,6 +17,7 @@
 #include "tests/common/NoDesignRightCases.h"
 #include "tests/common/ParamValueCases.h"
 #include "tests/common/ScriptedPrompt.h"
+#include "tests/common/SqliteHolder.h"
 #include "tests/common/StatementUnitCases.h"
 #include "tests/data/service/ServiceTestText.h"
 #include "tests/data/service/StoredValueCases.h"
@@ -64,6 +65,7 @@ constexpr int kSessionSeconds = 3;
 constexpr qint64 kStopWaitMs = 1000;
 constexpr int kExitCancelled = 3;
 constexpr int kExitAbandoned = 4;
+constexpr int kExitWalKept = 5;
 // An idle server ends this soon after SIGTERM, also on a loaded machine.
 constexpr qint64 kIdleStopMs = 2000;
 // What closing the database may add to a stop that leaves a request behind.
@@ -785,7 +787,7 @@ private slots:
     // Attachments through the server for a user without the design right: another session's
     // waiting upload can be neither read nor saved, its name cannot be guessed, and it goes when
     // its session ends unsaved; a row the user copies with its attachment keeps the file when
-    // the copy lets go of it.
+    // the copy lets go of it, and the file goes with the last record that names it.
     void attachmentsStayTheirOwners()
     {
         QFETCH_GLOBAL(QString, engine);
@@ -856,6 +858,14 @@ private slots:
         QVERIFY(QFileInfo::exists(home + QStringLiteral("/Temporary/") + waiting));
         QCOMPARE(sendAs(admin, request(REQ_LOGOUT))->Status, int(REPLY_OK));
         QVERIFY(!QFileInfo::exists(home + QStringLiteral("/Temporary/") + waiting));
+
+        // The user deletes the original record: no row names the file any more, and it goes.
+        CSendData remove = request(REQ_DELETE_RECORD);
+        remove.TableName = QStringLiteral("HB");
+        remove.KeyField = QStringLiteral("ID");
+        remove.KeyValue = QStringLiteral("1");
+        QCOMPARE(sendAs(clerk, remove)->Status, int(REPLY_OK));
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/UserData/") + stored));
     }
 
     // A user's sessions end when the user is deleted or its password is set, or its department's
@@ -1503,6 +1513,45 @@ private slots:
                             + own.home.filePath(QStringLiteral("sys.dvi"))));
             QCOMPARE(servicetest::rows(db, QStringLiteral("pragma journal_mode"), 0), QStringList{QStringLiteral("delete")});
         }
+    }
+
+    // Another program holds the server's SQLite file open with a write transaction of its own at
+    // the stop: the file cannot leave WAL mode, and the stop says so (log and status); it is a
+    // whole database with the server's rows and, once the other program commits, its own. When
+    // the other program has let go, the next stop gives the file its rollback journal back.
+    void stopWhileAnotherProgramHoldsTheFile()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("a SQLite file's journal mode");
+        EngineServer own;
+        if (!startServer(engine, own))
+            SERVER_OR_END(own);
+        UseServer(own.server.port());
+        QVERIFY(asAdmin({QStringLiteral("create table HeldT(K int primary key)"),
+                         QStringLiteral("insert into HeldT values(1)")}) > 0);
+        const QString file = own.home.filePath(QStringLiteral("sys.dvi"));
+        int status = -1;
+        {
+            SqliteHolder other(file);
+            QCOMPARE(other.run(QStringLiteral("begin immediate; insert into HeldT values(2);")), QString());
+            status = own.server.stop(60000);
+            QCOMPARE(other.run(QStringLiteral("commit; pragma integrity_check; select count(*) from HeldT;")),
+                     QStringLiteral("ok\n2"));
+        }
+        QCOMPARE(status, kExitWalKept);
+        QVERIFY2(own.server.log().contains(QLatin1String("the database file stays in WAL mode")),
+                 qPrintable(own.server.log()));
+        StopReconnecting();
+        g_nConnectionState = CONN_OK;
+
+        ServerProcess again;
+        QVERIFY2(again.start(own.connectionString, own.home.path()), qPrintable(again.failure()));
+        QCOMPARE(again.stop(60000), 0);
+        CDbConnection db;
+        QVERIFY(db.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file));
+        QCOMPARE(servicetest::rows(db, QStringLiteral("pragma journal_mode"), 0), QStringList{QStringLiteral("delete")});
+        QCOMPARE(servicetest::rows(db, QStringLiteral("select count(*) from HeldT"), 0), QStringList{QStringLiteral("2")});
     }
 
     // The modem service that a send started is the server's: it starts with nothing blocked and

@@ -116,6 +116,9 @@ private slots:
     {
         StopReconnecting();
         g_nNetSign = 0;
+        // This suite's own connection to the server's file lets go first: a file another program
+        // holds open stays in WAL mode at the stop, and the stop says so (status 5).
+        serverDb.Close();
         QCOMPARE(server.stop(), 0);
     }
 

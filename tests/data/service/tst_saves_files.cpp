@@ -1,7 +1,9 @@
 // Attached files: upload into Temporary under a name no one can guess, download byte for byte, and
 // the file work of record saves, which follows the transaction (a rolled-back save leaves the
 // record and its files as they were) and removes a file only when no row names it any more.
-// Stored and folder names are plain names.
+// Stored and folder names are plain names. A text column that names an upload ("name:stored",
+// as the picture and document controls write it) keeps its file as a binary column does, and a
+// deleted record's files go when no row names them.
 #include "data/AttachmentFiles.h"
 #include "data/CGetData.h"
 #include "data/RequestCode.h"
@@ -306,6 +308,92 @@ private slots:
         QCOMPARE(clear("BillCopy", "3"), 1);
         QVERIFY(!QFile::exists(userData(plan)));
         QVERIFY(exec(svc, "drop table BillCopy"));
+    }
+
+    // A picture and a document saved into text columns: their files move to UserData with the
+    // save, download byte for byte, are replaced and cleared as a binary column's are, stay while
+    // a copied row names them and go with the last row that names them; a deleted record's file
+    // of a binary column goes too. An ordinary text with a colon is stored as it is; a text that
+    // names a file that is neither waiting nor stored is refused.
+    void textColumnKeepsItsFile()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        const bool postgres = m_db.isPostgres(engine);
+        QVERIFY(createBills(svc, postgres));
+        QVERIFY(exec(svc, "drop table if exists Card"));
+        QVERIFY(exec(svc, "create table Card (ID int primary key, Pic varchar(200), Doc text)"));
+        // Picture bytes with a NUL among them.
+        static const char kRed[] = "\xff\xd8 red picture\0bytes";
+        const QByteArray redBytes(kRed, sizeof kRed - 1);
+        const QString red = upload(svc, "red.jpg", redBytes);
+        const QString notes = upload(svc, "说明.txt", "notes");
+        QVERIFY(!red.isEmpty() && !notes.isEmpty());
+        const auto save = [&](int command, const QString &id, const QList<QPair<QString, QString>> &items) {
+            CSendData request;
+            request.Command = command;
+            request.TableName = "Card";
+            request.KeyField = "ID";
+            request.KeyValue = command == REQ_ADD_RECORD ? QString() : id;
+            request.Contents = contents(items);
+            const auto reply = svc->ExecuteRequest(&request, {});
+            return reply->Status == 1 ? QStringLiteral("ok") : reply->Message;
+        };
+        QCOMPARE(save(REQ_ADD_RECORD, "1", {{"ID", "1"}, {"Pic", "red.jpg:" + red}, {"Doc", "说明.txt:" + notes}}),
+                 QStringLiteral("ok"));
+        QCOMPARE(fileBytes(userData(red)), redBytes);
+        QCOMPARE(fileBytes(userData(notes)), QByteArray("notes"));
+        QVERIFY(!QFile::exists(temporary(red)) && !QFile::exists(temporary(notes)));
+        CSendData download;
+        download.Command = REQ_DOWNLOAD_FILE;
+        download.CtrlName = red;
+        download.KeyValue = m_home->file("back.jpg");
+        QCOMPARE(svc->ExecuteRequest(&download, {})->Status, 1);
+        QCOMPARE(fileBytes(download.KeyValue), redBytes);
+
+        // Replaced by a new picture: the old file goes at the commit.
+        const QString blue = upload(svc, "blue.png", "blue");
+        QCOMPARE(save(REQ_UPDATE_RECORD, "1", {{"Pic", "blue.png:" + blue}}), QStringLiteral("ok"));
+        QVERIFY(!QFile::exists(userData(red)));
+        QCOMPARE(fileBytes(userData(blue)), QByteArray("blue"));
+
+        // A copied row shares the file: it stays while one row names it.
+        QVERIFY(exec(svc, "insert into Card(ID,Pic,Doc) select 2,Pic,Doc from Card where ID=1"));
+        QCOMPARE(save(REQ_UPDATE_RECORD, "2", {{"Pic", ""}}), QStringLiteral("ok"));
+        QCOMPARE(fileBytes(userData(blue)), QByteArray("blue"));
+        CSendData remove;
+        remove.Command = REQ_DELETE_RECORD;
+        remove.TableName = "Card";
+        remove.KeyField = "ID";
+        remove.KeyValue = "1";
+        QCOMPARE(svc->ExecuteRequest(&remove, {})->Status, 1);
+        QVERIFY(!QFile::exists(userData(blue)));
+        QCOMPARE(fileBytes(userData(notes)), QByteArray("notes"));
+        remove.KeyValue = "2";
+        QCOMPARE(svc->ExecuteRequest(&remove, {})->Status, 1);
+        QVERIFY(!QFile::exists(userData(notes)));
+
+        // Texts that name no upload.
+        QCOMPARE(save(REQ_ADD_RECORD, "3", {{"ID", "3"}, {"Pic", "时间:12:30"}}), QStringLiteral("ok"));
+        QCOMPARE(rows(svc, "select Pic from Card where ID=3"), QStringList{"时间:12:30"});
+        const QString gone = QStringLiteral("x.jpg:20240101000000%1.jpg").arg(QString(32, u'a'));
+        QVERIFY(save(REQ_ADD_RECORD, "4", {{"ID", "4"}, {"Pic", gone}}).startsWith(QStringLiteral("插入的附件已不在服务器上")));
+        QCOMPARE(rows(svc, "select count(*) from Card where ID=4"), QStringList{"0"});
+
+        // A record whose binary column holds an attachment takes its file along when deleted.
+        const QString plan = upload(svc, "plan.doc", "plan bytes");
+        CSendData add;
+        add.Command = REQ_ADD_RECORD;
+        add.TableName = "Bill";
+        add.KeyField = "ID";
+        add.Contents = contents({{"ID", "7"}, {"Att", "plan.doc:" + plan}});
+        QCOMPARE(svc->ExecuteRequest(&add, {})->Status, 1);
+        QCOMPARE(fileBytes(userData(plan)), QByteArray("plan bytes"));
+        remove.TableName = "Bill";
+        remove.KeyValue = "7";
+        QCOMPARE(svc->ExecuteRequest(&remove, {})->Status, 1);
+        QVERIFY(!QFile::exists(userData(plan)));
+        QCOMPARE(QDir(m_home->file("UserData")).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(exec(svc, "drop table Card"));
     }
 
     // In a list save that commits, a row that failed after copying its attachment leaves no

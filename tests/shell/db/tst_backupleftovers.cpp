@@ -1,25 +1,38 @@
 // What a killed backup to a file the user chose ("备份至目录") left beside that file, on both
 // engines: removed at the next start of the program and at the next backup to that place, never
 // a backup still under way there; a file of a killed backup that cannot be removed is kept listed
-// and the user is told where it is.
+// and the user is told where it is. A restore or compaction killed halfway (SQLite: while it
+// waits for another program's lock; PostgreSQL: while pg_restore runs) leaves the database whole
+// and nothing of its own after the next start; the pg_restore it ran ends with it.
 #include "admin/core/SystemDatabase.h"
 #include "data/CDbConnection.h"
 #include "foundation/ProcessFacts.h"
+#include "data/CADORecordset.h"
 #include "shell/DatabaseBackup.h"
+#include "shell/DatabaseCompaction.h"
+#include "shell/RestoreSideDatabases.h"
 #include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/ScriptedPrompt.h"
+#include "tests/common/SqliteHolder.h"
 #include "tests/common/TempHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
+
+#include <csignal>
 
 namespace {
 
 const QString kChildConnection = QStringLiteral("LUMO_BACKUP_CHILD_CONNECTION");
 const QString kChildTarget = QStringLiteral("LUMO_BACKUP_CHILD_TARGET");
+// What the child does: "backup" (the default), "restore" (from the target) or "compact".
+const QString kChildAction = QStringLiteral("LUMO_BACKUP_CHILD_ACTION");
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -33,6 +46,43 @@ QStringList filesIn(const QString &folder)
     names.sort();
     return names;
 }
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Whether the process is gone (a zombie no one reaps counts as gone).
+bool processGone(qint64 pid)
+{
+    const QString stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.isEmpty() || stat.section(u')', -1).trimmed().startsWith(u'Z');
+}
+
+// The program, started again to run a backup, restore or compaction in a process of its own.
+struct Child {
+    QProcess process;
+    Child(const QString &action, const QString &connection, const QString &target, const QString &home,
+          const QString &pgBin = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kChildAction, action);
+        environment.insert(kChildConnection, connection);
+        environment.insert(kChildTarget, target);
+        environment.insert(QStringLiteral("LUMO_PROGRAM_DIR_FOR_CHILD"), home);
+        if (!pgBin.isEmpty())
+            environment.insert(QStringLiteral("LUMO_PG_BINDIR"), pgBin);
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QCoreApplication::applicationFilePath(), {});
+    }
+    bool kill()
+    {
+        process.kill();
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::CrashExit;
+    }
+};
 
 } // namespace
 
@@ -163,6 +213,151 @@ private slots:
         QCOMPARE(filesIn(BackupFolder()), QStringList());
         QCOMPARE(prompt.texts().size(), 1);
     }
+
+    // A restore killed while it waits for another program's write lock (its copy of the backup is
+    // written): the database is as it was with the other program's rows, and the next start
+    // removes the copy.
+    void killedSqliteRestoreLeavesTheDatabase()
+    {
+        TempHome home;
+        g_process.ProgramDir = home.path();
+        QString unused;
+        const QString connection = systemDatabase(QStringLiteral("sqlite"), home, &unused);
+        QVERIFY(!connection.isEmpty());
+        const QString live = home.file(QStringLiteral("sys.dvi"));
+        const QString backup = home.file(QStringLiteral("backup.dbf"));
+        QVERIFY(QFile::copy(live, backup));
+        SqliteHolder other(live);
+        QCOMPARE(other.run(QStringLiteral("begin immediate; create table Mine(A int); insert into Mine values(1);")), QString());
+        Child child(QStringLiteral("restore"), connection, backup, home.path());
+        const QString listed = BackupFolder() + QStringLiteral("/unfinished-backups.txt");
+        const auto copyWritten = [&] {
+            const QStringList parts = QDir(home.path()).entryList({QStringLiteral("sys.dvi.*.part")}, QDir::Files);
+            return parts.size() == 1 && readFile(listed).contains(parts.first());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(copyWritten(), 60000);
+        QVERIFY(child.kill());
+        QCOMPARE(other.run(QStringLiteral("commit; pragma integrity_check; select count(*) from Mine;")),
+                 QStringLiteral("ok\n1"));
+
+        ScriptedPrompt prompt;
+        QCOMPARE(RemoveUnfinishedBackups(), QStringList());
+        QCOMPARE(filesIn(home.path()), (QStringList{QStringLiteral("backup.dbf"), QStringLiteral("sys.dvi")}));
+        QCOMPARE(filesIn(BackupFolder()), QStringList());
+        QCOMPARE(prompt.texts(), QStringList());
+    }
+
+    // A compaction killed while it waits for another program's read to end, holding the lock that
+    // keeps new readers out: every row is there, and nothing of it stays beside the database.
+    void killedCompactionLeavesTheDatabase()
+    {
+        TempHome home;
+        g_process.ProgramDir = home.path();
+        QString unused;
+        const QString connection = systemDatabase(QStringLiteral("sqlite"), home, &unused);
+        QVERIFY(!connection.isEmpty());
+        const QString live = home.file(QStringLiteral("sys.dvi"));
+        SqliteHolder other(live);
+        QCOMPARE(other.run(QStringLiteral("create table Mine(A int); insert into Mine values(1),(2);\n"
+                                          "begin; select count(*) from Mine;")),
+                 QStringLiteral("2"));
+        Child child(QStringLiteral("compact"), connection, QString(), home.path());
+        // A new reader is kept out once the compaction waits for the file to itself.
+        const auto newReaderKeptOut = [&] {
+            sqlite3 *db = nullptr;
+            sqlite3_open_v2(QFile::encodeName(live).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+            const bool busy = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) == SQLITE_BUSY;
+            sqlite3_close(db);
+            return busy;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(newReaderKeptOut(), 60000);
+        QVERIFY(child.kill());
+        QCOMPARE(other.run(QStringLiteral("commit;")), QString());
+
+        CDbConnection db;
+        QVERIFY(db.Open(connection));
+        CADORecordset rs(&db);
+        QVERIFY(rs.OpenQuery(QStringLiteral("pragma integrity_check")));
+        QCOMPARE(rs.GetFieldTextAt(0, 0, 0), QStringLiteral("ok"));
+        QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) from Mine")));
+        QCOMPARE(rs.GetFieldTextAt(0, 0, 0), QStringLiteral("2"));
+        QCOMPARE(filesIn(home.path()), QStringList{QStringLiteral("sys.dvi")});
+    }
+
+    // A backup to a chosen file killed while another program holds the database exclusively:
+    // the next start removes its copy.
+    void killedSqliteBackupGoesAtTheNextStart()
+    {
+        TempHome home;
+        g_process.ProgramDir = home.path();
+        QString unused;
+        const QString connection = systemDatabase(QStringLiteral("sqlite"), home, &unused);
+        QVERIFY(!connection.isEmpty());
+        QTemporaryDir place;
+        SqliteHolder other(home.file(QStringLiteral("sys.dvi")));
+        QCOMPARE(other.run(QStringLiteral("begin exclusive;")), QString());
+        Child child(QStringLiteral("backup"), connection, place.filePath(QStringLiteral("月末.dbf")), home.path());
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(place.path()).entryList({QStringLiteral("*.part")}, QDir::Files).size(), 1, 60000);
+        QVERIFY(child.kill());
+        QCOMPARE(other.run(QStringLiteral("commit;")), QString());
+        ScriptedPrompt prompt;
+        QCOMPARE(RemoveUnfinishedBackups(), QStringList());
+        QCOMPARE(filesIn(place.path()), QStringList());
+        QCOMPARE(filesIn(BackupFolder()), QStringList());
+        QCOMPARE(prompt.texts(), QStringList());
+    }
+
+    // A PostgreSQL restore killed while pg_restore runs: pg_restore ends with it, and the next
+    // start drops the database it was restoring into; the program's database stays.
+    void killedPostgresRestoreGoesAtTheNextStart()
+    {
+        const QString server = DbTestEngine::serverConnectionString();
+        if (server.isEmpty())
+            END_FOR_DATABASE(true, DbTestEngine::missingServerReason());
+        TempHome home;
+        g_process.ProgramDir = home.path();
+        QString pgDatabase;
+        const QString connection = systemDatabase(QStringLiteral("postgres"), home, &pgDatabase);
+        QVERIFY(!connection.isEmpty());
+        const auto dropDatabase = qScopeGuard([&] { DbTestEngine::dropDatabase(pgDatabase); });
+        QTemporaryDir fakeBin;
+        const QString pidFile = fakeBin.filePath(QStringLiteral("pg_restore.pid"));
+        // A pg_restore that accepts any file as a dump, and one that, restoring, has the program
+        // that runs it killed and runs on.
+        QVERIFY(writeFile(fakeBin.filePath(QStringLiteral("pg_restore")),
+                          "#!/bin/sh\nfor a; do [ \"$a\" = --list ] && exit 0; done\n"
+                          "echo $$ > '" + QFile::encodeName(pidFile) + "'\nkill -9 $PPID\nexec sleep 600\n"));
+        QFile::setPermissions(fakeBin.filePath(QStringLiteral("pg_restore")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(writeFile(home.file(QStringLiteral("dump.bak")), "PGDMP"));
+        Child child(QStringLiteral("restore"), connection, home.file(QStringLiteral("dump.bak")), home.path(),
+                    fakeBin.path());
+        QVERIFY(child.process.waitForFinished(60000));
+        QCOMPARE(child.process.exitStatus(), QProcess::CrashExit);
+        const qint64 restorer = readFile(pidFile).trimmed().toLongLong();
+        QVERIFY(restorer > 0);
+        const auto endRestorer = qScopeGuard([&] {
+            if (!processGone(restorer))
+                ::kill(pid_t(restorer), SIGKILL);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(restorer), 60000);
+
+        CDbConnection master;
+        QVERIFY(master.Open(DbTestEngine::superuserConnectionString()));
+        const auto sideDatabases = [&] {
+            CADORecordset rs(&master);
+            rs.OpenQuery(QStringLiteral("select count(*) from pg_database where datname like '%1\\_%%'").arg(pgDatabase));
+            return rs.GetFieldTextAt(0, 0, 0);
+        };
+        QCOMPARE(sideDatabases(), QStringLiteral("1"));
+        ScriptedPrompt prompt;
+        QCOMPARE(RemoveUnfinishedRestores(connection), QStringList());
+        QCOMPARE(sideDatabases(), QStringLiteral("0"));
+        CDbConnection db;
+        QVERIFY(db.Open(connection));
+        QCOMPARE(filesIn(BackupFolder()), QStringList());
+        QCOMPARE(prompt.texts(), QStringList());
+    }
 };
 
 // The backup that killedBackupGoesAtTheNextStart runs in a process of its own (this program,
@@ -172,10 +367,26 @@ int backUpInChild(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     g_process.ProgramDir = qEnvironmentVariable("LUMO_PROGRAM_DIR_FOR_CHILD");
     ScriptedPrompt prompt;
-    return BackupSqlServerDatabase(qEnvironmentVariable(qPrintable(kChildConnection)),
-                                   qEnvironmentVariable(qPrintable(kChildTarget)))
-        ? 0
-        : 1;
+    const QString connection = qEnvironmentVariable(qPrintable(kChildConnection));
+    const QString target = qEnvironmentVariable(qPrintable(kChildTarget));
+    const QString action = qEnvironmentVariable(qPrintable(kChildAction));
+    const bool sqlite = IsAccessConnection(connection);
+    if (action == QLatin1String("restore") || action == QLatin1String("compact")) {
+        CDbConnection db;
+        if (!db.Open(connection))
+            return 2;
+        if (action == QLatin1String("compact")) {
+            QString error;
+            return CompactAccessDatabase(db, &error) ? 0 : 1;
+        }
+        ConnectionLock lock;
+        const SharedConnection shared(db, lock);
+        const DatabaseReconnect reopen = [&db, connection] { return db.Open(connection); };
+        return (sqlite ? RestoreAccessDatabase(shared, target, reopen) : RestoreSqlServerDatabase(shared, target, reopen))
+            ? 0
+            : 1;
+    }
+    return (sqlite ? BackupAccessDatabase(connection, target) : BackupSqlServerDatabase(connection, target)) ? 0 : 1;
 }
 
 int main(int argc, char *argv[])

@@ -2,6 +2,10 @@
 // restored over a changed row; a second backup of the day keeps the first; a backup that fails or
 // is killed keeps the earlier file, and what a killed one left goes at the next backup; a
 // damaged or foreign file changes nothing, leaves the program connected and is refused saying why.
+// On SQLite another program holds the database (and the backup) open, in either journal mode: the
+// restore keeps the rows of the backup's WAL file, leaves a whole file in the database's own
+// mode, and the other program's later writes stay; while it writes, the restore is refused. A
+// backup onto the database itself or its journal is refused.
 #include "admin/core/SystemDatabase.h"
 #include "data/CDbConnection.h"
 #include "platform/db/AdoRecordset.h"
@@ -10,6 +14,7 @@
 #include "foundation/Session.h"
 #include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/ScriptedPrompt.h"
+#include "tests/common/SqliteHolder.h"
 #include "tests/common/TempHome.h"
 
 #include <QDir>
@@ -89,6 +94,17 @@ bool restore(const QString &engine, CDbConnection &db, const QString &file)
     const SharedConnection shared(db, lock);
     return engine == QLatin1String("sqlite") ? RestoreAccessDatabase(shared, file, reopen)
                                              : RestoreSqlServerDatabase(shared, file, reopen);
+}
+
+// The journal mode a SQLite file's header gives every connection that opens it.
+QString headerJournalMode(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("<missing>");
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.at(18) == 2 && header.at(19) == 2 ? QStringLiteral("wal")
+                                                                            : QStringLiteral("delete");
 }
 
 } // namespace
@@ -314,6 +330,117 @@ private slots:
         QVERIFY(earlier.open(QIODevice::ReadOnly));
         QCOMPARE(earlier.readAll(), QByteArray("the earlier backup"));
         QCOMPARE(QDir(home.path()).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+    }
+
+    // The backup is a database in WAL mode that another program holds open, its last rows only
+    // in the WAL file; the program's database is held open by a third program in the journal
+    // mode of the row, with rows of its own not yet written back.
+    void restoreUnderAnotherProgram_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<bool>("writing"); // the other program holds a write transaction
+        for (const char *journal : {"delete", "wal"}) {
+            QTest::addRow("%s", journal) << QString::fromLatin1(journal) << false;
+            QTest::addRow("%s, other program writing", journal) << QString::fromLatin1(journal) << true;
+        }
+    }
+    void restoreUnderAnotherProgram()
+    {
+        QFETCH(QString, journal);
+        QFETCH(bool, writing);
+        TempHome home;
+        g_process.ProgramDir = home.path();
+        SystemDb system(QStringLiteral("sqlite"), home);
+        QVERIFY(system.reason.isEmpty());
+        const QString live = home.file(QStringLiteral("sys.dvi"));
+        const QString backup = home.file(QStringLiteral("backup.dbf"));
+        CDbConnection db;
+        QVERIFY(system.openWithGoods(db, QStringLiteral("live")));
+        ScriptedPrompt prompt;
+        QVERIFY(BackupAccessDatabase(db.GetConnectionString(), backup));
+
+        SqliteHolder server(backup);
+        QCOMPARE(server.run(QStringLiteral("pragma journal_mode=wal; pragma wal_autocheckpoint=0;\n"
+                                           "update Goods set Name='backup' where ID=1;\n"
+                                           "insert into Goods values(2,'only in the wal');")),
+                 QStringLiteral("wal\n0"));
+        QVERIFY(QFileInfo(backup + QStringLiteral("-wal")).size() > 0);
+
+        db.Close();
+        SqliteHolder other(live);
+        QCOMPARE(other.run(QStringLiteral("pragma journal_mode=%1; pragma wal_autocheckpoint=0;\n"
+                                          "insert into Goods values(10,'other before');").arg(journal)),
+                 journal == QLatin1String("wal") ? QStringLiteral("wal\n0") : QStringLiteral("delete\n0"));
+        QVERIFY(db.Open(system.connectionString));
+        if (writing)
+            QCOMPARE(other.run(QStringLiteral("begin immediate; insert into Goods values(11,'other pending');")),
+                     QString());
+
+        prompt.boxes.clear();
+        const bool restored = restore(QStringLiteral("sqlite"), db, backup);
+        QVERIFY(db.IsOpen());
+        if (writing) {
+            QVERIFY(!restored);
+            QVERIFY2(prompt.texts().value(0).contains(QStringLiteral("正被其他程序写入")), qPrintable(prompt.texts().join(u'|')));
+            QCOMPARE(other.run(QStringLiteral("commit;")), QString());
+            QCOMPARE(other.run(QStringLiteral("select group_concat(Name,'|') from (select Name from Goods order by ID);")),
+                     QStringLiteral("live|other before|other pending"));
+        } else {
+            QVERIFY(restored);
+            QCOMPARE(prompt.texts(), QStringList{QStringLiteral("成功恢复数据库!")});
+            QCOMPARE(other.run(QStringLiteral("pragma integrity_check;")), QStringLiteral("ok"));
+            QCOMPARE(other.run(QStringLiteral("select group_concat(Name,'|') from (select Name from Goods order by ID);")),
+                     QStringLiteral("backup|only in the wal"));
+            QCOMPARE(goodsName(db), QStringLiteral("backup"));
+        }
+        // What the other program writes afterwards is in the database file.
+        QCOMPARE(other.run(QStringLiteral("insert into Goods values(12,'other after');")), QString());
+        QCOMPARE(other.run(QStringLiteral("select count(*) from Goods where ID=12;")), QStringLiteral("1"));
+        QCOMPARE(goodsName(db), restored ? QStringLiteral("backup") : QStringLiteral("live"));
+        adodb::AdoRecordset rs;
+        rs.open(QStringLiteral("select count(*) from Goods where ID=12"), db.GetConnection());
+        QCOMPARE(rs.value(0).toInt(), 1);
+        // The database keeps its journal mode, and nothing of the restore stays beside it.
+        QCOMPARE(headerJournalMode(live), journal);
+        QCOMPARE(QDir(home.path()).entryList({QStringLiteral("*.part*")}, QDir::Files), QStringList());
+        QVERIFY(!QFileInfo::exists(BackupFolder() + QStringLiteral("/unfinished-backups.txt")));
+    }
+
+    // 备份至目录 onto the database file, its journal or a link to it: refused saying why, and the
+    // program goes on writing.
+    void backupOntoTheDatabaseIsRefused_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("the file") << QStringLiteral("sys.dvi");
+        QTest::newRow("another spelling") << QStringLiteral("sub/../sys.dvi");
+        QTest::newRow("its journal") << QStringLiteral("sys.dvi-journal");
+        QTest::newRow("its wal") << QStringLiteral("sys.dvi-wal");
+        QTest::newRow("a link") << QStringLiteral("link.dvi");
+    }
+    void backupOntoTheDatabaseIsRefused()
+    {
+        QFETCH(QString, target);
+        TempHome home;
+        g_process.ProgramDir = home.path();
+        SystemDb system(QStringLiteral("sqlite"), home);
+        QVERIFY(system.reason.isEmpty());
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("sub")));
+        QVERIFY(QFile::link(home.file(QStringLiteral("sys.dvi")), home.file(QStringLiteral("link.dvi"))));
+        CDbConnection db;
+        QVERIFY(system.openWithGoods(db, QStringLiteral("kept")));
+        const QByteArray before = [&] {
+            QFile file(home.file(QStringLiteral("sys.dvi")));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        ScriptedPrompt prompt;
+        QVERIFY(!BackupAccessDatabase(db.GetConnectionString(), home.file(target)));
+        QCOMPARE(prompt.texts().size(), 1);
+        QVERIFY2(prompt.texts().first().startsWith(QStringLiteral("不能备份到当前数据库文件")), qPrintable(prompt.texts().first()));
+        QFile file(home.file(QStringLiteral("sys.dvi")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QVERIFY(db.Execute(QStringLiteral("update Goods set Name='saved' where ID=1")));
+        QCOMPARE(goodsName(db), QStringLiteral("saved"));
     }
 };
 

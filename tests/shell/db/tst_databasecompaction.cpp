@@ -1,11 +1,14 @@
 // Compaction of the "Access" (SQLite) database: the file shrinks and keeps every row; a damaged
 // file that cannot be compacted stays byte for byte as it was, and the connection is open again.
+// Another program that holds the database open, in either journal mode, keeps every row it wrote
+// before and after; while it holds a write transaction the compaction is refused.
 #include "admin/core/SystemDatabase.h"
 #include "data/CADORecordset.h"
 #include "data/CDbConnection.h"
 #include "shell/DatabaseCompaction.h"
 #include "foundation/ProcessFacts.h"
 #include "foundation/Session.h"
+#include "tests/common/SqliteHolder.h"
 #include "tests/common/TempHome.h"
 
 #include <QCryptographicHash>
@@ -95,6 +98,63 @@ private slots:
         QCOMPARE(fileHash(path), hash);
         QVERIFY(db.IsOpen());
         QCOMPARE(QDir(home.path()).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+    }
+
+    void anotherProgramHoldsTheDatabase_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<bool>("writing"); // the other program holds a write transaction
+        for (const char *journal : {"delete", "wal"}) {
+            QTest::addRow("%s", journal) << QString::fromLatin1(journal) << false;
+            QTest::addRow("%s, other program writing", journal) << QString::fromLatin1(journal) << true;
+        }
+    }
+    void anotherProgramHoldsTheDatabase()
+    {
+        QFETCH(QString, journal);
+        QFETCH(bool, writing);
+        TempHome home;
+        g_process.ProgramDir = home.path();
+        const QString path = home.file(QStringLiteral("sys.dvi"));
+        QVERIFY(CreateAccessDatabase(path));
+        CDbConnection db;
+        QVERIFY(db.Open(kConnection));
+        QVERIFY(fill(db));
+        db.Close();
+        // Its rows not yet written back from the WAL file.
+        auto held = std::make_unique<SqliteHolder>(path);
+        SqliteHolder &other = *held;
+        QCOMPARE(other.run(QStringLiteral("pragma journal_mode=%1; pragma wal_autocheckpoint=0;\n"
+                                          "insert into Filler values(5001,'other before');").arg(journal)),
+                 journal + QStringLiteral("\n0"));
+        QVERIFY(db.Open(kConnection));
+        if (writing)
+            QCOMPARE(other.run(QStringLiteral("begin immediate; insert into Filler values(5002,'pending');")), QString());
+        const qint64 before = QFileInfo(path).size();
+        QString error;
+        const bool compacted = CompactAccessDatabase(db, &error);
+        QVERIFY(db.IsOpen());
+        if (writing) {
+            QVERIFY(!compacted);
+            QVERIFY2(error.contains(QStringLiteral("正被其他程序使用")), qPrintable(error));
+            QCOMPARE(other.run(QStringLiteral("commit;")), QString());
+        } else {
+            QVERIFY2(compacted, qPrintable(error));
+            QVERIFY(QFileInfo(path).size() < before / 2);
+        }
+        QCOMPARE(other.run(QStringLiteral("pragma integrity_check;")), QStringLiteral("ok"));
+        QCOMPARE(other.run(QStringLiteral("insert into Filler values(5003,'other after');")), QString());
+        QCOMPARE(rowCount(db), writing ? 103 : 102);
+        QCOMPARE(other.run(QStringLiteral("select count(*) from Filler;")), QString::number(writing ? 103 : 102));
+        // Once both programs have closed it (the WAL file written back), the file is whole.
+        held.reset();
+        db.Close();
+        QVERIFY(db.Open(kConnection));
+        QCOMPARE(rowCount(db), writing ? 103 : 102);
+        CADORecordset check(&db);
+        QVERIFY(check.OpenQuery(QStringLiteral("pragma integrity_check")));
+        QCOMPARE(check.GetFieldTextAt(0, 0, 0), QStringLiteral("ok"));
+        QCOMPARE(QDir(home.path()).entryList({QStringLiteral("*.part*")}, QDir::Files), QStringList());
     }
 };
 
