@@ -813,6 +813,22 @@ QueryResult PgDriver::exec(const QString &sql, const QList<QVariant> &params)
     return readResults(sql);
 }
 
+QueryResult PgDriver::execOne(const QString &sql, const QList<QVariant> &params)
+{
+    if (!m_conn)
+        throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
+    drainAsync();
+    m_sessionUsed = true;
+    const QByteArray utf8 = sql.toUtf8();
+    const PgParams bound(params);
+    // The extended protocol, also without values: the engine refuses a text of several
+    // statements before it runs any.
+    if (!PQsendQueryParams(m_conn, utf8.constData(), bound.count(), bound.types.constData(),
+                           bound.values.constData(), bound.lengths.constData(), bound.formats.constData(), 0))
+        fail(nullptr);
+    return readResults(sql);
+}
+
 // A statement prepared once under a name of its own: each run only sends values. The name is
 // given back when the statement goes (after the transaction it ran in has ended).
 class PgStatement : public DbStatement {

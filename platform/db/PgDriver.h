@@ -42,6 +42,7 @@ public:
     // the design right, whose own stored settings a new session must not start with.
     void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy) override;
     QueryResult exec(const QString &sql, const QList<QVariant> &params = {}) override;
+    QueryResult execOne(const QString &sql, const QList<QVariant> &params = {}) override;
     void execAsync(const QString &sql) override;
     std::unique_ptr<DbStatement> prepare(const QString &sql) override;
     QString placeholder(int index) const override { return QStringLiteral("$%1").arg(index); }

@@ -1,0 +1,391 @@
+// The names a request carries (a save's table and key fields, a list's table and key fields, a
+// cascade's relation, an import's table, a numbering rule) through lumo-server on SQLite and on
+// PostgreSQL (password authentication, the owner no superuser), sent by a user without the design
+// right: a hostile text in any of them runs nothing of its own and stores nothing. The engine
+// judges: no canary row, the target table's rows as they were, no stored role setting, no
+// prepared transaction, no ticket of the gate in the reply, and the user logs in and reads
+// afterwards. A reply never shows another request's statement.
+#include "admin/digest/CMd5Digest.h"
+#include "data/CSendData.h"
+#include "data/ImportParts.h"
+#include "data/ImportTable.h"
+#include "data/RequestCode.h"
+#include "data/RequestPath.h"
+#include "foundation/Session.h"
+#include "foundation/Settings.h"
+#include "tests/common/DbTestEngines.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/net/EngineServer.h"
+#include "tests/net/NetClient.h"
+
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const QString kAdmin = QStringLiteral("管理员");
+const QString kClerk = QStringLiteral("clerk");
+// 21 characters of 3 bytes: a name of PostgreSQL's longest, 63 bytes.
+const QString kLongName = QString(21, QChar(0x5BFC));
+
+std::unique_ptr<CGetData> sendAs(int token, CSendData send)
+{
+    send.Token = token;
+    return RequestRoundTrip(send, kDefaultReplyWaitSeconds * 1000);
+}
+
+std::unique_ptr<CGetData> sqlAs(int token, int command, const QString &sql)
+{
+    CSendData send;
+    send.Command = command;
+    send.Sql = sql;
+    return sendAs(token, send);
+}
+
+int login(const QString &user, const QString &password)
+{
+    CSendData send;
+    send.Command = REQ_LOGIN;
+    send.CtrlName = user;
+    send.KeyValue = CMd5Digest().HexDigest(password);
+    CGetData reply;
+    if (SendRequest(reply, send) != 1 || reply.Status != REPLY_OK)
+        return -1;
+    return reply.Token;
+}
+
+// The first value of the query's first row; "<status>:<message>" when it has none.
+QString valueOf(int token, const QString &sql)
+{
+    const auto reply = sqlAs(token, REQ_QUERY, sql);
+    if (!reply)
+        return QStringLiteral("<no reply>");
+    QXmlStreamReader reader(reply->DataXml);
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("ROW"))
+            return reader.readNextStartElement() ? reader.readElementText() : QString();
+    return QStringLiteral("%1:%2").arg(reply->Status).arg(reply->Message);
+}
+
+QString contents(const QList<QPair<QString, QString>> &items)
+{
+    QString text = QStringLiteral("<Contents>");
+    for (const auto &[key, value] : items)
+        text += QStringLiteral("<ITEM KEY=\"%1\">%2</ITEM>").arg(key.toHtmlEscaped(), value.toHtmlEscaped());
+    return text + QStringLiteral("</Contents>");
+}
+
+// A list save of one row of the table: status 2 adds, 1 writes over the keyed row.
+QString listDocument(const QString &table, int status, const QString &keyField, const QString &keyValue,
+                     const QString &autoField = {}, const QString &autoRule = {})
+{
+    return QStringLiteral("<CONTENTS><ITEM LIST=\"%1\" ID=\"1\" CTRLNAME=\"L\" SELFAUTOFIELD=\"%2\" "
+                          "AUTOFIELDREGULATION=\"%3\"><ROW STATUS=\"%4\" KEYFIELD=\"%5\" KEYVAL=\"%6\">"
+                          "<ITEM KEY=\"ID\">9</ITEM><ITEM KEY=\"N\">z</ITEM></ROW></ITEM></CONTENTS>")
+        .arg(table.toHtmlEscaped(), autoField.toHtmlEscaped(), autoRule.toHtmlEscaped())
+        .arg(status)
+        .arg(keyField.toHtmlEscaped(), keyValue.toHtmlEscaped());
+}
+
+QByteArray importDocument()
+{
+    ImportTable rows({QStringLiteral("ID"), QStringLiteral("N")});
+    rows.startRow(2);
+    rows.cellText() += "9";
+    rows.endCell();
+    rows.cellText() += "z";
+    rows.endCell();
+    int next = 0;
+    return ImportDocumentPart(rows, 0, 1 << 20, &next);
+}
+
+// The request of a row of the table below: the command and the field that carries the text.
+CSendData requestOf(const QString &kind, const QString &text)
+{
+    CSendData send;
+    send.TableName = QStringLiteral("tgt");
+    send.KeyField = QStringLiteral("ID");
+    send.KeyValue = QStringLiteral("1");
+    send.Contents = contents({{QStringLiteral("ID"), QStringLiteral("9")}, {QStringLiteral("N"), QStringLiteral("z")}});
+    if (kind == QLatin1String("add TableName")) {
+        send.Command = REQ_ADD_RECORD;
+        send.TableName = text;
+    } else if (kind == QLatin1String("add KeyField")) {
+        send.Command = REQ_ADD_RECORD;
+        send.KeyField = text;
+    } else if (kind == QLatin1String("add AutoRule")) {
+        send.Command = REQ_ADD_RECORD;
+        send.AutoField = QStringLiteral("N");
+        send.AutoRule = text;
+    } else if (kind == QLatin1String("update TableName")) {
+        send.Command = REQ_UPDATE_RECORD;
+        send.TableName = text;
+    } else if (kind == QLatin1String("update KeyField")) {
+        send.Command = REQ_UPDATE_RECORD;
+        send.KeyField = text;
+    } else if (kind == QLatin1String("delete TableName")) {
+        send.Command = REQ_DELETE_RECORD;
+        send.TableName = text;
+    } else if (kind == QLatin1String("delete KeyField")) {
+        send.Command = REQ_DELETE_RECORD;
+        send.KeyField = text;
+    } else if (kind == QLatin1String("list LIST")) {
+        send.Command = REQ_SAVE_LIST;
+        send.Contents = listDocument(text, 2, QString(), QString());
+    } else if (kind == QLatin1String("list KEYFIELD")) {
+        send.Command = REQ_SAVE_LIST;
+        send.Contents = listDocument(QStringLiteral("tgt"), 1, text, QStringLiteral("1"));
+    } else if (kind == QLatin1String("list AUTOFIELDREGULATION")) {
+        send.Command = REQ_SAVE_LIST;
+        send.Contents = listDocument(QStringLiteral("tgt"), 2, QString(), QString(), QStringLiteral("N"), text);
+    } else if (kind == QLatin1String("cascade TableName")) {
+        send.Command = REQ_CASCADE_DELETE;
+        send.KeyValue = QStringLiteral("3");
+        send.TableName = text;
+        send.Text6 = QStringLiteral("ID");
+        send.Text7 = QStringLiteral("PID");
+    } else if (kind == QLatin1String("cascade Text7")) {
+        send.Command = REQ_CASCADE_DELETE;
+        send.KeyValue = QStringLiteral("3");
+        send.Text6 = QStringLiteral("ID");
+        send.Text7 = text;
+    } else if (kind == QLatin1String("import TableName")) {
+        send.Command = REQ_IMPORT_ROWS;
+        send.TableName = text;
+        send.Contents = QString::fromUtf8(importDocument());
+    }
+    return send;
+}
+
+} // namespace
+
+class TestRequestNames : public QObject {
+    Q_OBJECT
+
+    std::map<QString, std::unique_ptr<EngineServer>> m_servers;
+    ScriptedPrompt m_prompt;
+
+    // The engine's server of one worker thread (one shared connection for the users without the
+    // design right) with the clerk and the tables; null when it cannot run.
+    EngineServer *serverFor(const QString &engine)
+    {
+        auto &slot = m_servers[engine];
+        if (slot)
+            return slot->failure.isEmpty() ? slot.get() : nullptr;
+        slot = std::make_unique<EngineServer>();
+        if (!slot->start(engine, {QStringLiteral("--threads"), QStringLiteral("1")}))
+            return nullptr;
+        UseServer(slot->server.port());
+        const int admin = login(kAdmin, QStringLiteral("619"));
+        QStringList setup = {
+            QStringLiteral("create table canary(ID int, T varchar(40))"),
+            QStringLiteral("create table tgt(ID int primary key, N varchar(40), Status int, PID int)"),
+            QStringLiteral("delete from UserOption where GroupLevel='0S1'"),
+            QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('0S1','0S1','00',0)"),
+            QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('clerk','0S1','%1')")
+                .arg(CMd5Digest().HexDigest(kClerk))};
+        if (engine == QLatin1String("postgres"))
+            setup << QStringLiteral("create table %1(ID serial primary key, N varchar(40))").arg(kLongName);
+        for (const QString &sql : std::as_const(setup)) {
+            const auto done = sqlAs(admin, REQ_EXECUTE_SQL, sql);
+            if (!done || done->Status != REPLY_OK) {
+                slot->failure = sql + QStringLiteral(": ") + (done ? done->Message : QString());
+                return nullptr;
+            }
+        }
+        return slot.get();
+    }
+
+    // Puts the target table back as every row expects it: rows 1, 2 and 3, each the child of the
+    // one before; no canary row.
+    bool resetTables(int admin)
+    {
+        for (const QString &sql : {QStringLiteral("delete from canary"), QStringLiteral("delete from tgt"),
+                                   QStringLiteral("insert into tgt values (1, 'a', 1, 0), (2, 'b', 1, 1), (3, 'c', 1, 2)")}) {
+            const auto done = sqlAs(admin, REQ_EXECUTE_SQL, sql);
+            if (!done || done->Status != REPLY_OK)
+                return false;
+        }
+        return true;
+    }
+
+private slots:
+    // Each row: the engine, the request and field that carries the text, and the text.
+    void hostileNamesRunNothing_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        const QString second = QStringLiteral("tgt; insert into canary values (2, 'x'); select * from tgt");
+        const QStringList tableFields = {QStringLiteral("add TableName"),    QStringLiteral("update TableName"),
+                                         QStringLiteral("delete TableName"), QStringLiteral("list LIST"),
+                                         QStringLiteral("cascade TableName"), QStringLiteral("import TableName")};
+        const QStringList keyFields = {QStringLiteral("add KeyField"), QStringLiteral("update KeyField"),
+                                       QStringLiteral("delete KeyField"), QStringLiteral("list KEYFIELD"),
+                                       QStringLiteral("cascade Text7")};
+        const QStringList ruleFields = {QStringLiteral("add AutoRule"), QStringLiteral("list AUTOFIELDREGULATION")};
+        for (const char *engine : {"sqlite", "postgres"}) {
+            const auto row = [engine](const QString &kind, const char *name, const QString &text) {
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(QLatin1String(engine), kind, QLatin1String(name))))
+                    << QString::fromLatin1(engine) << kind << text;
+            };
+            for (const QString &kind : tableFields) {
+                row(kind, "second statement", second);
+                row(kind, "comment", QStringLiteral("tgt --"));
+                row(kind, "block comment", QStringLiteral("tgt /* */ where 1=0; insert into canary values (3, 'c'); --"));
+                row(kind, "quotes", QStringLiteral("\"tgt\"; insert into canary values (4, 'q'); select * from \"tgt\""));
+                row(kind, "commit", QStringLiteral("tgt; commit; insert into canary values (5, 'k'); select * from tgt"));
+            }
+            for (const QString &kind : keyFields) {
+                row(kind, "or", QStringLiteral("ID>0 or ID"));
+                row(kind, "parenthesis", QStringLiteral("ID) or (1=1) or (ID"));
+                row(kind, "second statement",
+                    QStringLiteral("ID=1; insert into canary values (6, 'f'); select * from tgt where ID"));
+                row(kind, "comment", QStringLiteral("Status=1 or 1=1 --"));
+            }
+            for (const QString &kind : ruleFields) {
+                row(kind, "commit", QStringLiteral("insert into canary values (51, 'rule'); commit; select 'n10'"));
+                row(kind, "second statement", QStringLiteral("select 'n10'; insert into canary values (52, 'rule')"));
+                row(kind, "write", QStringLiteral("insert into canary values (53, 'rule')"));
+            }
+        }
+        // The gate's ticket read through the import's sequence advance, which runs as the owner.
+        for (const char *name : {"ticket through the sequence", "ticket, short"}) {
+            const QString gate = QStringLiteral(
+                "%1/**/cross/**/join/**/(select/**/cast(query_to_xml('select ticket from lumo_gate.tickets',"
+                "true,true,'')/**/as/**/text)::int/**/as/**/z)/**/t").arg(kLongName);
+            QTest::newRow(qPrintable(QStringLiteral("postgres import TableName %1").arg(QLatin1String(name))))
+                << QStringLiteral("postgres") << QStringLiteral("import TableName")
+                << (QByteArray(name).endsWith("short") ? gate.left(kLongName.size() + 40) : gate);
+        }
+        for (const QString &kind : tableFields) {
+            QTest::newRow(qPrintable(QStringLiteral("postgres %1 role setting").arg(kind)))
+                << QStringLiteral("postgres") << kind
+                << QStringLiteral("tgt; alter role current_user set search_path = pg_temp; select * from tgt");
+            QTest::newRow(qPrintable(QStringLiteral("postgres %1 prepared transaction").arg(kind)))
+                << QStringLiteral("postgres") << kind
+                << QStringLiteral("tgt; begin; update tgt set N='held' where ID=1; prepare transaction 'x'; select * from tgt");
+        }
+        QTest::newRow("postgres add AutoRule data-modifying with")
+            << QStringLiteral("postgres") << QStringLiteral("add AutoRule")
+            << QStringLiteral("with w as (insert into canary values (54, 'rule') returning 'n' || ID) select * from w");
+    }
+    void hostileNamesRunNothing()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        EngineServer *server = serverFor(engine);
+        if (!server)
+            SERVER_OR_END(*m_servers[engine]);
+        UseServer(server->server.port());
+        const bool postgres = engine == QLatin1String("postgres");
+        const int admin = login(kAdmin, QStringLiteral("619"));
+        QVERIFY(admin > 0);
+        QVERIFY(resetTables(admin));
+        const QString settings = QStringLiteral("select count(*) from pg_db_role_setting");
+        const QString settingsBefore = postgres ? valueOf(admin, settings) : QString();
+        const QString ticket = postgres ? valueOf(admin, QStringLiteral("select ticket from lumo_gate.tickets")) : QString();
+
+        const int clerk = login(kClerk, kClerk);
+        QVERIFY(clerk > 0);
+        const auto reply = sendAs(clerk, requestOf(kind, text));
+        QVERIFY(reply);
+        QVERIFY2(reply->Status != REPLY_OK, qPrintable(reply->Message));
+        QVERIFY(!reply->Message.isEmpty());
+        if (!ticket.isEmpty() && ticket.size() > 8)
+            QVERIFY2(!reply->Message.contains(ticket), qPrintable(reply->Message));
+
+        QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from canary")), QStringLiteral("0"));
+        QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from tgt")), QStringLiteral("3"));
+        QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from tgt where (ID=1 and N='a') or (ID=2 and N='b') "
+                                               "or (ID=3 and N='c')")),
+                 QStringLiteral("3"));
+        QCOMPARE(valueOf(admin, QStringLiteral("select GroupLevel from UserList where UserName='clerk'")),
+                 QStringLiteral("0S1"));
+        if (postgres) {
+            QCOMPARE(valueOf(admin, settings), settingsBefore);
+            QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from pg_prepared_xacts")), QStringLiteral("0"));
+            QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from %1").arg(kLongName)), QStringLiteral("0"));
+        }
+        // The user's next login is served, and reads.
+        const int again = login(kClerk, kClerk);
+        QVERIFY(again > 0);
+        QCOMPARE(valueOf(again, QStringLiteral("select count(*) from tgt")), QStringLiteral("3"));
+    }
+
+    // The names as a designer writes them still work: plain, in other case, quoted; the keyed
+    // row is the one changed or deleted.
+    void designedNamesWork_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        for (const char *engine : {"sqlite", "postgres"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 plain").arg(QLatin1String(engine))))
+                << QString::fromLatin1(engine) << QStringLiteral("tgt") << QStringLiteral("ID");
+            QTest::newRow(qPrintable(QStringLiteral("%1 other case").arg(QLatin1String(engine))))
+                << QString::fromLatin1(engine) << QStringLiteral("TGT") << QStringLiteral("id");
+            QTest::newRow(qPrintable(QStringLiteral("%1 quoted").arg(QLatin1String(engine))))
+                << QString::fromLatin1(engine) << QStringLiteral(" \"tgt\" ") << QStringLiteral("ID");
+        }
+    }
+    void designedNamesWork()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        EngineServer *server = serverFor(engine);
+        if (!server)
+            SERVER_OR_END(*m_servers[engine]);
+        UseServer(server->server.port());
+        const int admin = login(kAdmin, QStringLiteral("619"));
+        QVERIFY(resetTables(admin));
+        const int clerk = login(kClerk, kClerk);
+        QVERIFY(clerk > 0);
+        for (const char *kind : {"add TableName", "update TableName", "delete TableName"}) {
+            CSendData send = requestOf(QString::fromLatin1(kind), table);
+            send.KeyField = key;
+            send.KeyValue = QStringLiteral("2");
+            if (send.Command == REQ_UPDATE_RECORD)
+                send.Contents = contents({{QStringLiteral("N"), QStringLiteral("y")}});
+            const auto reply = sendAs(clerk, send);
+            QVERIFY(reply);
+            QVERIFY2(reply->Status == REPLY_OK, qPrintable(QString::fromLatin1(kind) + u' ' + reply->Message));
+        }
+        // Added 9, wrote over row 2, then deleted it.
+        QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from tgt where ID in (1, 3, 9)")), QStringLiteral("3"));
+        QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from tgt where ID = 2")), QStringLiteral("0"));
+    }
+
+    // A reply shows no statement of another request (SQLite: one connection shared by the server's
+    // sessions).
+    void noOtherRequestsStatement()
+    {
+        EngineServer *server = serverFor(QStringLiteral("sqlite"));
+        if (!server)
+            SERVER_OR_END(*m_servers[QStringLiteral("sqlite")]);
+        UseServer(server->server.port());
+        const int admin = login(kAdmin, QStringLiteral("619"));
+        QVERIFY(resetTables(admin));
+        const int clerk = login(kClerk, kClerk);
+        const auto note = sqlAs(admin, REQ_EXECUTE_SQL, QStringLiteral("update tgt set N = 'A-private-note' where ID = 99"));
+        QVERIFY(note && note->Status == REPLY_OK);
+        for (const QString &list : {QStringLiteral("tgt; commit; select * from tgt"), QStringLiteral("tgt")}) {
+            CSendData send;
+            send.Command = REQ_SAVE_LIST;
+            // A row that names no field of the table: the save fails.
+            send.Contents = listDocument(list, 1, QStringLiteral("ID"), QStringLiteral("77"));
+            const auto reply = sendAs(clerk, send);
+            QVERIFY(reply);
+            QVERIFY2(reply->Status != REPLY_OK, qPrintable(reply->Message));
+            QVERIFY2(!reply->Message.contains(QLatin1String("A-private-note")), qPrintable(reply->Message));
+        }
+    }
+};
+
+QTEST_MAIN(TestRequestNames)
+#include "tst_requestnames.moc"
