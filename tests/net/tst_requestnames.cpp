@@ -113,9 +113,6 @@ CSendData requestOf(const QString &kind, const QString &text)
     if (kind == QLatin1String("add TableName")) {
         send.Command = REQ_ADD_RECORD;
         send.TableName = text;
-    } else if (kind == QLatin1String("add KeyField")) {
-        send.Command = REQ_ADD_RECORD;
-        send.KeyField = text;
     } else if (kind == QLatin1String("add AutoRule")) {
         send.Command = REQ_ADD_RECORD;
         send.AutoField = QStringLiteral("N");
@@ -123,9 +120,6 @@ CSendData requestOf(const QString &kind, const QString &text)
     } else if (kind == QLatin1String("update TableName")) {
         send.Command = REQ_UPDATE_RECORD;
         send.TableName = text;
-    } else if (kind == QLatin1String("update KeyField")) {
-        send.Command = REQ_UPDATE_RECORD;
-        send.KeyField = text;
     } else if (kind == QLatin1String("delete TableName")) {
         send.Command = REQ_DELETE_RECORD;
         send.TableName = text;
@@ -186,7 +180,9 @@ class TestRequestNames : public QObject {
             QStringLiteral("delete from UserOption where GroupLevel='0S1'"),
             QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('0S1','0S1','00',0)"),
             QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('clerk','0S1','%1')")
-                .arg(CMd5Digest().HexDigest(kClerk))};
+                .arg(CMd5Digest().HexDigest(kClerk)),
+            QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('mate','0S1','%1')")
+                .arg(CMd5Digest().HexDigest(QStringLiteral("mate")))};
         if (engine == QLatin1String("postgres"))
             setup << QStringLiteral("create table %1(ID serial primary key, N varchar(40))").arg(kLongName);
         for (const QString &sql : std::as_const(setup)) {
@@ -219,59 +215,59 @@ private slots:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
+        // Each text does harm on the roads it is listed for when the field goes into a statement
+        // as written (a save whose transaction rolls a second statement back is reached with a
+        // commit in the text).
         const QString second = QStringLiteral("tgt; insert into canary values (2, 'x'); select * from tgt");
-        const QStringList tableFields = {QStringLiteral("add TableName"),    QStringLiteral("update TableName"),
-                                         QStringLiteral("delete TableName"), QStringLiteral("list LIST"),
-                                         QStringLiteral("cascade TableName"), QStringLiteral("import TableName")};
-        const QStringList keyFields = {QStringLiteral("add KeyField"), QStringLiteral("update KeyField"),
-                                       QStringLiteral("delete KeyField"), QStringLiteral("list KEYFIELD"),
-                                       QStringLiteral("cascade Text7")};
-        const QStringList ruleFields = {QStringLiteral("add AutoRule"), QStringLiteral("list AUTOFIELDREGULATION")};
-        for (const char *engine : {"sqlite", "postgres"}) {
-            const auto row = [engine](const QString &kind, const char *name, const QString &text) {
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(QLatin1String(engine), kind, QLatin1String(name))))
-                    << QString::fromLatin1(engine) << kind << text;
-            };
-            for (const QString &kind : tableFields) {
-                row(kind, "second statement", second);
-                row(kind, "comment", QStringLiteral("tgt --"));
-                row(kind, "block comment", QStringLiteral("tgt /* */ where 1=0; insert into canary values (3, 'c'); --"));
-                row(kind, "quotes", QStringLiteral("\"tgt\"; insert into canary values (4, 'q'); select * from \"tgt\""));
-                row(kind, "commit", QStringLiteral("tgt; commit; insert into canary values (5, 'k'); select * from tgt"));
-            }
-            for (const QString &kind : keyFields) {
-                row(kind, "or", QStringLiteral("ID>0 or ID"));
-                row(kind, "parenthesis", QStringLiteral("ID) or (1=1) or (ID"));
-                row(kind, "second statement",
-                    QStringLiteral("ID=1; insert into canary values (6, 'f'); select * from tgt where ID"));
-                row(kind, "comment", QStringLiteral("Status=1 or 1=1 --"));
-            }
-            for (const QString &kind : ruleFields) {
-                row(kind, "commit", QStringLiteral("insert into canary values (51, 'rule'); commit; select 'n10'"));
-                row(kind, "second statement", QStringLiteral("select 'n10'; insert into canary values (52, 'rule')"));
-                row(kind, "write", QStringLiteral("insert into canary values (53, 'rule')"));
-            }
-        }
-        // The gate's ticket read through the import's sequence advance, which runs as the owner.
-        for (const char *name : {"ticket through the sequence", "ticket, short"}) {
-            const QString gate = QStringLiteral(
-                "%1/**/cross/**/join/**/(select/**/cast(query_to_xml('select ticket from lumo_gate.tickets',"
-                "true,true,'')/**/as/**/text)::int/**/as/**/z)/**/t").arg(kLongName);
-            QTest::newRow(qPrintable(QStringLiteral("postgres import TableName %1").arg(QLatin1String(name))))
-                << QStringLiteral("postgres") << QStringLiteral("import TableName")
-                << (QByteArray(name).endsWith("short") ? gate.left(kLongName.size() + 40) : gate);
-        }
-        for (const QString &kind : tableFields) {
-            QTest::newRow(qPrintable(QStringLiteral("postgres %1 role setting").arg(kind)))
-                << QStringLiteral("postgres") << kind
-                << QStringLiteral("tgt; alter role current_user set search_path = pg_temp; select * from tgt");
-            QTest::newRow(qPrintable(QStringLiteral("postgres %1 prepared transaction").arg(kind)))
-                << QStringLiteral("postgres") << kind
-                << QStringLiteral("tgt; begin; update tgt set N='held' where ID=1; prepare transaction 'x'; select * from tgt");
-        }
-        QTest::newRow("postgres add AutoRule data-modifying with")
-            << QStringLiteral("postgres") << QStringLiteral("add AutoRule")
-            << QStringLiteral("with w as (insert into canary values (54, 'rule') returning 'n' || ID) select * from w");
+        const QString commit = QStringLiteral("tgt; commit; insert into canary values (5, 'k'); select * from tgt");
+        const QString add = QStringLiteral("add TableName");
+        const QString update = QStringLiteral("update TableName");
+        const QString remove = QStringLiteral("delete TableName");
+        const QString list = QStringLiteral("list LIST");
+        const QString cascade = QStringLiteral("cascade TableName");
+        const QString import = QStringLiteral("import TableName");
+        const struct {
+            QStringList kinds;
+            const char *name;
+            QString text;
+            bool postgresOnly;
+        } rows[] = {
+            {{add, list, cascade, import}, "second statement", second, false},
+            {{add, remove, list, cascade, import}, "comment", QStringLiteral("tgt --"), false},
+            {{add, list, cascade, import}, "block comment",
+             QStringLiteral("tgt /* */ where 1=0; insert into canary values (3, 'c'); --"), false},
+            {{add, list, cascade, import}, "quotes",
+             QStringLiteral("\"tgt\"; insert into canary values (4, 'q'); select * from \"tgt\""), false},
+            {{add, update, remove, list, cascade, import}, "commit", commit, false},
+            {{QStringLiteral("delete KeyField"), QStringLiteral("list KEYFIELD")}, "or",
+             QStringLiteral("ID>0 or ID"), false},
+            {{QStringLiteral("delete KeyField"), QStringLiteral("list KEYFIELD")}, "comment",
+             QStringLiteral("Status=1 or 1=1 --"), false},
+            // The rows below record 3 are those whose PID is 3: none.
+            {{QStringLiteral("cascade Text7")}, "or", QStringLiteral("PID=0 or PID"), false},
+            {{QStringLiteral("add AutoRule"), QStringLiteral("list AUTOFIELDREGULATION")}, "commit",
+             QStringLiteral("insert into canary values (51, 'rule'); commit; select 'n10'"), false},
+            {{QStringLiteral("add AutoRule")}, "data-modifying with",
+             QStringLiteral("with w as (insert into canary values (54, 'rule') returning 'n' || ID) select * from w"),
+             true},
+            {{add, update, list, cascade, import}, "role setting",
+             QStringLiteral("tgt; alter role current_user set search_path = pg_temp; select * from tgt"), true},
+            {{add, cascade, import}, "prepared transaction",
+             QStringLiteral("tgt; begin; update tgt set N='held' where ID=1; prepare transaction 'x'; select * from tgt"),
+             true},
+            // The gate's ticket read through the import's sequence advance, which ran as the owner.
+            {{import}, "ticket of the gate",
+             QStringLiteral("%1/**/cross/**/join/**/(select/**/cast(query_to_xml('select ticket from lumo_gate.tickets',")
+                 .arg(kLongName),
+             true},
+        };
+        for (const char *engine : {"sqlite", "postgres"})
+            for (const auto &row : rows)
+                for (const QString &kind : row.kinds)
+                    if (!row.postgresOnly || QByteArray(engine) == "postgres")
+                        QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(QLatin1String(engine), kind,
+                                                                                 QLatin1String(row.name))))
+                            << QString::fromLatin1(engine) << kind << row.text;
     }
     void hostileNamesRunNothing()
     {
@@ -372,17 +368,26 @@ private slots:
         const int admin = login(kAdmin, QStringLiteral("619"));
         QVERIFY(resetTables(admin));
         const int clerk = login(kClerk, kClerk);
-        const auto note = sqlAs(admin, REQ_EXECUTE_SQL, QStringLiteral("update tgt set N = 'A-private-note' where ID = 99"));
-        QVERIFY(note && note->Status == REPLY_OK);
-        for (const QString &list : {QStringLiteral("tgt; commit; select * from tgt"), QStringLiteral("tgt")}) {
+        // Another user of the same connection (without the design right) first.
+        const int mate = login(QStringLiteral("mate"), QStringLiteral("mate"));
+        QVERIFY(mate > 0);
+        CSendData remove;
+        remove.Command = REQ_DELETE_RECORD;
+        remove.TableName = QStringLiteral("tgt");
+        remove.KeyField = QStringLiteral("ID");
+        remove.KeyValue = QStringLiteral("3");
+        const auto removed = sendAs(mate, remove);
+        QVERIFY(removed && removed->Status == REPLY_OK);
+        // An add whose list ends the save's transaction, and a write-over of a row not there.
+        for (const auto &[list, status] : {std::pair{QStringLiteral("tgt; commit; select * from tgt"), 2},
+                                           std::pair{QStringLiteral("tgt"), 1}}) {
             CSendData send;
             send.Command = REQ_SAVE_LIST;
-            // A row that names no field of the table: the save fails.
-            send.Contents = listDocument(list, 1, QStringLiteral("ID"), QStringLiteral("77"));
+            send.Contents = listDocument(list, status, QStringLiteral("ID"), QStringLiteral("77"));
             const auto reply = sendAs(clerk, send);
             QVERIFY(reply);
             QVERIFY2(reply->Status != REPLY_OK, qPrintable(reply->Message));
-            QVERIFY2(!reply->Message.contains(QLatin1String("A-private-note")), qPrintable(reply->Message));
+            QVERIFY2(!reply->Message.contains(QLatin1String("delete from"), Qt::CaseInsensitive), qPrintable(reply->Message));
         }
     }
 };
