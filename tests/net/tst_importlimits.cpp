@@ -5,18 +5,14 @@
 // within the limit; a session keeps a bounded number of parts; a part is checked as it arrives
 // (its table is the database's, its columns the table's, the user may write it); and a
 // session's parts go with it.
-#include "admin/digest/CMd5Digest.h"
-#include "data/CSendData.h"
 #include "data/ImportParts.h"
 #include "data/ImportTable.h"
-#include "data/RequestCode.h"
-#include "data/RequestPath.h"
 #include "foundation/Session.h"
-#include "foundation/Settings.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/net/EngineServer.h"
 #include "tests/net/NetClient.h"
+#include "tests/net/ServerUsers.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -28,28 +24,9 @@
 
 namespace {
 
-const QString kAdmin = QStringLiteral("管理员");
 const QString kClerk = QStringLiteral("clerk");
 // The server's limit in the suite: 96 MB.
 constexpr qint64 kLimit = qint64(96) * 1024 * 1024;
-
-std::unique_ptr<CGetData> sendAs(int token, CSendData send)
-{
-    send.Token = token;
-    return RequestRoundTrip(send, kDefaultReplyWaitSeconds * 1000);
-}
-
-int login(const QString &user, const QString &password)
-{
-    CSendData send;
-    send.Command = REQ_LOGIN;
-    send.CtrlName = user;
-    send.KeyValue = CMd5Digest().HexDigest(password);
-    CGetData reply;
-    if (SendRequest(reply, send) != 1 || reply.Status != REPLY_OK)
-        return -1;
-    return reply.Token;
-}
 
 // A packed part of one row whose cell N holds cellBytes letters (it packs to a few kilobytes).
 QByteArray bigPart(qsizetype cellBytes, const QStringList &columns = {QStringLiteral("ID"), QStringLiteral("N")})
@@ -125,22 +102,9 @@ class TestImportLimits : public QObject {
                                   QString::number(kLimit)}))
             return nullptr;
         UseServer(slot->server.port());
-        const int admin = login(kAdmin, QStringLiteral("619"));
-        CSendData sql;
-        sql.Command = REQ_EXECUTE_SQL;
-        for (const QString &statement :
-             {QStringLiteral("create table Sheet(ID int, N text)"),
-              QStringLiteral("delete from UserOption where GroupLevel='0S1'"),
-              QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('0S1','0S1','00',0)"),
-              QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('clerk','0S1','%1')")
-                  .arg(CMd5Digest().HexDigest(kClerk))}) {
-            sql.Sql = statement;
-            const auto done = sendAs(admin, sql);
-            if (!done || done->Status != REPLY_OK) {
-                slot->failure = statement + QStringLiteral(": ") + (done ? done->Message : QString());
-                return nullptr;
-            }
-        }
+        if (!RunAsAdmin(QStringList{QStringLiteral("create table Sheet(ID int, N text)")} + NoDesignUsersSql({kClerk}),
+                        &slot->failure))
+            return nullptr;
         return slot.get();
     }
 
@@ -163,7 +127,7 @@ private slots:
         if (!server)
             SERVER_OR_END(*m_servers[engine]);
         UseServer(server->server.port());
-        const int clerk = login(kClerk, kClerk);
+        const int clerk = LoginAs(kClerk, kClerk);
         QVERIFY(clerk > 0);
         const qint64 before = peakMemory(server->server.pid());
         QVERIFY(before > 0);
@@ -172,7 +136,7 @@ private slots:
         QStringList names;
         int refused = 0;
         for (int i = 0; i < 40; ++i) {
-            const auto reply = sendAs(clerk, partRequest(packed));
+            const auto reply = SendWithToken(clerk, partRequest(packed));
             QVERIFY(reply);
             if (reply->Status == REPLY_OK) {
                 names << reply->FileName;
@@ -186,7 +150,7 @@ private slots:
         QVERIFY(folderBytes(temporary(*server)) <= kLimit);
         // The six held parts go in one import (or are refused by the engine as rows); the
         // memory stays within twice the limit either way, and the parts are gone.
-        const auto reply = sendAs(clerk, stagedRequest(names));
+        const auto reply = SendWithToken(clerk, stagedRequest(names));
         QVERIFY(reply);
         const qint64 peak = peakMemory(server->server.pid());
         qInfo("peak memory: %lld MB more than before the parts", (peak - before) >> 20);
@@ -203,12 +167,12 @@ private slots:
         if (!server)
             SERVER_OR_END(*m_servers[engine]);
         UseServer(server->server.port());
-        const int clerk = login(kClerk, kClerk);
+        const int clerk = LoginAs(kClerk, kClerk);
         const QByteArray packed = bigPart(1);
         int held = 0;
         QString refusal;
         for (int i = 0; i < 1030 && refusal.isEmpty(); ++i) {
-            const auto reply = sendAs(clerk, partRequest(packed));
+            const auto reply = SendWithToken(clerk, partRequest(packed));
             QVERIFY(reply);
             if (reply->Status == REPLY_OK)
                 ++held;
@@ -220,7 +184,7 @@ private slots:
         // The session's end takes its parts with it.
         CSendData logout;
         logout.Command = REQ_LOGOUT;
-        sendAs(clerk, logout);
+        SendWithToken(clerk, logout);
         QTRY_COMPARE(folderBytes(temporary(*server)), qint64(0));
     }
 
@@ -258,8 +222,8 @@ private slots:
         if (!server)
             SERVER_OR_END(*m_servers[engine]);
         UseServer(server->server.port());
-        const int clerk = login(kClerk, kClerk);
-        const auto reply = sendAs(clerk, partRequest(packed, table));
+        const int clerk = LoginAs(kClerk, kClerk);
+        const auto reply = SendWithToken(clerk, partRequest(packed, table));
         QVERIFY(reply);
         QVERIFY2(reply->Status != REPLY_OK, qPrintable(reply->FileName));
         QVERIFY2(reply->Message.contains(reason, Qt::CaseInsensitive), qPrintable(reply->Message));
@@ -274,14 +238,14 @@ private slots:
         if (!server)
             SERVER_OR_END(*m_servers[engine]);
         UseServer(server->server.port());
-        const int first = login(kClerk, kClerk);
-        const auto part = sendAs(first, partRequest(bigPart(10)));
+        const int first = LoginAs(kClerk, kClerk);
+        const auto part = SendWithToken(first, partRequest(bigPart(10)));
         QVERIFY(part && part->Status == REPLY_OK);
         CSendData logout;
         logout.Command = REQ_LOGOUT;
-        sendAs(first, logout);
-        const int second = login(kClerk, kClerk);
-        const auto reply = sendAs(second, stagedRequest({part->FileName}));
+        SendWithToken(first, logout);
+        const int second = LoginAs(kClerk, kClerk);
+        const auto reply = SendWithToken(second, stagedRequest({part->FileName}));
         QVERIFY(reply);
         QVERIFY(reply->Status != REPLY_OK);
         QCOMPARE(reply->Message, ImportPartsMissingText());

@@ -5,18 +5,14 @@
 // judges: no canary row, the target table's rows as they were, no stored role setting, no
 // prepared transaction, no ticket of the gate in the reply, and the user logs in and reads
 // afterwards. A reply never shows another request's statement.
-#include "admin/digest/CMd5Digest.h"
-#include "data/CSendData.h"
 #include "data/ImportParts.h"
 #include "data/ImportTable.h"
-#include "data/RequestCode.h"
-#include "data/RequestPath.h"
 #include "foundation/Session.h"
-#include "foundation/Settings.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/net/EngineServer.h"
 #include "tests/net/NetClient.h"
+#include "tests/net/ServerUsers.h"
 
 #include <QTest>
 #include <QXmlStreamReader>
@@ -31,30 +27,12 @@ const QString kClerk = QStringLiteral("clerk");
 // 21 characters of 3 bytes: a name of PostgreSQL's longest, 63 bytes.
 const QString kLongName = QString(21, QChar(0x5BFC));
 
-std::unique_ptr<CGetData> sendAs(int token, CSendData send)
-{
-    send.Token = token;
-    return RequestRoundTrip(send, kDefaultReplyWaitSeconds * 1000);
-}
-
 std::unique_ptr<CGetData> sqlAs(int token, int command, const QString &sql)
 {
     CSendData send;
     send.Command = command;
     send.Sql = sql;
-    return sendAs(token, send);
-}
-
-int login(const QString &user, const QString &password)
-{
-    CSendData send;
-    send.Command = REQ_LOGIN;
-    send.CtrlName = user;
-    send.KeyValue = CMd5Digest().HexDigest(password);
-    CGetData reply;
-    if (SendRequest(reply, send) != 1 || reply.Status != REPLY_OK)
-        return -1;
-    return reply.Token;
+    return SendWithToken(token, send);
 }
 
 // The first value of the query's first row; "<status>:<message>" when it has none.
@@ -146,6 +124,14 @@ CSendData requestOf(const QString &kind, const QString &text)
         send.KeyValue = QStringLiteral("3");
         send.Text6 = QStringLiteral("ID");
         send.Text7 = text;
+    } else if (kind == QLatin1String("delete DATALIST")) {
+        // The detail list whose rows go with the deleted record (its link PID = 1: row 2).
+        send.Command = REQ_DELETE_RECORD;
+        send.Reserved1 = 0;
+        send.KeyConditions = contents(
+            {{QString(), QStringLiteral("<R><ID>1</ID><CTRLNAME>L</CTRLNAME><DATALIST>%1</DATALIST>"
+                                        "<FIELDITEM><ITEM KEY=\"PID\">1</ITEM></FIELDITEM></R>")
+                             .arg(text.toHtmlEscaped())}});
     } else if (kind == QLatin1String("import TableName")) {
         send.Command = REQ_IMPORT_ROWS;
         send.TableName = text;
@@ -173,25 +159,13 @@ class TestRequestNames : public QObject {
         if (!slot->start(engine, {QStringLiteral("--threads"), QStringLiteral("1")}))
             return nullptr;
         UseServer(slot->server.port());
-        const int admin = login(kAdmin, QStringLiteral("619"));
-        QStringList setup = {
-            QStringLiteral("create table canary(ID int, T varchar(40))"),
-            QStringLiteral("create table tgt(ID int primary key, N varchar(40), Status int, PID int)"),
-            QStringLiteral("delete from UserOption where GroupLevel='0S1'"),
-            QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('0S1','0S1','00',0)"),
-            QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('clerk','0S1','%1')")
-                .arg(CMd5Digest().HexDigest(kClerk)),
-            QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('mate','0S1','%1')")
-                .arg(CMd5Digest().HexDigest(QStringLiteral("mate")))};
+        QStringList setup = QStringList{QStringLiteral("create table canary(ID int, T varchar(40))"),
+                                        QStringLiteral("create table tgt(ID int primary key, N varchar(40), Status int, PID int)")}
+            + NoDesignUsersSql({kClerk, QStringLiteral("mate")});
         if (engine == QLatin1String("postgres"))
             setup << QStringLiteral("create table %1(ID serial primary key, N varchar(40))").arg(kLongName);
-        for (const QString &sql : std::as_const(setup)) {
-            const auto done = sqlAs(admin, REQ_EXECUTE_SQL, sql);
-            if (!done || done->Status != REPLY_OK) {
-                slot->failure = sql + QStringLiteral(": ") + (done ? done->Message : QString());
-                return nullptr;
-            }
-        }
+        if (!RunAsAdmin(setup, &slot->failure))
+            return nullptr;
         return slot.get();
     }
 
@@ -238,7 +212,7 @@ private slots:
              QStringLiteral("tgt /* */ where 1=0; insert into canary values (3, 'c'); --"), false},
             {{add, list, cascade, import}, "quotes",
              QStringLiteral("\"tgt\"; insert into canary values (4, 'q'); select * from \"tgt\""), false},
-            {{add, update, remove, list, cascade, import}, "commit", commit, false},
+            {{add, update, remove, list, cascade, import, QStringLiteral("delete DATALIST")}, "commit", commit, false},
             {{QStringLiteral("delete KeyField"), QStringLiteral("list KEYFIELD")}, "or",
              QStringLiteral("ID>0 or ID"), false},
             {{QStringLiteral("delete KeyField"), QStringLiteral("list KEYFIELD")}, "comment",
@@ -279,16 +253,16 @@ private slots:
             SERVER_OR_END(*m_servers[engine]);
         UseServer(server->server.port());
         const bool postgres = engine == QLatin1String("postgres");
-        const int admin = login(kAdmin, QStringLiteral("619"));
+        const int admin = LoginAs(kAdmin, QStringLiteral("619"));
         QVERIFY(admin > 0);
         QVERIFY(resetTables(admin));
         const QString settings = QStringLiteral("select count(*) from pg_db_role_setting");
         const QString settingsBefore = postgres ? valueOf(admin, settings) : QString();
         const QString ticket = postgres ? valueOf(admin, QStringLiteral("select ticket from lumo_gate.tickets")) : QString();
 
-        const int clerk = login(kClerk, kClerk);
+        const int clerk = LoginAs(kClerk, kClerk);
         QVERIFY(clerk > 0);
-        const auto reply = sendAs(clerk, requestOf(kind, text));
+        const auto reply = SendWithToken(clerk, requestOf(kind, text));
         QVERIFY(reply);
         QVERIFY2(reply->Status != REPLY_OK, qPrintable(reply->Message));
         QVERIFY(!reply->Message.isEmpty());
@@ -308,7 +282,7 @@ private slots:
             QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from %1").arg(kLongName)), QStringLiteral("0"));
         }
         // The user's next login is served, and reads.
-        const int again = login(kClerk, kClerk);
+        const int again = LoginAs(kClerk, kClerk);
         QVERIFY(again > 0);
         QCOMPARE(valueOf(again, QStringLiteral("select count(*) from tgt")), QStringLiteral("3"));
     }
@@ -338,9 +312,9 @@ private slots:
         if (!server)
             SERVER_OR_END(*m_servers[engine]);
         UseServer(server->server.port());
-        const int admin = login(kAdmin, QStringLiteral("619"));
+        const int admin = LoginAs(kAdmin, QStringLiteral("619"));
         QVERIFY(resetTables(admin));
-        const int clerk = login(kClerk, kClerk);
+        const int clerk = LoginAs(kClerk, kClerk);
         QVERIFY(clerk > 0);
         for (const char *kind : {"add TableName", "update TableName", "delete TableName"}) {
             CSendData send = requestOf(QString::fromLatin1(kind), table);
@@ -348,7 +322,7 @@ private slots:
             send.KeyValue = QStringLiteral("2");
             if (send.Command == REQ_UPDATE_RECORD)
                 send.Contents = contents({{QStringLiteral("N"), QStringLiteral("y")}});
-            const auto reply = sendAs(clerk, send);
+            const auto reply = SendWithToken(clerk, send);
             QVERIFY(reply);
             QVERIFY2(reply->Status == REPLY_OK, qPrintable(QString::fromLatin1(kind) + u' ' + reply->Message));
         }
@@ -365,18 +339,18 @@ private slots:
         if (!server)
             SERVER_OR_END(*m_servers[QStringLiteral("sqlite")]);
         UseServer(server->server.port());
-        const int admin = login(kAdmin, QStringLiteral("619"));
+        const int admin = LoginAs(kAdmin, QStringLiteral("619"));
         QVERIFY(resetTables(admin));
-        const int clerk = login(kClerk, kClerk);
+        const int clerk = LoginAs(kClerk, kClerk);
         // Another user of the same connection (without the design right) first.
-        const int mate = login(QStringLiteral("mate"), QStringLiteral("mate"));
+        const int mate = LoginAs(QStringLiteral("mate"), QStringLiteral("mate"));
         QVERIFY(mate > 0);
         CSendData remove;
         remove.Command = REQ_DELETE_RECORD;
         remove.TableName = QStringLiteral("tgt");
         remove.KeyField = QStringLiteral("ID");
         remove.KeyValue = QStringLiteral("3");
-        const auto removed = sendAs(mate, remove);
+        const auto removed = SendWithToken(mate, remove);
         QVERIFY(removed && removed->Status == REPLY_OK);
         // An add whose list ends the save's transaction, and a write-over of a row not there.
         for (const auto &[list, status] : {std::pair{QStringLiteral("tgt; commit; select * from tgt"), 2},
@@ -384,7 +358,7 @@ private slots:
             CSendData send;
             send.Command = REQ_SAVE_LIST;
             send.Contents = listDocument(list, status, QStringLiteral("ID"), QStringLiteral("77"));
-            const auto reply = sendAs(clerk, send);
+            const auto reply = SendWithToken(clerk, send);
             QVERIFY(reply);
             QVERIFY2(reply->Status != REPLY_OK, qPrintable(reply->Message));
             QVERIFY2(!reply->Message.contains(QLatin1String("delete from"), Qt::CaseInsensitive), qPrintable(reply->Message));
