@@ -98,6 +98,12 @@ class TestImportLimits : public QObject {
         if (slot)
             return slot->failure.isEmpty() ? slot.get() : nullptr;
         slot = std::make_unique<EngineServer>();
+#ifdef __SANITIZE_ADDRESS__
+        // The server inherits this: freed blocks kept for use-after-free checks would otherwise
+        // count 256 MB towards the peak memory the suite measures.
+        if (!qgetenv("ASAN_OPTIONS").contains("quarantine_size_mb"))
+            qputenv("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") + ":quarantine_size_mb=16");
+#endif
         if (!slot->start(engine, {QStringLiteral("--threads"), QStringLiteral("2"), QStringLiteral("--max-import"),
                                   QString::number(kLimit)}))
             return nullptr;
