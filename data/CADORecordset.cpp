@@ -144,6 +144,38 @@ bool CADORecordset::OpenDesigned(const QList<BoundText> &script)
     return true;
 }
 
+bool CADORecordset::OpenOne(const QString &sql)
+{
+    Close();
+    m_strCommandText = sql;
+    try {
+        if (!m_pConnection)
+            throw DbError(adodb::kE_POINTER, QStringLiteral("ADODB.Recordset"),
+                          adodb::HResultMessage(adodb::kE_POINTER));
+        m_pRecordset->assign(m_pConnection->executeOne(sql), m_pConnection);
+    } catch (const DbError &error) {
+        ReportComError(error);
+        return false;
+    }
+    return true;
+}
+
+bool CADORecordset::OpenReadOnly(const BoundText &statement)
+{
+    Close();
+    m_strCommandText = statement.text;
+    try {
+        if (!m_pConnection)
+            throw DbError(adodb::kE_POINTER, QStringLiteral("ADODB.Recordset"),
+                          adodb::HResultMessage(adodb::kE_POINTER));
+        m_pRecordset->assign(m_pConnection->readOne(statement.text, statement.values), m_pConnection);
+    } catch (const DbError &error) {
+        ReportComError(error);
+        return false;
+    }
+    return true;
+}
+
 void CADORecordset::Close()
 {
     if (!IsOpen())

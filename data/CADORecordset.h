@@ -42,6 +42,11 @@ public:
     bool OpenQuery(const QString &sql);
     // Opens a designer's statements with their values bound (BindScript): the result of the last.
     bool OpenDesigned(const QList<BoundText> &script);
+    // Opens one statement the system's own code built (AdoConnection::executeOne): a text of
+    // several fails before any of it runs.
+    bool OpenOne(const QString &sql);
+    // Opens a designer's statement that may only read (AdoConnection::readOne).
+    bool OpenReadOnly(const BoundText &statement);
     void Close();
     bool IsOpen() const;
     // The largest result the connection fetches for one statement, in bytes (0: no limit).

@@ -129,6 +129,7 @@ bool CDbConnection::Execute(const QString &script, qint64 *affected)
     QString rest = script;
     if (QString(rest).remove(QLatin1Char(' ')).isEmpty())
         return true;
+    const auto ended = forgetStatement();
     try {
         while (!rest.isEmpty()) {
             const QString statement = TakeNextStatement(rest, m_pConnection->engine());
@@ -172,6 +173,7 @@ bool CDbConnection::ExecuteDesigned(const QList<BoundText> &script, bool stored)
     } elevation{*m_pConnection, stored};
     if (stored)
         m_pConnection->setElevated(true);
+    const auto ended = forgetStatement();
     try {
         for (const BoundText &statement : script) {
             m_strLastSql = statement.text;
@@ -190,9 +192,29 @@ bool CDbConnection::ExecuteAsync(const QString &statement)
         return false;
     if (QString(statement).remove(QLatin1Char(' ')).isEmpty())
         return true;
+    const auto ended = forgetStatement();
     m_strLastSql = statement;
     try {
         m_pConnection->executeAsync(statement);
+    } catch (const DbError &error) {
+        ReportComError(error);
+        return false;
+    }
+    return true;
+}
+
+bool CDbConnection::ExecuteOne(const QString &statement, qint64 *affected)
+{
+    if (affected)
+        *affected = 0;
+    if (!IsOpen())
+        return false;
+    const auto ended = forgetStatement();
+    m_strLastSql = statement;
+    try {
+        const adodb::QueryResult result = m_pConnection->executeOne(statement);
+        if (affected && result.affected > 0)
+            *affected = result.affected;
     } catch (const DbError &error) {
         ReportComError(error);
         return false;

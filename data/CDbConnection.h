@@ -7,6 +7,7 @@
 #include "foundation/SafeLiteral.h"
 #include "platform/db/AdoConnection.h"
 
+#include <QScopeGuard>
 #include <QString>
 
 #include <memory>
@@ -43,6 +44,9 @@ public:
     // connection restricted for sessions without the design right.
     bool ExecuteStored(const QString &script);
     bool ExecuteAsync(const QString &statement);
+    // Runs one statement the system's own code built (AdoConnection::executeOne), adding up in
+    // *affected the rows it changed; a text of several fails before any of it runs.
+    bool ExecuteOne(const QString &statement, qint64 *affected = nullptr);
     // Runs a designer's statements with their values bound (BindScript); with stored, with the
     // owner's rights as ExecuteStored does.
     bool ExecuteDesigned(const QList<BoundText> &script, bool stored = false);
@@ -56,12 +60,21 @@ public:
     void ClearLastError() { m_pLastError->Clear(); }
     std::shared_ptr<DbErrorSlot> LastErrorSlot() const { return m_pLastError; }
     adodb::HRESULT GetLastErrorCode() const { return m_hrLastError; }
+    // The statement running now; empty between statements, so that an error of another kind
+    // (a transaction's end) never names a statement of an earlier request.
     QString GetLastStatement() const { return m_strLastSql; }
 
     // Formats the error and keeps it as the connection's last error.
     void ReportComError(const adodb::DbError &error);
 
 private:
+    // Forgets the running statement when it goes: a later error of another kind (a transaction's
+    // end, another request's bound statement) names none.
+    auto forgetStatement()
+    {
+        return qScopeGuard([this] { m_strLastSql.clear(); });
+    }
+
     std::shared_ptr<adodb::AdoConnection> m_pConnection;
     QString m_strLastSql;
     QString m_strConnectionString;

@@ -1,12 +1,14 @@
 #include "data/CascadeDelete.h"
 
 #include "data/CADORecordset.h"
+#include "data/CDbConnection.h"
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
 #include "data/KeyStatements.h"
 #include "data/KeyValueList.h"
 #include "data/ReplyValueForm.h"
+#include "data/RequestNames.h"
 #include "data/SaveTransaction.h"
 #include "foundation/SafeLiteral.h"
 
@@ -37,13 +39,28 @@ void CollectDependentDeletes(CLocalDataService &service, QStringList &statements
 {
     if (!IsNumberKeyType(type) && !IsQuotedKeyType(type))
         return;
+    // The table and the link field as the catalogue names them; a name that is not the
+    // database's collects nothing (the reason is the connection's last error).
+    CDbConnection &db = service.Connection();
+    QString quoted;
+    QString link;
+    {
+        CADORecordset columns(&db);
+        QString refusal;
+        if (!OpenCatalogTable(db, columns, table, &quoted))
+            return;
+        link = CatalogColumn(columns, childLink, table, &refusal);
+        if (link.isEmpty()) {
+            db.SetLastError(refusal);
+            return;
+        }
+    }
     auto childrenOf = [&](const QString &value) {
         Level level;
         const QString literal =
             IsNumberKeyType(type) && IsPlainNumber(value) ? value : SqlStringLiteral(value);
-        CADORecordset rows(&service.Connection());
-        if (!rows.OpenQuery(QStringLiteral("select * from %1 where %2=%3")
-                                .arg(table, childLink, literal))
+        CADORecordset rows(&db);
+        if (!rows.OpenOne(QStringLiteral("select * from %1 where %2=%3").arg(quoted, link, literal))
             || !rows.IsOpen())
             return level;
         for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
@@ -76,30 +93,46 @@ void CollectDependentDeletes(CLocalDataService &service, QStringList &statements
 void HandleCascadeDelete(CLocalDataService &service, CSendData &request, CGetData &reply,
                          const SessionContext &)
 {
+    // The statements are collected inside the transaction: a name the catalogue refuses stops
+    // the request before any delete runs.
+    SaveTransaction transaction(service);
+    if (!transaction.Begin(reply))
+        return;
     QStringList statements;
+    bool collected = true;
     {
         CADORecordset record(&service.Connection());
         const QString select =
             BuildKeySelect(service, request.TableName, request.KeyField, request.KeyValue);
-        if (record.OpenQuery(select) && record.IsOpen() && record.GetRecordCount() > 0) {
+        collected = !select.isEmpty() && record.OpenOne(select);
+        if (collected && record.IsOpen() && record.GetRecordCount() > 0) {
             record.MoveFirst();
             statements.append(
                 BuildKeyDelete(service, request.TableName, request.KeyField, request.KeyValue));
+            // Without both relation fields only the record itself goes.
+            const bool tree = !request.Text6.trimmed().isEmpty() && !request.Text7.trimmed().isEmpty();
+            QString refusal;
+            if (tree && CatalogColumn(record, request.Text6, request.TableName, &refusal).isEmpty()) {
+                service.Connection().SetLastError(refusal);
+                collected = false;
+            }
             const QString value = record.GetFieldText(request.Text6, kDecimals, kDateAndTime);
             const int type = record.GetFieldType(request.Text6);
             record.Close();
-            CollectDependentDeletes(service, statements, request.Text7, value, request.Text6, type,
-                                    request.TableName, request.KeyField);
+            if (collected && tree) {
+                service.Connection().ClearLastError();
+                CollectDependentDeletes(service, statements, request.Text7, value, request.Text6, type,
+                                        request.TableName, request.KeyField);
+                collected = service.Connection().GetLastError().isEmpty();
+            }
         }
     }
-    SaveTransaction transaction(service);
-    if (!transaction.Begin(reply))
-        return;
-    reply.Status = 1;
-    for (const QString &statement : std::as_const(statements))
-        if (!service.Connection().Execute(statement)) {
-            reply.Status = 0;
+    reply.Status = collected ? 1 : 0;
+    for (const QString &statement : std::as_const(statements)) {
+        if (!reply.Status)
             break;
-        }
+        if (!service.Connection().ExecuteOne(statement))
+            reply.Status = 0;
+    }
     transaction.Finish(reply);
 }

@@ -5,6 +5,7 @@
 #include "data/KeyStatements.h"
 #include "data/KeyValueList.h"
 #include "data/ReplyValueForm.h"
+#include "data/RequestNames.h"
 #include "data/RowReferences.h"
 #include "data/StatementLiteral.h"
 #include "foundation/SafeLiteral.h"
@@ -107,24 +108,25 @@ bool DeleteDetailLists(CLocalDataService &service, const QString &document)
         DetailList list;
         if (!readDetailList(item.text, &list))
             return false;
-        // The column types first; then only the detail rows of the master are read.
+        // The column types first; then only the detail rows of the master are read. The table
+        // and its link fields as the catalogue names them (data/RequestNames).
         CADORecordset columns(&service.Connection());
-        if (!columns.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(list.table))
-            || !columns.IsOpen())
+        QString table;
+        if (!OpenCatalogTable(service.Connection(), columns, list.table, &table))
             return false;
         QStringList conditions;
         bool known = true;
         for (const auto &[field, value] : std::as_const(list.links)) {
-            known = known && columns.FieldExists(field);
-            conditions.append(field + u'='
+            const QString column = CatalogColumn(columns, field, list.table, nullptr);
+            known = known && !column.isEmpty();
+            conditions.append(column + u'='
                               + KeyValueLiteral(columns.GetFieldType(field), KeyListValue{value, false}));
         }
         // A list that names no link, or a field the table does not have, selects nothing.
         if (conditions.isEmpty() || !known)
             continue;
         CADORecordset rows(&service.Connection());
-        if (!rows.OpenQuery(QStringLiteral("select * from %1 where ").arg(list.table)
-                            + conditions.join(QStringLiteral(" and ")))
+        if (!rows.OpenOne(QStringLiteral("select * from %1 where ").arg(table) + conditions.join(QStringLiteral(" and ")))
             || !rows.IsOpen())
             return false;
         while (rows.GetRecordCount() > 0) {

@@ -1,6 +1,9 @@
 #include "data/ImportParts.h"
 
 #include "data/AttachmentFiles.h"
+#include "data/BoundStatement.h"
+#include "data/CADORecordset.h"
+#include "data/CDbConnection.h"
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
@@ -9,12 +12,15 @@
 #include "data/PendingUploads.h"
 #include "data/ReadOnlyWindow.h"
 #include "data/ReplyStatus.h"
+#include "data/RequestNames.h"
 #include "data/SessionContext.h"
 #include "data/StatementUnit.h"
+#include "platform/db/AdoConnection.h"
 
 #include <QFile>
 #include <QScopeGuard>
 #include <QStringList>
+#include <QXmlStreamReader>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -31,6 +37,126 @@ const QString kPartExtension = QStringLiteral("importpart");
 QString damagedPartText()
 {
     return QStringLiteral("导入的数据在传送中损坏,没有导入任何数据,请重新导入");
+}
+
+// The parts one session may keep waiting at once, whatever their size.
+constexpr int kMaxSessionParts = 1024;
+
+// The refusal of an import whose parts would expand past the server's limit.
+QString importOverLimitText(qint64 limitBytes)
+{
+    return QStringLiteral("导入的数据展开后超过服务器允许的%1MB上限(--max-import),没有导入任何数据")
+        .arg((limitBytes + 1024 * 1024 - 1) / (1024 * 1024));
+}
+
+// The refusal of a part when the session's waiting parts would pass the limits.
+QString sessionPartsOverLimitText(qint64 limitBytes)
+{
+    return QStringLiteral("本次登录暂存的导入数据超过服务器允许的%1个部分或%2MB上限(--max-import),没有导入任何数据")
+        .arg(kMaxSessionParts)
+        .arg((limitBytes + 1024 * 1024 - 1) / (1024 * 1024));
+}
+
+// The length a packed part says its document has; -1 when it is too short to say.
+qint64 declaredLength(QByteArrayView packed)
+{
+    return packed.size() < kPartLengthBytes ? -1 : qint64(qFromBigEndian<quint32>(packed.data()));
+}
+
+// Reads the packed part as a stream, a piece at a time, never holding its document: it expands
+// to exactly the length it declares, is a well-formed import document, and its columns (the
+// names of FIELD) are given to *columns. False when it is not so.
+bool readPartStream(QByteArrayView packed, QStringList *columns)
+{
+    const qint64 declared = declaredLength(packed);
+    if (declared < 0)
+        return false;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    const auto end = qScopeGuard([&stream] { inflateEnd(&stream); });
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.data() + kPartLengthBytes));
+    stream.avail_in = uInt(packed.size() - kPartLengthBytes);
+    QXmlStreamReader reader;
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    qint64 expanded = 0;
+    int depth = 0;
+    bool inField = false;
+    bool inColumn = false;
+    QString column;
+    bool ended = false;
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        stream.next_out = reinterpret_cast<Bytef *>(piece.data());
+        stream.avail_out = uInt(piece.size());
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END)
+            return false;
+        const qsizetype made = piece.size() - qsizetype(stream.avail_out);
+        expanded += made;
+        if (expanded > declared)
+            return false;
+        if (made == 0 && status == Z_OK && stream.avail_in == 0)
+            return false; // the packed bytes end before the document does
+        reader.addData(QByteArray(piece.constData(), made));
+        while (!reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::Invalid)
+                break;
+            if (token == QXmlStreamReader::StartElement) {
+                ++depth;
+                inField = inField || (depth == 2 && reader.name() == QLatin1String("FIELD"));
+                inColumn = inField && depth == 3 && reader.name() == QLatin1String("COL");
+                column.clear();
+            } else if (token == QXmlStreamReader::Characters && inColumn) {
+                column += reader.text();
+            } else if (token == QXmlStreamReader::EndElement) {
+                if (inColumn)
+                    columns->append(column.trimmed());
+                inColumn = false;
+                if (--depth == 1)
+                    inField = false;
+                ended = depth == 0;
+            }
+        }
+        if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+            return false;
+    }
+    return expanded == declared && stream.avail_in == 0 && ended;
+}
+
+// Why the session may not import the part into the table: the table is not the database's, a
+// column is not the table's, or the session may not write it. Empty when it may.
+QString partRefusal(CLocalDataService &service, const QString &tableName, const QStringList &columns)
+{
+    CDbConnection &db = service.Connection();
+    CADORecordset table(&db);
+    QString quoted;
+    QString reason;
+    if (!OpenCatalogTable(db, table, tableName, &quoted, &reason))
+        return reason;
+    if (columns.isEmpty())
+        return damagedPartText();
+    for (const QString &column : columns)
+        if (CatalogColumn(table, column, tableName, &reason).isEmpty())
+            return reason;
+    const auto connection = db.GetConnection();
+    const QString refused = QStringLiteral("您的权限不允许修改数据表%1,没有导入任何数据").arg(tableName);
+    if (!connection || !connection->isRestricted())
+        return {};
+    if (connection->engine() == adodb::Engine::Postgres) {
+        adodb::QueryResult may;
+        if (!QueryBound(db, QStringLiteral("select has_table_privilege(?, 'INSERT')"), {quoted}, may))
+            return db.GetLastError();
+        return !may.rows.isEmpty() && may.rows.first().value(0).toBool() ? QString() : refused;
+    }
+    // SQLite: the restriction's tables, and the engine's own, take no rows from such a session.
+    QString plain;
+    CatalogTable(db, tableName, &reason, &plain);
+    if (plain.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+        || connection->accessPolicy()->protectedTables.contains(plain.toLower()))
+        return refused;
+    return {};
 }
 
 } // namespace
@@ -84,13 +210,39 @@ void HandleImportPart(CLocalDataService &service, CSendData &request, CGetData &
         return;
     }
     // A part is one row at least: a row past the limit goes in no part.
-    if (qsizetype(qFromBigEndian<quint32>(request.Blob.constData())) > kMaxImportPartBytes) {
+    const qint64 declared = declaredLength(request.Blob);
+    if (declared > kMaxImportPartBytes) {
         reply.Message = RequestOverLimitText(kMaxImportPartBytes);
         return;
     }
+    const qint64 limit = service.Uploads().ImportLimit();
+    if (declared > limit) {
+        reply.Message = importOverLimitText(limit);
+        return;
+    }
+    // Packed bytes past what the declared document could pack to are not a part.
+    if (qint64(request.Blob.size()) > kPartLengthBytes + qint64(compressBound(uLong(declared)))) {
+        reply.Message = damagedPartText();
+        return;
+    }
+    // Read and checked as it arrives: a document of the import's table and its columns, that
+    // the session may write.
+    QStringList columns;
+    if (!readPartStream(request.Blob, &columns)) {
+        reply.Message = damagedPartText();
+        return;
+    }
+    if (const QString refused = partRefusal(service, request.TableName, columns); !refused.isEmpty()) {
+        reply.Message = refused;
+        return;
+    }
     QString path;
+    bool overQuota = false;
     const QString name = service.Uploads().Create(session.SessionId, ProgramFolderFile(QStringLiteral("Temporary"), QString()),
-                                                  kPartExtension, &path, &reply.Message);
+                                                  kPartExtension, &path, &reply.Message, declared,
+                                                  UploadQuota{kMaxSessionParts, limit}, &overQuota);
+    if (overQuota)
+        reply.Message = sessionPartsOverLimitText(limit);
     if (name.isEmpty())
         return;
     QFile file(path);
@@ -129,6 +281,23 @@ void HandleImportStaged(CLocalDataService &service, CSendData &request, CGetData
     }
     if (missing) {
         reply.Message = ImportPartsMissingText();
+        return;
+    }
+    // What the parts expand to, as each declares it (the expansion holds it to that), is
+    // bounded before any part is expanded.
+    const qint64 limit = service.Uploads().ImportLimit();
+    qint64 total = 0;
+    for (const QString &path : std::as_const(paths)) {
+        QFile file(path);
+        const qint64 declared = file.open(QIODevice::ReadOnly) ? declaredLength(file.read(kPartLengthBytes)) : -1;
+        if (declared < 0) {
+            reply.Message = damagedPartText();
+            return;
+        }
+        total += declared;
+    }
+    if (total > limit) {
+        reply.Message = importOverLimitText(limit);
         return;
     }
     auto rows = std::make_shared<ImportTable>();

@@ -7,6 +7,7 @@
 #include "data/ImportCellValue.h"
 #include "data/ImportTable.h"
 #include "data/ReadOnlyWindow.h"
+#include "data/RequestNames.h"
 #include "data/SaveTransaction.h"
 #include "data/StatementUnit.h"
 #include "foundation/StartupText.h"
@@ -129,13 +130,22 @@ QList<QPair<int, QString>> storeRowByRow(CADORecordset &table, const ImportTable
 // reply stays short however many rows were refused.
 constexpr qsizetype kRefusedRowsNamed = 20;
 
+// The characters of an engine's reason a refused row shows: PostgreSQL repeats a refused
+// value in its message, and a row of megabytes would make the reply pass its limit.
+constexpr qsizetype kReasonShown = 400;
+
+QString shortReason(const QString &reason)
+{
+    return reason.size() <= kReasonShown ? reason : reason.left(kReasonShown) + QStringLiteral("……");
+}
+
 // The reply's message of refused rows: how many, then the first ones each with its row of the
 // sheet and the engine's or the conversion's reason, then how many more there are.
 QString refusedRowsText(const QList<QPair<int, QString>> &refused)
 {
     QString text = QStringLiteral("共有%1行不能导入,没有导入任何数据").arg(refused.size());
     for (const auto &[row, reason] : refused.first(std::min(refused.size(), kRefusedRowsNamed)))
-        text += QStringLiteral("\n第%1行: %2").arg(row).arg(reason);
+        text += QStringLiteral("\n第%1行: %2").arg(row).arg(shortReason(reason));
     if (refused.size() > kRefusedRowsNamed)
         text += QStringLiteral("\n……另有%1行不能导入，未逐行列出").arg(refused.size() - kRefusedRowsNamed);
     return text;
@@ -145,9 +155,11 @@ QString refusedRowsText(const QList<QPair<int, QString>> &refused)
 // knowing: the sequence is set past the largest key the table now holds when it would otherwise
 // hand out one of them to the next add (SQLite numbers past the largest row number itself). The
 // statement is the program's own and runs with the owner's rights (a session without the design
-// right may use a sequence but not set it). A sequence is not part of the transaction: when the
-// import is rolled back afterwards, the numbers it passed over stay unused.
-bool advanceKeySequences(CDbConnection &db, CADORecordset &table, const QString &tableName,
+// right may use a sequence but not set it): it names the table and column only as the catalogue
+// does (quotedTable is CatalogTable's), never as the request wrote them. A sequence is not part
+// of the transaction: when the import is rolled back afterwards, the numbers it passed over stay
+// unused.
+bool advanceKeySequences(CDbConnection &db, CADORecordset &table, const QString &quotedTable,
                          const QStringList &columns)
 {
     const auto connection = db.GetConnection();
@@ -164,8 +176,8 @@ bool advanceKeySequences(CDbConnection &db, CADORecordset &table, const QString 
             "select setval(q.seq, q.top) from (select pg_get_serial_sequence($1, $2)::regclass as seq, "
             "(select max(%1) from %2) as top) q join pg_sequence s on s.seqrelid = q.seq "
             "where s.seqincrement > 0 and q.top >= coalesce(pg_sequence_last_value(q.seq) + s.seqincrement, s.seqstart)")
-            .arg(adodb::DbDriver::quoteIdentifier(name), tableName);
-        if (!db.ExecuteDesigned({BoundText{statement, {tableName, name}}}, true))
+            .arg(adodb::DbDriver::quoteIdentifier(name), quotedTable);
+        if (!db.ExecuteDesigned({BoundText{statement, {quotedTable, name}}}, true))
             return false;
     }
     return true;
@@ -182,10 +194,6 @@ void HandleImportRows(CLocalDataService &service, CSendData &request, CGetData &
         reply.Message = ReadOnlyRefusalText();
         return;
     }
-    CADORecordset table(&service.Connection());
-    // The table is the grid's own, as its designer wrote it.
-    if (!table.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(request.TableName)))
-        return;
     // The rows as the program's dialog made them, else as the import document gives them.
     std::shared_ptr<const ImportTable> rows = request.ImportRows;
     if (!rows) {
@@ -201,6 +209,13 @@ void HandleImportRows(CLocalDataService &service, CSendData &request, CGetData &
     SaveTransaction transaction(service.Connection());
     if (!transaction.Begin(reply))
         return;
+    // The grid's table as the catalogue names it, opened inside the transaction.
+    CADORecordset table(&service.Connection());
+    QString tableName;
+    if (!OpenCatalogTable(service.Connection(), table, request.TableName, &tableName, &reply.Message)) {
+        transaction.Finish(reply);
+        return;
+    }
     StatusPacer pacer;
     bool failed = rows->rowCount() == 0;
     QList<QPair<int, QString>> refused;
@@ -210,7 +225,7 @@ void HandleImportRows(CLocalDataService &service, CSendData &request, CGetData &
         refused = storeRowByRow(table, *rows, pacer, &failed);
     failed = failed || !refused.isEmpty();
     QString sequenceRefusal;
-    if (!failed && !advanceKeySequences(service.Connection(), table, request.TableName, rows->columns())) {
+    if (!failed && !advanceKeySequences(service.Connection(), table, tableName, rows->columns())) {
         failed = true;
         sequenceRefusal = service.Connection().GetLastError();
     }

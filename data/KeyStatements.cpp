@@ -3,22 +3,27 @@
 #include "data/CADORecordset.h"
 #include "data/CLocalDataService.h"
 #include "data/ReplyValueForm.h"
+#include "data/RequestNames.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/WholeWords.h"
 
 namespace {
 
-
-// The conditions of the key lists, each field=literal, with the column types of the table.
+// The conditions of the key lists, each column=literal with the column's type, the table and
+// columns as the catalogue names them (start gets the quoted table for %1). Empty, with the
+// reason as the connection's last error, when the table or a key field is not the database's.
 QString buildConditions(CLocalDataService &service, const QString &table, const QString &keyFields,
                         const QString &keyValues, const QString &start, const QString &after,
-                        bool *opened)
+                        QString *quotedTable = nullptr)
 {
-    CADORecordset columns(&service.Connection());
-    *opened = columns.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(table));
-    if (!*opened)
+    CDbConnection &db = service.Connection();
+    CADORecordset columns(&db);
+    QString quoted;
+    if (!OpenCatalogTable(db, columns, table, &quoted))
         return {};
-    QString statement = start;
+    if (quotedTable)
+        *quotedTable = quoted;
+    QString statement = start.contains(QLatin1String("%1")) ? start.arg(quoted) : start;
     QString fields = keyFields;
     const QList<KeyListValue> values = ReadKeyValueList(keyValues);
     qsizetype index = 0;
@@ -28,9 +33,20 @@ QString buildConditions(CLocalDataService &service, const QString &table, const 
         const KeyListValue value = values.value(index++);
         if (field.isEmpty())
             continue;
+        QString refusal;
+        const QString column = CatalogColumn(columns, field, table, &refusal);
+        if (column.isEmpty()) {
+            db.SetLastError(refusal);
+            return {};
+        }
         if (count++ > 0)
             statement += QStringLiteral(" and ");
-        statement += field + u'=' + KeyValueLiteral(columns.GetFieldType(field), value) + after;
+        statement += column + u'=' + KeyValueLiteral(columns.GetFieldType(field), value) + after;
+    }
+    // A key list that names no field would select or delete every row.
+    if (count == 0) {
+        db.SetLastError(QStringLiteral("没有指定数据表%1的主键字段,没有执行任何语句").arg(table));
+        return {};
     }
     return statement;
 }
@@ -38,30 +54,23 @@ QString buildConditions(CLocalDataService &service, const QString &table, const 
 } // namespace
 
 QString BuildKeyCondition(CLocalDataService &service, const QString &table,
-                          const QString &keyFields, const QString &keyValues)
+                          const QString &keyFields, const QString &keyValues, QString *quotedTable)
 {
-    bool opened = false;
-    return buildConditions(service, table, keyFields, keyValues, QString(), QString(), &opened);
+    return buildConditions(service, table, keyFields, keyValues, QString(), QString(), quotedTable);
 }
 
 QString BuildKeySelect(CLocalDataService &service, const QString &table, const QString &keyFields,
                        const QString &keyValues)
 {
-    bool opened = false;
-    const QString statement =
-        buildConditions(service, table, keyFields, keyValues,
-                        QStringLiteral("select * from %1 where ").arg(table), QString(), &opened);
-    return opened ? statement : QString();
+    return buildConditions(service, table, keyFields, keyValues, QStringLiteral("select * from %1 where "),
+                           QString());
 }
 
 QString BuildKeyDelete(CLocalDataService &service, const QString &table, const QString &keyFields,
                        const QString &keyValues)
 {
-    bool opened = false;
-    const QString statement = buildConditions(service, table, keyFields, keyValues,
-                                              QStringLiteral("delete from %1 where ").arg(table),
-                                              QStringLiteral(" "), &opened);
-    return opened ? statement : QString();
+    return buildConditions(service, table, keyFields, keyValues, QStringLiteral("delete from %1 where "),
+                           QStringLiteral(" "));
 }
 
 QString GetKeyValues(CADORecordset &recordset, const QString &keyFields)

@@ -10,9 +10,14 @@
 class CADORecordset;
 class CLocalDataService;
 
-// "f1=v1 and f2=v2"; empty when the table does not open.
+// The table and the key fields are written as the catalogue names them (data/RequestNames); a
+// table or field that is not the database's, or a key list that names no field, gives an empty
+// statement with the reason as the connection's last error.
+
+// "f1=v1 and f2=v2"; empty when the table does not open. *quotedTable, when given, receives the
+// table as statements name it.
 QString BuildKeyCondition(CLocalDataService &service, const QString &table,
-                          const QString &keyFields, const QString &keyValues);
+                          const QString &keyFields, const QString &keyValues, QString *quotedTable = nullptr);
 // "select * from <table> where f1=v1 and f2=v2"; empty when the table does not open.
 QString BuildKeySelect(CLocalDataService &service, const QString &table, const QString &keyFields,
                        const QString &keyValues);

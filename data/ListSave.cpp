@@ -7,6 +7,7 @@
 #include "data/KeyStatements.h"
 #include "data/RecordFill.h"
 #include "data/RequestCode.h"
+#include "data/RequestNames.h"
 #include "data/RowReferences.h"
 #include "data/SaveTransaction.h"
 #include "data/SelfNumbering.h"
@@ -100,13 +101,15 @@ bool saveRow(CLocalDataService &service, CSendData &rowRequest, const QString &t
              const ListRow &row, const SessionContext &session, AttachmentChanges &files)
 {
     CADORecordset recordset(&service.Connection());
+    // The table and key fields as the catalogue names them.
     if (row.status == kAdd) {
-        if (!recordset.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(table)))
+        QString quoted;
+        if (!OpenCatalogTable(service.Connection(), recordset, table, &quoted))
             return false;
         rowRequest.Command = REQ_ADD_RECORD;
     } else {
         const QString select = BuildKeySelect(service, table, row.keyFields, row.keyValues);
-        if (!recordset.OpenQuery(select) || !recordset.IsOpen() || recordset.GetRecordCount() < 1)
+        if (select.isEmpty() || !recordset.OpenOne(select) || !recordset.IsOpen() || recordset.GetRecordCount() < 1)
             return false;
         rowRequest.Command = REQ_UPDATE_RECORD;
     }

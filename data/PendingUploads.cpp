@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+PendingUploads::PendingUploads(qint64 importLimitBytes) : m_importLimit(importLimitBytes) {}
+
 PendingUploads::~PendingUploads()
 {
     for (const Upload &upload : std::as_const(m_uploads))
@@ -16,7 +18,43 @@ PendingUploads::~PendingUploads()
 QString PendingUploads::Create(quint64 session, const QString &folder, const QString &extension,
                                QString *path, QString *error)
 {
+    bool overQuota = false;
+    return Create(session, folder, extension, path, error, 0, UploadQuota{}, &overQuota);
+}
+
+QString PendingUploads::Create(quint64 session, const QString &folder, const QString &extension,
+                               QString *path, QString *error, qint64 bytes, const UploadQuota &quota,
+                               bool *overQuota)
+{
+    *overQuota = false;
+    // The quota is counted and the upload entered under one lock; the file is made after.
+    const bool counted = quota.files > 0;
+    const QString reserved = QStringLiteral("<reserved>");
+    QString key;
+    if (counted) {
+        QMutexLocker locker(&m_lock);
+        int files = 0;
+        qint64 held = 0;
+        for (const Upload &upload : std::as_const(m_uploads))
+            if (upload.session == session && upload.extension == extension) {
+                ++files;
+                held += upload.bytes;
+            }
+        if (files + 1 > quota.files || held + bytes > quota.bytes) {
+            *overQuota = true;
+            return {};
+        }
+        key = reserved + QString::number(quintptr(&key)) + QString::number(session);
+        m_uploads.insert(key, Upload{session, QString(), extension, bytes});
+    }
+    const auto release = [&] {
+        if (!counted)
+            return;
+        QMutexLocker locker(&m_lock);
+        m_uploads.remove(key);
+    };
     if (!QDir().mkpath(folder)) {
+        release();
         *error = QStringLiteral("文件无法保存: 无法建立文件夹 %1").arg(folder);
         return {};
     }
@@ -25,12 +63,15 @@ QString PendingUploads::Create(quint64 session, const QString &folder, const QSt
     // A new file only: an existing one is never taken over.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         *error = QStringLiteral("文件无法保存: %1").arg(file.errorString());
+        release();
         return {};
     }
     file.close();
     *path = file.fileName();
     QMutexLocker locker(&m_lock);
-    m_uploads.insert(name, Upload{session, *path});
+    if (counted)
+        m_uploads.remove(key);
+    m_uploads.insert(name, Upload{session, *path, extension, bytes});
     return name;
 }
 

@@ -9,9 +9,20 @@
 
 #include <chrono>
 
+// The default of the server's --max-import: no larger than the largest reply (256 MB).
+inline constexpr qint64 kDefaultImportLimitBytes = qint64(256) * 1024 * 1024;
+
+// What one session may keep waiting of uploads of one kind (an import's parts) at once.
+struct UploadQuota {
+    int files = 0;
+    qint64 bytes = 0;
+};
+
 class PendingUploads {
 public:
-    PendingUploads() = default;
+    // importLimitBytes: the most an import of parts may expand to, and what one session may keep
+    // waiting of them at once (the server's --max-import).
+    explicit PendingUploads(qint64 importLimitBytes = kDefaultImportLimitBytes);
     // Removes the files of the uploads still waiting.
     ~PendingUploads();
     PendingUploads(const PendingUploads &) = delete;
@@ -22,6 +33,14 @@ public:
     // file could be made.
     QString Create(quint64 session, const QString &folder, const QString &extension, QString *path,
                    QString *error);
+    // The same for an upload that counts bytes against the quota of the session's waiting uploads
+    // of that extension: refused (empty, *overQuota set) when it would pass the quota's files or
+    // bytes. The count and the file are made at once, so that requests of one session that run
+    // side by side cannot together pass it.
+    QString Create(quint64 session, const QString &folder, const QString &extension, QString *path,
+                   QString *error, qint64 bytes, const UploadQuota &quota, bool *overQuota);
+    // See the constructor.
+    qint64 ImportLimit() const { return m_importLimit; }
     // The path of the session's waiting upload of that stored name; empty when the session sent
     // none of that name.
     QString PathOf(quint64 session, const QString &storedName) const;
@@ -38,7 +57,10 @@ private:
     struct Upload {
         quint64 session = 0;
         QString path;
+        QString extension;
+        qint64 bytes = 0;
     };
+    const qint64 m_importLimit;
     mutable QMutex m_lock;
     QHash<QString, Upload> m_uploads;
 };

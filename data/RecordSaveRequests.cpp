@@ -12,6 +12,7 @@
 #include "data/RecordContents.h"
 #include "data/RecordFill.h"
 #include "data/ReplyDocuments.h"
+#include "data/RequestNames.h"
 #include "data/RowReferences.h"
 #include "data/SaveTransaction.h"
 #include "data/SelfNumbering.h"
@@ -109,14 +110,15 @@ bool isPostgres(CLocalDataService &service)
 bool openSavedRecord(CLocalDataService &service, const CSendData &request, CADORecordset &recordset,
                      bool single, CGetData &reply)
 {
+    QString table;
     const QString condition =
-        BuildKeyCondition(service, request.TableName, request.KeyField, request.KeyValue);
+        BuildKeyCondition(service, request.TableName, request.KeyField, request.KeyValue, &table);
     if (condition.isEmpty())
         return false;
-    QString select = QStringLiteral("select * from %1 where %2").arg(request.TableName, condition);
+    QString select = QStringLiteral("select * from %1 where %2").arg(table, condition);
     if (isPostgres(service))
         select += QStringLiteral(" for update");
-    if (!recordset.OpenQuery(select) || !recordset.IsOpen())
+    if (!recordset.OpenOne(select) || !recordset.IsOpen())
         return false;
     const int count = recordset.GetRecordCount();
     if (count == 0) {
@@ -245,7 +247,7 @@ bool deleteRecord(CLocalDataService &service, CSendData &request, CGetData &repl
         BuildKeyDelete(service, request.TableName, request.KeyField, request.KeyValue);
     qint64 deleted = 0;
     if (!service.Connection().ExecuteDesigned(scripts.OwnBefore, true) || statement.isEmpty()
-        || !service.Connection().Execute(statement, &deleted))
+        || !service.Connection().ExecuteOne(statement, &deleted))
         return false;
     // A key that names no record deletes nothing: no success, and no detail rows go.
     if (deleted == 0) {
@@ -266,14 +268,19 @@ void HandleAddRecord(CLocalDataService &service, CSendData &request, CGetData &r
 {
     if (request.TableName.isEmpty())
         return;
-    CADORecordset recordset(&service.Connection());
-    if (!recordset.OpenQuery(QStringLiteral("select * from %1 where 1=2").arg(request.TableName)))
-        return;
     SaveTransaction transaction(service);
     if (!transaction.Begin(reply))
         return;
+    // The table as the catalogue names it, opened inside the transaction: nothing of the
+    // request runs outside it.
+    CADORecordset recordset(&service.Connection());
+    QString table;
     QString stored;
     QueryCounts counts;
+    if (!OpenCatalogTable(service.Connection(), recordset, request.TableName, &table, &reply.Message)) {
+        transaction.Finish(reply);
+        return;
+    }
     if (addRecord(service, request, reply, session, recordset, transaction.Files(), &stored,
                   &counts)) {
         writeRefresh(request, counts, reply);

@@ -8,6 +8,7 @@
 #include "data/StatementLiteral.h"
 #include "platform/NumberReading.h"
 #include "platform/db/AdoTypes.h"
+#include "platform/db/SqlNormaliser.h"
 
 #include <QRegularExpression>
 
@@ -61,10 +62,34 @@ bool fitsWholeNumber(const QString &value)
         || (number.verdict == platform::NumberReading::Number && !number.whole.isEmpty());
 }
 
-bool refuse(QString *reason, const QString &text)
+// Why the rule cannot run as the read of a number: it is not one statement, or its first word
+// is not one of a statement that reads. Empty when it can.
+QString readingRuleRefusal(const BoundScript &rule, adodb::Engine engine)
+{
+    if (rule.size() != 1)
+        return QStringLiteral("编号规则必须是一条查询语句,没有执行");
+    const QString &text = rule.first().text;
+    const QList<bool> code = adodb::SqlCodeMask(text, engine);
+    qsizetype start = 0;
+    while (start < text.size() && (!code.value(start) || text.at(start).isSpace() || text.at(start) == u'('))
+        ++start;
+    qsizetype end = start;
+    while (end < text.size() && code.value(end) && text.at(end).isLetter())
+        ++end;
+    static const QStringList reading = {QStringLiteral("select"), QStringLiteral("with"), QStringLiteral("values")};
+    if (!reading.contains(text.mid(start, end - start).toLower()))
+        return QStringLiteral("编号规则必须是一条查询语句,没有执行");
+    return {};
+}
+
+// The refusal in *reason, or as the connection's last error for a caller that takes no reason
+// (the list save's reply shows that).
+bool refuse(CDbConnection &connection, QString *reason, const QString &text)
 {
     if (reason)
         *reason = text;
+    else
+        connection.SetLastError(text);
     return false;
 }
 
@@ -85,31 +110,35 @@ bool ApplySelfNumbering(CLocalDataService &service, CADORecordset &recordset,
         service.Connection().SetLastError(refusal);
         return false;
     }
+    // The rule reads the next number: one statement that reads, run so that it changes nothing
+    // and ends no transaction whatever it calls.
+    if (const QString refused = readingRuleRefusal(rule, service.Connection().GetEngine()); !refused.isEmpty())
+        return refuse(service.Connection(), reason, refused);
     CADORecordset numbering(&service.Connection());
-    if (!numbering.OpenDesigned(rule) || !numbering.IsOpen())
-        return refuse(reason, QStringLiteral("编号规则无法执行:%1").arg(numbering.GetLastError()));
+    if (!numbering.OpenReadOnly(rule.first()) || !numbering.IsOpen())
+        return refuse(service.Connection(), reason, QStringLiteral("编号规则无法执行:%1").arg(numbering.GetLastError()));
     if (numbering.IsEOF())
-        return refuse(reason, QStringLiteral("编号规则没有得出编号"));
+        return refuse(service.Connection(), reason, QStringLiteral("编号规则没有得出编号"));
     const QString value = numbering.GetFieldTextAt(0, 6, 1);
     const QString field = request.AutoField;
     if (!recordset.FieldExists(field))
-        return refuse(reason, QStringLiteral("编号字段%1不是数据表%2的字段").arg(field, request.TableName));
+        return refuse(service.Connection(), reason, QStringLiteral("编号字段%1不是数据表%2的字段").arg(field, request.TableName));
     const int type = recordset.GetFieldType(field);
     if (adodb::IsTextType(type)) {
         if (!recordset.SetFieldString(field, value))
-            return refuse(reason, recordset.GetLastError());
+            return refuse(service.Connection(), reason, recordset.GetLastError());
         *number = value;
         return true;
     }
     const bool numeric = adodb::IsIntegerType(type) || adodb::IsRealType(type);
     if (!numeric && !adodb::IsDateType(type))
-        return refuse(reason, QStringLiteral("编号字段%1的类型不能存放编号").arg(field));
+        return refuse(service.Connection(), reason, QStringLiteral("编号字段%1的类型不能存放编号").arg(field));
     if (value.trimmed().isEmpty())
-        return refuse(reason, QStringLiteral("编号规则没有得出编号"));
+        return refuse(service.Connection(), reason, QStringLiteral("编号规则没有得出编号"));
     if (adodb::IsIntegerType(type) && !fitsWholeNumber(value))
-        return refuse(reason, QStringLiteral("编号规则得出的编号%1不是整数,不能存入编号字段%2").arg(value, field));
+        return refuse(service.Connection(), reason, QStringLiteral("编号规则得出的编号%1不是整数,不能存入编号字段%2").arg(value, field));
     if (!recordset.SetFieldText(value, field))
-        return refuse(reason, QStringLiteral("编号规则得出的编号%1不能存入编号字段%2:%3")
+        return refuse(service.Connection(), reason, QStringLiteral("编号规则得出的编号%1不能存入编号字段%2:%3")
                                   .arg(value, field, recordset.GetLastError()));
     *number = recordset.GetFieldTextAt(recordset.GetFieldIndex(field), 6, 1);
     return true;

@@ -404,6 +404,63 @@ QueryResult AdoConnection::run(const QString &sql, const QList<QVariant> &params
     }
 }
 
+QueryResult AdoConnection::executeOne(const QString &sql)
+{
+    if (!isOpen())
+        throw closedError();
+    m_driver->useStandardStrings();
+    return run(NormaliseSql(sql, m_driver->engine()), {}, true);
+}
+
+QueryResult AdoConnection::readOne(const QString &sql, const QList<QVariant> &values)
+{
+    if (!isOpen())
+        throw closedError();
+    m_driver->useStandardStrings();
+    const QString statement = NormaliseSql(sql, m_driver->engine());
+    QList<QVariant> params;
+    params.reserve(values.size());
+    for (const QVariant &value : values)
+        params.append(designedParam(value));
+    if (m_driver->engine() != Engine::Postgres) {
+        // The engine judges each statement as it prepares it.
+        const bool readOnly = m_driver->readOnly();
+        m_driver->setReadOnly(true);
+        struct Restore {
+            DbDriver &driver;
+            bool readOnly;
+            ~Restore()
+            {
+                if (!readOnly)
+                    driver.setReadOnly(false);
+            }
+        } restore{*m_driver, readOnly};
+        return m_driver->execOne(statement, params);
+    }
+    // A read-only transaction of its own, or a read-only subtransaction of the one open (a
+    // transaction may always go from writing to reading); rolled back either way, which ends
+    // the read-only mode with it.
+    const bool own = m_level == 0 && m_driver->transactionState() == TransactionState::Idle;
+    m_driver->exec(own ? QStringLiteral("BEGIN READ ONLY") : QStringLiteral("SAVEPOINT lumo_read"));
+    const auto end = [&] {
+        m_driver->exec(own ? QStringLiteral("ROLLBACK")
+                           : QStringLiteral("ROLLBACK TO SAVEPOINT lumo_read; RELEASE SAVEPOINT lumo_read"));
+    };
+    try {
+        if (!own)
+            m_driver->exec(QStringLiteral("SET TRANSACTION READ ONLY"));
+        QueryResult result = m_driver->execOne(statement, params);
+        end();
+        return result;
+    } catch (const DbError &) {
+        try {
+            end();
+        } catch (const DbError &) {
+        }
+        throw;
+    }
+}
+
 void AdoConnection::executeAsync(const QString &sql)
 {
     if (!isOpen())

@@ -60,6 +60,16 @@ public:
     // Runs a statement of the system's own code as written, with bound parameters.
     QueryResult executeBound(const QString &sql, const QList<QVariant> &params);
     void executeAsync(const QString &sql);
+    // Runs one statement that the system's own code built from catalogue names and values (the
+    // normaliser first): sent as exactly one statement with the session's own rights, so that a
+    // text holding a second statement fails before any of it runs (DbDriver::execOne). Throws
+    // DbError.
+    QueryResult executeOne(const QString &sql);
+    // Runs one statement of a designer's that may only read (a numbering rule), its values bound
+    // as executeDesigned binds them: exactly one statement, and it changes nothing whatever it
+    // calls (PostgreSQL runs it in a read-only subtransaction that is then rolled back, SQLite
+    // refuses it when the engine says it writes). Throws DbError.
+    QueryResult readOne(const QString &sql, const QList<QVariant> &values);
 
     // Restricts the connection as the policy says, now and at every later open; null lifts it.
     void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy);

@@ -107,6 +107,11 @@ void DbDriver::forgetTableKeys()
     m_tableKeysStamp.clear();
 }
 
+QueryResult DbDriver::execOne(const QString &sql, const QList<QVariant> &params)
+{
+    return exec(sql, params);
+}
+
 QString DbDriver::takeRefusal()
 {
     return std::exchange(m_refusal, QString());

@@ -79,10 +79,10 @@ public:
     virtual bool isOpen() const = 0;
     // One statement; params are bound to the placeholders (placeholder(i), i from 1).
     virtual QueryResult exec(const QString &sql, const QList<QVariant> &params = {}) = 0;
-    // The same, in the form in which the engine itself refuses a text of more than one statement
-    // (PostgreSQL's extended protocol, also without values). SQLite runs the statements of a text
-    // where sqlite3_complete ends them, which the callers read: exec by default.
-    virtual QueryResult execOne(const QString &sql, const QList<QVariant> &params = {}) { return exec(sql, params); }
+    // Exactly one statement, as the system's own code built it: a text that holds a second
+    // statement fails before any of it runs (PostgreSQL's parameterised protocol, also without
+    // values; SQLite refuses what follows the first statement).
+    virtual QueryResult execOne(const QString &sql, const QList<QVariant> &params = {});
     // Starts one statement and returns before it ends, where the engine allows it.
     virtual void execAsync(const QString &sql) = 0;
     // One statement without rows, prepared once to run many times; it lives no longer than the

@@ -823,15 +823,20 @@ void PgDriver::useStandardStrings()
 
 QueryResult PgDriver::exec(const QString &sql, const QList<QVariant> &params)
 {
-    return send(sql, params, false);
+    // Values go in the extended protocol; without them the simple protocol also runs a text of
+    // several statements.
+    if (!params.isEmpty())
+        return execOne(sql, params);
+    if (!m_conn)
+        throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
+    drainAsync();
+    m_sessionUsed = true;
+    if (!PQsendQuery(m_conn, sql.toUtf8().constData()))
+        fail(nullptr);
+    return readResults(sql);
 }
 
 QueryResult PgDriver::execOne(const QString &sql, const QList<QVariant> &params)
-{
-    return send(sql, params, true);
-}
-
-QueryResult PgDriver::send(const QString &sql, const QList<QVariant> &params, bool oneStatement)
 {
     if (!m_conn)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
@@ -839,14 +844,10 @@ QueryResult PgDriver::send(const QString &sql, const QList<QVariant> &params, bo
     m_sessionUsed = true;
     const QByteArray utf8 = sql.toUtf8();
     const PgParams bound(params);
-    // Without parameters the simple protocol also runs a text of several statements; the extended
-    // one never does.
-    const int sent = params.isEmpty() && !oneStatement
-        ? PQsendQuery(m_conn, utf8.constData())
-        : PQsendQueryParams(m_conn, utf8.constData(), bound.count(), bound.types.constData(),
-                            bound.values.constData(), bound.lengths.constData(),
-                            bound.formats.constData(), 0);
-    if (!sent)
+    // The extended protocol, also without values: the engine refuses a text of several
+    // statements before it runs any.
+    if (!PQsendQueryParams(m_conn, utf8.constData(), bound.count(), bound.types.constData(),
+                           bound.values.constData(), bound.lengths.constData(), bound.formats.constData(), 0))
         fail(nullptr);
     return readResults(sql);
 }

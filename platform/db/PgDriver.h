@@ -92,8 +92,6 @@ private:
     [[noreturn]] void fail(PGresult *result);
     // Reads the results of the text just sent, row by row, and returns the last one.
     QueryResult readResults(const QString &sql);
-    // exec and execOne: oneStatement sends in the extended protocol whatever the values.
-    QueryResult send(const QString &sql, const QList<QVariant> &params, bool oneStatement);
     void describe(PGresult *result, RowsRead &read);
     void appendRow(PGresult *result, RowsRead &read);
     void completeColumns(RowsRead &read);

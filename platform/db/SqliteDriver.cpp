@@ -15,6 +15,7 @@
 #include <charconv>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace adodb {
 
@@ -671,6 +672,9 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
         sqlite3_stmt *s;
         ~Finalizer() { sqlite3_finalize(s); }
     } finalizer{stmt};
+    if (m_oneStatement && holdsStatement(tail))
+        throw DbError(kDbProviderError, sourceName(),
+                      QStringLiteral("The text holds more than one statement; none of it ran."));
     // The engine says whether the statement writes, whatever its text looks like.
     const bool writes = !sqlite3_stmt_readonly(stmt);
     if (m_readOnly && writes) {
@@ -819,6 +823,28 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
             return next;
     }
     return result;
+}
+
+QueryResult SqliteDriver::execOne(const QString &sql, const QList<QVariant> &params)
+{
+    const bool outer = std::exchange(m_oneStatement, true);
+    struct Restore {
+        bool &flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{m_oneStatement, outer};
+    return exec(sql, params);
+}
+
+bool SqliteDriver::holdsStatement(const char *text)
+{
+    if (!text || !*text)
+        return false;
+    // Blanks, semicolons and comments prepare to no statement.
+    sqlite3_stmt *next = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, text, -1, &next, nullptr);
+    sqlite3_finalize(next);
+    return rc != SQLITE_OK || next != nullptr;
 }
 
 // A statement prepared once: each run binds, steps and resets it.

@@ -29,6 +29,7 @@ public:
     // drops temporary objects; only when a statement may have changed one of them since.
     void resetSession() override;
     QueryResult exec(const QString &sql, const QList<QVariant> &params = {}) override;
+    QueryResult execOne(const QString &sql, const QList<QVariant> &params = {}) override;
     void execAsync(const QString &sql) override;
     std::unique_ptr<DbStatement> prepare(const QString &sql) override;
     QString placeholder(int) const override { return QStringLiteral("?"); }
@@ -94,6 +95,9 @@ private:
     std::shared_ptr<const AccessPolicy> m_policy;
     bool m_elevated = false;
     QString m_denied; // what the authorizer refused while the current statement was prepared
+    // Whether text (what follows a prepared statement) holds another statement.
+    bool holdsStatement(const char *text);
+    bool m_oneStatement = false; // execOne: a second statement in the text is refused
     // The connection's pragmas as open() left them (name, value), and the process's heap limits.
     QList<std::pair<QByteArray, QByteArray>> m_openPragmas;
     qint64 m_softHeapLimit = 0;

@@ -130,7 +130,7 @@ QByteArray replyFrame(QByteArray body, bool compress)
 LumoServer::LumoServer(const ServerOptions &options)
     : m_options(options),
       m_dispatcher(options.home, std::chrono::seconds(options.sessionIdleSeconds), options.maxRequestBytes,
-                   options.threads, options.maxReplyBytes),
+                   options.threads, options.maxReplyBytes, options.maxImportBytes),
       m_share(m_dispatcher.SessionShare(), options.sessionQueue)
 {
 }

@@ -65,8 +65,9 @@ QString withItem(const QString &document, const QString &key, const QString &val
 } // namespace
 
 RequestDispatcher::RequestDispatcher(const QString &home, std::chrono::seconds sessionIdleTime,
-                                     qint64 maxFileBytes, int workers, qint64 maxResultBytes)
-    : m_home(home), m_maxFileBytes(maxFileBytes),
+                                     qint64 maxFileBytes, int workers, qint64 maxResultBytes,
+                                     qint64 maxImportBytes)
+    : m_home(home), m_maxFileBytes(maxFileBytes), m_uploads(std::make_shared<PendingUploads>(maxImportBytes)),
       m_sessions(sessionIdleTime,
                  [uploads = m_uploads](const SessionContext &ended) { uploads->EndSession(ended.SessionId); }),
       m_smsStarter(std::make_shared<SmsServiceStarter>(platform::ChildLifetime::Owned)), m_pool(workers),

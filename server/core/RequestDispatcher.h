@@ -22,9 +22,10 @@
 class RequestDispatcher {
 public:
     // workers: requests that may run at once (one pair of services each); maxResultBytes: the
-    // largest result one statement of a request may fetch.
+    // largest result one statement of a request may fetch; maxImportBytes: the most an import of
+    // parts expands to, and a session keeps of its parts (PendingUploads).
     RequestDispatcher(const QString &home, std::chrono::seconds sessionIdleTime, qint64 maxFileBytes,
-                      int workers, qint64 maxResultBytes);
+                      int workers, qint64 maxResultBytes, qint64 maxImportBytes = kDefaultImportLimitBytes);
 
     // Opens the database the services work on; false with the error text.
     bool OpenDatabase(const QString &connectionString, QString *error);
@@ -57,7 +58,7 @@ private:
     QString m_home;
     qint64 m_maxFileBytes;
     // Before the sessions: a session that ends takes its waiting uploads with it.
-    std::shared_ptr<PendingUploads> m_uploads = std::make_shared<PendingUploads>();
+    std::shared_ptr<PendingUploads> m_uploads;
     SessionTable m_sessions;
     std::shared_ptr<SmsServiceStarter> m_smsStarter;
     ServicePool m_pool;

@@ -51,6 +51,10 @@ bool ParseServerOptions(const QStringList &arguments, ServerOptions *options, QS
             if (!readNumber(arg, arguments[++i], 1024, qint64(1) << 30, &number, error))
                 return false;
             options->maxRequestBytes = int(number);
+        } else if (arg == QLatin1String("--max-import") && hasValue) {
+            if (!readNumber(arg, arguments[++i], 1024, qint64(1) << 40, &number, error))
+                return false;
+            options->maxImportBytes = number;
         } else if (arg == QLatin1String("--read-timeout") && hasValue) {
             if (!readNumber(arg, arguments[++i], 100, 3600000, &number, error))
                 return false;
@@ -105,6 +109,7 @@ QString ServerUsage()
         "  --init                     create the system database and the text-message outbox, then exit\n"
         "  --threads N                threads that execute requests (%3)\n"
         "  --max-request BYTES        largest request body, expanded request and downloaded file (%4)\n"
+        "  --max-import BYTES         most an import sent in parts expands to, and a login keeps of its parts (%12)\n"
         "  --read-timeout MS          time to send a whole request, and to take the reply (%5)\n"
         "  --max-connections N        connections open at once; further ones are closed (%6)\n"
         "  --max-buffered BYTES       request bytes held at once over all connections (%7)\n"
@@ -116,5 +121,5 @@ QString ServerUsage()
         .arg(defaults.listenAddress).arg(defaults.listenPort).arg(defaults.threads)
         .arg(defaults.maxRequestBytes).arg(defaults.readTimeoutMs).arg(defaults.maxConnections)
         .arg(defaults.maxBufferedBytes).arg(defaults.maxReplyBytes >> 20).arg(defaults.sessionIdleSeconds)
-        .arg(defaults.stopWaitSeconds).arg(defaults.sessionQueue);
+        .arg(defaults.stopWaitSeconds).arg(defaults.sessionQueue).arg(defaults.maxImportBytes);
 }

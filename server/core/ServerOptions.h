@@ -3,6 +3,7 @@
 //   lumo-server --listen ADDRESS:PORT --connect "CONNECTION STRING" --home DIR [limits]
 //   lumo-server --init --connect "CONNECTION STRING" [--home DIR]
 // Port 0 takes any free port; the server prints the one it listens on.
+#include "data/PendingUploads.h"
 #include "foundation/Session.h"
 
 #include <QString>
@@ -31,6 +32,9 @@ struct ServerOptions {
     // Largest reply body in bytes (--max-reply-mb, as the client's MaxReplyMB); also the largest
     // result one statement may fetch. A request whose reply would be larger is answered Status 0.
     qint64 maxReplyBytes = qint64(kDefaultMaxReplyMB) * 1024 * 1024;
+    // The most a spreadsheet import sent in parts may expand to, and what one session may keep
+    // waiting of such parts at once (--max-import); no larger than the largest reply by default.
+    qint64 maxImportBytes = kDefaultImportLimitBytes;
     // A session unused for longer than this expires.
     int sessionIdleSeconds = 1800;
     // Requests of one session that wait while it runs its share of the threads; further ones are

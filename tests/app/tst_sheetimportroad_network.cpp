@@ -248,6 +248,30 @@ private slots:
         QVERIFY(sheetimportroad::StoredWide(system->localConnection()).value(0).startsWith(QStringLiteral("0|")));
     }
 
+    // A server whose administrator set --max-import below the sheet refuses the part that would
+    // pass it: the user reads the limit, and nothing is stored. The server is then started again
+    // as the other rows have it.
+    void sheetPastTheServersImportLimitIsRefused()
+    {
+        const auto restart = [this](const QStringList &options) {
+            system->server->stop();
+            if (!system->server->start(system->connection, system->home.path(), options))
+                return false;
+            system->proxy = std::make_unique<BreakingProxy>(system->server->port());
+            g_nPort = system->proxy->port();
+            return true;
+        };
+        QVERIFY2(restart({QStringLiteral("--max-import"), QString::number(6 * 1024 * 1024)}),
+                 qPrintable(system->server->failure()));
+        const QStringList boxes = importWide(QStringLiteral("wide.xlsx"));
+        const QString shown = boxes.join(u'|');
+        QVERIFY2(shown.contains(QStringLiteral("6MB")) && shown.contains(QStringLiteral("--max-import")),
+                 qPrintable(shown.left(500)));
+        QVERIFY2(!boxes.isEmpty() && boxes.last() == QStringLiteral("数据导入失败"), qPrintable(shown.left(500)));
+        QVERIFY(sheetimportroad::StoredWide(system->localConnection()).value(0).startsWith(QStringLiteral("0|")));
+        QVERIFY2(restart({}), qPrintable(system->server->failure()));
+    }
+
     void cleanupTestCase()
     {
         if (app.MainFrame()) {

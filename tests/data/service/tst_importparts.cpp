@@ -172,9 +172,17 @@ private slots:
         QStringList names;
         for (const QByteArray &document : documents) {
             QByteArray packed = PackImportPart(document);
-            // Cut on the way: the last part's bytes end half-way.
-            if (road == QLatin1String("damaged") && &document == &documents.last())
+            // Cut on the way: the last part's bytes end half-way. It is read as it arrives:
+            // refused, and not kept (the client sends no last request after a refused part).
+            if (road == QLatin1String("damaged") && &document == &documents.last()) {
                 packed.chop(packed.size() / 2);
+                QString refusal;
+                QCOMPARE(stage(svc, kMine, packed, false, &refusal), QString());
+                QVERIFY2(refusal.contains(message), qPrintable(refusal));
+                QCOMPARE(waitingParts().size(), names.size());
+                QCOMPARE(scalar(db, QStringLiteral("select count(*) from PartGoods")), QStringLiteral("0"));
+                return;
+            }
             names << stage(svc, kMine, packed);
         }
         QVERIFY(!names.contains(QString()));

@@ -152,15 +152,17 @@ private slots:
     {
         SERVICE_OR_SKIP(m_db, svc);
         QVERIFY(createTree(svc));
-        QStringList statements{"delete from Node where ID=1 "};
+        // The table and the link field as the catalogue names them (PostgreSQL folds to lower case).
+        const QString table = m_db.isPostgres(engine) ? QStringLiteral("\"node\"") : QStringLiteral("\"Node\"");
+        const QString column = m_db.isPostgres(engine) ? QStringLiteral("\"id\"") : QStringLiteral("\"ID\"");
+        const auto deleteOf = [&](int id) { return QStringLiteral("delete from %1 where %2=%3 ").arg(table, column).arg(id); };
+        QStringList statements{deleteOf(1)};
         CollectDependentDeletes(*svc, statements, "ParentID", "1", "ID", 3, "Node", "ID");
-        QCOMPARE(statements, (QStringList{"delete from Node where ID=1 ", "delete from Node where ID=2 ",
-                                          "delete from Node where ID=4 ", "delete from Node where ID=3 "}));
+        QCOMPARE(statements, (QStringList{deleteOf(1), deleteOf(2), deleteOf(4), deleteOf(3)}));
         // A cycle of parent links ends once every row of it is collected.
-        statements = QStringList{"delete from Node where ID=10 "};
+        statements = QStringList{deleteOf(10)};
         CollectDependentDeletes(*svc, statements, "ParentID", "10", "ID", 3, "Node", "ID");
-        QCOMPARE(statements, (QStringList{"delete from Node where ID=10 ", "delete from Node where ID=11 ",
-                                          "delete from Node where ID=12 "}));
+        QCOMPARE(statements, (QStringList{deleteOf(10), deleteOf(11), deleteOf(12)}));
         // An identifying field of another type collects nothing.
         statements.clear();
         CollectDependentDeletes(*svc, statements, "ParentID", "1", "ID", 205, "Node", "ID");

@@ -311,14 +311,26 @@ private slots:
     {
         SERVICE_OR_SKIP(m_db, svc);
         QVERIFY(createBills(svc, m_db.isPostgres(engine)));
+        // The table and the key fields as the catalogue names them (PostgreSQL folds to lower case).
+        const bool postgres = m_db.isPostgres(engine);
+        const auto named = [postgres](QString text) {
+            return postgres ? text.replace(QLatin1String("\"Bill\""), QLatin1String("\"bill\""))
+                                  .replace(QLatin1String("\"ID\""), QLatin1String("\"id\""))
+                                  .replace(QLatin1String("\"Name\""), QLatin1String("\"name\""))
+                            : text;
+        };
         QCOMPARE(BuildKeySelect(*svc, "Bill", "ID;Name", "5;Li"),
-                 QStringLiteral("select * from Bill where ID=5 and Name='Li'"));
-        QCOMPARE(BuildKeySelect(*svc, "Bill", "ID;Name", "5;'Li'"),
-                 QStringLiteral("select * from Bill where ID=5 and Name='Li'"));
+                 named(QStringLiteral("select * from \"Bill\" where \"ID\"=5 and \"Name\"='Li'")));
+        QCOMPARE(BuildKeySelect(*svc, "bill", "id;NAME", "5;'Li'"),
+                 named(QStringLiteral("select * from \"Bill\" where \"ID\"=5 and \"Name\"='Li'")));
         QCOMPARE(BuildKeyDelete(*svc, "Bill", "ID;Name", "5;O'Brien"),
-                 QStringLiteral("delete from Bill where ID=5  and Name='O''Brien' "));
+                 named(QStringLiteral("delete from \"Bill\" where \"ID\"=5  and \"Name\"='O''Brien' ")));
         QCOMPARE(BuildKeySelect(*svc, "Bill", "ID", "5 or 1=1"),
-                 QStringLiteral("select * from Bill where ID='5 or 1=1'"));
+                 named(QStringLiteral("select * from \"Bill\" where \"ID\"='5 or 1=1'")));
+        // A table or key field that is not the database's gives no statement.
+        QCOMPARE(BuildKeySelect(*svc, "Bill; delete from Bill", "ID", "5"), QString());
+        QCOMPARE(BuildKeySelect(*svc, "Bill", "ID>0 or ID", "5"), QString());
+        QCOMPARE(BuildKeyDelete(*svc, "Bill", ";", "5"), QString());
         QCOMPARE(BuildKeySelect(*svc, "NoTable", "ID", "5"), QString());
         QVERIFY(exec(svc, "insert into Bill(ID, Name) values(5, 'Li')"));
         CADORecordset rs(&svc->Connection());
