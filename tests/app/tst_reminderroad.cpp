@@ -421,6 +421,53 @@ private slots:
         QCOMPARE(outboxRows.GetRecordCount(), queued);
         outbox.Close();
     }
+
+    // A reminder whose delivery condition cannot be evaluated (a function or a column that does
+    // not exist, where the condition keeps others' rows from the department) is shown to nobody:
+    // no balloon row, and 自动事务管理 says why in the transaction's row.
+    void failingConditionIsShownToNobody_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("unknown function") << QStringLiteral("Name = ?nosuchfunc('GroupName()')");
+        QTest::newRow("unknown column") << QStringLiteral("Owner = 'UserName()'");
+    }
+    void failingConditionIsShownToNobody()
+    {
+        QFETCH(QString, condition);
+        CDbConnection &db = frame->DataGateway().DataService().Connection();
+        QVERIFY(db.Execute(QStringLiteral("delete from Auto where AutoID=3")));
+        QVERIFY(db.Execute(QStringLiteral(
+            "insert into Auto(AutoID,TransactionName,TransactionType,TransactionTip,SQLText,RunCircle,StartTime,"
+            "RunCode,PostFilter) values(3,'部门库存',0,'本部门有Count()条','select * from Stock',1,'%1','12@x',%2)")
+                               .arg(clock.Now().addSecs(-30).toString(kTimeFormat), SqlStringLiteral(condition))));
+        const auto shownTips = [this] {
+            QStringList texts;
+            if (CBallonWnd *window = balloon())
+                for (int i = 0; i < window->List()->topLevelItemCount(); ++i)
+                    texts << window->List()->topLevelItem(i)->text(1);
+            return texts;
+        };
+        frame->ReloadAutoTransactions();
+        // A run that finds the connection busy with the loading tries again a second later.
+        clock.AdvanceSeconds(2);
+        frame->OnCommand(CMainFrame::ID_AUTO_TRANSACTIONS);
+        CTransactionTip *tip = manager();
+        QVERIFY(tip && tip->isVisible());
+        int row = -1;
+        for (int i = 0; i < tip->List()->rowCount(); ++i)
+            if (tip->List()->item(i, 0)->text() == QLatin1String("3"))
+                row = i;
+        QVERIFY(row >= 0);
+        QCOMPARE(tip->RowStateOf(row), int(CTransactionTip::RowConditionFailed));
+        QCOMPARE(tip->List()->item(row, 2)->text(), QStringLiteral("提醒条件无法执行"));
+        QVERIFY2(tip->List()->item(row, 2)->toolTip().contains(condition), qPrintable(tip->List()->item(row, 2)->toolTip()));
+        // The other reminder of the department still runs and shows; this one never does.
+        QTRY_VERIFY_WITH_TIMEOUT(shownTips().contains(QStringLiteral("有7条到期")), 30000);
+        clock.AdvanceSeconds(60);
+        QVERIFY2(!shownTips().join(u' ').contains(QStringLiteral("本部门")), qPrintable(shownTips().join(u' ')));
+        tip->findChild<QAbstractButton *>(QStringLiteral("1006"))->click();
+        QVERIFY(db.Execute(QStringLiteral("delete from Auto where AutoID=3")));
+    }
 };
 
 QTEST_MAIN(TestReminderRoad)
