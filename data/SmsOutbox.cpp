@@ -6,11 +6,15 @@
 #include "data/SmsServiceStarter.h"
 #include "sms/outbox/SmsNumbers.h"
 #include "sms/outbox/SmsOutboxFile.h"
+#include "platform/db/AdoConnection.h"
 #include "platform/db/AdoFilter.h"
 #include "foundation/Session.h"
 #include "foundation/SafeLiteral.h"
 #include "foundation/WholeWords.h"
 #include "foundation/ProcessFacts.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -29,6 +33,26 @@ const QStringList &smsSystemTables()
 bool EnsureSmsServerRunning(CLocalDataService &service, QString *error)
 {
     return service.SmsStarter().EnsureRunning(g_process.ProgramDir, error);
+}
+
+bool ServeWaitingOutbox(SmsServiceStarter &starter, const QString &home, QString *error)
+{
+    const QString path = QDir(home).filePath(QStringLiteral("Assist/SMS/Data.mdb"));
+    if (!QFileInfo::exists(path))
+        return true;
+    try {
+        adodb::AdoConnection outbox;
+        outbox.open(QString::fromLatin1(kSmsOutboxConnection).arg(path));
+        const adodb::QueryResult waiting =
+            outbox.executeBound(QStringLiteral("select count(*) from OutBox"), {});
+        if (waiting.rows.isEmpty() || waiting.rows.first().value(0).toLongLong() <= 0)
+            return true;
+    } catch (const adodb::DbError &e) {
+        if (error)
+            *error = QStringLiteral("短信发送队列%1无法打开:%2").arg(path, e.description());
+        return false;
+    }
+    return starter.EnsureRunning(home, error);
 }
 
 bool OpenSmsOutbox(CLocalDataService &service, QString *error)

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class CLocalDataService;
+class SmsServiceStarter;
 
 // The outbox and the modem service program under the program folder.
 inline constexpr const char *kSmsOutboxFile = "\\Assist\\SMS\\Data.mdb";
@@ -23,6 +24,11 @@ inline constexpr const char *kOutboxInsert = "Insert into OutBox(Mbno,Msg,Report
 // (SmsServiceStarter::EnsureRunning) unless a copy serves the folder; false with the reason in
 // *error when it does not run and its file is missing or does not start.
 bool EnsureSmsServerRunning(CLocalDataService &service, QString *error = nullptr);
+// Starts the modem service for the program folder home (through starter) when its outbox holds
+// messages waiting to be sent: what was queued while no lumo-sms ran (before a server's restart)
+// is sent without waiting for another message. True when nothing waits or the service runs; false
+// with the reason in *error.
+bool ServeWaitingOutbox(SmsServiceStarter &starter, const QString &home, QString *error = nullptr);
 // Opens the outbox connection unless it is open, making the outbox file first when it is missing
 // (a fresh program folder); false with the reason in *error when it cannot be opened.
 bool OpenSmsOutbox(CLocalDataService &service, QString *error = nullptr);

@@ -28,6 +28,7 @@
 #include "data/SocketIo.h"
 #include "server/core/LumoServer.h"
 #include "server/core/RequestDispatcher.h"
+#include "sms/outbox/SmsOutboxFile.h"
 #include "sms/outbox/SmsServiceLock.h"
 #include "foundation/SafeLiteral.h"
 
@@ -1537,6 +1538,28 @@ private slots:
         QVERIFY(::kill(pid_t(sms), 0) != 0);
         QCOMPARE(SmsServiceOf(own.home.path()), 0);
         QVERIFY(own.server.log().trimmed().endsWith(QLatin1String(" stopped")));
+    }
+
+    // Messages queued while no modem service ran (before a restart) wait no longer than the
+    // server's start: a server started on a folder whose outbox holds one starts lumo-sms for it.
+    void startServesTheWaitingOutbox()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        EngineServer own;
+        const QString file = own.home.filePath(QStringLiteral("Assist/SMS/Data.mdb"));
+        QString error;
+        QVERIFY2(CreateSmsOutboxIfMissing(file, &error), qPrintable(error));
+        {
+            adodb::AdoConnection outbox;
+            outbox.open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
+            outbox.executeBound(QStringLiteral("insert into OutBox(Mbno,Msg,Report) values('13800000001','等了一夜',0)"), {});
+        }
+        if (!startServer(engine, own))
+            SERVER_OR_END(own);
+        QTRY_VERIFY_WITH_TIMEOUT(SmsServiceOf(own.home.path()) != 0, 60000);
+        const qint64 sms = SmsServiceOf(own.home.path());
+        QCOMPARE(own.server.stop(60000), 0);
+        QVERIFY(::kill(pid_t(sms), 0) != 0);
     }
 
     // An owner that is a superuser still sets up the restricted role (it may name every attribute).
