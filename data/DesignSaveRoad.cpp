@@ -41,3 +41,19 @@ DesignSaveEnd SendDesignSave(QObject *owner, CSendData &request, QString *versio
         }
     }
 }
+
+bool DesignSaveToBeTold(DesignSaveEnd end, const std::function<void()> &reload)
+{
+    switch (end) {
+    case DesignSaveEnd::Saved:
+    case DesignSaveEnd::Failed:
+        return true;
+    case DesignSaveEnd::Reload:
+        reload();
+        return false;
+    case DesignSaveEnd::OutcomeUnknown:
+    case DesignSaveEnd::Kept:
+        break;
+    }
+    return false;
+}

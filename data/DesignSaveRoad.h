@@ -5,6 +5,8 @@
 // changes go), "取消" leaves both as they are and the designer goes on.
 #include <QString>
 
+#include <functional>
+
 class CGetData;
 class CSendData;
 class QObject;
@@ -25,3 +27,8 @@ QString DesignChangedQuestion();
 // saves over it, sends it again over the version stored now. On Saved *version is the stored
 // version. reply holds the last reply.
 DesignSaveEnd SendDesignSave(QObject *owner, CSendData &request, QString *version, CGetData &reply);
+
+// What a designer does with the end of a save: true when he tells its outcome (Saved, Failed);
+// false when there is nothing more to tell (the outcome unknown, his design kept) or, after
+// reload() has opened the stored design again, for Reload.
+bool DesignSaveToBeTold(DesignSaveEnd end, const std::function<void()> &reload);

@@ -407,19 +407,10 @@ bool CDlgView::OnSaveDesign()
     }
     CGetData reply;
     QString message = QStringLiteral("保存新数据失败");
-    switch (SendDesignSave(this, request, &OpenedVersion, reply)) {
-    case DesignSaveEnd::Saved:
-    case DesignSaveEnd::Failed:
-        break;
-    case DesignSaveEnd::OutcomeUnknown:
-        // A lost reply (or a wait ended once the design had gone): the box said its outcome is
-        // unknown; the design stays marked as changed, and saving it again stores the same.
-    case DesignSaveEnd::Kept:
+    // A lost reply (or a wait ended once the design had gone): the box said its outcome is
+    // unknown; the design stays marked as changed, and saving it again stores the same.
+    if (!DesignSaveToBeTold(SendDesignSave(this, request, &OpenedVersion, reply), [this] { reloadDesign(); }))
         return false;
-    case DesignSaveEnd::Reload:
-        reloadDesign();
-        return false;
-    }
     const bool saved = reply.Status == 1;
     if (saved) {
         // Renamed controls take their rules along first, so that the clean-up below never

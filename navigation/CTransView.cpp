@@ -494,17 +494,8 @@ bool CTransView::OnSavePanel()
     const auto root = BuildRoot();
     bool failureShown = false;
     const DesignSaveEnd end = SavePanelOver(this, *root, PanelName, &PanelId, &OpenedVersion, &failureShown);
-    switch (end) {
-    case DesignSaveEnd::Saved:
-    case DesignSaveEnd::Failed:
-        break;
-    case DesignSaveEnd::OutcomeUnknown:
-    case DesignSaveEnd::Kept:
+    if (!DesignSaveToBeTold(end, [this] { reloadPanel(); }))
         return false;
-    case DesignSaveEnd::Reload:
-        reloadPanel();
-        return false;
-    }
     const bool saved = end == DesignSaveEnd::Saved;
     // A refusal with its reason was shown by the request road: one failure, one box.
     if (saved || !failureShown)

@@ -127,19 +127,13 @@ bool CReportView::SaveReportDesign()
             {{QStringLiteral("NodeType"), QStringLiteral("4")}, {QStringLiteral("SHOWOBJECT"), object}});
     }
     CGetData reply;
-    switch (SendDesignSave(this, request, &OpenedVersion, reply)) {
-    case DesignSaveEnd::Saved:
-    case DesignSaveEnd::Failed:
-        break;
-    case DesignSaveEnd::OutcomeUnknown:
-        // The box said that the outcome is unknown: the design stays marked as changed.
-    case DesignSaveEnd::Kept:
-        return false;
-    case DesignSaveEnd::Reload:
+    // An unknown outcome was told by its box: the design stays marked as changed.
+    const auto reload = [this] {
         LoadReportDesign(ParentNodeId, NodeId);
         IsModified = 0;
+    };
+    if (!DesignSaveToBeTold(SendDesignSave(this, request, &OpenedVersion, reply), reload))
         return false;
-    }
     const bool saved = reply.Status == 1;
     if (saved) {
         if (DesignSaved)
