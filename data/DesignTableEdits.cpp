@@ -5,6 +5,7 @@
 #include "data/CGetData.h"
 #include "data/CLocalDataService.h"
 #include "data/CSendData.h"
+#include "data/DesignVersion.h"
 #include "data/EditTransaction.h"
 #include "data/KeyValueItems.h"
 #include "data/ReplyDocuments.h"
@@ -59,9 +60,26 @@ bool updateRowByKey(CADORecordset &recordset, const QString &table, const QStrin
     return storeEdited(recordset);
 }
 
-// Codes 67, 69 and 70: one row of a table keyed by AutoID.
+// An update of a stored design (the column of the row of table keyed by keyColumn): stored only
+// over the design the designer opened (DesignVersion.h), answering the version it stored.
+bool updateDesignRow(CDbConnection &db, CADORecordset &row, const QString &table,
+                     const QString &keyColumn, const QString &designColumn,
+                     const CSendData &request, CGetData &reply)
+{
+    if (!IsDecimalInteger(request.KeyValue))
+        return false;
+    const int key = request.KeyValue.toInt();
+    if (!DesignStillAsOpened(db, table, keyColumn, key, designColumn, request.Text5, reply)
+        || !updateRowByKey(row, table, keyColumn, request))
+        return false;
+    return request.Text5.isEmpty()
+           || StoredDesignVersion(db, table, keyColumn, key, designColumn, &reply.Text10);
+}
+
+// Codes 67, 69 and 70: one row of a table keyed by AutoID; designColumn names the column of a
+// stored design (empty when the table holds none).
 void editByAutoId(CLocalDataService &service, CSendData &request, CGetData &reply,
-                  const QString &table, bool storedRowReply)
+                  const QString &table, bool storedRowReply, const QString &designColumn = {})
 {
     CDbConnection &db = service.Connection();
     RunEditTransaction(db, reply, [&] {
@@ -70,13 +88,20 @@ void editByAutoId(CLocalDataService &service, CSendData &request, CGetData &repl
         case OpInsert:
             if (!insertRow(row, table, request))
                 return;
+            reply.FileName = autoIdText(row);
+            // A new design's version: its next save stores over it only.
+            if (!designColumn.isEmpty()
+                && !StoredDesignVersion(db, table, QStringLiteral("AutoID"), reply.FileName.toInt(),
+                                        designColumn, &reply.Text10))
+                return;
             reply.Status = 1;
             if (storedRowReply)
                 SerializeStoredRowXml(service, row, reply);
-            reply.FileName = autoIdText(row);
             return;
         case OpUpdate:
-            if (!updateRowByKey(row, table, QStringLiteral("AutoID"), request))
+            if (designColumn.isEmpty() ? !updateRowByKey(row, table, QStringLiteral("AutoID"), request)
+                                       : !updateDesignRow(db, row, table, QStringLiteral("AutoID"),
+                                                          designColumn, request, reply))
                 return;
             reply.Status = 1;
             if (storedRowReply)
@@ -215,7 +240,7 @@ void HandleEditMsg(CLocalDataService &service, CSendData &request, CGetData &rep
 void HandleEditNavigate(CLocalDataService &service, CSendData &request, CGetData &reply,
                         const SessionContext &)
 {
-    editByAutoId(service, request, reply, QStringLiteral("Navigate"), false);
+    editByAutoId(service, request, reply, QStringLiteral("Navigate"), false, QStringLiteral("Navigate"));
 }
 
 void HandleEditModelNode(CLocalDataService &service, CSendData &request, CGetData &reply,
@@ -231,7 +256,8 @@ void HandleEditModelNode(CLocalDataService &service, CSendData &request, CGetDat
                 reply.Status = 1;
             return;
         case OpUpdate: {
-            if (!updateRowByKey(node, QStringLiteral("Model"), QStringLiteral("ID"), request))
+            if (!updateDesignRow(db, node, QStringLiteral("Model"), QStringLiteral("ID"),
+                                 QStringLiteral("ShowObject"), request, reply))
                 return;
             // The new name and type also go to every department's rights rows of the node.
             const QString id = node.GetFieldText(QStringLiteral("ID"), kDecimals, kDateAndTime);

@@ -2,7 +2,9 @@
 // Edits of the design tables, one row at a time: automatic transactions (Auto), module-tree nodes
 // (model), text-message rules (Msg), navigation panels (Navigate), SQL calculations (SQLCal) and
 // triggers (TheTrigger) of controls. Param chooses the operation: 1 insert, 2 update, 0 delete.
-// Every successful edit stamps System.LastTime before it commits.
+// Every successful edit stamps System.LastTime before it commits. An update of a stored design
+// (model's ShowObject, Navigate's Navigate) stores over the design its designer opened only
+// (DesignVersion.h).
 class CDbConnection;
 class CGetData;
 class CLocalDataService;

@@ -33,22 +33,43 @@ bool executeScripts(CLocalDataService &service, const BoundScript &first, const 
     return service.Connection().ExecuteDesigned(first, true) && service.Connection().ExecuteDesigned(second, true);
 }
 
-// The text-message rules of the saving control for the saved record, the last step before the
-// commit; their outcome never affects the save. A rule that could not be filled is said in the
-// reply's notice.
-void runSmsRules(CLocalDataService &service, const CSendData &request, int moment,
-                 const QString &submitted, const QString &stored, const ReferenceLookup &saved,
-                 CGetData &reply)
-{
+// The text messages of a save: its rules are read and filled as the last step inside the unit
+// (from the record as saved there), and queued only once the unit committed, so that a save that
+// fails, also at its commit, sends nothing.
+struct SaveMessages {
+    QList<QueuedText> messages;
     QStringList notices;
-    RunSmsRules(service, QString::number(request.Param), request.CtrlName, moment, submitted,
-                stored, request.TableName, saved, &notices);
-    if (notices.isEmpty())
+};
+
+void collectSmsRules(CLocalDataService &service, const CSendData &request, int moment,
+                     const QString &submitted, const QString &stored, const ReferenceLookup &saved,
+                     SaveMessages &out)
+{
+    out.messages = SmsRuleMessages(service, QString::number(request.Param), request.CtrlName, moment,
+                                   submitted, stored, request.TableName, saved, &out.notices);
+}
+
+// Ends the save's unit. Committed: its messages are queued, and a rule not sent or a queueing
+// that failed is said in the reply's notice (the record stays saved). Not committed: the reply
+// carries no row that the rollback took back.
+void finishSave(CLocalDataService &service, SaveTransaction &transaction, SaveMessages &sms,
+                CGetData &reply)
+{
+    if (!transaction.Finish(reply)) {
+        reply.DataXml.clear();
+        return;
+    }
+    if (QString reason; !QueueSmsMessages(service, sms.messages, &reason)) {
+        const QString problem = QStringLiteral("短信未能发送:%1").arg(reason);
+        qWarning("%s", qPrintable(problem));
+        sms.notices.append(problem);
+    }
+    if (sms.notices.isEmpty())
         return;
     QString document;
     QXmlStreamWriter writer(&document);
     writer.writeStartElement(QStringLiteral("Contents"));
-    for (const QString &notice : std::as_const(notices)) {
+    for (const QString &notice : std::as_const(sms.notices)) {
         writer.writeStartElement(QStringLiteral("ITEM"));
         writer.writeAttribute(QStringLiteral("ID"), QStringLiteral("短信"));
         WriteXmlText(writer, notice);
@@ -281,14 +302,15 @@ void HandleAddRecord(CLocalDataService &service, CSendData &request, CGetData &r
         transaction.Finish(reply);
         return;
     }
+    SaveMessages sms;
     if (addRecord(service, request, reply, session, recordset, transaction.Files(), &stored,
                   &counts)) {
         writeRefresh(request, counts, reply);
-        runSmsRules(service, request, 5, request.Contents, stored, ContentsValues(stored).lookup(),
-                    reply);
+        collectSmsRules(service, request, 5, request.Contents, stored, ContentsValues(stored).lookup(),
+                        sms);
         reply.Status = 1;
     }
-    transaction.Finish(reply);
+    finishSave(service, transaction, sms, reply);
 }
 
 void HandleUpdateRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
@@ -299,6 +321,7 @@ void HandleUpdateRecord(CLocalDataService &service, CSendData &request, CGetData
     SaveTransaction transaction(service);
     if (!transaction.Begin(reply))
         return;
+    SaveMessages sms;
     // The record as it is when this save changes it: the triggers' row references, the stored
     // record of the text-message rules and what the record fill keeps all read it.
     CADORecordset recordset(&service.Connection());
@@ -313,14 +336,14 @@ void HandleUpdateRecord(CLocalDataService &service, CSendData &request, CGetData
             // "?name" of a field not sent: the record as saved, calculations included.
             const ReferenceLookup saved = QueriedRecordValues(
                 service, BuildKeySelect(service, request.TableName, request.KeyField, request.KeyValue));
-            runSmsRules(service, request, 6, request.Contents, stored, saved, reply);
+            collectSmsRules(service, request, 6, request.Contents, stored, saved, sms);
             // Designs changed through record saves move the design time stamp of the login reply.
             if (request.TableName == QLatin1String("MODEL")
                 || request.TableName == QLatin1String("NAVIGATE"))
                 service.Connection().Execute(QStringLiteral("update System set LastTime=getdate()"));
         }
     }
-    transaction.Finish(reply);
+    finishSave(service, transaction, sms, reply);
 }
 
 void HandleDeleteRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
@@ -331,6 +354,7 @@ void HandleDeleteRecord(CLocalDataService &service, CSendData &request, CGetData
     SaveTransaction transaction(service);
     if (!transaction.Begin(reply))
         return;
+    SaveMessages sms;
     CADORecordset recordset(&service.Connection());
     if (openSavedRecord(service, request, recordset, false, reply)) {
         ControlTriggerScripts scripts;
@@ -347,8 +371,8 @@ void HandleDeleteRecord(CLocalDataService &service, CSendData &request, CGetData
             reply.FileName = request.CountSql;
             if (QueryCounts counts; CountQueryRecords(service, request, session, &counts))
                 writeRefresh(request, counts, reply);
-            runSmsRules(service, request, 7, QString(), stored, {}, reply);
+            collectSmsRules(service, request, 7, QString(), stored, {}, sms);
         }
     }
-    transaction.Finish(reply);
+    finishSave(service, transaction, sms, reply);
 }

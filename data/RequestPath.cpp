@@ -1,6 +1,7 @@
 #include "data/RequestPath.h"
 
 #include "data/CDataGateway.h"
+#include "data/DesignVersion.h"
 #include "data/KeepAliveTimer.h"
 #include "data/KeyValueItems.h"
 #include "data/NoDesignRightAccess.h"
@@ -415,7 +416,8 @@ void ReportReplyStatus(const CGetData &reply, FailureBox box)
 
 bool ReplyFailureShown(const CGetData &reply)
 {
-    return reply.Status == REPLY_FAILED && !reply.Message.isEmpty();
+    // A design save that another save came before: the designer is asked what to do instead.
+    return reply.Status == REPLY_FAILED && !reply.Message.isEmpty() && !IsDesignChangedReply(reply);
 }
 
 void ShowNotice(const QString &text)

@@ -68,7 +68,8 @@ std::unique_ptr<CGetData> ServerRequest(CSendData &request, int replyWaitMs, con
                                         int *failure = nullptr);
 void ReportReplyStatus(const CGetData &reply, FailureBox box = FailureBox::Shown);
 // Whether ReportReplyStatus shows the reply's failure in a box ("请求数据失败:" and the reply's
-// message): a caller that has the reply says nothing more, so one failure gives one box.
+// message): a caller that has the reply says nothing more, so one failure gives one box. A
+// design save refused for a save that came in between is not shown: its designer asks.
 bool ReplyFailureShown(const CGetData &reply);
 void ShowNotice(const QString &text);
 // Hands the reply to the window (status 0 or 1), or starts the re-login (status 2); the reply is

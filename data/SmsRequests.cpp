@@ -16,6 +16,7 @@
 #include "foundation/BuiltIns.h"
 #include "platform/db/AdoFilter.h"
 #include "foundation/WholeWords.h"
+#include "sms/outbox/SmsOutboxFile.h"
 
 namespace {
 
@@ -128,8 +129,9 @@ void HandleDeleteFailedSms(CLocalDataService &service, CSendData &request, CGetD
         reply.Status = 1;
 }
 
-// Every failed row goes back into the queue in one transaction of the outbox: a row leaves
-// badoutbox only together with its new OutBox row, so nothing is lost when a step fails.
+// Every failed row (but those whose outcome is unknown) goes back into the queue in one
+// transaction of the outbox: a row leaves badoutbox only together with its new OutBox row, so
+// nothing is lost when a step fails.
 void HandleResendFailedSms(CLocalDataService &service, CSendData &, CGetData &reply,
                            const SessionContext &)
 {
@@ -140,7 +142,10 @@ void HandleResendFailedSms(CLocalDataService &service, CSendData &, CGetData &re
     if (!transaction.Begin(reply))
         return;
     adodb::QueryResult failed;
-    bool ok = QueryBound(outbox, QStringLiteral("Select ID,mbno,Msg from badoutbox"), {}, failed);
+    // A message whose outcome the modem left unknown may have been sent: it stays listed.
+    bool ok = QueryBound(outbox,
+                         QStringLiteral("Select ID,mbno,Msg from badoutbox where bad_why is null or bad_why<>?"),
+                         {SmsOutcomeUnknownReason()}, failed);
     if (ok) {
         const int id = adodb::FindColumn(failed.columns, QStringLiteral("ID"));
         const int number = adodb::FindColumn(failed.columns, QStringLiteral("mbno"));

@@ -20,7 +20,8 @@ void HandleListFailedSms(CLocalDataService &service, CSendData &request, CGetDat
 // REQ_DELETE_FAILED_SMS: KeyValue = ID of the badoutbox row.
 void HandleDeleteFailedSms(CLocalDataService &service, CSendData &request, CGetData &reply,
                            const SessionContext &session);
-// REQ_RESEND_FAILED_SMS: every badoutbox row back into OutBox, in one outbox transaction.
+// REQ_RESEND_FAILED_SMS: every badoutbox row back into OutBox, in one outbox transaction; a
+// message whose outcome is unknown (SmsOutcomeUnknownReason) stays listed, never sent twice.
 void HandleResendFailedSms(CLocalDataService &service, CSendData &request, CGetData &reply,
                            const SessionContext &session);
 // REQ_CLEAR_SMS_OUTBOX: empties OutBox.

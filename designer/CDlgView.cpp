@@ -8,6 +8,8 @@
 #include "data/CDlgFile1.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/DesignSaveRoad.h"
+#include "data/DesignVersion.h"
 #include "data/KeyValueItems.h"
 #include "data/ObjectArchive.h"
 #include "data/ReplyRows.h"
@@ -227,6 +229,8 @@ void CDlgView::LoadDesign(int parentId, int parentNodeType, int nodeId, int node
     const StoredDesignRow row = ReadStoredDesignRow(reply.DataXml);
     if (!row.hasNodeType)
         return;
+    const QByteArray *stored = row.hasShowObject ? ReplyBufferBytes(reply, row.bufIndex) : nullptr;
+    OpenedVersion = DesignVersion(stored ? *stored : QByteArray());
 
     if (row.nodeType == 0 || row.nodeType == 1) {
         createWindow(kNewWindowSize);
@@ -246,8 +250,8 @@ void CDlgView::LoadDesign(int parentId, int parentNodeType, int nodeId, int node
     createWindow(kNewWindowSize);
 
     std::unique_ptr<CDlgFile1> root;
-    if (const QByteArray *bytes = ReplyBufferBytes(reply, row.bufIndex))
-        root = ObjectAs<CDlgFile1>(BytesToObject(*bytes));
+    if (stored)
+        root = ObjectAs<CDlgFile1>(BytesToObject(*stored));
     if (!root)
         return;
 
@@ -403,11 +407,11 @@ bool CDlgView::OnSaveDesign()
     }
     CGetData reply;
     QString message = QStringLiteral("保存新数据失败");
-    const bool saved = SendWriteRequest(reply, request) && reply.Status == 1;
     // A lost reply (or a wait ended once the design had gone): the box said its outcome is
     // unknown; the design stays marked as changed, and saving it again stores the same.
-    if (reply.OutcomeUnknown)
+    if (!DesignSaveToBeTold(SendDesignSave(this, request, &OpenedVersion, reply), [this] { reloadDesign(); }))
         return false;
+    const bool saved = reply.Status == 1;
     if (saved) {
         // Renamed controls take their rules along first, so that the clean-up below never
         // deletes the rules of a control that lives on under another name.
@@ -434,6 +438,21 @@ bool CDlgView::OnSaveDesign()
     }
     platform::prompt().messageBox(this, message, QString(), platform::MB_OK);
     return saved;
+}
+
+void CDlgView::reloadDesign()
+{
+    clearSelectionList();
+    SelectedControl = nullptr;
+    ArmedTool = -1;
+    ControlList.clear();
+    delete m_pDlg;
+    m_pDlg = nullptr;
+    RemovedGrids.clear();
+    RenamedControls.clear();
+    LoadDesign(ParentId, ParentNodeType, NodeId, NodeType);
+    Modified = 0;
+    m_overlay->update();
 }
 
 // ---- commands and input ----

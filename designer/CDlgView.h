@@ -114,6 +114,9 @@ public:
     int MultiSelect = 0;
     QList<SelectionPair> SelectionList;
     int Modified = 0;
+    // The version of the stored design the canvas stands on (opened, or saved since): a save
+    // stores over that design only (DesignVersion.h).
+    QString OpenedVersion;
     // Names of the grids removed since the last save: their triggers, calculations and
     // messages go after the next successful save unless a saved control carries the name.
     QStringList RemovedGrids;
@@ -155,6 +158,8 @@ private:
     void addToSelection(QWidget *control);
     bool isWindowSelected() const;
     void deleteRulesOfRemovedGrids(const CDlgFile1 &saved);
+    // Opens the stored design again in place of the canvas's (its changes go).
+    void reloadDesign();
 
     QWidget *m_surface;
     DesignOverlay *m_overlay;

@@ -102,6 +102,7 @@ void CTransView::LoadPanelById(int id)
     if (panel.found) {
         PanelId = panel.autoId;
         PanelName = panel.name;
+        OpenedVersion = panel.version;
     }
     openPanel(std::move(panel.root));
 }
@@ -115,6 +116,7 @@ void CTransView::LoadPanelByName(SharedConnection db, const QString &name)
     if (panel.found) {
         PanelId = panel.autoId;
         PanelName = panel.name;
+        OpenedVersion = panel.version;
     }
     openPanel(std::move(panel.root));
 }
@@ -451,6 +453,19 @@ void CTransView::DeleteAll()
     widget()->update();
 }
 
+void CTransView::reloadPanel()
+{
+    qDeleteAll(Items);
+    Items.clear();
+    clearSelection();
+    Selected = nullptr;
+    ArmedTool = -1;
+    delete PanelWindow;
+    PanelWindow = nullptr;
+    LoadPanelById(PanelId);
+    widget()->update();
+}
+
 std::unique_ptr<CDlgFile1> CTransView::BuildRoot() const
 {
     auto root = std::make_unique<CDlgFile1>();
@@ -478,7 +493,10 @@ bool CTransView::OnSavePanel()
     }
     const auto root = BuildRoot();
     bool failureShown = false;
-    const bool saved = SavePanel(*root, PanelName, &PanelId, &failureShown);
+    const DesignSaveEnd end = SavePanelOver(this, *root, PanelName, &PanelId, &OpenedVersion, &failureShown);
+    if (!DesignSaveToBeTold(end, [this] { reloadPanel(); }))
+        return false;
+    const bool saved = end == DesignSaveEnd::Saved;
     // A refusal with its reason was shown by the request road: one failure, one box.
     if (saved || !failureShown)
         platform::prompt().messageBox(this, saved ? QStringLiteral("保存成功!") : QStringLiteral("保存新数据失败"),

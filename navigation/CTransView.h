@@ -89,11 +89,18 @@ public:
     int DesignPage = -1;
     int PanelId = -1;
     QString PanelName;
+    // The version of the stored panel the canvas stands on (opened, or saved since): a save
+    // stores over that panel only (DesignVersion.h).
+    QString OpenedVersion;
     QList<QWidget *> Items;
 
 signals:
     // The panel was stored (a new panel has its AutoID in PanelId).
     void PanelSaved();
+
+private:
+    // Opens the stored panel again in place of the canvas's (its changes go).
+    void reloadPanel();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

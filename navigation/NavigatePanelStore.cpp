@@ -5,6 +5,7 @@
 #include "data/CDlgFile1.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/DesignVersion.h"
 #include "data/KeyValueItems.h"
 #include "data/ObjectArchive.h"
 #include "data/ReplyRows.h"
@@ -61,6 +62,7 @@ StoredPanel ReadPanelByName(CDbConnection &db, const QString &name)
     panel.autoId = row.value(0).toInt();
     panel.name = row.value(1).toString();
     panel.root = rootFromBytes(row.value(2).toByteArray());
+    panel.version = DesignVersion(adodb::IsDbEmptyOrNull(row.value(2)) ? QByteArray() : row.value(2).toByteArray());
     return panel;
 }
 
@@ -77,34 +79,64 @@ StoredPanel ReadPanelById(int autoId)
     panel.found = true;
     panel.autoId = row.value(QStringLiteral("AUTOID")).text.toInt();
     panel.name = row.value(QStringLiteral("NAVIGATENAME")).text;
-    if (const QByteArray *bytes = ReplyBufferBytes(reply, row.value(QStringLiteral("NAVIGATE")).bufIndex))
+    const QByteArray *bytes = ReplyBufferBytes(reply, row.value(QStringLiteral("NAVIGATE")).bufIndex);
+    if (bytes)
         panel.root = rootFromBytes(*bytes);
+    panel.version = DesignVersion(bytes ? *bytes : QByteArray());
     return panel;
 }
 
-bool SavePanel(const CDlgFile1 &root, const QString &name, int *autoId, bool *failureShown)
+namespace {
+
+CSendData panelSave(const CDlgFile1 &root, const QString &name, int autoId)
 {
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString contents = KeyValueDocument({{QStringLiteral("NAVIGATENAME"), name},
-                                               {QStringLiteral("NAVIGATE"), ObjectToBase64(root)},
-                                               {QStringLiteral("ModifyTime"), now}});
-
     CSendData request;
-    request.Param = *autoId < 0 ? kInsertPanel : kUpdatePanel;
-    if (*autoId >= 0)
-        request.KeyValue = QString::number(*autoId);
-    request.Contents = contents;
+    request.Command = REQ_EDIT_NAVIGATE;
+    request.Param = autoId < 0 ? kInsertPanel : kUpdatePanel;
+    if (autoId >= 0)
+        request.KeyValue = QString::number(autoId);
+    request.Contents = KeyValueDocument({{QStringLiteral("NAVIGATENAME"), name},
+                                         {QStringLiteral("NAVIGATE"), ObjectToBase64(root)},
+                                         {QStringLiteral("ModifyTime"), now}});
+    return request;
+}
+
+void takeNewId(const CSendData &request, const CGetData &reply, int *autoId)
+{
+    bool ok = false;
+    const int newId = reply.FileName.toInt(&ok);
+    if (request.Param == kInsertPanel && ok)
+        *autoId = newId;
+}
+
+} // namespace
+
+bool SavePanel(const CDlgFile1 &root, const QString &name, int *autoId, bool *failureShown)
+{
+    CSendData request = panelSave(root, name, *autoId);
     CGetData reply;
     if (!sendNavigateEdit(request, reply)) {
         if (failureShown)
             *failureShown = ReplyFailureShown(reply);
         return false;
     }
-    bool ok = false;
-    const int newId = reply.FileName.toInt(&ok);
-    if (request.Param == kInsertPanel && ok)
-        *autoId = newId;
+    takeNewId(request, reply, autoId);
     return true;
+}
+
+DesignSaveEnd SavePanelOver(QObject *owner, const CDlgFile1 &root, const QString &name, int *autoId,
+                            QString *version, bool *failureShown)
+{
+    CSendData request = panelSave(root, name, *autoId);
+    if (request.Param == kInsertPanel)
+        version->clear();
+    CGetData reply;
+    const DesignSaveEnd end = SendDesignSave(owner, request, version, reply);
+    if (end == DesignSaveEnd::Saved)
+        takeNewId(request, reply, autoId);
+    *failureShown = end == DesignSaveEnd::Failed && ReplyFailureShown(reply);
+    return end;
 }
 
 QStringList StoredPanelNames(int exceptAutoId)

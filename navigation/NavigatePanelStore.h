@@ -2,6 +2,7 @@
 // Reading and writing the stored navigation panels (table Navigate: AutoID, NavigateName, the
 // archived root record in Navigate, ModifyTime). A panel's root record holds the panel size and
 // start page; its children are the items in order.
+#include "data/DesignSaveRoad.h"
 #include "data/ReplyRows.h"
 
 #include <QString>
@@ -23,6 +24,7 @@ struct StoredPanel {
     QString name;
     std::unique_ptr<CDlgFile1> root; // null when there was no row or the archive is damaged
     bool found = false;              // a row was read
+    QString version;                 // the version of the stored panel (DesignVersion.h)
 };
 
 // Through the database connection: the first row (by AutoID) with the name, or the first row
@@ -37,6 +39,11 @@ StoredPanel ReadPanelById(int autoId);
 // On a failure *failureShown (when given) tells whether the request road has already shown its
 // reason in a box.
 bool SavePanel(const CDlgFile1 &root, const QString &name, int *autoId, bool *failureShown = nullptr);
+// The designer's save: an update stores over the panel of *version only and asks its designer
+// (owner) when another save came in between (SendDesignSave); on Saved *version is the stored
+// panel's, and a new row's AutoID goes to *autoId; *failureShown as SavePanel's.
+DesignSaveEnd SavePanelOver(QObject *owner, const CDlgFile1 &root, const QString &name, int *autoId,
+                            QString *version, bool *failureShown);
 // The names of the stored panels but the one with the AutoID, through the request road.
 QStringList StoredPanelNames(int exceptAutoId);
 // Deletes the row with REQ_EDIT_NAVIGATE; true for status 1.

@@ -49,8 +49,10 @@ CTransactionSet::CTransactionSet(const TransactionValues &values, QWidget *paren
     m_tip = lineEdit(this, 1011, values.TransactionTip);
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("1002"));
-    m_type->addItems({QStringLiteral("执行提示"), QStringLiteral("后台执行")});
-    m_type->setCurrentIndex(values.TransactionType >= 0 && values.TransactionType < 2 ? values.TransactionType : -1);
+    // Only prompt transactions are loaded and run: background ones (type 1) are not offered, and
+    // a stored one opens without a type until the designer chooses one that runs.
+    m_type->addItems({QStringLiteral("执行提示")});
+    m_type->setCurrentIndex(values.TransactionType == AUTO_PROMPT ? 0 : -1);
     m_start = new QDateTimeEdit(this);
     m_start->setObjectName(QStringLiteral("1077"));
     m_start->setDisplayFormat(kStartFormat);

@@ -24,6 +24,8 @@ constexpr int kDueColour = 255;     // RGB(255,0,0)
 constexpr int kClearColour = 51200; // RGB(0,200,0)
 const QString kRunning = QStringLiteral("正在运行...");
 const QString kSuspended = QStringLiteral("已被挂起");
+const QString kConditionFailed = QStringLiteral("提醒条件无法执行");
+constexpr int kFailedColour = 8421504; // RGB(128,128,128)
 
 struct ManagerButton {
     int id;
@@ -102,6 +104,9 @@ void CTransactionTip::FillList()
         m_list->setItem(row, 1, new QTableWidgetItem(transaction.TransactionName));
         m_list->setItem(row, 2, new QTableWidgetItem(kRunning));
         setRowState(row, RowNormal);
+        // A run when armed may have found its condition failing before the row was listed.
+        if (m_failures.contains(transaction.AutoID))
+            showFailure(row, m_failures.value(transaction.AutoID));
     }
     if (m_engine.IsNetwork())
         for (int id = 1002; id <= 1005; ++id)
@@ -112,6 +117,7 @@ void CTransactionTip::FillList()
 void CTransactionTip::StopAllTimers()
 {
     m_engine.StopAll();
+    m_failures.clear();
     m_list->setRowCount(0);
 }
 
@@ -145,6 +151,11 @@ void CTransactionTip::setRowState(int row, int state, const QString &text)
 void CTransactionTip::ResetRowColors()
 {
     for (int row = 0; row < m_list->rowCount(); ++row) {
+        // A condition that cannot be evaluated stays told until the transactions are loaded again.
+        if (const auto failure = m_failures.constFind(rowId(row).toInt()); failure != m_failures.cend()) {
+            showFailure(row, *failure);
+            continue;
+        }
         colourRow(row, kClearColour);
         setRowState(row, RowNormal);
     }
@@ -174,6 +185,24 @@ void CTransactionTip::ClearRowMark(int autoId)
             setRowState(row, RowNormal);
             return;
         }
+}
+
+void CTransactionTip::MarkRowFailed(int autoId, const QString &reason)
+{
+    m_failures.insert(autoId, reason);
+    const QString id = QString::number(autoId);
+    for (int row = 0; row < m_list->rowCount(); ++row)
+        if (rowId(row) == id)
+            showFailure(row, reason);
+}
+
+void CTransactionTip::showFailure(int row, const QString &reason)
+{
+    colourRow(row, kFailedColour);
+    setRowState(row, RowConditionFailed, kConditionFailed);
+    for (int column = 0; column < m_list->columnCount(); ++column)
+        if (QTableWidgetItem *item = m_list->item(row, column))
+            item->setToolTip(reason);
 }
 
 void CTransactionTip::SendTip(int autoId, const QString &tip)

@@ -7,6 +7,7 @@
 #include "reminders/core/ReminderEngine.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 
 class CColorListCtrl;
@@ -16,7 +17,7 @@ class CTransactionTip : public QDialog, private ReminderEngineHost {
     Q_OBJECT
 public:
     // Row states kept in each row's item data.
-    enum RowState { RowNormal = 0, RowDue = 1, RowSuspended = 2 };
+    enum RowState { RowNormal = 0, RowDue = 1, RowSuspended = 2, RowConditionFailed = 3 };
 
     CTransactionTip(QWidget *frame, SharedConnection connection, ReminderClock &clock, bool network);
     ~CTransactionTip() override;
@@ -29,6 +30,8 @@ public:
     void ResetRowColors();
     bool MarkRowDue(int autoId) override;
     void ClearRowMark(int autoId) override;
+    // "提醒条件无法执行" in the row's state, the reason in its tool tip.
+    void MarkRowFailed(int autoId, const QString &reason) override;
     QString GetRunCode(int autoId) const { return m_engine.GetRunCode(autoId); }
     QString GetParameterItems(int autoId) const { return m_engine.GetParameterItems(autoId); }
     CColorListCtrl *List() const { return m_list; }
@@ -47,6 +50,7 @@ private:
     void PostWriteBack(CSendData &request) override;
     void Note(const QString &text) override;
     void colourRow(int row, int colour);
+    void showFailure(int row, const QString &reason);
     void setRowState(int row, int state, const QString &text = QString());
     QString rowId(int row) const;
     // The selected row; -1 (after "请先选择目标事务") when there is none.
@@ -55,4 +59,6 @@ private:
 
     ReminderEngine m_engine;
     CColorListCtrl *m_list = nullptr;
+    // Why a transaction's delivery condition failed, by AutoID, until the timers stop.
+    QHash<int, QString> m_failures;
 };

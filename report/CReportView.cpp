@@ -3,6 +3,8 @@
 #include "data/CDlgFile1.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/DesignSaveRoad.h"
+#include "data/DesignVersion.h"
 #include "data/KeyValueItems.h"
 #include "data/ObjectArchive.h"
 #include "data/ReplyRows.h"
@@ -73,12 +75,13 @@ void CReportView::LoadReportDesign(int parentNodeId, int nodeId)
     SelectedCells.clear();
     m_sampled.clear();
     CGetData reply;
+    OpenedVersion.clear();
     if (QueryStoredDesign(nodeId, &reply)) {
         const StoredDesignRow row = ReadStoredDesignRow(reply.DataXml);
-        const QByteArray *bytes = row.hasRow && row.hasNodeType && row.nodeType == 4
-                && row.hasShowObject
-            ? ReplyBufferBytes(reply, row.bufIndex)
-            : nullptr;
+        const QByteArray *stored = row.hasShowObject ? ReplyBufferBytes(reply, row.bufIndex) : nullptr;
+        if (row.hasRow)
+            OpenedVersion = DesignVersion(stored ? *stored : QByteArray());
+        const QByteArray *bytes = row.hasRow && row.hasNodeType && row.nodeType == 4 ? stored : nullptr;
         const auto root = bytes ? ObjectAs<CDlgFile1>(ReadArchiveImage(*bytes)) : nullptr;
         if (root) {
             DesignPage = PageFromDesign(*root);
@@ -124,10 +127,14 @@ bool CReportView::SaveReportDesign()
             {{QStringLiteral("NodeType"), QStringLiteral("4")}, {QStringLiteral("SHOWOBJECT"), object}});
     }
     CGetData reply;
-    const bool saved = SendWriteRequest(reply, request) && reply.Status == 1;
-    // The box said that the outcome is unknown: the design stays marked as changed.
-    if (reply.OutcomeUnknown)
+    // An unknown outcome was told by its box: the design stays marked as changed.
+    const auto reload = [this] {
+        LoadReportDesign(ParentNodeId, NodeId);
+        IsModified = 0;
+    };
+    if (!DesignSaveToBeTold(SendDesignSave(this, request, &OpenedVersion, reply), reload))
         return false;
+    const bool saved = reply.Status == 1;
     if (saved) {
         if (DesignSaved)
             DesignSaved(NodeId);

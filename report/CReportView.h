@@ -60,6 +60,9 @@ public:
     int CtrlDown = 0;
     QList<CReportCell *> SelectedCells; // Ctrl-clicked cells in click order, not owned
     int IsModified = 0;
+    // The version of the stored design the page stands on (opened, or saved since): a save stores
+    // over that design only (DesignVersion.h).
+    QString OpenedVersion;
     int NodeId = -1;
     int ParentNodeId = -1;
 

@@ -57,8 +57,8 @@ class PassReport {
 public:
     void Write(const SmsPassResult &pass)
     {
-        if (pass.sent || pass.failed) {
-            std::printf("lumo-sms: %d sent, %d failed\n", pass.sent, pass.failed);
+        if (pass.sent || pass.failed || pass.unknown) {
+            std::printf("lumo-sms: %d sent, %d failed, %d unknown\n", pass.sent, pass.failed, pass.unknown);
             std::fflush(stdout);
             m_lastError.clear();
         }

@@ -269,6 +269,11 @@ void ReminderEngine::RunTransaction(int autoId)
     // refused says why in the debug window.
     if (!failure.isEmpty())
         m_host.Note(failure);
+    if (!delivery.failure.isEmpty()) {
+        qWarning("自动事务%d: %s", autoId, qPrintable(delivery.failure));
+        m_host.Note(delivery.failure);
+        m_host.MarkRowFailed(autoId, delivery.failure);
+    }
     if (delivery.clear)
         m_host.ClearRowMark(autoId);
     if (delivery.due)
@@ -305,17 +310,21 @@ ReminderEngine::Delivery ReminderEngine::deliver(const ArmedTransaction &transac
         delivery.clear = true;
         return delivery;
     }
-    bool delivers = true;
     if (!transaction.PostFilter.isEmpty()) {
+        // The condition is what keeps others' rows from this user: one that cannot be evaluated
+        // (a function that fails or is refused, a column the rows lack) shows nothing.
         const QString condition = FillDeliveryCondition(db, transaction.PostFilter, g_strUserName,
                                                         g_strGroupName);
-        if (!condition.isEmpty() && records.SetFilter(condition)) {
-            if (records.GetRecordCount() <= 0)
-                delivers = false;
+        if (condition.isEmpty() || !records.SetFilter(condition)) {
+            const QString reason = condition.isEmpty() ? QStringLiteral("条件中的函数没有结果")
+                                                       : records.GetLastError();
+            delivery.failure = QStringLiteral("提醒条件无法执行,提醒未显示:%1 (%2)")
+                                   .arg(transaction.PostFilter, reason);
+            return delivery;
         }
+        if (records.GetRecordCount() <= 0)
+            return delivery;
     }
-    if (!delivers)
-        return delivery;
     delivery.due = true;
     QString tip = transaction.TransactionTip;
     if (tip.contains(QLatin1String("Count()"))) {

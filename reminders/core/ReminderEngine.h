@@ -3,6 +3,7 @@
 // Auto on the timers of one clock (timer id = AutoID), runs a due transaction's query on the
 // program's first connection, decides delivery by its condition, turns its tip into a reminder
 // text, moves StartTime past now by whole periods and posts the new StartTime back to table Auto.
+// A run whose delivery condition cannot be evaluated shows nothing and tells its host why.
 // What a run shows (the manager's list marks, the balloon's tip) goes to its host. In the network
 // setting transactions are armed for the list only: nothing runs.
 #include "data/SharedConnection.h"
@@ -36,6 +37,9 @@ public:
     // The manager list's marks of a run: due (red) when rows were delivered, cleared when none.
     virtual bool MarkRowDue(int autoId) = 0;
     virtual void ClearRowMark(int autoId) = 0;
+    // A run that showed nothing because its delivery condition could not be evaluated: the
+    // manager list says why.
+    virtual void MarkRowFailed(int autoId, const QString &reason) = 0;
     // A reminder text for the main window (WM_TRANSACTIONTIP, wParam autoId).
     virtual void SendTip(int autoId, const QString &tip) = 0;
     // The StartTime write-back (REQ_EDIT_AUTO); its reply is not awaited.
@@ -91,6 +95,7 @@ private:
         bool due = false;
         bool send = false;
         QString tip;
+        QString failure; // the delivery condition could not be evaluated: nothing is shown
     };
     // A run that finds the connection busy on its own thread tries again after this long.
     static constexpr qint64 kBusyRetrySeconds = 1;

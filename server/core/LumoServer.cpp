@@ -5,6 +5,7 @@
 #include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
 #include "data/RequestGate.h"
+#include "data/SmsOutbox.h"
 #include "data/SocketIo.h"
 #include "data/TcpTransport.h"
 #include "server/core/ServerLog.h"
@@ -144,6 +145,9 @@ bool LumoServer::Start(QString *error)
 {
     if (!m_dispatcher.OpenDatabase(m_options.connectionString, error))
         return false;
+    // Messages queued while no modem service ran (before this start) are sent now.
+    if (QString reason; !ServeWaitingOutbox(m_dispatcher.SmsStarter(), m_options.home, &reason))
+        LogServerText(reason);
     m_listenSocket = openListener(m_options.listenAddress, m_options.listenPort, &m_port, error);
     if (m_listenSocket < 0)
         return false;

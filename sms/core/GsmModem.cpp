@@ -1,6 +1,8 @@
 #include "sms/core/GsmModem.h"
 
 #include "platform/TextConvert.h"
+#include "sms/outbox/SmsNumbers.h"
+#include "sms/outbox/SmsOutboxFile.h"
 
 #include <QDeadlineTimer>
 #include <QList>
@@ -16,6 +18,30 @@ bool isFinal(const QByteArray &line)
            || line.startsWith("+CME ERROR");
 }
 
+// A modem that did not answer a message within the reply time may still be sending it: it gets
+// this many reply times more to answer before its outcome is given up as unknown.
+constexpr int kLateAnswerFactor = 4;
+
+const char kSyncQuestion[] = "AT+CMGF?\r";
+
+// What the late answer of a message says: 1 sent, 0 refused (reason), -1 nothing to tell.
+int lateMessageAnswer(const QList<QByteArray> &late, QString *reason)
+{
+    bool accepted = false;
+    for (const QByteArray &line : late) {
+        if (line.startsWith("+CMGS:"))
+            accepted = true;
+        else if (line == "OK" && accepted)
+            return 1;
+        else if (line == "ERROR" || line.startsWith("+CMS ERROR") || line.startsWith("+CME ERROR")) {
+            *reason = QString::fromLatin1(line);
+            return 0;
+        }
+    }
+    return -1;
+}
+
+
 } // namespace
 
 GsmModem::GsmModem(const QString &device, int baudRate, Charset charset, int replyMilliseconds)
@@ -26,13 +52,7 @@ GsmModem::GsmModem(const QString &device, int baudRate, Charset charset, int rep
 
 bool GsmModem::IsValidNumber(const QString &number)
 {
-    const QString digits = number.startsWith(u'+') ? number.mid(1) : number;
-    if (digits.size() < 3 || digits.size() > 20)
-        return false;
-    for (const QChar c : digits)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
+    return IsValidSmsNumber(number);
 }
 
 QByteArray GsmModem::Ucs2Hex(const QString &text)
@@ -57,6 +77,13 @@ bool GsmModem::Open(QString *reason)
         return false;
     }
     m_pending.clear();
+    // Whatever an earlier pass left unanswered is answered and passed over first.
+    QList<QByteArray> late;
+    if (!resync(&late, m_replyMilliseconds)) {
+        *reason = QStringLiteral("调制解调器无应答");
+        Close();
+        return false;
+    }
     if (!expectOk("AT\r", reason) || !expectOk("ATE0\r", reason) || !expectOk("AT+CMGF=1\r", reason)) {
         Close();
         return false;
@@ -75,30 +102,27 @@ void GsmModem::Close()
         m_port.close();
 }
 
-bool GsmModem::command(const QByteArray &bytes, bool prompt, QByteArray *result)
+bool GsmModem::nextLine(const QDeadlineTimer &deadline, bool prompt, QByteArray *line)
 {
-    m_port.write(bytes);
-    const QDeadlineTimer deadline(m_replyMilliseconds);
     while (true) {
-        // Complete lines; echoed commands and information lines are passed over.
-        while (true) {
-            if (prompt) {
-                const qsizetype at = m_pending.indexOf("> ");
-                if (at >= 0) {
-                    m_pending.remove(0, at + 2);
-                    *result = "> ";
-                    return true;
-                }
-            }
-            const qsizetype end = m_pending.indexOf('\n');
-            if (end < 0)
-                break;
-            const QByteArray line = m_pending.left(end).trimmed();
-            m_pending.remove(0, end + 1);
-            if (isFinal(line)) {
-                *result = line;
+        if (prompt) {
+            const qsizetype at = m_pending.indexOf("> ");
+            if (at >= 0) {
+                m_pending.remove(0, at + 2);
+                *line = "> ";
                 return true;
             }
+        }
+        const qsizetype end = m_pending.indexOf('\n');
+        if (end >= 0) {
+            *line = m_pending.left(end).trimmed();
+            m_pending.remove(0, end + 1);
+            // A prompt answered late leads the next line; a cancelled text leaves nothing else.
+            if (line->startsWith("> "))
+                *line = line->mid(2).trimmed();
+            if (line->isEmpty() || *line == ">")
+                continue;
+            return true;
         }
         if (m_port.bytesToWrite() > 0)
             m_port.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())));
@@ -109,6 +133,44 @@ bool GsmModem::command(const QByteArray &bytes, bool prompt, QByteArray *result)
         else if (deadline.hasExpired())
             return false;
     }
+}
+
+bool GsmModem::command(const QByteArray &bytes, bool prompt, QByteArray *result)
+{
+    m_port.write(bytes);
+    const QDeadlineTimer deadline(m_replyMilliseconds);
+    QByteArray line;
+    // Echoed commands and information lines are passed over.
+    while (nextLine(deadline, prompt, &line))
+        if (line == "> " || isFinal(line)) {
+            *result = line;
+            return true;
+        }
+    m_outOfStep = true;
+    return false;
+}
+
+bool GsmModem::resync(QList<QByteArray> *late, int milliseconds)
+{
+    // Escape ends a text the modem may still wait for; the question's answer is known by its
+    // information line, which no other command here gives.
+    m_port.write(QByteArray(1, kEscape));
+    m_port.write(kSyncQuestion);
+    const QDeadlineTimer deadline(milliseconds);
+    bool answered = false;
+    QByteArray line;
+    while (nextLine(deadline, false, &line)) {
+        if (!answered) {
+            if (line.startsWith("+CMGF:"))
+                answered = true;
+            else if (line != QByteArray(kSyncQuestion).trimmed())
+                late->append(line);
+        } else if (isFinal(line)) {
+            m_outOfStep = false;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool GsmModem::expectOk(const QByteArray &bytes, QString *reason)
@@ -125,11 +187,11 @@ bool GsmModem::expectOk(const QByteArray &bytes, QString *reason)
     return true;
 }
 
-bool GsmModem::Send(const QString &number, const QString &text, QString *reason)
+GsmModem::Outcome GsmModem::Send(const QString &number, const QString &text, QString *reason)
 {
     if (!IsValidNumber(number)) {
         *reason = QStringLiteral("号码无效");
-        return false;
+        return Outcome::Failed;
     }
     QByteArray body;
     QByteArray address;
@@ -142,28 +204,48 @@ bool GsmModem::Send(const QString &number, const QString &text, QString *reason)
         // Ctrl-Z ends the text and Escape cancels it: such a text cannot be sent in this form.
         if (body.contains(kCtrlZ) || body.contains(kEscape)) {
             *reason = QStringLiteral("短信内容含有控制字符");
-            return false;
+            return Outcome::Failed;
+        }
+    }
+    // A command left unanswered before: its late answer is read for it, not for this message.
+    if (m_outOfStep) {
+        QList<QByteArray> late;
+        if (!resync(&late, m_replyMilliseconds)) {
+            *reason = QStringLiteral("调制解调器无应答");
+            Close();
+            return Outcome::Failed;
         }
     }
     QByteArray result;
     if (!command("AT+CMGS=\"" + address + "\"\r", true, &result)) {
+        // The text never went: the modem sends nothing; a prompt that comes late is cancelled.
         *reason = QStringLiteral("调制解调器无应答");
-        return false;
+        return Outcome::Failed;
     }
     if (result != "> ") {
         *reason = QString::fromLatin1(result);
-        return false;
+        return Outcome::Failed;
     }
-    if (!command(body + kCtrlZ, false, &result)) {
-        // Cancel the message the modem may still be waiting for.
-        m_port.write(QByteArray(1, kEscape));
-        m_port.waitForBytesWritten(1000);
-        *reason = QStringLiteral("调制解调器无应答");
-        return false;
-    }
-    if (result != "OK") {
+    if (command(body + kCtrlZ, false, &result)) {
+        if (result == "OK")
+            return Outcome::Sent;
         *reason = QString::fromLatin1(result);
-        return false;
+        return Outcome::Failed;
     }
-    return true;
+    // The modem took the text and has not answered yet: its answer is waited for a while longer,
+    // in step with the modem again, and tells the outcome; without it the outcome is unknown.
+    QList<QByteArray> late;
+    const bool inStep = resync(&late, m_replyMilliseconds * kLateAnswerFactor);
+    switch (lateMessageAnswer(late, reason)) {
+    case 1:
+        return Outcome::Sent;
+    case 0:
+        return Outcome::Failed;
+    default:
+        break;
+    }
+    *reason = SmsOutcomeUnknownReason();
+    if (!inStep)
+        Close();
+    return Outcome::Unknown;
 }

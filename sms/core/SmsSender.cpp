@@ -28,15 +28,29 @@ SmsPassResult RunSmsPass(const SmsSettings &settings, const std::function<bool()
     for (const QueuedSms &message : queued) {
         if (stopRequested && stopRequested())
             break;
+        // A modem that stopped answering ends the pass: the rest stay queued for the next one.
+        if (!modem.IsOpen()) {
+            pass.ok = false;
+            pass.error = QStringLiteral("调制解调器无应答");
+            break;
+        }
         QString reason;
-        if (modem.Send(message.number, message.text, &reason)) {
+        switch (modem.Send(message.number, message.text, &reason)) {
+        case GsmModem::Outcome::Sent:
             ++pass.sent;
             if (!store.RemoveSent(message, &pass.error))
                 pass.ok = false;
-        } else {
+            break;
+        case GsmModem::Outcome::Unknown:
+            ++pass.unknown;
+            if (!store.MoveToFailed(message, reason, &pass.error))
+                pass.ok = false;
+            break;
+        case GsmModem::Outcome::Failed:
             ++pass.failed;
             if (!store.MoveToFailed(message, reason, &pass.error))
                 pass.ok = false;
+            break;
         }
     }
     modem.Close();

@@ -44,3 +44,8 @@ bool CreateSmsOutboxIfMissing(const QString &path, QString *error)
         return false;
     }
 }
+
+QString SmsOutcomeUnknownReason()
+{
+    return QStringLiteral("结果不明:调制解调器在等待时间内没有应答,短信可能已发出,未自动重发");
+}

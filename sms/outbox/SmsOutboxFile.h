@@ -7,3 +7,7 @@
 // when it exists afterwards. Of two creators at the same moment one makes the file and the other
 // leaves it alone. False with the database's text in *error when it cannot be made.
 bool CreateSmsOutboxIfMissing(const QString &path, QString *error);
+
+// The reason badoutbox gives a message that went to the modem without an answer: it may have
+// been sent, so it is listed, and a resend of the failed messages leaves it alone.
+QString SmsOutcomeUnknownReason();

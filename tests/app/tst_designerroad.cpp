@@ -5,6 +5,7 @@
 // the mouse, lined up and saved, and the node's pop-up shows them where they were placed.
 #include "app/ClientParts.h"
 #include "controls/CStaticCh.h"
+#include "data/DesignSaveRoad.h"
 #include "data/CDbConnection.h"
 #include "designer/CDlgFrame.h"
 #include "designer/CDlgView.h"
@@ -88,15 +89,20 @@ private slots:
                                                QStringLiteral("旧标题")));
         auto list = design::Window(QStringLiteral("订单列表"), 500, 400);
         list->Int7 = 0;
+        auto shared = design::Window(QStringLiteral("客户资料"), 400, 300);
+        shared->Int7 = 1;
+        shared->Children.push_back(design::Label(QStringLiteral("L1"), QRect(20, 40, 160, 24), QStringLiteral("甲")));
+        shared->Children.push_back(design::Label(QStringLiteral("L2"), QRect(20, 80, 160, 24), QStringLiteral("乙")));
         const QString seeded = clientroad::SeedDatabase(kDesignerDb, {
             .statements = {
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'仓库',0,0)",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'库存查询',2,1)",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'订单录入',2,1)",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(4,1,'订单列表',2,0)",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(5,1,'客户资料',2,1)",
             },
-            .granted = {1, 2, 3, 4},
-            .designs = {{2, std::move(root)}, {3, orderDesign()}, {4, std::move(list)}},
+            .granted = {1, 2, 3, 4, 5},
+            .designs = {{2, std::move(root)}, {3, orderDesign()}, {4, std::move(list)}, {5, std::move(shared)}},
         });
         QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         frame = clientroad::StartAsAdministrator(app, prompt);
@@ -108,7 +114,7 @@ private slots:
     {
         CLumoView *view = navigation();
         QVERIFY(view);
-        QTRY_COMPARE_WITH_TIMEOUT(view->NodeButtons.size(), 5, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->NodeButtons.size(), 6, 30000);
         QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
         CStaticBtn *node = view->FindNodeButton(2);
         QVERIFY(node && node->isVisible());
@@ -220,6 +226,78 @@ private slots:
         });
         QTest::mouseClick(node, Qt::LeftButton);
         QCOMPARE(shown, placed);
+    }
+
+    // Two designers open the same window from the same stored design and the second one saves
+    // first: the other's save is not stored over it in silence. He is asked, and 取消 stores
+    // nothing and keeps his canvas, 否 opens the stored design again, 是 saves over it knowingly.
+    void secondDesignerIsToldOfTheFirstSave()
+    {
+        CStaticBtn *node = navigation()->FindNodeButton(5);
+        QVERIFY(node && node->isVisible());
+        CDlgFrame *first = clientroad::OpenWindowDesigner(frame, *prompt, 5);
+        QVERIFY(first);
+        auto second = std::make_unique<CDlgFrame>();
+        second->show();
+        second->View()->LoadDesign(1, 0, 5, 2);
+        QVERIFY(second->View()->DesignedWindow());
+        const auto caption = [](CDlgFrame *designer, const char *name) -> CStaticCh * {
+            return qobject_cast<CStaticCh *>(findControl(designer->View()->ControlList, name));
+        };
+        const auto retitle = [&caption](CDlgFrame *designer, const char *name, const QString &text) {
+            CStaticCh *label = caption(designer, name);
+            label->m_strCaption = text;
+            label->setText(text);
+            designer->View()->Modified = 1;
+        };
+        // What a user sees when he opens the window: the captions of L1 and L2.
+        const auto shown = [this, node] {
+            QStringList texts;
+            prompt->dialogs.enqueue([&texts](QObject *dialog) {
+                if (auto *window = qobject_cast<CMyLog *>(dialog))
+                    texts << clientroad::LabelText(window->Panel(), QStringLiteral("L1"))
+                          << clientroad::LabelText(window->Panel(), QStringLiteral("L2"));
+                return int(QDialog::Rejected);
+            });
+            QTest::mouseClick(node, Qt::LeftButton);
+            return texts;
+        };
+
+        retitle(second.get(), "L2", QStringLiteral("乙改"));
+        second->SaveAction()->trigger();
+        QCOMPARE(prompt->texts().last(), QStringLiteral("保存成功!"));
+
+        retitle(first, "L1", QStringLiteral("甲改"));
+        prompt->answers.enqueue(platform::IDCANCEL);
+        first->SaveAction()->trigger();
+        QCOMPARE(prompt->texts().last(), DesignChangedQuestion());
+        QCOMPARE(first->View()->Modified, 1);
+        QCOMPARE(caption(first, "L1")->text(), QStringLiteral("甲改"));
+        QCOMPARE(shown(), (QStringList{QStringLiteral("甲"), QStringLiteral("乙改")}));
+
+        prompt->answers.enqueue(platform::IDNO);
+        first->SaveAction()->trigger();
+        QCOMPARE(prompt->texts().last(), DesignChangedQuestion());
+        QCOMPARE(first->View()->Modified, 0);
+        QCOMPARE(caption(first, "L1")->text(), QStringLiteral("甲"));
+        QCOMPARE(caption(first, "L2")->text(), QStringLiteral("乙改"));
+        retitle(first, "L1", QStringLiteral("甲改"));
+        first->SaveAction()->trigger();
+        QCOMPARE(prompt->texts().last(), QStringLiteral("保存成功!"));
+        QCOMPARE(shown(), (QStringList{QStringLiteral("甲改"), QStringLiteral("乙改")}));
+
+        // The second designer's canvas still stands on his own save.
+        retitle(second.get(), "L2", QStringLiteral("乙再改"));
+        prompt->answers.enqueue(platform::IDYES);
+        second->SaveAction()->trigger();
+        QCOMPARE(prompt->texts().at(prompt->texts().size() - 2), DesignChangedQuestion());
+        QCOMPARE(prompt->texts().last(), QStringLiteral("保存成功!"));
+        QCOMPARE(shown(), (QStringList{QStringLiteral("甲"), QStringLiteral("乙再改")}));
+
+        first->close();
+        second->View()->Modified = 0;
+        second.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Placed on a node that opens as a tab from the user's menu: the tab shows each control at

@@ -351,20 +351,31 @@ private slots:
     }
 
     // 开始发送 says what became of the message: queued (also the first send in a program folder
-    // that has no outbox yet), or the reason it was not; 启动短信平台 says when it cannot start.
+    // that has no outbox yet; numbers one per line or between commas and blanks), or the reason it
+    // was not (a number the modem cannot take among them); 启动短信平台 says when it cannot start.
     void smsCentreSaysWhy_data()
     {
         QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("numbers");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("fresh folder") << QStringLiteral("fresh") << QStringLiteral("短信已推送到短信猫发送队列");
-        QTest::newRow("insert refused") << QStringLiteral("insert") << QStringLiteral("refused by the outbox");
-        QTest::newRow("program missing") << QStringLiteral("missing") << QStringLiteral("找不到短信发送平台程序");
-        QTest::newRow("start fails") << QStringLiteral("start") << QStringLiteral("无法启动");
+        QTest::addColumn<int>("queued");
+        const QString one = QStringLiteral("13800000001");
+        QTest::newRow("fresh folder") << QStringLiteral("fresh") << one << QStringLiteral("短信已推送到短信猫发送队列") << 1;
+        QTest::newRow("lines, commas and blanks")
+            << QStringLiteral("fresh") << QStringLiteral("13800000001,\n 13800000002 ，13800000003\n\n")
+            << QStringLiteral("短信已推送到短信猫发送队列") << 3;
+        QTest::newRow("a number that cannot be sent")
+            << QStringLiteral("fresh") << QStringLiteral("13800000001\n1380000000x") << QStringLiteral("号码无效:1380000000x") << 0;
+        QTest::newRow("insert refused") << QStringLiteral("insert") << one << QStringLiteral("refused by the outbox") << 0;
+        QTest::newRow("program missing") << QStringLiteral("missing") << one << QStringLiteral("找不到短信发送平台程序") << 0;
+        QTest::newRow("start fails") << QStringLiteral("start") << one << QStringLiteral("无法启动") << 0;
     }
     void smsCentreSaysWhy()
     {
         QFETCH(QString, cause);
+        QFETCH(QString, numbers);
         QFETCH(QString, shown);
+        QFETCH(int, queued);
         TempHome programs; // where lumo-sms lies
         if (cause != QLatin1String("missing")) {
             QFile file(programs.file(QStringLiteral("lumo-sms")));
@@ -388,9 +399,9 @@ private slots:
         }
         const bool startButton = cause == QLatin1String("missing") || cause == QLatin1String("start");
         const qsizetype before = prompt->texts().size();
-        prompt->dialogs.enqueue([startButton](QObject *object) {
+        prompt->dialogs.enqueue([startButton, numbers](QObject *object) {
             auto *centre = static_cast<CSMSDialog *>(object);
-            centre->findChild<QPlainTextEdit *>(QStringLiteral("1019"))->setPlainText(QStringLiteral("13800000001"));
+            centre->findChild<QPlainTextEdit *>(QStringLiteral("1019"))->setPlainText(numbers);
             centre->findChild<QPlainTextEdit *>(QStringLiteral("1020"))->setPlainText(QStringLiteral("盘点"));
             centre->findChild<QAbstractButton *>(QStringLiteral("1"))->click();
             if (startButton)
@@ -405,10 +416,57 @@ private slots:
             QVERIFY2(text.contains(shown), qPrintable(text));
         CDbConnection db;
         QVERIFY(db.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file));
-        CADORecordset queued(&db);
-        QVERIFY(queued.OpenQuery(QStringLiteral("select Mbno from OutBox")));
-        QCOMPARE(queued.GetRecordCount(), cause == QLatin1String("fresh") ? 1 : 0);
+        CADORecordset outboxRows(&db);
+        QVERIFY(outboxRows.OpenQuery(QStringLiteral("select Mbno from OutBox")));
+        QCOMPARE(outboxRows.GetRecordCount(), queued);
         outbox.Close();
+    }
+
+    // A reminder whose delivery condition cannot be evaluated (a function or a column that does
+    // not exist, where the condition keeps others' rows from the department) is shown to nobody:
+    // no balloon row, and 自动事务管理 says why in the transaction's row.
+    void failingConditionIsShownToNobody_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("unknown function") << QStringLiteral("Name = ?nosuchfunc('GroupName()')");
+        QTest::newRow("unknown column") << QStringLiteral("Owner = 'UserName()'");
+    }
+    void failingConditionIsShownToNobody()
+    {
+        QFETCH(QString, condition);
+        CDbConnection &db = frame->DataGateway().DataService().Connection();
+        QVERIFY(db.Execute(QStringLiteral("delete from Auto where AutoID=3")));
+        QVERIFY(db.Execute(QStringLiteral(
+            "insert into Auto(AutoID,TransactionName,TransactionType,TransactionTip,SQLText,RunCircle,StartTime,"
+            "RunCode,PostFilter) values(3,'部门库存',0,'本部门有Count()条','select * from Stock',1,'%1','12@x',%2)")
+                               .arg(clock.Now().addSecs(-30).toString(kTimeFormat), SqlStringLiteral(condition))));
+        const auto shownTips = [this] {
+            QStringList texts;
+            if (CBallonWnd *window = balloon())
+                for (int i = 0; i < window->List()->topLevelItemCount(); ++i)
+                    texts << window->List()->topLevelItem(i)->text(1);
+            return texts;
+        };
+        frame->ReloadAutoTransactions();
+        // A run that finds the connection busy with the loading tries again a second later.
+        clock.AdvanceSeconds(2);
+        frame->OnCommand(CMainFrame::ID_AUTO_TRANSACTIONS);
+        CTransactionTip *tip = manager();
+        QVERIFY(tip && tip->isVisible());
+        int row = -1;
+        for (int i = 0; i < tip->List()->rowCount(); ++i)
+            if (tip->List()->item(i, 0)->text() == QLatin1String("3"))
+                row = i;
+        QVERIFY(row >= 0);
+        QCOMPARE(tip->RowStateOf(row), int(CTransactionTip::RowConditionFailed));
+        QCOMPARE(tip->List()->item(row, 2)->text(), QStringLiteral("提醒条件无法执行"));
+        QVERIFY2(tip->List()->item(row, 2)->toolTip().contains(condition), qPrintable(tip->List()->item(row, 2)->toolTip()));
+        // The other reminder of the department still runs and shows; this one never does.
+        QTRY_VERIFY_WITH_TIMEOUT(shownTips().contains(QStringLiteral("有7条到期")), 30000);
+        clock.AdvanceSeconds(60);
+        QVERIFY2(!shownTips().join(u' ').contains(QStringLiteral("本部门")), qPrintable(shownTips().join(u' ')));
+        tip->findChild<QAbstractButton *>(QStringLiteral("1006"))->click();
+        QVERIFY(db.Execute(QStringLiteral("delete from Auto where AutoID=3")));
     }
 };
 

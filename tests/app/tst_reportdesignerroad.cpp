@@ -10,6 +10,7 @@
 #include "navigation/CStaticBtn.h"
 #include "report/CBandPropertyDlg.h"
 #include "report/CCellInput.h"
+#include "data/DesignSaveRoad.h"
 #include "report/CReportFrm.h"
 #include "report/CReportPropertyDlg.h"
 #include "report/CReportView.h"
@@ -181,6 +182,47 @@ private slots:
         QCOMPARE(page.MasterCtrl, QStringLiteral("G1"));
         QCOMPARE(page.Bands[0]->Cells[0]->Name, QStringLiteral("订单报表"));
         QCOMPARE(page.Bands[2]->Cells[3]->Field, QStringLiteral("AMOUNT"));
+        QVERIFY(again->close());
+    }
+
+    // Two designers open the same report and the second one saves first: the other is asked
+    // instead of storing over it in silence; 否 opens the stored report again, and his next save
+    // stores over that one.
+    void secondReportDesignerIsToldOfTheFirstSave()
+    {
+        CStaticBtn *node = navigation()->FindNodeButton(3);
+        QVERIFY(node && node->isVisible());
+        CReportFrm *first = designReport(node);
+        QVERIFY(first);
+        auto second = std::make_unique<CReportFrm>();
+        second->show();
+        second->View()->LoadReportDesign(2, 3);
+        QCOMPARE(second->View()->DesignPage->Bands[0]->Cells[0]->Name, QStringLiteral("订单报表"));
+
+        second->View()->DesignPage->Bands[0]->Cells[0]->Name = QStringLiteral("订单月报");
+        second->View()->IsModified = 1;
+        second->Command(ID_SAVE_REPORT)->trigger();
+        QCOMPARE(prompt->texts().last(), QStringLiteral("保存成功!"));
+
+        first->View()->DesignPage->Bands[0]->Cells[0]->Name = QStringLiteral("订单周报");
+        first->View()->IsModified = 1;
+        prompt->answers.enqueue(platform::IDNO);
+        first->Command(ID_SAVE_REPORT)->trigger();
+        QCOMPARE(prompt->texts().last(), DesignChangedQuestion());
+        QCOMPARE(first->View()->IsModified, 0);
+        QCOMPARE(first->View()->DesignPage->Bands[0]->Cells[0]->Name, QStringLiteral("订单月报"));
+        first->View()->DesignPage->Bands[0]->Cells[0]->Name = QStringLiteral("订单周报");
+        first->View()->IsModified = 1;
+        first->Command(ID_SAVE_REPORT)->trigger();
+        QCOMPARE(prompt->texts().last(), QStringLiteral("保存成功!"));
+        QVERIFY(first->close());
+        second->View()->IsModified = 0;
+        second.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        CReportFrm *again = designReport(node);
+        QVERIFY(again);
+        QCOMPARE(again->View()->DesignPage->Bands[0]->Cells[0]->Name, QStringLiteral("订单周报"));
         QVERIFY(again->close());
     }
 

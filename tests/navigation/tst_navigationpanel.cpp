@@ -10,6 +10,7 @@
 #include "data/CDbConnection.h"
 #include "data/CDlgFile1.h"
 #include "data/ConnectUdl.h"
+#include "data/DesignSaveRoad.h"
 #include "data/RequestPath.h"
 #include "foundation/ProcessFacts.h"
 #include "foundation/Session.h"
@@ -488,6 +489,56 @@ private slots:
         QCOMPARE(v->Selected.data(), v->Items[1]);
         QCOMPARE(v->DesignPage, 2);
         QVERIFY(v->Items[2]->isHidden());
+    }
+
+    // Two designers open the same panel and one saves: the other's save does not store over it in
+    // silence. He is asked; 取消 stores nothing, 否 opens the stored panel again, and his next save
+    // stores over that one.
+    void secondDesignerIsToldOfTheFirstSave()
+    {
+        QVERIFY(openSystem(QStringLiteral("sqlite")));
+        ScriptedPrompt prompt;
+        auto first = designer();
+        first->View()->OnCommand(CTransView::ID_BUTTON_TOOL);
+        first->View()->OnLButtonDown(QPoint(10, 10));
+        prompt.dialogs.enqueue([](QObject *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("1010"))->setText(QStringLiteral("共用面板"));
+            d->findChild<QPushButton *>(QStringLiteral("1"))->click();
+            return static_cast<QDialog *>(d)->result();
+        });
+        QVERIFY(first->View()->OnSavePanel());
+        const int id = first->View()->PanelId;
+        auto second = std::make_unique<CTransFrm>(view.get());
+        second->setAttribute(Qt::WA_DeleteOnClose, false);
+        second->show();
+        second->View()->LoadPanelById(id);
+        QCOMPARE(second->View()->Items.size(), 1);
+
+        second->View()->OnCommand(CTransView::ID_TEXT_TOOL);
+        second->View()->OnLButtonDown(QPoint(200, 10));
+        QVERIFY(second->View()->OnSavePanel());
+        QCOMPARE(prompt.texts().last(), QStringLiteral("保存成功!"));
+
+        first->View()->OnCommand(CTransView::ID_TEXT_TOOL);
+        first->View()->OnLButtonDown(QPoint(300, 10));
+        first->View()->OnCommand(CTransView::ID_TEXT_TOOL);
+        first->View()->OnLButtonDown(QPoint(400, 10));
+        QCOMPARE(first->View()->Items.size(), 3);
+        prompt.answers.enqueue(platform::IDCANCEL);
+        QVERIFY(!first->View()->OnSavePanel());
+        QCOMPARE(prompt.texts().last(), DesignChangedQuestion());
+        QCOMPARE(ReadPanelById(id).root->Children.size(), size_t(2));
+        QCOMPARE(first->View()->Items.size(), 3);
+
+        prompt.answers.enqueue(platform::IDNO);
+        QVERIFY(!first->View()->OnSavePanel());
+        QCOMPARE(first->View()->Items.size(), 2);
+        first->View()->OnCommand(CTransView::ID_TEXT_TOOL);
+        first->View()->OnLButtonDown(QPoint(300, 10));
+        QVERIFY(first->View()->OnSavePanel());
+        QCOMPARE(prompt.texts().last(), QStringLiteral("保存成功!"));
+        QCOMPARE(ReadPanelById(id).root->Children.size(), size_t(3));
+        QCOMPARE(navigateRows(db()), 1);
     }
 
     // Dragging inside a selected item moves it, its corner handle sizes it; the panel is sized

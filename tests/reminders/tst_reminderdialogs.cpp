@@ -88,7 +88,7 @@ private slots:
                                              << "参数名称\"1a\"不能用作参数名,请以字母或汉字开头,只用字母、数字、汉字和下划线" << "";
         QTest::newRow("filled") << QStringList{"n", "t", "5", "12", withDays} << 0 << QStringList{"3"} << ""
                                 << "<Contents><days>3</days></Contents>";
-        QTest::newRow("empty value accepted") << QStringList{"n", "t", "5", "12", withDays} << 1 << QStringList{""} << ""
+        QTest::newRow("empty value accepted") << QStringList{"n", "t", "5", "12", withDays} << 0 << QStringList{""} << ""
                                               << "<Contents><days></days></Contents>";
     }
     void transactionChecks()
@@ -113,6 +113,23 @@ private slots:
             QCOMPARE(dialog.Values().Parameter, parameter);
             QCOMPARE(dialog.Values().TransactionType, type);
         }
+    }
+
+    // Only prompt transactions run, so only they are offered; a stored background one opens
+    // without a type and is not stored as one again.
+    void onlyPromptTransactionsAreOffered()
+    {
+        ScriptedPrompt prompt;
+        TransactionValues values;
+        values.TransactionType = 1;
+        CTransactionSet dialog(values);
+        auto *type = dialog.findChild<QComboBox *>(QStringLiteral("1002"));
+        QCOMPARE(type->count(), 1);
+        QCOMPARE(type->itemText(0), QStringLiteral("执行提示"));
+        QCOMPARE(type->currentIndex(), -1);
+        fill(&dialog, {"n", "t", "5", "12", QStringLiteral("select * from Auto")}, -1);
+        dialog.OnOK();
+        QCOMPARE(prompt.texts(), QStringList{QStringLiteral("类型没有选择")});
     }
 
     // Parameter rows follow the edited query; a query without "?" stores no document even when

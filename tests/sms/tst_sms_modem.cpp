@@ -8,12 +8,14 @@
 #include "foundation/Session.h"
 #include "platform/db/AdoConnection.h"
 #include "sms/core/GsmModem.h"
+#include "sms/outbox/SmsOutboxFile.h"
 #include "foundation/ProcessFacts.h"
 #include "tests/sms/FakeModem.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -188,6 +190,57 @@ private slots:
         QCOMPARE(modem.messages.size(), 4);
         QVERIFY(query(QStringLiteral("select * from OutBox")).isEmpty());
         QVERIFY(query(QStringLiteral("select * from badoutbox")).isEmpty());
+    }
+
+    // A modem slower than the reply time (system.ini [Sms] ReplyTimeout): its late answer is read
+    // for its own message, never for the next one; each message goes to the modem once, and one
+    // that the modem took without ever answering is listed as of unknown outcome and left alone
+    // by a resend of the failed messages.
+    void slowModemSendsEachMessageOnce_data()
+    {
+        QTest::addColumn<int>("answer"); // how the modem answers the first message
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("answered after the wait") << int(FakeModem::MessageAnswer::AfterTheWait) << QStringList();
+        QTest::newRow("never answered")
+            << int(FakeModem::MessageAnswer::Never)
+            << QStringList{QStringLiteral("13800000001|第一条|") + SmsOutcomeUnknownReason()};
+    }
+    void slowModemSendsEachMessageOnce()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, listed);
+        QFile ini(m_home.filePath(QStringLiteral("system.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Sms]\r\nReplyTimeout=1000\r\n");
+        ini.close();
+        const auto removeIni = qScopeGuard([&ini] { ini.remove(); });
+        FakeModem modem;
+        QVERIFY(modem.open(m_home.filePath(QStringLiteral("modem"))));
+        modem.answers = {FakeModem::MessageAnswer(answer)};
+        const QStringList numbers{QStringLiteral("13800000001"), QStringLiteral("13800000002"),
+                                  QStringLiteral("13800000003")};
+        queue(numbers.at(0), QStringLiteral("第一条"));
+        queue(numbers.at(1), QStringLiteral("第二条"));
+        queue(numbers.at(2), QStringLiteral("第三条"));
+        QCOMPARE(runOnce(), 0);
+        QCOMPARE(modem.messages.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(modem.messages.at(i).address, GsmModem::Ucs2Hex(numbers.at(i)));
+        QVERIFY(query(QStringLiteral("select * from OutBox")).isEmpty());
+        QCOMPARE(query(QStringLiteral("select mbno,Msg,bad_why from badoutbox order by ID")), listed);
+
+        // 重发失败短信 sends nothing again whose outcome is unknown.
+        g_process.ProgramDir = m_home.path();
+        CLocalDataService service;
+        service.SmsStarter().SetControl({[](const QString &) { return true; }, {}, {}});
+        CSendData resend;
+        resend.Command = REQ_RESEND_FAILED_SMS;
+        QCOMPARE(service.ExecuteRequest(&resend, SessionContext())->Status, 1);
+        service.OutboxConnection().Close();
+        QCOMPARE(runOnce(), 0);
+        QCOMPARE(modem.messages.size(), 3);
+        QVERIFY(query(QStringLiteral("select * from OutBox")).isEmpty());
+        QCOMPARE(query(QStringLiteral("select mbno,Msg,bad_why from badoutbox order by ID")), listed);
     }
 
     void missingModemKeepsTheQueue()

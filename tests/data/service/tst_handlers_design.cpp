@@ -2,6 +2,7 @@
 // Navigate, SQLCal and TheTrigger rows, the node-list delete with its rules, and the design-change
 // stamp of System.LastTime.
 #include "data/DesignTableEdits.h"
+#include "data/DesignVersion.h"
 #include "tests/data/service/HandlersFixture.h"
 
 #include <QDateTime>
@@ -98,6 +99,79 @@ private slots:
         QCOMPARE(scalar(db, QStringLiteral("select ParentID,NodeName from model where ID=8")),
                  QStringLiteral("5|丁"));
         QVERIFY(lastTime(svc) != QStringLiteral("2000-01-01 00:00:00"));
+    }
+
+    // A design save names the version of the design its designer opened: stored while the design
+    // is still that one (answering the stored version), refused with the version stored now when
+    // another save came in between (nothing written, no design-change stamp), stored over that
+    // version once the designer saves over it knowingly. A save that names no version (a node's
+    // rename) stores as before. Window and report designs (model) and navigation panels.
+    void designSavesStoreOverTheOpenedDesignOnly_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("window or report") << int(REQ_EDIT_MODEL_NODE) << "model" << "ShowObject";
+        QTest::newRow("navigation panel") << int(REQ_EDIT_NAVIGATE) << "Navigate" << "Navigate";
+    }
+    void designSavesStoreOverTheOpenedDesignOnly()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QFETCH(int, command);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        seed(svc);
+        CDbConnection &db = svc->Connection();
+        const bool model = command == REQ_EDIT_MODEL_NODE;
+        const QString keyColumn = model ? QStringLiteral("ID") : QStringLiteral("AutoID");
+        const auto save = [&](const QString &key, const QString &base64, const QString &opened) {
+            CSendData r = request(command);
+            r.Param = key.isEmpty() ? 1 : 2;
+            r.KeyValue = key;
+            r.Text5 = opened;
+            r.Contents = contents({{column, base64}});
+            return run(svc, r);
+        };
+        const auto stored = [&](const QString &key) {
+            CADORecordset rs(&db);
+            rs.OpenQuery(QStringLiteral("select %1 from %2 where %3=%4").arg(column, table, keyColumn, key));
+            QByteArray bytes;
+            rs.GetFieldBlob(column, bytes);
+            return bytes;
+        };
+        const QByteArray first("\x00\x01\x02", 3);
+        const QByteArray second("\x00\x01\x03", 3);
+        const QByteArray third("\x00\x01\x04", 3);
+        QString key = QStringLiteral("5");
+        if (model) {
+            QCOMPARE(save(key, QStringLiteral("AAEC"), QString())->Status, 1);
+        } else {
+            const auto added = save(QString(), QStringLiteral("AAEC"), QString());
+            QCOMPARE(added->Status, 1);
+            key = added->FileName;
+            QCOMPARE(added->Text10, DesignVersion(first));
+        }
+        const QString opened = DesignVersion(first);
+
+        const auto byOther = save(key, QStringLiteral("AAED"), opened);
+        QCOMPARE(byOther->Status, 1);
+        QCOMPARE(byOther->Text10, DesignVersion(second));
+
+        QVERIFY(exec(db, QStringLiteral("update System set LastTime='2000-01-01 00:00:00'")));
+        const auto refused = save(key, QStringLiteral("AAEE"), opened);
+        QCOMPARE(refused->Status, 0);
+        QVERIFY(IsDesignChangedReply(*refused));
+        QCOMPARE(refused->Text10, DesignVersion(second));
+        QCOMPARE(stored(key), second);
+        QCOMPARE(lastTime(svc), QStringLiteral("2000-01-01 00:00:00"));
+
+        const auto knowingly = save(key, QStringLiteral("AAEE"), refused->Text10);
+        QCOMPARE(knowingly->Status, 1);
+        QCOMPARE(knowingly->Text10, DesignVersion(third));
+        QCOMPARE(stored(key), third);
+
+        QCOMPARE(save(key, QStringLiteral("AAEC"), QString())->Status, 1);
+        QCOMPARE(stored(key), first);
     }
 
     void triggerAndSqlCalRows()

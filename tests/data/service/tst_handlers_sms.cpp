@@ -88,32 +88,49 @@ private slots:
         m_db.reset();
     }
 
+    // The numbers of the 短信平台 box: split on lines, blanks and commas of both widths; a list
+    // with a number the modem cannot take, or with none, queues nothing and says why.
     void sendSms_data()
     {
         QTest::addColumn<QString>("numbers");
-        QTest::addColumn<QStringList>("queued");
-        QTest::newRow("both commas") << QStringLiteral("a，b,c")
-                                     << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
-        QTest::newRow("empty piece") << QStringLiteral("13800000001,,13800000002")
-                                     << QStringList{QStringLiteral("13800000001"), QString(), QStringLiteral("13800000002")};
-        QTest::newRow("quote") << QStringLiteral("1'); delete from OutBox; --")
-                               << QStringList{QStringLiteral("1'); delete from OutBox; --")};
+        QTest::addColumn<QStringList>("queued"); // empty: refused
+        QTest::addColumn<QString>("refusal");
+        const QStringList three{QStringLiteral("13800000001"), QStringLiteral("13800000002"),
+                                QStringLiteral("13800000003")};
+        QTest::newRow("both commas") << QStringLiteral("13800000001，13800000002,13800000003") << three << "";
+        QTest::newRow("one per line") << QStringLiteral("13800000001\r\n13800000002\n13800000003\n") << three << "";
+        QTest::newRow("blank after a comma and an empty piece")
+            << QStringLiteral("13800000001, 13800000002,,13800000003") << three << "";
+        QTest::newRow("blanks between") << QStringLiteral(" 13800000001 13800000002\t13800000003 ") << three << "";
+        QTest::newRow("international") << QStringLiteral("+8613800000001") << QStringList{"+8613800000001"} << "";
+        QTest::newRow("quote") << QStringLiteral("1'); delete from OutBox; --") << QStringList()
+                               << QStringLiteral("号码无效:1');");
+        QTest::newRow("letters among numbers") << QStringLiteral("13800000001,abc") << QStringList()
+                                               << QStringLiteral("号码无效:abc");
+        QTest::newRow("no number") << QStringLiteral(" ,，\n") << QStringList() << QStringLiteral("没有接收短信的号码");
     }
     void sendSms()
     {
         SERVICE_OR_SKIP(m_db, svc);
         QFETCH(QString, numbers);
         QFETCH(QStringList, queued);
+        QFETCH(QString, refusal);
         CSendData r = request(REQ_SEND_SMS);
         r.CtrlName = numbers;
         r.TableName = QStringLiteral("明天'开会");
         auto reply = run(svc, r);
-        QCOMPARE(reply->Status, 1);
-        QVERIFY(reply->Message.isEmpty());
         QStringList expected;
         for (const QString &number : queued)
             expected << number + QStringLiteral("|明天'开会|0");
         QCOMPARE(outboxRows(), expected);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(reply->Status, 0);
+            QVERIFY2(reply->Message.startsWith(refusal), qPrintable(reply->Message));
+            QVERIFY(m_starts.isEmpty());
+            return;
+        }
+        QCOMPARE(reply->Status, 1);
+        QVERIFY(reply->Message.isEmpty());
         QCOMPARE(m_starts, (QList<QStringList>{{m_programs.file(QStringLiteral("lumo-sms")),
                                                 QStringLiteral("--home"), m_home.path()}}));
     }
@@ -326,8 +343,15 @@ private slots:
                                             QStringLiteral("13900000000||0"),
                                             QStringLiteral("13900000001||0")}));
         QVERIFY(exec(*m_outbox, QStringLiteral("delete from OutBox")));
-        // A phone field the stored row lacks ends the rules of that moment.
-        RunSmsRules(*svc, QStringLiteral("9"), QStringLiteral("grid"), 6, submitted, stored, QStringLiteral("Orders"));
+        // A phone field the stored row lacks leaves that rule unsent, with a word; the later rules
+        // of the moment still send.
+        QStringList notices;
+        QVERIFY(RunSmsRules(*svc, QStringLiteral("9"), QStringLiteral("grid"), 6, submitted, stored,
+                            QStringLiteral("Orders"), {}, &notices));
+        QCOMPARE(outboxRows(), (QStringList{QStringLiteral("13900000000|更新|0"), QStringLiteral("13900000001|更新|0")}));
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QLatin1String("Nope")), qPrintable(notices.first()));
+        QVERIFY(exec(*m_outbox, QStringLiteral("delete from OutBox")));
         // System tables never send; a window id that is no number finds no rules.
         RunSmsRules(*svc, QStringLiteral("9"), QStringLiteral("grid"), 5, submitted, stored, QStringLiteral("mSg"));
         RunSmsRules(*svc, QStringLiteral("9"), QStringLiteral("grid"), 5, submitted, stored, QStringLiteral("Model"));

@@ -54,8 +54,9 @@ private slots:
         m_db.reset();
     }
 
-    // The stored row gives the numbers and "~" values (before the change for an update or a
-    // delete), the submitted record the "?" values; a rule of another control stays silent.
+    // The record as saved gives the numbers (a delete's: the record as it was), the stored row
+    // the "~" values (before the change for an update or a delete), the submitted record the "?"
+    // values; a rule of another control stays silent.
     void committedSavesQueueTheirRules()
     {
         SERVICE_OR_SKIP(m_db, svc);
@@ -85,14 +86,31 @@ private slots:
         update.KeyValue = add.KeyValue;
         update.Contents = contents({{"tel", "13900000003"}, {"name", "李四"}});
         QCOMPARE(run(svc, update)->Status, 1);
-        QCOMPARE(outboxRows(), (QStringList{QStringLiteral("13900000001|张三 改为 李四|0"),
-                                            QStringLiteral("13900000002|张三 改为 李四|0")}));
+        // The message goes to the number the record has as saved.
+        QCOMPARE(outboxRows(), QStringList{QStringLiteral("13900000003|张三 改为 李四|0")});
 
         QVERIFY(m_sms.reset());
         CSendData remove = customerRequest(REQ_DELETE_RECORD);
         remove.KeyValue = add.KeyValue;
         QCOMPARE(run(svc, remove)->Status, 1);
         QCOMPARE(outboxRows(), QStringList{QStringLiteral("13900000003|再见 李四|0")});
+    }
+
+    // A message that cannot be queued (the outbox refuses it) leaves the saved record saved and
+    // is told in the reply's notice.
+    void queueingThatFailsIsTold()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(exec(svc, QStringLiteral("delete from Customer")));
+        QVERIFY(servicetest::exec(*m_sms.outbox, QStringLiteral("alter table OutBox rename to OutBoxAway")));
+        CSendData add = customerRequest(REQ_ADD_RECORD);
+        add.Contents = contents({{"tel", "13900000001"}, {"name", "赵六"}});
+        const auto reply = run(svc, add);
+        QVERIFY(servicetest::exec(*m_sms.outbox, QStringLiteral("alter table OutBoxAway rename to OutBox")));
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(rows(svc, QStringLiteral("select name from Customer")), QStringList{QStringLiteral("赵六")});
+        QVERIFY2(reply->Notice.contains(QStringLiteral("短信未能发送")), qPrintable(reply->Notice));
+        QVERIFY(outboxRows().isEmpty());
     }
 
     // A save that rolls back sends nothing.

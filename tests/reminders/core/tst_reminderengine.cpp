@@ -29,6 +29,7 @@ public:
     explicit RecordingHost(CLocalDataService *service) : m_service(service) {}
     bool MarkRowDue(int autoId) override { marked.append(autoId); return true; }
     void ClearRowMark(int autoId) override { cleared.append(autoId); }
+    void MarkRowFailed(int autoId, const QString &reason) override { failed.append({autoId, reason}); }
     void SendTip(int autoId, const QString &tip) override { tips.append({autoId, tip}); }
     void PostWriteBack(CSendData &request) override
     {
@@ -39,6 +40,7 @@ public:
 
     QList<int> marked, cleared, writeBacks;
     QList<QPair<int, QString>> tips;
+    QList<QPair<int, QString>> failed;
     QStringList notes;
 
 private:
@@ -175,6 +177,37 @@ private slots:
         QCOMPARE(reminders.RunningCount(), 1);
     }
 
+    // A delivery condition that cannot be evaluated (a function that does not exist, a column the
+    // rows lack) shows the reminder to nobody: nothing marked, no tip, the reason in the debug
+    // window and in the manager's list; the run goes on (StartTime written back).
+    void failingConditionShowsNothing_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("unknown function") << QStringLiteral("Owner=?nosuchfunc('GroupName()')");
+        QTest::newRow("unknown column") << QStringLiteral("NoOwner='UserName()'");
+        QTest::newRow("unknown column in a ?function answer")
+            << QStringLiteral("NoOwner=?select max(Owner) from Items");
+    }
+    void failingConditionShowsNothing()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        QVERIFY(prepare(svc));
+        QFETCH(QString, filter);
+        g_strUserName = QStringLiteral("Li");
+        ManualReminderClock clock(kNow);
+        RecordingHost host(svc);
+        ReminderEngine reminders(svc->Shared(), clock, host, false);
+        QVERIFY(reminders.Arm(row(1, QStringLiteral("select * from Items"), QStringLiteral("有Count()条到期"), 1,
+                                  QStringLiteral("2026-03-02 08:59:00"), filter)));
+        QVERIFY(host.tips.isEmpty());
+        QVERIFY(host.marked.isEmpty());
+        QCOMPARE(host.failed.size(), 1);
+        QCOMPARE(host.failed.first().first, 1);
+        QVERIFY2(host.failed.first().second.contains(filter), qPrintable(host.failed.first().second));
+        QVERIFY(host.notes.contains(host.failed.first().second));
+        QCOMPARE(host.writeBacks, QList<int>{1});
+    }
+
     // A reminder's statements run under the refusals of the logged-in user's own requests: a
     // designer's query that gives a department the design right or reads the password digests,
     // and a delivery condition whose function reads them, do nothing for a user without the design
@@ -197,9 +230,10 @@ private slots:
         QTest::newRow("query reads the digests, clerk") << 0 << digests << "N=?Name" << "" << "" << "00";
         QTest::newRow("query reads the digests, designer")
             << 1 << digests << "N=?Name" << "" << "N=" + kDigest << "00";
-        // Refused, the function leaves its "?" in the condition, which is then not applied.
+        // Refused, the function leaves its "?" in the condition, which then cannot be evaluated:
+        // the reminder is shown to nobody.
         QTest::newRow("condition reads the digests, clerk")
-            << 0 << all << "有Count()条" << probesDigest << "有7条" << "00";
+            << 0 << all << "有Count()条" << probesDigest << "" << "00";
         QTest::newRow("condition reads the digests, designer")
             << 1 << all << "有Count()条" << probesDigest << "" << "00";
     }
@@ -380,7 +414,8 @@ private slots:
         }
 
         // The delivery condition: its call finds the user's name among the codes; the filter then
-        // keeps that code's row. A name the engine cannot hold leaves the condition unapplied.
+        // keeps that code's row. A name the engine cannot hold leaves the condition without a
+        // value: the reminder is shown to nobody.
         host.tips.clear();
         g_strUserName = value;
         const bool delivered =
@@ -390,8 +425,9 @@ private slots:
         g_nMayDesign = 0;
         QVERIFY(delivered);
         QVERIFY(untouched());
-        QCOMPARE(host.tips, (QList<QPair<int, QString>>{{3, surrogate ? QStringLiteral("有2条")
-                                                                       : QStringLiteral("有1条")}}));
+        const QList<QPair<int, QString>> shown =
+            surrogate ? QList<QPair<int, QString>>() : QList<QPair<int, QString>>{{3, QStringLiteral("有1条")}};
+        QCOMPARE(host.tips, shown);
     }
 
     // A period longer than a platform timer's 2^31 ms is armed in steps and fires once, on time.

@@ -44,6 +44,7 @@ public:
     explicit CountingHost(CLocalDataService *service) : m_service(service) {}
     bool MarkRowDue(int) override { return true; }
     void ClearRowMark(int) override {}
+    void MarkRowFailed(int, const QString &) override {}
     void SendTip(int, const QString &tip) override { tips.append(tip); }
     void PostWriteBack(CSendData &request) override
     {
