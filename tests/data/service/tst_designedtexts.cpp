@@ -94,9 +94,7 @@ class TestDesignedTexts : public QObject {
     // the request fails.
     static QStringList answer(CLocalDataService *svc, const QString &sql, const QString &values)
     {
-        SessionContext session;
-        session.UserName = QStringLiteral("管理员");
-        session.GroupName = QStringLiteral("系统管理");
+        const SessionContext session = administratorSession();
         CSendData request;
         request.Sql = sql;
         if (!values.isEmpty())
@@ -179,9 +177,7 @@ private slots:
         QFETCH(QString, left);
         QVERIFY(createTables(svc, m_db.isPostgres(engine)));
         QVERIFY(exec(svc, "update DT set QTY = 5000 where ID = 1"));
-        SessionContext session;
-        session.UserName = QStringLiteral("管理员");
-        session.GroupName = QStringLiteral("系统管理");
+        const SessionContext session = administratorSession();
         for (const QString &sql : {QStringLiteral("update DT set QTY = QTY - ?n where ID = 1"),
                                    QStringLiteral("insert into DT2(V) values (?n * 1)")}) {
             CSendData button;

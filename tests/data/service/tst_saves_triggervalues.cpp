@@ -15,14 +15,6 @@ namespace {
 
 constexpr int kWindow = 41;
 
-SessionContext administrator()
-{
-    SessionContext session;
-    session.UserName = QStringLiteral("管理员");
-    session.GroupName = QStringLiteral("系统管理");
-    return session;
-}
-
 // What a log row holds for QTY and AMT: the number, "NULL", or the text it holds otherwise.
 const QString kLogRows = QStringLiteral(
     "select MOMENT, case when QTY is null then 'NULL' else cast(QTY as varchar(40)) end, "
@@ -96,7 +88,7 @@ private slots:
 
         CSendData add = saveRequest(REQ_ADD_RECORD, "STOCK", "ID", kWindow, "STOCK");
         add.Contents = contents({{"NOTE", "n"}, {"QTY", qty}, {"AMT", amt}});
-        auto reply = svc->ExecuteRequest(&add, administrator());
+        auto reply = svc->ExecuteRequest(&add, administratorSession());
         QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
         const QString added = QStringLiteral("|") + logged;
         QCOMPARE(rows(svc, kLogRows), (QStringList{"before" + added, "after" + added}));
@@ -108,7 +100,7 @@ private slots:
             changed << QPair<QString, QString>{"QTY", editQty} << QPair<QString, QString>{"AMT", editAmt};
         edit.Contents = contents(changed);
         QVERIFY(exec(svc, "delete from LOG"));
-        reply = svc->ExecuteRequest(&edit, administrator());
+        reply = svc->ExecuteRequest(&edit, administratorSession());
         QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
         const QString after = QStringLiteral("|") + edited;
         QCOMPARE(rows(svc, kLogRows), (QStringList{"before" + after, "after" + after}));
@@ -148,12 +140,12 @@ private slots:
                            QStringLiteral("insert into NOTES(V) select %1").arg(expression)));
         CSendData add = saveRequest(REQ_ADD_RECORD, "STOCK", "ID", kWindow, "STOCK");
         add.Contents = contents({{"NOTE", "n"}, {"AMT", "2.5"}, {"MADE", "2024-03-05 10:11:12"}, {"PAID", "是"}});
-        auto reply = svc->ExecuteRequest(&add, administrator());
+        auto reply = svc->ExecuteRequest(&add, administratorSession());
         QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
         CSendData edit = saveRequest(REQ_UPDATE_RECORD, "STOCK", "ID", kWindow, "STOCK");
         edit.KeyValue = add.KeyValue;
         edit.Contents = contents({{"NOTE", "m"}});
-        reply = svc->ExecuteRequest(&edit, administrator());
+        reply = svc->ExecuteRequest(&edit, administratorSession());
         QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
         QCOMPARE(rows(svc, "select V from NOTES"), (QStringList{logged, logged}));
     }
