@@ -55,19 +55,10 @@ QString CCheckListBoxCh::GetValue() const
 
 void CCheckListBoxCh::SetValue(const QString &value)
 {
-    if (value.isEmpty()) {
-        checkAll(false);
-        return;
-    }
-    const QStringList parts = value.split(u';');
-    for (const QString &part : parts) {
-        for (int i = 0; i < count(); ++i) {
-            if (item(i)->text() == part) {
-                item(i)->setCheckState(Qt::Checked);
-                break;
-            }
-        }
-    }
+    // Exactly the options the value names are ticked: a tick of the value shown before goes.
+    const QStringList parts = value.split(u';', Qt::SkipEmptyParts);
+    for (int i = 0; i < count(); ++i)
+        item(i)->setCheckState(parts.contains(item(i)->text()) ? Qt::Checked : Qt::Unchecked);
 }
 
 void CCheckListBoxCh::checkAll(bool check)

@@ -91,6 +91,12 @@ void CDateTimeCtrlCh::SetValue(const QString &value)
             m_pNone->setChecked(true);
     } else if (m_pNone) {
         m_pNone->setChecked(false);
+    } else if (value.isEmpty()) {
+        // A picker without "no date" cannot show none: emptied it shows the moment, as when it
+        // opened, never the date of the record shown before.
+        m_bSetting = true;
+        setDateTime(QDateTime::currentDateTime());
+        m_bSetting = false;
     }
     showNoneState();
     RunMessageQueue(m_strMessages, this);

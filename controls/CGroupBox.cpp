@@ -101,7 +101,11 @@ void CGroupBox::SetValue(const QString &value)
             if (entry.control && isChoiceKind(GetControlKind(entry.control)))
                 tellChild(entry, MT_SET_VALUE, value);
     } else if (m_nChoiceMode == MultipleChoice) {
-        const QStringList parts = value.split(u';');
+        // Exactly the boxes the value names are ticked: a tick of the value shown before goes.
+        for (const CtrlEntry &entry : children)
+            if (entry.control && GetControlKind(entry.control) == CK_CHECK)
+                tellChild(entry, MT_UNCHECK);
+        const QStringList parts = value.split(u';', Qt::SkipEmptyParts);
         for (const QString &part : parts)
             for (const CtrlEntry &entry : children)
                 if (entry.control && GetControlKind(entry.control) == CK_CHECK)

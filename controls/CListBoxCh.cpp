@@ -92,8 +92,14 @@ void CListBoxCh::SetValue(const QString &value)
             runMessages();
         return;
     }
-    if (SelectComboString(value, this) && m_nMessageOnSet)
-        runMessages();
+    if (SelectComboString(value, this)) {
+        if (m_nMessageOnSet)
+            runMessages();
+        return;
+    }
+    // A value that is no option (empty: a new record, a NULL field) selects nothing: the list
+    // never keeps showing the choice of the record shown before.
+    selectIndex(-1);
 }
 
 void CListBoxCh::ApplyDefaultOption()

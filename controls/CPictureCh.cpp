@@ -65,9 +65,11 @@ void CPictureCh::SetValue(const QString &value)
     update();
     if (m_strStoredName.isEmpty())
         return;
-    m_strPendingDownload = NewTemporaryCopy(m_strFileName);
-    if (!m_strPendingDownload.isEmpty())
-        PostDownloadFile(this, m_strStoredName, m_strPendingDownload, kDownloadTag);
+    const QString copy = NewTemporaryCopy(m_strFileName);
+    if (copy.isEmpty())
+        return;
+    m_strPendingDownloads.append(copy);
+    PostDownloadFile(this, m_strStoredName, copy, kDownloadTag);
 }
 
 bool CPictureCh::event(QEvent *e)
@@ -85,7 +87,8 @@ LRESULT CPictureCh::onDataChange(int code, LPARAM lParam)
     case MT_REFRESH:
         return 1;
     case MT_SET_VALUE:
-        if (!args || args->Value.isEmpty())
+        // An empty value empties the control: a new record or one without a picture shows none.
+        if (!args)
             return 0;
         SetValue(args->Value);
         return 1;
@@ -115,9 +118,10 @@ void CPictureCh::onSocketReturn(int tag, const CGetData *reply)
         platform::prompt().messageBox(this, reply->Message, res::AFX_IDS_APP_TITLE, platform::MB_OK);
     if (tag == kDownloadTag) {
         // The copy this control asked for is read and deleted, whatever the answer names.
-        const QString copy = m_strPendingDownload;
-        m_strPendingDownload.clear();
-        if (reply->Status == 1) {
+        const QString copy = m_strPendingDownloads.isEmpty() ? QString() : m_strPendingDownloads.takeFirst();
+        // A picture asked for before the value changed again (another record, an add) is not shown.
+        const bool current = !copy.isEmpty() && m_strPendingDownloads.isEmpty() && !m_strStoredName.isEmpty();
+        if (reply->Status == 1 && current) {
             m_Picture.FreePicture();
             if (!m_Picture.LoadFromFile(copy))
                 platform::prompt().messageBox(

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class CGetData;
 
@@ -79,7 +80,9 @@ private:
     QString m_strFileName;
     QString m_strStoredName;
     // The copy a download writes, and the file an upload sends: the answers are read from them.
-    QString m_strPendingDownload;
+    // The copies asked for, oldest first: replies come in the order asked, and only the last
+    // one asked (the value shown now) is shown.
+    QStringList m_strPendingDownloads;
     QString m_strPendingUpload;
     QPointer<CImgScan> m_pScanner;
 };

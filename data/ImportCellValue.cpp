@@ -178,6 +178,10 @@ void ImportCellValue::read(QByteArrayView text, int type)
         const NumberRead number = readNumber(trimmed);
         if (!number.valid || ((number.exponent || trimmed.size() > 300) && !adodb::NumberTextInRange(trimmed)))
             return readAsRecordSave(*this, text, type);
+        // A whole-number column takes a number with an exponent as the whole number it stands for
+        // ("1e3" is 1000), as every typed number (NumberForColumn).
+        if (adodb::IsIntegerType(type) && number.exponent)
+            return readAsRecordSave(*this, text, type);
         if (adodb::IsIntegerType(type) && !number.exponent && number.zeroFraction) {
             // The whole number, as a whole number column takes it; past 64 bits the record save
             // says why it is refused.

@@ -31,15 +31,15 @@ bool hasRecord(CADORecordset &recordset)
 
 namespace {
 
-// A field's value as stored, with its text; NULL is its text (0 of a number, the empty text), as
-// statements that use the value expect.
+// A field's value as stored, with its text: NULL binds as NULL (never as the 0 or empty text a
+// number or date shows for it), and inside a string it is the empty text.
 ReferenceValue fieldValue(CADORecordset &recordset, int index)
 {
-    ReferenceValue value{recordset.GetFieldKeyText(recordset.GetFieldName(index), kDecimals, kDateAndTime),
-                         recordset.GetFieldValueAt(index)};
-    if (adodb::IsDbEmptyOrNull(value.value))
-        value.value = value.text;
-    return value;
+    const QVariant stored = recordset.GetFieldValueAt(index);
+    if (adodb::IsDbEmptyOrNull(stored))
+        return ReferenceValue{QString(), QVariant()};
+    return ReferenceValue{recordset.GetFieldKeyText(recordset.GetFieldName(index), kDecimals, kDateAndTime),
+                          stored};
 }
 
 } // namespace
@@ -100,8 +100,16 @@ ValueLookup SaveQuestionValues(const CSendData &request, const QString &autoNumb
             record = std::move(record)](const QString &name) -> std::optional<ReferenceValue> {
         if (!autoNumber.isEmpty() && name.compare(field, Qt::CaseInsensitive) == 0)
             return ReferenceValue{autoNumber, autoNumber};
-        if (std::optional<QString> value = submitted.find(name))
-            return ReferenceValue{*value, *value};
-        return record ? record(name) : std::nullopt;
+        // A submitted field is read back from the record, as the record holds it: an empty number
+        // is NULL, "１２" the number 12. A submitted name that names no field is its text.
+        // An attached file's field keeps its submitted text ("shown name:stored name").
+        std::optional<QString> sent = submitted.find(name);
+        if (record)
+            if (std::optional<ReferenceValue> value = record(name))
+                if (!sent || value->value.typeId() != QMetaType::QByteArray)
+                    return value;
+        if (sent)
+            return ReferenceValue{*sent, *sent};
+        return std::nullopt;
     };
 }

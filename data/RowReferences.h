@@ -31,7 +31,7 @@ ValueLookup TextValues(ReferenceLookup texts);
 ReferenceLookup QueriedRecordValues(CLocalDataService &service, const QString &select);
 
 // "?name" of a record save: a save sends only the fields the user changed, yet a name that names
-// a field is filled. An add's self-numbered field (AutoField) takes the number, a submitted field
-// (the request's Contents) its submitted value, and any other field its value in record, the
-// record as saved.
+// a field is filled. An add's self-numbered field (AutoField) takes the number, a field its value
+// in record (the record as saved, a submitted value as the record took it; an attached file's
+// field its submitted text), and a submitted name that names no field its submitted text.
 ValueLookup SaveQuestionValues(const CSendData &request, const QString &autoNumber, ValueLookup record);

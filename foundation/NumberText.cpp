@@ -239,14 +239,39 @@ QString FormatDecimal(double value, int decimals)
     return QString::fromLatin1(buffer, r.ptr - buffer);
 }
 
-QString ShortestDecimal(double value)
+QByteArray ShortestDecimalAscii(double value)
 {
     if (!std::isfinite(value))
-        return QString::number(value);
-    // A double in fixed form needs at most 309 digits before the point and 1074 after it.
-    char buffer[1100];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return r.ec == std::errc() ? QString::fromLatin1(buffer, r.ptr - buffer) : QString::number(value, 'g', 17);
+        return QString::number(value).toLatin1();
+    // The fewest digits that read back as the same double (1e23 is "1e+23", never the double's
+    // own expansion 99999999999999991611392), written out without an exponent.
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    if (r.ec != std::errc())
+        return QByteArray::number(value, 'g', 17);
+    const QByteArrayView text(buffer, r.ptr - buffer);
+    const qsizetype e = text.indexOf('e');
+    const bool negative = text.startsWith('-');
+    QByteArray digits;
+    for (const char c : text.first(e))
+        if (c >= '0' && c <= '9')
+            digits += c;
+    // The point stands after the first digit, moved by the exponent.
+    const int point = 1 + text.sliced(e + 1).toInt();
+    QByteArray out = negative ? QByteArray("-") : QByteArray();
+    if (point <= 0) {
+        out += "0." + QByteArray(-point, '0') + digits;
+    } else if (point >= digits.size()) {
+        out += digits + QByteArray(point - digits.size(), '0');
+    } else {
+        out += digits.left(point) + '.' + digits.mid(point);
+    }
+    return out;
+}
+
+QString ShortestDecimal(double value)
+{
+    return QString::fromLatin1(ShortestDecimalAscii(value));
 }
 
 QString FormatExactDecimal(double value, int decimals)

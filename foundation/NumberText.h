@@ -18,6 +18,8 @@ QString FormatDecimal(double value, int decimals);
 // The shortest text in fixed form that reads back as the same double: "7", "0.1",
 // "13800138000", "0.0000001"; "inf", "-inf", "nan" for the values that are no number.
 QString ShortestDecimal(double value);
+// The same in ASCII.
+QByteArray ShortestDecimalAscii(double value);
 // FormatDecimal when its text reads back as the same double, else the shortest text that does
 // (in fixed form): a value that names a record (a key) never comes back as another one.
 QString FormatExactDecimal(double value, int decimals);

@@ -447,6 +447,21 @@ NumberPlace numberPlace(const QString &text, qsizetype at, qsizetype end, const 
                 return NumberPlace::Arithmetic;
             found = NumberPlace::Comparison;
         }
+        // "?p in (1, 2)" and "?p not in (…)": compared with the list's first number.
+        qsizetype k = j;
+        if (QStringView(text).mid(k, 4).compare(u"not ", Qt::CaseInsensitive) == 0) {
+            k += 4;
+            while (k < text.size() && text.at(k).isSpace())
+                ++k;
+        }
+        if (QStringView(text).mid(k, 2).compare(u"in", Qt::CaseInsensitive) == 0 && k + 2 < text.size()
+            && !platform::IsSqlWordChar(text.at(k + 2)) && code(k)) {
+            k += 2;
+            while (k < text.size() && text.at(k).isSpace())
+                ++k;
+            if (k < text.size() && text.at(k) == u'(' && numberAfter(text, k + 1))
+                return NumberPlace::Arithmetic;
+        }
     }
     return found;
 }
@@ -467,26 +482,42 @@ bool sqliteNumberForm(const QString &value)
     return decimal.match(value).hasMatch() && QString::number(value.toDouble(), 'g', 15) == value;
 }
 
-// How a window's text binds: as a number where the engine would read it as one, else as text.
-QVariant textParameter(const QString &value, const QString &text, qsizetype at, qsizetype end, ParamLiteral kind,
-                       const std::function<bool(qsizetype)> &code)
+// A number in ASCII as a parameter: a whole number within 64 bits as one, else as its decimal text.
+QVariant numberParameter(QString ascii)
 {
-    if (!IsPlainNumber(value))
-        return value;
-    // Compared with a column it is text, which the engine reads as the column's type ("CODE =
-    // ?c" with "0123" or "123" on a text column, "PRICE < ?max" on a number column).
-    const bool number = numberPlace(text, at, end, code) == NumberPlace::Arithmetic
-        || (kind == ParamLiteral::SqliteSql && sqliteNumberForm(value));
-    if (!number)
-        return value;
+    if (ascii.startsWith(u'+'))
+        ascii.remove(0, 1);
     static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
-    if (whole.match(value).hasMatch()) {
+    if (whole.match(ascii).hasMatch()) {
         bool ok = false;
-        const qlonglong number = value.toLongLong(&ok);
+        const qlonglong number = ascii.toLongLong(&ok);
         if (ok)
             return number;
     }
-    return QVariant::fromValue(adodb::DecimalText{value});
+    return QVariant::fromValue(adodb::DecimalText{ascii});
+}
+
+// How a window's text binds: as a number where the engine would read it as one, else as text.
+// Next to arithmetic (or compared with a number) the text is read by the one number reading
+// ("１２" is 12); a text that is no number there ("1,000", "2 000", "0x10") has none: SQLite would
+// compute with its leading digits, PostgreSQL refuse it. A date stays text, for the engine's date
+// arithmetic.
+std::optional<QVariant> textParameter(const QString &value, const QString &text, qsizetype at, qsizetype end,
+                                      ParamLiteral kind, const std::function<bool(qsizetype)> &code)
+{
+    if (numberPlace(text, at, end, code) == NumberPlace::Arithmetic) {
+        const platform::NumberReading reading = platform::ReadTypedNumber(value);
+        if (reading.verdict == platform::NumberReading::Number)
+            return numberParameter(reading.ascii);
+        if (IsDateLiteralText(value.trimmed()))
+            return QVariant(value);
+        return std::nullopt;
+    }
+    // Compared with a column it is text, which the engine reads as the column's type ("CODE =
+    // ?c" with "0123" or "123" on a text column, "PRICE < ?max" on a number column).
+    if (!IsPlainNumber(value) || !(kind == ParamLiteral::SqliteSql && sqliteNumberForm(value)))
+        return QVariant(value);
+    return numberParameter(value);
 }
 
 // Whether text[at, end) is by itself an argument of a call to a PostgreSQL function whose
@@ -582,7 +613,8 @@ public:
         }
         if (m_bound && !code && place.kind == LiteralPlace::Bare) {
             copyTo(at);
-            putPlaceholder(at, end, value, asText, stored);
+            if (!putPlaceholder(at, end, value, asText, stored))
+                return false;
             m_copied = end;
             return true;
         }
@@ -642,15 +674,24 @@ public:
 
     // Puts the placeholder of a bound statement for the value of text[at, end), standing in code,
     // with its value beside the statement: a stored value with its own type; a text as text, or as
-    // a number where the engine would read it as one.
-    void putPlaceholder(qsizetype at, qsizetype end, const QString &value, bool asText,
+    // a number where the engine would read it as one. False (refusal says why) for a text that
+    // stands where only a number can and is none.
+    bool putPlaceholder(qsizetype at, qsizetype end, const QString &value, bool asText,
                         const std::optional<QVariant> &stored)
     {
         const auto code = [this](qsizetype pos) { return m_places.at(pos, pos + 1).kind == LiteralPlace::Bare; };
-        if (stored && stored->typeId() != QMetaType::QString)
+        if (stored && stored->typeId() != QMetaType::QString) {
             m_bound->append(*stored);
-        else
-            m_bound->append(asText ? QVariant(value) : textParameter(value, m_text, at, end, m_kind, code));
+        } else if (asText) {
+            m_bound->append(QVariant(value));
+        } else if (const std::optional<QVariant> parameter = textParameter(value, m_text, at, end, m_kind, code)) {
+            m_bound->append(*parameter);
+        } else {
+            m_refusal = QStringLiteral("参数%1的值“%2”不是数字,却用于计算或与数字比较")
+                            .arg(m_text.mid(at, end - at), value)
+                + kRefusalEnd;
+            return false;
+        }
         // A text where PostgreSQL takes any type goes as text, as a literal would be read there.
         if (m_kind == ParamLiteral::PostgresSql && m_bound->constLast().typeId() == QMetaType::QString
             && anyTypeArgument(m_text, at, end, code))
@@ -663,6 +704,7 @@ public:
         if (end < m_text.size() && (platform::IsSqlWordChar(m_text.at(end)) || m_text.at(end) == u'\''
                                     || m_text.at(end) == u'"'))
             m_out += u' ';
+        return true;
     }
 
     QString finish()

@@ -156,9 +156,10 @@ public:
     // A copy of the first field-list entry of that name, or an empty entry.
     NameValueItem FindFieldItem(const QString &name) const;
     // The Contents document of the controls bound to fields (the tab page leaves out the field
-    // named like the whole key-field text): for a new record every bound control, for a stored one
-    // only the controls the user changed, so that no field goes back unchanged (in its display
-    // form, or over another user's change). *items counts the ITEMs, *typed those not empty.
+    // named like the whole key-field text) that the user changed: for a stored record so that no
+    // field goes back unchanged (in its display form, or over another user's change), for a new
+    // one so that it holds only what the user typed or chose (an emptied control adds nothing).
+    // *items counts the ITEMs, *typed those not empty.
     QString BuildRecordDocument(bool adding, int *items = nullptr, int *typed = nullptr);
     // Whether a collection window hands the control's value to its opener, and the value.
     static bool CollectedValue(QWidget *control, QString *value);

@@ -109,8 +109,12 @@ QString PanelEngine::BuildRecordDocument(bool adding, int *items, int *typed)
         for (const CtrlEntry &entry : controls) {
             if (!IsBoundTo(entry, field.Name))
                 continue;
+            // Only what the user typed or chose: on an add, what a control shows since the window
+            // loaded or 新增 emptied it (its designed default, a date picker's moment) is no value.
             const QString value = GetControlValue(entry.name);
-            if (!adding && !m_given.Changed(entry.control, value))
+            if (!m_given.Changed(entry.control, value))
+                continue;
+            if (adding && value.isEmpty())
                 continue;
             writer.writeStartElement(QStringLiteral("ITEM"));
             writer.writeAttribute(QStringLiteral("KEY"), field.Name);

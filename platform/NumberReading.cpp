@@ -45,9 +45,27 @@ NumberReading readAscii(QString text)
         return reading;
     }
     reading.verdict = NumberReading::Number;
-    if (!reading.exponent && fraction.count(u'0') == fraction.size())
-        reading.whole = (sign == u"-" ? QStringLiteral("-") : QString())
-            + (wholeDigits.isEmpty() ? QStringLiteral("0") : wholeDigits.toString());
+    // The digits with the point moved by the exponent: whole when no digit but 0 is left after it.
+    QString digits = wholeDigits.toString() + fraction.toString();
+    qsizetype point = wholeDigits.size();
+    if (reading.exponent) {
+        const qsizetype e = text.indexOf(u'e', 0, Qt::CaseInsensitive);
+        // Within range the point moves at most a few hundred places past the digits.
+        point += qsizetype(qBound(qint64(-100000), QStringView(text).sliced(e + 1).toLongLong(), qint64(100000)));
+    }
+    const QStringView after = point >= 0 && point <= digits.size() ? QStringView(digits).sliced(point)
+                              : point < 0 ? QStringView(digits) : QStringView();
+    if (after.count(u'0') == after.size()) {
+        QString whole = point > 0 ? digits.left(point).leftJustified(point, u'0') : QString();
+        while (whole.size() > 1 && whole.startsWith(u'0'))
+            whole.remove(0, 1);
+        if (whole.isEmpty() || whole == u"0")
+            whole = QStringLiteral("0");
+        reading.whole = (sign == u"-" && whole != u"0" ? QStringLiteral("-") : QString()) + whole;
+        // "-0" stays as it was read without an exponent.
+        if (!reading.exponent && sign == u"-" && whole == u"0")
+            reading.whole = QStringLiteral("-0");
+    }
     reading.ascii = std::move(text);
     return reading;
 }

@@ -17,7 +17,8 @@ struct NumberReading {
     Verdict verdict = NotANumber;
     QString ascii;         // the number in ASCII: sign, digits, point and digits, exponent
     bool exponent = false; // written with an exponent
-    QString whole;         // without an exponent and with no fraction but zeros: sign and digits
+    QString whole;         // with no fraction but zeros once the exponent moved the point (1e3 is
+                           // 1000, 1.5e1 is 15): sign and digits
 };
 
 // A number as a user types it: blanks around it are passed over, and the digits of any script

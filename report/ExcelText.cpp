@@ -100,16 +100,9 @@ void AppendDbCellText(QByteArray &utf8, const office::SheetCell *cell)
     if (!cell)
         return;
     switch (cell->kind()) {
-    case office::SheetCell::Number: {
-        if (!std::isfinite(cell->number())) {
-            utf8 += ShortestDecimal(cell->number()).toLatin1();
-            return;
-        }
-        char buffer[1100];
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, cell->number(), std::chars_format::fixed);
-        utf8.append(buffer, r.ptr - buffer);
+    case office::SheetCell::Number:
+        utf8 += ShortestDecimalAscii(cell->number());
         return;
-    }
     case office::SheetCell::Date: {
         char text[19];
         utf8.append(text, writeCellDate(text, *cell, !cell->timeOnly(), true));

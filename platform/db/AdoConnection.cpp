@@ -7,11 +7,14 @@
 #include "platform/db/SqliteDriver.h"
 #include "platform/SqlLexer.h"
 #include "platform/db/DbValue.h"
+#include "platform/NumberReading.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace adodb {
 
@@ -230,6 +233,9 @@ QJsonObject storedValue(const QVariant &value)
     if (IsDbEmptyOrNull(value))
         return out;
     if (value.typeId() == qMetaTypeId<TypedParam>()) {
+        const QVariant typed = value.value<TypedParam>().value;
+        if (IsDbEmptyOrNull(typed) || typed.typeId() == QMetaType::Nullptr)
+            return out;
         // A text where any type goes: as a literal, which the engine reads as text there.
         out.insert(QStringLiteral("v"), value.value<TypedParam>().value.toString());
         out.insert(QStringLiteral("t"), QString());
@@ -291,6 +297,66 @@ QJsonArray storedParts(const QString &statement, const QList<QVariant> &values)
     return parts;
 }
 
+// Whether PostgreSQL refused a statement for the types its parameters were given or took from
+// their places: no function or operator for them, one not settled, a text that is no value of
+// the type a sibling gave it.
+bool refusedForTypes(const DbError &error)
+{
+    static const QStringList states = {
+        QStringLiteral("42883"), // undefined_function
+        QStringLiteral("42725"), // ambiguous_function
+        QStringLiteral("42P18"), // indeterminate_datatype
+        QStringLiteral("42P08"), // ambiguous_parameter
+        QStringLiteral("42804"), // datatype_mismatch
+        QStringLiteral("22P02"), // invalid_text_representation
+        QStringLiteral("22007"), // invalid_datetime_format
+    };
+    return states.contains(error.state());
+}
+
+// The readings of a statement's values tried, in order, after PostgreSQL refused the values as
+// bound: each reads them as the literal a designer tests with would be read.
+enum ValueReading : unsigned {
+    RecordTexts = 1,  // a record's date or yes/no field as its text, read by its place
+    Numbers = 2,      // a text that is a plain number as that number
+    TypedTexts = 4,   // any other text (NULL too) typed as text
+};
+
+// A text or NULL typed as text (a NULL as a null pointer, which the driver sends so).
+QVariant textTyped(const QVariant &value)
+{
+    return QVariant::fromValue(TypedParam{value.isValid() ? value : QVariant::fromValue(nullptr)});
+}
+
+// values read so; *changed whether any value reads otherwise than bound.
+QList<QVariant> readValues(const QList<QVariant> &values, unsigned reading, bool *changed)
+{
+    QList<QVariant> out;
+    out.reserve(values.size());
+    *changed = false;
+    for (const QVariant &value : values) {
+        QVariant read = value;
+        const int type = value.typeId();
+        if ((reading & RecordTexts) && type == QMetaType::Bool) {
+            read = value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        } else if ((reading & RecordTexts) && (type == QMetaType::QDateTime || type == QMetaType::QDate)) {
+            read = type == QMetaType::QDate ? value.toDate().toString(Qt::ISODate) : DbDateTimeText(value.toDateTime());
+        } else if ((reading & Numbers) && type == QMetaType::QString && !value.isNull()) {
+            const platform::NumberReading number = platform::ReadPlainNumber(value.toString());
+            if (number.verdict == platform::NumberReading::Number && !number.ascii.startsWith(u'+')) {
+                bool whole = false;
+                const qlonglong n = number.whole.toLongLong(&whole);
+                read = whole && !number.whole.isEmpty() ? QVariant(n) : QVariant::fromValue(DecimalText{number.ascii});
+            }
+        }
+        if ((reading & TypedTexts) && (read.typeId() == QMetaType::QString || !read.isValid()))
+            read = textTyped(read);
+        *changed = *changed || read.typeId() != type;
+        out.append(read);
+    }
+    return out;
+}
+
 } // namespace
 
 QueryResult AdoConnection::executeDesigned(const QString &sql, const QList<QVariant> &values)
@@ -301,18 +367,82 @@ QueryResult AdoConnection::executeDesigned(const QString &sql, const QList<QVari
         return execute(sql);
     m_driver->useStandardStrings();
     const QString statement = NormaliseSql(sql, m_driver->engine());
-    if (m_elevated && m_policy && !m_policy->trustedBoundFunction.isEmpty()) {
-        const QJsonArray parts = storedParts(statement, values);
-        return run(QStringLiteral("select %1(%2::jsonb,%3)")
-                       .arg(m_policy->trustedBoundFunction, m_driver->placeholder(1), m_driver->placeholder(2)),
-                   {QString::fromUtf8(QJsonDocument(parts).toJson(QJsonDocument::Compact)),
-                    m_policy->trustedTicket});
+    const auto runWith = [&](const QList<QVariant> &bound) {
+        if (m_elevated && m_policy && !m_policy->trustedBoundFunction.isEmpty()) {
+            const QJsonArray parts = storedParts(statement, bound);
+            return run(QStringLiteral("select %1(%2::jsonb,%3)")
+                           .arg(m_policy->trustedBoundFunction, m_driver->placeholder(1), m_driver->placeholder(2)),
+                       {QString::fromUtf8(QJsonDocument(parts).toJson(QJsonDocument::Compact)),
+                        m_policy->trustedTicket});
+        }
+        QList<QVariant> params;
+        params.reserve(bound.size());
+        for (const QVariant &value : bound)
+            params.append(designedParam(value));
+        return runJudged(statement, params);
+    };
+    if (m_driver->engine() != Engine::Postgres)
+        return runWith(values);
+    // PostgreSQL gives an untyped value the type of its place, which may differ from the type
+    // of the literal a designer tested with ("coalesce(?p, 0)" with 2.5), cannot settle one for
+    // some places where a literal is read as text ("?kw is null"), and has no text function for a
+    // typed date ("substr(?D, 1, 4)"). Where it refuses the values for their types, they are read
+    // as those literals would be: a value whose type it could not settle as text, then the
+    // readings below in turn. A refused statement changed nothing (each runs under its own
+    // savepoint inside a transaction), so it may run again.
+    try {
+        return runWith(values);
+    } catch (const DbError &refused) {
+        if (!refusedForTypes(refused) || (m_level == 0 && m_driver->transactionState() != TransactionState::Idle))
+            throw;
+        static const QRegularExpression parameter(QStringLiteral("\\$(\\d+)"));
+        const QList<unsigned> readings = {0u, unsigned(RecordTexts), unsigned(RecordTexts | Numbers),
+                                          unsigned(RecordTexts | TypedTexts),
+                                          unsigned(RecordTexts | Numbers | TypedTexts)};
+        QList<QList<int>> tried;
+        const auto typesOf = [](const QList<QVariant> &read) {
+            QList<int> types;
+            for (const QVariant &value : read)
+                types.append(value.typeId() == qMetaTypeId<TypedParam>() ? -value.value<TypedParam>().value.typeId()
+                                                                        : value.typeId());
+            return types;
+        };
+        tried.append(typesOf(values));
+        QSet<qsizetype> asText; // the values whose type the engine could not settle
+        DbError last = refused;
+        qsizetype reading = 0;
+        while (reading < readings.size()) {
+            const QRegularExpressionMatch named = parameter.match(last.description());
+            const qsizetype unsettled = named.hasMatch() ? named.captured(1).toLongLong() - 1 : -1;
+            if (last.state() == QStringLiteral("42P18") && unsettled >= 0 && unsettled < values.size()
+                && !asText.contains(unsettled)) {
+                asText.insert(unsettled);
+            } else {
+                ++reading;
+            }
+            if (reading >= readings.size())
+                break;
+            bool changed = false;
+            QList<QVariant> read = readValues(values, readings.at(reading), &changed);
+            for (const qsizetype index : std::as_const(asText)) {
+                const QVariant value = read.at(index);
+                if (value.typeId() == QMetaType::QString || !value.isValid())
+                    read[index] = textTyped(value);
+            }
+            if (tried.contains(typesOf(read)))
+                continue;
+            tried.append(typesOf(read));
+            try {
+                return runWith(read);
+            } catch (const DbError &again) {
+                // Read so the statement was refused for another reason: that reason is the answer.
+                if (!refusedForTypes(again))
+                    throw;
+                last = again;
+            }
+        }
+        throw refused;
     }
-    QList<QVariant> params;
-    params.reserve(values.size());
-    for (const QVariant &value : values)
-        params.append(designedParam(value));
-    return runJudged(statement, params);
 }
 
 void AdoConnection::setAccessPolicy(std::shared_ptr<const AccessPolicy> policy)

@@ -78,9 +78,13 @@ public:
     const QString &source() const { return m_source; }
     const QString &description() const { return m_description; }
     const char *what() const noexcept override { return m_what.constData(); }
+    // The engine's five-character code of the error (PostgreSQL's SQLSTATE); empty when none.
+    const QString &state() const { return m_state; }
+    void setState(const QString &state) { m_state = state; }
 
 private:
     HRESULT m_code;
+    QString m_state;
     QString m_source;
     QString m_description;
     QByteArray m_what;

@@ -48,7 +48,7 @@ struct DecimalText {
 // A value of a designer's statement whose type PostgreSQL is told (bigint, double precision,
 // numeric, boolean, timestamp; text for a text where PostgreSQL takes any type), so that an
 // expression of two values ("?QTY * ?PRICE") has one; a plain QString stays untyped, for the engine
-// to read by its place. SQLite binds the value itself.
+// to read by its place; a null pointer is NULL typed as text. SQLite binds the value itself.
 struct TypedParam {
     QVariant value;
 };

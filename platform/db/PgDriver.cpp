@@ -360,8 +360,11 @@ void PgDriver::fail(PGresult *result)
     // read_only_sql_transaction: a write inside a transaction begun READ ONLY.
     if (state && qstrcmp(state, "25006") == 0)
         m_readOnlyRefused = true;
+    DbError error(kDbProviderError, sourceName(), text);
+    if (state)
+        error.setState(QString::fromLatin1(state));
     PQclear(result);
-    throw DbError(kDbProviderError, sourceName(), text);
+    throw error;
 }
 
 void PgDriver::drainAsync()
@@ -733,6 +736,12 @@ struct PgParams {
     // text; an untyped text does not come here).
     void setTyped(int index, const QVariant &v)
     {
+        // A null pointer is NULL typed as text ("?x is null" needs a type).
+        if (v.typeId() == QMetaType::Nullptr) {
+            setNull(index);
+            types[index] = kText;
+            return;
+        }
         set(index, v);
         if (IsDbEmptyOrNull(v))
             return;

@@ -34,6 +34,7 @@
 #include "tests/app/ClientRoad.h"
 #include "tests/app/EngineSystem.h"
 #include "tests/app/EntryRoad.h"
+#include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -666,8 +667,10 @@ private slots:
     void init()
     {
         QFETCH_GLOBAL(QString, engine);
+        // Without the PostgreSQL fixture its rows fail, as every suite's do (LUMO_PG_OPTIONAL=1
+        // skips them).
         if (!systems[engine])
-            QSKIP("the PostgreSQL fixture is not running");
+            END_FOR_DATABASE(true, DbTestEngine::missingServerReason());
         if (system != systems[engine].get()) {
             // Another server: the session of this one begins before the road.
             system = systems[engine].get();

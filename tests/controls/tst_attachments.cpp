@@ -122,9 +122,11 @@ private slots:
         QCOMPARE(QImage(home->file(QStringLiteral("Temporary/photo.png"))).width(), 5);
         QVERIFY(!QFileInfo::exists(QFileInfo(home->path()).dir().filePath(QStringLiteral("photo.png"))));
 
-        // An empty value changes nothing; the delete command clears both.
-        QCOMPARE(panel->send(MT_SET_VALUE, QStringLiteral("Pic"), QString()), 0);
-        QCOMPARE(panel->value(QStringLiteral("Pic")), value);
+        // An empty value (a new record, one without a picture) empties the control; so does the
+        // delete command.
+        QCOMPARE(panel->send(MT_SET_VALUE, QStringLiteral("Pic"), QString()), 1);
+        QVERIFY(picture->Picture().IsEmpty());
+        QCOMPARE(panel->value(QStringLiteral("Pic")), QString());
         QCOMPARE(panel->send(MT_DELETE_PICTURE, QStringLiteral("Pic")), 0);
         QVERIFY(picture->Picture().IsEmpty());
         QCOMPARE(panel->value(QStringLiteral("Pic")), QString());

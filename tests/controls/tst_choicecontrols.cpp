@@ -257,8 +257,10 @@ private slots:
             row("none allowed, no date") << 0 << 1 << QStringList{"2015-03-08", "31/12/2015"} << "";
             row("none allowed, date again") << 0 << 1 << QStringList{"", "2016-01-02 03:04:05"}
                                              << "2016-01-02";
-            row("no none, empty keeps") << 1 << 0 << QStringList{"2015-03-08 10:20:00", ""}
-                                         << "2015-03-08 10:20:00";
+            // Emptied (a new record), a picker that cannot show none shows the moment, never the
+            // date it showed before ("now").
+            row("no none, empty shows the moment") << 1 << 0 << QStringList{"2015-03-08 10:20:00", ""}
+                                                    << "now";
             row("no none, 30 February keeps") << 0 << 0 << QStringList{"2015-03-08", "2015-02-30"}
                                                << "2015-03-08";
         }
@@ -279,6 +281,11 @@ private slots:
         QCOMPARE(picker->NoneBox() != nullptr, allowEmpty != 0);
         for (const QString &value : values)
             panel.setValue(QStringLiteral("D"), value);
+        if (answer == u"now") {
+            const QDate shown = QDate::fromString(panel.value(QStringLiteral("D")).left(10), Qt::ISODate);
+            QVERIFY2(qAbs(shown.daysTo(QDate::currentDate())) <= 1, qPrintable(panel.value(QStringLiteral("D"))));
+            return;
+        }
         QCOMPARE(panel.value(QStringLiteral("D")), answer);
         if (!answer.isEmpty())
             QCOMPARE(picker->text(), answer);
@@ -302,8 +309,12 @@ private slots:
                                            << "Japan" << countries;
         QTest::newRow("list: equal selects") << "男;女" << 1 << "" << false << QStringList{"女"} << "女"
                                              << sexes;
-        QTest::newRow("list: other keeps") << "男;女" << 1 << "" << false
-                                           << QStringList{"女", "X", ""} << "女" << sexes;
+        // A value that is no option (empty: a new record) selects none: the list never shows the
+        // choice of the value before.
+        QTest::newRow("list: other selects none") << "男;女" << 1 << "" << false
+                                                  << QStringList{"女", "X"} << "" << sexes;
+        QTest::newRow("list: empty selects none") << "男;女" << 1 << "" << false
+                                                  << QStringList{"女", ""} << "" << sexes;
         QTest::newRow("editable: prefix selects") << "China;Japan" << 0 << "" << false
                                                   << QStringList{"Ch"} << "China" << countries;
         QTest::newRow("editable: unknown is typed") << "China;Japan" << 0 << "@0" << false
@@ -437,8 +448,11 @@ private slots:
         const QString c = QStringLiteral("C");
         panel.setValue(c, QStringLiteral("Q;R"));
         QCOMPARE(panel.value(c), QStringLiteral("Q;R"));
+        // Exactly the value given is ticked: the ticks of the value before go.
         panel.setValue(c, QStringLiteral("P"));
-        QCOMPARE(panel.value(c), QStringLiteral("P;Q;R"));
+        QCOMPARE(panel.value(c), QStringLiteral("P"));
+        panel.setValue(c, QStringLiteral("P;R"));
+        QCOMPARE(panel.value(c), QStringLiteral("P;R"));
         panel.setValue(c, QString());
         QCOMPARE(panel.value(c), QString());
         panel.send(MT_SELECT_ALL, c);

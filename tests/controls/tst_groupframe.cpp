@@ -190,7 +190,10 @@ private slots:
         auto *hobby = panel.control<CGroupBox>(QStringLiteral("Hobby"));
         panel.setValue(QStringLiteral("Hobby"), QStringLiteral("P;R"));
         QCOMPARE(panel.value(QStringLiteral("Hobby")), QStringLiteral("P;R"));
+        // Exactly the value given is ticked: the boxes of the value before are unticked.
         panel.setValue(QStringLiteral("Hobby"), QStringLiteral("Q"));
+        QCOMPARE(panel.value(QStringLiteral("Hobby")), QStringLiteral("Q"));
+        panel.setValue(QStringLiteral("Hobby"), QStringLiteral("P;Q;R"));
         QCOMPARE(panel.value(QStringLiteral("Hobby")), QStringLiteral("P;Q;R"));
         // Setting the frame runs no message list of its boxes.
         QCOMPARE(panel.value(QStringLiteral("Log")), QString());

@@ -48,6 +48,15 @@ inline QStringList elementTexts(const QString &document, const QString &name)
     return out;
 }
 
+// The session of the administrator, who holds the design right.
+inline SessionContext administratorSession()
+{
+    SessionContext session;
+    session.UserName = QStringLiteral("管理员");
+    session.GroupName = QStringLiteral("系统管理");
+    return session;
+}
+
 // A record save of a control of a window that runs its triggers and SQL calculations.
 inline CSendData saveRequest(int command, const QString &table, const QString &keyField, int window,
                              const QString &control)

@@ -168,7 +168,7 @@ CDataGateway *TestExcelExchange::open(const QString &engine, QString *reason)
                 QStringLiteral("create table amounts (SEQ integer primary key, TITLE varchar(20), PRICE %1)")
                     .arg(pg ? QStringLiteral("double precision") : QStringLiteral("double")),
                 QStringLiteral("create table cells (ID %1, TXT varchar(20), SHORT varchar(10), NUM %2, FLAG boolean, "
-                               "T time, DT %3, NOTE varchar(20), BIN %4)")
+                               "T time, DT %3, NOTE varchar(20), BIN %4, BIG numeric, WHOLE int)")
                     .arg(pg ? QStringLiteral("serial primary key") : QStringLiteral("integer primary key"),
                          pg ? QStringLiteral("double precision") : QStringLiteral("double"),
                          pg ? QStringLiteral("timestamp") : QStringLiteral("datetime"),
@@ -429,6 +429,14 @@ void TestExcelExchange::importKeepsCells_data()
     QTest::newRow("1e-7 into text") << "TXT" << QByteArray("<v>1E-7</v>") << "TXT = '0.0000001'";
     QTest::newRow("1/3 into a real") << "NUM" << QByteArray("<v>0.33333333333333331</v>")
                                      << "NUM = 0.3333333333333333";
+    // The shortest text of the number, never the double's binary expansion (1e23 would be
+    // 99999999999999991611392 in a numeric column).
+    QTest::newRow("1e23 into numeric") << "BIG" << QByteArray("<v>1E+23</v>") << "BIG = 1e23";
+    QTest::newRow("1e300 into numeric") << "BIG" << QByteArray("<v>1E+300</v>") << "BIG = 1e300";
+    // A number with an exponent into a whole-number column is the whole number it stands for.
+    QTest::newRow("1e3 into a whole number") << "WHOLE" << QByteArray("t=\"inlineStr\"><is><t>1e3</t></is>")
+                                             << "WHOLE = 1000";
+    QTest::newRow("1.5e1 into a whole number") << "WHOLE" << QByteArray("<v>1.5E+1</v>") << "WHOLE = 15";
     // Digits typed in another script are the digits meant, on both engines.
     QTest::newRow("full-width 12 into a real") << "NUM" << QByteArray("t=\"inlineStr\"><is><t>１２</t></is>") << "NUM = 12";
     QTest::newRow("Arabic-Indic 3 into a real") << "NUM" << QByteArray("t=\"inlineStr\"><is><t>٣</t></is>") << "NUM = 3";
@@ -469,7 +477,7 @@ void TestExcelExchange::importKeepsCells()
                                                "A1:B2")})));
     QWidget host;
     auto grid = gridOver(&host, QStringLiteral("cells"),
-                         {"ID", "TXT", "SHORT", "NUM", "FLAG", "T", "DT", "NOTE", "BIN"});
+                         {"ID", "TXT", "SHORT", "NUM", "FLAG", "T", "DT", "NOTE", "BIN", "BIG", "WHOLE"});
     CDbConnection &db = m_databases[m_engine].gateway->DataService().Connection();
     for (const int reader : {0, 1}) {
         QVERIFY(db.Execute(QStringLiteral("delete from cells")));
