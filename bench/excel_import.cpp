@@ -1,24 +1,30 @@
 // The grid's spreadsheet import of 50,000 rows of five columns (a text, a whole number, a real, a
 // date and a longer text), the whole road: reading the workbook with the database engine into
 // the request's rows, and the data service storing them in one transaction (REQ_IMPORT_ROWS); beside the engine storing the same rows with one prepared insert in one
-// transaction on its own C library. Goal: the road within 3 times the engine, on both engines.
+// transaction on its own C library, and on PostgreSQL beside psql's \copy of the same rows from a
+// CSV file (the database's own bulk load, as its tools give it). Goals: the road within 3 times
+// the engine's insert on SQLite, and within 3 times psql's \copy on PostgreSQL.
 // The network road: the same workbook read by the client and sent through a real lumo-server on
 // loopback (in parts, data/ImportUpload), beside the time the server's log gives the request that
-// stores the rows. Goal: the network road within 3 times the server's own storing.
+// stores the rows, and on PostgreSQL beside psql's \copy into the server's database. Goals: the
+// network road within 3 times the server's own storing, and within 3 times psql's \copy.
 //
 // Usage:
-//   bench_excel_import prepare FILE [rows]      writes the workbook
+//   bench_excel_import prepare FILE [rows]      writes the workbook, and the same rows as FILE.csv
 //   bench_excel_import road DATABASE FILE       the import road on the workbook, once
 //   bench_excel_import engine DATABASE [rows]   the engine alone, once
-//   bench_excel_import DATABASE [rows]          both side by side: medians and their ratio
+//   bench_excel_import copy DATABASE FILE.csv   psql's \copy of the CSV file, once (PostgreSQL)
+//   bench_excel_import DATABASE [rows]          side by side: medians and their ratios
 //   bench_excel_import network DATABASE [rows] [whole]
 //                                               the network road beside the server's storing,
-//                                               and the stand-alone road: medians and ratios
+//                                               the stand-alone road and psql's \copy: ratios
 //                                               ("whole": the rows in one request, as before parts)
 // DATABASE is "sqlite" (a new file in a temporary folder) or a PostgreSQL connection string
 // ("Provider=PostgreSQL;Data Source=127.0.0.1,5432;Initial Catalog=...;User ID=...;Password=...");
 // the network road makes a system database of its own on that server (Initial Catalog replaced)
-// and drops it at the end. lumo-server is taken from the build's bin folder.
+// and drops it at the end. lumo-server is taken from the build's bin folder, psql from the PATH.
+// Each timed mode makes the table Goods anew before it stores: "road" and "copy" run as whole
+// processes side by side (alternated) compare the same work.
 #include "admin/digest/CMd5Digest.h"
 #include "bench/BenchTiming.h"
 #include "data/CADORecordset.h"
@@ -89,6 +95,27 @@ void writeWorkbook(const QString &path, int rows)
         fail(QStringLiteral("the workbook was not written"));
 }
 
+// The same rows as CSV for psql's \copy: every text quoted, the date as the engine's date and time.
+void writeCsv(const QString &path, int rows)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(QStringLiteral("the CSV file was not written"));
+    auto quoted = [](const QString &text) {
+        return '"' + QString(text).replace(u'"', QLatin1String("\"\"")).toUtf8() + '"';
+    };
+    QByteArray block;
+    for (int i = 1; i <= rows; ++i) {
+        block += quoted(nameOf(i)) + ',' + QByteArray::number(qtyOf(i)) + ','
+            + QByteArray::number(priceOf(i), 'g', 17) + ',' + dayOf(i).toString(Qt::ISODate).toUtf8()
+            + " 00:00:00," + quoted(noteOf(i)) + '\n';
+        if (block.size() > (1 << 20) || i == rows) {
+            file.write(block);
+            block.clear();
+        }
+    }
+}
+
 QString tableStatement(bool postgres)
 {
     return QStringLiteral("create table Goods (ID %1, NAME varchar(40), QTY integer, PRICE %2, MADE %3, "
@@ -141,6 +168,26 @@ struct Database {
 };
 
 void expectRows(const Database &database, int rows);
+
+// psql's \copy of the CSV file into Goods, as a user of the database's own tools loads it.
+void psqlCopy(const QString &connection, const QString &csv)
+{
+    const adodb::ConnectionParams params = adodb::ParseConnectionString(connection);
+    QProcess psql;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGPASSWORD"), params.password);
+    psql.setProcessEnvironment(environment);
+    psql.setProcessChannelMode(QProcess::MergedChannels);
+    QString file = csv;
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                QStringLiteral("-h"), params.host, QStringLiteral("-p"), QString::number(params.port),
+                QStringLiteral("-U"), params.user, QStringLiteral("-d"), params.database, QStringLiteral("-c"),
+                QStringLiteral("\\copy Goods (NAME, QTY, PRICE, MADE, NOTE) from '%1' with (format csv)")
+                    .arg(file.replace(u'\'', QLatin1String("''")))});
+    if (!psql.waitForFinished(600000) || psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0)
+        fail(QStringLiteral("psql's \\copy failed: ") + QString::fromUtf8(psql.readAll()));
+}
 
 // The rows of the workbook as the dialog reads them with the database engine.
 SheetImportRead readWorkbook(const QString &file)
@@ -275,6 +322,12 @@ struct ServerRun {
     QProcess process;
 };
 
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // The network road: the workbook read by the client, the rows sent to the server and stored there.
 void networkRoad(const QString &file, bool whole)
 {
@@ -291,7 +344,9 @@ int compareNetwork(const QString &given, int rows, bool whole)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("goods.xlsx"));
     writeWorkbook(file, rows);
-    std::vector<double> serverRatios, roadRatios;
+    const QString csv = file + QStringLiteral(".csv");
+    writeCsv(csv, rows);
+    std::vector<double> serverRatios, roadRatios, copyRatios;
     {
         const ServerRun server(given);
         for (int round = 0; round < 5; ++round) {
@@ -310,14 +365,23 @@ int compareNetwork(const QString &given, int rows, bool whole)
             serverRatios.push_back(networkMs / std::max(storingMs, 1.0));
             roadRatios.push_back(networkMs / roadMs);
             std::printf("round %d: network road %8.1f ms, server storing %8.1f ms (ratio %.2f), stand-alone road "
-                        "%8.1f ms (ratio %.2f)\n",
+                        "%8.1f ms (ratio %.2f)",
                         round + 1, networkMs, storingMs, serverRatios.back(), roadMs, roadRatios.back());
+            if (server.postgres) {
+                const Database database(server.connection);
+                const double copyMs = medianMs(1, [&] { psqlCopy(database.connection, csv); });
+                expectRows(database, rows);
+                copyRatios.push_back(networkMs / copyMs);
+                std::printf(", psql \\copy %8.1f ms (ratio %.2f)", copyMs, copyRatios.back());
+            }
+            std::printf("\n");
         }
     }
-    std::sort(serverRatios.begin(), serverRatios.end());
-    std::sort(roadRatios.begin(), roadRatios.end());
-    std::printf("%d rows, median network/server storing %.2f (goal <= 3), median network/stand-alone road %.2f\n",
-                rows, serverRatios[serverRatios.size() / 2], roadRatios[roadRatios.size() / 2]);
+    std::printf("%d rows, median network/server storing %.2f (goal <= 3), median network/stand-alone road %.2f",
+                rows, medianOf(serverRatios), medianOf(roadRatios));
+    if (!copyRatios.empty())
+        std::printf(", median network/psql \\copy %.2f (goal <= 3)", medianOf(copyRatios));
+    std::printf("\n");
     return 0;
 }
 
@@ -418,7 +482,14 @@ int main(int argc, char **argv)
         fail(QStringLiteral("usage: see the head of bench/excel_import.cpp"));
     const QString mode = args.at(0);
     if (mode == QLatin1String("prepare") && args.size() >= 2) {
-        writeWorkbook(args.at(1), args.size() > 2 ? args.at(2).toInt() : kDefaultRows);
+        const int rows = args.size() > 2 ? args.at(2).toInt() : kDefaultRows;
+        writeWorkbook(args.at(1), rows);
+        writeCsv(args.at(1) + QStringLiteral(".csv"), rows);
+        return 0;
+    }
+    if (mode == QLatin1String("copy") && args.size() >= 3) {
+        const Database database(args.at(1));
+        psqlCopy(database.connection, args.at(2));
         return 0;
     }
     if (mode == QLatin1String("road") && args.size() >= 3) {
@@ -435,15 +506,19 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    // Both, side by side in this one process.
+    // Side by side in this one process: the road, the engine's insert, and on PostgreSQL psql's \copy.
     const int rows = args.size() > 1 ? args.at(1).toInt() : kDefaultRows;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("goods.xlsx"));
+    const QString csv = file + QStringLiteral(".csv");
     writeWorkbook(file, rows);
+    const bool postgres = mode != QLatin1String("sqlite");
+    if (postgres)
+        writeCsv(csv, rows);
     const EngineRows engineRows(rows);
-    double roadMs = 0, engineMs = 0;
-    std::vector<double> ratios;
+    std::vector<double> ratios, copyRatios;
     for (int round = 0; round < 5; ++round) {
+        double roadMs = 0, engineMs = 0, copyMs = 0;
         {
             const Database database(mode);
             roadMs = medianMs(1, [&] { road(database, file); });
@@ -455,10 +530,22 @@ int main(int argc, char **argv)
             expectRows(database, rows);
         }
         ratios.push_back(roadMs / engineMs);
-        std::printf("round %d: import road %8.1f ms, engine %8.1f ms, ratio %.2f\n", round + 1, roadMs,
+        std::printf("round %d: import road %8.1f ms, engine's insert %8.1f ms (ratio %.2f)", round + 1, roadMs,
                     engineMs, roadMs / engineMs);
+        if (postgres) {
+            const Database database(mode);
+            copyMs = medianMs(1, [&] { psqlCopy(database.connection, csv); });
+            expectRows(database, rows);
+            copyRatios.push_back(roadMs / copyMs);
+            std::printf(", psql \\copy %8.1f ms (ratio %.2f)", copyMs, roadMs / copyMs);
+        }
+        std::printf("\n");
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("%d rows, median ratio %.2f (goal <= 3)\n", rows, ratios[ratios.size() / 2]);
+    std::printf("%d rows, median road/engine's insert %.2f", rows, medianOf(ratios));
+    if (postgres)
+        std::printf(", median road/psql \\copy %.2f (goal <= 3)", medianOf(copyRatios));
+    else
+        std::printf(" (goal <= 3)");
+    std::printf("\n");
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "data/TakeNextStatement.h"
 #include "foundation/SafeLiteral.h"
 #include "platform/db/DbDriver.h"
+#include "platform/db/DbStatement.h"
 
 #include <cstring>
 
@@ -364,6 +365,13 @@ QString CADORecordset::InsertStatement(const QList<int> &fields)
         ReportComError(error);
         return {};
     }
+}
+
+std::unique_ptr<adodb::DbRowStream> CADORecordset::StreamRows(const QList<int> &fields)
+{
+    if (!IsOpen())
+        return nullptr;
+    return m_pRecordset->streamRows(fields);
 }
 
 bool CADORecordset::AddNew()

@@ -77,6 +77,10 @@ public:
     // placeholders in their order (AdoRecordset::insertStatement); empty, the error captured,
     // when it cannot be made.
     QString InsertStatement(const QList<int> &fields);
+    // The same new records streamed to the engine's bulk load (AdoRecordset::streamRows); null
+    // where the engine or the table takes none. Like the stream's own steps, throws DbError when
+    // the engine refuses.
+    std::unique_ptr<adodb::DbRowStream> StreamRows(const QList<int> &fields);
 
     bool AddNew();
     void Edit();

@@ -28,31 +28,48 @@ void reportStored(int counter)
     SendStartupText(QStringLiteral("成功导入第%1行").arg(counter));
 }
 
-// Stores every row through one insert prepared per set of columns that the rows give values
-// (an empty number leaves its column to the default), inside a savepoint of the import's
-// transaction. Each cell is read once, from its own bytes. False when a row cannot be stored so;
-// the savepoint is then rolled back and nothing of this attempt stays.
+// Stores every row inside a savepoint of the import's transaction. Where the engine has a bulk
+// load (PostgreSQL's COPY), the rows stream into it, one stream per run of rows that give values
+// to the same columns (an empty number leaves its column to the default, which a stream cannot
+// say); otherwise, and for a row that gives no column, through one insert prepared per set of
+// columns. A column only the engine numbers or computes is never streamed: the bulk load would
+// take its value where the insert refuses it. Each cell is read once, from its own bytes. False
+// when a row cannot be stored so; the savepoint is then rolled back and nothing of this attempt
+// stays.
 bool storeAtOnce(CDbConnection &db, CADORecordset &table, const ImportTable &rows, StatusPacer &pacer)
 {
     const int count = rows.columnCount();
     QList<int> fields;
     QList<int> types;
+    bool streamable = true;
     for (const QString &column : rows.columns()) {
         const int field = table.GetFieldIndex(column);
-        if (field < 0)
+        DbFieldInfo info{};
+        if (field < 0 || !table.GetFieldInfo(field, &info))
             return false;
         fields.append(field);
         types.append(table.GetFieldTypeAt(field));
+        streamable = streamable && adodb::TakesGivenValue(int(info.m_lAttributes));
     }
     const auto connection = db.GetConnection();
     if (!connection || !connection->driver() || db.BeginTrans() == 0)
         return false;
     // The statements go after the savepoint has ended: outside a failed transaction.
     std::map<QByteArray, std::unique_ptr<adodb::DbStatement>> statements;
+    // The stream under way and the columns its rows give; it ends before the savepoint does.
+    std::unique_ptr<adodb::DbRowStream> stream;
+    QByteArray streamed;
     bool stored = true;
     try {
         std::vector<ImportCellValue> values(static_cast<std::size_t>(count));
         QByteArray columnsGiven(count, '0');
+        auto givenFields = [&] {
+            QList<int> given;
+            for (int c = 0; c < count; ++c)
+                if (columnsGiven.at(c) == '1')
+                    given.append(fields.at(c));
+            return given;
+        };
         for (int r = 0; r < rows.rowCount() && stored; ++r) {
             for (int c = 0; c < count; ++c) {
                 ImportCellValue &value = values[std::size_t(c)];
@@ -68,31 +85,45 @@ bool storeAtOnce(CDbConnection &db, CADORecordset &table, const ImportTable &row
             }
             if (!stored)
                 break;
-            std::unique_ptr<adodb::DbStatement> &statement = statements[columnsGiven];
-            if (!statement) {
-                QList<int> given;
-                for (int c = 0; c < count; ++c)
-                    if (columnsGiven.at(c) == '1')
-                        given.append(fields.at(c));
-                const QString sql = table.InsertStatement(given);
-                if (sql.isEmpty()) {
-                    stored = false;
-                    break;
+            if (stream && streamed != columnsGiven) {
+                stream->finish();
+                stream.reset();
+            }
+            if (!stream && streamable && columnsGiven.contains('1')) {
+                stream = table.StreamRows(givenFields());
+                streamed = columnsGiven;
+                // The engine or the table takes no stream: every row goes by insert.
+                streamable = stream != nullptr;
+            }
+            adodb::DbStatement *target = stream.get();
+            if (!target) {
+                std::unique_ptr<adodb::DbStatement> &statement = statements[columnsGiven];
+                if (!statement) {
+                    const QString sql = table.InsertStatement(givenFields());
+                    if (sql.isEmpty()) {
+                        stored = false;
+                        break;
+                    }
+                    statement = connection->driver()->prepare(sql);
                 }
-                statement = connection->driver()->prepare(sql);
+                target = statement.get();
             }
             int placeholder = 0;
             for (int c = 0; c < count; ++c)
                 if (columnsGiven.at(c) == '1')
-                    values[std::size_t(c)].bindTo(*statement, placeholder++);
-            statement->step();
+                    values[std::size_t(c)].bindTo(*target, placeholder++);
+            target->step();
             // The clock is looked at every 64 rows: a row takes a few microseconds.
             if (r % 64 == 0 && pacer.Due())
                 reportStored(r);
         }
+        if (stream && stored)
+            stream->finish();
     } catch (const adodb::DbError &) {
         stored = false;
     }
+    // A stream not finished is abandoned before the savepoint is rolled back.
+    stream.reset();
     if (stored)
         return db.CommitTrans();
     db.RollbackTrans();

@@ -1,6 +1,7 @@
 #include "platform/db/AdoRecordset.h"
 
 #include "platform/db/AdoFilter.h"
+#include "platform/db/DbStatement.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/DeclaredType.h"
 
@@ -417,7 +418,7 @@ QString AdoRecordset::baseTableOf(const QList<int> &columns) const
     return table;
 }
 
-QString AdoRecordset::insertStatement(const QList<int> &columns) const
+QString AdoRecordset::insertTable(const QList<int> &columns) const
 {
     requireOpen();
     if (!m_connection || !m_connection->isOpen())
@@ -428,6 +429,21 @@ QString AdoRecordset::insertStatement(const QList<int> &columns) const
         table = m_columns.at(i).baseTable;
     if (table.isEmpty())
         raise(0x80004005u, "Insufficient base table information for updating or refreshing.");
+    return table;
+}
+
+std::unique_ptr<DbRowStream> AdoRecordset::streamRows(const QList<int> &columns) const
+{
+    const QString table = insertTable(columns);
+    QStringList names;
+    for (const int i : columns)
+        names.append(DbDriver::quoteIdentifier(m_columns.at(i).baseColumn));
+    return m_connection->driver()->streamRows(DbDriver::quoteIdentifier(table), names);
+}
+
+QString AdoRecordset::insertStatement(const QList<int> &columns) const
+{
+    const QString table = insertTable(columns);
     QString sql = QStringLiteral("INSERT INTO ") + DbDriver::quoteIdentifier(table);
     if (columns.isEmpty())
         return sql + QStringLiteral(" DEFAULT VALUES");

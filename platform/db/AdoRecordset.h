@@ -68,6 +68,10 @@ public:
     // engine's placeholders in their order, as update() writes it; " DEFAULT VALUES" for none.
     // Throws DbError when the columns come from no one base table.
     QString insertStatement(const QList<int> &columns) const;
+    // The same new records streamed to the engine's bulk load (DbDriver::streamRows): null where
+    // the engine or the table takes none. Throws DbError as insertStatement does, and when the
+    // engine refuses to begin.
+    std::unique_ptr<DbRowStream> streamRows(const QList<int> &columns) const;
 
     // The last INSERT or UPDATE that update() ran, with its values written in for reading (a
     // text to show when it fails, never run); empty before the first.
@@ -88,6 +92,8 @@ private:
                          int &placeholder, bool &byKey) const;
     // The one base table of the columns; empty for none. Throws DbError for several.
     QString baseTableOf(const QList<int> &columns) const;
+    // The table that new records giving the columns go into.
+    QString insertTable(const QList<int> &columns) const;
     void writeBack();
     // The rows an UPDATE or DELETE changed must be exactly the located one.
     void requireOneRow(qint64 affected) const;

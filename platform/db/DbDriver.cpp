@@ -35,6 +35,11 @@ quint64 SchemaChanges()
     return g_schemaChanges.load();
 }
 
+std::unique_ptr<DbRowStream> DbDriver::streamRows(const QString &, const QStringList &)
+{
+    return nullptr;
+}
+
 std::unique_ptr<DbStatement> DbDriver::prepare(const QString &sql)
 {
     return std::make_unique<ExecutedStatement>(*this, sql);

@@ -16,6 +16,7 @@
 namespace adodb {
 
 class DbStatement;
+class DbRowStream;
 
 // Counts the changes of a schema that any connection of this process made (a table created,
 // altered or dropped, or a transaction that did so ended): a connection keeps what it read of
@@ -88,6 +89,12 @@ public:
     // One statement without rows, prepared once to run many times; it lives no longer than the
     // connection stays open and runs nothing else meanwhile. The default runs exec each time.
     virtual std::unique_ptr<DbStatement> prepare(const QString &sql);
+    // New rows of the table for the columns (both as quoted identifiers) streamed to the engine
+    // in its bulk load, inside the transaction open on the connection; null where the engine has
+    // none or the table takes rows otherwise than plainly stored (a view, rules): the caller then
+    // inserts them. Throws DbError when the engine refuses to begin (rights, a read-only
+    // transaction).
+    virtual std::unique_ptr<DbRowStream> streamRows(const QString &table, const QStringList &columns);
     virtual QString placeholder(int index) const = 0;
     // Creates an empty database file; fails when the file exists (SQLite only).
     virtual void createDatabaseFile(const QString &path);

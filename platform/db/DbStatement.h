@@ -30,4 +30,15 @@ private:
     QList<QVariant> m_placed;
 };
 
+// Rows for some columns of one table sent to the engine as one stream, without waiting for an
+// answer per row (PostgreSQL's COPY ... FROM STDIN): each row's values are placed as a statement's
+// are, in the order of the columns, and step() adds the row. The engine's refusal of a row may
+// come from any later step() and at the latest from finish(), as a DbError; until finish() the
+// connection runs nothing else. A stream dropped unfinished is abandoned: none of its rows stay.
+class DbRowStream : public DbStatement {
+public:
+    // Ends the stream; throws DbError when the engine refused one of its rows.
+    virtual void finish() = 0;
+};
+
 } // namespace adodb

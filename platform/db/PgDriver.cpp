@@ -10,6 +10,8 @@
 
 #include <QLocale>
 
+#include <cstdio>
+
 #include <memory>
 
 namespace adodb {
@@ -920,6 +922,191 @@ std::unique_ptr<DbStatement> PgDriver::prepare(const QString &sql)
         fail(nullptr);
     readResults(sql);
     return std::make_unique<PgStatement>(*this, name, sql);
+}
+
+// The rows of one COPY ... FROM STDIN in its text form: a row's values separated by tabs, \N for
+// NULL, a backslash, tab, newline and carriage return in a value written as its escape. Each
+// value is the text the prepared insert would send for it (PgParams), so that the engine reads
+// it by the column's type as it reads the insert's. The rows go out in blocks of about 64 KB:
+// no more than one block is held, whatever the number of rows.
+class PgRowStream : public DbRowStream {
+public:
+    PgRowStream(PgDriver &driver, int columns) : m_driver(driver), m_columns(columns)
+    {
+        m_block.reserve(kBlockBytes + 4096);
+    }
+    ~PgRowStream() override
+    {
+        if (!m_open || !m_driver.m_conn)
+            return;
+        // Abandoned: the engine fails the COPY and keeps none of its rows.
+        PQputCopyEnd(m_driver.m_conn, "the rows were abandoned");
+        while (PGresult *r = PQgetResult(m_driver.m_conn))
+            PQclear(r);
+    }
+    void run(const QList<QVariant> &params) override
+    {
+        for (int i = 0; i < params.size(); ++i)
+            bindValue(i, params.at(i));
+        step();
+    }
+    void bindNull(int index) override
+    {
+        next(index);
+        m_block += "\\N";
+    }
+    void bindText(int index, QByteArrayView utf8) override
+    {
+        next(index);
+        appendEscaped(utf8);
+    }
+    void bindInteger(int index, qint64 value) override
+    {
+        next(index);
+        char digits[24];
+        const int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
+        m_block.append(digits, length);
+    }
+    void bindNumber(int index, QByteArrayView number) override
+    {
+        next(index);
+        appendEscaped(number);
+    }
+    void bindValue(int index, const QVariant &value) override
+    {
+        PgParams one;
+        one.set(0, value);
+        next(index);
+        if (!one.values.at(0)) {
+            m_block += "\\N";
+        } else if (one.formats.at(0) == 1) {
+            // Bytes in bytea's hex form, its backslash escaped.
+            m_block += "\\\\x";
+            m_block += QByteArray::fromRawData(one.values.at(0), one.lengths.at(0)).toHex();
+        } else {
+            appendEscaped(QByteArrayView(one.values.at(0), one.lengths.at(0)));
+        }
+    }
+    void step() override
+    {
+        if (m_placed != m_columns)
+            throw DbError(kE_FAIL, m_driver.sourceName(), QStringLiteral("A row of the COPY lacks values."));
+        m_block += '\n';
+        m_placed = 0;
+        if (m_block.size() >= kBlockBytes)
+            send();
+    }
+    void finish() override
+    {
+        send();
+        m_open = false;
+        if (PQputCopyEnd(m_driver.m_conn, nullptr) != 1)
+            failCopy();
+        ResultPtr failure;
+        while (PGresult *next = PQgetResult(m_driver.m_conn)) {
+            if (!failure && PQresultStatus(next) != PGRES_COMMAND_OK)
+                failure.reset(next);
+            else
+                PQclear(next);
+        }
+        if (failure)
+            m_driver.fail(failure.release());
+    }
+
+private:
+    static constexpr qsizetype kBlockBytes = 64 * 1024;
+
+    // Starts the value at the placeholder (from 0): values come in the order of the columns.
+    void next(int index)
+    {
+        if (index != m_placed)
+            throw DbError(kE_FAIL, m_driver.sourceName(), QStringLiteral("The values of a COPY row are out of order."));
+        if (m_placed++ > 0)
+            m_block += '\t';
+    }
+    void appendEscaped(QByteArrayView bytes)
+    {
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            const char escape = c == '\\' ? '\\' : c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : 0;
+            if (!escape)
+                continue;
+            m_block.append(bytes.data() + from, i - from);
+            m_block += '\\';
+            m_block += escape;
+            from = i + 1;
+        }
+        m_block.append(bytes.data() + from, bytes.size() - from);
+    }
+    void send()
+    {
+        if (m_block.isEmpty())
+            return;
+        if (PQputCopyData(m_driver.m_conn, m_block.constData(), int(m_block.size())) != 1) {
+            m_open = false;
+            failCopy();
+        }
+        m_block.resize(0);
+    }
+    // The COPY ended before its rows did (the engine refused one already, or the connection
+    // broke): the engine's error, its results read.
+    [[noreturn]] void failCopy()
+    {
+        m_open = false;
+        ResultPtr failure;
+        while (PGresult *next = PQgetResult(m_driver.m_conn)) {
+            if (!failure && PQresultStatus(next) != PGRES_COMMAND_OK)
+                failure.reset(next);
+            else
+                PQclear(next);
+        }
+        m_driver.fail(failure.release());
+    }
+
+    PgDriver &m_driver;
+    const int m_columns;
+    int m_placed = 0;
+    bool m_open = true;
+    QByteArray m_block;
+};
+
+std::unique_ptr<DbRowStream> PgDriver::streamRows(const QString &table, const QStringList &columns)
+{
+    if (!m_conn)
+        throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
+    if (columns.isEmpty())
+        return nullptr;
+    // COPY stores rows as they are: a view or rules would take an insert otherwise. The answer is
+    // kept while the schema stays, for the next run of rows of the same import.
+    const QString stamp = schemaStamp();
+    if (stamp != m_plainTablesStamp) {
+        m_plainTables.clear();
+        m_plainTablesStamp = stamp;
+    }
+    auto plain = m_plainTables.constFind(table);
+    if (plain == m_plainTables.cend())
+        plain = m_plainTables.insert(
+            table, !exec(QStringLiteral("select 1 from pg_class where oid = to_regclass($1) "
+                                        "and relkind in ('r', 'p') and not relhasrules"),
+                         {table})
+                        .rows.isEmpty());
+    if (!*plain)
+        return nullptr;
+    drainAsync();
+    m_sessionUsed = true;
+    const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QLatin1Char(',')));
+    if (!PQsendQuery(m_conn, sql.toUtf8().constData()))
+        fail(nullptr);
+    PGresult *started = PQgetResult(m_conn);
+    if (PQresultStatus(started) != PGRES_COPY_IN) {
+        // Refused (rights, a read-only transaction): the rest of its results read first.
+        while (PGresult *r = PQgetResult(m_conn))
+            PQclear(r);
+        fail(started);
+    }
+    PQclear(started);
+    return std::make_unique<PgRowStream>(*this, int(columns.size()));
 }
 
 QString PgDriver::encryptedPassword(const QString &role, const QString &password)

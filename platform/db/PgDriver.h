@@ -46,6 +46,8 @@ public:
     bool lostConnection() override;
     void execAsync(const QString &sql) override;
     std::unique_ptr<DbStatement> prepare(const QString &sql) override;
+    // COPY ... FROM STDIN in text form, into a plain table without rules.
+    std::unique_ptr<DbRowStream> streamRows(const QString &table, const QStringList &columns) override;
     QString placeholder(int index) const override { return QStringLiteral("$%1").arg(index); }
     QString changeStamp() override;
     // The process's count of schema changes (SchemaChanges) and this connection's own count of
@@ -59,6 +61,7 @@ public:
 
 private:
     friend class PgStatement;
+    friend class PgRowStream;
     struct ColumnInfo {
         QString name;
         QString typeName; // domain names kept (yesno)
@@ -119,6 +122,9 @@ private:
     // tells the process when it ends.
     void forgetTables();
     quint64 m_schemaEpoch = 0;          // see schemaStamp
+    // Whether a table (as streamRows names it) is a plain one without rules, under the schema stamp.
+    QHash<QString, bool> m_plainTables;
+    QString m_plainTablesStamp;
     bool m_schemaChangedInTransaction = false;
     quint64 m_prepared = 0; // statements prepared so far, for their names
     bool m_ownLoginRole = false; // see setAccessPolicy
