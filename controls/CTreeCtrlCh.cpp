@@ -459,7 +459,8 @@ void CTreeCtrlCh::OnDeleteNode()
         refuse(QStringLiteral("根节点不对应任何记录，不能删除"));
         return;
     }
-    if (platform::prompt().messageBox(this, QStringLiteral("您确实要删除当前节点吗?"),
+    // The store deletes every node below it too: the question says so.
+    if (platform::prompt().messageBox(this, QStringLiteral("您确实要删除当前节点及其下的所有子节点吗?"),
                                       QStringLiteral("提示"), platform::MB_YESNO)
         != platform::IDYES)
         return;
