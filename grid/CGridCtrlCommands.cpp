@@ -203,6 +203,12 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
         // filter beside it; a grid that asked for none sends nothing.
         if (!m_pLastPageRequest || m_pLastPageRequest->Sql.isEmpty())
             return 0;
+        // The parameter names the phone field and the text: without either nothing could go.
+        const qsizetype at = a.Value.indexOf(u'@');
+        if (at <= 0 || at == a.Value.size() - 1) {
+            ShowBox(QStringLiteral("群发短信的参数应为\"号码字段@短信内容\",短信没有发送"), QStringLiteral("提示"));
+            return 0;
+        }
         CSendData request;
         request.Command = REQ_SEND_SMS_LIST;
         request.CtrlName = Name;
