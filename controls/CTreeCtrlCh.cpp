@@ -306,18 +306,18 @@ void CTreeCtrlCh::onSelectionChanged(QTreeWidgetItem *current)
 
 QMenu *CTreeCtrlCh::BuildContextMenu()
 {
-    if (NoAdd && NoDelete && ROnly)
+    // A read-only tree adds, deletes and edits nothing: it offers no menu.
+    if (ROnly)
         return nullptr;
     auto *menu = new QMenu(this);
     QAction *add = menu->addAction(QStringLiteral("增加子节点"));
     add->setData(int(ID_DATATREE_ADD_CHILD));
-    add->setEnabled(!NoAdd && !ROnly);
+    add->setEnabled(!NoAdd);
     QAction *remove = menu->addAction(QStringLiteral("删除节点"));
     remove->setData(int(ID_DATATREE_DELETE));
-    remove->setEnabled(!NoDelete && !ROnly);
+    remove->setEnabled(!NoDelete);
     QAction *edit = menu->addAction(QStringLiteral("编辑节点"));
     edit->setData(int(ID_DATATREE_EDIT));
-    edit->setEnabled(!ROnly);
     return menu;
 }
 
