@@ -81,13 +81,17 @@ inline const QString kExportButton = QStringLiteral("ExportGrid0");
 inline const QString kAddButton = QStringLiteral("AddGrid0");
 inline const QString kEditButton = QStringLiteral("EditGrid0");
 inline const QString kDeleteButton = QStringLiteral("DeleteGrid0");
+// The buttons that send 增加 and 删除 to the window itself.
+inline const QString kWindowAddButton = QStringLiteral("AddWindow");
+inline const QString kWindowDeleteButton = QStringLiteral("DeleteWindow");
 // The window whose grid Grid1 has a trigger that writes the log; the grid of AddStatementButtons
 // adds and edits in it.
 inline constexpr int kStockNode = 8;
 
 // A grid over the goods and two buttons that change the focus row's name, one synchronous and
 // one asynchronous; two more import a workbook into the grid and export its rows, three send it
-// 增加, 修改 and 删除. The grid's two row operations send it 增加 and 删除, and its Delete key deletes.
+// 增加, 修改 and 删除, two more send 增加 and 删除 to the window. The grid's two row operations send
+// it 增加 and 删除, and its Delete key deletes.
 inline void AddStatementButtons(CDlgFile1 &window)
 {
     auto grid = design::Grid(QStringLiteral("Grid0"), 0, QRect(10, 40, 280, 100));
@@ -117,6 +121,10 @@ inline void AddStatementButtons(CDlgFile1 &window)
                                      std::pair{kDeleteButton, MT_DELETE}}) {
         window.Children.push_back(MessageButton(name, QRect(x, 176, 60, 20), {{QStringLiteral("Grid0"), type}}));
         x += 64;
+    }
+    for (const auto &[name, type] : {std::pair{kWindowAddButton, MT_ADD}, std::pair{kWindowDeleteButton, MT_DELETE}}) {
+        window.Children.push_back(MessageButton(name, QRect(x, 176, 40, 20), {{window.Str1, type}}));
+        x += 44;
     }
 }
 
@@ -681,6 +689,9 @@ inline void AddRoadRows()
               QString::number(kDeleteKey));
     windowRow("增加 from a button, granted window", kAdministrator, 1, QStringLiteral("CMyLog"), none, click,
               kAddButton);
+    // The window's own 增加 and 删除 too.
+    windowRow("增加 to the window, 内容只读 of the module", kClerk, 7, none, readOnly, click, kWindowAddButton);
+    windowRow("删除 to the window, 内容只读 of the module", kClerk, 7, none, readOnly, click, kWindowDeleteButton);
 }
 
 // The controls of 控件权限 a right hid or disabled, as they are: "hidden" or "disabled" each, else
