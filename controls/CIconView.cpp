@@ -589,7 +589,7 @@ QString CIconView::TileKeyText(const CImgButton *tile) const
     return list.Text();
 }
 
-void CIconView::saveScheme()
+void CIconView::saveScheme(bool clear)
 {
     QString contents;
     QXmlStreamWriter writer(&contents);
@@ -607,7 +607,7 @@ void CIconView::saveScheme()
         writer.writeAttribute(QStringLiteral("KEYVAL"), TileKeyText(tile));
         writer.writeStartElement(QStringLiteral("ITEM"));
         writer.writeAttribute(QStringLiteral("KEY"), PositionField);
-        writer.writeCharacters(QStringLiteral("%1|%2").arg(tile->x()).arg(tile->y()));
+        writer.writeCharacters(clear ? QString() : QStringLiteral("%1|%2").arg(tile->x()).arg(tile->y()));
         writer.writeEndElement();
         writer.writeEndElement();
     }
@@ -621,23 +621,20 @@ void CIconView::saveScheme()
     request.PageIndex = 0;
     request.BinaryAsBuffers = 0;
     request.Contents = contents;
-    sendScheme(request);
-}
-
-void CIconView::sendScheme(CSendData &request)
-{
     // A write: over the network it waits as 执行SQL does, and a failure or an unknown outcome is
     // told in the box; nothing is shown for a scheme stored.
     CGetData reply;
-    SendWriteRequest(reply, request);
+    const bool stored = SendWriteRequest(reply, request) == 1 && reply.Status == 1;
+    // Cleared positions: the tiles are laid out again as they are without one.
+    if (clear && stored)
+        RequestData();
 }
 
 void CIconView::clearScheme()
 {
-    CSendData request;
-    request.Command = REQ_QUERY;
-    request.Sql = QStringLiteral("Update %1 set %2=''").arg(TableName, PositionField);
-    sendScheme(request);
+    // The positions of the tiles shown, by their keys: what the view holds is what it clears, not
+    // every row of the table.
+    saveScheme(true);
 }
 
 void CIconView::changeBackground()

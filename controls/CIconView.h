@@ -119,9 +119,10 @@ private:
     int gotoPage(const QString &control);
     int turnTo(int page);
     void sendPageInfo(const CGetData &reply);
-    void saveScheme();
+    // Stores the tiles' positions by their keys (REQ_SAVE_LIST); clear stores empty ones and
+    // lays the tiles out again.
+    void saveScheme(bool clear = false);
     void clearScheme();
-    void sendScheme(CSendData &request);
     void changeBackground();
     void setDesignMode(bool on);
 

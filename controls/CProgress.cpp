@@ -19,6 +19,8 @@
 namespace {
 
 constexpr int kBarRange = 1000;
+// How many failed rows' reasons the end of a job names; the count says how many failed.
+constexpr int kReasonsKept = 3;
 
 // The key of a record: its key columns' values, or every value when the query names no key.
 QString progressRowKey(const QList<DataReplyColumn> &columns, const ReplyRow &row)
@@ -108,6 +110,7 @@ void CProgress::runJob(bool fromBeginning)
         m_nTotal = m_nPageCount = m_nProcessed = m_nSuccess = m_nFailure = 0;
         m_nCurPage = 1;
         m_DoneRows.clear();
+        m_FailureReasons.clear();
         if (!prepareRange()) {
             m_bRunning = false;
             return;
@@ -124,8 +127,10 @@ bool CProgress::prepareRange()
     }
     if (m_bWindowAlive)
         report(TipCtrl, QStringLiteral("正在查询计算范围......"));
-    if (RangeSql.isEmpty())
+    if (RangeSql.isEmpty()) {
+        stopWithReason(QStringLiteral("没有设置计算范围的语句,进度没有开始"));
         return false;
+    }
     QStringList unfilled;
     const QString values = windowValues(RangeSql, &unfilled);
     if (!unfilled.isEmpty()) {
@@ -143,22 +148,26 @@ bool CProgress::prepareRange()
     request.PageSize = 1;
     request.PageIndex = 1;
     CGetData reply;
-    if (!SendRequest(reply, request)) {
-        report(TipCtrl, QStringLiteral("访问服务失败"));
+    if (!SendRequest(reply, request, FailureBox::NotShown)) {
+        stopWithReason(QStringLiteral("访问服务失败,进度没有开始"));
         return false;
     }
     if (reply.Status != 1) {
-        report(TipCtrl, QStringLiteral("请求数据失败"));
+        stopWithReason(QStringLiteral("计算范围的语句执行失败,进度没有开始:\r\n") + reply.Message);
         return false;
     }
     DataReplyDocument document;
-    if (!ReadDataReply(reply.DataXml, &document) || !document.hasRow)
+    if (!ReadDataReply(reply.DataXml, &document) || !document.hasRow) {
+        stopWithReason(QStringLiteral("计算范围的语句没有返回记录,进度没有开始"));
         return false;
+    }
     // The count column is found whatever the case the engine gives its name.
     bool found = false;
     const QString count = CellText(document.firstRow, QStringLiteral("COUNT"), &found, Qt::CaseInsensitive);
-    if (!found)
+    if (!found) {
+        stopWithReason(QStringLiteral("计算范围的语句没有返回COUNT列,进度没有开始"));
         return false;
+    }
     const int total = qMax(0, count.trimmed().toInt());
     m_nTotal = total;
     // A page size of 0 or below: one page of every row.
@@ -169,7 +178,13 @@ bool CProgress::prepareRange()
 
 void CProgress::runPages()
 {
-    for (; m_nCurPage <= m_nPageCount; ++m_nCurPage, m_DoneRows.clear()) {
+    // The page statement is read again at the same page after a page with rows still to do: the
+    // job's own statements may take its rows out of the statement's set (a filter on a state the
+    // job sets), and the rows after them move up into the page. A page whose rows are all done
+    // moves the job on to the next one. The job ends once it has run the rows it counted, or at a
+    // page short of full with nothing left to do. Each row runs once: the rows done are kept by
+    // their key for the whole job. A job that counted no page reads none.
+    while (m_nPageCount > 0) {
         const int page = m_nCurPage;
         CSendData request;
         request.Command = REQ_QUERY;
@@ -179,13 +194,19 @@ void CProgress::runPages()
         request.PageSize = PageSize;
         request.PageIndex = page;
         CGetData reply;
-        if (SendRequest(reply, request)) {
-            if (reply.Status != 1) {
-                report(TipCtrl, QStringLiteral("在执行第%1页查询时返回错误,进度中断").arg(page));
-                break;
-            }
-            runRecords(reply.DataXml);
+        if (!SendRequest(reply, request, FailureBox::NotShown)) {
+            m_bRunning = false;
+            report(TipCtrl, QStringLiteral("在执行第%1页查询时访问服务失败,进度中断").arg(page));
+            return;
         }
+        if (reply.Status != 1) {
+            m_bRunning = false;
+            report(TipCtrl, QStringLiteral("在执行第%1页查询时返回错误,进度中断").arg(page));
+            tellReason(QStringLiteral("在执行第%1页查询时返回错误,进度中断:\r\n").arg(page) + reply.Message);
+            return;
+        }
+        int rows = 0;
+        const int ran = runRecords(reply.DataXml, &rows);
         if (!m_bRunning) {
             report(TipCtrl, QStringLiteral("进度终止"));
             return;
@@ -194,16 +215,26 @@ void CProgress::runPages()
             m_bRunning = false;
             return;
         }
+        if (m_nTotal > 0 && m_DoneRows.size() >= m_nTotal)
+            break;
+        if (ran > 0)
+            continue;
+        if (PageSize <= 0 || rows < PageSize)
+            break;
+        ++m_nCurPage;
     }
     finish();
 }
 
-bool CProgress::runRecords(const QString &pageXml)
+int CProgress::runRecords(const QString &pageXml, int *pageRows)
 {
     DataReplyDocument document;
     QList<ReplyRow> rows;
+    *pageRows = 0;
     if (!ReadDataReply(pageXml, &document) || !ReadReplyRows(pageXml, &rows))
-        return true;
+        return 0;
+    *pageRows = int(rows.size());
+    int ran = 0;
     for (const ReplyRow &row : std::as_const(rows)) {
         const QString key = progressRowKey(document.columns, row);
         if (m_DoneRows.contains(key))
@@ -220,7 +251,9 @@ bool CProgress::runRecords(const QString &pageXml)
         if (!TipCtrl.isEmpty() && !TipSql.isEmpty() && m_bWindowAlive)
             report(TipCtrl, tip);
         m_DoneRows.insert(key);
-        if (execute(ItemSql, rowValues(ItemSql)) == 1) {
+        ++ran;
+        QString reason;
+        if (execute(ItemSql, rowValues(ItemSql), &reason) == 1) {
             ++m_nSuccess;
             if (m_bWindowAlive) {
                 const int processed = ++m_nProcessed;
@@ -237,24 +270,23 @@ bool CProgress::runRecords(const QString &pageXml)
             execute(SuccessSql, rowValues(SuccessSql));
         } else {
             ++m_nFailure;
+            // The first reasons are kept for the end of the job, with the row's tip.
+            if (!reason.isEmpty() && m_FailureReasons.size() < kReasonsKept)
+                m_FailureReasons << (tip.isEmpty() ? reason : tip + QStringLiteral(": ") + reason);
             execute(FailureSql, rowValues(FailureSql));
             report(FailureCountCtrl, QString::number(m_nFailure));
         }
-        if (!m_bRunning) {
-            if (m_bWindowAlive)
-                report(TipCtrl, QStringLiteral("进度终止"));
-            return false;
-        }
-        if (!m_bWindowAlive)
-            return false;
+        if (!m_bRunning || !m_bWindowAlive)
+            return ran;
     }
-    return true;
+    return ran;
 }
 
 void CProgress::finish()
 {
     if (m_bWindowAlive) {
-        QString text = QStringLiteral("进度全部完成");
+        QString text = m_nFailure > 0 ? QStringLiteral("进度完成,%1条成功,%2条失败").arg(m_nSuccess).arg(m_nFailure)
+                                      : QStringLiteral("进度全部完成");
         if (!FinishSql.isEmpty()) {
             report(TipCtrl, QStringLiteral("正在进行最后处理......"));
             const int result = execute(FinishSql, windowValues(FinishSql));
@@ -264,8 +296,29 @@ void CProgress::finish()
                 text = QStringLiteral("最后请求服务失败");
         }
         report(TipCtrl, text);
+        if (m_nFailure > 0) {
+            QString reasons = QStringLiteral("%1条记录处理失败").arg(m_nFailure);
+            for (const QString &reason : std::as_const(m_FailureReasons))
+                reasons += QStringLiteral("\r\n") + reason;
+            if (!m_FailureReasons.isEmpty() && m_nFailure > m_FailureReasons.size())
+                reasons += QStringLiteral("\r\n……");
+            tellReason(reasons);
+        }
     }
     m_bRunning = false;
+}
+
+void CProgress::stopWithReason(const QString &reason)
+{
+    report(TipCtrl, reason.section(QStringLiteral("\r\n"), 0, 0));
+    tellReason(reason);
+}
+
+void CProgress::tellReason(const QString &reason)
+{
+    onInterface([this, &reason] {
+        platform::prompt().messageBox(this, reason, QStringLiteral("警告"), platform::MB_OK);
+    });
 }
 
 bool CProgress::onInterface(const std::function<void()> &fn)
@@ -303,7 +356,7 @@ QString CProgress::windowValues(const QString &text, QStringList *unfilled)
     return values;
 }
 
-int CProgress::execute(const QString &sql, const QString &values)
+int CProgress::execute(const QString &sql, const QString &values, QString *reason)
 {
     if (sql.isEmpty())
         return -1;
@@ -327,5 +380,7 @@ int CProgress::execute(const QString &sql, const QString &values)
             platform::prompt().messageBox(this, reason, QStringLiteral("警告"), platform::MB_OK);
         });
     }
+    if (reason && reply.Status != 1)
+        *reason = reply.Message;
     return reply.Status == 1 ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -67,9 +68,13 @@ private:
     void runJob(bool fromBeginning);
     bool prepareRange();
     void runPages();
-    // False when the job ends with the page (stopped, window gone).
-    bool runRecords(const QString &pageXml);
+    // Runs the statement of each row of the page not done yet; the number of rows it ran for,
+    // and the page's rows in *pageRows. Ends early when the job stops or the window goes.
+    int runRecords(const QString &pageXml, int *pageRows);
     void finish();
+    // The job does not start or ends: the tip says so, and a box gives the reason.
+    void stopWithReason(const QString &reason);
+    void tellReason(const QString &reason);
     // Runs fn on the interface thread while the window exists; false when it did not run.
     bool onInterface(const std::function<void()> &fn);
     void report(const QString &control, const QString &text);
@@ -77,9 +82,9 @@ private:
     // interface thread); the names no control answers are listed in unfilled.
     QString windowValues(const QString &text, QStringList *unfilled = nullptr);
     // REQ_EXECUTE_SQL of a designer's statement with its values beside it; 1 done, 0 reply status
-    // not 1, -1 not sent (an empty statement included). A refused statement stops the job and is
-    // said in a box.
-    int execute(const QString &sql, const QString &values);
+    // not 1 (its reason in *reason), -1 not sent (an empty statement included). A refused
+    // statement stops the job and is said in a box.
+    int execute(const QString &sql, const QString &values, QString *reason = nullptr);
 
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bWindowAlive{true};
@@ -89,8 +94,10 @@ private:
     std::atomic<int> m_nProcessed{0};
     std::atomic<int> m_nSuccess{0};
     std::atomic<int> m_nFailure{0};
-    // The rows of the current page whose statement already ran, by their key: a continued job
-    // re-queries that page and runs only the rest.
+    // The rows whose statement already ran in this job, by their key: a page read again, and a
+    // continued job, run only the rest.
     QSet<QString> m_DoneRows;
+    // The first failed rows' reasons (interface of the worker only).
+    QStringList m_FailureReasons;
     platform::WorkerThreads m_workers;
 };

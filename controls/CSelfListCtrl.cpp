@@ -1,9 +1,11 @@
 #include "controls/CSelfListCtrl.h"
 
 #include "controls/ControlContract.h"
+#include "controls/SaveTexts.h"
 #include "data/CSerialFont.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/MessageType.h"
+#include "platform/Prompt.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -262,6 +264,19 @@ bool CSelfListCtrl::setListRow(const QString &value)
     return true;
 }
 
+bool CSelfListCtrl::mayChangeRows()
+{
+    // A list a right hid or disabled takes no row from other controls and gives none up.
+    if (BarredByRight(this))
+        return false;
+    if (ROnly) {
+        platform::prompt().messageBox(this, ReadOnlyEditText(), QStringLiteral("提示"),
+                                      platform::MB_OK);
+        return false;
+    }
+    return true;
+}
+
 bool CSelfListCtrl::event(QEvent *e)
 {
     return DispatchControlMessage(this, e, &CSelfListCtrl::onDataChange) || QTableWidget::event(e);
@@ -274,14 +289,14 @@ LRESULT CSelfListCtrl::onDataChange(int code, LPARAM lParam)
         return 1;
     switch (code) {
     case MT_ADD:
-        if (NoAdd)
+        if (NoAdd || !mayChangeRows())
             return 0;
         CommitEditor();
         appendRow();
         return 1;
     case MT_DELETE: {
         const int mark = currentRow();
-        if (NoDelete || mark < 0 || mark >= rowCount())
+        if (NoDelete || mark < 0 || mark >= rowCount() || !mayChangeRows())
             return 0;
         CommitEditor();
         removeRow(mark);

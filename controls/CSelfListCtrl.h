@@ -76,6 +76,9 @@ protected:
 
 private:
     LRESULT onDataChange(int code, LPARAM lParam);
+    // Whether another control may add or delete a row: not in a list a right hid or disabled,
+    // nor (the user told) in a read-only one.
+    bool mayChangeRows();
     // Writes a cell as the stored form keeps it: blanks and line breaks inside it would split it
     // when the value is read back, so they become no-break spaces.
     void writeCell(int row, int column, const QString &text);

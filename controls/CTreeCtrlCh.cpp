@@ -2,10 +2,12 @@
 
 #include "controls/ControlContract.h"
 #include "controls/RecordRows.h"
+#include "controls/SaveTexts.h"
 #include "controls/TreeNodeItem.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/KeyValueList.h"
+#include "data/ReadOnlyWindow.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "platform/Messages.h"
@@ -304,7 +306,8 @@ void CTreeCtrlCh::onSelectionChanged(QTreeWidgetItem *current)
 
 QMenu *CTreeCtrlCh::BuildContextMenu()
 {
-    if (NoAdd && NoDelete && ROnly)
+    // A read-only tree adds, deletes and edits nothing: it offers no menu.
+    if (ROnly)
         return nullptr;
     auto *menu = new QMenu(this);
     QAction *add = menu->addAction(QStringLiteral("增加子节点"));
@@ -315,7 +318,6 @@ QMenu *CTreeCtrlCh::BuildContextMenu()
     remove->setEnabled(!NoDelete);
     QAction *edit = menu->addAction(QStringLiteral("编辑节点"));
     edit->setData(int(ID_DATATREE_EDIT));
-    edit->setEnabled(!ROnly);
     return menu;
 }
 
@@ -345,12 +347,33 @@ int CTreeCtrlCh::selectedNode() const
     return currentItem() ? NodeNumber(currentItem()) : -1;
 }
 
+bool CTreeCtrlCh::mayWrite(bool refused, const QString &refusal)
+{
+    // A tree a right hid or disabled takes no road that changes its rows.
+    if (BarredByRight(this))
+        return false;
+    if (refused) {
+        refuse(refusal);
+        return false;
+    }
+    // A read-only tree (its right, or its window opened read-only) adds and deletes nothing either.
+    if (ROnly) {
+        refuse(ReadOnlyEditText());
+        return false;
+    }
+    return true;
+}
+
+void CTreeCtrlCh::markReadOnly(CSendData &request) const
+{
+    if (ROnly)
+        MarkFromReadOnlyWindow(request);
+}
+
 void CTreeCtrlCh::OnAddChild()
 {
-    if (NoAdd) {
-        refuse(QStringLiteral("您没有增加节点的权限！"));
+    if (!mayWrite(NoAdd, QStringLiteral("您没有增加节点的权限！")))
         return;
-    }
     if (DataListName.isEmpty() || AutoIDField.isEmpty()) {
         refuse(QStringLiteral("树结构的数据源或ID字段不能为空"));
         return;
@@ -416,6 +439,7 @@ QString CTreeCtrlCh::recordContents(const QList<DataReplyCell> &values, const QS
 
 bool CTreeCtrlCh::sendRecordRequest(CSendData &request, QList<RecordRow> *rows)
 {
+    markReadOnly(request);
     CGetData reply;
     if (!SendRequest(reply, request) || reply.Status != 1)
         return false;
@@ -425,10 +449,8 @@ bool CTreeCtrlCh::sendRecordRequest(CSendData &request, QList<RecordRow> *rows)
 
 void CTreeCtrlCh::OnDeleteNode()
 {
-    if (NoDelete) {
-        refuse(QStringLiteral("您没有删除节点的权限！"));
+    if (!mayWrite(NoDelete, QStringLiteral("您没有删除节点的权限！")))
         return;
-    }
     QTreeWidgetItem *item = currentItem();
     if (!item || NodeNumber(item) < 0)
         return;
@@ -437,7 +459,8 @@ void CTreeCtrlCh::OnDeleteNode()
         refuse(QStringLiteral("根节点不对应任何记录，不能删除"));
         return;
     }
-    if (platform::prompt().messageBox(this, QStringLiteral("您确实要删除当前节点吗?"),
+    // The store deletes every node below it too: the question says so.
+    if (platform::prompt().messageBox(this, QStringLiteral("您确实要删除当前节点及其下的所有子节点吗?"),
                                       QStringLiteral("提示"), platform::MB_YESNO)
         != platform::IDYES)
         return;
@@ -453,6 +476,7 @@ void CTreeCtrlCh::OnDeleteNode()
         refuse(QStringLiteral("节点没有主键值，不能删除"));
         return;
     }
+    markReadOnly(request);
     CGetData reply;
     if (!SendRequest(reply, request) || reply.Status != 1)
         return;
@@ -461,6 +485,8 @@ void CTreeCtrlCh::OnDeleteNode()
 
 void CTreeCtrlCh::OnEditNode()
 {
+    if (BarredByRight(this))
+        return;
     if (ROnly) {
         refuse(QStringLiteral("您没有修改节点的权限！"));
         return;

@@ -120,6 +120,11 @@ private:
     static QList<DataReplyCell> *nodeRecord(QTreeWidgetItem *item);
     static const QList<DataReplyCell> *nodeRecord(const QTreeWidgetItem *item);
     void refuse(const QString &text);
+    // False, after saying why, when a right or the tree's read-only state forbids adding or
+    // deleting a node; a tree a right hid or disabled refuses without a word.
+    bool mayWrite(bool refused, const QString &refusal);
+    // A read-only tree's record requests go out marked, for the data service to refuse.
+    void markReadOnly(CSendData &request) const;
 
     QVariant m_NodeIcon; // every node's picture
     QList<DataReplyColumn> m_Columns;

@@ -1,5 +1,10 @@
 #include "controls/SaveTexts.h"
 
+QString ReadOnlyEditText()
+{
+    return QStringLiteral("您的权限为只读,不允许编辑数据!");
+}
+
 QString NothingToAddText()
 {
     return QStringLiteral("没有填写任何字段的值,没有增加记录");

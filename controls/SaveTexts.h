@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+// An add, edit or delete refused because the control or its window is read-only.
+QString ReadOnlyEditText();
 // An add whose fields are all empty.
 QString NothingToAddText();
 // Values typed into controls that no field of the record takes, named.

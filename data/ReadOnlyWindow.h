@@ -1,11 +1,13 @@
 #pragma once
-// A statement request from a window opened read-only (its buttons' and row operations' statements)
-// and the spreadsheet import of its grid say so in Reserved1, which those requests do not use
-// otherwise; the data service then lets the engine refuse every statement of it that would write,
-// and refuses the import.
+// A request from a window opened read-only (its buttons' and row operations' statements, the
+// spreadsheet import of its grid, the record saves and deletes of its grids, trees and panel) says
+// so in Reserved1; the data service then lets the engine refuse every statement of it that would
+// write, and refuses the import and the record requests outright.
 #include "data/CSendData.h"
 
-inline constexpr int kFromReadOnlyWindow = 1;
+// A value no request holds in Reserved1 otherwise: a grid's delete carries its GridType (0 or 1)
+// there, which must not read as the mark.
+inline constexpr int kFromReadOnlyWindow = 0x524F;
 
 inline void MarkFromReadOnlyWindow(CSendData &request)
 {

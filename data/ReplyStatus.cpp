@@ -52,6 +52,11 @@ QString OutcomeUnknownText(const QString &reason)
         .arg(reason);
 }
 
+QString LoginReplyLostText(const QString &reason)
+{
+    return QStringLiteral("登录请求没有收到服务器的回复(%1),登录没有完成,请重新登录").arg(reason);
+}
+
 QString OutcomeUnknownHeading()
 {
     return QStringLiteral("请求结果不明");

@@ -37,6 +37,8 @@ QString ServerStoppedBeforeText();
 QString OutcomeUnknownText(const QString &reason);
 // The heading of that outcome, in the status bar and above the box's text.
 QString OutcomeUnknownHeading();
+// A login whose reply was lost: it did not log in, whatever the server did.
+QString LoginReplyLostText(const QString &reason);
 
 enum ConnectionState : int {
     CONN_LOST = 0,    // no connection could be opened; the reconnect thread runs

@@ -12,8 +12,29 @@
 #include "data/ImportRows.h"
 #include "data/NodeDesignRequests.h"
 #include "data/ReportRequests.h"
+#include "data/ReadOnlyWindow.h"
+#include "data/ReplyStatus.h"
 #include "data/RightsRequests.h"
 #include "data/SmsRequests.h"
+#include "data/StatementUnit.h"
+
+namespace {
+
+// A record request marked as from a window opened read-only is refused before its handler
+// touches the database: such a window adds, changes and deletes nothing, by whatever road.
+template <RequestHandler handler>
+void refusedFromReadOnlyWindow(CLocalDataService &service, CSendData &request, CGetData &reply,
+                               const SessionContext &session)
+{
+    if (IsFromReadOnlyWindow(request)) {
+        reply.Status = REPLY_FAILED;
+        reply.Message = ReadOnlyRefusalText();
+        return;
+    }
+    handler(service, request, reply, session);
+}
+
+} // namespace
 
 void InstallRequestHandlers(CLocalDataService &service)
 {
@@ -24,13 +45,13 @@ void InstallRequestHandlers(CLocalDataService &service)
     service.SetHandler(REQ_QUERY_BY_KEYS, HandleQueryByKeys);
     service.SetHandler(REQ_EXECUTE_SQL, HandleExecuteSql);
     service.SetHandler(REQ_EXECUTE_COUNT, HandleExecuteCount);
-    service.SetHandler(REQ_ADD_RECORD, HandleAddRecord);
-    service.SetHandler(REQ_UPDATE_RECORD, HandleUpdateRecord);
-    service.SetHandler(REQ_DELETE_RECORD, HandleDeleteRecord);
+    service.SetHandler(REQ_ADD_RECORD, refusedFromReadOnlyWindow<HandleAddRecord>);
+    service.SetHandler(REQ_UPDATE_RECORD, refusedFromReadOnlyWindow<HandleUpdateRecord>);
+    service.SetHandler(REQ_DELETE_RECORD, refusedFromReadOnlyWindow<HandleDeleteRecord>);
     service.SetHandler(REQ_UPLOAD_FILE, HandleUploadFile);
     service.SetHandler(REQ_DOWNLOAD_FILE, HandleDownloadFile);
-    service.SetHandler(REQ_SAVE_LIST, HandleSaveList);
-    service.SetHandler(REQ_CASCADE_DELETE, HandleCascadeDelete);
+    service.SetHandler(REQ_SAVE_LIST, refusedFromReadOnlyWindow<HandleSaveList>);
+    service.SetHandler(REQ_CASCADE_DELETE, refusedFromReadOnlyWindow<HandleCascadeDelete>);
     service.SetHandler(REQ_SEND_SMS, HandleSendSms);
     service.SetHandler(REQ_SEND_SMS_LIST, HandleSendSmsList);
     service.SetHandler(REQ_LIST_FAILED_SMS, HandleListFailedSms);

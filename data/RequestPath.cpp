@@ -350,6 +350,12 @@ int RouteRequest(CSendData &request, CDataGateway *target, CGetData &reply, Fail
     }
     if (!result)
         return 0;
+    // A login whose reply was lost has not logged in, whatever the server did: it is told as the
+    // login's failure, not as a write whose outcome is unknown.
+    if (request.Command == REQ_LOGIN && result->OutcomeUnknown) {
+        result->OutcomeUnknown = false;
+        result->Message = LoginReplyLostText(result->Message);
+    }
     ReportReplyStatus(*result, box);
     if (result->Status == REPLY_TOKEN_EXPIRED)
         return 0;

@@ -383,6 +383,9 @@ private:
     QString RecordDocument() const;
     QString MergeMasterKeys(const QString &result, bool checkEmpty, bool *incomplete) const;
     void FillSaveRequest(CSendData &request, int command);
+    // Read-only by its own right or because its window was opened read-only: no add, edit,
+    // delete or import, whatever asks.
+    bool IsReadOnly() const;
     void AddMasterInfo(CSendData &request);
     // False, after showing why, when the user's right (refused) or a missing data-source table
     // or key forbids writing records.

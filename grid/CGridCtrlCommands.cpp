@@ -48,7 +48,8 @@ QString contentsDocument(const std::function<void(QXmlStreamWriter &)> &body)
 }
 
 // The commands through which other controls write the grid's rows or take them away: what a grid
-// hidden or disabled by a right refuses.
+// hidden or disabled by a right refuses. Its statement (MT_GET_SOURCE, which the Word output
+// runs) and the mass text message to its rows hand the rows out too.
 bool isRowRoad(int type)
 {
     switch (type) {
@@ -59,6 +60,8 @@ bool isRowRoad(int type)
     case MT_IMPORT_EXCEL:
     case MT_EXPORT_EXCEL:
     case MT_EXPORT_SELECTED:
+    case MT_MASS_SMS:
+    case MT_GET_SOURCE:
         return true;
     default:
         return false;
@@ -75,8 +78,15 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
     const bool hasFocusRow = focusRow > 0 && focusRow < m_nRows;
     // A grid a right hid or disabled is not used by other controls either: it takes no row in
     // and hands none out.
-    if (BarredByRight(this) && isRowRoad(type))
+    if (BarredByRight(this) && isRowRoad(type)) {
+        // The asker of the statement gets none, and learns it was not answered.
+        if (type == MT_GET_SOURCE) {
+            a.Target.clear();
+            a.Values.clear();
+            a.Delivered = 0;
+        }
         return 0;
+    }
     switch (type) {
     case MT_ADD: return OnAdd(a.Value);
     case MT_DELETE: return OnDelete();
@@ -193,6 +203,12 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
         // filter beside it; a grid that asked for none sends nothing.
         if (!m_pLastPageRequest || m_pLastPageRequest->Sql.isEmpty())
             return 0;
+        // The parameter names the phone field and the text: without either nothing could go.
+        const qsizetype at = a.Value.indexOf(u'@');
+        if (at <= 0 || at == a.Value.size() - 1) {
+            ShowBox(QStringLiteral("群发短信的参数应为\"号码字段@短信内容\",短信没有发送"), QStringLiteral("提示"));
+            return 0;
+        }
         CSendData request;
         request.Command = REQ_SEND_SMS_LIST;
         request.CtrlName = Name;

@@ -7,6 +7,7 @@
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/KeyValueList.h"
+#include "data/ReadOnlyWindow.h"
 #include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
 #include "grid/GridDataText.h"
@@ -27,7 +28,7 @@ const QString kNoKey = QStringLiteral("没有设置主键,无法增加数据!");
 const QString kNoAddWindow = QStringLiteral("没有设置新增窗口,无法增加数据!");
 const QString kNoEditWindow = QStringLiteral("没有设置编辑窗口,无法修改数据!");
 const QString kNoAddRight = QStringLiteral("您的权限不允许增加");
-const QString kReadOnlyRight = QStringLiteral("您的权限为只读,不允许编辑数据!");
+const QString kReadOnlyRight = ReadOnlyEditText();
 
 int modelIdOf(const QString &windowReference)
 {
@@ -163,6 +164,14 @@ void CGridCtrl::FillSaveRequest(CSendData &request, int command)
     request.Filter = FilterText;
     if (GridType == 1)
         request.KeyConditions = KeyConditionText;
+    // The data service refuses it too, should a write of a read-only grid get this far.
+    if (IsReadOnly())
+        MarkFromReadOnlyWindow(request);
+}
+
+bool CGridCtrl::IsReadOnly() const
+{
+    return ROnly || ReadOnlyWindow;
 }
 
 void CGridCtrl::AddMasterInfo(CSendData &request)
@@ -349,7 +358,7 @@ int CGridCtrl::BuildAddRequest(const QString &collected, CSendData &request)
 
 bool CGridCtrl::MayImportRows()
 {
-    if (NoAdd || ROnly || ReadOnlyWindow) {
+    if (NoAdd || IsReadOnly()) {
         ShowBox(NoAdd ? kNoAddRight : kReadOnlyRight, QString());
         return false;
     }
@@ -359,7 +368,8 @@ bool CGridCtrl::MayImportRows()
 LRESULT CGridCtrl::OnAdd(const QString &presets)
 {
     HideTitleTip();
-    if (!MayWriteRecords(NoAdd, kNoAddRight))
+    // A read-only grid (its own right, or its window opened read-only) takes no new row either.
+    if (!MayWriteRecords(NoAdd || IsReadOnly(), NoAdd ? kNoAddRight : kReadOnlyRight))
         return 0;
     // Without its window the add would open an empty pop-up of no design.
     if (modelIdOf(AddDlgName) <= 0) {
@@ -376,7 +386,7 @@ LRESULT CGridCtrl::OnAdd(const QString &presets)
 int CGridCtrl::BuildEditRequest(const QString &collected, const QHash<QString, QString> &stored,
                                  const QString &keys, int row, CSendData &request)
 {
-    if (ROnly) {
+    if (IsReadOnly()) {
         ShowBox(QStringLiteral("您的权限不允许编辑"), QString());
         return kSaveNothing;
     }
@@ -421,7 +431,7 @@ int CGridCtrl::BuildEditRequest(const QString &collected, const QHash<QString, Q
 LRESULT CGridCtrl::OnEdit(const QString &presets)
 {
     HideTitleTip();
-    if (!MayWriteRecords(ROnly, kReadOnlyRight))
+    if (!MayWriteRecords(IsReadOnly(), kReadOnlyRight))
         return 0;
     if (modelIdOf(DataShowDlgName) <= 0) {
         ShowBox(kNoEditWindow, QString());
@@ -447,7 +457,8 @@ LRESULT CGridCtrl::OnEdit(const QString &presets)
 
 LRESULT CGridCtrl::OnDelete()
 {
-    if (!MayWriteRecords(NoDelete, QStringLiteral("您的权限不允许删除!")))
+    if (!MayWriteRecords(NoDelete || IsReadOnly(),
+                         NoDelete ? QStringLiteral("您的权限不允许删除!") : kReadOnlyRight))
         return 0;
     const int row = m_idCurrentCell.row;
     if (row < m_nFixedRows || row <= 0 || row >= m_nRows)
@@ -460,7 +471,8 @@ LRESULT CGridCtrl::OnDelete()
     FillSaveRequest(request, REQ_DELETE_RECORD);
     request.KeyValue = GetFocusKeyValues();
     request.CountSql = QString::number(row);
-    request.Reserved1 = GridType;
+    if (!IsFromReadOnlyWindow(request))
+        request.Reserved1 = GridType;
     if (GridType == 0)
         request.KeyConditions = CollectDetailGridLists();
     AddMasterInfo(request);

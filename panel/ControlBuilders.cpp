@@ -157,12 +157,15 @@ QWidget *buildTree(const CDlgFile1 &r, const ControlBuildContext &context, const
     return tree;
 }
 
-// The data-collection grid: its slots; it is always created visible.
-QWidget *buildCollectionGrid(const CDlgFile1 &r, const ControlBuildContext &, const QRect &rect,
+// The data-collection grid: its slots, read-only in a window opened so; it is always created
+// visible.
+QWidget *buildCollectionGrid(const CDlgFile1 &r, const ControlBuildContext &context, const QRect &rect,
                              QWidget *parent)
 {
     auto *list = new CSelfListCtrl;
     LoadDesignSlots(r, list);
+    if (context.openReadOnly)
+        list->ROnly = 1;
     list->CreateCtrl(rect, parent);
     return list;
 }

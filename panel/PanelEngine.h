@@ -223,6 +223,8 @@ private:
     // Sends a write (a record's save or delete, a text message) on the waiting road and hands
     // its reply to OnWindowDataResult as the tag's reply.
     LRESULT sendAndTake(int tag, CSendData &request);
+    // Whether the window's control of that name is hidden or disabled by a right.
+    bool namedControlBarred(const QString &name) const;
     QWidget *window() const;
     void applyPresetDocument();
     void copyWindowRecord(const CDlgFile1 &root);

@@ -7,6 +7,7 @@
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/KeyValueList.h"
+#include "data/ReadOnlyWindow.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "platform/Messages.h"
@@ -56,6 +57,10 @@ LRESULT PanelEngine::AddRecord()
         refuse(window(), QStringLiteral("您的权限不允许增加"));
         return 0;
     }
+    if (ForcedReadOnly) {
+        refuse(window(), ReadOnlyEditText());
+        return 0;
+    }
     if (DataSql.isEmpty()) {
         refuse(window(), QStringLiteral("本对话框无数据源，无法增加数据"));
         return 0;
@@ -72,6 +77,10 @@ LRESULT PanelEngine::DeleteRecord()
 {
     if (ForcedNoDelete) {
         refuse(window(), QStringLiteral("您的权限不允许删除"));
+        return 0;
+    }
+    if (ForcedReadOnly) {
+        refuse(window(), ReadOnlyEditText());
         return 0;
     }
     CSendData request;
@@ -211,6 +220,9 @@ LRESULT PanelEngine::sendAndTake(int tag, CSendData &request)
     // Over the network the request path's waiting window shows, with 取消, and the window takes
     // no input until the outcome is there: a second click cannot save again. A wait ended with
     // 取消 once the request had gone is told as a lost reply: the outcome is unknown.
+    // The data service refuses a read-only window's record request too.
+    if (ForcedReadOnly)
+        MarkFromReadOnlyWindow(request);
     CGetData reply;
     if (SendWriteRequest(reply, request, FailureBox::NotShown) != 1)
         return 1;

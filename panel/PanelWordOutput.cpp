@@ -2,6 +2,7 @@
 // live window knows, sent as REQ_WORD_DATA; the reply (RT_WORD) fills the templates.
 #include "panel/PanelEngine.h"
 
+#include "controls/ControlContract.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/RequestCode.h"
@@ -59,6 +60,14 @@ bool DownloadWordTemplate(const QString &dot)
 
 } // namespace
 
+bool PanelEngine::namedControlBarred(const QString &name) const
+{
+    for (const CtrlEntry &entry : AllControls)
+        if (entry.name == name)
+            return BarredByRight(entry.control);
+    return false;
+}
+
 bool PanelEngine::PrepareWordOutput(QDomDocument &document)
 {
     QWidget *owner = window();
@@ -85,6 +94,9 @@ bool PanelEngine::PrepareWordOutput(QDomDocument &document)
             }
         }
         if (!ctrl.trimmed().contains(u' ')) {
+            // A grid a right hid or disabled hands no rows out: no document is written.
+            if (namedControlBarred(ctrl))
+                return false;
             MessageArgs args;
             args.Target = ctrl;
             args.Param = focus;

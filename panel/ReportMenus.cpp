@@ -257,6 +257,9 @@ LRESULT PanelEngine::AnswerDataList(MessageArgs *args)
         for (const CtrlEntry &entry : std::as_const(AllControls)) {
             if (entry.name != args->Target)
                 continue;
+            // A control a right hid or disabled gives the report none of its rows.
+            if (BarredByRight(entry.control))
+                break;
             if (const auto *grid = qobject_cast<const CGridCtrl *>(entry.control.data())) {
                 // A grid in query mode (a detail grid, slot Int8) gives its designed SQL and its
                 // relation to the master; another gives the statement of the page it last asked

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QUrl>
 #include <QDomDocument>
 #include <QGridLayout>
@@ -326,11 +327,15 @@ bool COutExcel::FinishOutput()
                                           platform::MB_OK);
         m_writtenPath.clear();
     } else if (Engine == ENGINE_EXCEL) {
-        // The workbook is shown with the desktop's program.
-        if (OpenFile)
-            OpenFile(m_writtenPath);
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(m_writtenPath));
+        // The workbook is shown with the desktop's program; without one the user is told where it is.
+        const bool opened = OpenFile ? OpenFile(m_writtenPath)
+                                     : QDesktopServices::openUrl(QUrl::fromLocalFile(m_writtenPath));
+        if (!opened)
+            platform::prompt().messageBox(this,
+                                          QStringLiteral("数据已导出到:\r\n%1\r\n没有可以打开它的电子表格程序,"
+                                                         "请用电子表格程序打开这个文件")
+                                              .arg(QDir::toNativeSeparators(m_writtenPath)),
+                                          QStringLiteral("提示"), platform::MB_OK);
     }
     m_pApp->Quit();
     m_pApp.reset();

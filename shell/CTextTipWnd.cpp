@@ -2,10 +2,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWheelEvent>
 
 QRect TitleTipGeometry(const QRect &rect, int offset, int textWidth, int lineCount, int textHeight,
                        int margin)
@@ -17,10 +15,10 @@ QRect TitleTipGeometry(const QRect &rect, int offset, int textWidth, int lineCou
 }
 
 CTextTipWnd::CTextTipWnd()
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setBackgroundRole(QPalette::ToolTipBase);
     setForegroundRole(QPalette::ToolTipText);
     setAutoFillBackground(true);
@@ -65,6 +63,12 @@ void CTextTipWnd::Show(const QRect &rect, const QString &text, int offset)
 {
     if (!m_pOwner || !QApplication::activeWindow())
         return;
+    // A tip a click, the wheel or a key sent away stays away while the pointer stays on its
+    // rectangle; another rectangle's tip shows.
+    const QRect global(m_pOwner->mapToGlobal(rect.topLeft()), rect.size());
+    if (global == m_rectDismissed)
+        return;
+    m_rectDismissed = QRect();
     m_rectHover = QRect(-offset, 0, rect.width(), rect.height());
     const QStringList lines = TipLines(text);
     qsizetype longest = 0;
@@ -78,19 +82,17 @@ void CTextTipWnd::Show(const QRect &rect, const QString &text, int offset)
     if (place.isNull())
         return;
     m_lines = lines;
+    m_rectShown = global;
     QWidget::setFont(font);
     setGeometry(QRect(m_pOwner->mapToGlobal(place.topLeft()), place.size()));
     show();
     raise();
     update();
     qApp->installEventFilter(this);
-    grabMouse();
 }
 
 void CTextTipWnd::Hide()
 {
-    if (QWidget::mouseGrabber() == this)
-        releaseMouse();
     qApp->removeEventFilter(this);
     hide();
 }
@@ -106,79 +108,26 @@ void CTextTipWnd::paintEvent(QPaintEvent *)
         painter.drawText(m_nMargin, i * height + ascent, m_lines.at(i));
 }
 
-QWidget *CTextTipWnd::widgetUnder(const QPoint &globalPos) const
-{
-    QWidget *under = QApplication::widgetAt(globalPos);
-    if (under && under != this && !isAncestorOf(under))
-        return under;
-    if (!m_pOwner)
-        return nullptr;
-    QWidget *inner = m_pOwner->childAt(m_pOwner->mapFromGlobal(globalPos));
-    return inner ? inner : m_pOwner.data();
-}
-
-void CTextTipWnd::passMouse(QEvent::Type type, const QPoint &globalPos, Qt::MouseButton button,
-                            Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
-{
-    QWidget *target = widgetUnder(globalPos);
-    if (!target)
-        return;
-    const QPoint local = target->mapFromGlobal(globalPos);
-    if (!target->rect().contains(local)) {
-        // Outside every window of ours: the window system takes the click.
-        Hide();
-        return;
-    }
-    QMouseEvent passed(type, QPointF(local), QPointF(globalPos), button, buttons, modifiers);
-    QApplication::sendEvent(target, &passed);
-}
-
-void CTextTipWnd::mouseMoved(const QPoint &globalPos)
-{
-    if (m_rectHover.contains(mapFromGlobal(globalPos)))
-        return;
-    Hide();
-    passMouse(QEvent::MouseMove, globalPos, Qt::NoButton, QApplication::mouseButtons(),
-              QApplication::keyboardModifiers());
-}
-
 bool CTextTipWnd::eventFilter(QObject *, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && isVisible())
-        Hide();
-    return false;
-}
-
-bool CTextTipWnd::event(QEvent *event)
-{
+    if (!isVisible())
+        return false;
     switch (event->type()) {
-    case QEvent::MouseMove:
-        mouseMoved(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
-        return true;
+    case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick: {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        passMouse(event->type(), mouse->globalPosition().toPoint(), mouse->button(), mouse->buttons(),
-                  mouse->modifiers());
-        if (isVisible() && !QWidget::mouseGrabber())
-            grabMouse();
-        return true;
-    }
-    case QEvent::Wheel: {
-        // The wheel turns what lies under the tip, which goes.
-        const auto *wheel = static_cast<QWheelEvent *>(event);
-        const QPoint global = wheel->globalPosition().toPoint();
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
         Hide();
-        if (QWidget *target = widgetUnder(global)) {
-            QWheelEvent passed(QPointF(target->mapFromGlobal(global)), QPointF(global),
-                               wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
-                               wheel->modifiers(), wheel->phase(), wheel->inverted());
-            QApplication::sendEvent(target, &passed);
-        }
-        return true;
+        m_rectDismissed = m_rectShown;
+        break;
+    case QEvent::MouseMove: {
+        const QPoint global = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        if (!m_rectHover.contains(mapFromGlobal(global)))
+            Hide();
+        break;
     }
     default:
-        return QWidget::event(event);
+        break;
     }
+    return false;
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The title tip: a small pop-up that shows the whole text of a cell or tab whose own rectangle is
 // too narrow for it, placed exactly over that rectangle. Its owner (the data grid, the tab strip)
-// asks it to show a text; it appears only when the text does not fit, holds the mouse while shown
-// and goes as soon as the pointer leaves the rectangle or a key is pressed. Clicks and keys reach
-// the window underneath, as if the tip were not there.
-#include <QEvent>
+// asks it to show a text; it appears only when the text does not fit and goes as soon as the
+// pointer leaves the rectangle, a button is pressed anywhere, the wheel turns or a key is pressed.
+// It takes no input and holds neither the mouse nor the keyboard: the window system gives clicks
+// on it to the window underneath, as if the tip were not there.
 #include <QFont>
 #include <QPointer>
 #include <QRect>
@@ -31,7 +31,7 @@ public:
     // Shows the text over rect (owner coordinates) when it is wider than the rectangle less twice
     // the offset and 2 pixels. Nothing happens while no window of the program is active.
     void Show(const QRect &rect, const QString &text, int offset = 0);
-    // Releases the mouse and hides the tip.
+    // Hides the tip.
     void Hide();
 
     // The font of the text; with none set, the owner's font.
@@ -47,22 +47,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    bool event(QEvent *event) override;
-    // While shown: a key press anywhere hides the tip and goes on to the window with the focus.
+    // While shown: a key, a button or the wheel anywhere, or the pointer moved out of the
+    // rectangle, hides the tip; the input goes on to where it was going.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QFont textFont() const;
-    void mouseMoved(const QPoint &globalPos);
-    void passMouse(QEvent::Type type, const QPoint &globalPos, Qt::MouseButton button,
-                   Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
-    // The widget under a screen point, the owner's inner widget when it is the tip itself.
-    QWidget *widgetUnder(const QPoint &globalPos) const;
 
     QPointer<QWidget> m_pOwner;
     QFont m_font;
     bool m_bHasFont = false;
     QRect m_rectHover;
+    // The owner's rectangle of the tip shown, and of the one a click sent away (screen).
+    QRect m_rectShown;
+    QRect m_rectDismissed;
     int m_nMargin = 2;
     QStringList m_lines;
 };

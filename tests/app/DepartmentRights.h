@@ -6,6 +6,7 @@
 #include "admin/CSqlWindow.h"
 #include "admin/LoginReply.h"
 #include "admin/digest/CMd5Digest.h"
+#include "data/ReadOnlyWindow.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "foundation/MessageType.h"
@@ -17,9 +18,12 @@
 #include "navigation/CTransparentStatic.h"
 #include "panel/CMyLog.h"
 #include "tests/app/ClientRoad.h"
+#include "tests/app/WordRoad.h"
 #include "tests/common/DesignBuilder.h"
+#include "tests/common/DocxTables.h"
 #include "tests/common/NoDesignRightCases.h"
 
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -28,8 +32,6 @@ namespace departmentrights {
 inline const QString kClerk = QStringLiteral("clerk");
 inline const QString kClerkPassword = QStringLiteral("clerk-pw");
 inline const QString kAdministrator = QStringLiteral("管理员");
-// The window whose grid Grid1 has a trigger that writes the log.
-inline constexpr int kStockNode = 8;
 // The id the next node made in the tree gets: one above the seeded ones.
 inline constexpr int kMadeNode = 10;
 
@@ -38,9 +40,10 @@ inline const QString kAppendStatement = QStringLiteral("update Goods set Name=Na
 inline const QString kSyncButton = QStringLiteral("SetSync");
 inline const QString kAsyncButton = QStringLiteral("SetAsync");
 
-// A button that sends the message type to the named control of its window.
+// A button that sends the message type to the named control of its window, with the parameter.
 inline std::unique_ptr<CDlgFile1> MessageButton(const QString &name, const QRect &rect,
-                                                const QList<QPair<QString, int>> &messages)
+                                                const QList<QPair<QString, int>> &messages,
+                                                const QString &parameter = QString())
 {
     auto button = design::Control(12, name, rect);
     button->Str2 = name;
@@ -50,23 +53,54 @@ inline std::unique_ptr<CDlgFile1> MessageButton(const QString &name, const QRect
         items.append({{{QStringLiteral("ACCEPT"), receiver},
                        {QStringLiteral("SENDCON"), QStringLiteral("0")},
                        {QStringLiteral("MESSAGETYPE"), QString::number(type)}},
-                      QString()});
+                      parameter});
     button->Str8 = design::BehaviourList(items);
     return button;
 }
 
-// The names of the buttons of a window of AddStatementButtons that import into and export its grid.
+// Two row operations of a grid that send their message type to the receiver (no statement).
+inline QString MessageOperations(const QString &receiver, int first, int second)
+{
+    QString text = QStringLiteral("<Contents>");
+    int image = 1;
+    for (int type : {first, second})
+        text += QStringLiteral("<ITEM><FIELD>f</FIELD><IMAGENUM>%1</IMAGENUM><IMAGETIP>t</IMAGETIP><SQL></SQL>"
+                               "<SUCCESSTIP></SUCCESSTIP><FAILEDTIP></FAILEDTIP><VERIFY></VERIFY><MESSAGE>&lt;Contents&gt;"
+                               "&lt;ITEM ACCEPT=\"%2\" SENDCON=\"0\" MESSAGETYPE=\"%3\"&gt;&lt;/ITEM&gt;&lt;/Contents&gt;"
+                               "</MESSAGE></ITEM>")
+                    .arg(image++)
+                    .arg(receiver)
+                    .arg(type);
+    return text + QStringLiteral("</Contents>");
+}
+
+// The names of the buttons of a window of AddStatementButtons that import into and export its grid,
+// and that send it 增加, 修改 and 删除.
 inline const QString kImportButton = QStringLiteral("ImportGrid0");
 inline const QString kExportButton = QStringLiteral("ExportGrid0");
+inline const QString kAddButton = QStringLiteral("AddGrid0");
+inline const QString kEditButton = QStringLiteral("EditGrid0");
+inline const QString kDeleteButton = QStringLiteral("DeleteGrid0");
+// The buttons that send 增加 and 删除 to the window itself.
+inline const QString kWindowAddButton = QStringLiteral("AddWindow");
+inline const QString kWindowDeleteButton = QStringLiteral("DeleteWindow");
+// The window whose grid Grid1 has a trigger that writes the log; the grid of AddStatementButtons
+// adds and edits in it.
+inline constexpr int kStockNode = 8;
 
 // A grid over the goods and two buttons that change the focus row's name, one synchronous and
-// one asynchronous; two more import a workbook into the grid and export its rows.
+// one asynchronous; two more import a workbook into the grid and export its rows, three send it
+// 增加, 修改 and 删除, two more send 增加 and 删除 to the window. The grid's two row operations send
+// it 增加 and 删除, and its Delete key deletes.
 inline void AddStatementButtons(CDlgFile1 &window)
 {
     auto grid = design::Grid(QStringLiteral("Grid0"), 0, QRect(10, 40, 280, 100));
     grid->Str2 = QStringLiteral("select * from Goods order by ID");
     grid->Str3 = QStringLiteral("Goods");
     grid->Str4 = QStringLiteral("ID");
+    grid->Str28 = grid->Str10 = QStringLiteral("库存-%1").arg(kStockNode);
+    grid->Str32 = MessageOperations(QStringLiteral("Grid0"), MT_ADD, MT_DELETE);
+    grid->Int10 = 1;
     window.Children.push_back(std::move(grid));
     int x = 170;
     for (const QString &name : {kSyncButton, kAsyncButton}) {
@@ -82,6 +116,16 @@ inline void AddStatementButtons(CDlgFile1 &window)
                                             {{QStringLiteral("Grid0"), MT_IMPORT_EXCEL}}));
     window.Children.push_back(MessageButton(kExportButton, QRect(100, 150, 80, 24),
                                             {{QStringLiteral("Grid0"), MT_EXPORT_EXCEL}}));
+    x = 10;
+    for (const auto &[name, type] : {std::pair{kAddButton, MT_ADD}, std::pair{kEditButton, MT_EDIT},
+                                     std::pair{kDeleteButton, MT_DELETE}}) {
+        window.Children.push_back(MessageButton(name, QRect(x, 176, 60, 20), {{QStringLiteral("Grid0"), type}}));
+        x += 64;
+    }
+    for (const auto &[name, type] : {std::pair{kWindowAddButton, MT_ADD}, std::pair{kWindowDeleteButton, MT_DELETE}}) {
+        window.Children.push_back(MessageButton(name, QRect(x, 176, 40, 20), {{window.Str1, type}}));
+        x += 44;
+    }
 }
 
 // The window of the control rights: node kRightsNode 控件权限 in 销售, granted to 柜台 with a right
@@ -91,7 +135,7 @@ inline void AddStatementButtons(CDlgFile1 &window)
 // BtnOff; Reveal sends the
 // designed show and enable messages to every control a right hid or disabled. The grids GridHide,
 // GridOff, GridRO, GridNoAdd and GridNoDel over the parts carry one right each, and for each of
-// them a button "<command>:<grid>" sends it 导入EXCEL, 导出EXCEL, 导出选中, 刷新数据 or 删除.
+// them a button "<command>:<grid>" sends it 导入EXCEL, 导出EXCEL, 导出选中, 刷新数据, 删除 or 群发短信.
 inline constexpr int kRightsNode = 9;
 inline const QString kRightsCtrlSet = QStringLiteral(
     "<Data><CTRL Name=\"BtnHide\" Hide=\"1\"/><CTRL Name=\"BtnOff\" Disabled=\"1\"/>"
@@ -104,7 +148,9 @@ inline const QStringList kRightsGrids = {QStringLiteral("GridHide"), QStringLite
 inline const QList<QPair<QString, int>> kGridCommands = {
     {QStringLiteral("导入EXCEL"), MT_IMPORT_EXCEL}, {QStringLiteral("导出EXCEL"), MT_EXPORT_EXCEL},
     {QStringLiteral("导出选中"), MT_EXPORT_SELECTED}, {QStringLiteral("刷新"), MT_REFRESH},
-    {QStringLiteral("删除"), MT_DELETE}};
+    {QStringLiteral("删除"), MT_DELETE}, {QStringLiteral("群发短信"), MT_MASS_SMS}};
+// The text message 群发短信 sends to each part's phone.
+inline const QString kMassMessage = QStringLiteral("Phone@零件到货");
 
 // A grid over the parts (three rows, so that a delete that should not go leaves rows for the next).
 inline std::unique_ptr<CDlgFile1> PartsGrid(const QString &name, const QRect &rect)
@@ -157,9 +203,9 @@ inline std::shared_ptr<CDlgFile1> RightsWindow()
         window->Children.push_back(PartsGrid(grid, QRect(10, y, 300, 70)));
         int x = 320;
         for (const auto &[command, type] : kGridCommands) {
-            window->Children.push_back(
-                MessageButton(command + u':' + grid, QRect(x, y, 84, 24), {{grid, type}}));
-            x += 86;
+            window->Children.push_back(MessageButton(command + u':' + grid, QRect(x, y, 70, 24), {{grid, type}},
+                                                     type == MT_MASS_SMS ? kMassMessage : QString()));
+            x += 72;
         }
         y += 80;
     }
@@ -210,8 +256,9 @@ inline clientroad::Seed Seed()
             QStringLiteral("insert into Goods(ID,Name) values(1,'螺丝')"),
             QStringLiteral("create table Stock(ID int primary key, Name varchar(50))"),
             QStringLiteral("create table LOGT(NOTE varchar(50))"),
-            QStringLiteral("create table Parts(ID int primary key, Name varchar(50))"),
-            QStringLiteral("insert into Parts(ID,Name) values(1,'轴'),(2,'齿轮'),(3,'弹簧')"),
+            QStringLiteral("create table Parts(ID int primary key, Name varchar(50), Phone varchar(20))"),
+            QStringLiteral("insert into Parts(ID,Name,Phone) values(1,'轴','13800000001'),(2,'齿轮','13800000002'),"
+                           "(3,'弹簧','13800000003')"),
             QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values"
                            "(1,0,'商品管理',2,1),(2,0,'机密资料',2,1),(3,0,'仓库',0,0),(4,3,'入库单',2,1),"
                            "(5,0,'盘点',5,1),(6,0,'销售',0,0),(7,6,'销售单',2,1),(8,6,'库存',2,1),"
@@ -544,11 +591,15 @@ inline void CheckStatementButtonRow(CMainFrame *frame, ScriptedPrompt &prompt,
     QCOMPARE(databaseRows(name), after);
 }
 
+// The virtual-key code of the Delete key.
+inline constexpr int kDeleteKey = 0x2E;
+
 // The roads to a control a right restricts, each against the rules: the user, the window's node,
-// the road ("click" a button of the window, "key" a hot key by its virtual-key code, "operation"
-// a row operation of GridFree by its number), what it takes, what LOGT gets from it (empty:
-// nothing), the dialog it opens (its class; empty: none) and the message it shows (empty: none).
-// In 控件权限 the controls a right hid or disabled stay so after every road.
+// the road ("click" a button of the window, "key" a key by its virtual-key code, "operation"
+// a row operation of GridFree, or of Grid0 outside 控件权限, by its number), what it takes, what
+// LOGT gets from it (empty: nothing), the dialog it opens (its class; empty: none), the message it
+// shows (empty: none). In 控件权限 the controls a right hid or disabled stay so after every road;
+// no road adds, changes or deletes a good or a part.
 inline void AddRoadRows()
 {
     QTest::addColumn<QString>("user");
@@ -602,11 +653,20 @@ inline void AddRoadRows()
             row(("删除" + suffix).constData(), click, QStringLiteral("删除:") + grid, none, none,
                 grid == QLatin1String("GridNoDel") ? QStringLiteral("您的权限不允许删除!") : none);
     }
+    // A read-only grid deletes nothing either.
+    row("删除, 只读", click, QStringLiteral("删除:GridRO"), none, none, readOnly);
+    // 群发短信 hands the rows out: not from a grid a right hid or disabled; a read-only one may (the
+    // data service counts the messages it queued).
+    row("群发短信, 控件隐藏", click, QStringLiteral("群发短信:GridHide"), none);
+    row("群发短信, 控件失效", click, QStringLiteral("群发短信:GridOff"), none);
+    row("群发短信, 只读", click, QStringLiteral("群发短信:GridRO"), none, none,
+        QStringLiteral("共3条短信已推送到发送平台"));
     // The rights of the window: 禁止增加 and 内容只读 of the department's module, a designer's window
     // opened read-only; a designer's granted window imports.
     const auto windowRow = [&](const char *name, const QString &user, int window, const QString &dialog,
-                               const QString &box) {
-        QTest::newRow(name) << user << window << click << kImportButton << none << dialog << box;
+                               const QString &box, const QString &road = QStringLiteral("click"),
+                               const QString &what = kImportButton) {
+        QTest::newRow(name) << user << window << road << what << none << dialog << box;
     };
     windowRow("导入EXCEL, 禁止增加 of the module", kClerk, 1, none, noAdd);
     windowRow("导入EXCEL, 内容只读 of the module", kClerk, 7, none, readOnly);
@@ -615,6 +675,23 @@ inline void AddRoadRows()
     windowRow("导入EXCEL, granted window", kAdministrator, 1, import, none);
     QTest::newRow("导出EXCEL, 内容只读 of the module") << kClerk << 7 << click << kExportButton << none << exporter
                                                     << none;
+    // A window opened read-only (内容只读 of the module) adds, edits and deletes nothing through its
+    // grid, from a button's message, a row operation or the Delete key: one box says why, and no
+    // window opens. Where the window may add, the add window opens.
+    windowRow("增加 from a button, 内容只读 of the module", kClerk, 7, none, readOnly, click, kAddButton);
+    windowRow("修改 from a button, 内容只读 of the module", kClerk, 7, none, readOnly, click, kEditButton);
+    windowRow("删除 from a button, 内容只读 of the module", kClerk, 7, none, readOnly, click, kDeleteButton);
+    windowRow("增加 from a row operation, 内容只读 of the module", kClerk, 7, none, readOnly,
+              QStringLiteral("operation"), QStringLiteral("0"));
+    windowRow("删除 from a row operation, 内容只读 of the module", kClerk, 7, none, readOnly,
+              QStringLiteral("operation"), QStringLiteral("1"));
+    windowRow("删除 by the Delete key, 内容只读 of the module", kClerk, 7, none, readOnly, QStringLiteral("key"),
+              QString::number(kDeleteKey));
+    windowRow("增加 from a button, granted window", kAdministrator, 1, QStringLiteral("CMyLog"), none, click,
+              kAddButton);
+    // The window's own 增加 and 删除 too.
+    windowRow("增加 to the window, 内容只读 of the module", kClerk, 7, none, readOnly, click, kWindowAddButton);
+    windowRow("删除 to the window, 内容只读 of the module", kClerk, 7, none, readOnly, click, kWindowDeleteButton);
 }
 
 // The controls of 控件权限 a right hid or disabled, as they are: "hidden" or "disabled" each, else
@@ -657,9 +734,11 @@ inline void CheckRoadRow(CMainFrame *frame, ScriptedPrompt &prompt,
     if (rightsWindow)
         expectedLog << QStringLiteral("BtnFree");
     expectedLog.sort();
-    // No road of the table adds or deletes a part.
-    const QString parts = QStringLiteral("select count(*) from Parts");
+    // No road of the table adds, changes or deletes a part or a good.
+    const QString parts = QStringLiteral("select ID, Name from Parts order by ID");
     const QStringList partsBefore = databaseRows(parts);
+    const QString goods = QStringLiteral("select ID, Name from Goods order by ID");
+    const QStringList goodsBefore = databaseRows(goods);
     const QStringList restricted = {"BtnHide hidden", "GridHide hidden", "BtnOff disabled", "EditOff disabled",
                                     "GridOff disabled"};
     QString failure = QStringLiteral("the window did not open");
@@ -689,6 +768,8 @@ inline void CheckRoadRow(CMainFrame *frame, ScriptedPrompt &prompt,
                 restrictedGrid->SetFocusCell(1, 1);
             }
             statesBefore = RestrictedStates(panel, window);
+        } else {
+            grid->SetFocusCell(1, 1);
         }
         failure.clear();
         // Every dialog the road opens is noted and closed.
@@ -706,7 +787,9 @@ inline void CheckRoadRow(CMainFrame *frame, ScriptedPrompt &prompt,
         } else if (road == QLatin1String("key")) {
             grid->setFocus();
             QWidget *focus = QApplication::focusWidget();
-            QTest::keyClick(focus ? focus : window, Qt::Key(Qt::Key_F1 + what.toInt() - 0x70));
+            const int code = what.toInt();
+            QTest::keyClick(focus ? focus : window,
+                            code == kDeleteKey ? Qt::Key_Delete : Qt::Key(Qt::Key_F1 + code - 0x70));
         } else {
             // The operation's icon in the first row, as the pointer reaches and clicks it.
             QRect cell;
@@ -718,6 +801,9 @@ inline void CheckRoadRow(CMainFrame *frame, ScriptedPrompt &prompt,
             QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, icon);
             QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, icon);
         }
+        // A key's command is posted: its box comes a turn later.
+        if (!box.isEmpty() && !QTest::qWaitFor([&] { return !prompt.boxes.isEmpty(); }, 30000))
+            failure = QStringLiteral("no box");
         // A road that runs a button has run it before the next press (a button waiting for its
         // statement's reply takes no second press).
         if (!logged.isEmpty()
@@ -749,8 +835,147 @@ inline void CheckRoadRow(CMainFrame *frame, ScriptedPrompt &prompt,
         QStringList found = databaseRows(log);
         found.sort();
         QCOMPARE(found.join(u','), expectedLog.join(u','));
-        QCOMPARE(databaseRows(parts), partsBefore);
     }
+    QCOMPARE(databaseRows(parts), partsBefore);
+    QCOMPARE(databaseRows(goods), goodsBefore);
+}
+
+// 导出Word from 控件权限 over one of its grids, as a button sends it to the window: the grid and the
+// document's table as a reader sees it. A grid a right hid or disabled hands no row out: nothing
+// is written, and nothing is said.
+inline void AddWordRows()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("控件隐藏") << QStringLiteral("GridHide") << QString();
+    QTest::newRow("控件失效") << QStringLiteral("GridOff") << QString();
+    QTest::newRow("no rule") << QStringLiteral("GridFree")
+                             << QStringLiteral("名称,电话|轴,13800000001|齿轮,13800000002|弹簧,13800000003");
+}
+
+// One row of AddWordRows as the clerk; the template lies in the program folder.
+inline void CheckWordRow(CMainFrame *frame, ScriptedPrompt &prompt)
+{
+    QFETCH(QString, grid);
+    QFETCH(QString, table);
+    QVERIFY(wordroad::WriteTableTemplate(QDir(g_process.ProgramDir).filePath(QStringLiteral("零件.dotx")),
+                                         {QStringLiteral("名称"), QStringLiteral("电话")},
+                                         {QStringLiteral("Name"), QStringLiteral("Phone")}));
+    CStaticBtn *nodeButton = NodeButtonAs(frame, kClerk, kRightsNode);
+    QVERIFY(nodeButton);
+    const QString parameter = QStringLiteral("<Word><GRID FIELD=\"Name;Phone\" CTRL=\"%1\" DOT=\"零件.dotx\" "
+                                             "SPLIT=\"1\" Focus=\"0\"/></Word>")
+                                  .arg(grid);
+    QString written;
+    LRESULT started = 0;
+    QString failure = QStringLiteral("the window did not open");
+    prompt.dialogs.enqueue([&](QObject *object) {
+        auto *window = qobject_cast<CMyLog *>(object);
+        if (!window)
+            return int(QDialog::Rejected);
+        PanelEngine &panel = window->Panel();
+        auto *source = clientroad::PanelControl<CGridCtrl>(panel, grid);
+        if (!source || !QTest::qWaitFor([&] { return source->GetRowCount() > 1; }, 30000)) {
+            failure = QStringLiteral("no rows");
+            return int(QDialog::Rejected);
+        }
+        panel.WordFileOpener = [&written](const QString &path) {
+            written = path;
+            return true;
+        };
+        prompt.boxes.clear();
+        MessageArgs args;
+        args.Target = panel.WindowName;
+        args.Value = parameter;
+        started = SendMessage(window, WM_SENDTOWND, MT_EXPORT_WORD, LPARAM(&args));
+        failure.clear();
+        if (started && !QTest::qWaitFor([&] { return !written.isEmpty() || !prompt.boxes.isEmpty(); }, 30000))
+            failure = QStringLiteral("no document and no word");
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(nodeButton, Qt::LeftButton);
+    prompt.dialogs.clear();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(prompt.texts(), QStringList());
+    QCOMPARE(started != 0, !table.isEmpty());
+    QCOMPARE(written.isEmpty() ? QString() : DocxTableText(written), table);
+}
+
+// A record request of the parts as a grid, a tree or a window sends it, for the part of that ID.
+inline CSendData PartRequest(int command, const QString &id)
+{
+    CSendData request;
+    request.Command = command;
+    request.TableName = QStringLiteral("Parts");
+    request.KeyField = QStringLiteral("ID");
+    request.CtrlName = QStringLiteral("GridFree");
+    request.Param = kRightsNode;
+    if (command == REQ_ADD_RECORD)
+        request.Contents = QStringLiteral("<CONTENTS><ITEM KEY=\"ID\">%1</ITEM><ITEM KEY=\"Name\">新</ITEM>"
+                                          "</CONTENTS>")
+                               .arg(id);
+    else
+        request.KeyValue = id;
+    if (command == REQ_UPDATE_RECORD)
+        request.Contents = QStringLiteral("<CONTENTS><ITEM KEY=\"Name\">改</ITEM></CONTENTS>");
+    if (command == REQ_DELETE_RECORD)
+        request.Reserved1 = 0;
+    if (command == REQ_CASCADE_DELETE) {
+        request.Text6 = QStringLiteral("ID");
+        request.Text7 = QStringLiteral("Phone");
+    }
+    return request;
+}
+
+// The record requests of a window opened read-only carry its mark; the data service refuses
+// each, whatever sent it.
+inline void AddMarkedRequestRows()
+{
+    QTest::addColumn<int>("command");
+    QTest::newRow("add") << int(REQ_ADD_RECORD);
+    QTest::newRow("update") << int(REQ_UPDATE_RECORD);
+    QTest::newRow("delete") << int(REQ_DELETE_RECORD);
+    QTest::newRow("cascade delete") << int(REQ_CASCADE_DELETE);
+}
+
+// One row of AddMarkedRequestRows in the clerk's session: refused with the reason, the parts as
+// they were.
+inline void CheckMarkedRequestRow(CMainFrame *frame, ScriptedPrompt &prompt,
+                                  const std::function<QStringList(const QString &)> &databaseRows)
+{
+    QFETCH(int, command);
+    QVERIFY(BeUser(frame, kClerk));
+    const QString parts = QStringLiteral("select ID, Name, Phone from Parts order by ID");
+    const QStringList before = databaseRows(parts);
+    CSendData request = PartRequest(command, command == REQ_ADD_RECORD ? QStringLiteral("9") : QStringLiteral("1"));
+    MarkFromReadOnlyWindow(request);
+    CGetData reply;
+    SendRequest(reply, request, FailureBox::NotShown);
+    QCOMPARE(reply.Status, 0);
+    QCOMPARE(reply.Message, QStringLiteral("您的权限不允许修改"));
+    QCOMPARE(databaseRows(parts), before);
+    prompt.boxes.clear();
+}
+
+// A detail grid's delete carries its GridType (1) where a read-only window's mark goes: it is not
+// taken for the mark, and the part it names is deleted.
+inline void CheckDetailDeleteNotMarked(CMainFrame *frame,
+                                       const std::function<QStringList(const QString &)> &databaseRows)
+{
+    QVERIFY(BeUser(frame, kClerk));
+    const QString parts = QStringLiteral("select ID, Name from Parts order by ID");
+    const QStringList before = databaseRows(parts);
+    CSendData add = PartRequest(REQ_ADD_RECORD, QStringLiteral("9"));
+    CGetData added;
+    SendRequest(added, add, FailureBox::NotShown);
+    QVERIFY2(added.Status == 1, qPrintable(added.Message));
+    QCOMPARE(databaseRows(parts), before + QStringList{QStringLiteral("9|新")});
+    CSendData remove = PartRequest(REQ_DELETE_RECORD, QStringLiteral("9"));
+    remove.Reserved1 = 1;
+    CGetData removed;
+    SendRequest(removed, remove, FailureBox::NotShown);
+    QVERIFY2(removed.Status == 1, qPrintable(removed.Message));
+    QCOMPARE(databaseRows(parts), before);
 }
 
 // A user without the design right designs a navigation panel (面板设计 → 增加) and saves it: the

@@ -9,6 +9,7 @@
 #include "admin/CPowerManage.h"
 #include "controls/CTreeCtr.h"
 #include "data/KeyValueItems.h"
+#include "data/SmsServiceStarter.h"
 #include "foundation/ControlKinds.h"
 #include "reminders/CBallonWnd.h"
 #include "shell/ReminderManager.h"
@@ -52,6 +53,8 @@ private slots:
         QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         frame = clientroad::StartAsAdministrator(app, prompt);
         QVERIFY(frame);
+        // 群发短信 queues its messages for a modem service taken as running.
+        frame->DataGateway().DataService().SmsStarter().SetControl({[](const QString &) { return true; }, {}, {}});
     }
 
     void moduleTree_data() { departmentrights::AddTreeRows(); }
@@ -97,6 +100,22 @@ private slots:
     void controlRightsOnEveryRoad()
     {
         departmentrights::CheckRoadRow(frame, *prompt, [this](const QString &sql) { return rows(sql); });
+    }
+
+    // 导出Word hands out no row of a grid a right hid or disabled.
+    void wordFromGrids_data() { departmentrights::AddWordRows(); }
+    void wordFromGrids() { departmentrights::CheckWordRow(frame, *prompt); }
+
+    // The data service refuses the record requests of a window opened read-only.
+    void markedRecordRequests_data() { departmentrights::AddMarkedRequestRows(); }
+    void markedRecordRequests()
+    {
+        departmentrights::CheckMarkedRequestRow(frame, *prompt, [this](const QString &sql) { return rows(sql); });
+    }
+
+    void detailDeleteNotMarked()
+    {
+        departmentrights::CheckDetailDeleteNotMarked(frame, [this](const QString &sql) { return rows(sql); });
     }
 
     void panelSaveRefusedOnce()

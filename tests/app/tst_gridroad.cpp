@@ -16,6 +16,7 @@
 #include "data/ConnectUdl.h"
 #include "grid/CAdvanceFilter.h"
 #include "grid/CGridCtrl.h"
+#include "shell/CTextTipWnd.h"
 #include "panel/CMyLog.h"
 #include "panel/CSheetFormView.h"
 #include "shell/CClientApp.h"
@@ -294,6 +295,7 @@ class TestGridRoad : public QObject {
     void seed(const QString &connection);
     void startClient();
     void pageOne(CGridCtrl *grid, PanelEngine &panel);
+    void clickUnderTheTip(CGridCtrl *grid, PanelEngine &panel);
     void pagingAndSorting(CGridCtrl *grid, PanelEngine &panel);
     void editThroughTheWindow(CGridCtrl *grid, PanelEngine &panel);
     void addAndDelete(CGridCtrl *grid, PanelEngine &panel);
@@ -363,6 +365,9 @@ private slots:
         QVERIFY(grid);
 
         pageOne(grid, panel);
+        if (QTest::currentTestFailed())
+            return;
+        clickUnderTheTip(grid, panel);
         if (QTest::currentTestFailed())
             return;
         pagingAndSorting(grid, panel);
@@ -479,6 +484,34 @@ void TestGridRoad::pageOne(CGridCtrl *grid, PanelEngine &panel)
         QTest::qWait(100);
         QVERIFY(frame->grab().save(target));
     }
+}
+
+void TestGridRoad::clickUnderTheTip(CGridCtrl *grid, PanelEngine &panel)
+{
+    // A tip shows only while a window of the program is active.
+    grid->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(grid->window()));
+    // A cut-off code: resting on it shows its whole text in the tip over the cell.
+    const int code = grid->FindFieldColumn(QStringLiteral("CODE"));
+    const int width = grid->GetColumnWidth(code);
+    grid->SetColumnWidth(code, 24);
+    // (From the cell above: a move to where the pointer already is moves nothing.)
+    QTest::mouseMove(grid->viewport(), cellCentre(grid, 1, code));
+    QTest::mouseMove(grid->viewport(), cellCentre(grid, 2, code));
+    QTRY_VERIFY_WITH_TIMEOUT(grid->TitleTip() && grid->TitleTip()->isVisible(), 30000);
+    // A click on the cell (the window system gives it to the window under the tip) takes the
+    // cell; the tip goes and holds nothing.
+    clickCell(grid, 2, code);
+    QCOMPARE(grid->GetFocusCell().row, 2);
+    QVERIFY(!grid->TitleTip()->isVisible());
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+    // The next click runs its button: page 2, then back.
+    press(panel, QStringLiteral("Next"));
+    QTRY_COMPARE_WITH_TIMEOUT(grid->GetFieldText(QStringLiteral("CODE"), 1), QStringLiteral("C000101"), 30000);
+    press(panel, QStringLiteral("Prev"));
+    QTRY_COMPARE_WITH_TIMEOUT(grid->GetFieldText(QStringLiteral("CODE"), 1), QStringLiteral("C000001"), 30000);
+    grid->SetColumnWidth(code, width);
+    QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
 }
 
 void TestGridRoad::pagingAndSorting(CGridCtrl *grid, PanelEngine &panel)

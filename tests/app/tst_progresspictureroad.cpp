@@ -2,7 +2,9 @@
 // starts on a seeded "Access" system database, the administrator logs in, and a node of the
 // module tree opens a data window whose record names a stored photo and document; the photo is
 // downloaded and shown, and the window's button runs the batch-progress bar over 250 records to
-// its end.
+// its end. A job whose statement takes its rows out of its own page statement's set still runs
+// every row once; a row that fails is counted and its reason told at the end; a range statement
+// without its COUNT column says so.
 #include "app/ClientParts.h"
 #include "controls/COleContainer.h"
 #include "controls/CPictureCh.h"
@@ -69,6 +71,37 @@ std::unique_ptr<CDlgFile1> jobWindow()
     return root;
 }
 
+// A window of a job over the table whose page statement takes only the rows not done yet: the
+// bar P (pages of 100 rows), its button, and its range, count, failure and state labels.
+std::unique_ptr<CDlgFile1> filterJobWindow(const QString &table, const QString &rangeColumn)
+{
+    auto root = design::Window(table, 520, 200, 2);
+    auto bar = design::Control(28, QStringLiteral("P"), QRect(10, 10, 270, 22));
+    bar->Str2 = QStringLiteral("Range");
+    bar->Str3 = QStringLiteral("select count(*) as %1 from %2 where DONE=0").arg(rangeColumn, table);
+    bar->Str4 = QStringLiteral("Prog");
+    bar->Str5 = QStringLiteral("第?ID条");
+    bar->Str6 = QStringLiteral("Tip");
+    bar->Str7 = QStringLiteral("select * from %1 where DONE=0 order by ID").arg(table);
+    bar->Str8 = QStringLiteral("update %1 set DONE=1 where ID=?ID").arg(table);
+    bar->Str14 = QStringLiteral("Fail");
+    root->Children.push_back(std::move(bar));
+    int y = 45;
+    for (const char *name : {"Range", "Prog", "Fail", "Tip"}) {
+        root->Children.push_back(design::Label(QString::fromLatin1(name), QRect(10, y, 400, 22)));
+        y += 30;
+    }
+    auto start = design::Control(12, QStringLiteral("Start"), QRect(300, 10, 90, 26));
+    start->Str2 = QStringLiteral("开始处理");
+    start->Str8 = design::BehaviourList(
+        {{{{QStringLiteral("ACCEPT"), QStringLiteral("P")}, {QStringLiteral("SENDCON"), QStringLiteral("0")},
+           {QStringLiteral("MESSAGETYPE"), QString::number(MT_RUN_NEW)}},
+          QString()}});
+    start->Int8 = -1;
+    root->Children.push_back(std::move(start));
+    return root;
+}
+
 // Our own picture for the stored photo: a gradient with a frame.
 bool writePhoto(const QString &path)
 {
@@ -121,9 +154,21 @@ private slots:
                 "insert into Job(ID,NAME) select i, '任务'||i from n",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'门店',0,0)",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'批量处理',2,0)",
+                // 250 rows not done; in Q3 row 7 cannot be marked done.
+                "create table Q2(ID integer primary key, DONE integer default 0)",
+                "create table Q3(ID integer primary key, DONE integer default 0, check (ID<>7 or DONE=0))",
+                "create table Q4(ID integer primary key, DONE integer default 0)",
+                "with recursive n(i) as (select 1 union all select i+1 from n where i<250) "
+                "insert into Q2(ID) select i from n",
+                "insert into Q3(ID) select ID from Q2",
+                "insert into Q4(ID) select ID from Q2",
+                "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'Q2',2,0),(4,1,'Q3',2,0),"
+                "(5,1,'Q4',2,0)",
             },
-            .granted = {1, 2},
-            .designs = {{2, jobWindow()}},
+            .granted = {1, 2, 3, 4, 5},
+            .designs = {{2, jobWindow()}, {3, filterJobWindow(QStringLiteral("Q2"), QStringLiteral("COUNT"))},
+                        {4, filterJobWindow(QStringLiteral("Q3"), QStringLiteral("COUNT"))},
+                        {5, filterJobWindow(QStringLiteral("Q4"), QStringLiteral("N"))}},
         });
         QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         frame = clientroad::StartAsAdministrator(app, prompt);
@@ -188,6 +233,84 @@ private slots:
         QCOMPARE(rs.GetFieldTextAt(0, 0, 0), QStringLiteral("250"));
         QCOMPARE(rs.GetFieldTextAt(1, 0, 0), QStringLiteral("1"));
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
+
+    // The job's statement takes each row out of the page statement's set (pages of 100): every
+    // row is run once all the same. A row that fails is counted, and its reason told once at the
+    // end; a range statement without its COUNT column starts nothing and says why.
+    void jobOverRowsItTakesOut_data()
+    {
+        QTest::addColumn<int>("node");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("done");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("failed");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<QString>("box"); // what the one box begins with, empty for none
+        QTest::addColumn<QString>("reason"); // what else it says
+        QTest::newRow("every row leaves the set") << 3 << QStringLiteral("Q2") << 250 << QStringLiteral("250")
+                                                  << QString() << QStringLiteral("进度全部完成") << QString()
+                                                  << QString();
+        QTest::newRow("a row fails") << 4 << QStringLiteral("Q3") << 249 << QStringLiteral("249") << QStringLiteral("1")
+                                     << QStringLiteral("进度完成,249条成功,1条失败")
+                                     << QStringLiteral("1条记录处理失败\r\n第7条: ") << QStringLiteral("CHECK");
+        QTest::newRow("no COUNT column") << 5 << QStringLiteral("Q4") << 0 << QString() << QString()
+                                         << QStringLiteral("计算范围的语句没有返回COUNT列,进度没有开始")
+                                         << QStringLiteral("计算范围的语句没有返回COUNT列,进度没有开始")
+                                         << QString();
+    }
+    void jobOverRowsItTakesOut()
+    {
+        QFETCH(int, node);
+        QFETCH(QString, table);
+        QFETCH(int, done);
+        QFETCH(QString, count);
+        QFETCH(QString, failed);
+        QFETCH(QString, tip);
+        QFETCH(QString, box);
+        QFETCH(QString, reason);
+        CLumoView *view = clientroad::NavigationView(frame);
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->FindNodeButton(node), 30000);
+        // The folder opens once; a click on an open one would close it.
+        if (!view->FindNodeButton(node)->isVisible())
+            QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(view->FindNodeButton(node)->isVisible(), 30000);
+        bool ended = false;
+        QString shownCount, shownFailed, shownTip;
+        prompt->boxes.clear();
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return 0;
+            auto *bar = findControl<CProgress>(window, QStringLiteral("P"));
+            auto *start = findControl<CWBButton>(window, QStringLiteral("Start"));
+            if (!bar || !start)
+                return 0;
+            QTest::mouseClick(start, Qt::LeftButton);
+            ended = WaitInEventLoop([&] { return !bar->IsRunning(); }, 60000);
+            shownCount = window->Panel().GetControlValue(QStringLiteral("Prog"));
+            shownFailed = window->Panel().GetControlValue(QStringLiteral("Fail"));
+            shownTip = window->Panel().GetControlValue(QStringLiteral("Tip"));
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(view->FindNodeButton(node), Qt::LeftButton);
+        QVERIFY(ended);
+        QCOMPARE(shownCount, count);
+        QCOMPARE(shownFailed, failed);
+        QCOMPARE(shownTip, tip);
+        const QStringList texts = prompt->texts();
+        if (box.isEmpty()) {
+            QVERIFY2(texts.isEmpty(), qPrintable(texts.join(u'|')));
+        } else {
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts.first().startsWith(box) && texts.first().contains(reason), qPrintable(texts.first()));
+        }
+        CDbConnection db;
+        QVERIFY(db.Open(kConnection));
+        CADORecordset rs(&db);
+        QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) from %1 where DONE=1").arg(table)));
+        QCOMPARE(rs.GetFieldTextAt(0, 0, 0), QString::number(done));
     }
 
     void exits()

@@ -186,6 +186,37 @@ private slots:
         QCOMPARE(panel.send(MT_SET_LIST_ROW, QStringLiteral("Lines"), QStringLiteral("E1@品名")), 0);
         QCOMPARE(panel.value(QStringLiteral("Lines")), QStringLiteral("1 a ×  "));
     }
+
+    // A read-only grid takes no row and gives none up, and says why; one a right hid does
+    // neither, without a word.
+    void readOnlyOrHiddenKeepsItsRows_data()
+    {
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QStringList>("boxes");
+        const QString readOnly = QStringLiteral("您的权限为只读,不允许编辑数据!");
+        QTest::newRow("read-only") << QStringLiteral("ReadOnly") << QStringList{readOnly, readOnly};
+        QTest::newRow("hidden") << QStringLiteral("Hide") << QStringList{};
+    }
+    void readOnlyOrHiddenKeepsItsRows()
+    {
+        QFETCH(QString, right);
+        QFETCH(QStringList, boxes);
+        UserFunctionNode node;
+        node.ID = 7;
+        node.NodeType = 2;
+        node.CtrlSet = QStringLiteral(R"(<Data><CTRL Name="Lines" %1="1"/></Data>)").arg(right);
+        mainWindow->rights.push_back(node);
+        HostedPanel panel(*db, HostedPanel::Sheet, *gridWindow());
+        auto *grid = panel.control<CSelfListCtrl>(QStringLiteral("Lines"));
+        QVERIFY(grid);
+        panel.setValue(QStringLiteral("Lines"), QStringLiteral("1 a ×"));
+        grid->setCurrentCell(0, 0);
+        prompt->boxes.clear();
+        QCOMPARE(panel.send(MT_ADD, QStringLiteral("Lines")), 0);
+        QCOMPARE(panel.send(MT_DELETE, QStringLiteral("Lines")), 0);
+        QCOMPARE(prompt->texts(), boxes);
+        QCOMPARE(grid->rowCount(), 1);
+    }
 };
 
 QTEST_MAIN(TestCollectionGrid)

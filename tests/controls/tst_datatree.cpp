@@ -4,6 +4,7 @@
 // rights, the selection messages and the rebuild command.
 #include "controls/CEditCh.h"
 #include "controls/CTreeCtrlCh.h"
+#include "controls/ControlContract.h"
 #include "data/CDataGateway.h"
 #include "data/CLocalDataService.h"
 #include "data/RequestCode.h"
@@ -215,14 +216,54 @@ private slots:
         QCOMPARE(head->childCount(), 0);
     }
 
+    // A read-only tree (its right, or its window opened read-only) adds and deletes no node,
+    // whatever asks, and says why; a tree a right hid takes neither, without a word. The rows stay.
+    void readOnlyAndHiddenTreesChangeNothing_data()
+    {
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<QStringList>("boxes");
+        const QString readOnly = QStringLiteral("您的权限为只读,不允许编辑数据!");
+        QTest::newRow("read-only") << false << QStringList{readOnly, readOnly};
+        QTest::newRow("hidden by a right") << true << QStringList{};
+    }
+    void readOnlyAndHiddenTreesChangeNothing()
+    {
+        QFETCH(bool, hidden);
+        QFETCH(QStringList, boxes);
+        HostedPanel panel(*db, HostedPanel::Sheet, *treeWindow(true));
+        auto *tree = panel.control<CTreeCtrlCh>(QStringLiteral("Tree"));
+        QVERIFY(tree);
+        if (hidden)
+            ImposeControlRight(tree, kHiddenByRight);
+        else
+            QCOMPARE(panel.send(MT_SET_READONLY, QStringLiteral("Tree")), 1);
+        QTreeWidgetItem *head = childNamed(tree->RootItem(), QStringLiteral("总部"));
+        head->setExpanded(true);
+        tree->setCurrentItem(head->child(0));
+        CADORecordset rs(&db->db());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) from DeptT")));
+        const QString before = rs.GetFieldTextAt(0, 0, 0);
+        prompt->boxes.clear();
+        prompt->answers.enqueue(platform::IDYES);
+        tree->OnAddChild();
+        tree->OnDeleteNode();
+        QCOMPARE(prompt->texts(), boxes);
+        QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) from DeptT")));
+        QCOMPARE(rs.GetFieldTextAt(0, 0, 0), before);
+        prompt->answers.clear();
+    }
+
     void rightsGreyTheMenu_data()
     {
         QTest::addColumn<QList<int>>("denied");
         QTest::addColumn<QList<bool>>("enabled"); // add, delete, edit; empty: no menu
         QTest::newRow("none") << QList<int>{} << QList<bool>{true, true, true};
         QTest::newRow("no add") << QList<int>{MT_SET_NOADD} << QList<bool>{false, true, true};
-        QTest::newRow("no delete, read-only")
-            << QList<int>{MT_SET_NODELETE, MT_SET_READONLY} << QList<bool>{true, false, false};
+        QTest::newRow("no delete") << QList<int>{MT_SET_NODELETE} << QList<bool>{true, false, true};
+        // Read-only adds and deletes nothing either: no menu.
+        QTest::newRow("read-only") << QList<int>{MT_SET_READONLY} << QList<bool>{};
+        QTest::newRow("no add, no delete") << QList<int>{MT_SET_NOADD, MT_SET_NODELETE}
+                                           << QList<bool>{false, false, true};
         QTest::newRow("all three") << QList<int>{MT_SET_NOADD, MT_SET_NODELETE, MT_SET_READONLY}
                                    << QList<bool>{};
     }

@@ -494,6 +494,32 @@ private slots:
         QCOMPARE(back.readAll(), chosen.readAll());
         QVERIFY(!view->Picture().IsEmpty());
     }
+
+    // 清空方案 clears the positions of the tiles the view shows (its filter holds), not those of
+    // every row of the table, and lays them out again at once.
+    void clearSchemeClearsTheTilesShown()
+    {
+        fill(3);
+        QVERIFY(db->execute(QStringLiteral("update Tile set POS='125|105'")));
+        HostedPanel panel(*db, HostedPanel::Popup, *iconWindow());
+        auto *view = loadedView(panel, 3);
+        QVERIFY(view);
+        panel.setValue(QStringLiteral("Key"), QStringLiteral("T3"));
+        QCOMPARE(panel.send(MT_FUZZY_FILTER, QStringLiteral("Icons"), QStringLiteral("NAME like '%?Key%'")), 1);
+        QCOMPARE(tileTitles(view).size(), 1);
+        view->OnMenuCommand(CIconView::ID_ENTER_DESIGN);
+        view->OnMenuCommand(CIconView::ID_CLEAR_SCHEME);
+        CADORecordset rs(&db->db());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select ID, POS from Tile order by SEQ")));
+        QStringList stored;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            stored << rs.GetFieldTextAt(0, 2, 0) + u'=' + rs.GetFieldTextAt(1, 2, 0);
+        QCOMPARE(stored, (QStringList{"T1=125|105", "O'Brien=125|105", "T3="}));
+        // Loaded again: T3 is laid out where a tile without a position goes.
+        QTRY_COMPARE(view->Tiles().size(), 3);
+        QVERIFY(view->Tiles().at(2)->pos() != QPoint(125, 105));
+        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    }
 };
 
 QTEST_MAIN(TestIconTable)

@@ -131,29 +131,35 @@ private slots:
         QTest::addColumn<QString>("itemSql");
         QTest::addColumn<QString>("finishSql");
         QTest::addColumn<QString>("limit");
-        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("pages"); // page statements read
         QTest::addColumn<int>("ok");
         QTest::addColumn<int>("failed");
         QTest::addColumn<QString>("tip");
         QTest::addColumn<QString>("box");
 
+        // A page with records to do is read again (the job's statements may have taken them out
+        // of the page statement's set), a page of records all done moves on; the job ends once it
+        // has run the records it counted.
         const JobDesign plain;
         QTest::newRow("250 records, 3 pages") << plain.countSql << plain.itemSql << QString()
-                                              << "1000" << 3 << 250 << 0 << "进度全部完成" << "";
+                                              << "1000" << 5 << 250 << 0 << "进度全部完成" << "";
         QTest::newRow("window parameter") << "select count(*) as Count from Job where ID<=?Limit"
-                                          << plain.itemSql << QString() << "150" << 2 << 150 << 0
+                                          << plain.itemSql << QString() << "150" << 3 << 150 << 0
                                           << "进度全部完成" << "";
         QTest::newRow("count 0: no page") << "select count(*) as Count from Job where ID<0"
                                           << plain.itemSql << "insert into JobLog(ID,Kind) values(0,'end')"
                                           << "1000" << 0 << 0 << 0 << "进度全部完成" << "";
+        // No statement to run: every record fails, and the end says so once.
         QTest::newRow("no record statement") << plain.countSql << QString() << QString() << "1000"
-                                             << 3 << 0 << 250 << "进度全部完成" << "";
+                                             << 5 << 0 << 250 << "进度完成,0条成功,250条失败"
+                                             << "250条记录处理失败";
         QTest::newRow("final statement fails") << plain.countSql << plain.itemSql
-                                               << "insert into Missing values(1)" << "1000" << 3
+                                               << "insert into Missing values(1)" << "1000" << 5
                                                << 250 << 0 << "最后处理失败" << "";
         QTest::newRow("count without its column") << "select 1 as N" << plain.itemSql << QString()
                                                   << "1000" << 0 << 0 << 0
-                                                  << "正在查询计算范围......" << "";
+                                                  << "计算范围的语句没有返回COUNT列,进度没有开始"
+                                                  << "计算范围的语句没有返回COUNT列,进度没有开始";
         // A record statement that names a value where none can stand is refused alike for every
         // record: the job stops at the first and says why once.
         QTest::newRow("refused record statement")
@@ -278,7 +284,8 @@ private slots:
     }
 
     // Stopped after the 130th record (inside the second page), continued: the second page is
-    // queried again and only its records not yet done run.
+    // queried again and only its records not yet done run. (The first page is read twice: once
+    // to run it, once to see that none of its records is left to do.)
     void stopAndContinueRunEachRecordOnce()
     {
         QPointer<CProgress> bar;
@@ -291,12 +298,13 @@ private slots:
         QCOMPARE(panel.value(QStringLiteral("Tip")), QStringLiteral("进度终止"));
         QCOMPARE(scalar(QStringLiteral("select count(*) from Job where Done=1")), 130);
         QCOMPARE(bar->CurrentPage(), 2);
-        QCOMPARE(int(pageQueries), 2);
+        QCOMPARE(int(pageQueries), 3);
 
         stopper.armed = false;
         QCOMPARE(panel.send(MT_CONTINUE, QStringLiteral("P")), 1);
         QVERIFY(finished(bar));
-        QCOMPARE(int(pageQueries), 4);
+        // The second page twice (its rest, then nothing left), the third once (the count is reached).
+        QCOMPARE(int(pageQueries), 6);
         QCOMPARE(scalar(QStringLiteral("select count(*) from Job where Done=1")), 250);
         QCOMPARE(scalar(QStringLiteral("select max(Done) from Job")), 1);
         QCOMPARE(scalar(QStringLiteral("select count(*) from JobLog where Kind='ok'")), 250);

@@ -1,5 +1,5 @@
-// The title tip over cut-off texts (its geometry, its lines, clicks passed to the grid cell under
-// it, its hiding) and the balloon tip of tab pages (its shape, text rectangle and showing and
+// The title tip over cut-off texts (its geometry, its lines, clicks going past it to the grid cell
+// under it, its hiding, the mouse and keys it never holds) and the balloon tip of tab pages (its shape, text rectangle and showing and
 // hiding as the pointer moves over tipped controls).
 #include "controls/CBalloonTipWnd.h"
 #include "grid/CGridCtrl.h"
@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 class TestTips : public QObject {
@@ -65,21 +66,32 @@ private slots:
         QCOMPARE(tip.height(), 3 * metrics.height());
         QCOMPARE(tip.width(), metrics.horizontalAdvance(QStringLiteral("the longest line")) + 6);
         QCOMPARE(tip.pos(), owner.mapToGlobal(QPoint(8, 10)));
-        QCOMPARE(QWidget::mouseGrabber(), &tip);
+        // It takes no input: the window system gives what lands on it to the window under it.
+        QCOMPARE(QWidget::mouseGrabber(), nullptr);
+        QVERIFY(tip.testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(tip.windowFlags().testFlag(Qt::WindowTransparentForInput));
 
         // A later text that fits leaves the shown tip alone.
         tip.Show(QRect(10, 10, 200, 20), QStringLiteral("ab"));
         QVERIFY(tip.isVisible());
-        // A key anywhere hides it and releases the mouse.
+        // A key anywhere hides it; it stays away from that rectangle until another one's tip shows.
         QTest::keyClick(&owner, Qt::Key_A);
         QVERIFY(!tip.isVisible());
-        QVERIFY(QWidget::mouseGrabber() != &tip);
-
-        // Leaving the rectangle hides it too; moving inside keeps it.
         tip.Show(QRect(10, 10, 30, 20), text);
-        QTest::mouseMove(&tip, QPoint(5, 5));
+        QVERIFY(!tip.isVisible());
+        tip.Show(QRect(10, 40, 30, 20), text);
         QVERIFY(tip.isVisible());
-        QTest::mouseMove(&tip, QPoint(5, 40));
+
+        // Leaving the rectangle hides it too; moving inside keeps it; coming back shows it.
+        QTest::mouseMove(&owner, QPoint(13, 45));
+        QVERIFY(tip.isVisible());
+        QTest::mouseMove(&owner, QPoint(13, 80));
+        QVERIFY(!tip.isVisible());
+        tip.Show(QRect(10, 40, 30, 20), text);
+        QVERIFY(tip.isVisible());
+
+        // A button pressed anywhere hides it.
+        QTest::mouseClick(&owner, Qt::LeftButton, {}, QPoint(200, 150));
         QVERIFY(!tip.isVisible());
 
         // Without an active window nothing is shown.
@@ -92,7 +104,7 @@ private slots:
     void clickReachesTheGridCell()
     {
         QWidget window;
-        window.resize(420, 320);
+        window.resize(420, 360);
         auto *grid = new CGridCtrl(4, 3, 1, 1);
         grid->Create(QRect(0, 0, 400, 300), &window);
         for (int r = 0; r < 4; ++r)
@@ -100,6 +112,10 @@ private slots:
                 grid->SetItemText(r, c, QStringLiteral("R%1C%2").arg(r).arg(c));
         grid->SetItemText(2, 1, QStringLiteral("一段很长很长很长很长的单元格文字"));
         grid->SetColumnWidth(1, 40);
+        auto *button = new QPushButton(QStringLiteral("修改"), &window);
+        button->setGeometry(10, 310, 80, 24);
+        int clicked = 0;
+        connect(button, &QPushButton::clicked, [&clicked] { ++clicked; });
         QVERIFY(activate(window));
 
         QRect cell;
@@ -110,16 +126,19 @@ private slots:
         CTextTipWnd *tip = grid->TitleTip();
         QCOMPARE(tip->pos().y(), viewport->mapToGlobal(cell.topLeft()).y());
 
-        // A click on the tip lands on the cell under it; the tip stays while over the cell.
+        // A click on the tip lands on the cell under it (the window system passes it by the tip,
+        // which takes no input); the tip goes and holds nothing.
         QVERIFY(grid->GetFocusCell().row != 2);
-        const QPoint onTip = tip->mapFromGlobal(viewport->mapToGlobal(cell.center()));
-        QTest::mouseClick(tip, Qt::LeftButton, {}, onTip);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, cell.center());
         QCOMPARE(grid->GetFocusCell().row, 2);
         QCOMPARE(grid->GetFocusCell().col, 1);
-        QVERIFY(tip->isVisible());
+        QVERIFY(!tip->isVisible());
+        QCOMPARE(QWidget::mouseGrabber(), nullptr);
+        // The next click anywhere in the window reaches its target.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicked, 1);
 
         // A cell whose text fits shows no tip.
-        tip->Hide();
         QRect narrow;
         QVERIFY(grid->GetCellRect(1, 2, &narrow));
         QTest::mouseMove(viewport, narrow.center());

@@ -235,6 +235,8 @@ private slots:
     void commandTable();
     void massSmsAnswersWhetherPosted_data();
     void massSmsAnswersWhetherPosted();
+    void massSmsNeedsNumberFieldAndText_data();
+    void massSmsNeedsNumberFieldAndText();
     void pageRowsAsTheDocumentGivesThem_data();
     void pageRowsAsTheDocumentGivesThem();
 };
@@ -1552,6 +1554,37 @@ void TestGridData::massSmsAnswersWhetherPosted()
     QCOMPARE(sent.first().KeyField, QStringLiteral("PHONE@hello ?NAME"));
     QCOMPARE(sent.first().CtrlName, QStringLiteral("people"));
     QVERIFY(prompt.texts().isEmpty());
+}
+
+void TestGridData::massSmsNeedsNumberFieldAndText_data()
+{
+    QTest::addColumn<QString>("parameter");
+    QTest::newRow("no @") << QStringLiteral("PHONE");
+    QTest::newRow("no number field") << QStringLiteral("@hello");
+    QTest::newRow("no text") << QStringLiteral("PHONE@");
+}
+
+// 群发短信 whose parameter lacks the number field or the text sends nothing and says why.
+void TestGridData::massSmsNeedsNumberFieldAndText()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("engine-independent");
+    QFETCH(QString, parameter);
+    ScriptedPrompt prompt;
+    FakePanel panel;
+    CGridCtrl *grid = makeGrid(panel, QStringLiteral("people"));
+    grid->Create(QRect(0, 0, 300, 200), &panel);
+    CSendData page;
+    page.Sql = QStringLiteral("select * from people");
+    grid->RememberPageRequest(page);
+    int sent = 0;
+    grid->Services().PostRequest = [&](int, CSendData &, QObject *) { return ++sent; };
+    MessageArgs sms;
+    sms.Value = parameter;
+    QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_MASS_SMS, LPARAM(&sms)), LRESULT(0));
+    QCOMPARE(sent, 0);
+    QCOMPARE(prompt.texts(), QStringList{QStringLiteral("群发短信的参数应为\"号码字段@短信内容\",短信没有发送")});
 }
 
 // A page answered in this process comes to the grid as rows; through a server it comes as the

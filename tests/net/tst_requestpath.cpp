@@ -297,6 +297,29 @@ private slots:
         QCOMPARE(peer.requestsTaken(), 1);
     }
 
+    // A login whose reply is lost the same way says that the login did not happen, not that data
+    // may have changed.
+    void lostLoginReplySaysTheLogin()
+    {
+        ScriptedPeer peer([](int socket) {
+            const linger reset{1, 0};
+            ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        });
+        UseServer(peer.port());
+        m_prompt.boxes.clear();
+        CGetData reply;
+        CSendData request;
+        request.Command = REQ_LOGIN;
+        request.CtrlName = QStringLiteral("clerk");
+        QCOMPARE(SendRequest(reply, request), 1);
+        QCOMPARE(reply.Status, int(REPLY_FAILED));
+        QVERIFY(!reply.OutcomeUnknown);
+        QCOMPARE(m_prompt.texts(),
+                 QStringList{QStringLiteral("请求数据失败:\r\n登录请求没有收到服务器的回复(服务器断开了连接),登录没有完成,"
+                                            "请重新登录")});
+        QCOMPARE(peer.requestsTaken(), 1);
+    }
+
     // An import's rows to a server: a part whose reply is lost only fails (nothing is stored before
     // the last request) and no more is sent; a server that knows no parts (its empty reply to the
     // unknown request) gets the rows in one request, as before parts.

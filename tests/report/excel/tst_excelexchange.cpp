@@ -824,6 +824,16 @@ void TestExcelExchange::exportAllPages()
         QCOMPARE(ExcelCellText(sheet.cell(seq, 0)), QString::number(seq));
         QCOMPARE(ExcelCellText(sheet.cell(seq, 2)), QStringLiteral("%1.250").arg(seq));
     }
+
+    // Without a program that opens it the user is told where the workbook was written.
+    prompt.boxes.clear();
+    dialog.OpenFile = [](const QString &) { return false; };
+    dialog.OnOK();
+    QVERIFY(QFileInfo::exists(dialog.WrittenPath()));
+    QCOMPARE(prompt.texts().size(), 1);
+    QVERIFY2(prompt.texts().first().startsWith(QStringLiteral("数据已导出到:\r\n")
+                                               + QDir::toNativeSeparators(dialog.WrittenPath())),
+             qPrintable(prompt.texts().first()));
 }
 
 void TestExcelExchange::exportSelectedRows()
