@@ -256,7 +256,12 @@ private slots:
         const int admin = LoginAs(kAdmin, QStringLiteral("619"));
         QVERIFY(admin > 0);
         QVERIFY(resetTables(admin));
-        const QString settings = QStringLiteral("select count(*) from pg_db_role_setting");
+        // Stored settings of this database's login roles or of the database itself: other suites
+        // of the cluster store theirs meanwhile.
+        const QString settings = QStringLiteral(
+            "select count(*) from pg_db_role_setting where setrole in (select member from pg_auth_members "
+            "where roleid = to_regrole(quote_ident('lumo_nodesign_' || lower(current_database())))) "
+            "or setdatabase = (select oid from pg_database where datname = current_database())");
         const QString settingsBefore = postgres ? valueOf(admin, settings) : QString();
         const QString ticket = postgres ? valueOf(admin, QStringLiteral("select ticket from lumo_gate.tickets")) : QString();
 
