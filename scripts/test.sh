@@ -7,4 +7,11 @@ bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_DISABLE_SANDBOX=1
 cd build
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+status=0
+ctest --output-on-failure --parallel "$(nproc)" "$@" || status=$?
+if [ "$status" -ne 0 ] && [ -f Testing/Temporary/LastTest.log ]; then
+    # The failed cases again, last, so that a cut log still shows them.
+    echo "--- failed cases ---"
+    grep -a -A4 -E '^(FAIL!|XPASS|QFATAL)' Testing/Temporary/LastTest.log | head -n 200 || true
+fi
+exit "$status"

@@ -175,7 +175,7 @@ class TestServerRestartNetwork : public QObject {
             CADORecordset rs(&watch);
             return watch.Open(DbTestEngine::withCatalog(DbTestEngine::superuserConnectionString(),
                                                         system.postgresDatabase))
-                && rs.OpenQuery(QStringLiteral("select count(*) from pg_stat_activity where state = 'active' "
+                && rs.OpenQuery(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and state = 'active' "
                                                "and query like '%pg_sleep(100000)%' and pid <> pg_backend_pid()"))
                 && rs.GetRecordCount() == 1 && rs.GetFieldTextAt(0, 0, 0) == QLatin1String("1");
         }

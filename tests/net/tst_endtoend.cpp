@@ -690,7 +690,8 @@ private slots:
             const bool came = QTest::qWaitFor([&] {
                 // pg_locks shows every role's waits (pg_stat_activity hides them from the owner).
                 victim = adminValue(QStringLiteral("select pid from pg_locks where relation = 'signalled'::regclass "
-                                                   "and not granted"));
+                                                   "and database = (select oid from pg_database where "
+                                                   "datname = current_database()) and not granted"));
                 return !victim.isEmpty();
             }, 60000);
             if (came)
@@ -1071,7 +1072,8 @@ private slots:
             QVERIFY(watch.Open(DbTestEngine::withCatalog(DbTestEngine::superuserConnectionString(),
                                                          m_servers[engine]->postgresDatabase)));
             QCOMPARE(servicetest::rows(watch, QStringLiteral("select count(*) from pg_stat_activity where "
-                                                             "state = 'active' and query like '%pg_sleep(60)%' "
+                                                             "datname = current_database() and state = 'active' "
+                                                             "and query like '%pg_sleep(60)%' "
                                                              "and pid <> pg_backend_pid()"), 0),
                      QStringList{QStringLiteral("0")});
         }
@@ -1411,7 +1413,8 @@ private slots:
                                                           own.postgresDatabase)))
                     return false;
                 return servicetest::rows(watch, QStringLiteral("select count(*) from pg_stat_activity where "
-                                                               "state = 'active' and query like '%pg_sleep(100000)%' "
+                                                               "datname = current_database() and state = 'active' "
+                                                               "and query like '%pg_sleep(100000)%' "
                                                                "and pid <> pg_backend_pid()"), 0)
                     == QStringList{QStringLiteral("1")};
             }

@@ -283,7 +283,9 @@ private slots:
                  QStringLiteral("0S1"));
         if (postgres) {
             QCOMPARE(valueOf(admin, settings), settingsBefore);
-            QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from pg_prepared_xacts")), QStringLiteral("0"));
+            QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from pg_prepared_xacts "
+                                                   "where database = current_database()")),
+                     QStringLiteral("0"));
             QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from %1").arg(kLongName)), QStringLiteral("0"));
         }
         // The user's next login is served, and reads.
