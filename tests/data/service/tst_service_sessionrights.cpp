@@ -1,11 +1,13 @@
 // The stand-alone client's requests by the road the application server gives them, on SQLite and
 // PostgreSQL: a session without the design right is refused the administration requests and
-// another user's password on both engines, and on SQLite its SQL may neither write a system table
-// nor read the password digests; the restriction lasts only while its request runs, so the
-// program's own statements on the same connection keep the owner's rights.
+// another user's password on both engines, and its SQL may neither write a system table nor read
+// the password digests (on SQLite on the client's one connection, whose restriction lasts only
+// while its request runs, so the program's own statements on it keep the owner's rights; on
+// PostgreSQL on the server's restricted connection, RestrictedRoad).
 #include "data/NoDesignRightAccess.h"
 #include "data/RequestGate.h"
 #include "data/SessionContext.h"
+#include "tests/data/service/RestrictedRoad.h"
 #include "tests/data/service/ServiceDb.h"
 #include "tests/data/service/ServiceTestText.h"
 
@@ -44,17 +46,22 @@ SessionContext clerkSession(int mayDesign)
 class TestServiceSessionRights : public QObject {
     Q_OBJECT
     ServiceDb m_db;
+    RestrictedRoad m_road;
 
 private slots:
     void initTestCase_data() { addEngineRows(); }
-    void cleanupTestCase() { m_db.reset(); }
+    void cleanupTestCase()
+    {
+        m_road.reset();
+        m_db.reset();
+    }
 
     void requestsBySessionRoad_data()
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<int>("mayDesign");
-        QTest::addColumn<bool>("engineRestriction"); // held by the engine's restriction (SQLite)
+        QTest::addColumn<bool>("engineRestriction"); // held by the engine's restriction
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message"); // the reply's message begins with it
         const QString refusal = NoDesignRightPolicy().refusal;
@@ -88,8 +95,6 @@ private slots:
         QFETCH(bool, engineRestriction);
         QFETCH(int, status);
         QFETCH(QString, message);
-        if (engineRestriction && m_db.isPostgres(engine))
-            QSKIP("one PostgreSQL connection cannot take a restricted role for one request (README)");
         for (const char *table : {"model", "UserList", "UserOption"})
             exec(svc, QStringLiteral("delete from %1").arg(QLatin1String(table)));
         exec(svc, QStringLiteral("drop table if exists Goods"));
@@ -106,7 +111,17 @@ private slots:
         request.KeyValue = QStringLiteral("管理员");
         request.KeyField = QStringLiteral("new-digest");
         request.TableName = QStringLiteral("00");
-        const std::unique_ptr<CGetData> reply = ExecuteSessionRequest(*svc, request, session);
+        std::unique_ptr<CGetData> reply;
+        if (engineRestriction && m_db.isPostgres(engine)) {
+            // The client's one PostgreSQL connection cannot take the restricted role for a
+            // request: the SQL goes the server's road, to a connection that logs in as it.
+            QString failure;
+            CLocalDataService *restricted = m_road.service(*svc, &failure);
+            QVERIFY2(restricted, qPrintable(failure));
+            reply = ExecuteByServerRoad(*svc, *restricted, request, session);
+        } else {
+            reply = ExecuteSessionRequest(*svc, request, session);
+        }
         QVERIFY(reply);
         QCOMPARE(reply->Status, status);
         QVERIFY2(reply->Message.startsWith(message), qPrintable(reply->Message));

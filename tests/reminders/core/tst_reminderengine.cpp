@@ -10,6 +10,7 @@
 #include "reminders/core/ParameterDocument.h"
 #include "tests/common/ParamValueCases.h"
 #include "tests/data/service/HandlersFixture.h"
+#include "tests/data/service/RestrictedRoad.h"
 #include "tests/data/service/SavesFixture.h"
 #include "tests/data/service/ValueSafetyCases.h"
 
@@ -73,6 +74,7 @@ AutoRuntime row(int id, const QString &sql, const QString &tip, int period, cons
 class TestReminderEngine : public QObject {
     Q_OBJECT
     ServiceDb m_db;
+    RestrictedRoad m_road; // closed before m_db drops its databases
 
     // Seven rows to remind of, two of them O'Brien's; Auto rows 1 to 3.
     bool prepare(CLocalDataService *svc)
@@ -212,6 +214,8 @@ private slots:
     // designer's query that gives a department the design right or reads the password digests,
     // and a delivery condition whose function reads them, do nothing for a user without the design
     // right; with it they run as written. The run goes on (StartTime written back) either way.
+    // On PostgreSQL the user's statements run where the engine can refuse them: on a connection
+    // restricted as the server restricts his session's (RestrictedRoad).
     void runsUnderTheUsersRefusals_data()
     {
         QTest::addColumn<int>("mayDesign");
@@ -220,22 +224,24 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("sent"); // empty: no tip
         QTest::addColumn<QString>("designers"); // departments with the design right afterwards
+        QTest::addColumn<bool>("conditionFails"); // shown to nobody for a condition that failed
         const QString setRight = QStringLiteral("update UserOption set MayDesign=1 where GroupLevel='001'");
         const QString digests = QStringLiteral("select TheOption as Name from UserList where UserName='管理员'");
         const QString all = QStringLiteral("select * from Items");
         // Probes the digest: 100 when it is the one guessed.
         const QString probesDigest = QStringLiteral("Qty>?select 100 from UserList where (TheOption='%1')").arg(kDigest);
-        QTest::newRow("query sets the design right, clerk") << 0 << setRight << "x" << "" << "" << "00";
-        QTest::newRow("query sets the design right, designer") << 1 << setRight << "x" << "" << "" << "00,001";
-        QTest::newRow("query reads the digests, clerk") << 0 << digests << "N=?Name" << "" << "" << "00";
+        QTest::newRow("query sets the design right, clerk") << 0 << setRight << "x" << "" << "" << "00" << false;
+        QTest::newRow("query sets the design right, designer")
+            << 1 << setRight << "x" << "" << "" << "00,001" << false;
+        QTest::newRow("query reads the digests, clerk") << 0 << digests << "N=?Name" << "" << "" << "00" << false;
         QTest::newRow("query reads the digests, designer")
-            << 1 << digests << "N=?Name" << "" << "N=" + kDigest << "00";
+            << 1 << digests << "N=?Name" << "" << "N=" + kDigest << "00" << false;
         // Refused, the function leaves its "?" in the condition, which then cannot be evaluated:
-        // the reminder is shown to nobody.
+        // the reminder is shown to nobody. Read, the guessed digest gives 100: no row passes.
         QTest::newRow("condition reads the digests, clerk")
-            << 0 << all << "有Count()条" << probesDigest << "" << "00";
+            << 0 << all << "有Count()条" << probesDigest << "" << "00" << true;
         QTest::newRow("condition reads the digests, designer")
-            << 1 << all << "有Count()条" << probesDigest << "" << "00";
+            << 1 << all << "有Count()条" << probesDigest << "" << "00" << false;
     }
     void runsUnderTheUsersRefusals()
     {
@@ -246,8 +252,7 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QString, sent);
         QFETCH(QString, designers);
-        if (!mayDesign && m_db.isPostgres(engine))
-            QSKIP("one PostgreSQL connection cannot take a restricted role for a statement (README)");
+        QFETCH(bool, conditionFails);
         QVERIFY(prepare(svc));
         CDbConnection &db = svc->Connection();
         for (const char *table : {"UserList", "UserOption"})
@@ -259,16 +264,26 @@ private slots:
         g_strUserName = mayDesign ? QStringLiteral("管理员") : QStringLiteral("clerk");
         g_strUserLevel = mayDesign ? QStringLiteral("00") : QStringLiteral("001");
         g_nMayDesign = mayDesign;
+        // The client's one PostgreSQL connection cannot take the restricted role for a statement:
+        // there the clerk's statements run on a connection that logs in as it.
+        SharedConnection connection = svc->Shared();
+        if (!mayDesign && m_db.isPostgres(engine)) {
+            QString failure;
+            CLocalDataService *restricted = m_road.service(*svc, &failure);
+            QVERIFY2(restricted, qPrintable(failure));
+            connection = restricted->Shared();
+        }
         ManualReminderClock clock(kNow);
         RecordingHost host(svc);
         {
-            ReminderEngine reminders(svc->Shared(), clock, host, false);
+            ReminderEngine reminders(connection, clock, host, false);
             QVERIFY(reminders.Arm(row(1, sql, tip, 1, QStringLiteral("2026-03-02 08:59:00"), filter)));
         }
         g_nMayDesign = 0;
         QCOMPARE(host.tips.size(), sent.isEmpty() ? 0 : 1);
         if (!sent.isEmpty())
             QCOMPARE(host.tips.first().second, sent);
+        QCOMPARE(!host.failed.isEmpty(), conditionFails);
         QCOMPARE(rows(db, QStringLiteral("select GroupLevel from UserOption where MayDesign<>0 order by GroupLevel"))
                      .join(u','),
                  designers);
