@@ -390,7 +390,7 @@ private slots:
         QFETCH(QString, column);
         QFETCH(QString, value);
         if (!only.isEmpty() && only != engine)
-            QSKIP("a case of the other engine");
+            return; // a row written for the other engine: nothing to run here
         constexpr int kRounds = 20;
         QVERIFY(exec({QStringLiteral("drop table if exists Loose"),
                       QStringLiteral("create table Loose(Code varchar(10), A int, B int, %1)").arg(column),
@@ -445,7 +445,7 @@ private slots:
         QFETCH(QString, only);
         QFETCH(QString, type);
         if (only != engine)
-            QSKIP("a case of the other engine");
+            return; // a row written for the other engine: nothing to run here
         QVERIFY(exec({QStringLiteral("drop table if exists RealKey"),
                       QStringLiteral("create table RealKey(K %1 primary key, Name varchar(10))").arg(type),
                       QStringLiteral("insert into RealKey(K, Name) values(0.1234567, 'first')"),

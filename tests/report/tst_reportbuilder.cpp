@@ -257,7 +257,7 @@ private slots:
         QFETCH(bool, settingOff);
         QFETCH(bool, postgres);
         if (postgres != m_db.isPostgres(engine))
-            QSKIP("a form of the other engine");
+            return; // a row written for the other engine: nothing to run here
         CDbConnection &db = svc->Connection();
         const QString digest = QStringLiteral("e10adc3949ba59abbe56e057f20f883e");
         for (const QString &sql :

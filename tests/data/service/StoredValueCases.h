@@ -469,7 +469,7 @@ inline void checkShown(const Ask &ask, bool postgres)
     QFETCH(QString, literal);
     QFETCH(QString, text);
     if (engine != u"both" && (engine == u"postgres") != postgres)
-        QSKIP("a case of the other engine");
+        return; // a row written for the other engine: nothing to run here
     QVERIFY(run(ask, QStringLiteral("drop table if exists Shown")));
     QVERIFY(run(ask, QStringLiteral("create table Shown (ID int primary key, V %1)").arg(type)));
     QVERIFY(run(ask, QStringLiteral("insert into Shown values (1, %1)").arg(literal)));

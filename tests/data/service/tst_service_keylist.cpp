@@ -454,7 +454,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, pages);
         if (engines != QLatin1String("both") && engines != engine)
-            QSKIP("a case of the other engine");
+            return; // a row written for the other engine: nothing to run here
         if (!setup.isEmpty())
             QVERIFY2(svc->Connection().Execute(setup), qPrintable(svc->Connection().GetLastError()));
         QVERIFY(createNumbered(svc, engine, QStringLiteral("P"), columns, values, rows, &sort));

@@ -784,7 +784,7 @@ private slots:
         QFETCH(QString, change);
         QFETCH(QString, probe);
         if (only != engine)
-            QSKIP("a setting of the other engine");
+            return; // a row written for the other engine: nothing to run here
         const auto answer = [&] {
             CSendData request;
             request.Command = REQ_QUERY;
