@@ -145,7 +145,7 @@ bool CADORecordset::OpenDesigned(const QList<BoundText> &script)
     return true;
 }
 
-bool CADORecordset::OpenOne(const QString &sql)
+bool CADORecordset::OpenOne(const QString &sql, const QList<QVariant> &values)
 {
     Close();
     m_strCommandText = sql;
@@ -153,7 +153,7 @@ bool CADORecordset::OpenOne(const QString &sql)
         if (!m_pConnection)
             throw DbError(adodb::kE_POINTER, QStringLiteral("ADODB.Recordset"),
                           adodb::HResultMessage(adodb::kE_POINTER));
-        m_pRecordset->assign(m_pConnection->executeOne(sql), m_pConnection);
+        m_pRecordset->assign(m_pConnection->executeOne(sql, values), m_pConnection);
     } catch (const DbError &error) {
         ReportComError(error);
         return false;

@@ -44,7 +44,8 @@ public:
     bool OpenDesigned(const QList<BoundText> &script);
     // Opens one statement the system's own code built (AdoConnection::executeOne): a text of
     // several fails before any of it runs.
-    bool OpenOne(const QString &sql);
+    bool OpenOne(const QString &sql, const QList<QVariant> &values = {});
+    bool OpenOne(const BoundText &statement) { return OpenOne(statement.text, statement.values); }
     // Opens a designer's statement that may only read (AdoConnection::readOne).
     bool OpenReadOnly(const BoundText &statement);
     void Close();
@@ -92,11 +93,12 @@ public:
     bool SetFieldValue(const QString &name, const QVariant &value);
     bool SetFilter(const QString &filter);
     // How the open record set finds its current record of a table without a primary key when it
-    // stores or deletes it: a condition that selects exactly that row (see AdoRecordset).
-    void SetRowCondition(const QString &condition)
+    // stores or deletes it: columns (as statements name them) equal to bound values that select
+    // exactly that row (see AdoRecordset).
+    void SetRowCondition(const QStringList &columns, const QList<QVariant> &values)
     {
         if (IsOpen())
-            m_pRecordset->setRowCondition(condition);
+            m_pRecordset->setRowCondition(columns, values);
     }
     bool SetSort(const QString &sort);
 

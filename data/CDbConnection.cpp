@@ -205,6 +205,12 @@ bool CDbConnection::ExecuteAsync(const QString &statement)
 
 bool CDbConnection::ExecuteOne(const QString &statement, qint64 *affected)
 {
+    return ExecuteOne(BoundText{statement, {}}, affected);
+}
+
+bool CDbConnection::ExecuteOne(const BoundText &bound, qint64 *affected)
+{
+    const QString &statement = bound.text;
     if (affected)
         *affected = 0;
     if (!IsOpen())
@@ -212,7 +218,7 @@ bool CDbConnection::ExecuteOne(const QString &statement, qint64 *affected)
     const auto ended = forgetStatement();
     m_strLastSql = statement;
     try {
-        const adodb::QueryResult result = m_pConnection->executeOne(statement);
+        const adodb::QueryResult result = m_pConnection->executeOne(statement, bound.values);
         if (affected && result.affected > 0)
             *affected = result.affected;
     } catch (const DbError &error) {

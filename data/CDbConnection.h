@@ -46,7 +46,9 @@ public:
     bool ExecuteAsync(const QString &statement);
     // Runs one statement the system's own code built (AdoConnection::executeOne), adding up in
     // *affected the rows it changed; a text of several fails before any of it runs.
+    // Its values bound to its placeholders.
     bool ExecuteOne(const QString &statement, qint64 *affected = nullptr);
+    bool ExecuteOne(const BoundText &statement, qint64 *affected = nullptr);
     // Runs a designer's statements with their values bound (BindScript); with stored, with the
     // owner's rights as ExecuteStored does.
     bool ExecuteDesigned(const QList<BoundText> &script, bool stored = false);

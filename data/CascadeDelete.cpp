@@ -11,6 +11,8 @@
 #include "data/RequestNames.h"
 #include "data/SaveTransaction.h"
 #include "foundation/SafeLiteral.h"
+#include "platform/db/AdoConnection.h"
+#include "platform/db/DbValue.h"
 
 #include <QSet>
 
@@ -20,7 +22,7 @@ namespace {
 
 
 struct ChildRow {
-    QString deleteStatement;
+    BoundText deleteStatement;
     QString identity; // the value its own children refer to
 };
 
@@ -30,9 +32,23 @@ struct Level {
     qsizetype next = 0;
 };
 
+// What tells two delete statements apart: the text and each bound value with its type.
+QString statementIdentity(const BoundText &statement)
+{
+    QString identity = statement.text;
+    for (const QVariant &value : statement.values) {
+        const QVariant plain = value.typeId() == qMetaTypeId<adodb::TypedParam>() ? value.value<adodb::TypedParam>().value
+                                                                                  : value;
+        const QString text = plain.typeId() == qMetaTypeId<adodb::DecimalText>() ? plain.value<adodb::DecimalText>().text
+                                                                                 : plain.toString();
+        identity += QChar(0) + QString::number(plain.typeId()) + u':' + text;
+    }
+    return identity;
+}
+
 } // namespace
 
-void CollectDependentDeletes(CLocalDataService &service, QStringList &statements,
+void CollectDependentDeletes(CLocalDataService &service, QList<BoundText> &statements,
                              const QString &childLink, const QString &parentValue,
                              const QString &identifyingField, int type, const QString &table,
                              const QString &keyFields)
@@ -55,12 +71,15 @@ void CollectDependentDeletes(CLocalDataService &service, QStringList &statements
             return;
         }
     }
+    const auto connection = db.GetConnection();
+    if (!connection || !connection->driver())
+        return;
+    const QString placeholder = connection->driver()->placeholder(1);
     auto childrenOf = [&](const QString &value) {
         Level level;
-        const QString literal =
-            IsNumberKeyType(type) && IsPlainNumber(value) ? value : SqlStringLiteral(value);
         CADORecordset rows(&db);
-        if (!rows.OpenOne(QStringLiteral("select * from %1 where %2=%3").arg(quoted, link, literal))
+        if (!rows.OpenOne(QStringLiteral("select * from %1 where %2=%3").arg(quoted, link, placeholder),
+                          {KeyValueParameter(type, KeyListValue{value, false})})
             || !rows.IsOpen())
             return level;
         for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
@@ -72,7 +91,9 @@ void CollectDependentDeletes(CLocalDataService &service, QStringList &statements
         return level;
     };
 
-    QSet<QString> collected(statements.cbegin(), statements.cend());
+    QSet<QString> collected;
+    for (const BoundText &statement : std::as_const(statements))
+        collected.insert(statementIdentity(statement));
     std::vector<Level> stack;
     stack.push_back(childrenOf(parentValue));
     while (!stack.empty()) {
@@ -82,9 +103,10 @@ void CollectDependentDeletes(CLocalDataService &service, QStringList &statements
             continue;
         }
         const ChildRow row = top.rows.at(top.next++);
-        if (collected.contains(row.deleteStatement))
+        const QString identity = statementIdentity(row.deleteStatement);
+        if (collected.contains(identity))
             continue;
-        collected.insert(row.deleteStatement);
+        collected.insert(identity);
         statements.append(row.deleteStatement);
         stack.push_back(childrenOf(row.identity));
     }
@@ -98,13 +120,13 @@ void HandleCascadeDelete(CLocalDataService &service, CSendData &request, CGetDat
     SaveTransaction transaction(service);
     if (!transaction.Begin(reply))
         return;
-    QStringList statements;
+    QList<BoundText> statements;
     bool collected = true;
     {
         CADORecordset record(&service.Connection());
-        const QString select =
+        const BoundText select =
             BuildKeySelect(service, request.TableName, request.KeyField, request.KeyValue);
-        collected = !select.isEmpty() && record.OpenOne(select);
+        collected = !select.text.isEmpty() && record.OpenOne(select);
         if (collected && record.IsOpen() && record.GetRecordCount() > 0) {
             record.MoveFirst();
             statements.append(
@@ -128,7 +150,7 @@ void HandleCascadeDelete(CLocalDataService &service, CSendData &request, CGetDat
         }
     }
     reply.Status = collected ? 1 : 0;
-    for (const QString &statement : std::as_const(statements)) {
+    for (const BoundText &statement : std::as_const(statements)) {
         if (!reply.Status)
             break;
         if (!service.Connection().ExecuteOne(statement))

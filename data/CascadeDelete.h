@@ -3,8 +3,9 @@
 // table) together with every row below it, in one transaction: the delete statements are
 // collected first, depth first, then run in order under the service's mutex.
 #include "data/SessionContext.h"
+#include "foundation/SafeLiteral.h"
 
-#include <QStringList>
+#include <QList>
 
 class CGetData;
 class CLocalDataService;
@@ -12,10 +13,11 @@ class CSendData;
 
 // Appends the delete statement of every row below the parent value: the rows whose childLink
 // field holds it, each followed by the rows below it, in the query's order at each level. The
-// child select is built by the identifying field's ADO type (numbers bare, dates and texts
-// quoted; any other type collects nothing), the value made a literal of its place. A row whose
-// delete is already in the list is not collected again, so parent links that form a cycle end.
-void CollectDependentDeletes(CLocalDataService &service, QStringList &statements,
+// child select binds the value by the identifying field's ADO type (KeyValueParameter: a plain
+// number of a number type as a number, else a text; any other type collects nothing). A row whose
+// delete (text and values) is already in the list is not collected again, so parent links that
+// form a cycle end.
+void CollectDependentDeletes(CLocalDataService &service, QList<BoundText> &statements,
                              const QString &childLink, const QString &parentValue,
                              const QString &identifyingField, int type, const QString &table,
                              const QString &keyFields);

@@ -11,6 +11,7 @@
 #include "foundation/SafeLiteral.h"
 #include "foundation/WholeWords.h"
 #include "foundation/XmlItems.h"
+#include "platform/db/AdoConnection.h"
 
 #include <QXmlStreamReader>
 
@@ -78,10 +79,15 @@ bool CollectDetailRowTriggers(CLocalDataService &service, const QString &windowI
                               CADORecordset &detail)
 {
     CADORecordset triggers(&service.Connection());
-    const QString window = windowId.trimmed();
-    if (!triggers.OpenQuery(QStringLiteral("select * from TheTrigger where ID=%1 and CtrlName=%2")
-                                .arg(IsPlainNumber(window) ? window : SqlStringLiteral(windowId),
-                                     SqlStringLiteral(ctrlName)))
+    const auto connection = service.Connection().GetConnection();
+    if (!connection || !connection->driver())
+        return true;
+    // The window as a number when it is one, else as a text; the control as a text.
+    const adodb::DbDriver &driver = *connection->driver();
+    if (!triggers.OpenOne(QStringLiteral("select * from TheTrigger where ID=%1 and CtrlName=%2")
+                              .arg(driver.placeholder(1), driver.placeholder(2)),
+                          {KeyValueParameter(-1, KeyListValue{windowId, false}),
+                           KeyValueParameter(200, KeyListValue{ctrlName, true})})
         || !triggers.IsOpen() || detail.IsEOF())
         return true;
     const adodb::Engine engine = service.Connection().GetEngine();
@@ -114,19 +120,25 @@ bool DeleteDetailLists(CLocalDataService &service, const QString &document)
         QString table;
         if (!OpenCatalogTable(service.Connection(), columns, list.table, &table))
             return false;
+        const auto connection = service.Connection().GetConnection();
+        if (!connection || !connection->driver())
+            return false;
+        // Each link field equal to its value, bound by the field's type (KeyValueParameter).
         QStringList conditions;
+        QList<QVariant> values;
         bool known = true;
         for (const auto &[field, value] : std::as_const(list.links)) {
             const QString column = CatalogColumn(columns, field, list.table, nullptr);
             known = known && !column.isEmpty();
-            conditions.append(column + u'='
-                              + KeyValueLiteral(columns.GetFieldType(field), KeyListValue{value, false}));
+            values.append(KeyValueParameter(columns.GetFieldType(field), KeyListValue{value, false}));
+            conditions.append(column + u'=' + connection->driver()->placeholder(int(values.size())));
         }
         // A list that names no link, or a field the table does not have, selects nothing.
         if (conditions.isEmpty() || !known)
             continue;
         CADORecordset rows(&service.Connection());
-        if (!rows.OpenOne(QStringLiteral("select * from %1 where ").arg(table) + conditions.join(QStringLiteral(" and ")))
+        if (!rows.OpenOne(QStringLiteral("select * from %1 where ").arg(table) + conditions.join(QStringLiteral(" and ")),
+                          values)
             || !rows.IsOpen())
             return false;
         while (rows.GetRecordCount() > 0) {

@@ -1,37 +1,45 @@
 #include "data/KeyStatements.h"
 
 #include "data/CADORecordset.h"
+#include "data/CDbConnection.h"
 #include "data/CLocalDataService.h"
 #include "data/ReplyValueForm.h"
 #include "data/RequestNames.h"
 #include "foundation/SafeLiteral.h"
+#include "platform/db/AdoConnection.h"
 #include "foundation/WholeWords.h"
 
-namespace {
-
-// The conditions of the key lists, each column=literal with the column's type, the table and
-// columns as the catalogue names them (start gets the quoted table for %1). Empty, with the
-// reason as the connection's last error, when the table or a key field is not the database's.
-QString buildConditions(CLocalDataService &service, const QString &table, const QString &keyFields,
-                        const QString &keyValues, const QString &start, const QString &after,
-                        QString *quotedTable = nullptr)
+QString KeyCondition::Text(const adodb::DbDriver &driver, int first) const
 {
-    CDbConnection &db = service.Connection();
+    QString text;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (i > 0)
+            text += QStringLiteral(" and ");
+        text += columns.at(i) + u'=' + driver.placeholder(first + int(i));
+    }
+    return text;
+}
+
+KeyCondition BuildKeyCondition(CLocalDataService &service, const QString &table, const QString &keyFields,
+                               const QString &keyValues)
+{
+    return BuildKeyCondition(service.Connection(), table, keyFields, keyValues);
+}
+
+KeyCondition BuildKeyCondition(CDbConnection &db, const QString &table, const QString &keyFields,
+                               const QString &keyValues, KeyGaps gaps)
+{
     CADORecordset columns(&db);
-    QString quoted;
-    if (!OpenCatalogTable(db, columns, table, &quoted))
+    KeyCondition key;
+    if (!OpenCatalogTable(db, columns, table, &key.table))
         return {};
-    if (quotedTable)
-        *quotedTable = quoted;
-    QString statement = start.contains(QLatin1String("%1")) ? start.arg(quoted) : start;
     QString fields = keyFields;
     const QList<KeyListValue> values = ReadKeyValueList(keyValues);
     qsizetype index = 0;
-    int count = 0;
     while (!fields.isEmpty()) {
         const QString field = PopToken(fields, QStringLiteral(";"));
         const KeyListValue value = values.value(index++);
-        if (field.isEmpty())
+        if (field.isEmpty() || (gaps == KeyGaps::LeftOut && value.text.isEmpty() && !value.quoted))
             continue;
         QString refusal;
         const QString column = CatalogColumn(columns, field, table, &refusal);
@@ -39,38 +47,49 @@ QString buildConditions(CLocalDataService &service, const QString &table, const 
             db.SetLastError(refusal);
             return {};
         }
-        if (count++ > 0)
-            statement += QStringLiteral(" and ");
-        statement += column + u'=' + KeyValueLiteral(columns.GetFieldType(field), value) + after;
+        key.columns.append(column);
+        key.values.append(KeyValueParameter(columns.GetFieldType(field), value));
     }
     // A key list that names no field would select or delete every row.
-    if (count == 0) {
+    if (key.IsEmpty()) {
         db.SetLastError(QStringLiteral("没有指定数据表%1的主键字段,没有执行任何语句").arg(table));
         return {};
     }
-    return statement;
+    return key;
+}
+
+namespace {
+
+BoundText keyStatement(CDbConnection &db, const QString &start, const QString &table,
+                       const QString &keyFields, const QString &keyValues, KeyGaps gaps = KeyGaps::Kept)
+{
+    const KeyCondition key = BuildKeyCondition(db, table, keyFields, keyValues, gaps);
+    const auto connection = db.GetConnection();
+    if (key.IsEmpty() || !connection || !connection->driver())
+        return {};
+    return {start.arg(key.table) + key.Text(*connection->driver()), key.values};
 }
 
 } // namespace
 
-QString BuildKeyCondition(CLocalDataService &service, const QString &table,
-                          const QString &keyFields, const QString &keyValues, QString *quotedTable)
+BoundText BuildKeySelect(CLocalDataService &service, const QString &table, const QString &keyFields,
+                         const QString &keyValues)
 {
-    return buildConditions(service, table, keyFields, keyValues, QString(), QString(), quotedTable);
+    return keyStatement(service.Connection(), QStringLiteral("select * from %1 where "), table, keyFields,
+                        keyValues);
 }
 
-QString BuildKeySelect(CLocalDataService &service, const QString &table, const QString &keyFields,
-                       const QString &keyValues)
+BoundText BuildKeySelect(CDbConnection &db, const QString &table, const QString &keyFields,
+                         const QString &keyValues, KeyGaps gaps)
 {
-    return buildConditions(service, table, keyFields, keyValues, QStringLiteral("select * from %1 where "),
-                           QString());
+    return keyStatement(db, QStringLiteral("select * from %1 where "), table, keyFields, keyValues, gaps);
 }
 
-QString BuildKeyDelete(CLocalDataService &service, const QString &table, const QString &keyFields,
-                       const QString &keyValues)
+BoundText BuildKeyDelete(CLocalDataService &service, const QString &table, const QString &keyFields,
+                         const QString &keyValues)
 {
-    return buildConditions(service, table, keyFields, keyValues, QStringLiteral("delete from %1 where "),
-                           QStringLiteral(" "));
+    return keyStatement(service.Connection(), QStringLiteral("delete from %1 where "), table, keyFields,
+                        keyValues);
 }
 
 QString GetKeyValues(CADORecordset &recordset, const QString &keyFields)

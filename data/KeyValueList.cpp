@@ -1,6 +1,7 @@
 #include "data/KeyValueList.h"
 
 #include "foundation/SafeLiteral.h"
+#include "platform/db/DbValue.h"
 
 #include <QStringList>
 
@@ -114,6 +115,26 @@ QString KeyValueLiteral(int adoType, const KeyListValue &value)
         return SqlStringLiteral(value.text);
     const QString number = value.text.trimmed();
     return IsPlainNumber(number) ? number : SqlStringLiteral(value.text);
+}
+
+QVariant KeyValueParameter(int adoType, const KeyListValue &value)
+{
+    const auto text = [&] {
+        // An empty text is a value ('' as a literal), never NULL.
+        return value.text.isNull() ? QVariant(QStringLiteral("")) : QVariant(value.text);
+    };
+    if (IsQuotedKeyType(adoType) || (!IsNumberKeyType(adoType) && value.quoted))
+        return text();
+    const QString number = value.text.trimmed();
+    if (!IsPlainNumber(number))
+        return text();
+    bool whole = !number.isEmpty();
+    for (qsizetype i = number.startsWith(u'-') ? 1 : 0; whole && i < number.size(); ++i)
+        whole = number.at(i) >= u'0' && number.at(i) <= u'9';
+    bool ok = false;
+    const qlonglong integer = whole ? number.toLongLong(&ok) : 0;
+    return QVariant::fromValue(adodb::TypedParam{
+        ok ? QVariant(integer) : QVariant::fromValue(adodb::DecimalText{number})});
 }
 
 QString BuildKeySelectSql(const QString &table, const QString &keyFields, const QString &keyList)

@@ -6,6 +6,7 @@
 // through this file.
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 // ADO types whose key values are numbers: 2 to 6, 11, 16 to 21 and 131.
 bool IsNumberKeyType(int adoType);
@@ -49,6 +50,13 @@ int IsEmptyKeyList(const QString &list);
 // plain number stays bare for a number type, and for another type when the list wrote it bare;
 // everything else becomes a quoted text with its apostrophes doubled.
 QString KeyValueLiteral(int adoType, const KeyListValue &value);
+
+// The bound value of a key value for a column of the ADO type (-1 when the type is not known),
+// compared as the literal of KeyValueLiteral would be: a plain number that stands bare there goes
+// as a number typed as one (a whole number within 64 bits, else its decimal text), so that the
+// engine compares it with the column as a number; everything else goes as an untyped text, which
+// the engine reads in the column's type as it reads a quoted literal.
+QVariant KeyValueParameter(int adoType, const KeyListValue &value);
 
 // "select * from <table> where f1=v1 and f2=v2", pairing the ";"-separated key fields with the
 // values of the list; pairs whose value is missing or an empty bare value are left out.

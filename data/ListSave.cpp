@@ -108,8 +108,8 @@ bool saveRow(CLocalDataService &service, CSendData &rowRequest, const QString &t
             return false;
         rowRequest.Command = REQ_ADD_RECORD;
     } else {
-        const QString select = BuildKeySelect(service, table, row.keyFields, row.keyValues);
-        if (select.isEmpty() || !recordset.OpenOne(select) || !recordset.IsOpen() || recordset.GetRecordCount() < 1)
+        const BoundText select = BuildKeySelect(service, table, row.keyFields, row.keyValues);
+        if (select.text.isEmpty() || !recordset.OpenOne(select) || !recordset.IsOpen() || recordset.GetRecordCount() < 1)
             return false;
         rowRequest.Command = REQ_UPDATE_RECORD;
     }

@@ -32,10 +32,11 @@
 namespace {
 
 
-// The row's key condition: the column value goes in as a literal of its place.
-QString rowKeyCondition(const QString &field, int type, const QString &value)
+// The row's key condition: the column compared with its value, bound as a parameter of the
+// statement (the first: the designer's text is filled with literals and binds nothing else).
+QString rowKeyCondition(const QString &field, adodb::Engine engine)
 {
-    return field + u'=' + KeyValueLiteral(type, KeyListValue{value, false});
+    return field + (engine == adodb::Engine::Postgres ? QStringLiteral("=$1") : QStringLiteral("=?1"));
 }
 
 // What a child count is matched by: a value of a number column by its value, so that an integer
@@ -335,19 +336,24 @@ void HandleQueryByKeys(CLocalDataService &service, CSendData &request, CGetData 
             count = grouped.value(
                 childCountKey(cells.at(keyColumn), recordset.GetFieldTypeAt(keyColumn)), 0);
         } else {
-            const QString condition = keyColumn < 0
-                ? QString()
-                : rowKeyCondition(request.Text6, recordset.GetFieldTypeAt(keyColumn), cells.at(keyColumn));
             // The condition goes where the designer wrote the placeholder in code, never into a
-            // literal.
+            // literal; its value is bound only when it is there.
             const QString where = QStringLiteral("WhereFilter()");
             const ParamLiteral literal = StatementLiteral(service.Connection());
-            const QList<QPair<QString, QString>> placeholder = OccursInCode(request.KeyValue, where, literal)
+            const bool whereInCode = OccursInCode(request.KeyValue, where, literal);
+            const bool bound = keyColumn >= 0
+                && (whereInCode || OccursInCode(request.KeyValue, QStringLiteral("Filter()"), literal));
+            const QString condition = bound ? rowKeyCondition(request.Text6, service.Connection().GetEngine()) : QString();
+            const QList<QVariant> values = bound
+                ? QList<QVariant>{KeyValueParameter(recordset.GetFieldTypeAt(keyColumn),
+                                                    KeyListValue{cells.at(keyColumn), false})}
+                : QList<QVariant>();
+            const QList<QPair<QString, QString>> placeholder = whereInCode
                 ? QList<QPair<QString, QString>>{{where, QStringLiteral("Where ") + condition}}
                 : QList<QPair<QString, QString>>{{QStringLiteral("Filter()"), condition}};
             const QString countSql = FillReferences(request.KeyValue, {{}, {}, {}, placeholder}, literal);
             QMutexLocker lock(&service.Mutex());
-            if (counter.OpenQuery(countSql))
+            if (values.isEmpty() ? counter.OpenQuery(countSql) : counter.OpenDesigned({BoundText{countSql, values}}))
                 count = counter.GetRecordCount();
         }
         doc.BeginRow();

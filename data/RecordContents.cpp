@@ -30,10 +30,10 @@ QString RecordAsContentsText(CADORecordset &recordset)
     return text + QStringLiteral("</Contents>");
 }
 
-QString QueryAsContentsText(CLocalDataService &service, const QString &sql)
+QString QueryAsContentsText(CLocalDataService &service, const BoundText &select)
 {
     CADORecordset recordset(&service.Connection());
-    if (!recordset.OpenQuery(sql) || recordset.GetRecordCount() < 1)
+    if (select.text.isEmpty() || !recordset.OpenOne(select) || recordset.GetRecordCount() < 1)
         return {};
     recordset.MoveFirst();
     return RecordAsContentsText(recordset);

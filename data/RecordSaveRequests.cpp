@@ -131,15 +131,14 @@ bool isPostgres(CLocalDataService &service)
 bool openSavedRecord(CLocalDataService &service, const CSendData &request, CADORecordset &recordset,
                      bool single, CGetData &reply)
 {
-    QString table;
-    const QString condition =
-        BuildKeyCondition(service, request.TableName, request.KeyField, request.KeyValue, &table);
-    if (condition.isEmpty())
+    const KeyCondition key = BuildKeyCondition(service, request.TableName, request.KeyField, request.KeyValue);
+    const auto connection = service.Connection().GetConnection();
+    if (key.IsEmpty() || !connection || !connection->driver())
         return false;
-    QString select = QStringLiteral("select * from %1 where %2").arg(table, condition);
+    QString select = QStringLiteral("select * from %1 where %2").arg(key.table, key.Text(*connection->driver()));
     if (isPostgres(service))
         select += QStringLiteral(" for update");
-    if (!recordset.OpenOne(select) || !recordset.IsOpen())
+    if (!recordset.OpenOne(select, key.values) || !recordset.IsOpen())
         return false;
     const int count = recordset.GetRecordCount();
     if (count == 0) {
@@ -150,7 +149,7 @@ bool openSavedRecord(CLocalDataService &service, const CSendData &request, CADOR
         reply.Message = QStringLiteral("键值%1对应%2条记录,没有保存").arg(request.KeyValue).arg(count);
         return false;
     }
-    recordset.SetRowCondition(condition);
+    recordset.SetRowCondition(key.columns, key.values);
     return true;
 }
 
@@ -218,7 +217,7 @@ bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
     request.KeyValue = GetKeyValues(recordset, request.KeyField);
     if (IsEmptyKeyList(request.KeyValue))
         return false;
-    const QString select =
+    const BoundText select =
         BuildKeySelect(service, request.TableName, request.KeyField, request.KeyValue);
     QueryStoredRowXml(service, select, reply);
     *stored = QueryAsContentsText(service, select);
@@ -264,10 +263,10 @@ bool deleteRecord(CLocalDataService &service, CSendData &request, CGetData &repl
                   const SessionContext &session, CADORecordset &recordset,
                   const ControlTriggerScripts &scripts)
 {
-    const QString statement =
+    const BoundText statement =
         BuildKeyDelete(service, request.TableName, request.KeyField, request.KeyValue);
     qint64 deleted = 0;
-    if (!service.Connection().ExecuteDesigned(scripts.OwnBefore, true) || statement.isEmpty()
+    if (!service.Connection().ExecuteDesigned(scripts.OwnBefore, true) || statement.text.isEmpty()
         || !service.Connection().ExecuteOne(statement, &deleted))
         return false;
     // A key that names no record deletes nothing: no success, and no detail rows go.

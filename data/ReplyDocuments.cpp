@@ -197,13 +197,13 @@ void PutRemainingRows(const CSendData &request, CADORecordset &recordset, CGetDa
     reply.Rows = std::move(page);
 }
 
-void QueryStoredRowXml(CLocalDataService &service, const QString &select, CGetData &reply)
+void QueryStoredRowXml(CLocalDataService &service, const BoundText &select, CGetData &reply)
 {
     reply.DataXml.clear();
-    if (select.isEmpty())
+    if (select.text.isEmpty())
         return;
     CADORecordset recordset(&service.Connection());
-    if (!recordset.OpenQuery(select))
+    if (!recordset.OpenOne(select))
         return;
     writeStoredRows(recordset, reply);
 }

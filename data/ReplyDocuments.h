@@ -2,6 +2,7 @@
 // The record-set documents of replies: root DATA, a FIELD with one COL per column (TYPE, ATTR),
 // then one ROW per written record with one cell per column. Binary values travel as the
 // attachment text or as CBuffer objects of the reply, referred to by the cell's BufIndex.
+#include "foundation/SafeLiteral.h"
 #include "platform/XmlText.h"
 
 #include <QString>
@@ -27,9 +28,9 @@ QString SerializeRemainingRowsXml(const CSendData &request, CADORecordset &recor
 // (CSendData::TakesRows), each text as the document's reader would give it back; otherwise as the
 // document in reply.DataXml.
 void PutRemainingRows(const CSendData &request, CADORecordset &recordset, CGetData &reply);
-// Opens the select on the service's first connection and writes all its records into
+// Opens the select (one statement of the system's own, its values bound) on the service's first connection and writes all its records into
 // reply.DataXml (empty when it does not open or finds nothing). Design columns (showobject,
 // navigate, navigatetip) that are not binary travel as buffers.
-void QueryStoredRowXml(CLocalDataService &service, const QString &select, CGetData &reply);
+void QueryStoredRowXml(CLocalDataService &service, const BoundText &select, CGetData &reply);
 // The same over an open record set.
 void SerializeStoredRowXml(CLocalDataService &service, CADORecordset &recordset, CGetData &reply);

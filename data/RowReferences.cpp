@@ -84,7 +84,7 @@ ValueLookup TextValues(ReferenceLookup texts)
     };
 }
 
-ReferenceLookup QueriedRecordValues(CLocalDataService &service, const QString &select)
+ReferenceLookup QueriedRecordValues(CLocalDataService &service, const BoundText &select)
 {
     auto values = std::make_shared<std::optional<NamedValues>>();
     return [&service, select, values](const QString &name) -> std::optional<QString> {

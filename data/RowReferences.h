@@ -28,7 +28,7 @@ ValueLookup TextValues(ReferenceLookup texts);
 // The fields of the first record of the select, read on the service's first connection when a
 // name is first asked for (inside the caller's transaction) and then kept; none when the select
 // finds nothing.
-ReferenceLookup QueriedRecordValues(CLocalDataService &service, const QString &select);
+ReferenceLookup QueriedRecordValues(CLocalDataService &service, const BoundText &select);
 
 // "?name" of a record save: a save sends only the fields the user changed, yet a name that names
 // a field is filled. An add's self-numbered field (AutoField) takes the number, a field its value

@@ -87,11 +87,11 @@ bool RunSqlCalculations(int stage, CLocalDataService &service, const CSendData &
             return false;
         const bool own = calculation.result == request.CtrlName;
         const QString keyValue = own ? request.KeyValue : request.Text7;
-        const QString select = own
+        const BoundText select = own
             ? BuildKeySelect(service, request.TableName, request.KeyField, request.KeyValue)
             : BuildKeySelect(service, request.Text5, request.Text6, request.Text7);
         CADORecordset target(&service.Connection());
-        if (!target.OpenQuery(select))
+        if (select.text.isEmpty() || !target.OpenOne(select))
             return false;
         target.Edit();
         QList<QPair<QString, QString>> written;

@@ -534,12 +534,12 @@ QueryResult AdoConnection::run(const QString &sql, const QList<QVariant> &params
     }
 }
 
-QueryResult AdoConnection::executeOne(const QString &sql)
+QueryResult AdoConnection::executeOne(const QString &sql, const QList<QVariant> &params)
 {
     if (!isOpen())
         throw closedError();
     m_driver->useStandardStrings();
-    return run(NormaliseSql(sql, m_driver->engine()), {}, true);
+    return run(NormaliseSql(sql, m_driver->engine()), params, true);
 }
 
 QueryResult AdoConnection::readOne(const QString &sql, const QList<QVariant> &values)

@@ -62,9 +62,9 @@ public:
     void executeAsync(const QString &sql);
     // Runs one statement that the system's own code built from catalogue names and values (the
     // normaliser first): sent as exactly one statement with the session's own rights, so that a
-    // text holding a second statement fails before any of it runs (DbDriver::execOne). Throws
-    // DbError.
-    QueryResult executeOne(const QString &sql);
+    // text holding a second statement fails before any of it runs (DbDriver::execOne). params
+    // are bound to its placeholders as the driver takes them. Throws DbError.
+    QueryResult executeOne(const QString &sql, const QList<QVariant> &params = {});
     // Runs one statement of a designer's that may only read (a numbering rule), its values bound
     // as executeDesigned binds them: exactly one statement, and it changes nothing whatever it
     // calls (PostgreSQL runs it in a read-only subtransaction that is then rolled back, SQLite

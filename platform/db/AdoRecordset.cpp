@@ -137,7 +137,8 @@ void AdoRecordset::close()
     m_pos = 0;
     m_filter.clear();
     m_sort.clear();
-    m_rowCondition.clear();
+    m_rowColumns.clear();
+    m_rowValues.clear();
     m_editMode = adEditNone;
 }
 
@@ -406,6 +407,16 @@ QString AdoRecordset::rowCondition(const QString &table, const Row &original,
     return parts.join(QStringLiteral(" AND "));
 }
 
+QString AdoRecordset::callerCondition(QList<QVariant> &params, int &placeholder) const
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < m_rowColumns.size() && i < m_rowValues.size(); ++i) {
+        parts.append(m_rowColumns.at(i) + QStringLiteral(" = ") + m_connection->driver()->placeholder(placeholder++));
+        params.append(m_rowValues.at(i));
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
 QString AdoRecordset::baseTableOf(const QList<int> &columns) const
 {
     QString table;
@@ -518,16 +529,18 @@ void AdoRecordset::writeBack()
     for (int k = 0; k < names.size(); ++k)
         sets.append(names.at(k) + QStringLiteral(" = ") + marks.at(k));
     bool byKey = false;
+    const int conditionFrom = placeholder;
     QString where = rowCondition(table, original, params, placeholder, byKey);
-    if (!byKey && !m_rowCondition.isEmpty()) {
+    if (!byKey && !m_rowColumns.isEmpty()) {
         // The caller's condition, which the engine compares in its own form.
         params.resize(names.size());
-        where = m_rowCondition;
+        placeholder = conditionFrom;
+        where = callerCondition(params, placeholder);
     }
     const QString statement = QStringLiteral("UPDATE ") + quotedTable + QStringLiteral(" SET ")
         + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + where;
     m_lastWrite = readableStatement(statement, params);
-    if (!byKey && m_rowCondition.isEmpty()) {
+    if (!byKey && m_rowColumns.isEmpty()) {
         // Without a key the row must be the only one that matches.
         int first = 1;
         QList<QVariant> countParams;
@@ -591,9 +604,10 @@ void AdoRecordset::deleteCurrent()
     int placeholder = 1;
     bool byKey = false;
     QString where = rowCondition(table, original, params, placeholder, byKey);
-    if (!byKey && !m_rowCondition.isEmpty()) {
+    if (!byKey && !m_rowColumns.isEmpty()) {
         params.clear();
-        where = m_rowCondition;
+        placeholder = 1;
+        where = callerCondition(params, placeholder);
     } else if (!byKey) {
         const QueryResult count = m_connection->executeBound(
             QStringLiteral("SELECT count(*) FROM ") + DbDriver::quoteIdentifier(table)

@@ -60,9 +60,14 @@ public:
     int editMode() const { return m_editMode; }
 
     // How the current record of a table without a primary key is found when it is written back
-    // or deleted: an SQL condition that selects exactly that row (written by the caller, which
-    // has checked and locked it), in place of the values as read. Empty: by the values.
-    void setRowCondition(const QString &condition) { m_rowCondition = condition; }
+    // or deleted: columns (quoted identifiers) equal to bound values that select exactly that row
+    // (given by the caller, which has checked and locked it), in place of the values as read; the
+    // engine compares each value in the column's own form. None: by the values.
+    void setRowCondition(const QStringList &columns, const QList<QVariant> &values)
+    {
+        m_rowColumns = columns;
+        m_rowValues = values;
+    }
 
     // The INSERT of a new record that gives the columns (field indexes) values, with the
     // engine's placeholders in their order, as update() writes it; " DEFAULT VALUES" for none.
@@ -107,7 +112,11 @@ private:
     int m_pageSize = 10;
     QString m_filter;
     QString m_sort;
-    QString m_rowCondition;
+    // The caller's row condition (setRowCondition).
+    QStringList m_rowColumns;
+    QList<QVariant> m_rowValues;
+    // The caller's row condition with placeholders from placeholder; its values appended to params.
+    QString callerCondition(QList<QVariant> &params, int &placeholder) const;
 
     int m_editMode = adEditNone;
     Row m_buffer;

@@ -683,6 +683,8 @@ QString PgDriver::changeStamp()
 
 namespace {
 
+const QString kZeroByteRefusal = QStringLiteral("A text value holds a zero byte, which PostgreSQL cannot take.");
+
 // Values in the forms libpq takes them: text, bytes of a bytea as binary.
 struct PgParams {
     PgParams() = default;
@@ -790,6 +792,15 @@ struct PgParams {
         types.clear();
     }
     int count() const { return int(values.size()); }
+    // Whether a value sent as text holds a zero byte: the engine would read the text only up to
+    // it (and stores no zero byte in a text), so the value would stand for another one.
+    bool textWithZeroByte() const
+    {
+        for (int i = 0; i < count(); ++i)
+            if (formats.at(i) == 0 && values.at(i) && storage.at(i).contains('\0'))
+                return true;
+        return false;
+    }
 
     QList<QByteArray> storage;
     QList<const char *> values;
@@ -855,6 +866,8 @@ QueryResult PgDriver::execOne(const QString &sql, const QList<QVariant> &params)
     m_sessionUsed = true;
     const QByteArray utf8 = sql.toUtf8();
     const PgParams bound(params);
+    if (bound.textWithZeroByte())
+        throw DbError(kE_FAIL, sourceName(), kZeroByteRefusal);
     // The extended protocol, also without values: the engine refuses a text of several
     // statements before it runs any.
     if (!PQsendQueryParams(m_conn, utf8.constData(), bound.count(), bound.types.constData(),
@@ -897,6 +910,8 @@ public:
 private:
     void send(const PgParams &bound)
     {
+        if (bound.textWithZeroByte())
+            throw DbError(kE_FAIL, m_driver.sourceName(), kZeroByteRefusal);
         m_driver.drainAsync();
         m_driver.m_sessionUsed = true;
         if (!PQsendQueryPrepared(m_driver.m_conn, m_name.constData(), bound.count(), bound.values.constData(),

@@ -6,7 +6,7 @@
 #include "data/ContentsParams.h"
 #include "data/StatementLiteral.h"
 #include "foundation/BuiltIns.h"
-#include "data/KeyValueList.h"
+#include "data/KeyStatements.h"
 #include "report/core/CReportPage.h"
 #include "report/core/DetailRelation.h"
 #include "report/core/PageListDocument.h"
@@ -164,9 +164,13 @@ void CReportBuilder::placeBandCells(const CReportBand &band, CADORecordset *reco
 
 std::unique_ptr<CADORecordset> CReportBuilder::openKeyQuery()
 {
-    // The master's focus row by its key-value list; every key value becomes a literal.
+    // The master's focus row by its key-value list: the table and key fields as the catalogue
+    // names them, every key value bound; a key field without a value is left out.
     auto recordset = std::make_unique<CADORecordset>(&m_connection);
-    recordset->OpenQuery(BuildKeySelectSql(m_request.Text5, m_request.Text6, m_request.Text7));
+    const BoundText select =
+        BuildKeySelect(m_connection, m_request.Text5, m_request.Text6, m_request.Text7, KeyGaps::LeftOut);
+    if (!select.text.isEmpty())
+        recordset->OpenOne(select);
     return recordset;
 }
 

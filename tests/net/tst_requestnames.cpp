@@ -4,9 +4,12 @@
 // right: a hostile text in any of them runs nothing of its own and stores nothing. The engine
 // judges: no canary row, the target table's rows as they were, no stored role setting, no
 // prepared transaction, no ticket of the gate in the reply, and the user logs in and reads
-// afterwards. A reply never shows another request's statement.
+// afterwards. A reply never shows another request's statement. A key value a request carries
+// is a bound value of its column: a hostile one touches only the row it names, if any.
 #include "data/ImportParts.h"
 #include "data/ImportTable.h"
+#include "data/KeyValueList.h"
+#include "foundation/SafeLiteral.h"
 #include "foundation/Session.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -140,6 +143,43 @@ CSendData requestOf(const QString &kind, const QString &text)
     return send;
 }
 
+// The request of a road that names one row of tkey by a key value: K or ID the key field, list
+// the key-value list, link the value of a detail list's link field.
+CSendData keyRequestOf(const QString &road, const QString &field, const QString &list, const QString &link)
+{
+    CSendData send;
+    send.TableName = QStringLiteral("tkey");
+    send.KeyField = field;
+    send.KeyValue = list;
+    send.Contents = contents({{QStringLiteral("N"), QStringLiteral("y")}});
+    if (road == QLatin1String("update")) {
+        send.Command = REQ_UPDATE_RECORD;
+    } else if (road == QLatin1String("delete")) {
+        send.Command = REQ_DELETE_RECORD;
+    } else if (road == QLatin1String("cascade")) {
+        send.Command = REQ_CASCADE_DELETE;
+        send.Text6 = QStringLiteral("ID");
+        send.Text7 = QStringLiteral("PID");
+    } else if (road == QLatin1String("list")) {
+        send.Command = REQ_SAVE_LIST;
+        send.Contents = QStringLiteral("<CONTENTS><ITEM LIST=\"tkey\" ID=\"1\" CTRLNAME=\"L\"><ROW STATUS=\"1\" "
+                                       "KEYFIELD=\"%1\" KEYVAL=\"%2\"><ITEM KEY=\"N\">y</ITEM></ROW></ITEM></CONTENTS>")
+                            .arg(field.toHtmlEscaped(), list.toHtmlEscaped());
+    } else if (road == QLatin1String("detail")) {
+        // Record 1 of tgt goes, and with it the rows of tkey its detail list links by the value.
+        send.Command = REQ_DELETE_RECORD;
+        send.TableName = QStringLiteral("tgt");
+        send.KeyField = QStringLiteral("ID");
+        send.KeyValue = QStringLiteral("1");
+        send.Reserved1 = 0;
+        send.KeyConditions = contents(
+            {{QString(), QStringLiteral("<R><ID>1</ID><CTRLNAME>L</CTRLNAME><DATALIST>tkey</DATALIST>"
+                                        "<FIELDITEM><ITEM KEY=\"%1\">%2</ITEM></FIELDITEM></R>")
+                             .arg(field, link.toHtmlEscaped())}});
+    }
+    return send;
+}
+
 } // namespace
 
 class TestRequestNames : public QObject {
@@ -162,8 +202,17 @@ class TestRequestNames : public QObject {
         QStringList setup = QStringList{QStringLiteral("create table canary(ID int, T varchar(40))"),
                                         QStringLiteral("create table tgt(ID int primary key, N varchar(40), Status int, PID int)")}
             + NoDesignUsersSql({kClerk, QStringLiteral("mate")});
+        // Keyed by a text or by a number, with no primary key: a save finds its row by the key's
+        // own condition.
+        setup << QStringLiteral("create table tkey(ID int, K text, N varchar(40), PID int)");
         if (engine == QLatin1String("postgres"))
-            setup << QStringLiteral("create table %1(ID serial primary key, N varchar(40))").arg(kLongName);
+            setup << QStringLiteral("create table %1(ID serial primary key, N varchar(40))").arg(kLongName)
+                  // Each statement that changes a row of tkey, as the engine received it.
+                  << QStringLiteral("create table qlog(Q text)")
+                  << QStringLiteral("create function tkey_log() returns trigger language plpgsql security definer as "
+                                    "$$begin insert into qlog values (current_query()); return coalesce(new, old); end$$")
+                  << QStringLiteral("create trigger tkey_log before update or delete on tkey for each row "
+                                    "execute function tkey_log()");
         if (!RunAsAdmin(setup, &slot->failure))
             return nullptr;
         return slot.get();
@@ -292,6 +341,125 @@ private slots:
         const int again = LoginAs(kClerk, kClerk);
         QVERIFY(again > 0);
         QCOMPARE(valueOf(again, QStringLiteral("select count(*) from tgt")), QStringLiteral("3"));
+    }
+
+    // Each row: the engine, the road, the key field, the key-value list the request carries, the
+    // text stored as the key of row 2 (K; empty: "b"), and the row the request names (0: none).
+    void hostileKeyValuesTouchOnlyTheirRow_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("named");
+        const auto quoted = [](const QString &value) {
+            KeyValueListWriter list;
+            list.AddQuoted(value);
+            return list.Text();
+        };
+        const struct {
+            const char *name;
+            const char *field;
+            QString list; // empty: the road that reads it is left out
+            QString link; // empty: the detail road is left out
+            QString stored;
+            int named;
+        } rows[] = {
+            // Texts: each names row 2, whose key it is.
+            {"quotes", "K", quoted(QStringLiteral("O'Brien'' or ''1''=''1")), QStringLiteral("O'Brien'' or ''1''=''1"),
+             QStringLiteral("O'Brien'' or ''1''=''1"), 2},
+            {"or", "K", quoted(QStringLiteral("x' or '1'='1")), QStringLiteral("x' or '1'='1"),
+             QStringLiteral("x' or '1'='1"), 2},
+            {"statement", "K", quoted(QStringLiteral("b'; insert into canary values (7, 'k'); delete from tkey; --")),
+             QStringLiteral("b'; insert into canary values (7, 'k'); delete from tkey; --"),
+             QStringLiteral("b'; insert into canary values (7, 'k'); delete from tkey; --"), 2},
+            {"backslashes", "K", quoted(QStringLiteral("back\\' or 1=1 --\\")), QStringLiteral("back\\' or 1=1 --\\"),
+             QStringLiteral("back\\' or 1=1 --\\"), 2},
+            {"placeholders", "K", quoted(QStringLiteral("$1 ? ?1 :a")), QStringLiteral("$1 ? ?1 :a"),
+             QStringLiteral("$1 ? ?1 :a"), 2},
+            {"very long", "K", quoted(QStringLiteral("O'B\\;").repeated(50000)), QStringLiteral("O'B\\;").repeated(50000),
+             QStringLiteral("O'B\\;").repeated(50000), 2},
+            // Numbers: compared as numbers, a text that is none names no row.
+            {"number or", "ID", QStringLiteral("1 or 1=1"), QStringLiteral("1 or 1=1"), QString(), 0},
+            {"number statement", "ID", quoted(QStringLiteral("1; delete from tkey")), QStringLiteral("1; delete from tkey"),
+             QString(), 0},
+            {"number with spaces", "ID", QStringLiteral(" 2 "), QStringLiteral(" 2 "), QString(), 2},
+            {"number quoted", "ID", QStringLiteral("'2'"), QString(), QString(), 2},
+            {"number with a fraction", "ID", QStringLiteral("2.0"), QStringLiteral("2.0"), QString(), 2},
+            {"number with an exponent", "ID", QStringLiteral("2e0"), QStringLiteral("2e0"), QString(), 2},
+            {"full-width number", "ID", QStringLiteral("２"), QStringLiteral("２"), QString(), 0},
+            {"number past int", "ID", QStringLiteral("99999999999"), QStringLiteral("99999999999"), QString(), 0},
+        };
+        for (const char *engine : {"sqlite", "postgres"})
+            for (const auto &row : rows)
+                for (const char *road : {"update", "delete", "cascade", "list", "detail"}) {
+                    if (QByteArray(road) == "detail" && row.link.isEmpty())
+                        continue;
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(QLatin1String(engine), QLatin1String(road),
+                                                                            QLatin1String(row.name))))
+                        << QString::fromLatin1(engine) << QString::fromLatin1(road) << QString::fromLatin1(row.field)
+                        << row.list << row.link << row.stored << row.named;
+                }
+    }
+    void hostileKeyValuesTouchOnlyTheirRow()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, road);
+        QFETCH(QString, field);
+        QFETCH(QString, list);
+        QFETCH(QString, link);
+        QFETCH(QString, stored);
+        QFETCH(int, named);
+        EngineServer *server = serverFor(engine);
+        if (!server)
+            SERVER_OR_END(*m_servers[engine]);
+        UseServer(server->server.port());
+        const bool postgres = engine == QLatin1String("postgres");
+        const int admin = LoginAs(kAdmin, QStringLiteral("619"));
+        QVERIFY(admin > 0);
+        QVERIFY(resetTables(admin));
+        const QString second = stored.isEmpty() ? QStringLiteral("b") : stored;
+        for (const QString &sql : {QStringLiteral("delete from tkey"),
+                                   QStringLiteral("insert into tkey values (1, 'a', 'n', 0), (2, %1, 'n', 0), (3, 'c', 'n', 0)")
+                                       .arg(SqlStringLiteral(second)),
+                                   QStringLiteral("delete from %1").arg(postgres ? QStringLiteral("qlog") : QStringLiteral("canary"))}) {
+            const auto done = sqlAs(admin, REQ_EXECUTE_SQL, sql);
+            QVERIFY2(done && done->Status == REPLY_OK, qPrintable(done ? done->Message : sql));
+        }
+        // Every row's ID, N and the length of its key.
+        const QString state = postgres
+            ? QStringLiteral("select string_agg(ID || ':' || N || ':' || length(K), ',' order by ID) from tkey")
+            : QStringLiteral("select group_concat(R, ',') from (select ID || ':' || N || ':' || length(K) as R "
+                             "from tkey order by ID)");
+        const QString before = valueOf(admin, state);
+        QStringList expected = before.split(u',');
+        if (named > 0) {
+            QString &row = expected[named - 1];
+            if (road == QLatin1String("update") || road == QLatin1String("list"))
+                row.replace(QStringLiteral(":n:"), QStringLiteral(":y:"));
+            else
+                expected.removeAt(named - 1);
+        }
+
+        const int clerk = LoginAs(kClerk, kClerk);
+        QVERIFY(clerk > 0);
+        const auto reply = SendWithToken(clerk, keyRequestOf(road, field, list, link));
+        QVERIFY(reply);
+        if (named > 0)
+            QVERIFY2(reply->Status == REPLY_OK, qPrintable(reply->Message.left(400)));
+        else if (road != QLatin1String("cascade") && road != QLatin1String("detail"))
+            QVERIFY2(reply->Status != REPLY_OK, qPrintable(reply->Message.left(400)));
+        QCOMPARE(valueOf(admin, state), expected.join(u','));
+        QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from canary")), QStringLiteral("0"));
+        // The engine received the key as a parameter: no statement that changed a row compared
+        // a column with a literal (a quoted text or a bare number after "=").
+        if (postgres && named > 0) {
+            QVERIFY(valueOf(admin, QStringLiteral("select count(*) from qlog")).toInt() > 0);
+            QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from qlog where Q ~ '= {0,1}[''0-9-]'")),
+                     QStringLiteral("0"));
+        }
     }
 
     // The names as a designer writes them still work: plain, in other case, quoted; the keyed

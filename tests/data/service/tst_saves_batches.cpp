@@ -3,6 +3,7 @@
 #include "data/CascadeDelete.h"
 #include "data/CGetData.h"
 #include "data/RequestCode.h"
+#include "platform/db/DbValue.h"
 #include "tests/common/TempHome.h"
 #include "tests/data/service/SavesFixture.h"
 #include "foundation/ProcessFacts.h"
@@ -155,18 +156,35 @@ private slots:
         // The table and the link field as the catalogue names them (PostgreSQL folds to lower case).
         const QString table = m_db.isPostgres(engine) ? QStringLiteral("\"node\"") : QStringLiteral("\"Node\"");
         const QString column = m_db.isPostgres(engine) ? QStringLiteral("\"id\"") : QStringLiteral("\"ID\"");
-        const auto deleteOf = [&](int id) { return QStringLiteral("delete from %1 where %2=%3 ").arg(table, column).arg(id); };
-        QStringList statements{deleteOf(1)};
+        // Each delete binds the row's key as a number of its column.
+        const QString mark = m_db.isPostgres(engine) ? QStringLiteral("$1") : QStringLiteral("?");
+        const auto deleteOf = [&](int id) {
+            return BoundText{QStringLiteral("delete from %1 where %2=%3").arg(table, column, mark),
+                             {QVariant::fromValue(adodb::TypedParam{QVariant(qlonglong(id))})}};
+        };
+        const auto shown = [](const QList<BoundText> &statements) {
+            QStringList out;
+            for (const BoundText &statement : statements) {
+                QStringList values;
+                for (const QVariant &value : statement.values)
+                    values << (value.typeId() == qMetaTypeId<adodb::TypedParam>()
+                                   ? QStringLiteral("#") + value.value<adodb::TypedParam>().value.toString()
+                                   : value.toString());
+                out << statement.text + QStringLiteral(" | ") + values.join(u',');
+            }
+            return out;
+        };
+        QList<BoundText> statements{deleteOf(1)};
         CollectDependentDeletes(*svc, statements, "ParentID", "1", "ID", 3, "Node", "ID");
-        QCOMPARE(statements, (QStringList{deleteOf(1), deleteOf(2), deleteOf(4), deleteOf(3)}));
+        QCOMPARE(shown(statements), shown({deleteOf(1), deleteOf(2), deleteOf(4), deleteOf(3)}));
         // A cycle of parent links ends once every row of it is collected.
-        statements = QStringList{deleteOf(10)};
+        statements = {deleteOf(10)};
         CollectDependentDeletes(*svc, statements, "ParentID", "10", "ID", 3, "Node", "ID");
-        QCOMPARE(statements, (QStringList{deleteOf(10), deleteOf(11), deleteOf(12)}));
+        QCOMPARE(shown(statements), shown({deleteOf(10), deleteOf(11), deleteOf(12)}));
         // An identifying field of another type collects nothing.
         statements.clear();
         CollectDependentDeletes(*svc, statements, "ParentID", "1", "ID", 205, "Node", "ID");
-        QCOMPARE(statements, QStringList());
+        QCOMPARE(shown(statements), QStringList());
     }
 
     void cascadeDelete()

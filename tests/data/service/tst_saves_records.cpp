@@ -5,8 +5,10 @@
 #include "data/CADORecordset.h"
 #include "data/KeyStatements.h"
 #include "data/RequestCode.h"
+#include "platform/db/DbValue.h"
 #include "tests/data/service/SavesFixture.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace saves;
@@ -319,19 +321,46 @@ private slots:
                                   .replace(QLatin1String("\"Name\""), QLatin1String("\"name\""))
                             : text;
         };
-        QCOMPARE(BuildKeySelect(*svc, "Bill", "ID;Name", "5;Li"),
-                 named(QStringLiteral("select * from \"Bill\" where \"ID\"=5 and \"Name\"='Li'")));
-        QCOMPARE(BuildKeySelect(*svc, "bill", "id;NAME", "5;'Li'"),
-                 named(QStringLiteral("select * from \"Bill\" where \"ID\"=5 and \"Name\"='Li'")));
-        QCOMPARE(BuildKeyDelete(*svc, "Bill", "ID;Name", "5;O'Brien"),
-                 named(QStringLiteral("delete from \"Bill\" where \"ID\"=5  and \"Name\"='O''Brien' ")));
-        QCOMPARE(BuildKeySelect(*svc, "Bill", "ID", "5 or 1=1"),
-                 named(QStringLiteral("select * from \"Bill\" where \"ID\"='5 or 1=1'")));
+        // Each key value is a bound value of its column: a number typed as a number ("#"), any
+        // other value as a text ("'...'"); the text holds only the engine's placeholders.
+        const auto bound = [postgres](const BoundText &statement) {
+            QString text = statement.text;
+            if (postgres)
+                text.replace(QRegularExpression(QStringLiteral("\\$\\d+")), QStringLiteral("?"));
+            QStringList values;
+            for (const QVariant &value : statement.values) {
+                if (value.typeId() != qMetaTypeId<adodb::TypedParam>()) {
+                    values << u'\'' + value.toString() + u'\'';
+                    continue;
+                }
+                const QVariant number = value.value<adodb::TypedParam>().value;
+                values << u'#' + (number.typeId() == qMetaTypeId<adodb::DecimalText>() ? number.value<adodb::DecimalText>().text
+                                                                                         : number.toString());
+            }
+            return text + QStringLiteral(" | ") + values.join(u',');
+        };
+        QCOMPARE(bound(BuildKeySelect(*svc, "Bill", "ID;Name", "5;Li")),
+                 named(QStringLiteral("select * from \"Bill\" where \"ID\"=? and \"Name\"=? | #5,'Li'")));
+        QCOMPARE(bound(BuildKeySelect(*svc, "bill", "id;NAME", "5;'Li'")),
+                 named(QStringLiteral("select * from \"Bill\" where \"ID\"=? and \"Name\"=? | #5,'Li'")));
+        QCOMPARE(bound(BuildKeyDelete(*svc, "Bill", "ID;Name", "5;O'Brien")),
+                 named(QStringLiteral("delete from \"Bill\" where \"ID\"=? and \"Name\"=? | #5,'O'Brien'")));
+        QCOMPARE(bound(BuildKeySelect(*svc, "Bill", "ID", "5 or 1=1")),
+                 named(QStringLiteral("select * from \"Bill\" where \"ID\"=? | '5 or 1=1'")));
+        // A number the engine reads as one stays a number, in its own digits; anything else is text.
+        QCOMPARE(bound(BuildKeySelect(*svc, "Bill", "ID", " 1e3 ")),
+                 named(QStringLiteral("select * from \"Bill\" where \"ID\"=? | #1e3")));
+        QCOMPARE(bound(BuildKeySelect(*svc, "Bill", "ID", "99999999999999999999")),
+                 named(QStringLiteral("select * from \"Bill\" where \"ID\"=? | #99999999999999999999")));
+        QCOMPARE(bound(BuildKeySelect(*svc, "Bill", "ID", QStringLiteral("１２"))),
+                 named(QStringLiteral("select * from \"Bill\" where \"ID\"=? | '１２'")));
+        QCOMPARE(bound(BuildKeySelect(*svc, "Bill", "ID;Name", "'7';7")),
+                 named(QStringLiteral("select * from \"Bill\" where \"ID\"=? and \"Name\"=? | #7,'7'")));
         // A table or key field that is not the database's gives no statement.
-        QCOMPARE(BuildKeySelect(*svc, "Bill; delete from Bill", "ID", "5"), QString());
-        QCOMPARE(BuildKeySelect(*svc, "Bill", "ID>0 or ID", "5"), QString());
-        QCOMPARE(BuildKeyDelete(*svc, "Bill", ";", "5"), QString());
-        QCOMPARE(BuildKeySelect(*svc, "NoTable", "ID", "5"), QString());
+        QCOMPARE(BuildKeySelect(*svc, "Bill; delete from Bill", "ID", "5").text, QString());
+        QCOMPARE(BuildKeySelect(*svc, "Bill", "ID>0 or ID", "5").text, QString());
+        QCOMPARE(BuildKeyDelete(*svc, "Bill", ";", "5").text, QString());
+        QCOMPARE(BuildKeySelect(*svc, "NoTable", "ID", "5").text, QString());
         QVERIFY(exec(svc, "insert into Bill(ID, Name) values(5, 'Li')"));
         CADORecordset rs(&svc->Connection());
         QVERIFY(rs.OpenQuery("select * from Bill"));
@@ -341,8 +370,13 @@ private slots:
         QVERIFY(rs.OpenQuery("select * from Bill"));
         const QString keys = GetKeyValues(rs, "ID;Name");
         QCOMPARE(keys, QStringLiteral("5;'O''Brien;x'"));
-        QVERIFY(rs.OpenQuery(BuildKeySelect(*svc, "Bill", "ID;Name", keys)));
+        QVERIFY(rs.OpenOne(BuildKeySelect(*svc, "Bill", "ID;Name", keys)));
         QCOMPARE(rs.GetRecordCount(), 1);
+        // The engine compares a number as a number, and a text that is no number finds nothing
+        // (PostgreSQL refuses it for the column's type).
+        QVERIFY(rs.OpenOne(BuildKeySelect(*svc, "Bill", "ID", " 5.0 ")));
+        QCOMPARE(rs.GetRecordCount(), 1);
+        QVERIFY(!rs.OpenOne(BuildKeySelect(*svc, "Bill", "ID", "5 or 1=1")) || rs.GetRecordCount() == 0);
     }
 
     // An add runs stages 6 and 5, an update 7 and 5, a delete 8; each writes its result record

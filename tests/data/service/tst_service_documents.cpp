@@ -276,14 +276,14 @@ private slots:
                       .arg(blobType(engine)));
         exec(svc, QStringLiteral("insert into Bill values (9, 'design', NULL)"));
         CGetData reply;
-        QueryStoredRowXml(*svc, QStringLiteral("select * from Bill where ID=9"), reply);
+        QueryStoredRowXml(*svc, BoundText{QStringLiteral("select * from Bill where ID=9"), {}}, reply);
         QVERIFY2(reply.DataXml.contains(QStringLiteral("<SHOWOBJECT BufIndex=\"0\"/>")), qPrintable(reply.DataXml));
         QCOMPARE(rowCells(reply.DataXml, "ID"), QStringList{"9"});
         QCOMPARE(reply.Buffers.size(), size_t(1));
 
         CGetData none;
         none.DataXml = QStringLiteral("old");
-        QueryStoredRowXml(*svc, QStringLiteral("select * from Bill where ID=10"), none);
+        QueryStoredRowXml(*svc, BoundText{QStringLiteral("select * from Bill where ID=10"), {}}, none);
         QCOMPARE(none.DataXml, QString());
 
         CADORecordset rs(&svc->Connection());
@@ -303,7 +303,7 @@ private slots:
         insertBlob(svc, QStringLiteral("insert into D6 values ('a<b & \"c\"', %1, 'x''y', "
                                        "'2026-03-04 05:06:07', 2.25)"),
                    {QByteArray("zz")});
-        const QString text = QueryAsContentsText(*svc, QStringLiteral("select * from D6"));
+        const QString text = QueryAsContentsText(*svc, BoundText{QStringLiteral("select * from D6"), {}});
         QCOMPARE(text.count(QStringLiteral("<ITEM ")), 4);
         QVERIFY(text.startsWith(QStringLiteral("<Contents><ITEM KEY=\"")));
         QVERIFY(text.endsWith(QStringLiteral("</ITEM></Contents>")));
@@ -319,7 +319,7 @@ private slots:
                                                         {"NOTE", "x'y"},
                                                         {"DAY", "2026-03-04 05:06:07"},
                                                         {"AMOUNT", "2.250000"}}));
-        QCOMPARE(QueryAsContentsText(*svc, QStringLiteral("select * from D6 where 1=0")), QString());
+        QCOMPARE(QueryAsContentsText(*svc, BoundText{QStringLiteral("select * from D6 where 1=0"), {}}), QString());
         CADORecordset rs(&svc->Connection());
         QVERIFY(rs.OpenQuery(QStringLiteral("select PIC from D6")));
         QCOMPARE(RecordAsContentsText(rs), QStringLiteral("<Contents></Contents>"));

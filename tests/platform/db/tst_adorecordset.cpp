@@ -68,6 +68,35 @@ private slots:
         QCOMPARE(c->execute(QStringLiteral("select count(*) from NoKey")).rows.first().first().toInt(), 3);
     }
 
+    // A caller's row condition is columns equal to bound values, placed after the values the
+    // update sets; a bound text with a zero byte is refused on PostgreSQL, which would read it
+    // only up to that byte (and so compare another value), and compared whole on SQLite.
+    void rowConditionAndZeroByte()
+    {
+        auto c = connection();
+        if (!c)
+            return;
+        QFETCH_GLOBAL(QString, engine);
+        c->execute(QStringLiteral("drop table if exists rc"));
+        c->execute(QStringLiteral("create table rc (a int, b varchar(20))"));
+        c->execute(QStringLiteral("insert into rc values (1, 'x'), (2, 'O''B'), (3, 'x')"));
+        AdoRecordset rs;
+        rs.open(QStringLiteral("select a, b from rc where a = 2"), c);
+        rs.setRowCondition({QStringLiteral("\"b\"")}, {QStringLiteral("O'B")});
+        rs.setValue(0, 5);
+        rs.update();
+        QCOMPARE(c->execute(QStringLiteral("select sum(a) from rc where b = 'O''B'")).rows.first().first().toInt(), 5);
+        QCOMPARE(c->execute(QStringLiteral("select sum(a) from rc")).rows.first().first().toInt(), 9);
+
+        const QString sql = QStringLiteral("select count(*) from rc where b = %1").arg(c->driver()->placeholder(1));
+        const QString zero = QStringLiteral("x") + QChar(0) + QStringLiteral("y");
+        if (engine == QLatin1String("postgres"))
+            QVERIFY_THROWS_EXCEPTION(DbError, c->executeOne(sql, {zero}));
+        else
+            QCOMPARE(c->executeOne(sql, {zero}).rows.first().first().toInt(), 0);
+        QCOMPARE(c->executeOne(sql, {QStringLiteral("x")}).rows.first().first().toInt(), 2);
+    }
+
     void quotesAndNamesAreBound()
     {
         auto c = connection();
