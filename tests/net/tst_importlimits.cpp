@@ -10,7 +10,7 @@
 #include "foundation/Session.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/ScriptedPrompt.h"
-#include "tests/net/EngineServer.h"
+#include "tests/net/EngineServers.h"
 #include "tests/net/NetClient.h"
 #include "tests/net/ServerUsers.h"
 
@@ -89,29 +89,21 @@ qint64 folderBytes(const QString &folder)
 class TestImportLimits : public QObject {
     Q_OBJECT
 
-    std::map<QString, std::unique_ptr<EngineServer>> m_servers;
+    EngineServers m_servers;
     ScriptedPrompt m_prompt;
 
     EngineServer *serverFor(const QString &engine)
     {
-        auto &slot = m_servers[engine];
-        if (slot)
-            return slot->failure.isEmpty() ? slot.get() : nullptr;
-        slot = std::make_unique<EngineServer>();
 #ifdef __SANITIZE_ADDRESS__
         // The server inherits this: freed blocks kept for use-after-free checks would otherwise
         // count 256 MB towards the peak memory the suite measures.
         if (!qgetenv("ASAN_OPTIONS").contains("quarantine_size_mb"))
             qputenv("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") + ":quarantine_size_mb=16");
 #endif
-        if (!slot->start(engine, {QStringLiteral("--threads"), QStringLiteral("2"), QStringLiteral("--max-import"),
-                                  QString::number(kLimit)}))
-            return nullptr;
-        UseServer(slot->server.port());
-        if (!RunAsAdmin(QStringList{QStringLiteral("create table Sheet(ID int, N text)")} + NoDesignUsersSql({kClerk}),
-                        &slot->failure))
-            return nullptr;
-        return slot.get();
+        return m_servers.get(engine,
+                             {QStringLiteral("--threads"), QStringLiteral("2"), QStringLiteral("--max-import"),
+                              QString::number(kLimit)},
+                             QStringList{QStringLiteral("create table Sheet(ID int, N text)")} + NoDesignUsersSql({kClerk}));
     }
 
     QString temporary(EngineServer &server) { return server.home.filePath(QStringLiteral("Temporary")); }
@@ -131,7 +123,7 @@ private slots:
         QFETCH_GLOBAL(QString, engine);
         EngineServer *server = serverFor(engine);
         if (!server)
-            SERVER_OR_END(*m_servers[engine]);
+            SERVER_OR_END(m_servers.failed(engine));
         UseServer(server->server.port());
         const int clerk = LoginAs(kClerk, kClerk);
         QVERIFY(clerk > 0);
@@ -171,7 +163,7 @@ private slots:
         QFETCH_GLOBAL(QString, engine);
         EngineServer *server = serverFor(engine);
         if (!server)
-            SERVER_OR_END(*m_servers[engine]);
+            SERVER_OR_END(m_servers.failed(engine));
         UseServer(server->server.port());
         const int clerk = LoginAs(kClerk, kClerk);
         const QByteArray packed = bigPart(1);
@@ -226,7 +218,7 @@ private slots:
         QFETCH(QString, reason);
         EngineServer *server = serverFor(engine);
         if (!server)
-            SERVER_OR_END(*m_servers[engine]);
+            SERVER_OR_END(m_servers.failed(engine));
         UseServer(server->server.port());
         const int clerk = LoginAs(kClerk, kClerk);
         const auto reply = SendWithToken(clerk, partRequest(packed, table));
@@ -242,7 +234,7 @@ private slots:
         QFETCH_GLOBAL(QString, engine);
         EngineServer *server = serverFor(engine);
         if (!server)
-            SERVER_OR_END(*m_servers[engine]);
+            SERVER_OR_END(m_servers.failed(engine));
         UseServer(server->server.port());
         const int first = LoginAs(kClerk, kClerk);
         const auto part = SendWithToken(first, partRequest(bigPart(10)));

@@ -13,7 +13,7 @@
 #include "foundation/Session.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/ScriptedPrompt.h"
-#include "tests/net/EngineServer.h"
+#include "tests/net/EngineServers.h"
 #include "tests/net/NetClient.h"
 #include "tests/net/ServerUsers.h"
 
@@ -185,20 +185,13 @@ CSendData keyRequestOf(const QString &road, const QString &field, const QString 
 class TestRequestNames : public QObject {
     Q_OBJECT
 
-    std::map<QString, std::unique_ptr<EngineServer>> m_servers;
+    EngineServers m_servers;
     ScriptedPrompt m_prompt;
 
     // The engine's server of one worker thread (one shared connection for the users without the
     // design right) with the clerk and the tables; null when it cannot run.
     EngineServer *serverFor(const QString &engine)
     {
-        auto &slot = m_servers[engine];
-        if (slot)
-            return slot->failure.isEmpty() ? slot.get() : nullptr;
-        slot = std::make_unique<EngineServer>();
-        if (!slot->start(engine, {QStringLiteral("--threads"), QStringLiteral("1")}))
-            return nullptr;
-        UseServer(slot->server.port());
         QStringList setup = QStringList{QStringLiteral("create table canary(ID int, T varchar(40))"),
                                         QStringLiteral("create table tgt(ID int primary key, N varchar(40), Status int, PID int)")}
             + NoDesignUsersSql({kClerk, QStringLiteral("mate")});
@@ -213,9 +206,7 @@ class TestRequestNames : public QObject {
                                     "$$begin insert into qlog values (current_query()); return coalesce(new, old); end$$")
                   << QStringLiteral("create trigger tkey_log before update or delete on tkey for each row "
                                     "execute function tkey_log()");
-        if (!RunAsAdmin(setup, &slot->failure))
-            return nullptr;
-        return slot.get();
+        return m_servers.get(engine, {QStringLiteral("--threads"), QStringLiteral("1")}, setup);
     }
 
     // Puts the target table back as every row expects it: rows 1, 2 and 3, each the child of the
@@ -299,7 +290,7 @@ private slots:
         QFETCH(QString, text);
         EngineServer *server = serverFor(engine);
         if (!server)
-            SERVER_OR_END(*m_servers[engine]);
+            SERVER_OR_END(m_servers.failed(engine));
         UseServer(server->server.port());
         const bool postgres = engine == QLatin1String("postgres");
         const int admin = LoginAs(kAdmin, QStringLiteral("619"));
@@ -414,7 +405,7 @@ private slots:
         QFETCH(int, named);
         EngineServer *server = serverFor(engine);
         if (!server)
-            SERVER_OR_END(*m_servers[engine]);
+            SERVER_OR_END(m_servers.failed(engine));
         UseServer(server->server.port());
         const bool postgres = engine == QLatin1String("postgres");
         const int admin = LoginAs(kAdmin, QStringLiteral("619"));
@@ -485,7 +476,7 @@ private slots:
         QFETCH(QString, key);
         EngineServer *server = serverFor(engine);
         if (!server)
-            SERVER_OR_END(*m_servers[engine]);
+            SERVER_OR_END(m_servers.failed(engine));
         UseServer(server->server.port());
         const int admin = LoginAs(kAdmin, QStringLiteral("619"));
         QVERIFY(resetTables(admin));
@@ -512,7 +503,7 @@ private slots:
     {
         EngineServer *server = serverFor(QStringLiteral("sqlite"));
         if (!server)
-            SERVER_OR_END(*m_servers[QStringLiteral("sqlite")]);
+            SERVER_OR_END(m_servers.failed(QStringLiteral("sqlite")));
         UseServer(server->server.port());
         const int admin = LoginAs(kAdmin, QStringLiteral("619"));
         QVERIFY(resetTables(admin));

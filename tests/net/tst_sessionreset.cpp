@@ -13,7 +13,7 @@
 #include "foundation/Settings.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/ScriptedPrompt.h"
-#include "tests/net/EngineServer.h"
+#include "tests/net/EngineServers.h"
 #include "tests/net/NetClient.h"
 
 #include <QTest>
@@ -79,43 +79,24 @@ const QString kSave = QStringLiteral("insert into ResetNotes(ID) values(1)");
 class TestSessionReset : public QObject {
     Q_OBJECT
 
-    std::map<QString, std::unique_ptr<EngineServer>> m_servers;
+    EngineServers m_servers;
     ScriptedPrompt m_prompt;
 
     // The engine's server of one worker thread with the users, created on first use; null when it
     // cannot run.
     EngineServer *serverFor(const QString &engine)
     {
-        auto &slot = m_servers[engine];
-        if (slot)
-            return slot->failure.isEmpty() ? slot.get() : nullptr;
-        slot = std::make_unique<EngineServer>();
-        if (!slot->start(engine, {QStringLiteral("--threads"), QStringLiteral("1")}))
-            return nullptr;
-        UseServer(slot->server.port());
-        const int admin = LoginOnWire(kAdmin, QStringLiteral("619"));
-        if (const auto made = SendSqlAsSession(admin, REQ_EXECUTE_SQL, QStringLiteral("create table ResetNotes(ID int)"));
-            !made || made->Status != REPLY_OK) {
-            slot->failure = QStringLiteral("the table was not made: ") + (made ? made->Message : QString());
-            return nullptr;
-        }
+        QStringList setup = {QStringLiteral("create table ResetNotes(ID int)")};
         for (const User &user : kUsers) {
             const QString name = QString::fromLatin1(user.name);
             const QString department = QString::fromLatin1(user.department);
-            for (const QString &sql :
-                 {QStringLiteral("delete from UserOption where GroupLevel='%1'").arg(department),
-                  QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "
-                                 "values('%1','%1','00',%2)").arg(department).arg(user.mayDesign),
-                  QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('%1','%2','%3')")
-                      .arg(name, department, digestOf(name))}) {
-                const auto done = SendSqlAsSession(admin, REQ_EXECUTE_SQL, sql);
-                if (!done || done->Status != REPLY_OK) {
-                    slot->failure = QStringLiteral("the users were not made: ") + (done ? done->Message : QString());
-                    return nullptr;
-                }
-            }
+            setup << QStringLiteral("delete from UserOption where GroupLevel='%1'").arg(department)
+                  << QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) "
+                                    "values('%1','%1','00',%2)").arg(department).arg(user.mayDesign)
+                  << QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('%1','%2','%3')")
+                         .arg(name, department, digestOf(name));
         }
-        return slot.get();
+        return m_servers.get(engine, {QStringLiteral("--threads"), QStringLiteral("1")}, setup);
     }
 
 private slots:
@@ -206,7 +187,7 @@ private slots:
         QFETCH(QString, probe);
         EngineServer *server = serverFor(engine);
         if (!server)
-            SERVER_OR_END(*m_servers[engine]);
+            SERVER_OR_END(m_servers.failed(engine));
         UseServer(server->server.port());
         change.replace(QStringLiteral("<nodesign role>"),
                        u'"' + QStringLiteral("lumo_nodesign_") + server->postgresDatabase.toLower() + u'"');
@@ -279,7 +260,7 @@ private slots:
         QFETCH(bool, refused);
         EngineServer *server = serverFor(QStringLiteral("postgres"));
         if (!server)
-            SERVER_OR_END(*m_servers[QStringLiteral("postgres")]);
+            SERVER_OR_END(m_servers.failed(QStringLiteral("postgres")));
         UseServer(server->server.port());
         change.replace(QStringLiteral("<database>"), u'"' + server->postgresDatabase + u'"');
         std::map<QString, int> tokens;
@@ -316,7 +297,7 @@ private slots:
     {
         EngineServer *server = serverFor(QStringLiteral("postgres"));
         if (!server)
-            SERVER_OR_END(*m_servers[QStringLiteral("postgres")]);
+            SERVER_OR_END(m_servers.failed(QStringLiteral("postgres")));
         UseServer(server->server.port());
         const int admin = LoginOnWire(kAdmin, QStringLiteral("619"));
         const auto stored = SendSqlAsSession(admin, REQ_EXECUTE_SQL, storeOnRestrictedRoles(
@@ -347,10 +328,10 @@ private slots:
     {
         // What a failed row stored for the restricted roles would reach the next rows: cleared,
         // and the restricted connection opened again without it.
-        const auto it = m_servers.find(QStringLiteral("postgres"));
-        if (QByteArray(QTest::currentTestFunction()) != "laterRequestsSeeTheServersSession" && it != m_servers.end()
-            && it->second->failure.isEmpty() && it->second->server.isRunning()) {
-            UseServer(it->second->server.port());
+        EngineServer *postgres = m_servers.started(QStringLiteral("postgres"));
+        if (QByteArray(QTest::currentTestFunction()) != "laterRequestsSeeTheServersSession" && postgres
+            && postgres->server.isRunning()) {
+            UseServer(postgres->server.port());
             SendSqlAsSession(LoginOnWire(kAdmin, QStringLiteral("619")), REQ_EXECUTE_SQL,
                    storeOnRestrictedRoles(QStringLiteral("reset all")));
             SendSqlAsSession(LoginOnWire(QStringLiteral("clerk"), QStringLiteral("clerk")), REQ_QUERY,
@@ -362,7 +343,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        for (auto &[engine, server] : m_servers)
+        for (auto &[engine, server] : m_servers.all())
             if (server->failure.isEmpty())
                 QCOMPARE(server->server.stop(), 0);
         m_servers.clear();

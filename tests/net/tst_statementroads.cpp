@@ -15,7 +15,7 @@
 #include "platform/db/AdoConnection.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/ScriptedPrompt.h"
-#include "tests/net/EngineServer.h"
+#include "tests/net/EngineServers.h"
 #include "tests/net/NetClient.h"
 
 #include <QTest>
@@ -158,42 +158,22 @@ QList<Spelling> spellings()
 class TestStatementRoads : public QObject {
     Q_OBJECT
 
-    std::map<QString, std::unique_ptr<EngineServer>> m_servers;
+    EngineServers m_servers;
     ScriptedPrompt m_prompt;
 
     // The engine's server with UT, the procedures and the clerk, made on first use; null when it
     // cannot run.
     EngineServer *serverFor(const QString &engine)
     {
-        auto &slot = m_servers[engine];
-        if (slot)
-            return slot->failure.isEmpty() ? slot.get() : nullptr;
-        slot = std::make_unique<EngineServer>();
-        if (!slot->start(engine))
-            return nullptr;
-        UseServer(slot->server.port());
-        const int admin = LoginOnWire(kAdmin, QStringLiteral("619"));
-        QStringList setup = {
-            QStringLiteral("create table UT (ID int primary key, Name varchar(20))"),
-            QStringLiteral("delete from UserOption where GroupLevel='0S1'"),
-            QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('0S1','0S1','00',0)"),
-            QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('clerk','0S1','%1')")
-                .arg(CMd5Digest().HexDigest(kClerk)),
-        };
+        QStringList setup = QStringList{QStringLiteral("create table UT (ID int primary key, Name varchar(20))")}
+            + NoDesignUsersSql({kClerk});
         if (engine == QLatin1String("postgres"))
             setup << QStringLiteral("create procedure ut_commits() language plpgsql as $$begin "
                                     "insert into UT values (3,'y'); commit; insert into UT values (4,'z'); "
                                     "perform 1/0; end$$")
                   << QStringLiteral("create function ut_commits_fn() returns int language plpgsql as $$begin "
                                     "insert into UT values (3,'y'); commit; return 1; end$$");
-        for (const QString &sql : setup) {
-            const auto done = SendSqlAsSession(admin, REQ_EXECUTE_SQL, sql);
-            if (!done || done->Status != REPLY_OK) {
-                slot->failure = QStringLiteral("set-up failed: %1: %2").arg(sql, done ? done->Message : QString());
-                return nullptr;
-            }
-        }
-        return slot.get();
+        return m_servers.get(engine, {}, setup);
     }
 
 private slots:
@@ -226,7 +206,7 @@ private slots:
         QFETCH(QString, text);
         EngineServer *server = serverFor(engine);
         if (!server)
-            SERVER_OR_END(*m_servers[engine]);
+            SERVER_OR_END(m_servers.failed(engine));
         UseServer(server->server.port());
         const int admin = LoginOnWire(kAdmin, QStringLiteral("619"));
         QVERIFY(admin > 0);
@@ -296,7 +276,7 @@ private slots:
         QFETCH(QString, reason);
         EngineServer *server = serverFor(engine);
         if (!server)
-            SERVER_OR_END(*m_servers[engine]);
+            SERVER_OR_END(m_servers.failed(engine));
         UseServer(server->server.port());
         const int clerk = LoginOnWire(kClerk, kClerk);
         QVERIFY(clerk > 0);
@@ -314,7 +294,7 @@ private slots:
     {
         EngineServer *server = serverFor(QStringLiteral("postgres"));
         if (!server)
-            SERVER_OR_END(*m_servers[QStringLiteral("postgres")]);
+            SERVER_OR_END(m_servers.failed(QStringLiteral("postgres")));
         UseServer(server->server.port());
         adodb::AdoConnection super;
         super.open(DbTestEngine::withCatalog(DbTestEngine::superuserConnectionString(), server->postgresDatabase));
