@@ -20,6 +20,43 @@
 
 namespace clientroad {
 
+// The folders and the system database of a setting, before it is seeded: the client's program
+// folder; stand-alone, the "Access" file in it or a new PostgreSQL database (named prefix_…) that
+// connect.udl names; through lumo-server, its home initialised on the file or on that database.
+// Sets connection (the database as the test reaches it) and serverConnection (the server's), and
+// *ready once all is made; otherwise the test function has failed or ends for want of PostgreSQL.
+inline void PrepareSettingDatabase(bool network, bool postgres, const QString &prefix,
+                                   std::unique_ptr<TempHome> &home, std::unique_ptr<TempHome> &serverHome,
+                                   QString &pgDatabase, QString &connection, QString &serverConnection, bool *ready)
+{
+    const QString file = QStringLiteral("sys.dvi");
+    const QString jet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
+    home = std::make_unique<TempHome>();
+    if (postgres) {
+        POSTGRES_SERVER_OR_END(cluster);
+        pgDatabase = DbTestEngine::uniqueName(prefix);
+        connection = DbTestEngine::withCatalog(cluster, pgDatabase);
+    }
+    if (!network) {
+        QVERIFY(PrepareProgramFolder(*home, file, jet));
+        if (postgres) {
+            QVERIFY(CreateSqlServerDatabase(pgDatabase, DbTestEngine::serverConnectionString()));
+            WriteConnectUdl(connection);
+        } else {
+            connection = JetConnection(home->file(file));
+        }
+    } else {
+        QVERIFY(CopyClientPictures(*home));
+        serverHome = std::make_unique<TempHome>();
+        serverConnection = postgres ? connection : jet;
+        QString output;
+        QVERIFY2(ServerProcess::init(serverConnection, serverHome->path(), &output), qPrintable(output));
+        if (!postgres)
+            connection = JetConnection(serverHome->file(file));
+    }
+    *ready = true;
+}
+
 // The program in one setting, stand-alone or through lumo-server, on SQLite (an "Access" system
 // database file) or PostgreSQL (a new database on the fixture's cluster), seeded and logged in as
 // the administrator; stop() ends it all, after each test.
@@ -35,32 +72,12 @@ struct Setting {
 
     void start(bool network, bool postgres, const Seed &seed)
     {
-        const QString file = QStringLiteral("sys.dvi");
-        const QString jet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
-        home = std::make_unique<TempHome>();
-        if (postgres) {
-            POSTGRES_SERVER_OR_END(cluster);
-            pgDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_road"));
-            connection = DbTestEngine::withCatalog(cluster, pgDatabase);
-        }
         QString serverConnection;
-        if (!network) {
-            QVERIFY(PrepareProgramFolder(*home, file, jet));
-            if (postgres) {
-                QVERIFY(CreateSqlServerDatabase(pgDatabase, DbTestEngine::serverConnectionString()));
-                WriteConnectUdl(connection);
-            } else {
-                connection = JetConnection(home->file(file));
-            }
-        } else {
-            QVERIFY(CopyClientPictures(*home));
-            serverHome = std::make_unique<TempHome>();
-            serverConnection = postgres ? connection : jet;
-            QString output;
-            QVERIFY2(ServerProcess::init(serverConnection, serverHome->path(), &output), qPrintable(output));
-            if (!postgres)
-                connection = JetConnection(serverHome->file(file));
-        }
+        bool ready = false;
+        PrepareSettingDatabase(network, postgres, QStringLiteral("lumo_road"), home, serverHome, pgDatabase,
+                               connection, serverConnection, &ready);
+        if (!ready)
+            return;
         const QString seeded = SeedDatabase(connection, seed);
         QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         if (network) {

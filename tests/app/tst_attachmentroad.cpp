@@ -20,6 +20,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CSplitterTabWnd.h"
 #include "tests/app/ClientRoad.h"
+#include "tests/app/ClientSetting.h"
 #include "tests/app/EntryRoad.h"
 #include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/DesignBuilder.h"
@@ -32,8 +33,6 @@
 
 namespace {
 
-const QString kDatabaseFile = QStringLiteral("sys.dvi");
-const QString kJet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + kDatabaseFile;
 constexpr int kCard = 2;
 constexpr int kCards = 3;
 // The attachment controls of the card: picture or document, on a text or a binary column.
@@ -164,30 +163,12 @@ class TestAttachmentRoad : public QObject {
     {
         const bool postgres = setting.endsWith(QLatin1String("postgres"));
         const bool network = setting.startsWith(QLatin1String("network"));
-        home = std::make_unique<TempHome>();
         QString database;
-        if (postgres) {
-            POSTGRES_SERVER_OR_END(cluster);
-            pgDatabase = DbTestEngine::uniqueName(QStringLiteral("lumo_attach"));
-            database = DbTestEngine::withCatalog(cluster, pgDatabase);
-        }
-        if (!network) {
-            QVERIFY(clientroad::PrepareProgramFolder(*home, kDatabaseFile, kJet));
-            if (postgres) {
-                QVERIFY(CreateSqlServerDatabase(pgDatabase, DbTestEngine::serverConnectionString()));
-                WriteConnectUdl(database);
-            } else {
-                database = clientroad::JetConnection(home->file(kDatabaseFile));
-            }
-        } else {
-            QVERIFY(clientroad::CopyClientPictures(*home));
-            serverHome = std::make_unique<TempHome>();
-            serverConnection = postgres ? database : kJet;
-            QString output;
-            QVERIFY2(ServerProcess::init(serverConnection, serverHome->path(), &output), qPrintable(output));
-            if (!postgres)
-                database = clientroad::JetConnection(serverHome->file(kDatabaseFile));
-        }
+        bool ready = false;
+        clientroad::PrepareSettingDatabase(network, postgres, QStringLiteral("lumo_attach"), home, serverHome, pgDatabase,
+                                           database, serverConnection, &ready);
+        if (!ready)
+            return;
         const QString blob = postgres ? QStringLiteral("bytea") : QStringLiteral("LongBinary");
         const QString seeded = clientroad::SeedDatabase(database, {
             .statements = {

@@ -191,8 +191,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(panel.GetControlValue(QStringLiteral("SKILLS")), QStringLiteral("Word;Excel"), 30000);
         tell(card, MT_ADD);
         // Every control is empty; the date picker (which cannot be) shows today, not 1982.
-        for (const QString &name : {"NAME", "CITY", "SEX", "HOBBY", "SKILLS", "MEMO"})
-            QCOMPARE(panel.GetControlValue(name), QString());
+        for (const char *name : {"NAME", "CITY", "SEX", "HOBBY", "SKILLS", "MEMO"})
+            QCOMPARE(panel.GetControlValue(QString::fromLatin1(name)), QString());
         QCOMPARE(panel.GetControlValue(QStringLiteral("MARRIED")), QStringLiteral("否"));
         QVERIFY(!panel.GetControlValue(QStringLiteral("BORN")).startsWith(QStringLiteral("1982")));
 
