@@ -35,6 +35,7 @@
 #include "tests/net/ServerProcess.h"
 #include "tests/net/UnacceptingListener.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -148,6 +149,13 @@ private slots:
         QVERIFY2(ServerProcess::init(kServerDb, serverHome.path(), &output), qPrintable(output));
         auto popup = design::Window(QStringLiteral("弹出"), 300, 200);
         popup->Children.push_back(design::Label(QStringLiteral("L1"), QRect(10, 10, 100, 20), QStringLiteral("弹出窗口")));
+        // A button whose statement waits for the server.
+        auto run = design::Control(12, QStringLiteral("Run"), QRect(10, 40, 100, 24));
+        run->Str2 = QStringLiteral("Run");
+        run->Str3 = QStringLiteral("insert into hits(tag) values('popup')");
+        run->Str10 = QStringLiteral("否");
+        run->Int8 = -1;
+        popup->Children.push_back(std::move(run));
         const QString seeded =
             clientroad::SeedDatabase(clientroad::JetConnection(serverHome.file(QStringLiteral("srv.dvi"))), {
                 .statements = notescard::Statements() + QStringList{
@@ -482,6 +490,61 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(receiver.delivered.size(), 1, 60000);
         QCOMPARE(receiver.delivered.first().reply.Status, int(REPLY_FAILED));
         QCOMPARE(receiver.delivered.first().reply.Message, RequestOverLimitText(kLimit));
+    }
+
+    // A pop-up window is modal and the display has no window manager, so no window is active. The
+    // pop-up's button waits for the frozen server; a click on the waiting window's 取消,
+    // delivered as the display delivers it (the pop-up's modality applies), ends the wait.
+    void waitOverAModalPopUpTakesCancel()
+    {
+        bool clicked = false;
+        bool ignored = false;
+        bool opened = false;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            auto *run = window ? clientroad::PanelControl<QPushButton>(window->Panel(), QStringLiteral("Run")) : nullptr;
+            if (!run)
+                return 0;
+            opened = true;
+            window->setWindowModality(Qt::ApplicationModal);
+            window->show();
+            if (!QTest::qWaitForWindowExposed(window))
+                return 0;
+            // No window manager activates it: no window is active.
+            QApplication::setActiveWindow(nullptr);
+            QTimer canceller;
+            canceller.setInterval(20);
+            connect(&canceller, &QTimer::timeout, this, [&] {
+                ReplyWaitWindow *wait = clientroad::ShownWaitWindow();
+                if (!wait)
+                    return;
+                if (!clicked) {
+                    clicked = true;
+                    auto *cancel = wait->findChild<QPushButton *>(QStringLiteral("2"));
+                    QTest::mouseClick(wait->windowHandle(), Qt::LeftButton, {}, cancel->mapTo(wait, cancel->rect().center()));
+                    return;
+                }
+                // Still waiting after the click: it was not taken. Esc ends the wait.
+                ignored = true;
+                canceller.stop();
+                QTest::keyClick(run, Qt::Key_Escape);
+            });
+            canceller.start();
+            signalServer(SIGSTOP);
+            QTest::mouseClick(run, Qt::LeftButton);
+            canceller.stop();
+            signalServer(SIGCONT);
+            window->hide();
+            return int(QDialog::Rejected);
+        });
+        frame->TabbedClient()->ShowNavigationView();
+        CLumoView *view = clientroad::OpenFolderNode(frame, kFolder, kPopupNode);
+        QVERIFY(view);
+        QTest::mouseClick(view->FindNodeButton(kPopupNode), Qt::LeftButton);
+        QVERIFY(opened);
+        QVERIFY2(clicked, qPrintable(QStringLiteral("the wait did not show")));
+        QVERIFY2(!ignored, "取消 took no click over the modal pop-up");
+        QVERIFY(!clientroad::ShownWaitWindow());
     }
 
     // The server is down: opening a window, a statement in 高级查询 and a save each say once that
