@@ -62,13 +62,17 @@ ServerProbe ProbeServer(const QStringList &hosts, int port, ReplyWaiter *waiter)
         const RequestAbort abort;
         result = probe(hosts, port, abort);
     } else {
+        // Each address tried waits its own time for the connection.
+        qsizetype tried = 0;
+        for (const QString &host : hosts)
+            tried += host.trimmed().isEmpty() ? 0 : 1;
         // The worker writes the result; the exchange joins it before TakeReply returns.
         PendingExchange pending(
             [&result, hosts, port](const RequestAbort &abort) {
                 result = probe(hosts, port, abort);
                 return std::unique_ptr<CGetData>();
             },
-            kNetWaitMs * int(qMax<qsizetype>(1, hosts.size())));
+            kNetWaitMs * int(qMax<qsizetype>(1, tried)));
         const bool finished = waiter->Wait(pending);
         if (!finished)
             pending.Abort();
