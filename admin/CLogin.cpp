@@ -309,6 +309,8 @@ bool CLogin::AskServer(const std::shared_ptr<LoginWorkerContext> &context, const
         if (!context->dialog)
             return;
         CServerSet dialog(context->dialog);
+        // The login applies the settings and tests the connection right after OK.
+        dialog.SetAppliedByCaller(true);
         if (!text.isEmpty())
             dialog.SetTitle(text);
         dialog.SetServer(g_strServer);
@@ -475,6 +477,10 @@ void CLogin::reject()
 void CLogin::OnSetConnection()
 {
     CServerSet dialog(this);
+    CDataGateway *gateway = m_pFrame ? &m_pFrame->DataGateway() : RequestGateway();
+    dialog.SetProbe([gateway](const QStringList &hosts, int port) {
+        return ProbeServer(hosts, port, gateway ? gateway->Waiter() : nullptr);
+    });
     dialog.DoModal();
 }
 

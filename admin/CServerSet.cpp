@@ -153,10 +153,32 @@ void CServerSet::showBox(const QString &text)
     platform::prompt().messageBox(this, text, res::AFX_IDS_APP_TITLE, platform::MB_OK);
 }
 
+bool CServerSet::networkChanged() const
+{
+    return g_nNetSign != 1 || m_strServer != g_strServer || m_strSecondServer != g_strSecondServer
+        || m_strPort.trimmed().toInt() != g_nPort;
+}
+
+void CServerSet::writeNetwork()
+{
+    WriteSetting(kBaseSet, QStringLiteral("NetSign"), QStringLiteral("1"));
+    WriteSetting(kBaseSet, QStringLiteral("Server"), m_strServer);
+    WriteSetting(kBaseSet, QStringLiteral("SecondServer"), m_strSecondServer);
+    WriteSetting(kBaseSet, QStringLiteral("Port"), m_strPort);
+}
+
+void CServerSet::finish(bool restart)
+{
+    if (!m_appliedByCaller)
+        showBox(restart ? QStringLiteral("设置连接成功,请重新启动程序!") : QStringLiteral("设置连接成功"));
+    accept();
+}
+
 void CServerSet::OnOK()
 {
     takeTexts();
     if (m_pStandAlone->isChecked()) {
+        const bool restart = g_nNetSign != 0 || (!m_strNewConnection.isEmpty() && m_strNewConnection != ReadConnectUdl());
         if (!m_strNewConnection.isEmpty()) {
             WriteSetting(kBaseSet, QStringLiteral("NetSign"), QStringLiteral("0"));
             WriteConnectUdl(m_strNewConnection);
@@ -168,20 +190,37 @@ void CServerSet::OnOK()
                 return;
             WriteSetting(kBaseSet, QStringLiteral("NetSign"), QStringLiteral("0"));
         }
-    } else {
-        if (m_strServer.isEmpty()) {
-            showBox(QStringLiteral("你还没有设置服务器IP或网址"));
-            return;
-        }
-        if (m_strPort.isEmpty()) {
-            showBox(QStringLiteral("你还没有设置服务器的服务端口"));
-            return;
-        }
-        WriteSetting(kBaseSet, QStringLiteral("NetSign"), QStringLiteral("1"));
-        WriteSetting(kBaseSet, QStringLiteral("Server"), m_strServer);
-        WriteSetting(kBaseSet, QStringLiteral("SecondServer"), m_strSecondServer);
-        WriteSetting(kBaseSet, QStringLiteral("Port"), m_strPort);
+        finish(restart);
+        return;
     }
-    showBox(QStringLiteral("设置连接成功,请重新启动程序!"));
-    accept();
+    if (m_strServer.isEmpty()) {
+        showBox(QStringLiteral("你还没有设置服务器IP或网址"));
+        return;
+    }
+    if (m_strPort.isEmpty()) {
+        showBox(QStringLiteral("你还没有设置服务器的服务端口"));
+        return;
+    }
+    const bool restart = networkChanged();
+    if (m_probe && !m_appliedByCaller) {
+        const int port = m_strPort.trimmed().toInt();
+        const ServerProbe tried = m_probe({m_strServer, m_strSecondServer}, port);
+        // The user ended the wait: the dialog stays as it was, the status bar says so.
+        if (tried.end == ServerProbe::Cancelled)
+            return;
+        if (tried.end == ServerProbe::NoAnswer) {
+            // Kept only when the user says so (a server not started yet); nothing else is said.
+            const QString question =
+                QStringLiteral("连接不上服务器%1(端口%2)。请确认服务器正在运行、网络畅通,地址和端口正确。\r\n仍然保存这个设置吗?")
+                    .arg(tried.host, m_strPort.trimmed())
+                + (restart ? QStringLiteral("保存后请重新启动程序。") : QString());
+            if (platform::prompt().messageBox(this, question, QStringLiteral("提示"), platform::MB_YESNO) != platform::IDYES)
+                return;
+            writeNetwork();
+            accept();
+            return;
+        }
+    }
+    writeNetwork();
+    finish(restart);
 }

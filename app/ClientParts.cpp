@@ -100,6 +100,9 @@ void InstallClientParts()
     };
     parts.connectionSettings = [](CMainFrame *frame) {
         CServerSet dialog(frame);
+        dialog.SetProbe([frame](const QStringList &hosts, int port) {
+            return ProbeServer(hosts, port, frame->DataGateway().Waiter());
+        });
         dialog.DoModal();
     };
     parts.backupRestore = [](CMainFrame *frame) {

@@ -26,18 +26,19 @@ CSendData importRequest(const CSendData &rows, int command)
 }
 
 // One exchange of the import, its transfer's status texts held.
-int sendHeld(CGetData &reply, CSendData &request)
+int sendHeld(CGetData &reply, CSendData &request, FailureBox box)
 {
     const StartupTextsHeld held;
-    return SendRequest(reply, request);
+    return SendRequest(reply, request, box);
 }
 
 } // namespace
 
-int SendImportRows(CGetData &reply, CSendData &request, const std::function<void(int, int)> &progress)
+int SendImportRows(CGetData &reply, CSendData &request, const std::function<void(int, int)> &progress,
+                   FailureBox box)
 {
     if (g_nNetSign != 1 || request.Route != 0 || !request.ImportRows)
-        return SendRequest(reply, request);
+        return SendRequest(reply, request, box);
     const ImportTable &rows = *request.ImportRows;
     // The status bar's bar counts the rows sent (in hundredths: its range is 16 bits), under the
     // import's text.
@@ -51,11 +52,11 @@ int SendImportRows(CGetData &reply, CSendData &request, const std::function<void
         // Packed already: the frame's own compression would only take time.
         part.Compress = 0;
         CGetData stored;
-        const int sent = sendHeld(stored, part);
+        const int sent = sendHeld(stored, part, box);
         // A server without parts (an older lumo-server) answers the unknown request with an
         // empty failure: the rows go in one request, as they did there.
         if (sent && first == 0 && stored.Status == REPLY_FAILED && stored.Message.isEmpty() && !stored.OutcomeUnknown)
-            return sendHeld(reply, request);
+            return sendHeld(reply, request, box);
         if (!sent || stored.Status != REPLY_OK) {
             reply = stored;
             return sent;
@@ -68,7 +69,7 @@ int SendImportRows(CGetData &reply, CSendData &request, const std::function<void
     } while (first < rows.rowCount());
     CSendData staged = importRequest(request, REQ_IMPORT_STAGED);
     staged.Contents = parts.join(u'\n');
-    const int sent = sendHeld(reply, staged);
+    const int sent = sendHeld(reply, staged, box);
     // The server's own last text, which stays on the server.
     if (sent && reply.Status == REPLY_OK)
         SendStartupText(QStringLiteral("成功导入第%1行").arg(rows.rowCount()));

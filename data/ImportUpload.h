@@ -6,6 +6,8 @@
 // transfer. A part is never sent twice and the last request not either (the transport's rule):
 // its lost reply says that the outcome is unknown, a lost part's reply only fails (nothing is
 // stored before the last request).
+#include "data/RequestPath.h"
+
 #include <functional>
 
 class CGetData;
@@ -13,5 +15,7 @@ class CSendData;
 
 // request: a REQ_IMPORT_ROWS request with its ImportRows. progress(sent, total), when given, is
 // called after each part with the rows sent so far. Returns as SendRequest does; the reply is the
-// import's (or that of the part that failed).
-int SendImportRows(CGetData &reply, CSendData &request, const std::function<void(int sent, int total)> &progress = {});
+// import's (or that of the part that failed). box: whether the request path shows a failure in a
+// box of its own (the import dialog tells the failure in its own box instead).
+int SendImportRows(CGetData &reply, CSendData &request, const std::function<void(int sent, int total)> &progress = {},
+                   FailureBox box = FailureBox::Shown);

@@ -172,10 +172,26 @@ std::unique_ptr<CGetData> lostReply(const CSendData &request, int failure)
     return reply;
 }
 
+// Whether the wait's wake descriptor has been made readable (the wait was ended).
+bool waitEnded(int wakeFd)
+{
+    if (wakeFd < 0)
+        return false;
+    pollfd woken{wakeFd, POLLIN, 0};
+    return ::poll(&woken, 1, 0) > 0 && (woken.revents & POLLIN);
+}
+
 // Sends the packed request on a new connection: the connected socket, or -1 with *failure.
 int sendPacked(const PacketHeader &header, const QByteArray &body, int *failure, int wakeFd)
 {
     const int socket = ConnectToServer(wakeFd);
+    // The wait for the connection was ended (the user's 取消): nothing was sent, and the server
+    // was not found unreachable, so the connection is not marked lost and nothing reconnects.
+    if (socket < 0 && waitEnded(wakeFd)) {
+        showText(ExchangeFailureText(kExchangeCancelled));
+        *failure = kExchangeCancelled;
+        return -1;
+    }
     if (socket < 0)
         return sendFailed(-1, NET_CONNECTION_LOST, failure);
     // A server that stops answering mid-transfer must not hold the caller for ever.

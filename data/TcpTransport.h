@@ -83,7 +83,8 @@ int ConnectToAddress(int *socket, const QString &host, int wakeFd = -1);
 // The body bytes (compressed when longer than 1,024 bytes and Compress is 1); empty for none.
 QByteArray PackRequest(const CSendData &request, PacketHeader *header);
 // The connected socket after the request was sent, or -1 with *failure the NetStatus code of the
-// step that failed (NET_CONNECTION_LOST when no connection opened).
+// step that failed (NET_CONNECTION_LOST when no connection opened; kExchangeCancelled when wakeFd
+// ended the wait for one: the connection is then not marked lost).
 int SendRequestPacket(CSendData &request, int *failure, int wakeFd = -1);
 // Bytes sent in blocks of at most 1,024, posting the progress; 0 after a failure.
 int SendBody(int socket, const char *bytes, int count, int wakeFd = -1);

@@ -93,6 +93,10 @@ public:
     LRESULT OnPasteNode(WPARAM wParam, LPARAM lParam);
     // wParam a node id, lParam a QString * that takes the node's NodeType (root included).
     LRESULT OnGetParentNodeType(WPARAM wParam, LPARAM lParam);
+    // After an edit whose reply was lost (it may be stored or not): the tree reads its nodes again,
+    // so that it shows what is stored, opened down to the children of the node (the root when the
+    // tree no longer has it).
+    void ReadTreeAgain(int openedNode);
     // The ids of the node's subtree, children's subtrees first and the node last, joined by
     // ";"; every node of it is marked NodeType -2 (its type before goes to *previousTypes).
     QString CollectSubtreeIds(CStaticBtn *node, QList<QPair<CStaticBtn *, int>> *previousTypes);

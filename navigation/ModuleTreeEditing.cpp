@@ -1,5 +1,6 @@
 // Editing the module tree: inserting, deleting, copying and pasting nodes, each one request; the
-// view then adjusts its buttons without reloading the tree.
+// view then adjusts its buttons without reloading the tree. An edit whose reply was lost reads
+// the tree again: only the server knows whether it was done.
 #include "navigation/CLumoView.h"
 
 #include "data/ReplyRows.h"
@@ -56,20 +57,32 @@ LRESULT CLumoView::OnInsertNode(WPARAM wParam, LPARAM lParam)
         {QStringLiteral("ModifyTime"),
          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
     });
-    CGetData reply;
-    if (!TreeEdit(request, &reply))
-        return 0;
-
     // The service gave the designer's own department its rights row for the node: the node
     // opens for him as the login would have brought it.
-    if (m_pFrame) {
+    const auto grant = [this, newId, lParam] {
+        if (!m_pFrame)
+            return;
+        for (const UserFunctionNode &entry : std::as_const(m_pFrame->RightsTree()))
+            if (entry.ID == newId)
+                return;
         UserFunctionNode granted;
         granted.ID = newId;
         granted.ParentID = int(lParam);
         granted.NodeName = QStringLiteral("新节点");
         granted.NodeShow = 1;
         m_pFrame->RightsTree().append(granted);
+    };
+    CGetData reply;
+    if (!TreeEdit(request, &reply)) {
+        // The node may be stored: the tree shows what is, so that it is not made a second time.
+        if (reply.OutcomeUnknown) {
+            ReadTreeAgain(int(lParam));
+            if (const CStaticBtn *made = FindNodeButton(newId); made && made->ParentId == int(lParam))
+                grant();
+        }
+        return 0;
     }
+    grant();
 
     auto *button = new CStaticBtn;
     button->NodeId = newId;
@@ -124,6 +137,10 @@ LRESULT CLumoView::OnDeleteNode(WPARAM wParam, LPARAM lParam)
     request.KeyValue = ids;
     CGetData reply;
     if (!TreeEdit(request, &reply)) {
+        if (reply.OutcomeUnknown) {
+            ReadTreeAgain(button->ParentId);
+            return 0;
+        }
         // Nothing was deleted: the subtree opens as before.
         for (const auto &[node, type] : previousTypes)
             node->NodeType = type;
@@ -141,6 +158,18 @@ LRESULT CLumoView::OnDeleteNode(WPARAM wParam, LPARAM lParam)
     DrawConnectors(NodeButtons.first());
     update();
     return 0;
+}
+
+void CLumoView::ReadTreeAgain(int openedNode)
+{
+    LoadModuleTree();
+    CStaticBtn *opened = FindNodeButton(openedNode);
+    if (!opened)
+        opened = NodeButtons.first();
+    ShowPath(opened);
+    RemoveConnectors(false);
+    DrawConnectors(opened);
+    update();
 }
 
 LRESULT CLumoView::OnCopyNode(WPARAM, LPARAM lParam)
@@ -167,8 +196,11 @@ LRESULT CLumoView::OnPasteNode(WPARAM, LPARAM lParam)
     request.Param = int(lParam);
     request.KeyValue = QString::number(CopiedNodeId);
     CGetData reply;
-    if (!TreeEdit(request, &reply))
+    if (!TreeEdit(request, &reply)) {
+        if (reply.OutcomeUnknown)
+            ReadTreeAgain(int(lParam));
         return 0;
+    }
     CopiedNodeId = 0;
     if (CStaticBtn *button = NodeTypeChanged(int(lParam), reply.RecordCount))
         button->repaint();

@@ -8,6 +8,7 @@
 #include "data/ReadOnlyWindow.h"
 #include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
+#include "data/RequestPath.h"
 #include "foundation/StartupText.h"
 #include "foundation/StatusPacer.h"
 #include "grid/CGridCtrl.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -167,6 +169,14 @@ void CInputExcel::Box(const QString &text, const QString &caption)
     platform::prompt().messageBox(this, text, caption, platform::MB_OK);
 }
 
+void CInputExcel::ShowUnreadable(const QString &reason)
+{
+    const QString path = QDir::toNativeSeparators(m_pPath->text());
+    // Most reasons of an unreadable file name it already.
+    const bool named = reason.contains(m_pPath->text()) || reason.contains(path);
+    Box(QStringLiteral("无法读取Excel文件:\r\n") + (named ? reason : path + QStringLiteral("\r\n") + reason), kNotice);
+}
+
 void CInputExcel::EmptyMapping()
 {
     for (int row = 0; row < m_pList->rowCount(); ++row)
@@ -182,6 +192,7 @@ void CInputExcel::OnBrowse()
         return;
     m_pPath->setText(path);
     m_pSheets->clear();
+    m_unreadable.clear();
     EmptyMapping();
     ListSheets();
 }
@@ -191,7 +202,8 @@ void CInputExcel::ListSheets()
     ImportWaitCursor wait;
     CExcelApp app;
     if (!app.AddWorkbook(m_pPath->text())) {
-        SendStartupText(app.ErrorText());
+        m_unreadable = app.ErrorText();
+        ShowUnreadable(m_unreadable);
         return;
     }
     // The database engine names a sheet as its provider does, with a closing "$".
@@ -204,7 +216,8 @@ void CInputExcel::ListSheets()
 void CInputExcel::OnSheetChanged()
 {
     EmptyMapping();
-    if (m_pPath->text().isEmpty())
+    // Without a sheet there are no columns to list.
+    if (m_pPath->text().isEmpty() || m_pSheets->currentIndex() < 0)
         return;
     if (Engine == ENGINE_EXCEL)
         ListColumnsExcel();
@@ -260,6 +273,7 @@ void CInputExcel::ListColumnsExcel()
     QString sheet = m_pSheets->currentText();
     sheet.replace(u'$', u' ');
     if (!app.AddWorkbook(m_pPath->text()) || !app.SelectSheetByName(sheet.trimmed())) {
+        // 确定 reads the sheet again and shows the reason in its box.
         SendStartupText(app.ErrorText());
         return;
     }
@@ -307,6 +321,12 @@ void CInputExcel::OnOK()
     SendStartupText(QStringLiteral("正在检查数据..."));
     if (m_pPath->text().isEmpty()) {
         Box(QStringLiteral("请选择Excel文件的路径"), kNotice);
+        return;
+    }
+    // A workbook that could not be read has no sheet to choose: its reason again, and no import.
+    if (!m_unreadable.isEmpty()) {
+        SendStartupText(QString());
+        ShowUnreadable(m_unreadable);
         return;
     }
     if (m_pSheets->currentIndex() < 0) {
@@ -375,8 +395,10 @@ CInputExcel::ImportOutcome CInputExcel::RunImport(const SheetImportChoice &choic
         MarkFromReadOnlyWindow(request);
     CGetData reply;
     outcome.sent = outcome.read.fields > 0;
-    outcome.stored = outcome.sent && SendImportRows(reply, request, upload) && reply.Status == 1;
+    // A failure is told once, by the dialog's own box with its reason.
+    outcome.stored = outcome.sent && SendImportRows(reply, request, upload, FailureBox::NotShown) && reply.Status == 1;
     outcome.unknown = outcome.sent && reply.OutcomeUnknown;
+    outcome.reason = reply.Message;
     return outcome;
 }
 
@@ -425,18 +447,22 @@ void CInputExcel::ImportEnded(const ImportOutcome &outcome)
         return;
     }
     m_lastRows = read.table;
+    // The status bar tells the outcome before its one box holds the program up, and keeps it.
     if (outcome.stored) {
-        Box(QStringLiteral("数据导入成功"), kNotice);
         SendStartupText(QStringLiteral("导入成功"));
+        Box(QStringLiteral("数据导入成功"), kNotice);
         accept();
     } else if (outcome.unknown) {
-        // The request path's box said that the outcome is unknown: never "failed" for rows that
-        // may be stored. The grid reads its rows again, so that it shows what is stored.
+        // Never "failed" for rows that may be stored. The grid reads its rows again, so that it
+        // shows what is stored.
         SendStartupText(OutcomeUnknownHeading());
+        Box(OutcomeUnknownHeading() + QStringLiteral(":\r\n") + OutcomeUnknownText(outcome.reason), kNotice);
         accept();
     } else {
-        Box(QStringLiteral("数据导入失败"), kNotice);
         SendStartupText(QStringLiteral("导入失败"));
+        Box(outcome.reason.isEmpty() ? QStringLiteral("数据导入失败")
+                                     : QStringLiteral("数据导入失败:\r\n") + outcome.reason,
+            kNotice);
     }
 }
 

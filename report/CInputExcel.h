@@ -56,6 +56,8 @@ private:
         bool stored = false;
         // The reply of the request that stores the rows was lost: they may be stored.
         bool unknown = false;
+        // Why the rows were not stored, or why their outcome is unknown (the reply's message).
+        QString reason;
     };
     void ListSheets();
     void ListColumns(const QStringList &names, bool byName);
@@ -76,6 +78,8 @@ private:
     void ImportEnded(const ImportOutcome &outcome);
     void SetImporting(bool importing);
     void Box(const QString &text, const QString &caption);
+    // A workbook or sheet that cannot be read: one box with its path and the reason.
+    void ShowUnreadable(const QString &reason);
 
     QPointer<CGridCtrl> m_pGrid;
     QLineEdit *m_pPath = nullptr;
@@ -90,5 +94,8 @@ private:
     // only (never by position with a sheet column of other data).
     QList<bool> m_numberedRows;
     bool m_importing = false;
+    // The box of the chosen workbook that cannot be read (empty when it was read): 确定 shows it
+    // again instead of asking for a sheet the workbook never listed.
+    QString m_unreadable;
     platform::WorkerThreads m_worker;
 };

@@ -13,7 +13,11 @@ bool ClientReplyWaiter::Wait(PendingExchange &exchange)
     QEventLoop loop;
     exchange.OnFinished([&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
     if (!exchange.IsFinished()) {
-        ReplyWaitWindow window(QApplication::activeWindow(), exchange.ReplyWaitMs());
+        // The window belongs to the modal window when one is up: a window outside it would be
+        // blocked by its modality and take no click on 取消. Without a window manager the active
+        // window is not always the modal one (the activation stays where it was).
+        QWidget *owner = QApplication::activeModalWidget();
+        ReplyWaitWindow window(owner ? owner : QApplication::activeWindow(), exchange.ReplyWaitMs());
         InputBlocker blocker(&window);
         QObject::connect(&window, &ReplyWaitWindow::cancelled, &loop, &QEventLoop::quit);
         QObject::connect(&blocker, &InputBlocker::escapePressed, &window, &ReplyWaitWindow::reject);

@@ -18,6 +18,7 @@
 #include "panel/CMyLog.h"
 #include "report/CInputExcel.h"
 #include "shell/CMainFrame.h"
+#include "shell/CMainProgressStatus.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/app/ClientSetting.h"
 #include "tests/common/DesignBuilder.h"
@@ -26,6 +27,8 @@
 #include "tests/common/ZipFixture.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -188,6 +191,13 @@ inline QByteArray KeysSheet(const QList<QPair<QByteArray, QByteArray>> &rows)
     return SheetXml(body, "A1:B" + QByteArray::number(r - 1));
 }
 
+// A workbook cut off after its first bytes: no program reads a sheet of it.
+inline bool WriteDamagedWorkbook(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(QByteArray("PK\x03\x04") + QByteArray(200, '\x5a')) == 204;
+}
+
 inline bool WriteWorkbooks(const TempHome &home)
 {
     return WriteZip(home.file(QStringLiteral("gaps.xlsx")), XlsxParts({GapsSheet()}))
@@ -197,14 +207,18 @@ inline bool WriteWorkbooks(const TempHome &home)
         // An ID the table holds already, after a new one: refused, nothing stored.
         && WriteZip(home.file(QStringLiteral("twice.xlsx")), XlsxParts({KeysSheet({{"6", "重"}, {"5", "复"}})}))
         // No ID: the engine numbers the row, past the sheet's IDs.
-        && WriteZip(home.file(QStringLiteral("numbered.xlsx")), XlsxParts({KeysSheet({{"", "庚"}})}));
+        && WriteZip(home.file(QStringLiteral("numbered.xlsx")), XlsxParts({KeysSheet({{"", "庚"}})}))
+        && WriteDamagedWorkbook(home.file(QStringLiteral("damaged.xlsx")));
 }
 
-// What each import showed, in order of the files: the mapping the dialog offered and the box
-// texts.
+// What each import showed, in order of the files: the mapping the dialog offered, the box
+// texts, the status bar's text while each box was up, and the status bar's text once the import
+// had ended.
 struct Outcome {
     QList<QStringList> mapping;
     QList<QStringList> texts;
+    QList<QStringList> statusUnderBoxes;
+    QStringList statusAfter;
 };
 
 // Opens the window, imports each file through its button and dialog (all columns paired by
@@ -227,8 +241,11 @@ inline Outcome ImportThroughWindow(CMainFrame *frame, ScriptedPrompt &prompt, co
         auto *grid = clientroad::PanelControl<CGridCtrl>(window->Panel(), QStringLiteral("Grid0"));
         if (!import || !grid || !QTest::qWaitFor([grid] { return grid->GetColumnCount() > 1; }, 30000))
             return 0;
+        QStringList statusUnderBoxes;
+        prompt.onBox = [&](const ScriptedPrompt::Box &) { statusUnderBoxes << frame->ProgressStatus()->Text(); };
         for (const QString &file : files) {
             prompt.boxes.clear();
+            statusUnderBoxes.clear();
             prompt.dialogs.enqueue([&](QObject *shown) {
                 auto *input = qobject_cast<CInputExcel *>(shown);
                 if (!input)
@@ -255,7 +272,11 @@ inline Outcome ImportThroughWindow(CMainFrame *frame, ScriptedPrompt &prompt, co
             });
             QTest::mouseClick(import, Qt::LeftButton);
             outcome.texts << prompt.texts();
+            outcome.statusUnderBoxes << statusUnderBoxes;
+            QCoreApplication::sendPostedEvents();
+            outcome.statusAfter << frame->ProgressStatus()->Text();
         }
+        prompt.onBox = nullptr;
         return int(QDialog::Rejected);
     });
     QTest::mouseClick(view->FindNodeButton(node), Qt::LeftButton);
@@ -291,36 +312,64 @@ inline QStringList StoredKeys(const QString &connection)
     return rows;
 }
 
+// A refused import's one box: "数据导入失败" with the reason; the status bar says "导入失败" while
+// it is up, and the import's "正在上传数据..." does not come back after it (the keep-alive may
+// have said its own since).
+inline QString OneRefusalBox(const Outcome &outcome, int file)
+{
+    const QStringList boxes = outcome.texts.value(file);
+    const QString shown = boxes.join(u'|').left(300);
+    if (boxes.size() != 1 || !boxes.first().startsWith(QStringLiteral("数据导入失败:\r\n")))
+        return QStringLiteral("not one box with the reason: ") + shown;
+    if (outcome.statusUnderBoxes.value(file) != QStringList{QStringLiteral("导入失败")}
+        || outcome.statusAfter.value(file).startsWith(QStringLiteral("正在上传数据")))
+        return QStringLiteral("the status bar under the box and after it: %1, %2")
+            .arg(outcome.statusUnderBoxes.value(file).join(u'|'), outcome.statusAfter.value(file));
+    return QString();
+}
+
 // Every check of the road: the rows that hold values become records, an empty picture is NULL,
-// the bytes are stored as the cell gave them; many refused rows store nothing and the box names
-// the first twenty and counts the others. The key the engine numbers is offered too: a sheet's
-// IDs are stored as given, one the table holds is refused with the reason, and the engine numbers
-// the next row past them.
+// the bytes are stored as the cell gave them; many refused rows store nothing and the one box
+// names the first twenty and counts the others. The key the engine numbers is offered too: a
+// sheet's IDs are stored as given, one the table holds is refused with the reason, and the engine
+// numbers the next row past them. A damaged workbook is named with its path and reason when it
+// is chosen, and 确定 says it again: no sheet is asked for, nothing is sent.
 inline void CheckImports(CMainFrame *frame, ScriptedPrompt &prompt, const TempHome &home, const QString &connection)
 {
     QVERIFY(WriteWorkbooks(home));
     const Outcome outcome = ImportThroughWindow(
         frame, prompt, home,
         {QStringLiteral("gaps.xlsx"), QStringLiteral("refused.xlsx"), QStringLiteral("keys.xlsx"),
-         QStringLiteral("twice.xlsx"), QStringLiteral("numbered.xlsx")});
-    QCOMPARE(outcome.mapping.size(), 5);
+         QStringLiteral("twice.xlsx"), QStringLiteral("numbered.xlsx"), QStringLiteral("damaged.xlsx")});
+    QCOMPARE(outcome.mapping.size(), 6);
     QCOMPARE(outcome.mapping.at(0), (QStringList{"ID=", "CODE=CODE", "QTY=QTY", "PIC=PIC"}));
     QCOMPARE(outcome.mapping.at(2), (QStringList{"ID=ID", "CODE=CODE", "QTY=", "PIC="}));
-    QCOMPARE(outcome.texts.size(), 5);
+    QCOMPARE(outcome.texts.size(), 6);
     QVERIFY2(outcome.texts.at(0).contains(QStringLiteral("数据导入成功")), qPrintable(outcome.texts.at(0).join(u'|')));
     const QString refusal = outcome.texts.at(1).join(u'|');
     QVERIFY2(refusal.contains(QStringLiteral("共有%1行不能导入").arg(kRefusedRows)), qPrintable(refusal.left(300)));
     QCOMPARE(refusal.count(QStringLiteral("行: ")), 20);
     QVERIFY2(refusal.contains(QStringLiteral("另有%1行不能导入").arg(kRefusedRows - 20)), qPrintable(refusal.right(300)));
+    const QString oneBox = OneRefusalBox(outcome, 1);
+    QVERIFY2(oneBox.isEmpty(), qPrintable(oneBox));
     QCOMPARE(StoredStock(connection).mid(0, 3), (QStringList{"甲|1.50|3", "乙|2.00|NULL", "丙|-1.00|NULL"}));
     QVERIFY2(outcome.texts.at(2).contains(QStringLiteral("数据导入成功")), qPrintable(outcome.texts.at(2).join(u'|')));
     const QString twice = outcome.texts.at(3).join(u'|');
     QVERIFY2(twice.contains(QStringLiteral("共有1行不能导入")) && twice.contains(QStringLiteral("第3行: "))
                  && (twice.contains(QStringLiteral("UNIQUE")) || twice.contains(QStringLiteral("duplicate key"))),
              qPrintable(twice));
+    const QString oneTwiceBox = OneRefusalBox(outcome, 3);
+    QVERIFY2(oneTwiceBox.isEmpty(), qPrintable(oneTwiceBox));
     QVERIFY2(outcome.texts.at(4).contains(QStringLiteral("数据导入成功")), qPrintable(outcome.texts.at(4).join(u'|')));
     QCOMPARE(StoredKeys(connection),
              (QStringList{"1|甲", "2|乙", "3|丙", "4|丁", "5|戊", "90|己", "91|庚"}));
+    const QStringList damaged = outcome.texts.at(5);
+    const QString path = QDir::toNativeSeparators(home.file(QStringLiteral("damaged.xlsx")));
+    QVERIFY2(damaged.size() == 2 && damaged.first() == damaged.last()
+                 && damaged.first().startsWith(QStringLiteral("无法读取Excel文件:\r\n")) && damaged.first().contains(path)
+                 && damaged.first().size() > QStringLiteral("无法读取Excel文件:\r\n").size() + path.size() + 4,
+             qPrintable(damaged.join(u'|')));
+    QCOMPARE(StoredKeys(connection).size(), 7);
 }
 
 } // namespace sheetimportroad

@@ -506,7 +506,9 @@ private slots:
             QVERIFY2(status.texts.contains(text), qPrintable(text + u'/' + status.texts.mid(0, 30).join(u'/')));
         QVERIFY2(refusal.join(u'|').contains(QStringLiteral("共有1行不能导入")), qPrintable(refusal.join(u'|')));
         QVERIFY2(refusal.join(u'|').contains(QStringLiteral("第5行: ")), qPrintable(refusal.join(u'|')));
-        QVERIFY2(refusal.last() == QStringLiteral("数据导入失败"), qPrintable(refusal.join(u'|')));
+        // The success of the first import, then one box for the refusal.
+        QVERIFY2(refusal.size() == 2 && refusal.last().startsWith(QStringLiteral("数据导入失败:\r\n")),
+                 qPrintable(refusal.join(u'|')));
 
         CDbConnection db;
         CADORecordset rs(&db);

@@ -5,7 +5,8 @@
 // through the collection window, a card's 保存, a grid's delete, a button's statement (also one
 // run in the background), a detail grid's key update and the designer's save of a window each end
 // done once, and the user is told what is so: done, or that the outcome is unknown with the grid
-// read again, never "failed" for work that was done. A wait ended with 取消 once the server has the request is an unknown
+// read again, never "failed" for work that was done. The module tree's 插入子项目 and 删除项目
+// end the same way, the tree read again after an unknown outcome so that it shows what is stored. A wait ended with 取消 once the server has the request is an unknown
 // outcome too; a frozen server shows the waiting window on every one of these roads.
 #include "app/ClientParts.h"
 #include "controls/CEditCh.h"
@@ -66,7 +67,13 @@ constexpr int kButtonsNode = 7;
 constexpr int kMasterNode = 8;
 constexpr int kGrids = 3;
 
-enum Road { SqlInsert, CollectionAdd, CardSave, GridDelete, ButtonStatement, ButtonInBackground, DesignSave, DetailUpdate };
+enum Road {
+    SqlInsert, CollectionAdd, CardSave, GridDelete, ButtonStatement, ButtonInBackground, DesignSave, DetailUpdate,
+    TreeInsert, TreeDelete
+};
+
+// The folder of the module tree whose children the tree's edits make and delete.
+constexpr int kSalesFolder = 1;
 
 const QString kButtonDone = QStringLiteral("执行成功");
 const QString kButtonFailed = QStringLiteral("执行失败");
@@ -582,6 +589,93 @@ class TestLostRepliesNetwork : public QObject {
         return ending;
     }
 
+    // The module tree of this server read anew, with the folder's children shown; null when it did
+    // not load.
+    CLumoView *salesFolderShown(Ending *ending)
+    {
+        frame->TabbedClient()->ShowNavigationView();
+        if (CLumoView *shown = clientroad::NavigationView(frame))
+            SendMessage(shown, WM_REFRESHVIEW);
+        CLumoView *view = clientroad::OpenFolderNode(frame, kSalesFolder, kOrdersNode);
+        if (!view || !QTest::qWaitFor([view] { return view->FindNodeButton(kOrdersNode)->isVisible(); }, 30000)) {
+            ending->failure = QStringLiteral("the module tree did not load");
+            return nullptr;
+        }
+        return view;
+    }
+
+    // The buttons of the folder's children named so, and whether every one of them shows.
+    static QList<CStaticBtn *> childButtons(CLumoView *view, const QString &name)
+    {
+        QList<CStaticBtn *> buttons;
+        for (CStaticBtn *button : std::as_const(view->NodeButtons))
+            if (button->ParentId == kSalesFolder && button->NodeId != 0 && button->text() == name)
+                buttons << button;
+        return buttons;
+    }
+
+    // The designer's "插入子项目" on the folder: a node "新节点" under it, stored once; the tree
+    // shows the folder's children as they are stored (so the user does not make the node again).
+    Ending treeInsert(const QString &, BreakingProxy::Moment moment)
+    {
+        Ending ending;
+        CLumoView *view = salesFolderShown(&ending);
+        if (!view)
+            return ending;
+        const QString stored = QStringLiteral("select count(*) from model where ParentID=%1 and NodeName='新节点'")
+                                   .arg(kSalesFolder);
+        const int before = count(stored);
+        prompt->boxes.clear();
+        system->proxy->arm(moment, [](const CSendData &request) { return request.Command == REQ_EDIT_MODEL_NODE; });
+        prompt->menuChoices.enqueue(QStringLiteral("插入子项目"));
+        QTest::mouseClick(view->FindNodeButton(kSalesFolder), Qt::RightButton);
+        // The menu's command is posted to the view: it runs to its end here.
+        QCoreApplication::sendPostedEvents(view);
+        const int after = count(stored);
+        ending.stored = after - before;
+        const QList<CStaticBtn *> shown = childButtons(view, QStringLiteral("新节点"));
+        if (shown.size() != after
+            || !std::all_of(shown.cbegin(), shown.cend(), [](CStaticBtn *button) { return button->isVisible(); }))
+            ending.failure = QStringLiteral("the tree shows %1 new nodes, %2 are stored").arg(shown.size()).arg(after);
+        return ending;
+    }
+
+    // The designer's "删除项目" on a child of the folder, answered 是: the node is gone; the tree
+    // shows it while it is stored and no longer once it is not.
+    Ending treeDelete(const QString &tag, BreakingProxy::Moment moment)
+    {
+        Ending ending;
+        const int node = 1000 + nextTag;
+        if (!execute(QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(%1,%2,'%3',0,0)")
+                         .arg(node).arg(kSalesFolder).arg(tag))) {
+            ending.failure = QStringLiteral("the node to delete was not stored");
+            return ending;
+        }
+        CLumoView *view = salesFolderShown(&ending);
+        if (!view)
+            return ending;
+        CStaticBtn *button = view->FindNodeButton(node);
+        if (!button || !button->isVisible()) {
+            ending.failure = QStringLiteral("the node to delete does not show");
+            return ending;
+        }
+        prompt->boxes.clear();
+        prompt->answers.enqueue(platform::IDYES);
+        system->proxy->arm(moment, [](const CSendData &request) { return request.Command == REQ_EDIT_MODEL_NODE; });
+        prompt->menuChoices.enqueue(QStringLiteral("删除项目"));
+        QTest::mouseClick(button, Qt::RightButton);
+        QCoreApplication::sendPostedEvents(view);
+        // The question before the delete is not an outcome.
+        if (!prompt->boxes.isEmpty() && prompt->boxes.first().text == QStringLiteral("确实要删除当前节点吗?"))
+            prompt->boxes.removeFirst();
+        else
+            ending.failure = QStringLiteral("the delete was not asked");
+        ending.stored = count(QStringLiteral("select count(*) from model where ID=%1").arg(node)) == 0 ? 1 : 0;
+        if ((view->FindNodeButton(node) != nullptr) != (ending.stored == 0))
+            ending.failure = QStringLiteral("the tree does not show what is stored");
+        return ending;
+    }
+
     Ending runRoad(int road, const QString &tag, BreakingProxy::Moment at)
     {
         switch (road) {
@@ -593,6 +687,8 @@ class TestLostRepliesNetwork : public QObject {
         case ButtonInBackground: return buttonStatement(tag, at, true);
         case DesignSave: return designSave(tag, at);
         case DetailUpdate: return detailUpdate(tag, at);
+        case TreeInsert: return treeInsert(tag, at);
+        case TreeDelete: return treeDelete(tag, at);
         }
         return Ending{};
     }
@@ -706,7 +802,7 @@ private slots:
             {"高级查询 insert", SqlInsert}, {"collection add", CollectionAdd},
             {"card save", CardSave}, {"grid delete", GridDelete}, {"button statement", ButtonStatement},
             {"button in the background", ButtonInBackground}, {"design save", DesignSave},
-            {"detail key update", DetailUpdate}};
+            {"detail key update", DetailUpdate}, {"tree insert", TreeInsert}, {"tree delete", TreeDelete}};
         const QList<std::pair<const char *, BreakingProxy::Moment>> moments = {
             {"whole", BreakingProxy::Whole}, {"reset before the request", BreakingProxy::BeforeRequestEnd},
             {"reset before the reply", BreakingProxy::AfterRequest}, {"cut in the reply", BreakingProxy::MidReply}};

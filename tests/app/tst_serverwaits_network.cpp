@@ -33,7 +33,9 @@
 #include "tests/net/NetClient.h"
 #include "tests/net/ScriptedPeer.h"
 #include "tests/net/ServerProcess.h"
+#include "tests/net/UnacceptingListener.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -41,6 +43,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -90,6 +93,55 @@ class TestServerWaitsNetwork : public QObject {
         return clientroad::RunSqlStatement(frame, *prompt, sql, during);
     }
 
+    // 连接设置 from the main window, 127.0.0.1 and the port typed, then 确定; answer (when not
+    // IDCANCEL) answers the question the dialog asks. While the dialog waits for the address, the
+    // waiting window's 取消 is clicked when cancel says so. Records the boxes, the status bar's
+    // text under each box and once the dialog is done, and whether it closed with OK.
+    struct SettingsRun {
+        QStringList boxes;
+        QStringList statusUnderBoxes;
+        QString status;
+        bool accepted = false;
+        bool cancelled = false;
+    };
+    SettingsRun runConnectionSettings(quint16 port, int answer, bool cancel)
+    {
+        SettingsRun run;
+        prompt->boxes.clear();
+        if (answer != platform::IDCANCEL)
+            prompt->answers.enqueue(answer);
+        prompt->onBox = [&](const ScriptedPrompt::Box &) { run.statusUnderBoxes << frame->ProgressStatus()->Text(); };
+        QTimer canceller;
+        canceller.setInterval(20);
+        connect(&canceller, &QTimer::timeout, this, [&] {
+            ReplyWaitWindow *wait = clientroad::ShownWaitWindow();
+            if (!cancel || run.cancelled || !wait)
+                return;
+            run.cancelled = true;
+            QTest::mouseClick(wait->findChild<QPushButton *>(QStringLiteral("2")), Qt::LeftButton);
+        });
+        canceller.start();
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *settings = qobject_cast<CServerSet *>(dialog);
+            if (!settings)
+                return 0;
+            settings->findChild<QLineEdit *>(QStringLiteral("1010"))->setText(QStringLiteral("127.0.0.1"));
+            settings->findChild<QLineEdit *>(QStringLiteral("1012"))->setText(QString::number(port));
+            settings->findChild<QPushButton *>(QStringLiteral("1"))->click();
+            run.accepted = settings->result() == QDialog::Accepted;
+            if (!run.accepted)
+                settings->findChild<QPushButton *>(QStringLiteral("2"))->click();
+            return settings->result();
+        });
+        frame->OnCommand(CMainFrame::ID_SET_CONNECTION);
+        canceller.stop();
+        prompt->onBox = nullptr;
+        QCoreApplication::sendPostedEvents();
+        run.status = frame->ProgressStatus()->Text();
+        run.boxes = prompt->texts();
+        return run;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -97,6 +149,13 @@ private slots:
         QVERIFY2(ServerProcess::init(kServerDb, serverHome.path(), &output), qPrintable(output));
         auto popup = design::Window(QStringLiteral("弹出"), 300, 200);
         popup->Children.push_back(design::Label(QStringLiteral("L1"), QRect(10, 10, 100, 20), QStringLiteral("弹出窗口")));
+        // A button whose statement waits for the server.
+        auto run = design::Control(12, QStringLiteral("Run"), QRect(10, 40, 100, 24));
+        run->Str2 = QStringLiteral("Run");
+        run->Str3 = QStringLiteral("insert into hits(tag) values('popup')");
+        run->Str10 = QStringLiteral("否");
+        run->Int8 = -1;
+        popup->Children.push_back(std::move(run));
         const QString seeded =
             clientroad::SeedDatabase(clientroad::JetConnection(serverHome.file(QStringLiteral("srv.dvi"))), {
                 .statements = notescard::Statements() + QStringList{
@@ -126,7 +185,99 @@ private slots:
     {
         signalServer(SIGCONT);
         g_nPort = server.port();
+        clientroad::UseLocalServer(server.port());
+        StopReconnecting();
+        g_nConnectionState = CONN_OK;
     }
+
+    // The connection settings try the address typed before they say anything: the server the
+    // program runs with is set with no restart asked for; another server that answers is set and
+    // the restart asked for; an address where nothing answers is named in a question, 否 keeps
+    // the dialog open with nothing written, 是 keeps the address. The status bar says what the
+    // try came to.
+    void connectionSettingsSayWhetherTheServerAnswered_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QString>("box");
+        const QString noAnswer = QStringLiteral("连接不上服务器127.0.0.1(端口%1)。请确认服务器正在运行、网络畅通,地址和端口正确。\r\n"
+                                                "仍然保存这个设置吗?保存后请重新启动程序。");
+        QTest::newRow("the server the program runs with") << QStringLiteral("server") << int(platform::IDCANCEL) << true
+                                                          << QStringLiteral("设置连接成功");
+        QTest::newRow("another server that answers") << QStringLiteral("peer") << int(platform::IDCANCEL) << true
+                                                     << QStringLiteral("设置连接成功,请重新启动程序!");
+        QTest::newRow("nothing answers, 否") << QStringLiteral("closed") << int(platform::IDNO) << false << noAnswer;
+        QTest::newRow("nothing answers, 是") << QStringLiteral("closed") << int(platform::IDYES) << true << noAnswer;
+    }
+
+    void connectionSettingsSayWhetherTheServerAnswered()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, answer);
+        QFETCH(bool, written);
+        QFETCH(QString, box);
+        ScriptedPeer peer(&ScriptedPeer::AwaitClientClose);
+        const quint16 port = target == QLatin1String("server") ? server.port()
+            : target == QLatin1String("peer")                  ? peer.port()
+                                                               : UnacceptingListener::ClosedPort();
+        const QString stored = ReadSetting(kBaseSet, QStringLiteral("Port"));
+        const SettingsRun run = runConnectionSettings(port, answer, false);
+        QCOMPARE(run.boxes, QStringList{box.contains(u'%') ? box.arg(port) : box});
+        const QString tried = target == QLatin1String("closed") ? QStringLiteral("连接服务器失败")
+                                                                : QStringLiteral("连接服务器成功");
+        QCOMPARE(run.statusUnderBoxes, QStringList{tried});
+        QCOMPARE(run.status, tried);
+        QCOMPARE(run.accepted, written);
+        QCOMPARE(ReadSetting(kBaseSet, QStringLiteral("Port")), written ? QString::number(port) : stored);
+    }
+
+    // The user ends a wait for a connection that the address neither takes nor refuses, with the
+    // waiting window's 取消: in the connection settings, and for a request of 高级查询. Nothing is
+    // said in a box; the status bar says "已取消等待" and keeps it; the connection is not taken
+    // for lost, so nothing reconnects in the background; the settings stay as they were.
+    void connectWaitCancelled_data()
+    {
+        QTest::addColumn<bool>("settings");
+        QTest::newRow("connection settings") << true;
+        QTest::newRow("高级查询") << false;
+    }
+
+    void connectWaitCancelled()
+    {
+        QFETCH(bool, settings);
+        UnacceptingListener silent;
+        QVERIFY(silent.filled());
+        const QString stored = ReadSetting(kBaseSet, QStringLiteral("Port"));
+        const QString cancelled = ExchangeFailureText(kExchangeCancelled);
+        if (settings) {
+            const SettingsRun run = runConnectionSettings(silent.port(), platform::IDCANCEL, true);
+            QVERIFY(run.cancelled);
+            QCOMPARE(run.boxes, QStringList());
+            QVERIFY(!run.accepted);
+            QCOMPARE(run.status, cancelled);
+        } else {
+            g_nPort = silent.port();
+            bool clicked = false;
+            const SqlRun run = runInSqlWindow(QStringLiteral("select 'waits' as waits"), [&](QWidget *, QPushButton *, QPlainTextEdit *) {
+                QTimer::singleShot(0, [&] {
+                    if (!QTest::qWaitFor([] { return clientroad::ShownWaitWindow() != nullptr; }, 30000))
+                        return;
+                    clicked = true;
+                    QTest::mouseClick(clientroad::ShownWaitWindow()->findChild<QPushButton *>(QStringLiteral("2")),
+                                      Qt::LeftButton);
+                });
+            });
+            g_nPort = server.port();
+            QVERIFY(clicked);
+            QCOMPARE(run.status, cancelled);
+            QCOMPARE(prompt->texts(), QStringList());
+        }
+        QCOMPARE(RunningReconnectThreads(), 0);
+        QVERIFY(g_nConnectionState != CONN_LOST);
+        QCOMPARE(ReadSetting(kBaseSet, QStringLiteral("Port")), stored);
+    }
+
 
     // The server is frozen (SIGSTOP): the wait's window shows with the time waited and its
     // "取消", which (as Esc in the window that waits) ends the wait at once with one outcome
@@ -339,6 +490,61 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(receiver.delivered.size(), 1, 60000);
         QCOMPARE(receiver.delivered.first().reply.Status, int(REPLY_FAILED));
         QCOMPARE(receiver.delivered.first().reply.Message, RequestOverLimitText(kLimit));
+    }
+
+    // A pop-up window is modal and the display has no window manager, so no window is active. The
+    // pop-up's button waits for the frozen server; a click on the waiting window's 取消,
+    // delivered as the display delivers it (the pop-up's modality applies), ends the wait.
+    void waitOverAModalPopUpTakesCancel()
+    {
+        bool clicked = false;
+        bool ignored = false;
+        bool opened = false;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            auto *run = window ? clientroad::PanelControl<QPushButton>(window->Panel(), QStringLiteral("Run")) : nullptr;
+            if (!run)
+                return 0;
+            opened = true;
+            window->setWindowModality(Qt::ApplicationModal);
+            window->show();
+            if (!QTest::qWaitForWindowExposed(window))
+                return 0;
+            // No window manager activates it: no window is active.
+            QApplication::setActiveWindow(nullptr);
+            QTimer canceller;
+            canceller.setInterval(20);
+            connect(&canceller, &QTimer::timeout, this, [&] {
+                ReplyWaitWindow *wait = clientroad::ShownWaitWindow();
+                if (!wait)
+                    return;
+                if (!clicked) {
+                    clicked = true;
+                    auto *cancel = wait->findChild<QPushButton *>(QStringLiteral("2"));
+                    QTest::mouseClick(wait->windowHandle(), Qt::LeftButton, {}, cancel->mapTo(wait, cancel->rect().center()));
+                    return;
+                }
+                // Still waiting after the click: it was not taken. Esc ends the wait.
+                ignored = true;
+                canceller.stop();
+                QTest::keyClick(run, Qt::Key_Escape);
+            });
+            canceller.start();
+            signalServer(SIGSTOP);
+            QTest::mouseClick(run, Qt::LeftButton);
+            canceller.stop();
+            signalServer(SIGCONT);
+            window->hide();
+            return int(QDialog::Rejected);
+        });
+        frame->TabbedClient()->ShowNavigationView();
+        CLumoView *view = clientroad::OpenFolderNode(frame, kFolder, kPopupNode);
+        QVERIFY(view);
+        QTest::mouseClick(view->FindNodeButton(kPopupNode), Qt::LeftButton);
+        QVERIFY(opened);
+        QVERIFY2(clicked, qPrintable(QStringLiteral("the wait did not show")));
+        QVERIFY2(!ignored, "取消 took no click over the modal pop-up");
+        QVERIFY(!clientroad::ShownWaitWindow());
     }
 
     // The server is down: opening a window, a statement in 高级查询 and a save each say once that

@@ -5,8 +5,9 @@
 // first ones and counts the others. A sheet of 50,000 rows × 12 columns, whose one request would be
 // past the server's 16 MiB limit, goes in parts and is stored as one import with the import's own
 // status texts; a refused row in its last part, and a connection cut between parts, store
-// nothing; a cut reply of the last request is an unknown outcome, the rows stored once; rows
-// marked as from a window opened read-only are refused on every part.
+// nothing, and one box says so with the reason; a cut reply of the last request is an unknown
+// outcome, the rows stored once; rows marked as from a window opened read-only are refused on
+// every part.
 #include "data/ImportUpload.h"
 #include "data/ReadOnlyWindow.h"
 #include "data/ReplyStatus.h"
@@ -191,8 +192,10 @@ private slots:
         const QStringList boxes = importWide(file);
         const QString shown = boxes.join(u'|');
         QVERIFY(!cutBetweenParts || system->proxy->broken());
-        QVERIFY2(shown.contains(reason), qPrintable(shown.left(500)));
-        QVERIFY2(!boxes.isEmpty() && boxes.last() == QStringLiteral("数据导入失败"), qPrintable(shown.left(500)));
+        // One box: the import failed, and why.
+        QVERIFY2(boxes.size() == 1 && boxes.first().startsWith(QStringLiteral("数据导入失败:\r\n"))
+                     && boxes.first().contains(reason),
+                 qPrintable(shown.left(500)));
         QVERIFY2(!shown.contains(OutcomeUnknownHeading()), qPrintable(shown.left(500)));
         QVERIFY(sheetimportroad::StoredWide(system->localConnection()).value(0).startsWith(QStringLiteral("0|")));
         // The import begun again goes whole.
@@ -210,7 +213,7 @@ private slots:
         const QStringList boxes = importWide(QStringLiteral("wide.xlsx"));
         const QString shown = boxes.join(u'|');
         QVERIFY(system->proxy->broken());
-        QVERIFY2(shown.contains(OutcomeUnknownHeading()), qPrintable(shown.left(500)));
+        QVERIFY2(boxes.size() == 1 && shown.contains(OutcomeUnknownHeading()), qPrintable(shown.left(500)));
         QVERIFY2(!shown.contains(QStringLiteral("数据导入失败")), qPrintable(shown.left(500)));
         QCOMPARE(sheetimportroad::StoredWide(system->localConnection()), sheetimportroad::WholeWide());
     }
@@ -265,9 +268,9 @@ private slots:
                  qPrintable(system->server->failure()));
         const QStringList boxes = importWide(QStringLiteral("wide.xlsx"));
         const QString shown = boxes.join(u'|');
-        QVERIFY2(shown.contains(QStringLiteral("6MB")) && shown.contains(QStringLiteral("--max-import")),
+        QVERIFY2(boxes.size() == 1 && boxes.first().startsWith(QStringLiteral("数据导入失败:\r\n"))
+                     && shown.contains(QStringLiteral("6MB")) && shown.contains(QStringLiteral("--max-import")),
                  qPrintable(shown.left(500)));
-        QVERIFY2(!boxes.isEmpty() && boxes.last() == QStringLiteral("数据导入失败"), qPrintable(shown.left(500)));
         QVERIFY(sheetimportroad::StoredWide(system->localConnection()).value(0).startsWith(QStringLiteral("0|")));
         QVERIFY2(restart({}), qPrintable(system->server->failure()));
     }

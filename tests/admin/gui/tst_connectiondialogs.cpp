@@ -39,7 +39,8 @@ private slots:
         g_nNetSign = 0;
     }
 
-    // Stand-alone without a new string: Yes writes only NetSign "0"; No keeps the dialog open.
+    // Stand-alone without a new string: Yes writes only NetSign "0"; No keeps the dialog open. The
+    // program runs stand-alone on that database already: no restart is asked for.
     void standAloneWithoutLink()
     {
         ScriptedPrompt prompt;
@@ -63,7 +64,8 @@ private slots:
         QCOMPARE(ReadConnectUdl(),
                  QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=old.dvi"));
         QCOMPARE(prompt.boxes[0].caption, QStringLiteral("提示"));
-        QCOMPARE(prompt.texts().last(), QStringLiteral("设置连接成功,请重新启动程序!"));
+        // Stand-alone it was, on the same database: nothing to start again for.
+        QCOMPARE(prompt.texts().last(), QStringLiteral("设置连接成功"));
     }
 
     // The network radio reloads the three boxes from the settings, discarding what was typed;

@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -744,7 +745,9 @@ void TestExcelExchange::importRefusals()
         const QString duplicate = m_dir.filePath(QStringLiteral("duplicate.xlsx"));
         QVERIFY(WriteZip(duplicate, XlsxParts({peopleSheet("<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>O'Brien</t></is></c></row>")})));
         QVERIFY(!runImport(grid.get(), duplicate, reader, true, nullptr, prompt).isEmpty());
-        QVERIFY2(prompt.texts().contains(QStringLiteral("数据导入失败")), qPrintable(prompt.texts().join(u'/')));
+        // One box, with the reason.
+        QVERIFY2(prompt.boxes.size() == 1 && prompt.boxes.first().text.startsWith(QStringLiteral("数据导入失败:\r\n")),
+                 qPrintable(prompt.texts().join(u'/')));
         QVERIFY(!prompt.texts().contains(QStringLiteral("数据导入成功")));
         QCOMPARE(stored(), QStringList());
 
@@ -752,11 +755,12 @@ void TestExcelExchange::importRefusals()
         QVERIFY(WriteZip(hostile, XlsxParts({SheetXml("", "A1:C1048577")})));
         prompt.boxes.clear();
         QCOMPARE(runImport(grid.get(), hostile, reader, true, nullptr, prompt), QString());
-        QCOMPARE(prompt.boxes.size(), 1);
+        QVERIFY2(prompt.boxes.size() == 1, qPrintable(prompt.texts().join(u'/')));
         QVERIFY2(prompt.boxes.first().text.contains(QStringLiteral("超出范围")), qPrintable(prompt.boxes.first().text));
         QCOMPARE(stored(), QStringList());
 
-        // A damaged compound file is no workbook: no sheet is offered, nothing is sent.
+        // A damaged compound file is no workbook: no sheet is offered, nothing is sent; one box
+        // names the file and the reason.
         const QString damaged = m_dir.filePath(QStringLiteral("damaged.xls"));
         QFile file(damaged);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -764,6 +768,9 @@ void TestExcelExchange::importRefusals()
         file.close();
         prompt.boxes.clear();
         QCOMPARE(runImport(grid.get(), damaged, reader, true, nullptr, prompt), QString());
+        QVERIFY2(prompt.boxes.size() == 1 && prompt.boxes.first().text.startsWith(QStringLiteral("无法读取Excel文件:\r\n"))
+                     && prompt.boxes.first().text.contains(QDir::toNativeSeparators(damaged)),
+                 qPrintable(prompt.texts().join(u'/')));
         QCOMPARE(stored(), QStringList());
     }
 }
@@ -780,7 +787,9 @@ void TestExcelExchange::importFromReadOnlyWindow()
     grid->ReadOnlyWindow = true;
     ScriptedPrompt prompt;
     QVERIFY(!runImport(grid.get(), path, 0, true, nullptr, prompt).isEmpty());
-    QVERIFY2(prompt.texts().contains(QStringLiteral("数据导入失败")), qPrintable(prompt.texts().join(u'/')));
+    QVERIFY2(prompt.boxes.size() == 1 && prompt.boxes.first().text.startsWith(QStringLiteral("数据导入失败:\r\n"))
+                 && prompt.boxes.first().text.contains(QStringLiteral("您的权限不允许修改")),
+             qPrintable(prompt.texts().join(u'/')));
     QCOMPARE(stored(), QStringList());
 }
 
