@@ -396,15 +396,17 @@ inline bool SaveScreenshot(QWidget *widget, const QString &name, int settleMs = 
 }
 
 // The documentation's picture of the window beside a box of that caption and text (the box the
-// program showed through its prompt), as one picture; true when none is asked for.
-inline bool SaveWindowWithBox(QWidget *window, const QString &caption, const QString &text, const QString &name)
+// program showed through its prompt, with the buttons it offered), as one picture; true when none
+// is asked for.
+inline bool SaveWindowWithBox(QWidget *window, const QString &caption, const QString &text, const QString &name,
+                              QMessageBox::StandardButtons buttons = QMessageBox::Ok)
 {
     if (ScreenshotPath(name).isEmpty())
         return true;
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
         return false;
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, caption, text, buttons);
     box.show();
     if (!QTest::qWaitForWindowExposed(&box))
         return false;

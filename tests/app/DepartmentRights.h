@@ -712,9 +712,11 @@ inline QStringList RestrictedStates(PanelEngine &panel, QWidget *window)
 
 // One row of AddRoadRows: the window opened from the tree, its grids loaded, the road taken. In
 // 控件权限 PressFree is pressed after it: once BtnFree's new row is in LOGT, whatever the road
-// posted before has run.
+// posted before has run. refusalPicture: the documentation's picture of the read-only window
+// refusing its own 增加 (when pictures are asked for).
 inline void CheckRoadRow(CMainFrame *frame, ScriptedPrompt &prompt,
-                         const std::function<QStringList(const QString &)> &databaseRows)
+                         const std::function<QStringList(const QString &)> &databaseRows,
+                         const QString &refusalPicture = QString())
 {
     QFETCH(QString, user);
     QFETCH(int, node);
@@ -804,6 +806,12 @@ inline void CheckRoadRow(CMainFrame *frame, ScriptedPrompt &prompt,
         // A key's command is posted: its box comes a turn later.
         if (!box.isEmpty() && !QTest::qWaitFor([&] { return !prompt.boxes.isEmpty(); }, 30000))
             failure = QStringLiteral("no box");
+        if (!refusalPicture.isEmpty()
+            && qstrcmp(QTest::currentDataTag(), "增加 to the window, 内容只读 of the module") == 0
+            && !prompt.boxes.isEmpty()
+            && !clientroad::SaveWindowWithBox(window, prompt.boxes.last().caption, prompt.boxes.last().text,
+                                              refusalPicture))
+            failure = QStringLiteral("no picture");
         // A road that runs a button has run it before the next press (a button waiting for its
         // statement's reply takes no second press).
         if (!logged.isEmpty()

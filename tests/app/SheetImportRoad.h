@@ -223,10 +223,12 @@ struct Outcome {
 
 // Opens the window, imports each file through its button and dialog (all columns paired by
 // their titles) and closes it. uploadPicture: the documentation's picture of the dialog taken
-// while it says that the rows are being sent (when pictures are asked for).
+// while it says that the rows are being sent; choicePicture: the dialog with the box a chosen
+// file brought (when pictures are asked for).
 inline Outcome ImportThroughWindow(CMainFrame *frame, ScriptedPrompt &prompt, const TempHome &home,
                                    const QStringList &files, int node = kStockNode,
-                                   const QString &uploadPicture = QString())
+                                   const QString &uploadPicture = QString(),
+                                   const QString &choicePicture = QString())
 {
     Outcome outcome;
     CLumoView *view = clientroad::OpenFolderNode(frame, kFolderNode, node);
@@ -253,6 +255,10 @@ inline Outcome ImportThroughWindow(CMainFrame *frame, ScriptedPrompt &prompt, co
                 input->show();
                 prompt.fileNames.enqueue(home.file(file));
                 QTest::mouseClick(input->findChild<QPushButton *>(QStringLiteral("1001")), Qt::LeftButton);
+                if (!choicePicture.isEmpty() && !prompt.boxes.isEmpty()
+                    && !clientroad::SaveWindowWithBox(input, prompt.boxes.last().caption, prompt.boxes.last().text,
+                                                      choicePicture))
+                    return 0;
                 input->findChild<QComboBox *>(QStringLiteral("1002"))->setCurrentIndex(0);
                 input->OnSheetChanged();
                 auto *list = input->findChild<CEditListCtrl *>(QStringLiteral("1000"));
@@ -333,14 +339,17 @@ inline QString OneRefusalBox(const Outcome &outcome, int file)
 // names the first twenty and counts the others. The key the engine numbers is offered too: a
 // sheet's IDs are stored as given, one the table holds is refused with the reason, and the engine
 // numbers the next row past them. A damaged workbook is named with its path and reason when it
-// is chosen, and 确定 says it again: no sheet is asked for, nothing is sent.
-inline void CheckImports(CMainFrame *frame, ScriptedPrompt &prompt, const TempHome &home, const QString &connection)
+// is chosen, and 确定 says it again: no sheet is asked for, nothing is sent. damagedPicture: the
+// documentation's picture of the dialog with that box (when pictures are asked for).
+inline void CheckImports(CMainFrame *frame, ScriptedPrompt &prompt, const TempHome &home, const QString &connection,
+                         const QString &damagedPicture = QString())
 {
     QVERIFY(WriteWorkbooks(home));
     const Outcome outcome = ImportThroughWindow(
         frame, prompt, home,
         {QStringLiteral("gaps.xlsx"), QStringLiteral("refused.xlsx"), QStringLiteral("keys.xlsx"),
-         QStringLiteral("twice.xlsx"), QStringLiteral("numbered.xlsx"), QStringLiteral("damaged.xlsx")});
+         QStringLiteral("twice.xlsx"), QStringLiteral("numbered.xlsx"), QStringLiteral("damaged.xlsx")},
+        kStockNode, QString(), damagedPicture);
     QCOMPARE(outcome.mapping.size(), 6);
     QCOMPARE(outcome.mapping.at(0), (QStringList{"ID=", "CODE=CODE", "QTY=QTY", "PIC=PIC"}));
     QCOMPARE(outcome.mapping.at(2), (QStringList{"ID=ID", "CODE=CODE", "QTY=", "PIC="}));

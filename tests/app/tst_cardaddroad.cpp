@@ -200,6 +200,11 @@ private slots:
         saveAndWait(card);
         if (control.isEmpty()) {
             QCOMPARE(setting.prompt->texts().last(), QStringLiteral("没有填写任何字段的值,没有增加记录"));
+            QFETCH_GLOBAL(bool, network);
+            if (!network)
+                QVERIFY(clientroad::SaveWindowWithBox(setting.frame, setting.prompt->boxes.last().caption,
+                                                      setting.prompt->texts().last(),
+                                                      QStringLiteral("card-nothing-set.png")));
             QCOMPARE(stored(QStringLiteral("ID > 1")), QStringList());
         } else {
             QCOMPARE(setting.prompt->texts().last(), QStringLiteral("保存成功"));

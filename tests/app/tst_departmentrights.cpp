@@ -99,7 +99,8 @@ private slots:
     void controlRightsOnEveryRoad_data() { departmentrights::AddRoadRows(); }
     void controlRightsOnEveryRoad()
     {
-        departmentrights::CheckRoadRow(frame, *prompt, [this](const QString &sql) { return rows(sql); });
+        departmentrights::CheckRoadRow(frame, *prompt, [this](const QString &sql) { return rows(sql); },
+                                       QStringLiteral("read-only-refused.png"));
     }
 
     // 导出Word hands out no row of a grid a right hid or disabled.

@@ -271,6 +271,9 @@ private slots:
         prompt->answers.enqueue(platform::IDCANCEL);
         first->SaveAction()->trigger();
         QCOMPARE(prompt->texts().last(), DesignChangedQuestion());
+        QVERIFY(clientroad::SaveWindowWithBox(first, prompt->boxes.last().caption, prompt->texts().last(),
+                                              QStringLiteral("design-saved-by-another.png"),
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
         QCOMPARE(first->View()->Modified, 1);
         QCOMPARE(caption(first, "L1")->text(), QStringLiteral("甲改"));
         QCOMPARE(shown(), (QStringList{QStringLiteral("甲"), QStringLiteral("乙改")}));

@@ -103,14 +103,18 @@ class TestRestoreRoad : public QObject {
         QVERIFY(ran);
     }
 
-    // 从目录恢复备份 of the file, answering Yes to the question; the last box's text.
-    QString restoreFromFolder(const QString &file)
+    // 从目录恢复备份 of the file, answering Yes to the question; the last box's text. picture: the
+    // documentation's picture of the dialog with that box (when pictures are asked for).
+    QString restoreFromFolder(const QString &file, const QString &picture = QString())
     {
         prompt->boxes.clear();
         inBackupDialog([&](CBackupDlg *dialog) {
             prompt->fileNames.enqueue(file);
             prompt->answers.enqueue(platform::IDYES);
             dialog->findChild<QPushButton *>(QStringLiteral("3"))->click();
+            if (!picture.isEmpty() && !prompt->boxes.isEmpty())
+                QVERIFY(clientroad::SaveWindowWithBox(dialog, prompt->boxes.last().caption,
+                                                      prompt->boxes.last().text, picture));
         });
         return prompt->texts().value(prompt->texts().size() - 1);
     }
@@ -316,7 +320,8 @@ private slots:
     {
         SqliteHolder other(home.file(QStringLiteral("sys.dvi")));
         QCOMPARE(other.run(QStringLiteral("begin immediate; insert into Goods values(9,'未提交');")), QString());
-        const QString text = restoreFromFolder(home.file(QStringLiteral("before-reminder.dbf")));
+        const QString text = restoreFromFolder(home.file(QStringLiteral("before-reminder.dbf")),
+                                               QStringLiteral("restore-refused.png"));
         QVERIFY2(text.startsWith(QStringLiteral("恢复数据库失败!\n数据库正被其他程序写入")), qPrintable(text));
 
         prompt->boxes.clear();

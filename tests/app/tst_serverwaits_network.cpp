@@ -96,7 +96,8 @@ class TestServerWaitsNetwork : public QObject {
     // 连接设置 from the main window, 127.0.0.1 and the port typed, then 确定; answer (when not
     // IDCANCEL) answers the question the dialog asks. While the dialog waits for the address, the
     // waiting window's 取消 is clicked when cancel says so. Records the boxes, the status bar's
-    // text under each box and once the dialog is done, and whether it closed with OK.
+    // text under each box and once the dialog is done, and whether it closed with OK. picture: the
+    // documentation's picture of the dialog with its question (when pictures are asked for).
     struct SettingsRun {
         QStringList boxes;
         QStringList statusUnderBoxes;
@@ -104,7 +105,7 @@ class TestServerWaitsNetwork : public QObject {
         bool accepted = false;
         bool cancelled = false;
     };
-    SettingsRun runConnectionSettings(quint16 port, int answer, bool cancel)
+    SettingsRun runConnectionSettings(quint16 port, int answer, bool cancel, const QString &picture = QString())
     {
         SettingsRun run;
         prompt->boxes.clear();
@@ -128,6 +129,10 @@ class TestServerWaitsNetwork : public QObject {
             settings->findChild<QLineEdit *>(QStringLiteral("1010"))->setText(QStringLiteral("127.0.0.1"));
             settings->findChild<QLineEdit *>(QStringLiteral("1012"))->setText(QString::number(port));
             settings->findChild<QPushButton *>(QStringLiteral("1"))->click();
+            if (!picture.isEmpty() && !prompt->boxes.isEmpty()
+                && !clientroad::SaveWindowWithBox(settings, prompt->boxes.last().caption, prompt->boxes.last().text,
+                                                  picture, QMessageBox::Yes | QMessageBox::No))
+                run.boxes << QStringLiteral("no picture");
             run.accepted = settings->result() == QDialog::Accepted;
             if (!run.accepted)
                 settings->findChild<QPushButton *>(QStringLiteral("2"))->click();
@@ -138,7 +143,7 @@ class TestServerWaitsNetwork : public QObject {
         prompt->onBox = nullptr;
         QCoreApplication::sendPostedEvents();
         run.status = frame->ProgressStatus()->Text();
-        run.boxes = prompt->texts();
+        run.boxes << prompt->texts();
         return run;
     }
 
@@ -222,7 +227,9 @@ private slots:
             : target == QLatin1String("peer")                  ? peer.port()
                                                                : UnacceptingListener::ClosedPort();
         const QString stored = ReadSetting(kBaseSet, QStringLiteral("Port"));
-        const SettingsRun run = runConnectionSettings(port, answer, false);
+        const SettingsRun run = runConnectionSettings(
+            port, answer, false,
+            answer == platform::IDNO ? QStringLiteral("connection-settings-no-answer.png") : QString());
         QCOMPARE(run.boxes, QStringList{box.contains(u'%') ? box.arg(port) : box});
         const QString tried = target == QLatin1String("closed") ? QStringLiteral("连接服务器失败")
                                                                 : QStringLiteral("连接服务器成功");

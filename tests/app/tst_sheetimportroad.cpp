@@ -21,7 +21,8 @@ private slots:
         setting.start(false, postgres, sheetimportroad::StockSeed(postgres));
         if (QTest::currentTestFailed() || !setting.frame)
             return;
-        sheetimportroad::CheckImports(setting.frame, *setting.prompt, *setting.home, setting.connection);
+        sheetimportroad::CheckImports(setting.frame, *setting.prompt, *setting.home, setting.connection,
+                                      postgres ? QString() : QStringLiteral("excel-import-damaged.png"));
     }
 
     void cleanup() { setting.stop(); }
