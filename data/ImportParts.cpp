@@ -64,8 +64,10 @@ qint64 declaredLength(QByteArrayView packed)
 }
 
 // Reads the packed part as a stream, a piece at a time, never holding its document: it expands
-// to exactly the length it declares, is a well-formed import document, and its columns (the
-// names of FIELD) are given to *columns. False when it is not so.
+// to exactly the length it declares, opens as an import document whose columns (the names of
+// FIELD) are given to *columns, and ends with its root element's end. The rows after FIELD are
+// only expanded and counted here: the import reads them, and refuses the whole import over a part
+// it cannot read, when the parts are stored. False when it is not so.
 bool readPartStream(QByteArrayView packed, QStringList *columns)
 {
     const qint64 declared = declaredLength(packed);
@@ -84,7 +86,9 @@ bool readPartStream(QByteArrayView packed, QStringList *columns)
     bool inField = false;
     bool inColumn = false;
     QString column;
-    bool ended = false;
+    QString root;
+    bool headRead = false; // FIELD has ended, and with it what this check reads
+    QByteArray tail;       // the document's last bytes
     int status = Z_OK;
     while (status != Z_STREAM_END) {
         stream.next_out = reinterpret_cast<Bytef *>(piece.data());
@@ -98,13 +102,19 @@ bool readPartStream(QByteArrayView packed, QStringList *columns)
             return false;
         if (made == 0 && status == Z_OK && stream.avail_in == 0)
             return false; // the packed bytes end before the document does
+        tail.append(piece.constData(), made);
+        tail = tail.right(256);
+        if (headRead)
+            continue;
         reader.addData(QByteArray(piece.constData(), made));
-        while (!reader.atEnd()) {
+        while (!headRead && !reader.atEnd()) {
             const QXmlStreamReader::TokenType token = reader.readNext();
             if (token == QXmlStreamReader::Invalid)
                 break;
             if (token == QXmlStreamReader::StartElement) {
                 ++depth;
+                if (depth == 1)
+                    root = reader.name().toString();
                 inField = inField || (depth == 2 && reader.name() == QLatin1String("FIELD"));
                 inColumn = inField && depth == 3 && reader.name() == QLatin1String("COL");
                 column.clear();
@@ -114,15 +124,17 @@ bool readPartStream(QByteArrayView packed, QStringList *columns)
                 if (inColumn)
                     columns->append(column.trimmed());
                 inColumn = false;
-                if (--depth == 1)
-                    inField = false;
-                ended = depth == 0;
+                if (--depth == 1 && inField)
+                    headRead = true;
+                if (depth == 0)
+                    return false; // a document without FIELD
             }
         }
         if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
             return false;
     }
-    return expanded == declared && stream.avail_in == 0 && ended;
+    return expanded == declared && stream.avail_in == 0 && headRead
+        && tail.trimmed().endsWith(QStringLiteral("</%1>").arg(root).toUtf8());
 }
 
 // Why the session may not import the part into the table: the table is not the database's, a

@@ -159,6 +159,9 @@ private slots:
         QTest::newRow("the last request from a read-only window") << QStringLiteral("read-only last")
                                                                   << QStringLiteral("您的权限不允许修改");
         QTest::newRow("a damaged part") << QStringLiteral("damaged") << QStringLiteral("损坏");
+        // Taken on arrival (its head and length are right); the import reads it and refuses it.
+        QTest::newRow("a part whose rows are not well-formed") << QStringLiteral("malformed rows")
+                                                               << QStringLiteral("损坏");
     }
     void nothingStored()
     {
@@ -182,6 +185,11 @@ private slots:
                 QCOMPARE(waitingParts().size(), names.size());
                 QCOMPARE(scalar(db, QStringLiteral("select count(*) from PartGoods")), QStringLiteral("0"));
                 return;
+            }
+            if (road == QLatin1String("malformed rows") && &document == &documents.last()) {
+                QByteArray broken = document;
+                broken.replace(broken.indexOf("</ROW>"), 6, "</RW>");
+                packed = PackImportPart(broken);
             }
             names << stage(svc, kMine, packed);
         }
