@@ -258,13 +258,7 @@ void PgDriver::finishReset()
     if (!m_resetPending)
         return;
     m_resetPending = false;
-    ResultPtr failure;
-    while (PGresult *r = PQgetResult(m_conn)) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK && !failure)
-            failure.reset(r);
-        else
-            PQclear(r);
-    }
+    ResultPtr failure(takeFailure());
     if (!failure && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) == PQTRANS_IDLE)
         return;
     // A new session is as the connection opened.
@@ -664,6 +658,18 @@ void PgDriver::abandonResults()
         PQclear(r);
 }
 
+PGresult *PgDriver::takeFailure()
+{
+    ResultPtr failure;
+    while (PGresult *r = PQgetResult(m_conn)) {
+        if (!failure && PQresultStatus(r) != PGRES_COMMAND_OK)
+            failure.reset(r);
+        else
+            PQclear(r);
+    }
+    return failure.release();
+}
+
 QString PgDriver::changeStamp()
 {
     // The snapshot names every transaction not yet committed and the next one to come: it stays
@@ -1017,15 +1023,8 @@ public:
         m_open = false;
         if (PQputCopyEnd(m_driver.m_conn, nullptr) != 1)
             failCopy();
-        ResultPtr failure;
-        while (PGresult *next = PQgetResult(m_driver.m_conn)) {
-            if (!failure && PQresultStatus(next) != PGRES_COMMAND_OK)
-                failure.reset(next);
-            else
-                PQclear(next);
-        }
-        if (failure)
-            m_driver.fail(failure.release());
+        if (PGresult *failure = m_driver.takeFailure())
+            m_driver.fail(failure);
     }
 
 private:
@@ -1069,14 +1068,7 @@ private:
     [[noreturn]] void failCopy()
     {
         m_open = false;
-        ResultPtr failure;
-        while (PGresult *next = PQgetResult(m_driver.m_conn)) {
-            if (!failure && PQresultStatus(next) != PGRES_COMMAND_OK)
-                failure.reset(next);
-            else
-                PQclear(next);
-        }
-        m_driver.fail(failure.release());
+        m_driver.fail(m_driver.takeFailure());
     }
 
     PgDriver &m_driver;

@@ -103,6 +103,9 @@ private:
     void endCopy(int status);
     // Stops the statement under way and drops the rest of its results.
     void abandonResults();
+    // Reads the rest of the results of what was sent and returns the first that failed (the
+    // caller's to clear), or null when none did.
+    PGresult *takeFailure();
     // Opens the session again, without the login role's stored settings when m_ownLoginRole;
     // false when the server cannot be reached.
     bool reconnect();
