@@ -135,11 +135,17 @@ class TestCardAddRoad : public QObject {
     }
 
     // The card on customer 1 (its record comes in later: shown).
+    // The card's tab once record 1 has arrived (its checked list shows); null otherwise.
     CSheetFormView *openCard()
     {
         setting.frame->OnCommand(kCard);
         QCoreApplication::processEvents();
-        return qobject_cast<CSheetFormView *>(setting.frame->TabbedClient()->SheetView());
+        auto *card = qobject_cast<CSheetFormView *>(setting.frame->TabbedClient()->SheetView());
+        return card && QTest::qWaitFor([card] {
+                   return card->Panel().GetControlValue(QStringLiteral("SKILLS")) == QStringLiteral("Word;Excel");
+               }, 30000)
+            ? card
+            : nullptr;
     }
 
     void saveAndWait(CSheetFormView *card)
@@ -188,7 +194,6 @@ private slots:
         CSheetFormView *card = openCard();
         QVERIFY(card);
         PanelEngine &panel = card->Panel();
-        QTRY_COMPARE_WITH_TIMEOUT(panel.GetControlValue(QStringLiteral("SKILLS")), QStringLiteral("Word;Excel"), 30000);
         tell(card, MT_ADD);
         // Every control is empty; the date picker (which cannot be) shows today, not 1982.
         for (const char *name : {"NAME", "CITY", "SEX", "HOBBY", "SKILLS", "MEMO"})
@@ -241,7 +246,6 @@ private slots:
         CSheetFormView *card = openCard();
         QVERIFY(card);
         PanelEngine &panel = card->Panel();
-        QTRY_COMPARE_WITH_TIMEOUT(panel.GetControlValue(QStringLiteral("SKILLS")), QStringLiteral("Word;Excel"), 30000);
         panel.SetControlValue(control, given);
         QCOMPARE(panel.GetControlValue(control), ticked == u"NULL" ? QString() : ticked);
         saveAndWait(card);

@@ -31,6 +31,19 @@ namespace {
 
 const QString kConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
 
+// The button "开始处理", which starts the bar P's job (MT_RUN_NEW).
+std::unique_ptr<CDlgFile1> startButton(const QRect &rect)
+{
+    auto start = design::Control(12, QStringLiteral("Start"), rect);
+    start->Str2 = QStringLiteral("开始处理");
+    start->Str8 = design::BehaviourList(
+        {{{{QStringLiteral("ACCEPT"), QStringLiteral("P")}, {QStringLiteral("SENDCON"), QStringLiteral("0")},
+           {QStringLiteral("MESSAGETYPE"), QString::number(MT_RUN_NEW)}},
+          QString()}});
+    start->Int8 = -1;
+    return start;
+}
+
 // The job window: the record of Card 1 gives PHOTO and DOC; the bar P runs over Job, its button
 // starts it, its labels show the range, the count and the state.
 std::unique_ptr<CDlgFile1> jobWindow()
@@ -60,14 +73,7 @@ std::unique_ptr<CDlgFile1> jobWindow()
         root->Children.push_back(design::Label(QString::fromLatin1(name), QRect(300, y, 200, 22)));
         y += 30;
     }
-    auto start = design::Control(12, QStringLiteral("Start"), QRect(230, 140, 90, 26));
-    start->Str2 = QStringLiteral("开始处理");
-    start->Str8 = design::BehaviourList(
-        {{{{QStringLiteral("ACCEPT"), QStringLiteral("P")}, {QStringLiteral("SENDCON"), QStringLiteral("0")},
-           {QStringLiteral("MESSAGETYPE"), QString::number(MT_RUN_NEW)}},
-          QString()}});
-    start->Int8 = -1;
-    root->Children.push_back(std::move(start));
+    root->Children.push_back(startButton(QRect(230, 140, 90, 26)));
     return root;
 }
 
@@ -91,14 +97,7 @@ std::unique_ptr<CDlgFile1> filterJobWindow(const QString &table, const QString &
         root->Children.push_back(design::Label(QString::fromLatin1(name), QRect(10, y, 400, 22)));
         y += 30;
     }
-    auto start = design::Control(12, QStringLiteral("Start"), QRect(300, 10, 90, 26));
-    start->Str2 = QStringLiteral("开始处理");
-    start->Str8 = design::BehaviourList(
-        {{{{QStringLiteral("ACCEPT"), QStringLiteral("P")}, {QStringLiteral("SENDCON"), QStringLiteral("0")},
-           {QStringLiteral("MESSAGETYPE"), QString::number(MT_RUN_NEW)}},
-          QString()}});
-    start->Int8 = -1;
-    root->Children.push_back(std::move(start));
+    root->Children.push_back(startButton(QRect(300, 10, 90, 26)));
     return root;
 }
 
