@@ -217,10 +217,17 @@ bool addRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
     request.KeyValue = GetKeyValues(recordset, request.KeyField);
     if (IsEmptyKeyList(request.KeyValue))
         return false;
+    // The stored record, read once: the reply's row and the text-message rules' stored values.
     const BoundText select =
         BuildKeySelect(service, request.TableName, request.KeyField, request.KeyValue);
-    QueryStoredRowXml(service, select, reply);
-    *stored = QueryAsContentsText(service, select);
+    reply.DataXml.clear();
+    CADORecordset added(&service.Connection());
+    if (!select.text.isEmpty() && added.OpenOne(select)) {
+        SerializeStoredRowXml(service, added, reply);
+        added.MoveFirst();
+        if (!added.IsEOF())
+            *stored = RecordAsContentsText(added);
+    }
     if (!RunSqlCalculations(SC_AFTER_INSERT, service, request, reply.Text4, recordset, session))
         return false;
     return CountQueryRecords(service, request, session, counts);

@@ -3,6 +3,7 @@
 #include "data/BoundStatement.h"
 #include "data/CADORecordset.h"
 #include "data/CDbConnection.h"
+#include "platform/db/AdoConnection.h"
 #include "platform/db/DbDriver.h"
 
 #include <QStringList>
@@ -98,7 +99,7 @@ QString postgresTable(CDbConnection &db, const QList<NamePart> &parts, bool *fai
         written.append(part.quoted ? DbDriver::quoteIdentifier(part.text) : part.text);
     adodb::QueryResult found;
     if (!QueryBound(db,
-                    QStringLiteral("select n.nspname, c.relname, pg_table_is_visible(c.oid) from pg_class c "
+                    QStringLiteral("select n.nspname, c.relname from pg_class c "
                                    "join pg_namespace n on n.oid = c.relnamespace where c.oid = to_regclass(?) "
                                    "and c.relkind in ('r', 'p', 'v', 'm', 'f')"),
                     {written.join(u'.')}, found)) {
@@ -109,8 +110,9 @@ QString postgresTable(CDbConnection &db, const QList<NamePart> &parts, bool *fai
         return {};
     const adodb::Row &row = found.rows.first();
     *bare = row.value(1).toString();
-    const QString table = DbDriver::quoteIdentifier(row.value(1).toString());
-    return row.value(2).toBool() ? table : DbDriver::quoteIdentifier(row.value(0).toString()) + u'.' + table;
+    // Always with its schema: the name then stays the table found, whatever search path a later
+    // statement of the session runs under.
+    return DbDriver::quoteIdentifier(row.value(0).toString()) + u'.' + DbDriver::quoteIdentifier(*bare);
 }
 
 // SQLite: the files of the connection in the order the engine looks an unqualified name up in
@@ -163,11 +165,24 @@ QString CatalogTable(CDbConnection &db, const QString &name, QString *reason, QS
             *reason = noTableText(name);
         return {};
     }
+    // Asked once per name while the schema stays as it was: a save would otherwise ask before
+    // its statement, its refreshing select and its text-message rules.
+    const auto connection = db.GetConnection();
+    adodb::DbDriver *driver = connection ? connection->driver() : nullptr;
+    const QString stamp = driver ? driver->schemaStamp() : QString();
+    if (driver)
+        if (const std::optional<DbDriver::CatalogName> kept = driver->keptCatalogName(name, stamp)) {
+            if (bareName)
+                *bareName = kept->bare;
+            return kept->quoted;
+        }
     bool failed = false;
     const QString table = engine == adodb::Engine::Postgres ? postgresTable(db, *parts, &failed, &bare)
                                                             : sqliteTable(db, *parts, &failed, &bare);
     if (bareName)
         *bareName = bare;
+    if (driver && !table.isEmpty())
+        driver->keepCatalogName(name, {table, bare}, stamp);
     if (table.isEmpty() && reason)
         *reason = failed ? db.GetLastError() : noTableText(name);
     return table;

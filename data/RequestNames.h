@@ -11,8 +11,10 @@ class CDbConnection;
 
 // The table or view the name stands for, as the engine resolves it (PostgreSQL: the search path,
 // case folded unless quoted; SQLite: temporary tables, then the main file, then attached ones;
-// case ignored), as quoted identifiers for statements ("tgt", "other"."tgt"). Empty, with the
-// reason in *reason, when the database has no table of that name or the text is no name.
+// case ignored), as quoted identifiers for statements (PostgreSQL always with its schema,
+// "public"."tgt"; SQLite "tgt", "other"."tgt"). Empty, with the reason in *reason, when the
+// database has no table of that name or the text is no name. The answer is kept for the
+// connection while its schema stamp holds (DbDriver::keptCatalogName).
 // *bareName, when given, receives the table's own name, unquoted and without its schema.
 QString CatalogTable(CDbConnection &db, const QString &name, QString *reason, QString *bareName = nullptr);
 

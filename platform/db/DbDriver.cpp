@@ -85,15 +85,22 @@ QString DbDriver::schemaStamp()
     return {};
 }
 
-std::optional<DbDriver::TableKey> DbDriver::keptTableKey(const QString &table, const QString &stamp)
+bool DbDriver::keptUnder(const QString &stamp)
 {
     if (stamp.isEmpty())
+        return false;
+    if (stamp == m_tableKeysStamp)
+        return true;
+    m_tableKeys.clear();
+    m_catalogNames.clear();
+    m_tableKeysStamp = stamp;
+    return false;
+}
+
+std::optional<DbDriver::TableKey> DbDriver::keptTableKey(const QString &table, const QString &stamp)
+{
+    if (!keptUnder(stamp))
         return std::nullopt;
-    if (stamp != m_tableKeysStamp) {
-        m_tableKeys.clear();
-        m_tableKeysStamp = stamp;
-        return std::nullopt;
-    }
     const auto it = m_tableKeys.constFind(table);
     if (it == m_tableKeys.constEnd())
         return std::nullopt;
@@ -106,9 +113,26 @@ void DbDriver::keepTableKey(const QString &table, const TableKey &key, const QSt
         m_tableKeys.insert(table, key);
 }
 
+std::optional<DbDriver::CatalogName> DbDriver::keptCatalogName(const QString &name, const QString &stamp)
+{
+    if (!keptUnder(stamp))
+        return std::nullopt;
+    const auto it = m_catalogNames.constFind(name);
+    if (it == m_catalogNames.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void DbDriver::keepCatalogName(const QString &name, const CatalogName &found, const QString &stamp)
+{
+    if (!stamp.isEmpty() && stamp == m_tableKeysStamp)
+        m_catalogNames.insert(name, found);
+}
+
 void DbDriver::forgetTableKeys()
 {
     m_tableKeys.clear();
+    m_catalogNames.clear();
     m_tableKeysStamp.clear();
 }
 

@@ -168,14 +168,26 @@ public:
     // Keeps the key read from the catalogue after the stamp was taken; nothing when the schema
     // changed since (the stamp is no longer the one kept keys hold under).
     void keepTableKey(const QString &table, const TableKey &key, const QString &stamp);
-    // Drops every kept key: a statement built on one failed.
+    // Drops every kept key and table name: a statement built on one failed.
     void forgetTableKeys();
+
+    // A table name as the catalogue resolved it: quoted for statements, and its own name.
+    struct CatalogName {
+        QString quoted;
+        QString bare;
+    };
+    // The resolution kept for a name (as the request wrote it) under this schema stamp, as
+    // keptTableKey keeps keys; none when the stamp moved since.
+    std::optional<CatalogName> keptCatalogName(const QString &name, const QString &stamp);
+    void keepCatalogName(const QString &name, const CatalogName &found, const QString &stamp);
 
     // The largest result one statement may fetch, in bytes of its values (0: no limit); a larger
     // result fails with an error instead of taking the memory.
     void setMaxResultBytes(qint64 bytes) { m_maxResultBytes = bytes; }
 
 protected:
+    // Whether what is kept holds under stamp; drops it all and keeps stamp when it moved.
+    bool keptUnder(const QString &stamp);
     // Adds one row of the given value bytes to *used; throws DbError when the result passes the
     // limit. Every value counts some bytes of its own as well, so that rows of empty values add up.
     void chargeResultRow(qint64 *used, qint64 valueBytes, int columns) const;
@@ -183,7 +195,8 @@ protected:
     QString m_refusal;
     qint64 m_maxResultBytes = 0;
     QHash<QString, TableKey> m_tableKeys;
-    QString m_tableKeysStamp;
+    QHash<QString, CatalogName> m_catalogNames;
+    QString m_tableKeysStamp; // the schema stamp both m_tableKeys and m_catalogNames hold under
     bool m_readOnly = false;
     bool m_readOnlyRefused = false;
 };

@@ -153,8 +153,10 @@ private slots:
     {
         SERVICE_OR_SKIP(m_db, svc);
         QVERIFY(createTree(svc));
-        // The table and the link field as the catalogue names them (PostgreSQL folds to lower case).
-        const QString table = m_db.isPostgres(engine) ? QStringLiteral("\"node\"") : QStringLiteral("\"Node\"");
+        // The table and the link field as the catalogue names them (PostgreSQL folds to lower case
+        // and names the table with its schema).
+        const QString table =
+            m_db.isPostgres(engine) ? QStringLiteral("\"public\".\"node\"") : QStringLiteral("\"Node\"");
         const QString column = m_db.isPostgres(engine) ? QStringLiteral("\"id\"") : QStringLiteral("\"ID\"");
         // Each delete binds the row's key as a number of its column.
         const QString mark = m_db.isPostgres(engine) ? QStringLiteral("$1") : QStringLiteral("?");

@@ -313,10 +313,11 @@ private slots:
     {
         SERVICE_OR_SKIP(m_db, svc);
         QVERIFY(createBills(svc, m_db.isPostgres(engine)));
-        // The table and the key fields as the catalogue names them (PostgreSQL folds to lower case).
+        // The table and the key fields as the catalogue names them (PostgreSQL folds to lower case
+        // and names the table with its schema).
         const bool postgres = m_db.isPostgres(engine);
         const auto named = [postgres](QString text) {
-            return postgres ? text.replace(QLatin1String("\"Bill\""), QLatin1String("\"bill\""))
+            return postgres ? text.replace(QLatin1String("\"Bill\""), QLatin1String("\"public\".\"bill\""))
                                   .replace(QLatin1String("\"ID\""), QLatin1String("\"id\""))
                                   .replace(QLatin1String("\"Name\""), QLatin1String("\"name\""))
                             : text;
