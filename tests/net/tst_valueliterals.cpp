@@ -136,11 +136,16 @@ class TestValueLiterals : public QObject {
 
     EngineServer *serverFor(const QString &engine)
     {
-        const QStringList setup = QStringList{
+        QStringList setup = QStringList{
             QStringLiteral("create table VT (ID int primary key, N int, Q int, CODE varchar(20), DONE int, D date)"),
             QStringLiteral("create table VLOG (ID int, N numeric(18,4))"),
             QStringLiteral("create table VREC (ID int primary key, QTY int, PRICE numeric(18,2))"),
         } + NoDesignUsersSql({kClerk});
+        // A function that takes a number from a sequence before it reads its text as an integer.
+        if (engine == QLatin1String("postgres"))
+            setup << QStringLiteral("create sequence vseq")
+                  << QStringLiteral("create function vf(t text) returns int language plpgsql as $$begin "
+                                    "perform nextval('vseq'); return t::int; end$$");
         return m_servers.get(engine, {}, setup);
     }
 
@@ -234,6 +239,56 @@ private slots:
         const QString expected = outcome(admin, token, literal, {}, changes);
         QVERIFY2(bound == expected,
                  qPrintable(QStringLiteral("%1\nbound: %2\nliteral %3: %4").arg(text, bound, literal, expected)));
+    }
+
+    // Where PostgreSQL refuses a value for the type it gave a column's place, only that value is
+    // read again, as the number its literal would be; the other values stay as typed ("007"
+    // stays "007"). A refusal that came after work ran is the answer: the work is not repeated.
+    void refusedValueAlone()
+    {
+        EngineServer *server = serverFor(QStringLiteral("postgres"));
+        if (!server)
+            SERVER_OR_END(m_servers.failed(QStringLiteral("postgres")));
+        UseServer(server->server.port());
+        const int admin = LoginOnWire(kAdmin, QStringLiteral("619"));
+        QVERIFY(admin > 0);
+        const int clerk = LoginOnWire(kClerk, kClerk);
+        QVERIFY(clerk > 0);
+        QVERIFY(resetRows(admin, true));
+        const auto button = [](int token, const QString &sql, const QString &contents) {
+            CSendData request;
+            request.Command = REQ_EXECUTE_SQL;
+            request.Sql = sql;
+            request.Contents = contents;
+            return SendAsSession(token, request);
+        };
+        // "１" is refused for the integer ID as bound; read as 1 it finds the row.
+        auto reply = button(clerk, QStringLiteral("update VT set CODE = ?v where ID = ?p"),
+                            QStringLiteral("<Contents><ITEM KEY=\"v\">007</ITEM><ITEM KEY=\"p\">１</ITEM></Contents>"));
+        QVERIFY(reply);
+        QVERIFY2(reply->Status == REPLY_OK, qPrintable(reply->Message));
+        auto rows = SendSqlAsSession(admin, REQ_QUERY, QStringLiteral("select CODE as V from VT where ID = 1"));
+        QVERIFY(rows && rows->Status == REPLY_OK);
+        QCOMPARE(cellsOf(rows->DataXml, QStringLiteral("V")), QStringList{QStringLiteral("007")});
+        // 20 digits against an integer column compare as the literal does.
+        CSendData query;
+        query.Command = REQ_QUERY;
+        query.Sql = QStringLiteral("select count(*) as V from VT where ID = ?p or ID = ?q");
+        query.Contents = QStringLiteral("<Contents><ITEM KEY=\"p\">12345678901234567890</ITEM><ITEM KEY=\"q\">2.5</ITEM></Contents>");
+        reply = SendAsSession(clerk, query);
+        QVERIFY(reply);
+        QVERIFY2(reply->Status == REPLY_OK, qPrintable(reply->Message));
+        QCOMPARE(cellsOf(reply->DataXml, QStringLiteral("V")), QStringList{QStringLiteral("0")});
+        // Refused inside the function after it took a number: one number taken, no second run.
+        QVERIFY(SendSqlAsSession(admin, REQ_EXECUTE_SQL, QStringLiteral("select setval('vseq', 1, false)"))->Status
+                == REPLY_OK);
+        reply = button(admin, QStringLiteral("select vf(?v)"),
+                       QStringLiteral("<Contents><ITEM KEY=\"v\">2.5</ITEM></Contents>"));
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, 0);
+        rows = SendSqlAsSession(admin, REQ_QUERY, QStringLiteral("select nextval('vseq') as V"));
+        QVERIFY(rows && rows->Status == REPLY_OK);
+        QCOMPARE(cellsOf(rows->DataXml, QStringLiteral("V")), QStringList{QStringLiteral("2")});
     }
 
     // A stored trigger that multiplies two fields of the saved record saves the card's add and
