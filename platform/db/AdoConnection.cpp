@@ -417,11 +417,27 @@ QueryResult AdoConnection::executeDesigned(const QString &sql, const QList<QVari
             || (m_level == 0 && m_driver->transactionState() != TransactionState::Idle))
             throw;
         static const QRegularExpression parameter(QStringLiteral("\\$(\\d+)"));
+        // Inside a transaction a statement the engine cannot resolve would abort it: each
+        // description goes under a savepoint, as each statement runs (run).
         const auto describe = [&](const QList<QVariant> &read) {
             QList<QVariant> params;
             for (const QVariant &value : read)
                 params.append(designedParam(value));
-            return postgres->parameterTypes(statement, params);
+            if (m_level == 0)
+                return postgres->parameterTypes(statement, params);
+            m_driver->exec(QStringLiteral("SAVEPOINT lumo_statement"));
+            try {
+                QList<unsigned> types = postgres->parameterTypes(statement, params);
+                m_driver->exec(QStringLiteral("RELEASE SAVEPOINT lumo_statement"));
+                return types;
+            } catch (const DbError &) {
+                try {
+                    m_driver->exec(QStringLiteral("ROLLBACK TO SAVEPOINT lumo_statement"));
+                    m_driver->exec(QStringLiteral("RELEASE SAVEPOINT lumo_statement"));
+                } catch (const DbError &) {
+                }
+                throw;
+            }
         };
         QList<QVariant> read = values;
         bool changed = false;

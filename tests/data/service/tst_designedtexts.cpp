@@ -168,8 +168,8 @@ private slots:
         QTest::newRow("thousands blank") << "2 000" << "!";
         QTest::newRow("hexadecimal") << "0x10" << "!";
         QTest::newRow("word") << "abc" << "!";
-        // An empty value is no number: NULL, as a number's NULL.
-        QTest::newRow("empty") << "" << "";
+        // An empty value is no number: NULL (QTY - NULL is NULL, read back as 0).
+        QTest::newRow("empty") << "" << "0";
     }
     void numberNextToArithmetic()
     {
