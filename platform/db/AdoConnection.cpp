@@ -217,6 +217,28 @@ QueryResult AdoConnection::runJudged(const QString &statement, const QList<QVari
 
 namespace {
 
+// What work gives, run under a savepoint of its own when inside is set (a PostgreSQL transaction
+// is open): a failure of the work is rolled back to it, so the transaction stays usable.
+template <typename Work>
+auto underSavepoint(DbDriver &driver, bool inside, Work work) -> decltype(work())
+{
+    if (!inside)
+        return work();
+    driver.exec(QStringLiteral("SAVEPOINT lumo_statement"));
+    try {
+        auto result = work();
+        driver.exec(QStringLiteral("RELEASE SAVEPOINT lumo_statement"));
+        return result;
+    } catch (const DbError &) {
+        try {
+            driver.exec(QStringLiteral("ROLLBACK TO SAVEPOINT lumo_statement"));
+            driver.exec(QStringLiteral("RELEASE SAVEPOINT lumo_statement"));
+        } catch (const DbError &) {
+        }
+        throw;
+    }
+}
+
 // A designer's value: a text (or NULL) untyped, any other value with its type.
 QVariant designedParam(const QVariant &value)
 {
@@ -423,21 +445,7 @@ QueryResult AdoConnection::executeDesigned(const QString &sql, const QList<QVari
             QList<QVariant> params;
             for (const QVariant &value : read)
                 params.append(designedParam(value));
-            if (m_level == 0)
-                return postgres->parameterTypes(statement, params);
-            m_driver->exec(QStringLiteral("SAVEPOINT lumo_statement"));
-            try {
-                QList<unsigned> types = postgres->parameterTypes(statement, params);
-                m_driver->exec(QStringLiteral("RELEASE SAVEPOINT lumo_statement"));
-                return types;
-            } catch (const DbError &) {
-                try {
-                    m_driver->exec(QStringLiteral("ROLLBACK TO SAVEPOINT lumo_statement"));
-                    m_driver->exec(QStringLiteral("RELEASE SAVEPOINT lumo_statement"));
-                } catch (const DbError &) {
-                }
-                throw;
-            }
+            return underSavepoint(*m_driver, m_level > 0, [&] { return postgres->parameterTypes(statement, params); });
         };
         QList<QVariant> read = values;
         bool changed = false;
@@ -570,21 +578,7 @@ QueryResult AdoConnection::run(const QString &sql, const QList<QVariant> &params
     const auto exec = [&] { return oneStatement ? m_driver->execOne(sql, params) : m_driver->exec(sql, params); };
     // A failed statement aborts a whole PostgreSQL transaction; the original engines undo only
     // the statement. A savepoint around each statement inside a transaction keeps that.
-    if (m_level == 0 || m_driver->engine() != Engine::Postgres)
-        return exec();
-    m_driver->exec(QStringLiteral("SAVEPOINT lumo_statement"));
-    try {
-        QueryResult result = exec();
-        m_driver->exec(QStringLiteral("RELEASE SAVEPOINT lumo_statement"));
-        return result;
-    } catch (const DbError &) {
-        try {
-            m_driver->exec(QStringLiteral("ROLLBACK TO SAVEPOINT lumo_statement"));
-            m_driver->exec(QStringLiteral("RELEASE SAVEPOINT lumo_statement"));
-        } catch (const DbError &) {
-        }
-        throw;
-    }
+    return underSavepoint(*m_driver, m_level > 0 && m_driver->engine() == Engine::Postgres, exec);
 }
 
 QueryResult AdoConnection::executeOne(const QString &sql, const QList<QVariant> &params)
