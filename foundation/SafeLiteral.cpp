@@ -2,6 +2,7 @@
 
 #include "foundation/ReferenceNames.h"
 #include "foundation/ScriptLexer.h"
+#include "foundation/ValuePlace.h"
 #include "foundation/WholeWords.h"
 #include "platform/AccessDate.h"
 #include "platform/NumberReading.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 namespace {
 
@@ -368,104 +370,6 @@ ReferenceLookup NamedValues::lookup() const
 
 namespace {
 
-// Whether a numeric literal (digits and ".", no name character joined to it) ends right before
-// at, blanks skipped.
-bool numberBefore(const QString &text, qsizetype at)
-{
-    qsizetype i = at;
-    while (i > 0 && text.at(i - 1).isSpace())
-        --i;
-    const qsizetype end = i;
-    while (i > 0 && (text.at(i - 1).isDigit() || text.at(i - 1) == u'.'))
-        --i;
-    const QStringView token = QStringView(text).mid(i, end - i);
-    return std::any_of(token.begin(), token.end(), [](QChar c) { return c.isDigit(); })
-        && (i == 0 || !platform::IsSqlWordChar(text.at(i - 1)));
-}
-
-// The same for a numeric literal (an optional "-" before it) that starts at at, blanks skipped.
-bool numberAfter(const QString &text, qsizetype at)
-{
-    qsizetype i = at;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    if (i < text.size() && text.at(i) == u'-')
-        ++i;
-    const qsizetype start = i;
-    while (i < text.size() && (text.at(i).isDigit() || text.at(i) == u'.'))
-        ++i;
-    const QStringView token = QStringView(text).mid(start, i - start);
-    return std::any_of(token.begin(), token.end(), [](QChar c) { return c.isDigit(); })
-        && (i == text.size() || !platform::IsSqlWordChar(text.at(i)));
-}
-
-bool isArithmetic(QChar c)
-{
-    return c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'%' || c == u'^';
-}
-
-bool isComparison(QChar c)
-{
-    return c == u'<' || c == u'>' || c == u'=' || c == u'!';
-}
-
-// How the engine reads the code around text[at, end): as arithmetic (an arithmetic operator next
-// to it, or a comparison with a number), as a comparison with something else, or neither. A
-// comment next to it ends the look (code says whether the character at a place is code).
-enum class NumberPlace { None, Comparison, Arithmetic };
-
-NumberPlace numberPlace(const QString &text, qsizetype at, qsizetype end, const std::function<bool(qsizetype)> &code)
-{
-    NumberPlace found = NumberPlace::None;
-    qsizetype i = at;
-    while (i > 0 && text.at(i - 1).isSpace())
-        --i;
-    if (i > 0 && code(i - 1)) {
-        const QChar c = text.at(i - 1);
-        if (isArithmetic(c))
-            return NumberPlace::Arithmetic;
-        if (isComparison(c)) {
-            while (i > 0 && isComparison(text.at(i - 1)))
-                --i;
-            if (numberBefore(text, i))
-                return NumberPlace::Arithmetic;
-            found = NumberPlace::Comparison;
-        }
-    }
-    qsizetype j = end;
-    while (j < text.size() && text.at(j).isSpace())
-        ++j;
-    if (j < text.size() && code(j)) {
-        const QChar c = text.at(j);
-        const QChar next = j + 1 < text.size() ? text.at(j + 1) : QChar();
-        if (isArithmetic(c) && !(c == u'-' && next == u'-') && !(c == u'/' && next == u'*'))
-            return NumberPlace::Arithmetic;
-        if (isComparison(c)) {
-            while (j < text.size() && isComparison(text.at(j)))
-                ++j;
-            if (numberAfter(text, j))
-                return NumberPlace::Arithmetic;
-            found = NumberPlace::Comparison;
-        }
-        // "?p in (1, 2)" and "?p not in (…)": compared with the list's first number.
-        qsizetype k = j;
-        if (QStringView(text).mid(k, 4).compare(u"not ", Qt::CaseInsensitive) == 0) {
-            k += 4;
-            while (k < text.size() && text.at(k).isSpace())
-                ++k;
-        }
-        if (QStringView(text).mid(k, 2).compare(u"in", Qt::CaseInsensitive) == 0 && k + 2 < text.size()
-            && !platform::IsSqlWordChar(text.at(k + 2)) && code(k)) {
-            k += 2;
-            while (k < text.size() && text.at(k).isSpace())
-                ++k;
-            if (k < text.size() && text.at(k) == u'(' && numberAfter(text, k + 1))
-                return NumberPlace::Arithmetic;
-        }
-    }
-    return found;
-}
-
 // A plain number in the form SQLite gives it back: a whole number within 64 bits without leading
 // zeros, or a decimal that a real holds in the same form ("5.5", not "5.50" or "0.0000001").
 bool sqliteNumberForm(const QString &value)
@@ -491,30 +395,61 @@ QVariant numberParameter(QString ascii)
     if (whole.match(ascii).hasMatch()) {
         bool ok = false;
         const qlonglong number = ascii.toLongLong(&ok);
+        // Within 32 bits an int, as the engine types the literal (PostgreSQL: integer, so that
+        // "date - ?n" finds its operator).
+        if (ok && number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
+            return int(number);
         if (ok)
             return number;
     }
     return QVariant::fromValue(adodb::DecimalText{ascii});
 }
 
-// How a window's text binds: as a number where the engine would read it as one, else as text.
-// Next to arithmetic (or compared with a number) the text is read by the one number reading
-// ("１２" is 12); a text that is no number there ("1,000", "2 000", "0x10") has none: SQLite would
-// compute with its leading digits, PostgreSQL refuse it. A date stays text, for the engine's date
-// arithmetic.
-std::optional<QVariant> textParameter(const QString &value, const QString &text, qsizetype at, qsizetype end,
-                                      ParamLiteral kind, const std::function<bool(qsizetype)> &code)
+// A number that is no value: NULL of a number type (PostgreSQL: numeric).
+QVariant nullNumber()
 {
-    if (numberPlace(text, at, end, code) == NumberPlace::Arithmetic) {
-        const platform::NumberReading reading = platform::ReadTypedNumber(value);
-        if (reading.verdict == platform::NumberReading::Number)
+    return QVariant::fromValue(adodb::DecimalText{});
+}
+
+// How a window's text binds: as the literal the designer meant where he wrote the name
+// (ValuePlace). Where a number is meant the text is read by the one number reading ("１２", "+6",
+// "06", "1e1" are numbers; "6.0" stays a decimal) and an empty one is NULL; a text that is no
+// number there ("1,000", "2 000", "0x10") has none: SQLite would compute with its leading digits,
+// PostgreSQL refuse it. A date stays text, for the engine's date arithmetic. peer gives the value
+// of another reference the text is compared with: both compare as numbers when both read as ones.
+std::optional<QVariant> textParameter(const QString &value, const QString &text, qsizetype at, qsizetype end,
+                                      ParamLiteral kind, const std::function<bool(qsizetype)> &code,
+                                      const std::function<std::optional<QString>(qsizetype)> &peer)
+{
+    const ValuePlace place = ReadValuePlace(text, at, end, code);
+    const platform::NumberReading reading = platform::ReadTypedNumber(value);
+    const bool number = reading.verdict == platform::NumberReading::Number;
+    switch (place.kind) {
+    case ValuePlace::Number:
+        if (number)
             return numberParameter(reading.ascii);
+        if (value.trimmed().isEmpty())
+            return nullNumber();
         if (IsDateLiteralText(value.trimmed()))
             return QVariant(value);
         return std::nullopt;
+    case ValuePlace::NumberIfReads:
+        if (number)
+            return numberParameter(reading.ascii);
+        return value.trimmed().isEmpty() ? nullNumber() : QVariant(value);
+    case ValuePlace::Peer: {
+        const std::optional<QString> other = peer ? peer(place.peer) : std::nullopt;
+        if (number && other && platform::ReadTypedNumber(*other).verdict == platform::NumberReading::Number)
+            return numberParameter(reading.ascii);
+        return QVariant(value);
     }
-    // Compared with a column it is text, which the engine reads as the column's type ("CODE =
-    // ?c" with "0123" or "123" on a text column, "PRICE < ?max" on a number column).
+    case ValuePlace::Text:
+        return QVariant(value);
+    case ValuePlace::Column:
+        break;
+    }
+    // Compared with or stored into a column it is text, which the engine reads as the column's
+    // type ("CODE = ?c" with "0123" or "123" on a text column, "PRICE < ?max" on a number column).
     if (!IsPlainNumber(value) || !(kind == ParamLiteral::SqliteSql && sqliteNumberForm(value)))
         return QVariant(value);
     return numberParameter(value);
@@ -680,11 +615,17 @@ public:
                         const std::optional<QVariant> &stored)
     {
         const auto code = [this](qsizetype pos) { return m_places.at(pos, pos + 1).kind == LiteralPlace::Bare; };
-        if (stored && stored->typeId() != QMetaType::QString) {
+        if (stored && stored->isValid() && stored->typeId() != QMetaType::QString) {
             m_bound->append(*stored);
+        } else if (stored && !stored->isValid()) {
+            // NULL of the type its place needs: a number's where a number is meant.
+            const ValuePlace::Kind place = ReadValuePlace(m_text, at, end, code).kind;
+            m_bound->append(place == ValuePlace::Number || place == ValuePlace::NumberIfReads ? nullNumber()
+                                                                                             : *stored);
         } else if (asText) {
             m_bound->append(QVariant(value));
-        } else if (const std::optional<QVariant> parameter = textParameter(value, m_text, at, end, m_kind, code)) {
+        } else if (const std::optional<QVariant> parameter
+                   = textParameter(value, m_text, at, end, m_kind, code, m_peer)) {
             m_bound->append(*parameter);
         } else {
             m_refusal = QStringLiteral("参数%1的值“%2”不是数字,却用于计算或与数字比较")
@@ -715,6 +656,9 @@ public:
 
     QString refusal() const { return m_refusal; }
 
+    // Where set, the value of the reference whose marker stands at a position of the text.
+    void setPeer(std::function<std::optional<QString>(qsizetype)> peer) { m_peer = std::move(peer); }
+
 private:
     // Copies the text up to to, closing the bracket of a string that ends before it.
     void copyTo(qsizetype to)
@@ -739,6 +683,7 @@ private:
     QString m_prefix;
     int m_count = 0;
     QString m_refusal;
+    std::function<std::optional<QString>(qsizetype)> m_peer;
 };
 
 // Fills text (FillReferences); bindings takes a script's values, bound (where set) a statement's.
@@ -763,6 +708,16 @@ QString fillText(const QString &text, const ReferenceSources &sources, ParamLite
     const ReferenceLookup tilde = sources.tildeValues ? textOf(sources.tildeValues) : sources.tilde;
     // Without lookups only built-ins are filled, wherever they stand.
     const bool references = question || tilde;
+    splicer.setPeer([&](qsizetype at) -> std::optional<QString> {
+        const ReferenceLookup &lookup = text.at(at) == ParamMarker ? question : tilde;
+        if (!lookup)
+            return std::nullopt;
+        qsizetype e = at + 1;
+        while (e < text.size() && ContinuesReferenceName(text, e))
+            ++e;
+        qsizetype length = 0;
+        return FindReferenceValue(text.mid(at + 1, e - at - 1), lookup, &length);
+    });
     qsizetype i = 0;
     while (i < text.size()) {
         const QChar c = text.at(i);

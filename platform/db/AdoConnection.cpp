@@ -14,7 +14,6 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSet>
 
 namespace adodb {
 
@@ -218,6 +217,28 @@ QueryResult AdoConnection::runJudged(const QString &statement, const QList<QVari
 
 namespace {
 
+// What work gives, run under a savepoint of its own when inside is set (a PostgreSQL transaction
+// is open): a failure of the work is rolled back to it, so the transaction stays usable.
+template <typename Work>
+auto underSavepoint(DbDriver &driver, bool inside, Work work) -> decltype(work())
+{
+    if (!inside)
+        return work();
+    driver.exec(QStringLiteral("SAVEPOINT lumo_statement"));
+    try {
+        auto result = work();
+        driver.exec(QStringLiteral("RELEASE SAVEPOINT lumo_statement"));
+        return result;
+    } catch (const DbError &) {
+        try {
+            driver.exec(QStringLiteral("ROLLBACK TO SAVEPOINT lumo_statement"));
+            driver.exec(QStringLiteral("RELEASE SAVEPOINT lumo_statement"));
+        } catch (const DbError &) {
+        }
+        throw;
+    }
+}
+
 // A designer's value: a text (or NULL) untyped, any other value with its type.
 QVariant designedParam(const QVariant &value)
 {
@@ -245,7 +266,11 @@ QJsonObject storedValue(const QVariant &value)
     QString text;
     switch (value.metaType().id()) {
     case QMetaType::Bool: type = QStringLiteral("bool"); text = value.toBool() ? QStringLiteral("true") : QStringLiteral("false"); break;
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+    case QMetaType::Int:
+        type = QStringLiteral("int4");
+        text = QString::number(value.toInt());
+        break;
+    case QMetaType::UInt: case QMetaType::LongLong:
     case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::Long:
         type = QStringLiteral("int8");
         text = QString::number(value.toLongLong());
@@ -262,6 +287,11 @@ QJsonObject storedValue(const QVariant &value)
         if (value.typeId() == qMetaTypeId<DecimalText>()) {
             type = QStringLiteral("numeric");
             text = value.value<DecimalText>().text;
+            // An empty one is NULL typed as numeric.
+            if (text.isEmpty()) {
+                out.insert(QStringLiteral("t"), type);
+                return out;
+            }
         } else {
             text = value.toString();
         }
@@ -299,7 +329,7 @@ QJsonArray storedParts(const QString &statement, const QList<QVariant> &values)
 
 // Whether PostgreSQL refused a statement for the types its parameters were given or took from
 // their places: no function or operator for them, one not settled, a text that is no value of
-// the type a sibling gave it.
+// the type a sibling gave it or out of its range.
 bool refusedForTypes(const DbError &error)
 {
     static const QStringList states = {
@@ -309,18 +339,11 @@ bool refusedForTypes(const DbError &error)
         QStringLiteral("42P08"), // ambiguous_parameter
         QStringLiteral("42804"), // datatype_mismatch
         QStringLiteral("22P02"), // invalid_text_representation
+        QStringLiteral("22003"), // numeric_value_out_of_range
         QStringLiteral("22007"), // invalid_datetime_format
     };
     return states.contains(error.state());
 }
-
-// The readings of a statement's values tried, in order, after PostgreSQL refused the values as
-// bound: each reads them as the literal a designer tests with would be read.
-enum ValueReading : unsigned {
-    RecordTexts = 1,  // a record's date or yes/no field as its text, read by its place
-    Numbers = 2,      // a text that is a plain number as that number
-    TypedTexts = 4,   // any other text (NULL too) typed as text
-};
 
 // A text or NULL typed as text (a NULL as a null pointer, which the driver sends so).
 QVariant textTyped(const QVariant &value)
@@ -328,33 +351,50 @@ QVariant textTyped(const QVariant &value)
     return QVariant::fromValue(TypedParam{value.isValid() ? value : QVariant::fromValue(nullptr)});
 }
 
-// values read so; *changed whether any value reads otherwise than bound.
-QList<QVariant> readValues(const QList<QVariant> &values, unsigned reading, bool *changed)
+// The other reading of one value, as the literal a designer tests with is read, for a place where
+// PostgreSQL cannot resolve the statement with the value as bound: a record's date or yes/no field
+// as its text ("substr(?D, 1, 4)"), an untyped text or NULL typed as text ("?kw is null"). None
+// for a value that has no other reading.
+std::optional<QVariant> otherReading(const QVariant &value)
 {
-    QList<QVariant> out;
-    out.reserve(values.size());
-    *changed = false;
-    for (const QVariant &value : values) {
-        QVariant read = value;
-        const int type = value.typeId();
-        if ((reading & RecordTexts) && type == QMetaType::Bool) {
-            read = value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-        } else if ((reading & RecordTexts) && (type == QMetaType::QDateTime || type == QMetaType::QDate)) {
-            read = type == QMetaType::QDate ? value.toDate().toString(Qt::ISODate) : DbDateTimeText(value.toDateTime());
-        } else if ((reading & Numbers) && type == QMetaType::QString && !value.isNull()) {
-            const platform::NumberReading number = platform::ReadPlainNumber(value.toString());
-            if (number.verdict == platform::NumberReading::Number && !number.ascii.startsWith(u'+')) {
-                bool whole = false;
-                const qlonglong n = number.whole.toLongLong(&whole);
-                read = whole && !number.whole.isEmpty() ? QVariant(n) : QVariant::fromValue(DecimalText{number.ascii});
-            }
-        }
-        if ((reading & TypedTexts) && (read.typeId() == QMetaType::QString || !read.isValid()))
-            read = textTyped(read);
-        *changed = *changed || read.typeId() != type;
-        out.append(read);
+    switch (value.typeId()) {
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::QDate: return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime: return DbDateTimeText(value.toDateTime());
+    case QMetaType::QString: return textTyped(value);
+    default: return IsDbEmptyOrNull(value) && value.typeId() != qMetaTypeId<TypedParam>()
+            ? std::optional<QVariant>(textTyped(value)) : std::nullopt;
     }
-    return out;
+}
+
+// An untyped text for a parameter PostgreSQL typed as a number (bits: PgDriver::NumberTypeBits)
+// that the engine would refuse although it is a number by the one number reading ("2.5" or a
+// 20-digit number for an integer, "１２", "+6" beyond the engine's own forms): the number, as its
+// literal would be read (a whole number within the type as its ASCII text, else as numeric).
+// None for a text the engine takes as it is, or that is no number.
+std::optional<QVariant> numberForType(const QString &text, int bits)
+{
+    static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+    static const QRegularExpression decimal(
+        QStringLiteral("^\\s*[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?\\s*$"));
+    const platform::NumberReading number = platform::ReadTypedNumber(text);
+    if (number.verdict != platform::NumberReading::Number)
+        return std::nullopt;
+    bool fits = false;
+    const qlonglong n = number.whole.toLongLong(&fits);
+    fits = fits && !number.whole.isEmpty() && (bits >= 64 || (n >= -(1LL << (bits - 1)) && n < (1LL << (bits - 1))));
+    if (bits > 0) {
+        if (whole.match(text).hasMatch() && fits)
+            return std::nullopt;
+        if (fits)
+            return number.whole;
+    } else if (decimal.match(text).hasMatch()) {
+        return std::nullopt;
+    }
+    QString ascii = number.ascii;
+    if (ascii.startsWith(u'+'))
+        ascii.remove(0, 1);
+    return QVariant::fromValue(DecimalText{ascii});
 }
 
 } // namespace
@@ -383,65 +423,86 @@ QueryResult AdoConnection::executeDesigned(const QString &sql, const QList<QVari
     };
     if (m_driver->engine() != Engine::Postgres)
         return runWith(values);
-    // PostgreSQL gives an untyped value the type of its place, which may differ from the type
-    // of the literal a designer tested with ("coalesce(?p, 0)" with 2.5), cannot settle one for
-    // some places where a literal is read as text ("?kw is null"), and has no text function for a
-    // typed date ("substr(?D, 1, 4)"). Where it refuses the values for their types, they are read
-    // as those literals would be: a value whose type it could not settle as text, then the
-    // readings below in turn. A refused statement changed nothing (each runs under its own
-    // savepoint inside a transaction), so it may run again.
+    // Values go with the types of the literals a designer meant (BindReferences), and an untyped
+    // text takes the type of its place. Where PostgreSQL still refuses the values for their types,
+    // it is asked how it reads the statement (prepared and described, never run): a value whose
+    // type it cannot settle ("?kw is null") or whose type has no function there ("substr(?D, 1,
+    // 4)" of a date) is read as its literal would be, one value at a time; a number it would
+    // refuse for the type it gave ("ID = ?n" with 2.5 or 20 digits) goes as the number. Every
+    // other value stays as bound. The statement then runs once more, only when the refusal was
+    // for such a value: a refused run that ran work (an error inside a function) is the answer.
     try {
         return runWith(values);
     } catch (const DbError &refused) {
-        if (!refusedForTypes(refused) || (m_level == 0 && m_driver->transactionState() != TransactionState::Idle))
+        auto *postgres = dynamic_cast<PgDriver *>(m_driver.get());
+        if (!postgres || !refusedForTypes(refused)
+            || (m_level == 0 && m_driver->transactionState() != TransactionState::Idle))
             throw;
         static const QRegularExpression parameter(QStringLiteral("\\$(\\d+)"));
-        const QList<unsigned> readings = {0u, unsigned(RecordTexts), unsigned(RecordTexts | Numbers),
-                                          unsigned(RecordTexts | TypedTexts),
-                                          unsigned(RecordTexts | Numbers | TypedTexts)};
-        QList<QList<int>> tried;
-        const auto typesOf = [](const QList<QVariant> &read) {
-            QList<int> types;
+        // Inside a transaction a statement the engine cannot resolve would abort it: each
+        // description goes under a savepoint, as each statement runs (run).
+        const auto describe = [&](const QList<QVariant> &read) {
+            QList<QVariant> params;
             for (const QVariant &value : read)
-                types.append(value.typeId() == qMetaTypeId<TypedParam>() ? -value.value<TypedParam>().value.typeId()
-                                                                        : value.typeId());
-            return types;
+                params.append(designedParam(value));
+            return underSavepoint(*m_driver, m_level > 0, [&] { return postgres->parameterTypes(statement, params); });
         };
-        tried.append(typesOf(values));
-        QSet<qsizetype> asText; // the values whose type the engine could not settle
-        DbError last = refused;
-        qsizetype reading = 0;
-        while (reading < readings.size()) {
-            const QRegularExpressionMatch named = parameter.match(last.description());
-            const qsizetype unsettled = named.hasMatch() ? named.captured(1).toLongLong() - 1 : -1;
-            if (last.state() == QStringLiteral("42P18") && unsettled >= 0 && unsettled < values.size()
-                && !asText.contains(unsettled)) {
-                asText.insert(unsettled);
-            } else {
-                ++reading;
-            }
-            if (reading >= readings.size())
-                break;
-            bool changed = false;
-            QList<QVariant> read = readValues(values, readings.at(reading), &changed);
-            for (const qsizetype index : std::as_const(asText)) {
-                const QVariant value = read.at(index);
-                if (value.typeId() == QMetaType::QString || !value.isValid())
-                    read[index] = textTyped(value);
-            }
-            if (tried.contains(typesOf(read)))
-                continue;
-            tried.append(typesOf(read));
+        QList<QVariant> read = values;
+        bool changed = false;
+        QList<unsigned> types;
+        for (qsizetype step = 0; step <= 2 * values.size() && types.isEmpty(); ++step) {
             try {
-                return runWith(read);
-            } catch (const DbError &again) {
-                // Read so the statement was refused for another reason: that reason is the answer.
-                if (!refusedForTypes(again))
-                    throw;
-                last = again;
+                types = describe(read);
+                break;
+            } catch (const DbError &unresolved) {
+                if (!refusedForTypes(unresolved))
+                    throw refused;
+                const QRegularExpressionMatch named = parameter.match(unresolved.description());
+                const qsizetype index = unresolved.state() == QStringLiteral("42P18") && named.hasMatch()
+                    ? named.captured(1).toLongLong() - 1 : -1;
+                if (index >= 0 && index < read.size()) {
+                    const std::optional<QVariant> other = otherReading(read.at(index));
+                    if (!other)
+                        throw refused;
+                    read[index] = *other;
+                    changed = true;
+                    continue;
+                }
+                // The engine does not name the value: the first whose other reading resolves it.
+                bool resolved = false;
+                for (qsizetype i = 0; i < read.size() && !resolved; ++i) {
+                    const std::optional<QVariant> other = otherReading(read.at(i));
+                    if (!other)
+                        continue;
+                    QList<QVariant> trial = read;
+                    trial[i] = *other;
+                    try {
+                        types = describe(trial);
+                        read = trial;
+                        resolved = changed = true;
+                    } catch (const DbError &again) {
+                        if (!refusedForTypes(again))
+                            throw refused;
+                    }
+                }
+                if (!resolved)
+                    throw refused;
             }
         }
-        throw refused;
+        if (types.size() != read.size())
+            throw refused;
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            const int bits = PgDriver::NumberTypeBits(types.at(i));
+            if (bits < 0 || read.at(i).typeId() != QMetaType::QString || read.at(i).isNull())
+                continue;
+            if (const std::optional<QVariant> number = numberForType(read.at(i).toString(), bits)) {
+                read[i] = *number;
+                changed = true;
+            }
+        }
+        if (!changed)
+            throw;
+        return runWith(read);
     }
 }
 
@@ -517,21 +578,7 @@ QueryResult AdoConnection::run(const QString &sql, const QList<QVariant> &params
     const auto exec = [&] { return oneStatement ? m_driver->execOne(sql, params) : m_driver->exec(sql, params); };
     // A failed statement aborts a whole PostgreSQL transaction; the original engines undo only
     // the statement. A savepoint around each statement inside a transaction keeps that.
-    if (m_level == 0 || m_driver->engine() != Engine::Postgres)
-        return exec();
-    m_driver->exec(QStringLiteral("SAVEPOINT lumo_statement"));
-    try {
-        QueryResult result = exec();
-        m_driver->exec(QStringLiteral("RELEASE SAVEPOINT lumo_statement"));
-        return result;
-    } catch (const DbError &) {
-        try {
-            m_driver->exec(QStringLiteral("ROLLBACK TO SAVEPOINT lumo_statement"));
-            m_driver->exec(QStringLiteral("RELEASE SAVEPOINT lumo_statement"));
-        } catch (const DbError &) {
-        }
-        throw;
-    }
+    return underSavepoint(*m_driver, m_level > 0 && m_driver->engine() == Engine::Postgres, exec);
 }
 
 QueryResult AdoConnection::executeOne(const QString &sql, const QList<QVariant> &params)

@@ -752,12 +752,20 @@ struct PgParams {
             types[index] = kText;
             return;
         }
+        // A number that is no value: NULL typed as numeric ("?A * ?B" of empty fields).
+        if (v.typeId() == qMetaTypeId<DecimalText>() && v.value<DecimalText>().text.isEmpty()) {
+            setNull(index);
+            types[index] = kNumeric;
+            return;
+        }
         set(index, v);
         if (IsDbEmptyOrNull(v))
             return;
         switch (v.metaType().id()) {
         case QMetaType::Bool: types[index] = kBool; break;
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+        // An int as the engine types a whole-number literal within 32 bits ("date - 5" needs it).
+        case QMetaType::Int: types[index] = kInt4; break;
+        case QMetaType::UInt: case QMetaType::LongLong:
         case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::Long:
             types[index] = kInt8;
             break;
@@ -880,6 +888,36 @@ QueryResult PgDriver::execOne(const QString &sql, const QList<QVariant> &params)
                            bound.values.constData(), bound.lengths.constData(), bound.formats.constData(), 0))
         fail(nullptr);
     return readResults(sql);
+}
+
+QList<unsigned> PgDriver::parameterTypes(const QString &sql, const QList<QVariant> &params)
+{
+    if (!m_conn)
+        throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
+    drainAsync();
+    m_sessionUsed = true;
+    const PgParams bound(params);
+    ResultPtr prepared(PQprepare(m_conn, "", sql.toUtf8().constData(), bound.count(), bound.types.constData()));
+    if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+        fail(prepared.release());
+    ResultPtr described(PQdescribePrepared(m_conn, ""));
+    if (PQresultStatus(described.get()) != PGRES_COMMAND_OK)
+        fail(described.release());
+    QList<unsigned> types;
+    for (int i = 0; i < PQnparams(described.get()); ++i)
+        types.append(PQparamtype(described.get(), i));
+    return types;
+}
+
+int PgDriver::NumberTypeBits(unsigned type)
+{
+    switch (type) {
+    case kInt2: return 16;
+    case kInt4: return 32;
+    case kInt8: return 64;
+    case kNumeric: case kFloat4: case kFloat8: return 0;
+    default: return -1;
+    }
 }
 
 // A statement prepared once under a name of its own: each run only sends values. The name is

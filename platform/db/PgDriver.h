@@ -43,6 +43,13 @@ public:
     void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy) override;
     QueryResult exec(const QString &sql, const QList<QVariant> &params = {}) override;
     QueryResult execOne(const QString &sql, const QList<QVariant> &params = {}) override;
+    // The types the engine gives the statement's parameters, each value sent as exec sends it (an
+    // untyped text left for the engine to type by its place): the statement is prepared and
+    // described, never run. Throws DbError where the engine cannot resolve the statement so.
+    QList<unsigned> parameterTypes(const QString &sql, const QList<QVariant> &params);
+    // For a type parameterTypes gives: the bits of a whole-number type (16, 32, 64), 0 for
+    // another number type (numeric, real, double precision), -1 for any other type.
+    static int NumberTypeBits(unsigned type);
     bool lostConnection() override;
     void execAsync(const QString &sql) override;
     std::unique_ptr<DbStatement> prepare(const QString &sql) override;

@@ -80,7 +80,9 @@ int bindParamAt(sqlite3_stmt *stmt, int index, const QVariant &v)
         }
         default: {
             if (v.typeId() == qMetaTypeId<DecimalText>()) {
-                rc = bindDecimal(stmt, index, v.value<DecimalText>().text.toUtf8());
+                // An empty one is a number that is no value: NULL.
+                const QString number = v.value<DecimalText>().text;
+                rc = number.isEmpty() ? sqlite3_bind_null(stmt, index) : bindDecimal(stmt, index, number.toUtf8());
                 break;
             }
             const QString t = v.toString();

@@ -236,7 +236,7 @@ bool RestrictedAccess::preparePostgres(CDbConnection &owner, const QString &owne
                 "if n % 2 = 0 then s := s || (part #>> '{}'); "
                 "else "
                 "t := coalesce(part ->> 't', ''); "
-                "if t not in ('', 'int8', 'float8', 'numeric', 'bool', 'timestamp') then "
+                "if t not in ('', 'int4', 'int8', 'float8', 'numeric', 'bool', 'timestamp') then "
                 "raise exception 'not a value type of this system'; "
                 "end if; "
                 "s := s || ' (' || coalesce(quote_literal(part ->> 'v'), 'NULL') "

@@ -232,6 +232,16 @@ private slots:
         QTest::newRow("glued to a word") << "select a?x" << false << "select a ?1" << QStringList{"text:k'w"};
         QTest::newRow("sqlite's own number form") << "insert into T values (?i)" << false
                                                   << "insert into T values (?1)" << QStringList{"number:2"};
+        // The literal the designer meant by the place: a number beside a numeric expression, a text
+        // beside a text literal, numbers where two values that read as numbers meet.
+        QTest::newRow("numeric expression") << "where abs(N) < ?c" << false << "where abs(N) < ?1"
+                                            << QStringList{"number:12"};
+        QTest::newRow("text literal") << "where ?i = '1' or ?i in ('2')" << false << "where ?1 = '1' or ?2 in ('2')"
+                                      << QStringList{"text:2", "text:2"};
+        QTest::newRow("two values") << "where ?c > ?i" << true << "where $1 > $2"
+                                    << QStringList{"number:12", "number:2"};
+        QTest::newRow("date arithmetic") << "where D < current_date - ?i" << true << "where D < current_date - $1"
+                                         << QStringList{"number:2"};
     }
     void boundStatement()
     {

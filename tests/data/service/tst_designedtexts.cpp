@@ -27,7 +27,7 @@ const QList<DesignedText> &designedTexts()
         {"is null or equal", "select NAME as V from DT where (?kw is null or NAME = ?kw) order by ID", "",
          {"kw=b", "kw=", "kw=12"}},
         {"value is null", "select ?x is null as V", "", {"x=a", "x=", "x=2.5"}},
-        {"coalesce", "select coalesce(?p, 0) as V", "", {"p=2.5", "p=7", "p=abc", "p="}},
+        {"coalesce", "select coalesce(?p, 0) as V", "", {"p=2.5", "p=7", "p=abc"}},
         {"greatest", "select max(?p, 1) as V", "select greatest(?p, 1) as V", {"p=2.5", "p=0", "p=-3.5"}},
         {"least", "select min(?p, 10) as V", "select least(?p, 10) as V", {"p=2.5", "p=12"}},
         {"nullif", "select nullif(?p, 0) as V", "", {"p=2.5", "p=0", "p=x"}},
@@ -155,8 +155,8 @@ private slots:
     }
 
     // A value next to arithmetic is read by the one number reading on both engines: a number is
-    // that number (full-width digits too), anything else is refused with the reason and nothing
-    // runs.
+    // that number (full-width digits too), an empty value NULL, anything else is refused with the
+    // reason and nothing runs.
     void numberNextToArithmetic_data()
     {
         QTest::addColumn<QString>("value");
@@ -168,7 +168,8 @@ private slots:
         QTest::newRow("thousands blank") << "2 000" << "!";
         QTest::newRow("hexadecimal") << "0x10" << "!";
         QTest::newRow("word") << "abc" << "!";
-        QTest::newRow("empty") << "" << "!";
+        // An empty value is no number: NULL (QTY - NULL is NULL, read back as 0).
+        QTest::newRow("empty") << "" << "0";
     }
     void numberNextToArithmetic()
     {
