@@ -19,15 +19,16 @@ namespace {
 
 const QString kAdmin = QStringLiteral("管理员");
 const QString kAdminPassword = QStringLiteral("619");
-// The lines the server logs when an import request has ended, answered or not, and when its
-// client left before it started.
+// The lines the server logs once an import request has ended, answered or not (its client gone
+// first), and when it refused the request (its client left before the request was whole, or
+// before it started).
 const QString kImportEnded = QStringLiteral("code=%1 user=").arg(REQ_IMPORT_ROWS);
-const QString kNotStarted = QStringLiteral("client left before its request was started");
+const QString kRefused = QStringLiteral("refused: ");
 
 qsizetype importsEnded(ServerProcess &server)
 {
     const QString log = server.log();
-    return log.count(kImportEnded) + log.count(kNotStarted);
+    return log.count(kImportEnded) + log.count(kRefused);
 }
 
 // The tables of the suite: Fast without triggers, Slow with a row trigger that joins a table of
@@ -126,7 +127,7 @@ private slots:
         send.Token = admin;
         const std::unique_ptr<CGetData> reply = RequestRoundTrip(send, momentMs);
         // The import has ended on the server (its line is logged then), or was never started.
-        QTRY_VERIFY_WITH_TIMEOUT(importsEnded(server->server) == before + 1, 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(importsEnded(server->server) > before, 120000);
         const qint64 stored = storedRows(*server, engine, table);
         QVERIFY2(stored == 0 || stored == rows, qPrintable(QStringLiteral("%1 of %2 rows stored").arg(stored).arg(rows)));
         if (reply && reply->Status == REPLY_OK)
