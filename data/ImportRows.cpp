@@ -28,134 +28,315 @@ void reportStored(int counter)
     SendStartupText(QStringLiteral("成功导入第%1行").arg(counter));
 }
 
-// Stores every row inside a savepoint of the import's transaction. Where the engine has a bulk
-// load (PostgreSQL's COPY), the rows stream into it, one stream per run of rows that give values
-// to the same columns (an empty number leaves its column to the default, which a stream cannot
-// say); otherwise, and for a row that gives no column, through one insert prepared per set of
-// columns. A column only the engine numbers or computes is never streamed: the bulk load would
-// take its value where the insert refuses it. Each cell is read once, from its own bytes. False
-// when a row cannot be stored so; the savepoint is then rolled back and nothing of this attempt
-// stays.
-bool storeAtOnce(CDbConnection &db, CADORecordset &table, const ImportTable &rows, StatusPacer &pacer)
+// A refused row: its row of the sheet and the engine's or the conversion's reason.
+using RefusedRows = QList<QPair<int, QString>>;
+
+// How an import's rows ended: all stored, some refused (the rows named, nothing stored), or the
+// work ended otherwise (a cancel, a lost connection, a transaction the engine ended itself).
+enum class Stored { All, Refused, Failed };
+
+// The rows an import tries after a refusal go in streams of at most this many: a refusal the
+// engine reports only at the stream's end costs at most these rows again.
+constexpr int kSearchRun = 2000;
+
+// Whether the engine refused the row itself (its values, a constraint or trigger of the table),
+// so that the import goes on to name the other refused rows inside the same transaction;
+// anything else ends the import: a cancel (the client left, the server stops), a lost
+// connection, or a transaction the engine has ended itself (SQLite rolls back an interrupted
+// insert's transaction), after which no row may be tried again.
+bool rowRefusal(const adodb::DbError &error, adodb::AdoConnection &connection)
 {
-    const int count = rows.columnCount();
-    QList<int> fields;
-    QList<int> types;
-    bool streamable = true;
-    for (const QString &column : rows.columns()) {
-        const int field = table.GetFieldIndex(column);
-        DbFieldInfo info{};
-        if (field < 0 || !table.GetFieldInfo(field, &info))
-            return false;
-        fields.append(field);
-        types.append(table.GetFieldTypeAt(field));
-        streamable = streamable && adodb::TakesGivenValue(int(info.m_lAttributes));
-    }
-    const auto connection = db.GetConnection();
-    if (!connection || !connection->driver() || db.BeginTrans() == 0)
+    const adodb::TransactionState state = connection.transactionState();
+    if (state != adodb::TransactionState::Open && state != adodb::TransactionState::Failed)
         return false;
-    // The statements go after the savepoint has ended: outside a failed transaction.
-    std::map<QByteArray, std::unique_ptr<adodb::DbStatement>> statements;
-    // The stream under way and the columns its rows give; it ends before the savepoint does.
-    std::unique_ptr<adodb::DbRowStream> stream;
-    QByteArray streamed;
-    bool stored = true;
-    try {
-        std::vector<ImportCellValue> values(static_cast<std::size_t>(count));
-        QByteArray columnsGiven(count, '0');
-        auto givenFields = [&] {
-            QList<int> given;
-            for (int c = 0; c < count; ++c)
-                if (columnsGiven.at(c) == '1')
-                    given.append(fields.at(c));
-            return given;
-        };
-        for (int r = 0; r < rows.rowCount() && stored; ++r) {
-            for (int c = 0; c < count; ++c) {
-                ImportCellValue &value = values[std::size_t(c)];
-                const bool held = rows.held(r, c);
-                if (held)
-                    value.read(rows.cell(r, c), types.at(c));
-                if (held && value.kind == ImportCellValue::Refuse)
-                    stored = false;
-                columnsGiven[c] = held && value.kind != ImportCellValue::LeaveDefault
-                        && value.kind != ImportCellValue::Refuse
-                    ? '1'
-                    : '0';
-            }
-            if (!stored)
-                break;
-            if (stream && streamed != columnsGiven) {
-                stream->finish();
-                stream.reset();
-            }
-            if (!stream && streamable && columnsGiven.contains('1')) {
-                stream = table.StreamRows(givenFields());
-                streamed = columnsGiven;
-                // The engine or the table takes no stream: every row goes by insert.
-                streamable = stream != nullptr;
-            }
-            adodb::DbStatement *target = stream.get();
-            if (!target) {
-                std::unique_ptr<adodb::DbStatement> &statement = statements[columnsGiven];
-                if (!statement) {
-                    const QString sql = table.InsertStatement(givenFields());
-                    if (sql.isEmpty()) {
-                        stored = false;
-                        break;
-                    }
-                    statement = connection->driver()->prepare(sql);
-                }
-                target = statement.get();
-            }
-            int placeholder = 0;
-            for (int c = 0; c < count; ++c)
-                if (columnsGiven.at(c) == '1')
-                    values[std::size_t(c)].bindTo(*target, placeholder++);
-            target->step();
-            // The clock is looked at every 64 rows: a row takes a few microseconds.
-            if (r % 64 == 0 && pacer.Due())
-                reportStored(r);
-        }
-        if (stream && stored)
-            stream->finish();
-    } catch (const adodb::DbError &) {
-        stored = false;
-    }
-    // A stream not finished is abandoned before the savepoint is rolled back.
-    stream.reset();
-    if (stored)
-        return db.CommitTrans();
-    db.RollbackTrans();
+    if (connection.engine() != adodb::Engine::Postgres)
+        return true;
+    // Data exceptions, integrity constraints, a trigger's raised error, a view's check option.
+    const QString &code = error.state();
+    for (const char *refusal : {"22", "23", "P0", "44"})
+        if (code.startsWith(QLatin1String(refusal)))
+            return true;
     return false;
 }
 
-// Stores the rows one record at a time, each tried so that the reply names every refused one
-// with its sheet row and the engine's or the conversion's reason.
-QList<QPair<int, QString>> storeRowByRow(CADORecordset &table, const ImportTable &rows, StatusPacer &pacer,
-                                         bool *failed)
+// The columns of the import whose value the engine supplies when an insert leaves them out (a
+// default, an identity, a generated column, a domain's default), as PostgreSQL's catalogue says.
+// Other engines are not asked: every column counts as having one.
+QList<bool> columnsWithDefault(adodb::AdoConnection &connection, CADORecordset &table, const QString &quotedTable,
+                               const QList<int> &fields)
 {
-    QList<QPair<int, QString>> refused;
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        if (!table.AddNew()) {
-            SendStartupText(QStringLiteral("AddNew失败"));
-            *failed = true;
-            break;
-        }
-        bool stored = true;
-        for (int c = 0; c < rows.columnCount() && stored; ++c)
-            if (rows.held(r, c))
-                stored = table.SetFieldText(QString::fromUtf8(rows.cell(r, c)).trimmed(), rows.columns().at(c));
-        if (!stored || !table.Update()) {
-            refused.append({rows.sheetRow(r), table.GetLastError()});
-            table.CancelUpdate();
-            SendStartupText(QStringLiteral("导入第%1行失败").arg(r));
-        } else if (pacer.Due()) {
-            reportStored(r);
-        }
-    }
-    return refused;
+    QList<bool> defaults(fields.size(), true);
+    if (connection.engine() != adodb::Engine::Postgres || !connection.driver())
+        return defaults;
+    const adodb::QueryResult result = connection.driver()->exec(
+        QStringLiteral("select a.attname from pg_attribute a join pg_type t on t.oid = a.atttypid "
+                       "where a.attrelid = to_regclass($1) and a.attnum > 0 and not a.attisdropped "
+                       "and (a.atthasdef or a.attidentity <> '' or a.attgenerated <> '' or t.typdefault is not null "
+                       "or t.typdefaultbin is not null)"),
+        {quotedTable});
+    QStringList named;
+    for (const adodb::Row &row : result.rows)
+        named.append(row.value(0).toString());
+    for (int c = 0; c < fields.size(); ++c)
+        defaults[c] = named.contains(table.GetFieldName(fields.at(c)));
+    return defaults;
 }
+
+// The conversion's reason for a cell the column cannot take, as the record save gives it.
+QString conversionReason(CADORecordset &table, const ImportTable &rows, int r)
+{
+    QString reason;
+    if (table.AddNew()) {
+        for (int c = 0; c < rows.columnCount() && reason.isEmpty(); ++c)
+            if (rows.held(r, c)
+                && !table.SetFieldText(QString::fromUtf8(rows.cell(r, c)).trimmed(), rows.columns().at(c)))
+                reason = table.GetLastError();
+        table.CancelUpdate();
+    }
+    return reason;
+}
+
+// Stores the rows of an import in its transaction. Where the engine has a bulk load
+// (PostgreSQL's COPY), the rows stream into it, one stream per run of rows that give values to
+// the same columns (an empty cell of a column the engine gives a default leaves it out, which a
+// stream cannot say; one without a default goes as NULL); otherwise, and for a row that gives no
+// column, through one insert prepared per set of columns. A column only the engine numbers or
+// computes is never streamed: the bulk load would take its value where the insert refuses it.
+// Each cell is read once per try, from its own bytes.
+// A refused row is named from the engine's own report (the line of the COPY, the insert that
+// failed) or by the conversion, and the rows go on only to name the other refused rows, each
+// against every row before it: SQLite undoes only the refused insert; on PostgreSQL the refusal
+// ends the savepoint of the rows tried with it, so those before it are stored again and the
+// search goes on after it. A row is so sent at most twice, and those a stream held past a
+// refusal once more. Whatever else ends the work ends the import, and nothing is tried once the
+// import's transaction has ended.
+class RowStore {
+public:
+    RowStore(CDbConnection &db, CADORecordset &table, const ImportTable &rows, StatusPacer &pacer)
+        : m_db(db), m_table(table), m_rows(rows), m_pacer(pacer), m_count(rows.columnCount()),
+          m_values(std::size_t(m_count)), m_given(m_count, '0')
+    {
+    }
+
+    Stored store(const QString &quotedTable, RefusedRows *refusedRows, QString *failure)
+    {
+        m_connection = m_db.GetConnection();
+        if (!m_connection || !m_connection->driver())
+            return Stored::Failed;
+        bool streamable = true;
+        for (const QString &column : m_rows.columns()) {
+            const int field = m_table.GetFieldIndex(column);
+            DbFieldInfo info{};
+            if (field < 0 || !m_table.GetFieldInfo(field, &info)) {
+                // The reason names the column the table lacks.
+                if (!CatalogColumn(m_table, column, quotedTable, failure).isEmpty() || failure->isEmpty())
+                    *failure = m_table.GetLastError();
+                return Stored::Failed;
+            }
+            m_fields.append(field);
+            m_types.append(m_table.GetFieldTypeAt(field));
+            streamable = streamable && adodb::TakesGivenValue(int(info.m_lAttributes));
+        }
+        m_streamable = streamable;
+        try {
+            m_hasDefault = columnsWithDefault(*m_connection, m_table, quotedTable, m_fields);
+        } catch (const adodb::DbError &error) {
+            *failure = error.description();
+            return Stored::Failed;
+        }
+        const bool stored = storeSpan(0, m_rows.rowCount());
+        // The statements go once no savepoint of the import has failed.
+        m_statements.clear();
+        if (!stored) {
+            *failure = m_failure;
+            return Stored::Failed;
+        }
+        for (const auto &[r, reason] : m_refused)
+            refusedRows->append({m_rows.sheetRow(r), reason});
+        return m_refused.empty() ? Stored::All : Stored::Refused;
+    }
+
+private:
+    // Stores the rows [begin, end) but the refused ones; false when the import must end.
+    bool storeSpan(int begin, int end)
+    {
+        while (begin < end) {
+            int refusedAt = -1;
+            if (!attempt(begin, end, &refusedAt))
+                return false;
+            if (refusedAt < 0)
+                return true;
+            // The rows before it went with the savepoint: they are stored again first.
+            if (!storeSpan(begin, refusedAt))
+                return false;
+            begin = refusedAt + 1;
+        }
+        return true;
+    }
+
+    // The rows [begin, end) in a savepoint, kept when none of them ends it; *refusedAt = the row
+    // whose refusal rolled the savepoint back, -1 when none did. False when the import must end.
+    bool attempt(int begin, int end, int *refusedAt)
+    {
+        if (m_db.BeginTrans() == 0)
+            return fail(m_db.GetLastError());
+        // The stream under way, the columns its rows give and the rows it holds.
+        std::unique_ptr<adodb::DbRowStream> stream;
+        QByteArray streamed;
+        std::vector<int> inStream;
+        // The row the insert under way stores (-1 between rows).
+        int inserting = -1;
+        // The row the engine refused, as its error names it (the stream's line, or the insert
+        // that failed); -1 when it names none or the error is no refusal of a row, after which
+        // the savepoint is rolled back and the import ends.
+        auto refusal = [&](const adodb::DbError &error) {
+            int named = inserting;
+            if (stream) {
+                const qint64 line = stream->refusedRow();
+                named = line >= 0 && line < qint64(inStream.size()) ? inStream.at(std::size_t(line)) : -1;
+            }
+            inserting = -1;
+            // A stream not finished is abandoned before the savepoint is rolled back.
+            stream.reset();
+            if (named < 0 || !rowRefusal(error, *m_connection)) {
+                m_db.RollbackTrans();
+                fail(error.description());
+                return -1;
+            }
+            m_refused.emplace(named, error.description());
+            return named;
+        };
+        for (int r = begin; r < end; ++r) {
+            try {
+                if (!readRow(r)) {
+                    m_refused.emplace(r, conversionReason(m_table, m_rows, r));
+                    continue;
+                }
+                // After a refusal, streams are short: a refusal reported at a stream's end is
+                // followed by only its rows again.
+                if (stream && (streamed != m_given || (!m_refused.empty() && inStream.size() >= kSearchRun))) {
+                    stream->finish();
+                    stream.reset();
+                    inStream.clear();
+                }
+                if (!stream && m_streamable && m_given.contains('1')) {
+                    stream = m_table.StreamRows(givenFields());
+                    streamed = m_given;
+                    // The engine or the table takes no stream: every row goes by insert.
+                    m_streamable = stream != nullptr;
+                }
+                adodb::DbStatement *target = stream ? stream.get() : insertFor(m_given);
+                int placeholder = 0;
+                for (int c = 0; c < m_count; ++c)
+                    if (m_given.at(c) == '1')
+                        m_values[std::size_t(c)].bindTo(*target, placeholder++);
+                if (stream)
+                    inStream.push_back(r);
+                else
+                    inserting = r;
+                target->step();
+                inserting = -1;
+            } catch (const adodb::DbError &error) {
+                const int named = refusal(error);
+                if (named < 0)
+                    return false;
+                // SQLite undid the refused insert alone: the rows go on in the same savepoint.
+                if (m_connection->engine() != adodb::Engine::Postgres && named == r)
+                    continue;
+                *refusedAt = named;
+                break;
+            }
+            // The clock is looked at every 64 rows: a row takes a few microseconds.
+            if (r % 64 == 0 && m_refused.empty() && m_pacer.Due())
+                reportStored(r);
+        }
+        if (stream) {
+            try {
+                stream->finish();
+            } catch (const adodb::DbError &error) {
+                *refusedAt = refusal(error);
+                if (*refusedAt < 0)
+                    return false;
+            }
+            stream.reset();
+        }
+        const bool kept = *refusedAt < 0 ? m_db.CommitTrans() : m_db.RollbackTrans();
+        if (!kept || m_connection->transactionState() != adodb::TransactionState::Open)
+            return fail(m_db.GetLastError());
+        return true;
+    }
+
+    // Reads the row's cells into the values and the columns it gives; false when the conversion
+    // refuses a cell.
+    bool readRow(int r)
+    {
+        bool convertible = true;
+        for (int c = 0; c < m_count; ++c) {
+            ImportCellValue &value = m_values[std::size_t(c)];
+            const bool held = m_rows.held(r, c);
+            if (held) {
+                try {
+                    value.read(m_rows.cell(r, c), m_types.at(c));
+                } catch (const adodb::DbError &) {
+                    value.kind = ImportCellValue::Refuse;
+                }
+            }
+            const bool left = !held || value.kind == ImportCellValue::LeaveDefault;
+            convertible = convertible && !(held && value.kind == ImportCellValue::Refuse);
+            // A column the engine has no default for is NULL when left out.
+            if (left && !m_hasDefault.at(c))
+                value.kind = ImportCellValue::Null;
+            m_given[c] = !left || !m_hasDefault.at(c) ? '1' : '0';
+        }
+        return convertible;
+    }
+
+    QList<int> givenFields() const
+    {
+        QList<int> given;
+        for (int c = 0; c < m_count; ++c)
+            if (m_given.at(c) == '1')
+                given.append(m_fields.at(c));
+        return given;
+    }
+
+    // The insert prepared for the columns given.
+    adodb::DbStatement *insertFor(const QByteArray &given)
+    {
+        std::unique_ptr<adodb::DbStatement> &statement = m_statements[given];
+        if (!statement) {
+            const QString sql = m_table.InsertStatement(givenFields());
+            if (sql.isEmpty())
+                throw adodb::DbError(adodb::kE_FAIL, QString(), m_table.GetLastError());
+            statement = m_connection->driver()->prepare(sql);
+        }
+        return statement.get();
+    }
+
+    bool fail(const QString &reason)
+    {
+        m_failure = reason;
+        return false;
+    }
+
+    CDbConnection &m_db;
+    CADORecordset &m_table;
+    const ImportTable &m_rows;
+    StatusPacer &m_pacer;
+    const int m_count;
+    std::shared_ptr<adodb::AdoConnection> m_connection;
+    QList<int> m_fields;
+    QList<int> m_types;
+    QList<bool> m_hasDefault;
+    bool m_streamable = true;
+    std::vector<ImportCellValue> m_values;
+    // The columns the row under way gives ('1').
+    QByteArray m_given;
+    std::map<QByteArray, std::unique_ptr<adodb::DbStatement>> m_statements;
+    // The refused rows by their place among the rows, with the reason.
+    std::map<int, QString> m_refused;
+    QString m_failure;
+};
 
 // The refused rows a reply names one by one; the others are counted, so that the box showing the
 // reply stays short however many rows were refused.
@@ -172,7 +353,7 @@ QString shortReason(const QString &reason)
 
 // The reply's message of refused rows: how many, then the first ones each with its row of the
 // sheet and the engine's or the conversion's reason, then how many more there are.
-QString refusedRowsText(const QList<QPair<int, QString>> &refused)
+QString refusedRowsText(const RefusedRows &refused)
 {
     QString text = QStringLiteral("共有%1行不能导入,没有导入任何数据").arg(refused.size());
     for (const auto &[row, reason] : refused.first(std::min(refused.size(), kRefusedRowsNamed)))
@@ -247,14 +428,15 @@ void HandleImportRows(CLocalDataService &service, CSendData &request, CGetData &
         transaction.Finish(reply);
         return;
     }
+    // The rows go in at once; a refused row is named without the others being tried again
+    // (RowStore). A refusal stores nothing.
     StatusPacer pacer;
-    bool failed = rows->rowCount() == 0;
-    QList<QPair<int, QString>> refused;
-    // The rows go in at once; only when one of them cannot is every row tried on its own, so
-    // that the reply names each refused one. A refusal stores nothing.
-    if (!failed && !storeAtOnce(service.Connection(), table, *rows, pacer))
-        refused = storeRowByRow(table, *rows, pacer, &failed);
-    failed = failed || !refused.isEmpty();
+    RefusedRows refused;
+    QString failure;
+    const Stored stored = rows->rowCount() == 0
+        ? Stored::Failed
+        : RowStore(service.Connection(), table, *rows, pacer).store(tableName, &refused, &failure);
+    bool failed = stored != Stored::All;
     QString sequenceRefusal;
     if (!failed && !advanceKeySequences(service.Connection(), table, tableName, rows->columns())) {
         failed = true;
@@ -270,7 +452,9 @@ void HandleImportRows(CLocalDataService &service, CSendData &request, CGetData &
         reply.Message = refusedRowsText(refused);
     else if (!sequenceRefusal.isEmpty())
         reply.Message = sequenceRefusal;
-    else if (failed)
+    else if (!failure.isEmpty())
+        reply.Message = failure;
+    else if (failed && reply.Message.isEmpty())
         reply.Message = table.GetLastError();
     SendStartupText(QStringLiteral("导入失败，数据回滚"));
 }

@@ -239,34 +239,76 @@ QString FormatDecimal(double value, int decimals)
     return QString::fromLatin1(buffer, r.ptr - buffer);
 }
 
-QByteArray ShortestDecimalAscii(double value)
+namespace {
+
+// Room for the longest fixed text of a finite double: the smallest subnormal has 324 zeros and
+// 17 digits after its point.
+constexpr int kShortestChars = 360;
+
+// The shortest fixed text of a finite double into out (kShortestChars), its length; no
+// allocation: an import formats every number cell of a sheet so.
+int writeShortestDecimal(char *out, double value)
 {
-    if (!std::isfinite(value))
-        return QString::number(value).toLatin1();
+    // A whole number a double holds exactly is its digits ("-0" keeps its sign as below).
+    if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0 && !(value == 0 && std::signbit(value)))
+        return int(std::to_chars(out, out + kShortestChars, qint64(value)).ptr - out);
     // The fewest digits that read back as the same double (1e23 is "1e+23", never the double's
     // own expansion 99999999999999991611392), written out without an exponent.
-    char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    char text[40];
+    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
     if (r.ec != std::errc())
-        return QByteArray::number(value, 'g', 17);
-    const QByteArrayView text(buffer, r.ptr - buffer);
-    const qsizetype e = text.indexOf('e');
-    const bool negative = text.startsWith('-');
-    QByteArray digits;
-    for (const char c : text.first(e))
-        if (c >= '0' && c <= '9')
-            digits += c;
+        return 0;
+    const char *end = r.ptr;
+    const char *e = std::find(static_cast<const char *>(text), end, 'e');
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
+    char digits[24];
+    int count = 0;
+    for (const char *c = text; c < e; ++c)
+        if (*c >= '0' && *c <= '9')
+            digits[count++] = *c;
     // The point stands after the first digit, moved by the exponent.
-    const int point = 1 + text.sliced(e + 1).toInt();
-    QByteArray out = negative ? QByteArray("-") : QByteArray();
+    const int point = 1 + exponent;
+    char *at = out;
+    if (text[0] == '-')
+        *at++ = '-';
     if (point <= 0) {
-        out += "0." + QByteArray(-point, '0') + digits;
-    } else if (point >= digits.size()) {
-        out += digits + QByteArray(point - digits.size(), '0');
+        *at++ = '0';
+        *at++ = '.';
+        at = std::fill_n(at, -point, '0');
+        at = std::copy_n(digits, count, at);
+    } else if (point >= count) {
+        at = std::copy_n(digits, count, at);
+        at = std::fill_n(at, point - count, '0');
     } else {
-        out += digits.left(point) + '.' + digits.mid(point);
+        at = std::copy_n(digits, point, at);
+        *at++ = '.';
+        at = std::copy_n(digits + point, count - point, at);
     }
-    return out;
+    return int(at - out);
+}
+
+} // namespace
+
+void AppendShortestDecimalAscii(QByteArray &text, double value)
+{
+    if (!std::isfinite(value)) {
+        text += QString::number(value).toLatin1();
+        return;
+    }
+    char out[kShortestChars];
+    const int length = writeShortestDecimal(out, value);
+    if (length == 0)
+        text += QByteArray::number(value, 'g', 17);
+    else
+        text.append(out, length);
+}
+
+QByteArray ShortestDecimalAscii(double value)
+{
+    QByteArray text;
+    AppendShortestDecimalAscii(text, value);
+    return text;
 }
 
 QString ShortestDecimal(double value)

@@ -20,6 +20,8 @@ QString FormatDecimal(double value, int decimals);
 QString ShortestDecimal(double value);
 // The same in ASCII.
 QByteArray ShortestDecimalAscii(double value);
+// The same appended to text, without a byte array of its own.
+void AppendShortestDecimalAscii(QByteArray &text, double value);
 // FormatDecimal when its text reads back as the same double, else the shortest text that does
 // (in fixed form): a value that names a record (a key) never comes back as another one.
 QString FormatExactDecimal(double value, int decimals);

@@ -101,7 +101,7 @@ void AppendDbCellText(QByteArray &utf8, const office::SheetCell *cell)
         return;
     switch (cell->kind()) {
     case office::SheetCell::Number:
-        utf8 += ShortestDecimalAscii(cell->number());
+        AppendShortestDecimalAscii(utf8, cell->number());
         return;
     case office::SheetCell::Date: {
         char text[19];

@@ -84,6 +84,20 @@ Engine AdoConnection::engine() const
     return m_driver ? m_driver->engine() : Engine::None;
 }
 
+namespace {
+
+// After a savepoint's statement failed: where the engine ended the whole transaction itself
+// (SQLite rolls back the transaction of an interrupted insert), no level is left, so that no
+// later savepoint opens a transaction of its own and commits what follows.
+void forgetEndedTransaction(DbDriver &driver, int *level)
+{
+    const TransactionState state = driver.transactionState();
+    if (state == TransactionState::Idle || state == TransactionState::Broken)
+        *level = 0;
+}
+
+} // namespace
+
 int AdoConnection::beginTrans()
 {
     if (!isOpen())
@@ -115,8 +129,14 @@ void AdoConnection::commitTrans()
             m_level = 0;
             throw;
         }
-    } else
-        m_driver->exec(QStringLiteral("RELEASE SAVEPOINT lumo_level_%1").arg(m_level));
+    } else {
+        try {
+            m_driver->exec(QStringLiteral("RELEASE SAVEPOINT lumo_level_%1").arg(m_level));
+        } catch (const DbError &) {
+            forgetEndedTransaction(*m_driver, &m_level);
+            throw;
+        }
+    }
     --m_level;
 }
 
@@ -131,11 +151,18 @@ void AdoConnection::rollbackTrans()
         m_driver->exec(QStringLiteral("ROLLBACK"));
         return;
     } else {
-        m_driver->exec(QStringLiteral("ROLLBACK TO SAVEPOINT lumo_level_%1").arg(m_level));
-        m_driver->exec(QStringLiteral("RELEASE SAVEPOINT lumo_level_%1").arg(m_level));
+        try {
+            m_driver->exec(QStringLiteral("ROLLBACK TO SAVEPOINT lumo_level_%1").arg(m_level));
+            m_driver->exec(QStringLiteral("RELEASE SAVEPOINT lumo_level_%1").arg(m_level));
+        } catch (const DbError &) {
+            forgetEndedTransaction(*m_driver, &m_level);
+            throw;
+        }
     }
     --m_level;
 }
+
+
 
 TransactionState AdoConnection::transactionState() const
 {

@@ -39,6 +39,9 @@ class DbRowStream : public DbStatement {
 public:
     // Ends the stream; throws DbError when the engine refused one of its rows.
     virtual void finish() = 0;
+    // After a DbError: the stream's row (counted from 0 in the order of step()) that the engine
+    // named as refused; -1 when its report named none.
+    virtual qint64 refusedRow() const { return -1; }
 };
 
 } // namespace adodb

@@ -1062,8 +1062,9 @@ public:
         if (PQputCopyEnd(m_driver.m_conn, nullptr) != 1)
             failCopy();
         if (PGresult *failure = m_driver.takeFailure())
-            m_driver.fail(failure);
+            failWith(failure);
     }
+    qint64 refusedRow() const override { return m_refusedRow; }
 
 private:
     static constexpr qsizetype kBlockBytes = 64 * 1024;
@@ -1106,13 +1107,33 @@ private:
     [[noreturn]] void failCopy()
     {
         m_open = false;
-        m_driver.fail(m_driver.takeFailure());
+        failWith(m_driver.takeFailure());
+    }
+    // The engine's error, with the row its report names: the context of a row's refusal ends in
+    // "COPY table, line N" (a trigger's own context lines come before it), N counted from 1.
+    [[noreturn]] void failWith(PGresult *failure)
+    {
+        const char *context = failure ? PQresultErrorField(failure, PG_DIAG_CONTEXT) : nullptr;
+        for (const QByteArray &line : QByteArray(context ? context : "").split('\n')) {
+            if (!line.startsWith("COPY "))
+                continue;
+            const qsizetype at = line.indexOf(", line ");
+            qsizetype end = at + 7;
+            while (at >= 0 && end < line.size() && line[end] >= '0' && line[end] <= '9')
+                ++end;
+            bool read = false;
+            const qint64 number = at >= 0 ? line.mid(at + 7, end - at - 7).toLongLong(&read) : 0;
+            if (read && number > 0)
+                m_refusedRow = number - 1;
+        }
+        m_driver.fail(failure);
     }
 
     PgDriver &m_driver;
     const int m_columns;
     int m_placed = 0;
     bool m_open = true;
+    qint64 m_refusedRow = -1;
     QByteArray m_block;
 };
 

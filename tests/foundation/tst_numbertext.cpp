@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include <cmath>
 #include <limits>
 
 class TestNumberText : public QObject {
@@ -110,6 +111,41 @@ private slots:
     {
         QFETCH(qint64, value);
         QCOMPARE(WholeNumberText(value), QString::number(value));
+    }
+
+    // The shortest fixed text that reads back as the same double, for the sheets' number cells.
+    void shortestDecimal_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 7.0 << QStringLiteral("7");
+        QTest::newRow("negative whole") << -42.0 << QStringLiteral("-42");
+        QTest::newRow("zero") << 0.0 << QStringLiteral("0");
+        QTest::newRow("negative zero") << -0.0 << QStringLiteral("-0");
+        QTest::newRow("phone number") << 13800138000.0 << QStringLiteral("13800138000");
+        QTest::newRow("tenth") << 0.1 << QStringLiteral("0.1");
+        QTest::newRow("small") << 0.0000001 << QStringLiteral("0.0000001");
+        QTest::newRow("negative fraction") << -1.25 << QStringLiteral("-1.25");
+        QTest::newRow("past 2^53") << 1e23 << QStringLiteral("100000000000000000000000");
+        QTest::newRow("2^53") << 9007199254740992.0 << QStringLiteral("9007199254740992");
+        QTest::newRow("2^53 - 1") << 9007199254740991.0 << QStringLiteral("9007199254740991");
+        QTest::newRow("seventeen digits") << 0.30000000000000004 << QStringLiteral("0.30000000000000004");
+        QTest::newRow("largest") << std::numeric_limits<double>::max()
+                                 << QStringLiteral("17976931348623157") + QString(292, u'0');
+        QTest::newRow("smallest") << std::numeric_limits<double>::denorm_min()
+                                  << QStringLiteral("0.") + QString(323, u'0') + QStringLiteral("5");
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << QStringLiteral("inf");
+    }
+    void shortestDecimal()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(ShortestDecimal(value), text);
+        QByteArray appended("x");
+        AppendShortestDecimalAscii(appended, value);
+        QCOMPARE(appended, "x" + text.toLatin1());
+        if (std::isfinite(value))
+            QCOMPARE(text.toDouble(), value);
     }
 
     void integersAndFloat()

@@ -159,6 +159,64 @@ private slots:
         QVERIFY(exec(db, QStringLiteral("drop table Streamed")));
     }
 
+    // Rows refused by the conversion and by the engine among many, two of them in one run of
+    // streamed rows: each is named once, in the sheet's order, and nothing is stored.
+    void refusedRowsNamedOnce()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        CDbConnection &db = svc->Connection();
+        makeTable(db, m_db.isPostgres(engine));
+        QVERIFY(exec(db, QStringLiteral("create unique index StreamedName on Streamed (NAME)")));
+        SheetRows sheetRows;
+        for (int i = 0; i < 5000; ++i)
+            sheetRows.append({QStringLiteral("名字%1").arg(i), QString::number(i)});
+        sheetRows[10][1] = QStringLiteral("abc");             // not a number
+        sheetRows[3000][0] = QStringLiteral("名字1");          // a name already given
+        sheetRows[3001][1] = QStringLiteral("12x");           // not a number, streamed after the refusal
+        sheetRows[4999][0] = QStringLiteral("名字2");
+        CSendData r = request(REQ_IMPORT_ROWS);
+        r.TableName = QStringLiteral("Streamed");
+        r.KeyField = QStringLiteral("ID");
+        r.ImportRows = sheet({QStringLiteral("NAME"), QStringLiteral("QTY")}, sheetRows);
+        auto reply = run(svc, r);
+        QCOMPARE(reply->Status, 0);
+        QVERIFY2(reply->Message.startsWith(QStringLiteral("共有4行不能导入")), qPrintable(reply->Message));
+        // The title row counted: sheet row = index + 2.
+        qsizetype at = 0;
+        for (const int row : {12, 3002, 3003, 5001}) {
+            const qsizetype found = reply->Message.indexOf(QStringLiteral("\n第%1行: ").arg(row));
+            QVERIFY2(found > at, qPrintable(reply->Message));
+            at = found;
+        }
+        QCOMPARE(reply->Message.count(QStringLiteral("行: ")), 4);
+        QCOMPARE(scalar(db, QStringLiteral("select count(*) from Streamed")), QStringLiteral("0"));
+        QVERIFY(exec(db, QStringLiteral("drop table Streamed")));
+    }
+
+    // A cell left empty in a column without a default is NULL; one whose column has a default
+    // keeps it, whichever rows around it give the columns.
+    void emptyCellsWithoutDefault()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        CDbConnection &db = svc->Connection();
+        makeTable(db, m_db.isPostgres(engine));
+        SheetRows sheetRows;
+        for (int i = 0; i < 6; ++i)
+            sheetRows.append({QStringLiteral("n%1").arg(i), i % 2 ? QString() : QStringLiteral("%1.5").arg(i),
+                              i % 3 ? QStringLiteral("") : QString::number(i)});
+        CSendData r = request(REQ_IMPORT_ROWS);
+        r.TableName = QStringLiteral("Streamed");
+        r.KeyField = QStringLiteral("ID");
+        r.ImportRows = sheet({QStringLiteral("NAME"), QStringLiteral("PRICE"), QStringLiteral("QTY")}, sheetRows);
+        auto reply = run(svc, r);
+        QVERIFY2(reply->Status == 1, qPrintable(reply->Message));
+        QCOMPARE(rows(db, QStringLiteral("select NAME || '/' || coalesce(cast(PRICE as varchar(20)), 'NULL') || '/' "
+                                         "|| cast(QTY as varchar(10)) as V from Streamed order by ID")),
+                 (QStringList{QStringLiteral("n0/0.5/0"), QStringLiteral("n1/NULL/5"), QStringLiteral("n2/2.5/5"),
+                              QStringLiteral("n3/NULL/3"), QStringLiteral("n4/4.5/5"), QStringLiteral("n5/NULL/5")}));
+        QVERIFY(exec(db, QStringLiteral("drop table Streamed")));
+    }
+
 private:
     static void makeTable(CDbConnection &db, bool postgres)
     {
