@@ -164,16 +164,20 @@ std::unique_ptr<CGetData> RequestDispatcher::Dispatch(CSendData &request, QStrin
     default:
         break;
     }
+    std::unique_ptr<CGetData> reply;
     switch (SessionRoadOf(services->full, request, context)) {
     case SessionRoad::Refused:
         return MakeServerReply(REPLY_FAILED, NoDesignRightText());
     case SessionRoad::Full:
-        if (ChangesRights(code))
-            return changeRights(services->full, request, context, request.Token);
-        return services->full.ExecuteRequest(&request, context);
+        reply = ChangesRights(code) ? changeRights(services->full, request, context, request.Token)
+                                    : services->full.ExecuteRequest(&request, context);
+        break;
     case SessionRoad::Restricted:
+        // On the restricted connection the engine refuses what the session may not do.
+        reply = ExecuteRestricted(services->restricted, request, context);
         break;
     }
-    // On the restricted connection the engine refuses what the session may not do.
-    return ExecuteRestricted(services->restricted, request, context);
+    // A designer's statement, or a stored script run with the owner's rights, may have made a view.
+    m_pool.SecureGrants(*services);
+    return reply;
 }
