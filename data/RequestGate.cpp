@@ -96,9 +96,18 @@ bool IsDepartmentReminderUpdate(CDbConnection &db, const CSendData &request,
     return false;
 }
 
-bool IsGridLayoutStore(CLocalDataService &service, const CSendData &request)
+bool IsGridLayoutStore(CLocalDataService &service, const CSendData &request, const SessionContext &session)
 {
-    return DesignKindAtPath(service, request.Param, request.CtrlName) == kGridKind;
+    if (DesignKindAtPath(service, request.Param, request.CtrlName) != kGridKind)
+        return false;
+    // The window is the department's as its login tree gives it: a row of its own that shows
+    // the node, or a hidden operation window (type 5), which every department has.
+    adodb::QueryResult granted;
+    return QueryBound(service.Connection(),
+                      QStringLiteral("select ID from UserFuction where ID=? and GroupName=? and GroupLevel=? "
+                                     "and NodeShow<>0 union all select ID from model where ID=? and NodeType=5"),
+                      {request.Param, session.GroupName, session.UserLevel, request.Param}, granted)
+        && !granted.rows.isEmpty();
 }
 
 SessionRoad SessionRoadOf(CLocalDataService &service, CSendData &request,
@@ -120,7 +129,7 @@ SessionRoad SessionRoadOf(CLocalDataService &service, CSendData &request,
     if (session.MayDesign)
         return SessionRoad::Full;
     if ((code == REQ_EDIT_AUTO && IsDepartmentReminderUpdate(service.Connection(), request, session))
-        || (code == REQ_GET_DESIGN_BY_PATH && IsGridLayoutStore(service, request)))
+        || (code == REQ_GET_DESIGN_BY_PATH && IsGridLayoutStore(service, request, session)))
         return SessionRoad::Full;
     return NeedsDesignRight(code) ? SessionRoad::Refused : SessionRoad::Restricted;
 }

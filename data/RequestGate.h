@@ -33,8 +33,8 @@ bool NeedsDesignRight(int code);
 bool IsDepartmentReminderUpdate(CDbConnection &db, const CSendData &request,
                                 const SessionContext &session);
 // REQ_GET_DESIGN_BY_PATH as a grid sends it when a column is resized: the path reaches a grid,
-// whose slot is its column layout.
-bool IsGridLayoutStore(CLocalDataService &service, const CSendData &request);
+// whose slot is its column layout, in a window the session's department is granted.
+bool IsGridLayoutStore(CLocalDataService &service, const CSendData &request, const SessionContext &session);
 
 // How a request runs.
 enum class SessionRoad {
@@ -46,8 +46,8 @@ enum class SessionRoad {
 // The road of a request: the user list and the login, which belong to no session, and every
 // request of a session with the design right run in full. Without it one's own password (whose
 // department becomes the session's), a department's reminder update and a grid's column layout
-// run in full, another user's password and the other administration codes are refused, and
-// everything else is restricted. service: a service with full rights on the database.
+// (of a window the department is granted) run in full, another user's password and the other
+// administration codes are refused, and everything else is restricted. service: a service with full rights on the database.
 SessionRoad SessionRoadOf(CLocalDataService &service, CSendData &request,
                           const SessionContext &session);
 

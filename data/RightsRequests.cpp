@@ -13,6 +13,8 @@
 #include "data/SessionContext.h"
 #include "platform/TextConvert.h"
 
+#include <climits>
+
 namespace {
 
 const QString kNameInUse = QStringLiteral("已有同名用户,请为新用户更改一个名称!");
@@ -176,6 +178,11 @@ void HandleSetGroupOptions(CLocalDataService &service, CSendData &request, CGetD
     RunEditTransaction(db, reply, [&] {
         if (!IsDecimalInteger(request.KeyValue))
             return;
+        // The design right is stored as a short: a number beyond it would read as another.
+        if (request.StampGroupLevel < SHRT_MIN || request.StampGroupLevel > SHRT_MAX) {
+            reply.Message = QStringLiteral("设计权限的值%1超出范围,部门的权限没有更改").arg(request.StampGroupLevel);
+            return;
+        }
         // Nobody changes the design right of his own department.
         QVariantList row;
         if (!session.UserLevel.isEmpty()

@@ -49,7 +49,8 @@ QString contentsDocument(const std::function<void(QXmlStreamWriter &)> &body)
 
 // The commands through which other controls write the grid's rows or take them away: what a grid
 // hidden or disabled by a right refuses. Its statement (MT_GET_SOURCE, which the Word output
-// runs) and the mass text message to its rows hand the rows out too.
+// runs, and MT_GET_NAME), the mass text message to its rows, its focus row's keys and sums, and
+// the filters that pick which row has the focus hand the rows out too.
 bool isRowRoad(int type)
 {
     switch (type) {
@@ -62,6 +63,14 @@ bool isRowRoad(int type)
     case MT_EXPORT_SELECTED:
     case MT_MASS_SMS:
     case MT_GET_SOURCE:
+    case MT_GET_NAME:
+    case MT_GET_KEY_INFO:
+    case MT_SUM_COLUMN:
+    case MT_SET_VALUE:
+    case MT_UPDATE_ROW:
+    case MT_REFRESH_FOCUS_ROW:
+    case MT_FUZZY_FILTER:
+    case MT_ADVANCED_FILTER:
         return true;
     default:
         return false;
@@ -85,6 +94,13 @@ LRESULT CGridCtrl::OnDataChange(int type, MessageArgs *args)
             a.Values.clear();
             a.Delivered = 0;
         }
+        if (type == MT_GET_NAME || type == MT_GET_KEY_INFO)
+            a.Value.clear();
+        return 0;
+    }
+    // A field of its focus row ("?Grid:field") is answered as if it had none.
+    if (BarredByRight(this) && type == MT_GET_VALUE && !a.Param.isEmpty()) {
+        a.Value.clear();
         return 0;
     }
     switch (type) {

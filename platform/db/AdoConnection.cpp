@@ -119,6 +119,16 @@ void AdoConnection::commitTrans()
         throw DbError(kE_FAIL, kConnectionSource, QStringLiteral("No transaction is active."));
     if (m_level == 1) {
         try {
+            // PostgreSQL lets a read-only transaction write through some functions (lo_create,
+            // lo_from_bytea): one that was given a transaction id wrote, and is not committed.
+            if (m_readOnly && m_driver->engine() == Engine::Postgres
+                && m_driver->execOne(QStringLiteral("select case when pg_current_xact_id_if_assigned() is null "
+                                                 "then 0 else 1 end"))
+                       .rows.value(0).value(0).toInt() == 1) {
+                DbError refused(kDbProviderError, kConnectionSource, ReadOnlyRefusalText());
+                refused.setState(QStringLiteral("25006"));
+                throw refused;
+            }
             m_driver->exec(QStringLiteral("COMMIT"));
         } catch (const DbError &) {
             // A refused commit ends the transaction as rolled back on both engines.

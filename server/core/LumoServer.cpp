@@ -516,9 +516,22 @@ void LumoServer::take(Job job)
         return;
     }
     const int token = decoded.request->Token;
+    const int command = decoded.request->Command;
+    const bool live = !NeedsSessionToken(command) || m_dispatcher.Sessions().Touch(token, decoded.job.peer);
+    // A peer that sends unknown tokens (a guesser) gets only a few of them answered a second;
+    // the rest go unanswered.
+    if (!live) {
+        const WrongTokenLimit::Verdict verdict = m_wrongTokens.Note(decoded.job.peer);
+        if (verdict != WrongTokenLimit::Verdict::Answer) {
+            if (verdict == WrongTokenLimit::Verdict::FirstCut)
+                LogRefusal(QStringLiteral("too many unknown session tokens from %1: cut off").arg(decoded.job.peer));
+            finish(decoded.job.socket, decoded.job.reserved);
+            return;
+        }
+    }
     // A request without a live session is refused at once (status 2): the client logs in again
     // and sends it once more, which then takes its turn.
-    if (!CountsAgainstShare(decoded.request->Command) || !m_dispatcher.Sessions().Touch(token)) {
+    if (!CountsAgainstShare(command) || !live) {
         serveDecoded(decoded);
         return;
     }
@@ -602,7 +615,7 @@ void LumoServer::serve(Job &job, CSendData &request)
         std::lock_guard<std::mutex> locker(m_servingLock);
         m_serving[job.socket] = Serving{cancel, false};
     }
-    std::unique_ptr<CGetData> reply = m_dispatcher.Dispatch(request, &userName, cancel.get());
+    std::unique_ptr<CGetData> reply = m_dispatcher.Dispatch(request, job.peer, &userName, cancel.get());
     bool clientGone = false;
     {
         std::lock_guard<std::mutex> locker(m_servingLock);

@@ -15,6 +15,7 @@
 #include "server/core/RequestDispatcher.h"
 #include "server/core/ServerOptions.h"
 #include "server/core/SessionShare.h"
+#include "server/core/WrongTokenLimit.h"
 
 #include <QByteArray>
 #include <QString>
@@ -157,6 +158,7 @@ private:
     std::condition_variable m_queueReady;
     std::deque<Job> m_queue;
     SessionShare<Decoded> m_share;
+    WrongTokenLimit m_wrongTokens;
     std::thread m_readThread;
     std::vector<std::thread> m_workers;
     std::mutex m_servingLock;

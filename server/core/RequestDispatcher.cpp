@@ -92,7 +92,7 @@ void RequestDispatcher::CloseDatabase()
 }
 
 std::unique_ptr<CGetData> RequestDispatcher::login(CLocalDataService &service, CSendData &request,
-                                                   QString *userName)
+                                                   const QString &peer, QString *userName)
 {
     *userName = request.CtrlName;
     CSendData asLogin(request);
@@ -100,7 +100,7 @@ std::unique_ptr<CGetData> RequestDispatcher::login(CLocalDataService &service, C
     std::shared_lock<std::shared_mutex> lock(m_rightsLock);
     std::unique_ptr<CGetData> reply = service.ExecuteRequest(&asLogin, SessionContext());
     if (reply && reply->Status == REPLY_OK) {
-        reply->Token = m_sessions.Create(sessionFromLogin(request.CtrlName, reply->TotalsXml));
+        reply->Token = m_sessions.Create(sessionFromLogin(request.CtrlName, reply->TotalsXml), peer);
         // The client sends no more of the session's requests at once than the server runs.
         reply->TotalsXml = withItem(reply->TotalsXml, kRequestShareKey, QString::number(m_sessionShare));
     }
@@ -127,18 +127,18 @@ QString SessionShareText(int share, int queued)
         .arg(queued);
 }
 
-std::unique_ptr<CGetData> RequestDispatcher::Dispatch(CSendData &request, QString *userName,
-                                                      RequestCancel *cancel)
+std::unique_ptr<CGetData> RequestDispatcher::Dispatch(CSendData &request, const QString &peer,
+                                                      QString *userName, RequestCancel *cancel)
 {
     const int code = request.Command;
     const ServicePool::Lease services = m_pool.Acquire();
     const RequestCancel::Scope cancelScope(cancel, &*services);
     if (code == REQ_LOGIN || code == REQ_RELOGIN)
-        return login(services->full, request, userName);
+        return login(services->full, request, peer, userName);
     if (!NeedsSessionToken(code))
         return services->full.ExecuteRequest(&request, SessionContext());
 
-    const std::optional<ServerSession> session = m_sessions.Touch(request.Token);
+    const std::optional<ServerSession> session = m_sessions.Touch(request.Token, peer);
     if (!session)
         return MakeServerReply(REPLY_TOKEN_EXPIRED);
     const SessionContext &context = session->Context;
@@ -164,16 +164,20 @@ std::unique_ptr<CGetData> RequestDispatcher::Dispatch(CSendData &request, QStrin
     default:
         break;
     }
+    std::unique_ptr<CGetData> reply;
     switch (SessionRoadOf(services->full, request, context)) {
     case SessionRoad::Refused:
         return MakeServerReply(REPLY_FAILED, NoDesignRightText());
     case SessionRoad::Full:
-        if (ChangesRights(code))
-            return changeRights(services->full, request, context, request.Token);
-        return services->full.ExecuteRequest(&request, context);
+        reply = ChangesRights(code) ? changeRights(services->full, request, context, request.Token)
+                                    : services->full.ExecuteRequest(&request, context);
+        break;
     case SessionRoad::Restricted:
+        // On the restricted connection the engine refuses what the session may not do.
+        reply = ExecuteRestricted(services->restricted, request, context);
         break;
     }
-    // On the restricted connection the engine refuses what the session may not do.
-    return ExecuteRestricted(services->restricted, request, context);
+    // A designer's statement, or a stored script run with the owner's rights, may have made a view.
+    m_pool.SecureGrants(*services);
+    return reply;
 }

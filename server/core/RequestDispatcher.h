@@ -39,9 +39,11 @@ public:
     // Starts the modem service for the text messages of every service: its copy is the server's
     // child and is ended at the server's stop.
     SmsServiceStarter &SmsStarter() { return *m_smsStarter; }
-    // Answers one request; *userName receives the user it was served for (for the log). cancel,
-    // when given, reaches the statements of the request while it runs.
-    std::unique_ptr<CGetData> Dispatch(CSendData &request, QString *userName, RequestCancel *cancel = nullptr);
+    // Answers one request that came from the peer's address (a token serves only requests from
+    // its login's); *userName receives the user it was served for (for the log). cancel, when
+    // given, reaches the statements of the request while it runs.
+    std::unique_ptr<CGetData> Dispatch(CSendData &request, const QString &peer, QString *userName,
+                                       RequestCancel *cancel = nullptr);
     // How many requests of one session may run at once: half the workers (at least one), so that
     // one session never holds every worker. The server queues the session's requests beyond it
     // (SessionShare); a login's reply tells the client the number (REQUESTSHARE), so that it
@@ -51,7 +53,8 @@ public:
     SessionTable &Sessions() { return m_sessions; }
 
 private:
-    std::unique_ptr<CGetData> login(CLocalDataService &service, CSendData &request, QString *userName);
+    std::unique_ptr<CGetData> login(CLocalDataService &service, CSendData &request, const QString &peer,
+                                    QString *userName);
     std::unique_ptr<CGetData> changeRights(CLocalDataService &service, CSendData &request,
                                            const SessionContext &session, int token);
 

@@ -8,6 +8,8 @@
 //   every grant on the user tables, read-only grants on the system tables, no grant on
 //   UserList.TheOption, no temporary tables; each pooled restricted connection logs in as a
 //   member role of its own, so that it can signal (cancel, terminate) no other session's backend.
+//   Views check their invoker's rights, and relations that reach a system table with their
+//   owner's rights are not granted (SecureGrants, after every request).
 //   Triggers run through a SECURITY DEFINER function that needs this server's ticket. The login
 //   roles' passwords are derived from the owner's connection string, so that every server of the
 //   database arrives at the same ones; the owner needs CREATEROLE. The roles start each run without
@@ -18,6 +20,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 
 class CDbConnection;
 
@@ -28,6 +31,10 @@ public:
     // server's. False with the error text.
     bool Prepare(CDbConnection &owner, const QString &ownerConnectionString, const QString &home,
                  int connections, QString *error);
+    // Brings the restricted role's grants up to the relations a request of the owner's may have
+    // made (PostgreSQL): a view is granted once it checks its invoker's rights, and nothing that
+    // reaches a system table with the owner's rights is granted. Nothing on SQLite.
+    void SecureGrants(CDbConnection &owner) const;
     // Withdraws this server's ticket (PostgreSQL); the role and its grants stay.
     void Withdraw(CDbConnection &owner);
 
@@ -41,4 +48,7 @@ private:
 
     QStringList m_connectionStrings;
     std::shared_ptr<const adodb::AccessPolicy> m_policy;
+    // The state of the schema SecureGrants last brought the grants up to (from any worker).
+    mutable std::mutex m_markLock;
+    mutable QString m_seenMark;
 };

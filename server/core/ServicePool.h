@@ -50,6 +50,10 @@ public:
     // Calls configure with every service of every pair (handlers installed before the start).
     void ForEachService(const std::function<void(CLocalDataService &)> &configure);
 
+    // Brings the restricted connections' grants up to what the request on the pair may have made
+    // (RestrictedAccess::SecureGrants), on the pair's owner connection.
+    void SecureGrants(WorkerServices &services) const { m_access.SecureGrants(services.full.Connection()); }
+
     // A pair of services for one request, given back when the lease goes.
     class Lease {
     public:

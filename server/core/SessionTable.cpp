@@ -4,7 +4,7 @@
 
 #include <climits>
 
-int SessionTable::Create(const SessionContext &context)
+int SessionTable::Create(const SessionContext &context, const QString &peer)
 {
     const auto now = std::chrono::steady_clock::now();
     std::vector<SessionContext> ended;
@@ -15,21 +15,21 @@ int SessionTable::Create(const SessionContext &context)
         do {
             token = int(QRandomGenerator::system()->bounded(1u, uint(INT_MAX)));
         } while (m_sessions.count(token));
-        ServerSession &session = m_sessions[token] = ServerSession{context, now};
+        ServerSession &session = m_sessions[token] = ServerSession{context, peer, now};
         session.Context.SessionId = ++m_lastSessionId;
     }
     reportEnded(ended);
     return token;
 }
 
-std::optional<ServerSession> SessionTable::Touch(int token)
+std::optional<ServerSession> SessionTable::Touch(int token, const QString &peer)
 {
     const auto now = std::chrono::steady_clock::now();
     std::vector<SessionContext> ended;
     {
         QMutexLocker locker(&m_lock);
         const auto found = m_sessions.find(token);
-        if (found == m_sessions.end())
+        if (found == m_sessions.end() || found->second.Peer != peer)
             return std::nullopt;
         if (now - found->second.LastUsed <= m_idleTime) {
             found->second.LastUsed = now;

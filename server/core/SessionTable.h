@@ -2,7 +2,8 @@
 // The sessions of the application server: one per login, found by the token the login handed
 // out, with the session values the data service serves its requests for. A session unused for
 // longer than the idle time expires. Each session gets a number of its own (SessionContext's
-// SessionId), never given twice by one table.
+// SessionId), never given twice by one table. A token serves only requests from the address of
+// its login: one seen or guessed elsewhere is of no use.
 #include "data/SessionContext.h"
 
 #include <QMutex>
@@ -16,6 +17,7 @@
 
 struct ServerSession {
     SessionContext Context;
+    QString Peer; // the address of the login's client
     std::chrono::steady_clock::time_point LastUsed;
 };
 
@@ -29,12 +31,12 @@ public:
     {
     }
 
-    // A new session with a new SessionId; returns its token (a positive number no live session
-    // has).
-    int Create(const SessionContext &context);
+    // A new session with a new SessionId for the login from the peer's address; returns its
+    // token (a random positive number no live session has).
+    int Create(const SessionContext &context, const QString &peer);
     // The live session of the token, marked as used now; none for an unknown or expired token
-    // (an expired one is removed).
-    std::optional<ServerSession> Touch(int token);
+    // (an expired one is removed), nor for a token sent from another address than its login's.
+    std::optional<ServerSession> Touch(int token, const QString &peer);
     void End(int token);
     // Ends every session the predicate picks but the one of exceptToken; returns how many.
     int EndWhere(const std::function<bool(const SessionContext &)> &picked, int exceptToken);

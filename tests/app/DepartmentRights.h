@@ -209,6 +209,27 @@ inline std::shared_ptr<CDlgFile1> RightsWindow()
         }
         y += 80;
     }
+    // What other controls ask of GridHide's and GridOff's focus row: a statement button that
+    // writes the row's name into LOGT and changes its phone ("Peek:<grid>"), and a button that
+    // shows the name in EditShow ("Show:<grid>").
+    auto shown = design::Control(3, QStringLiteral("EditShow"), QRect(10, 520, 80, 22));
+    window->Children.push_back(std::move(shown));
+    int x = 100;
+    for (const QString &grid : {QStringLiteral("GridHide"), QStringLiteral("GridOff")}) {
+        const QString name = QStringLiteral("Peek:") + grid;
+        auto peek = design::Control(12, name, QRect(x, 520, 80, 24));
+        peek->Str2 = name;
+        peek->Str3 = QStringLiteral("insert into LOGT(NOTE) select 'peek ' || Name from Parts where Name = ?%1:Name; "
+                                    "update Parts set Phone = Phone || '+' where Name = ?%1:Name")
+                         .arg(grid);
+        peek->Str10 = QStringLiteral("否");
+        peek->Int8 = -1;
+        window->Children.push_back(std::move(peek));
+        window->Children.push_back(MessageButton(QStringLiteral("Show:") + grid, QRect(x + 84, 520, 80, 24),
+                                                 {{QStringLiteral("EditShow"), MT_SET_VALUE}},
+                                                 QStringLiteral("?%1:Name").arg(grid)));
+        x += 168;
+    }
     return window;
 }
 
@@ -653,6 +674,11 @@ inline void AddRoadRows()
             row(("删除" + suffix).constData(), click, QStringLiteral("删除:") + grid, none, none,
                 grid == QLatin1String("GridNoDel") ? QStringLiteral("您的权限不允许删除!") : none);
     }
+    // A field of a hidden or disabled grid's focus row is no value for another control.
+    for (const QString &grid : {QStringLiteral("GridHide"), QStringLiteral("GridOff")}) {
+        row(("a statement's ?" + grid + ":Name").toUtf8().constData(), click, QStringLiteral("Peek:") + grid, none);
+        row(("an edit box's ?" + grid + ":Name").toUtf8().constData(), click, QStringLiteral("Show:") + grid, none);
+    }
     // A read-only grid deletes nothing either.
     row("删除, 只读", click, QStringLiteral("删除:GridRO"), none, none, readOnly);
     // 群发短信 hands the rows out: not from a grid a right hid or disabled; a read-only one may (the
@@ -829,6 +855,10 @@ inline void CheckRoadRow(CMainFrame *frame, ScriptedPrompt &prompt,
             if (!QTest::qWaitFor([&] { return databaseRows(log).count(QStringLiteral("BtnFree")) == runs; }, 30000))
                 failure = QStringLiteral("BtnFree did not run");
             statesAfter = RestrictedStates(panel, window);
+            if (auto *edit = clientroad::PanelControl<QLineEdit>(panel, QStringLiteral("EditShow")); !edit)
+                failure = QStringLiteral("no EditShow");
+            else if (!edit->text().isEmpty())
+                failure = QStringLiteral("EditShow shows ") + edit->text();
         }
         return int(QDialog::Rejected);
     });

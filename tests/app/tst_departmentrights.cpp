@@ -249,9 +249,9 @@ private slots:
     }
 
     // On the same connection the requests the server also lets such a session write with full
-    // rights keep working: its department's reminder parameters, a grid's column widths, a record
-    // whose stored trigger writes the log; another reminder column and another design slot stay
-    // refused.
+    // rights keep working: its department's reminder parameters, a grid's column widths in a window
+    // granted to it, a record whose stored trigger writes the log; another reminder column, a grid
+    // of a window not granted and another design slot stay refused.
     void writesTheServerAlsoAllows_data()
     {
         QTest::addColumn<int>("code");
@@ -271,8 +271,11 @@ private slots:
             << int(REQ_EDIT_AUTO) << 2 << QString()
             << KeyValueDocument({{QStringLiteral("SQLText"), QStringLiteral("delete from Goods")}}) << 0
             << reminder << QStringLiteral("<a>5</a>/select 1");
-        QTest::newRow("grid column widths") << int(REQ_GET_DESIGN_BY_PATH) << departmentrights::kStockNode
-                                            << QStringLiteral("Grid1") << layout << 1 << QString() << QString();
+        QTest::newRow("grid column widths") << int(REQ_GET_DESIGN_BY_PATH) << 1 << QStringLiteral("Grid0") << layout
+                                            << 1 << QString() << QString();
+        // 库存 is not the department's.
+        QTest::newRow("grid of a window not granted") << int(REQ_GET_DESIGN_BY_PATH) << departmentrights::kStockNode
+                                                      << QStringLiteral("Grid1") << layout << 0 << QString() << QString();
         QTest::newRow("another design slot") << int(REQ_GET_DESIGN_BY_PATH) << departmentrights::kStockNode
                                              << QStringLiteral("Label1") << layout << 0 << QString() << QString();
         QTest::newRow("a record whose trigger writes the log")

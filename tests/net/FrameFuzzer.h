@@ -96,13 +96,22 @@ struct Exchange {
 
 // Sends the bytes on a new loopback connection, ends the sending side (unless endSending is
 // false: the server takes a client that ends its sending side for one that left, and cancels
-// its statement) and reads until the server closes or timeoutMs passes.
-inline Exchange ExchangeBytes(quint16 port, const QByteArray &bytes, int timeoutMs, bool endSending = true)
+// its statement) and reads until the server closes or timeoutMs passes. from: the loopback
+// address the connection comes from (127.0.0.1 unless given, as a number in host order).
+inline Exchange ExchangeBytes(quint16 port, const QByteArray &bytes, int timeoutMs, bool endSending = true,
+                              quint32 from = INADDR_LOOPBACK)
 {
     Exchange result;
     QElapsedTimer timer;
     timer.start();
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl(from);
+    if (fd >= 0 && from != INADDR_LOOPBACK && ::bind(fd, reinterpret_cast<sockaddr *>(&source), sizeof source) != 0) {
+        CloseSocket(fd);
+        return result;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);

@@ -762,10 +762,15 @@ private slots:
         const auto read = sendAs(clerk, request(REQ_QUERY, QStringLiteral("select Name from Stock")));
         QVERIFY(read->DataXml.contains(QStringLiteral("笔")));
 
+        // A grid's layout is stored only in a window the department is granted.
         CSendData layout = request(REQ_GET_DESIGN_BY_PATH);
         layout.Param = 900;
         layout.CtrlName = QStringLiteral("Grid1");
         layout.Contents = QStringLiteral("<ITEM><ITEM WIDTH=\"80\">Name</ITEM></ITEM>");
+        QCOMPARE(sendAs(clerk, layout)->Status, int(REPLY_FAILED));
+        QVERIFY(asAdmin({QStringLiteral("insert into UserFuction(GroupName,GroupLevel,ID,ParentID,NodeName,NodeType,"
+                                        "NodeShow,ReadOnly,NoAdd,NoDelete) values('005','005',900,1,'库存',2,1,0,0,0)")})
+                > 0);
         QCOMPARE(sendAs(clerk, layout)->Status, int(REPLY_OK));
         layout.CtrlName = QStringLiteral("Label1");
         QCOMPARE(sendAs(clerk, layout)->Status, int(REPLY_FAILED));

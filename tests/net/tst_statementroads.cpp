@@ -238,6 +238,48 @@ private slots:
         QVERIFY2(after && after->Status == REPLY_OK, qPrintable(after ? after->Message : QString()));
     }
 
+    // PostgreSQL lets a read-only transaction make large objects: on the roads that only read,
+    // none stays.
+    void readingRoadsMakeNoLargeObject_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("road");
+        QTest::addColumn<QString>("text");
+        for (const auto &road : kRoads)
+            if (road.reads && road.road != Trigger)
+                for (const QString &user : {kClerk, kAdmin})
+                    for (const QString &text : {QStringLiteral("select lo_create(0)"),
+                                                QStringLiteral("select lo_from_bytea(0, 'x'::bytea)")})
+                        QTest::newRow(QStringLiteral("%1 %2 %3").arg(user, QLatin1String(road.name), text).toUtf8())
+                            << user << int(road.road) << text;
+    }
+    void readingRoadsMakeNoLargeObject()
+    {
+        QFETCH(QString, user);
+        QFETCH(int, road);
+        QFETCH(QString, text);
+        EngineServer *server = serverFor(QStringLiteral("postgres"));
+        if (!server)
+            SERVER_OR_END(m_servers.failed(QStringLiteral("postgres")));
+        UseServer(server->server.port());
+        const int admin = LoginOnWire(kAdmin, QStringLiteral("619"));
+        QVERIFY(admin > 0);
+        const int token = user == kAdmin ? admin : LoginOnWire(user, user);
+        QVERIFY(token > 0);
+        const auto reply = SendAsSession(token, requestOn(Road(road), text));
+        QVERIFY(reply);
+        const auto count = SendSqlAsSession(admin, REQ_QUERY, QStringLiteral("select count(*) from pg_largeobject_metadata"));
+        QVERIFY(count && count->Status == REPLY_OK);
+        QString objects;
+        QXmlStreamReader reader(count->DataXml);
+        while (!reader.atEnd() && objects.isEmpty())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("ROW")
+                && reader.readNextStartElement())
+                objects = reader.readElementText();
+        QVERIFY2(objects == QLatin1String("0"),
+                 qPrintable(objects + QStringLiteral(" large objects after status %1: %2").arg(reply->Status).arg(reply->Message)));
+    }
+
     // A user without the design right is refused with the reason, never with another's: maintenance
     // is maintenance, a procedure body is a procedure body, a trigger body's END is no transaction
     // control, and a role's settings are not his to store.

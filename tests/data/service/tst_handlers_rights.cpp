@@ -343,6 +343,11 @@ private slots:
             << "alice|000" << int(REQ_SET_GROUP_OPTIONS) << "" << "group:000" << 1 << QString();
         QTest::newRow("design right of a lower department")
             << "alice|000" << int(REQ_SET_GROUP_OPTIONS) << "" << "group:0001" << 0 << QString();
+        // Numbers beyond the stored short would read as others (65536 as 0).
+        QTest::newRow("own design right beyond its range") << "alice|000" << int(REQ_SET_GROUP_OPTIONS) << ""
+            << "group:000" << 65536 << QStringLiteral("设计权限的值65536超出范围,部门的权限没有更改");
+        QTest::newRow("design right below its range") << "alice|000" << int(REQ_SET_GROUP_OPTIONS) << ""
+            << "group:0001" << -65537 << QStringLiteral("设计权限的值-65537超出范围,部门的权限没有更改");
     }
 
     void refusals()
