@@ -20,8 +20,12 @@ DesignSaveEnd SendDesignSave(QObject *owner, CSendData &request, QString *versio
         request.Text5 = *version;
         reply = CGetData();
         const bool sent = SendWriteRequest(reply, request) == 1;
-        if (reply.OutcomeUnknown)
+        if (reply.OutcomeUnknown) {
+            // The server may have stored it: the next save may store over this one too, without
+            // taking it for another designer's.
+            *version = VersionsAfterUnknownSave(*version, SentDesignVersion(request));
             return DesignSaveEnd::OutcomeUnknown;
+        }
         if (sent && reply.Status == 1) {
             *version = reply.Text10;
             return DesignSaveEnd::Saved;

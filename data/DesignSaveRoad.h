@@ -25,7 +25,8 @@ QString DesignChangedQuestion();
 // Sends the save (SendWriteRequest) with *version as the version opened; a save that is refused
 // for another one that came in between asks the designer (owner: the box's window) and, when he
 // saves over it, sends it again over the version stored now. On Saved *version is the stored
-// version. reply holds the last reply.
+// version; on OutcomeUnknown *version names the version this save sent as well, so that the next
+// save stores over it without asking (the server may have stored it). reply holds the last reply.
 DesignSaveEnd SendDesignSave(QObject *owner, CSendData &request, QString *version, CGetData &reply);
 
 // What a designer does with the end of a save: true when he tells its outcome (Saved, Failed);

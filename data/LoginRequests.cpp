@@ -15,27 +15,35 @@
 namespace {
 
 
-// The user's department code when the name and digest match a UserList row; false otherwise.
-bool findUser(CDbConnection &db, const QString &userName, const QString &digest,
-              QString *groupLevel)
+enum class UserLookup { Found, NotFound, Failed };
+
+// The user's department code when the name and digest match a UserList row (Found); NotFound
+// when they match none; Failed, with the database's reason in *failure, when the table could not
+// be read: that is no wrong password.
+UserLookup findUser(CDbConnection &db, const QString &userName, const QString &digest,
+                    QString *groupLevel, QString *failure)
 {
     const auto connection = db.GetConnection();
-    if (!db.IsOpen() || !connection->driver())
-        return false;
+    if (!db.IsOpen() || !connection || !connection->driver()) {
+        const QString reason = db.GetLastError();
+        *failure = QStringLiteral("不能读取用户表,数据库没有连接") + (reason.isEmpty() ? QString() : u':' + reason);
+        return UserLookup::Failed;
+    }
     const adodb::DbDriver *driver = connection->driver();
     const QString sql = QStringLiteral("select * from UserList where UserName=%1 and TheOption=%2")
                             .arg(driver->placeholder(1), driver->placeholder(2));
     try {
         const adodb::QueryResult result = connection->executeBound(sql, {userName, digest});
         if (result.rows.isEmpty())
-            return false;
+            return UserLookup::NotFound;
         const int column = adodb::FindColumn(result.columns, QStringLiteral("GroupLevel"));
         const QVariant value = column < 0 ? QVariant() : result.rows.first().at(column);
         *groupLevel = adodb::IsDbEmptyOrNull(value) ? QString() : value.toString();
-        return true;
+        return UserLookup::Found;
     } catch (const adodb::DbError &error) {
         db.ReportComError(error);
-        return false;
+        *failure = QStringLiteral("不能读取用户表:") + db.GetLastError();
+        return UserLookup::Failed;
     }
 }
 
@@ -74,14 +82,27 @@ void HandleLogin(CLocalDataService &service, CSendData &request, CGetData &reply
 {
     CDbConnection &db = service.Connection();
     QString groupLevel;
-    if (!findUser(db, request.CtrlName, request.KeyValue, &groupLevel))
+    QString failure;
+    switch (findUser(db, request.CtrlName, request.KeyValue, &groupLevel, &failure)) {
+    case UserLookup::Found:
+        break;
+    case UserLookup::NotFound:
+        return; // a wrong name or password: the login window says so
+    case UserLookup::Failed:
+        reply.Message = failure;
         return;
+    }
 
     CADORecordset option(&db);
     if (!option.OpenQuery(QStringLiteral("select * from UserOption where GroupLevel=%1")
-                              .arg(SqlStringLiteral(groupLevel)))
-        || option.GetRecordCount() < 1)
+                              .arg(SqlStringLiteral(groupLevel)))) {
+        reply.Message = QStringLiteral("不能读取部门表:") + option.GetLastError();
         return;
+    }
+    if (option.GetRecordCount() < 1) {
+        reply.Message = QStringLiteral("用户%1所属的部门(编码%2)不存在,不能登录").arg(request.CtrlName, groupLevel);
+        return;
+    }
     option.MoveFirst();
     const QString groupName = option.GetFieldText(QStringLiteral("GroupName"), kDecimals, kDateAndTime);
 

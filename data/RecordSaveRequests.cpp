@@ -288,6 +288,20 @@ bool deleteRecord(CLocalDataService &service, CSendData &request, CGetData &repl
     return RunSqlCalculations(SC_AFTER_DELETE, service, request, reply.Text4, recordset, session);
 }
 
+// Whether the request names the table, key fields and key values of its record; otherwise the
+// reply says which is missing.
+bool RecordRequestNamesItsRow(const CSendData &request, CGetData &reply)
+{
+    const QString missing = request.TableName.isEmpty() ? QStringLiteral("数据表名")
+        : request.KeyField.isEmpty()                      ? QStringLiteral("关键字段")
+        : request.KeyValue.isEmpty()                      ? QStringLiteral("关键字段的值")
+                                                          : QString();
+    if (missing.isEmpty())
+        return true;
+    reply.Message = QStringLiteral("请求没有给出记录的%1,不能确定要修改或删除哪一条记录").arg(missing);
+    return false;
+}
+
 } // namespace
 
 void HandleAddRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
@@ -322,7 +336,7 @@ void HandleAddRecord(CLocalDataService &service, CSendData &request, CGetData &r
 void HandleUpdateRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
                         const SessionContext &session)
 {
-    if (request.TableName.isEmpty() || request.KeyField.isEmpty() || request.KeyValue.isEmpty())
+    if (!RecordRequestNamesItsRow(request, reply))
         return;
     SaveTransaction transaction(service);
     if (!transaction.Begin(reply))
@@ -355,7 +369,7 @@ void HandleUpdateRecord(CLocalDataService &service, CSendData &request, CGetData
 void HandleDeleteRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
                         const SessionContext &session)
 {
-    if (request.TableName.isEmpty() || request.KeyField.isEmpty() || request.KeyValue.isEmpty())
+    if (!RecordRequestNamesItsRow(request, reply))
         return;
     SaveTransaction transaction(service);
     if (!transaction.Begin(reply))

@@ -1,20 +1,30 @@
 #include "data/ServerProbe.h"
 
 #include "data/CGetData.h"
+#include "data/CSendData.h"
+#include "data/PacketHeader.h"
 #include "data/PendingExchange.h"
 #include "data/ReplyWaiter.h"
+#include "data/RequestCode.h"
 #include "data/RequestAbort.h"
 #include "data/SocketIo.h"
 #include "data/TcpTransport.h"
 #include "foundation/StartupText.h"
 
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace {
 
-// Whether host:port takes a connection within the transport's wait for one.
-bool takesConnection(const QString &host, int port, const RequestAbort &abort)
+// The waits of one address: its connection, the request's sending and the reply's beginning.
+constexpr int kProbeStepsPerAddress = 3;
+
+// Whether a lumo-server answers at host:port: it takes a connection and answers a keep-alive
+// with a reply of its own protocol (without a session, that the session has ended), each step
+// within the transport's wait. Something else that takes connections there (a database's port)
+// sends no such reply.
+bool serverAnswers(const QString &host, int port, const RequestAbort &abort)
 {
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -27,8 +37,30 @@ bool takesConnection(const QString &host, int port, const RequestAbort &abort)
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const bool connected = fd >= 0 && ConnectWithin(fd, found->ai_addr, found->ai_addrlen, kNetWaitMs, abort.WakeFd());
     ::freeaddrinfo(found);
-    CloseSocket(fd);
-    return connected;
+    if (!connected) {
+        CloseSocket(fd);
+        return false;
+    }
+    CSendData request;
+    request.Command = REQ_KEEP_ALIVE;
+    PacketHeader header;
+    const QByteArray frame = [&] {
+        const QByteArray body = PackRequest(request, &header);
+        return body.isEmpty() ? QByteArray() : header.ToBytes() + body;
+    }();
+    for (qsizetype sent = 0; sent < frame.size();) {
+        const long done = WaitSocketReady(fd, POLLOUT, kNetWaitMs, abort.WakeFd())
+            ? SendSome(fd, frame.constData() + sent, long(frame.size() - sent))
+            : -1;
+        if (done <= 0) {
+            CloseSocket(fd);
+            return false;
+        }
+        sent += done;
+    }
+    int failure = NET_OK;
+    // Closes the socket.
+    return !frame.isEmpty() && ReceiveReply(fd, kNetWaitMs, &failure, abort.WakeFd()) != nullptr;
 }
 
 ServerProbe probe(const QStringList &hosts, int port, const RequestAbort &abort)
@@ -39,7 +71,7 @@ ServerProbe probe(const QStringList &hosts, int port, const RequestAbort &abort)
             continue;
         if (result.host.isEmpty())
             result.host = host.trimmed();
-        if (takesConnection(host.trimmed(), port, abort)) {
+        if (serverAnswers(host.trimmed(), port, abort)) {
             result.end = ServerProbe::Answered;
             result.host = host.trimmed();
             return result;
@@ -72,7 +104,7 @@ ServerProbe ProbeServer(const QStringList &hosts, int port, ReplyWaiter *waiter)
                 result = probe(hosts, port, abort);
                 return std::unique_ptr<CGetData>();
             },
-            kNetWaitMs * int(qMax<qsizetype>(1, tried)));
+            kProbeStepsPerAddress * kNetWaitMs * int(qMax<qsizetype>(1, tried)));
         const bool finished = waiter->Wait(pending);
         if (!finished)
             pending.Abort();

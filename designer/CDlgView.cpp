@@ -436,7 +436,9 @@ bool CDlgView::OnSaveDesign()
         Modified = 0;
         message = QStringLiteral("保存成功!");
     }
-    platform::prompt().messageBox(this, message, QString(), platform::MB_OK);
+    // A refusal whose reason the request road has shown is one failure: one box.
+    if (saved || !ReplyFailureShown(reply))
+        platform::prompt().messageBox(this, message, QString(), platform::MB_OK);
     return saved;
 }
 

@@ -303,7 +303,7 @@ LRESULT CGridCtrl::OnDynSendMessage(WPARAM action, LPARAM argument)
         break;
     }
     case 3:
-        RunRowOperation();
+        RunRowOperation(int(argument));
         break;
     case 4:
         ShowRowOperationTip(int(argument));

@@ -245,8 +245,14 @@ protected:
     virtual LRESULT OnDynSendMessage(WPARAM action, LPARAM argument);
     // Row operations (hover test, run, tip), filled in by the row-operation handling.
     virtual void OnRowOperationHover(const QPoint &point);
-    virtual void RunRowOperation();
+    virtual void RunRowOperation(int operation);
     virtual void ShowRowOperationTip(int operation);
+    // Where the operation icons of a data row's column-0 cell (cellRect) are drawn: one
+    // rectangle per operation in array order, an empty one for an operation without a readable
+    // image (it takes no room). Drawing, the hover test and the click all use it.
+    QList<QRect> RowOperationIconRects(const QRect &cellRect) const;
+    // The operation whose drawn icon is under the point (viewport coordinates), or -1.
+    int RowOperationAt(const QPoint &point) const;
     // Data-side commands of the right-click menu (sort and page commands).
     virtual void OnDataCommand(int id);
     QString FormatCellText(int col, const QString &text) const override;

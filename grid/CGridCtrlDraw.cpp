@@ -201,6 +201,7 @@ void CGridCtrl::DrawCellText(QPainter &painter, const QRect &rect, const QString
 
 bool CGridCtrl::DrawFixedCell(QPainter &painter, int row, int col, QRect rect, bool)
 {
+    const QRect cellRect = rect;
     if (!m_bAllowDraw)
         return false;
     const CGridCellObject *cell = GetCell(row, col);
@@ -248,14 +249,13 @@ bool CGridCtrl::DrawFixedCell(QPainter &painter, int row, int col, QRect rect, b
     painter.setPen(toQColor(fg));
     rect.adjust(m_nMargin, 0, -m_nMargin, 0);
 
-    if (col == 0 && row > 0 && !m_ImageList.isEmpty()) {
-        for (const GridRowOperation &op : std::as_const(m_RowOperations)) {
-            bool ok = false;
-            const int image = op.IMAGENUM.toInt(&ok);
-            if (!ok || !HasImage(image))
+    if (col == 0 && row > 0) {
+        const QList<QRect> icons = RowOperationIconRects(cellRect);
+        for (qsizetype k = 0; k < icons.size(); ++k) {
+            if (icons.at(k).isEmpty())
                 continue;
-            painter.drawPixmap(rect.left(), rect.top(), m_ImageList.at(image));
-            rect.setLeft(rect.left() + m_nMargin + kImageSize + 1);
+            painter.drawPixmap(icons.at(k).topLeft(), m_ImageList.at(m_RowOperations.at(k).IMAGENUM.toInt()));
+            rect.setLeft(icons.at(k).right() + 1 + m_nMargin + 1);
         }
     }
     DrawCellText(painter, rect, cell->text, cell->format);

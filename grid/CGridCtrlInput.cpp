@@ -222,10 +222,12 @@ void CGridCtrl::OnLButtonUp(const QPoint &point)
         }
     }
     if (IsValid(m_LeftClickDownCell)) {
+        // The icon under the release runs, and only when the press was on the same icon of the
+        // same row: a release in a gap or on another icon runs nothing.
         const GridCellPos cell = GetCellFromPoint(point);
-        if (cell.col == 0 && cell.row > 0 && m_nHoverOperation >= 0
-            && m_nHoverOperation < m_RowOperations.size())
-            PostMessage(this, WM_DYNSENDMESSAGE, 3, 0);
+        const int operation = RowOperationAt(point);
+        if (operation >= 0 && cell == m_LeftClickDownCell && RowOperationAt(m_LeftClickDownPoint) == operation)
+            PostMessage(this, WM_DYNSENDMESSAGE, 3, LPARAM(operation));
         RedrawColumn(0);
     }
     // Releasing the capture reports the pointer again, so a pointer left on a divider is in the

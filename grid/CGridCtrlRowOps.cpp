@@ -20,16 +20,36 @@
 #include <QCursor>
 #include <QDomDocument>
 
-namespace {
+QList<QRect> CGridCtrl::RowOperationIconRects(const QRect &cellRect) const
+{
+    // Inside the cell's one-pixel edge and its margin, each icon followed by a margin and a pixel.
+    QList<QRect> icons;
+    int left = cellRect.left() + 1 + m_nMargin;
+    for (const GridRowOperation &op : m_RowOperations) {
+        bool ok = false;
+        const int image = op.IMAGENUM.toInt(&ok);
+        if (!ok || !HasImage(image) || image >= m_ImageList.size()) {
+            icons.append(QRect());
+            continue;
+        }
+        icons.append(QRect(left, cellRect.top() + 1, kImageSize, kImageSize));
+        left += kImageSize + m_nMargin + 1;
+    }
+    return icons;
+}
 
-struct HitArea {
-    int hoverLeft, hoverRight, tipLeft, tipRight;
-};
-constexpr HitArea kHitAreas[] = {
-    {6, 22, 7, 23}, {28, 46, 27, 47}, {52, 70, 51, 71}, {76, 94, 75, 95}, {100, 118, 99, 119},
-};
-
-} // namespace
+int CGridCtrl::RowOperationAt(const QPoint &point) const
+{
+    const GridCellPos cell = GetCellFromPoint(point);
+    QRect cellRect;
+    if (!IsValid(cell) || cell.col != 0 || cell.row < 1 || !GetCellRect(cell.row, 0, &cellRect))
+        return -1;
+    const QList<QRect> icons = RowOperationIconRects(cellRect);
+    for (qsizetype k = 0; k < icons.size(); ++k)
+        if (icons.at(k).intersected(cellRect).contains(point))
+            return int(k);
+    return -1;
+}
 
 void CGridCtrl::OnRowOperationHover(const QPoint &point)
 {
@@ -45,17 +65,18 @@ void CGridCtrl::OnRowOperationHover(const QPoint &point)
         viewport()->unsetCursor();
         return;
     }
-    for (int k = 0; k < 5; ++k) {
-        if (point.x() >= kHitAreas[k].hoverLeft && point.x() <= kHitAreas[k].hoverRight
-            && m_RowOperations.size() > k) {
-            PostMessage(this, WM_DYNSENDMESSAGE, 4, LPARAM(k));
-            viewport()->setCursor(Qt::PointingHandCursor);
-            m_nHoverOperation = k;
-            m_nHoverRow = cell.row;
-            return;
-        }
-    }
     m_nHoverRow = cell.row;
+    const int operation = RowOperationAt(point);
+    if (operation < 0) {
+        // Between or beside the icons nothing is hovered, so a click there runs nothing.
+        if (m_nHoverOperation >= 0)
+            viewport()->unsetCursor();
+        m_nHoverOperation = -1;
+        return;
+    }
+    PostMessage(this, WM_DYNSENDMESSAGE, 4, LPARAM(operation));
+    viewport()->setCursor(Qt::PointingHandCursor);
+    m_nHoverOperation = operation;
 }
 
 void CGridCtrl::ShowRowOperationTip(int operation)
@@ -67,9 +88,9 @@ void CGridCtrl::ShowRowOperationTip(int operation)
     QRect rect;
     if (!GetCellRect(cell.row, cell.col, &rect))
         return;
-    if (operation < 5)
-        rect = QRect(QPoint(kHitAreas[operation].tipLeft, rect.top()),
-                     QPoint(kHitAreas[operation].tipRight, rect.bottom()));
+    const QRect icon = RowOperationIconRects(rect).value(operation);
+    if (!icon.isEmpty())
+        rect = QRect(QPoint(icon.left(), rect.top()), QPoint(icon.right(), rect.bottom()));
     const QString tip = m_RowOperations.at(operation).IMAGETIP;
     if (CTextTipWnd *window = tip.isEmpty() ? nullptr : EnsureTitleTip()) {
         window->SetFont(GetGridFont());
@@ -77,11 +98,11 @@ void CGridCtrl::ShowRowOperationTip(int operation)
     }
 }
 
-void CGridCtrl::RunRowOperation()
+void CGridCtrl::RunRowOperation(int operation)
 {
-    if (m_nHoverOperation < 0 || m_nHoverOperation >= m_RowOperations.size())
+    if (operation < 0 || operation >= m_RowOperations.size())
         return;
-    RunRowOperationAt(m_nHoverOperation, m_idCurrentCell.row);
+    RunRowOperationAt(operation, m_idCurrentCell.row);
 }
 
 void CGridCtrl::RunRowOperationAt(int operation, int row)

@@ -482,14 +482,23 @@ bool CTransView::OnSavePanel()
 {
     if (!PanelWindow)
         return false;
+    if (PanelId < 0 && !OpenedVersion.isEmpty()) {
+        // The first save of this panel ended with its outcome unknown: when the server stored it,
+        // this save stores over that panel, without asking for a name again.
+        const int stored = StoredPanelOfVersion(PanelName, OpenedVersion);
+        if (stored >= 0)
+            PanelId = stored;
+        else
+            OpenedVersion.clear();
+    }
     if (PanelId < 0) {
         CNavigateNameSet names(this);
         names.Name = PanelName;
         names.OtherNames = StoredPanelNames(PanelId);
-        if (names.DoModal() == 1)
-            PanelName = names.Name;
-        else if (PanelName.isEmpty())
-            return false; // a new panel needs a name: nothing is stored
+        // 取消 stores nothing, whatever name the panel had.
+        if (names.DoModal() != 1)
+            return false;
+        PanelName = names.Name;
     }
     const auto root = BuildRoot();
     bool failureShown = false;

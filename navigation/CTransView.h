@@ -90,7 +90,8 @@ public:
     int PanelId = -1;
     QString PanelName;
     // The version of the stored panel the canvas stands on (opened, or saved since): a save
-    // stores over that panel only (DesignVersion.h).
+    // stores over that panel only (DesignVersion.h). For a new panel whose first save's reply was
+    // lost, the version that save sent.
     QString OpenedVersion;
     QList<QWidget *> Items;
 

@@ -11,6 +11,7 @@
 #include "data/ReplyRows.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
+#include "foundation/SafeLiteral.h"
 
 #include <QDateTime>
 
@@ -129,14 +130,35 @@ DesignSaveEnd SavePanelOver(QObject *owner, const CDlgFile1 &root, const QString
                             QString *version, bool *failureShown)
 {
     CSendData request = panelSave(root, name, *autoId);
-    if (request.Param == kInsertPanel)
+    const bool insert = request.Param == kInsertPanel;
+    if (insert)
         version->clear();
     CGetData reply;
     const DesignSaveEnd end = SendDesignSave(owner, request, version, reply);
     if (end == DesignSaveEnd::Saved)
         takeNewId(request, reply, autoId);
+    // A new panel whose reply was lost keeps the version it sent: the next save looks for it.
+    if (end == DesignSaveEnd::OutcomeUnknown && insert)
+        *version = SentDesignVersion(request);
     *failureShown = end == DesignSaveEnd::Failed && ReplyFailureShown(reply);
     return end;
+}
+
+int StoredPanelOfVersion(const QString &name, const QString &version)
+{
+    CGetData reply;
+    QList<ReplyRow> rows;
+    if (version.isEmpty()
+        || !QueryRows(QStringLiteral("select AutoID,Navigate from Navigate where NavigateName=%1 order by AutoID")
+                          .arg(SqlStringLiteral(name)),
+                      &rows, 1, &reply))
+        return -1;
+    for (const ReplyRow &row : std::as_const(rows)) {
+        const QByteArray *bytes = ReplyBufferBytes(reply, row.value(QStringLiteral("NAVIGATE")).bufIndex);
+        if (DesignVersion(bytes ? *bytes : QByteArray()) == version)
+            return row.value(QStringLiteral("AUTOID")).text.toInt();
+    }
+    return -1;
 }
 
 QStringList StoredPanelNames(int exceptAutoId)

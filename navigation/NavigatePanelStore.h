@@ -41,9 +41,13 @@ StoredPanel ReadPanelById(int autoId);
 bool SavePanel(const CDlgFile1 &root, const QString &name, int *autoId, bool *failureShown = nullptr);
 // The designer's save: an update stores over the panel of *version only and asks its designer
 // (owner) when another save came in between (SendDesignSave); on Saved *version is the stored
-// panel's, and a new row's AutoID goes to *autoId; *failureShown as SavePanel's.
+// panel's, and a new row's AutoID goes to *autoId; *failureShown as SavePanel's. A new panel's
+// save whose outcome is unknown leaves in *version the version it sent (*autoId stays).
 DesignSaveEnd SavePanelOver(QObject *owner, const CDlgFile1 &root, const QString &name, int *autoId,
                             QString *version, bool *failureShown);
+// The AutoID of the first stored panel of the name whose design is of the version, or -1 (none,
+// or the request failed): after a new panel's save whose reply was lost, the panel it stored.
+int StoredPanelOfVersion(const QString &name, const QString &version);
 // The names of the stored panels but the one with the AutoID, through the request road.
 QStringList StoredPanelNames(int exceptAutoId);
 // Deletes the row with REQ_EDIT_NAVIGATE; true for status 1.

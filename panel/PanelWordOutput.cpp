@@ -138,7 +138,14 @@ bool PanelEngine::PrepareWordOutput(QDomDocument &document)
 LRESULT PanelEngine::StartWordOutput(const QString &parameter)
 {
     QDomDocument document;
-    if (!document.setContent(parameter) || !PrepareWordOutput(document))
+    if (!document.setContent(parameter)) {
+        // A button whose parameter was left empty (or is no document) says so, not nothing.
+        platform::prompt().messageBox(
+            window(), QStringLiteral("导出Word的参数为空或不是可读的文档,请在按钮的消息参数中设置模板和数据,没有导出"),
+            QStringLiteral("警告"), platform::MB_OK);
+        return 0;
+    }
+    if (!PrepareWordOutput(document))
         return 0;
     CSendData request;
     request.Command = REQ_WORD_DATA;

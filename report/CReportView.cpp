@@ -140,9 +140,11 @@ bool CReportView::SaveReportDesign()
             DesignSaved(NodeId);
         IsModified = 0;
     }
-    platform::prompt().messageBox(this, saved ? QStringLiteral("保存成功!")
-                                              : QStringLiteral("保存新数据失败"),
-                                  QString(), platform::MB_OK);
+    // A refusal whose reason the request road has shown is one failure: one box.
+    if (saved || !ReplyFailureShown(reply))
+        platform::prompt().messageBox(this, saved ? QStringLiteral("保存成功!")
+                                                  : QStringLiteral("保存新数据失败"),
+                                      QString(), platform::MB_OK);
     return saved;
 }
 

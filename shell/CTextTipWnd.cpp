@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
 QRect TitleTipGeometry(const QRect &rect, int offset, int textWidth, int lineCount, int textHeight,
                        int margin)
@@ -12,6 +13,23 @@ QRect TitleTipGeometry(const QRect &rect, int offset, int textWidth, int lineCou
         return {};
     return QRect(rect.left() + offset - margin, rect.top(), textWidth + 2 * margin + 2,
                  lineCount * textHeight);
+}
+
+QRect KeptOnScreen(const QRect &tip, const QRect &screen)
+{
+    if (screen.isEmpty())
+        return tip;
+    QRect kept = tip;
+    // Past the right or bottom edge it moves back; the left and top edges win over them.
+    if (kept.right() > screen.right())
+        kept.moveRight(screen.right());
+    if (kept.bottom() > screen.bottom())
+        kept.moveBottom(screen.bottom());
+    if (kept.left() < screen.left())
+        kept.moveLeft(screen.left());
+    if (kept.top() < screen.top())
+        kept.moveTop(screen.top());
+    return kept;
 }
 
 CTextTipWnd::CTextTipWnd()
@@ -68,7 +86,6 @@ void CTextTipWnd::Show(const QRect &rect, const QString &text, int offset)
     const QRect global(m_pOwner->mapToGlobal(rect.topLeft()), rect.size());
     if (global == m_rectDismissed)
         return;
-    m_rectDismissed = QRect();
     m_rectHover = QRect(-offset, 0, rect.width(), rect.height());
     const QStringList lines = TipLines(text);
     qsizetype longest = 0;
@@ -81,10 +98,14 @@ void CTextTipWnd::Show(const QRect &rect, const QString &text, int offset)
                                          int(lines.size()), metrics.height(), m_nMargin);
     if (place.isNull())
         return;
+    // Only a tip that shows elsewhere ends the dismissal: a text that fits (the cell under the
+    // same click, say) does not bring the sent-away tip back.
+    m_rectDismissed = QRect();
     m_lines = lines;
     m_rectShown = global;
     QWidget::setFont(font);
-    setGeometry(QRect(m_pOwner->mapToGlobal(place.topLeft()), place.size()));
+    setGeometry(KeptOnScreen(QRect(m_pOwner->mapToGlobal(place.topLeft()), place.size()),
+                             m_pOwner->screen() ? m_pOwner->screen()->availableGeometry() : QRect()));
     show();
     raise();
     update();
@@ -106,6 +127,46 @@ void CTextTipWnd::paintEvent(QPaintEvent *)
     const int ascent = QFontMetrics(textFont()).ascent();
     for (int i = 0; i < m_lines.size(); ++i)
         painter.drawText(m_nMargin, i * height + ascent, m_lines.at(i));
+}
+
+bool CTextTipWnd::event(QEvent *event)
+{
+    // A window system that gives the tip a click all the same: it goes to what lies under the
+    // tip, the press and the release that follows it to the same widget.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint global = mouse->globalPosition().toPoint();
+        Hide();
+        if (event->type() != QEvent::MouseButtonRelease || !m_pPressTarget)
+            m_pPressTarget = widgetUnder(global);
+        QWidget *target = m_pPressTarget;
+        if (event->type() == QEvent::MouseButtonRelease)
+            m_pPressTarget = nullptr;
+        if (target) {
+            QMouseEvent passed(event->type(), QPointF(target->mapFromGlobal(global)), QPointF(global), mouse->button(),
+                               mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+            QApplication::sendEvent(target, &passed);
+        }
+        return true;
+    }
+    default:
+        return QWidget::event(event);
+    }
+}
+
+QWidget *CTextTipWnd::widgetUnder(const QPoint &global) const
+{
+    // The tip is hidden by now: the widget at the point is the one under it.
+    QWidget *under = QApplication::widgetAt(global);
+    if (under && under != this)
+        return under;
+    if (!m_pOwner)
+        return nullptr;
+    QWidget *inner = m_pOwner->childAt(m_pOwner->mapFromGlobal(global));
+    return inner ? inner : m_pOwner.data();
 }
 
 bool CTextTipWnd::eventFilter(QObject *, QEvent *event)

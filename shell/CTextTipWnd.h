@@ -4,7 +4,8 @@
 // asks it to show a text; it appears only when the text does not fit and goes as soon as the
 // pointer leaves the rectangle, a button is pressed anywhere, the wheel turns or a key is pressed.
 // It takes no input and holds neither the mouse nor the keyboard: the window system gives clicks
-// on it to the window underneath, as if the tip were not there.
+// on it to the window underneath, as if the tip were not there; a click a window system gives the
+// tip all the same goes on to the widget under it. It is kept on the screen of its owner.
 #include <QFont>
 #include <QPointer>
 #include <QRect>
@@ -18,6 +19,10 @@
 // width of the longest line, lineCount the number of lines, textHeight the font's line height.
 QRect TitleTipGeometry(const QRect &rect, int offset, int textWidth, int lineCount, int textHeight,
                        int margin = 2);
+
+// The tip's rectangle (global) moved as little as needed to lie within the screen's available
+// area; unchanged for an empty screen rectangle.
+QRect KeptOnScreen(const QRect &tip, const QRect &screen);
 
 class CTextTipWnd : public QWidget {
     Q_OBJECT
@@ -47,12 +52,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Mouse buttons that reach the tip go on to the widget under it.
+    bool event(QEvent *event) override;
     // While shown: a key, a button or the wheel anywhere, or the pointer moved out of the
     // rectangle, hides the tip; the input goes on to where it was going.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QFont textFont() const;
+    QWidget *widgetUnder(const QPoint &global) const;
 
     QPointer<QWidget> m_pOwner;
     QFont m_font;
@@ -63,4 +71,6 @@ private:
     QRect m_rectDismissed;
     int m_nMargin = 2;
     QStringList m_lines;
+    // The widget a press on the tip went to, which gets its release.
+    QPointer<QWidget> m_pPressTarget;
 };

@@ -307,6 +307,8 @@ bool BackupSqlServerDatabase(const QString &connectionString, const QString &tar
 bool RestoreAccessDatabase(SharedConnection connection, const QString &backupFile,
                            const DatabaseReconnect &reconnect)
 {
+    // What a killed restore (or backup) left goes first, not only at the next start.
+    RemoveUnfinishedBackups();
     const QString connectionString = connection.Use()->GetConnectionString();
     const QString dataSource = GetConnStringValue(connectionString, QStringLiteral("Data Source"));
     QString error, reason;
@@ -356,6 +358,7 @@ bool RestoreAccessDatabase(SharedConnection connection, const QString &backupFil
 bool RestoreSqlServerDatabase(SharedConnection connection, const QString &backupFile,
                               const DatabaseReconnect &reconnect)
 {
+    RemoveUnfinishedBackups();
     const QString connectionString = connection.Use()->GetConnectionString();
     const adodb::ConnectionParams params = adodb::ParseConnectionString(connectionString);
     const QString database = params.database;

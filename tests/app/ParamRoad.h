@@ -33,10 +33,12 @@
 #include "platform/office/XlsxReader.h"
 #include "report/COutExcel.h"
 #include "report/ExcelText.h"
+#include "shell/CTextTipWnd.h"
 #include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -101,7 +103,16 @@ inline std::unique_ptr<CDlgFile1> ParamWindow(const QString &extraLabel = QStrin
     find.MESSAGE = design::BehaviourList(
         {{{{"ACCEPT", "Grid1"}, {"SENDCON", "0"}, {"MESSAGETYPE", QString::number(MT_FUZZY_FILTER)}},
           QStringLiteral("Memo like '%?MEMO%'")}});
-    grid->Str32 = RowOperationsText({find});
+    // Three more, each logging its own name, with the icons 2, 3 and 0 beside the first.
+    QList<GridRowOperation> operations{find};
+    for (const int image : {2, 3, 0}) {
+        GridRowOperation logged;
+        logged.IMAGENUM = QString::number(image);
+        logged.IMAGETIP = QStringLiteral("记%1").arg(operations.size());
+        logged.SQL = QStringLiteral("insert into BLog(V,W) values('op%1','')").arg(operations.size());
+        operations.append(logged);
+    }
+    grid->Str32 = RowOperationsText(operations);
     root->Children.push_back(std::move(grid));
     root->Children.push_back(TableGrid(QStringLiteral("Grid1"), QRect(10, 350, 600, 120),
                                        QStringLiteral("select * from Orders order by ID"), QStringLiteral("Orders"),
@@ -437,6 +448,136 @@ public:
 
     // Clicks the operation icon of Grid0's row: the order numbers Grid1 then shows, or what
     // went wrong.
+    // Clicks on the operation cell of Grid0's first row where its icons are drawn (found in the
+    // grid's picture), at each logging icon's first and last drawn column and in the gaps between
+    // icons; each click is followed by one on the middle of the second icon, whose log marks that
+    // the clicks before it have run. Empty when each click ran exactly the icon under it (a gap
+    // nothing), else what went wrong.
+    QString RowOperationClicks()
+    {
+        auto *grid = Find<CGridCtrl>(QStringLiteral("Grid0"));
+        QRect cell;
+        if (!grid || !grid->GetCellRect(1, 0, &cell))
+            return QStringLiteral("no operation cell");
+        // The icons' columns: runs of columns inside the cell's edge whose pixels differ from the
+        // cell's background (its last column but one, right of every icon and of the text).
+        const QImage picture = grid->viewport()->grab().toImage();
+        const int top = cell.top() + 1;
+        const auto painted = [&](int x) {
+            for (int y = top; y < std::min(top + 16, cell.bottom()); ++y)
+                if (picture.pixel(x, y) != picture.pixel(cell.right() - 1, y))
+                    return true;
+            return false;
+        };
+        QList<std::pair<int, int>> icons;
+        for (int x = cell.left() + 1; x < cell.right() - 1; ++x) {
+            if (!painted(x))
+                continue;
+            if (!icons.isEmpty() && icons.last().second == x - 1)
+                icons.last().second = x;
+            else
+                icons.append({x, x});
+        }
+        // The four icons, and after them the cell's own text.
+        if (icons.size() < 4)
+            return QStringLiteral("%1 icons drawn in a cell %2 wide").arg(icons.size()).arg(cell.width());
+        const QPoint marker((icons.at(1).first + icons.at(1).second) / 2, cell.center().y());
+        const auto click = [&](const QPoint &point) {
+            QMouseEvent move(QEvent::MouseMove, point, grid->viewport()->mapToGlobal(point), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(grid->viewport(), &move);
+            QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, point);
+            QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, point);
+        };
+        // What a click at x ran, before the marker's own log.
+        const auto ranAt = [&](int x) -> QString {
+            CDbConnection db;
+            if (!db.Open(m_connection) || !db.Execute(QStringLiteral("delete from BLog")))
+                return QStringLiteral("<BLog not emptied>");
+            click(QPoint(x, cell.center().y()));
+            click(marker);
+            QStringList logged;
+            if (!QTest::qWaitFor([&] {
+                    logged = Rows(m_connection, QStringLiteral("select V from BLog"));
+                    return logged.contains(QStringLiteral("op1")) || !m_prompt.boxes.isEmpty();
+                }, 30000))
+                return QStringLiteral("<the marker did not run: [%1]>").arg(logged.join(u','));
+            if (!m_prompt.boxes.isEmpty())
+                return QStringLiteral("<said %1>").arg(m_prompt.texts().join(u'|'));
+            logged.removeOne(QStringLiteral("op1"));
+            return logged.join(u',');
+        };
+        QStringList wrong;
+        for (int k = 1; k < 4; ++k)
+            for (const int x : {icons.at(k).first, icons.at(k).second})
+                if (const QString ran = ranAt(x); ran != QStringLiteral("op%1").arg(k))
+                    wrong << QStringLiteral("icon %1 at x=%2 ran [%3]").arg(k).arg(x).arg(ran);
+        for (int k = 0; k + 1 < 4; ++k) {
+            const int x = (icons.at(k).second + icons.at(k + 1).first) / 2;
+            if (const QString ran = ranAt(x); !ran.isEmpty())
+                wrong << QStringLiteral("gap %1 at x=%2 ran [%3]").arg(k).arg(x).arg(ran);
+        }
+        return wrong.join(QStringLiteral("; "));
+    }
+
+    // Rests the pointer on the second icon of Grid0's first row until its tip shows over it, and
+    // clicks the tip (as a window system that gives the tip the click does): empty when the click
+    // ran that icon's operation and the tip went, else what went wrong.
+    QString ClickOnTheRowOperationTip()
+    {
+        auto *grid = Find<CGridCtrl>(QStringLiteral("Grid0"));
+        QRect cell;
+        if (!grid || !grid->GetCellRect(1, 0, &cell))
+            return QStringLiteral("no operation cell");
+        CDbConnection db;
+        if (!db.Open(m_connection) || !db.Execute(QStringLiteral("delete from BLog")))
+            return QStringLiteral("BLog not emptied");
+        grid->window()->activateWindow();
+        if (!QTest::qWaitForWindowActive(grid->window()))
+            return QStringLiteral("the window is not active");
+        // The second icon: where the hover finds it, from its left edge on.
+        QPoint icon(-1, cell.center().y());
+        for (int x = cell.left(); x < cell.right() && icon.x() < 0; ++x) {
+            QMouseEvent move(QEvent::MouseMove, QPoint(x, icon.y()), grid->viewport()->mapToGlobal(QPoint(x, icon.y())),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(grid->viewport(), &move);
+            if (grid->GetHoverOperation() == 1)
+                icon.setX(x + 4);
+        }
+        if (icon.x() < 0)
+            return QStringLiteral("no second icon under the pointer");
+        // The tips of the search go first: only the rest on the icon counts.
+        QCoreApplication::sendPostedEvents(grid);
+        if (grid->TitleTip())
+            grid->TitleTip()->Hide();
+        // The pointer rests there: the tip goes where the cursor is.
+        QCursor::setPos(grid->viewport()->mapToGlobal(icon));
+        QMouseEvent move(QEvent::MouseMove, icon, grid->viewport()->mapToGlobal(icon), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &move);
+        CTextTipWnd *tip = nullptr;
+        if (!QTest::qWaitFor([&] { return (tip = grid->TitleTip()) && tip->isVisible(); }, 30000))
+            return QStringLiteral("no tip over the icon");
+        if (tip->ShownLines() != QStringList{QStringLiteral("记1")})
+            return QStringLiteral("the tip says %1").arg(tip->ShownLines().join(u'|'));
+        const QPoint global = grid->viewport()->mapToGlobal(icon);
+        if (!tip->geometry().contains(global))
+            return QStringLiteral("the tip %1,%2 %3x%4 is not over the icon")
+                .arg(tip->x()).arg(tip->y()).arg(tip->width()).arg(tip->height());
+        QTest::mouseClick(tip, Qt::LeftButton, {}, tip->mapFromGlobal(global));
+        QStringList logged;
+        if (!QTest::qWaitFor([&] {
+                logged = Rows(m_connection, QStringLiteral("select V from BLog"));
+                return !logged.isEmpty() || !m_prompt.boxes.isEmpty();
+            }, 30000))
+            return QStringLiteral("the click on the tip ran nothing");
+        if (logged != QStringList{QStringLiteral("op1")} || !m_prompt.boxes.isEmpty())
+            return QStringLiteral("the click ran [%1] and said [%2]").arg(logged.join(u','), m_prompt.texts().join(u'|'));
+        if (tip->isVisible())
+            return QStringLiteral("the tip stayed: %1").arg(tip->ShownLines().join(u'|'));
+        return {};
+    }
+
     QStringList FindFromRow(int row)
     {
         auto *grid = Find<CGridCtrl>(QStringLiteral("Grid0"));

@@ -24,8 +24,13 @@
 #include "grid/CGridCtrl.h"
 #include "navigation/CLumoView.h"
 #include "navigation/CStaticBtn.h"
+#include "navigation/CTransFrm.h"
+#include "navigation/CTransView.h"
 #include "panel/CMyLog.h"
 #include "panel/CSheetFormView.h"
+#include "report/CReportFrm.h"
+#include "report/CReportView.h"
+#include "report/core/CReportPage.h"
 #include "platform/Messages.h"
 #include "shell/CClientApp.h"
 #include "shell/CMainFrame.h"
@@ -43,6 +48,8 @@
 #include "tests/net/ServerProcess.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QLineEdit>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -65,6 +72,7 @@ constexpr int kBlankNode = 5;
 constexpr int kGridsNode = 6;
 constexpr int kButtonsNode = 7;
 constexpr int kMasterNode = 8;
+constexpr int kReportNode = 9;
 constexpr int kGrids = 3;
 
 enum Road {
@@ -738,8 +746,10 @@ private slots:
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(6,1,'三表',2,0)"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(7,1,'按钮',2,0)"),
                     QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(8,1,'主从',2,0)"),
+                    QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(9,2,'订单报表',0,0)"),
                 },
-                .granted = {1, kOrdersNode, kEntryNode, kCardNode, kBlankNode, kGridsNode, kButtonsNode, kMasterNode},
+                .granted = {1, kOrdersNode, kEntryNode, kCardNode, kBlankNode, kGridsNode, kButtonsNode, kMasterNode,
+                            kReportNode},
                 .designs = {{kOrdersNode, ordersWindow()}, {kEntryNode, entryWindow()}, {kCardNode, cardWindow()},
                             {kBlankNode, design::Window(QStringLiteral("空白"), 300, 200)},
                             {kGridsNode, gridsWindow()}, {kButtonsNode, buttonsWindow()},
@@ -839,6 +849,164 @@ private slots:
             QVERIFY2(unknown, qPrintable(shown));
             break;
         }
+    }
+
+    // A new navigation panel of the name, with one button, in a designer of its own; the name
+    // dialog of its first save is answered with the name.
+    std::unique_ptr<CTransFrm> newPanel(const QString &name)
+    {
+        auto designer = std::make_unique<CTransFrm>();
+        designer->show();
+        CTransView *view = designer->View();
+        view->LoadPanelById(-1);
+        view->OnCommand(CTransView::ID_BUTTON_TOOL);
+        view->OnLButtonDown(QPoint(20, 20));
+        prompt->dialogs.enqueue([name](QObject *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("1010"))->setText(name);
+            dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
+            return static_cast<QDialog *>(dialog)->result();
+        });
+        return designer;
+    }
+
+    int panelsNamed(const QString &name)
+    {
+        return count(QStringLiteral("select count(*) from Navigate where NavigateName='%1'").arg(name));
+    }
+
+    // The window designer saves a node that another designer deleted after he opened it: one box
+    // says that it is gone and nothing was saved.
+    void designOfADeletedNodeIsOneBox()
+    {
+        const int node = 2000 + ++nextTag;
+        CDbConnection db;
+        QVERIFY(db.Open(system->localConnection()));
+        QVERIFY(db.Execute(QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(%1,%2,'将删',2,0)")
+                               .arg(node)
+                               .arg(kSalesFolder)));
+        QVERIFY(clientroad::StoreDesign(db, node, *design::Window(QStringLiteral("将删"), 300, 200)));
+        auto designer = std::make_unique<CDlgFrame>();
+        designer->show();
+        designer->View()->LoadDesign(kSalesFolder, 0, node, 2);
+        QVERIFY(designer->View()->DesignedWindow());
+        QVERIFY(db.Execute(QStringLiteral("delete from model where ID=%1").arg(node)));
+        designer->View()->Modified = 1;
+        prompt->boxes.clear();
+        designer->SaveAction()->trigger();
+        const QStringList boxes = prompt->texts();
+        QVERIFY2(boxes.size() == 1 && boxes.first().contains(QStringLiteral("已不存在")), qPrintable(boxes.join(u'|')));
+        QCOMPARE(designer->View()->Modified, 1);
+        QCOMPARE(count(QStringLiteral("select count(*) from model where ID=%1").arg(node)), 0);
+        designer->View()->Modified = 0;
+        designer.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A new panel whose first save's reply was lost, and that another designer has deleted since:
+    // its next save asks for the name again, and 取消 there stores nothing and says nothing.
+    void panelNameCancelStoresNothing()
+    {
+        const QString name = QStringLiteral("面板%1").arg(++nextTag);
+        auto designer = newPanel(name);
+        CTransView *view = designer->View();
+        system->proxy->arm(BreakingProxy::AfterRequest,
+                           [](const CSendData &request) { return request.Command == REQ_EDIT_NAVIGATE; });
+        QVERIFY(!view->OnSavePanel());
+        QVERIFY(system->proxy->broken());
+        QVERIFY2(prompt->texts().size() == 1 && prompt->texts().first().contains(kUnknownWords),
+                 qPrintable(prompt->texts().join(u'|')));
+        QCOMPARE(panelsNamed(name), 1);
+        QVERIFY(execute(QStringLiteral("delete from Navigate where NavigateName='%1'").arg(name)));
+
+        prompt->boxes.clear();
+        bool asked = false;
+        prompt->dialogs.enqueue([&asked](QObject *dialog) {
+            asked = dialog->findChild<QLineEdit *>(QStringLiteral("1010")) != nullptr;
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(!view->OnSavePanel());
+        QVERIFY(asked);
+        QCOMPARE(prompt->texts(), QStringList());
+        QCOMPARE(panelsNamed(name), 0);
+    }
+
+    // Each designer (window, report, navigation panel) saves twice with the reply lost after the
+    // server stored the design, and once more whole, changing the design before each save: the
+    // lost ones say their outcome is unknown, the last one stores without asking whether another
+    // designer saved meanwhile (he did not), and a new panel is stored once.
+    void nextDesignSaveAfterLostRepliesAsksNothing_data()
+    {
+        QTest::addColumn<QString>("designer");
+        QTest::addColumn<int>("moment");
+        for (const char *designer : {"window", "report", "panel"})
+            for (const auto &[momentName, moment] : {std::pair{"reset before the reply", BreakingProxy::AfterRequest},
+                                                     std::pair{"cut in the reply", BreakingProxy::MidReply}})
+                QTest::addRow("%s, %s", designer, momentName) << QString::fromLatin1(designer) << int(moment);
+    }
+
+    void nextDesignSaveAfterLostRepliesAsksNothing()
+    {
+        QFETCH(QString, designer);
+        QFETCH(int, moment);
+        std::function<void(int)> change;
+        std::function<void()> save;
+        std::function<void()> close;
+        int command = REQ_EDIT_MODEL_NODE;
+        const QString panelName = QStringLiteral("面板%1").arg(++nextTag);
+        std::unique_ptr<CReportFrm> report;
+        std::unique_ptr<CTransFrm> panel;
+        if (designer == QLatin1String("window")) {
+            Ending opened;
+            CDlgFrame *window = openDesigner(&opened);
+            QVERIFY2(window, qPrintable(opened.failure));
+            change = [window](int n) {
+                window->View()->DesignedWindow()->resize(300 + 10 * n, 200);
+                window->View()->Modified = 1;
+            };
+            save = [window] { window->SaveAction()->trigger(); };
+            close = [this, window] { closeDesigner(window); };
+        } else if (designer == QLatin1String("report")) {
+            report = std::make_unique<CReportFrm>();
+            report->show();
+            report->View()->LoadReportDesign(kOrdersNode, kReportNode);
+            QVERIFY(report->View()->DesignPage);
+            CReportView *view = report->View();
+            change = [view](int n) {
+                view->DesignPage->MasterCtrl = QStringLiteral("G%1").arg(n);
+                view->IsModified = 1;
+            };
+            save = [&report] { report->Command(ID_SAVE_REPORT)->trigger(); };
+            close = [&report] {
+                report->View()->IsModified = 0;
+                report.reset();
+            };
+        } else {
+            command = REQ_EDIT_NAVIGATE;
+            panel = newPanel(panelName);
+            CTransView *view = panel->View();
+            change = [view](int n) { view->Items.first()->move(20 + 10 * n, 20); };
+            save = [view] { view->OnSavePanel(); };
+            close = [&panel] { panel.reset(); };
+        }
+        for (int n = 1; n <= 3; ++n) {
+            change(n);
+            prompt->boxes.clear();
+            if (n < 3)
+                system->proxy->arm(BreakingProxy::Moment(moment),
+                                   [command](const CSendData &request) { return request.Command == command; });
+            save();
+            const QStringList boxes = prompt->texts();
+            if (n < 3) {
+                QVERIFY(system->proxy->broken());
+                QVERIFY2(boxes.size() == 1 && boxes.first().contains(kUnknownWords), qPrintable(boxes.join(u'|')));
+            } else {
+                QCOMPARE(boxes, QStringList{kDesignSaved});
+            }
+        }
+        if (panel)
+            QCOMPARE(panelsNamed(panelName), 1);
+        close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // The card's 保存 while the server is frozen: the waiting window shows, and a second click

@@ -75,6 +75,21 @@ private slots:
         QCOMPARE(road->FindFromRow(3), QStringList{QStringLiteral("A-006")});
     }
 
+    // A click on a row-operation icon runs the icon drawn under the pointer, from its first drawn
+    // column to its last; a click in a gap between icons runs nothing.
+    void rowOperationClickRunsTheIconUnderIt()
+    {
+        const QString failure = road->RowOperationClicks();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // A click on a row operation's tip goes to the icon under it, which runs.
+    void clickOnARowOperationTipRunsIt()
+    {
+        const QString failure = road->ClickOnTheRowOperationTip();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
     // A button message gets each value once: a typed value naming another control stays as typed.
     void buttonMessageKeepsTheValue()
     {

@@ -11,6 +11,7 @@
 #include "controls/AttachedFiles.h"
 #include "controls/CEditCh.h"
 #include "data/CDbConnection.h"
+#include "data/ReplyStatus.h"
 #include "data/RequestPath.h"
 #include "data/TcpTransport.h"
 #include "foundation/MessageType.h"
@@ -197,9 +198,10 @@ private slots:
 
     // The connection settings try the address typed before they say anything: the server the
     // program runs with is set with no restart asked for; another server that answers is set and
-    // the restart asked for; an address where nothing answers is named in a question, 否 keeps
-    // the dialog open with nothing written, 是 keeps the address. The status bar says what the
-    // try came to.
+    // the restart asked for; an address where nothing answers, or where something that is no
+    // lumo-server takes the connection and answers in its own words (a database's port), is named
+    // in a question, 否 keeps the dialog open with nothing written, 是 keeps the address. The
+    // status bar says what the try came to.
     void connectionSettingsSayWhetherTheServerAnswered_data()
     {
         QTest::addColumn<QString>("target");
@@ -213,6 +215,7 @@ private slots:
         QTest::newRow("another server that answers") << QStringLiteral("peer") << int(platform::IDCANCEL) << true
                                                      << QStringLiteral("设置连接成功,请重新启动程序!");
         QTest::newRow("nothing answers, 否") << QStringLiteral("closed") << int(platform::IDNO) << false << noAnswer;
+        QTest::newRow("no lumo-server answers, 否") << QStringLiteral("other") << int(platform::IDNO) << false << noAnswer;
         QTest::newRow("nothing answers, 是") << QStringLiteral("closed") << int(platform::IDYES) << true << noAnswer;
     }
 
@@ -222,17 +225,27 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, written);
         QFETCH(QString, box);
-        ScriptedPeer peer(&ScriptedPeer::AwaitClientClose);
+        // Another server answers with a reply of the protocol; something else with words of its
+        // own (as PostgreSQL answers a stranger: an error message) and closes.
+        ScriptedPeer peer([](int socket) {
+            CGetData reply;
+            reply.Status = REPLY_TOKEN_EXPIRED;
+            ScriptedPeer::SendReply(socket, reply);
+        });
+        ScriptedPeer other([](int socket) {
+            ScriptedPeer::SendBytes(socket, QByteArrayLiteral("E\0\0\0\x10SFATAL\0Minvalid\0\0"));
+        });
         const quint16 port = target == QLatin1String("server") ? server.port()
             : target == QLatin1String("peer")                  ? peer.port()
+            : target == QLatin1String("other")                 ? other.port()
                                                                : UnacceptingListener::ClosedPort();
         const QString stored = ReadSetting(kBaseSet, QStringLiteral("Port"));
         const SettingsRun run = runConnectionSettings(
             port, answer, false,
             answer == platform::IDNO ? QStringLiteral("connection-settings-no-answer.png") : QString());
         QCOMPARE(run.boxes, QStringList{box.contains(u'%') ? box.arg(port) : box});
-        const QString tried = target == QLatin1String("closed") ? QStringLiteral("连接服务器失败")
-                                                                : QStringLiteral("连接服务器成功");
+        const bool answered = target == QLatin1String("server") || target == QLatin1String("peer");
+        const QString tried = answered ? QStringLiteral("连接服务器成功") : QStringLiteral("连接服务器失败");
         QCOMPARE(run.statusUnderBoxes, QStringList{tried});
         QCOMPARE(run.status, tried);
         QCOMPARE(run.accepted, written);

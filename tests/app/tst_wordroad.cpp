@@ -96,6 +96,23 @@ private slots:
         wordroad::CheckFailureTold(*prompt, written, home.file(QStringLiteral("Temporary")), before);
     }
 
+    // A 导出Word without its parameter (empty, or no document) says so in one box and writes
+    // nothing.
+    void missingParameterIsSaid_data()
+    {
+        QTest::addColumn<QString>("parameter");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("no document") << QStringLiteral("模板.dot");
+    }
+    void missingParameterIsSaid()
+    {
+        QFETCH(QString, parameter);
+        QVERIFY(!start(parameter));
+        QCOMPARE(prompt->texts().size(), 1);
+        QVERIFY2(prompt->texts().first().contains(QStringLiteral("导出Word的参数为空")), qPrintable(prompt->texts().first()));
+        QVERIFY(written.isEmpty());
+    }
+
     void cleanupTestCase()
     {
         prompt->answers.enqueue(platform::IDYES);

@@ -538,6 +538,16 @@ private slots:
         wordroad::CheckFailureTold(*prompt, written, clientHome.file(QStringLiteral("Temporary")), before);
     }
 
+    // A 导出Word without its parameter says so in one box and asks the server nothing.
+    void missingParameterIsSaid()
+    {
+        int started = -1;
+        QCOMPARE(output(QString(), &started), QStringLiteral("(none)"));
+        QCOMPARE(started, 0);
+        QCOMPARE(prompt->texts().size(), 1);
+        QVERIFY2(prompt->texts().first().contains(QStringLiteral("导出Word的参数为空")), qPrintable(prompt->texts().first()));
+    }
+
     void cleanupTestCase()
     {
         prompt->answers.enqueue(platform::IDYES);

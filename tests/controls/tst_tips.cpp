@@ -46,6 +46,25 @@ private slots:
         QCOMPARE(TitleTipGeometry(QRect(10, 20, width, 18), offset, textWidth, lines, 14), expected);
     }
 
+    // A tip that would run past the screen's edge moves back onto it; the left and top edges win.
+    void titleTipKeptOnScreen_data()
+    {
+        QTest::addColumn<QRect>("tip");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("inside") << QRect(10, 10, 100, 20) << QRect(10, 10, 100, 20);
+        QTest::newRow("past the right edge") << QRect(750, 10, 100, 20) << QRect(700, 10, 100, 20);
+        QTest::newRow("past the bottom edge") << QRect(10, 590, 100, 20) << QRect(10, 580, 100, 20);
+        QTest::newRow("past both") << QRect(790, 595, 100, 20) << QRect(700, 580, 100, 20);
+        QTest::newRow("wider than the screen") << QRect(100, 10, 900, 20) << QRect(0, 10, 900, 20);
+    }
+    void titleTipKeptOnScreen()
+    {
+        QFETCH(QRect, tip);
+        QFETCH(QRect, expected);
+        QCOMPARE(KeptOnScreen(tip, QRect(0, 0, 800, 600)), expected);
+        QCOMPARE(KeptOnScreen(tip, QRect()), tip);
+    }
+
     void titleTipShowsLinesAndHides()
     {
         QWidget owner;

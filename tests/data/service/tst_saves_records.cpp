@@ -99,6 +99,38 @@ private slots:
         QCOMPARE(rows(svc, "select Name from Bill"), QStringList{"new"});
     }
 
+    // An update or delete that does not name its record's table, key field or key value changes
+    // nothing and says which it lacks.
+    void recordWithoutItsKeySaysWhy_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("keyField");
+        QTest::addColumn<QString>("keyValue");
+        QTest::addColumn<QString>("missing");
+        for (const auto &[name, command] : {std::pair{"update", REQ_UPDATE_RECORD}, std::pair{"delete", REQ_DELETE_RECORD}}) {
+            QTest::addRow("%s, no table", name) << int(command) << "" << "ID" << "1" << "数据表名";
+            QTest::addRow("%s, no key field", name) << int(command) << "Bill" << "" << "1" << "关键字段";
+            QTest::addRow("%s, no key value", name) << int(command) << "Bill" << "ID" << "" << "关键字段的值";
+        }
+    }
+    void recordWithoutItsKeySaysWhy()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, table);
+        QFETCH(QString, keyField);
+        QFETCH(QString, keyValue);
+        QFETCH(QString, missing);
+        SERVICE_OR_SKIP(m_db, svc);
+        CSendData request = billRequest(command);
+        request.TableName = table;
+        request.KeyField = keyField;
+        request.KeyValue = keyValue;
+        const auto reply = run(svc, request);
+        QCOMPARE(reply->Status, 0);
+        QCOMPARE(reply->Message, QStringLiteral("请求没有给出记录的%1,不能确定要修改或删除哪一条记录").arg(missing));
+    }
+
     void failingAfterInsertRollsBack()
     {
         SERVICE_OR_SKIP(m_db, svc);

@@ -217,22 +217,28 @@ private slots:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("digest");
-        QTest::newRow("wrong digest") << QStringLiteral("张三") << kAdminDigest;
-        QTest::newRow("unknown user") << QStringLiteral("李四") << kSalesDigest;
-        QTest::newRow("quote and comment in the name") << QStringLiteral("管理员'--") << QStringLiteral("x");
-        QTest::newRow("always-true condition") << QStringLiteral("x' or '1'='1") << QStringLiteral("' or '1'='1");
-        QTest::newRow("no department row") << QStringLiteral("无部门") << kSalesDigest;
+        // A wrong name or password is answered without a message (the login window says so); a
+        // user whose department row is missing is told that.
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong digest") << QStringLiteral("张三") << kAdminDigest << QString();
+        QTest::newRow("unknown user") << QStringLiteral("李四") << kSalesDigest << QString();
+        QTest::newRow("quote and comment in the name") << QStringLiteral("管理员'--") << QStringLiteral("x") << QString();
+        QTest::newRow("always-true condition") << QStringLiteral("x' or '1'='1") << QStringLiteral("' or '1'='1")
+                                               << QString();
+        QTest::newRow("no department row") << QStringLiteral("无部门") << kSalesDigest
+                                           << QStringLiteral("用户无部门所属的部门(编码0009)不存在,不能登录");
     }
     void loginRefused()
     {
         SERVICE_OR_SKIP(m_db, svc);
         QFETCH(QString, user);
         QFETCH(QString, digest);
+        QFETCH(QString, message);
         seed(svc);
         svc->Connection().ClearLastError();
         auto reply = login(svc, user, digest);
         QCOMPARE(reply->Status, 0);
-        QCOMPARE(reply->Message, QString());
+        QCOMPARE(reply->Message, message);
         QCOMPARE(reply->DataXml, QString());
         QCOMPARE(svc->Connection().GetLastError(), QString());
     }

@@ -215,8 +215,8 @@ private slots:
     }
 
     // A restore killed while it waits for another program's write lock (its copy of the backup is
-    // written): the database is as it was with the other program's rows, and the next start
-    // removes the copy.
+    // written): the database is as it was with the other program's rows, and the next restore
+    // (as the next start) removes the copy.
     void killedSqliteRestoreLeavesTheDatabase()
     {
         TempHome home;
@@ -241,10 +241,14 @@ private slots:
                  QStringLiteral("ok\n1"));
 
         ScriptedPrompt prompt;
-        QCOMPARE(RemoveUnfinishedBackups(), QStringList());
+        CDbConnection db;
+        QVERIFY(db.Open(connection));
+        ConnectionLock lock;
+        const SharedConnection shared(db, lock);
+        QVERIFY(RestoreAccessDatabase(shared, backup, [&db, connection] { return db.Open(connection); }));
         QCOMPARE(filesIn(home.path()), (QStringList{QStringLiteral("backup.dbf"), QStringLiteral("sys.dvi")}));
         QCOMPARE(filesIn(BackupFolder()), QStringList());
-        QCOMPARE(prompt.texts(), QStringList());
+        QCOMPARE(prompt.texts(), QStringList{QStringLiteral("成功恢复数据库!")});
     }
 
     // A compaction killed while it waits for another program's read to end, holding the lock that
