@@ -90,6 +90,8 @@ class TestXlsxReader : public QObject {
 private slots:
     void readsCellForms_data();
     void readsCellForms();
+    void roundsTimesBeforeTheDay_data();
+    void roundsTimesBeforeTheDay();
     void readsCellShapesAlike_data();
     void readsCellShapesAlike();
     void refusesHostileFiles_data();
@@ -180,6 +182,49 @@ void TestXlsxReader::readsCellForms()
     QCOMPARE(cellText(sheet, row, col), expected);
     QCOMPARE(sheet.rowCount, 6);
     QCOMPARE(sheet.columnCount, 5);
+}
+
+// Date-times and times in the last second of a day are rounded to whole seconds before the day
+// is settled: past the half second a date-time is the next day's midnight, a time of day alone
+// keeps its last second.
+void TestXlsxReader::roundsTimesBeforeTheDay_data()
+{
+    QTest::addColumn<QByteArray>("serial");
+    QTest::addColumn<QString>("dateTime");
+    QTest::addColumn<QString>("time");
+
+    // 45352 is 2024-03-01; 45350 is 2024-02-28 (the next day is the 29th of a leap year); 59 is
+    // 1900-02-28 (the 1900 system's day 60 is the 29th that never was, read as the 1st of March).
+    const auto at = [](int day, double seconds) {
+        return QByteArray::number(day + seconds / 86400.0, 'g', 17);
+    };
+    QTest::newRow("23:59:59.4") << at(45352, 86399.4) << "d:2024-03-01 23:59:59" << "t:2024-03-01 23:59:59";
+    QTest::newRow("23:59:59.5") << at(45352, 86399.5) << "d:2024-03-02 00:00:00" << "t:2024-03-01 23:59:59";
+    QTest::newRow("23:59:59.7") << at(45352, 86399.7) << "d:2024-03-02 00:00:00" << "t:2024-03-01 23:59:59";
+    QTest::newRow("23:59:59.999") << at(45352, 86399.999) << "d:2024-03-02 00:00:00" << "t:2024-03-01 23:59:59";
+    QTest::newRow("leap day") << at(45350, 86399.7) << "d:2024-02-29 00:00:00" << "t:2024-02-28 23:59:59";
+    QTest::newRow("1900-02-28") << at(59, 86399.7) << "d:1900-03-01 00:00:00" << "t:1900-02-28 23:59:59";
+    QTest::newRow("time alone") << at(0, 86399.7) << "d:1900-01-01 00:00:00" << "t:1899-12-30 23:59:59";
+    QTest::newRow("00:00:00.4") << at(45352, 0.4) << "d:2024-03-01 00:00:00" << "t:2024-03-01 00:00:00";
+}
+
+void TestXlsxReader::roundsTimesBeforeTheDay()
+{
+    QFETCH(QByteArray, serial);
+    QFETCH(QString, dateTime);
+    QFETCH(QString, time);
+
+    // Style 2 is a date-time format, style 3 a time format.
+    const QByteArray body = "<row r=\"1\"><c r=\"A1\" s=\"2\"><v>" + serial + "</v></c><c r=\"B1\" s=\"3\"><v>"
+        + serial + "</v></c></row>";
+    const QString path = m_dir.filePath(QStringLiteral("dayends.xlsx"));
+    QVERIFY(WriteZip(path, XlsxParts({SheetXml(body, "A1:B1")})));
+    XlsxReader reader;
+    QVERIFY2(reader.open(path), qPrintable(reader.errorText()));
+    SheetData sheet;
+    QVERIFY2(reader.readSheet(0, &sheet), qPrintable(reader.errorText()));
+    QCOMPARE(cellText(sheet, 0, 0), dateTime);
+    QCOMPARE(cellText(sheet, 0, 1), time);
 }
 
 // Cells written in shapes other than the usual '<c r="A1" t="s"><v>0</v></c>' read as the
