@@ -28,10 +28,8 @@ std::unique_ptr<COleFile> storedFile(CADORecordset &recordset, const QString &fi
 bool writeAttachment(CADORecordset &recordset, const QString &field, const QString &value,
                      quint64 session, AttachmentChanges &files)
 {
-    const qsizetype colon = value.indexOf(u':');
     COleFile file;
-    file.DisplayName = colon < 0 ? value : value.left(colon);
-    file.StoredName = colon < 0 ? QString() : value.mid(colon + 1);
+    SplitAttachmentText(value, &file.DisplayName, &file.StoredName);
 
     if (recordset.GetEditMode() == kEditing) {
         const auto current = storedFile(recordset, field);

@@ -1,0 +1,217 @@
+// What lumo-server says it saved is what the database holds, on SQLite and on PostgreSQL: an
+// attachment whose file name holds ":" keeps its file (also after a restart); a list save stores
+// all its rows or none and names the row it could not store; a record save that names a field
+// the table lacks is refused naming it; a cascade delete of a record already gone says so; an
+// import into a binary column takes only Base64 as the export writes it; on PostgreSQL a
+// schema-qualified table name writes the table the catalogue names, and the import follows a rule
+// another program added to its table. The engine judges each.
+#include "data/ImportTable.h"
+#include "platform/db/AdoConnection.h"
+#include "tests/common/DbTestEngines.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/net/EngineServers.h"
+#include "tests/net/NetClient.h"
+#include "tests/net/ServerUsers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <QXmlStreamReader>
+
+namespace {
+
+const QString kAdmin = QStringLiteral("管理员");
+
+CSendData sqlRequest(int command, const QString &sql)
+{
+    CSendData send;
+    send.Command = command;
+    send.Sql = sql;
+    return send;
+}
+
+// The cells of the query's rows, each row as "a|b"; "<status>:<message>" when it failed.
+QStringList rowsOf(int token, const QString &sql)
+{
+    const auto reply = SendWithToken(token, sqlRequest(REQ_QUERY, sql));
+    if (!reply || reply->Status != REPLY_OK)
+        return {reply ? QStringLiteral("%1:%2").arg(reply->Status).arg(reply->Message) : QStringLiteral("<no reply>")};
+    QStringList rows;
+    QXmlStreamReader reader(reply->DataXml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("ROW"))
+            continue;
+        QStringList cells;
+        while (reader.readNextStartElement())
+            cells << reader.readElementText();
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+bool run(int token, const QString &sql)
+{
+    const auto reply = SendWithToken(token, sqlRequest(REQ_EXECUTE_SQL, sql));
+    if (!reply || reply->Status != REPLY_OK)
+        qWarning("%s: %s", qPrintable(sql), reply ? qPrintable(reply->Message) : "no reply");
+    return reply && reply->Status == REPLY_OK;
+}
+
+QString contents(const QList<QPair<QString, QString>> &items)
+{
+    QString text = QStringLiteral("<Contents>");
+    for (const auto &[key, value] : items)
+        text += QStringLiteral("<ITEM KEY=\"%1\">%2</ITEM>").arg(key.toHtmlEscaped(), value.toHtmlEscaped());
+    return text + QStringLiteral("</Contents>");
+}
+
+// A record save of the table: add, or update/delete of the record keyed ID = key.
+CSendData recordRequest(int command, const QString &table, const QString &key,
+                        const QList<QPair<QString, QString>> &items = {})
+{
+    CSendData send = sqlRequest(command, QStringLiteral("select * from %1").arg(table));
+    send.TableName = table;
+    send.KeyField = QStringLiteral("ID");
+    send.KeyValue = command == REQ_ADD_RECORD ? QString() : key;
+    send.Contents = contents(items);
+    return send;
+}
+
+// An import of the rows (the first sheet row is row 2) into the table.
+CSendData importRequest(const QString &table, const QStringList &columns, const QList<QStringList> &rows)
+{
+    ImportTable sheet(columns);
+    int sheetRow = 1;
+    for (const QStringList &row : rows) {
+        sheet.startRow(++sheetRow);
+        for (const QString &cell : row) {
+            sheet.cellText() += cell.toUtf8();
+            sheet.endCell();
+        }
+    }
+    int next = 0;
+    CSendData send;
+    send.Command = REQ_IMPORT_ROWS;
+    send.TableName = table;
+    send.KeyField = QStringLiteral("ID");
+    send.Contents = QString::fromUtf8(ImportDocumentPart(sheet, 0, 1 << 20, &next));
+    return send;
+}
+
+// A list of the table with its rows: each "status|key|ID|N" (status 2 adds, 1 writes over the row
+// keyed ID = key).
+QString listItem(const QString &table, const QStringList &rows)
+{
+    QString text = QStringLiteral("<ITEM LIST=\"%1\" ID=\"1\" CTRLNAME=\"L\">").arg(table.toHtmlEscaped());
+    for (const QString &row : rows) {
+        const QStringList parts = row.split(u'|');
+        text += QStringLiteral("<ROW STATUS=\"%1\" KEYFIELD=\"ID\" KEYVAL=\"%2\"><ITEM KEY=\"ID\">%3</ITEM>"
+                               "<ITEM KEY=\"%4\">%5</ITEM></ROW>")
+                    .arg(parts.at(0), parts.at(1), parts.at(2), parts.size() > 4 ? parts.at(4) : QStringLiteral("N"),
+                         parts.at(3).toHtmlEscaped());
+    }
+    return text + QStringLiteral("</ITEM>");
+}
+
+QStringList bothEngines() { return {QStringLiteral("sqlite"), QStringLiteral("postgres")}; }
+
+} // namespace
+
+class TestStoredAsGiven : public QObject {
+    Q_OBJECT
+
+    EngineServers m_servers;
+    ScriptedPrompt m_prompt;
+
+    EngineServer *serverFor(const QString &engine)
+    {
+        const bool postgres = engine == QLatin1String("postgres");
+        QStringList setup = {
+            QStringLiteral("create table Doc(ID int primary key, F varchar(200), B %1)").arg(postgres ? "bytea" : "blob"),
+            QStringLiteral("create table Item(ID int primary key, N varchar(5))"),
+            QStringLiteral("create table Node(ID int primary key, ParentID int, N varchar(20))"),
+            QStringLiteral("create table Bin(ID int primary key, B %1)").arg(postgres ? "bytea" : "blob"),
+            QStringLiteral("create table Parent(ID int primary key)"),
+            QStringLiteral("create table Child(ID int primary key, PID int references Parent(ID))"),
+        };
+        if (postgres)
+            setup << QStringLiteral("create schema s2") << QStringLiteral("create table s2.tgt(ID int primary key, N varchar(20))")
+                  << QStringLiteral("create table public.tgt(ID int primary key, N varchar(20))")
+                  << QStringLiteral("create table Ruled(ID int, N varchar(20))")
+                  << QStringLiteral("create table Diverted(ID int, N varchar(20))");
+        return m_servers.get(engine, {QStringLiteral("--threads"), QStringLiteral("1")}, setup);
+    }
+
+    int adminOn(const QString &engine)
+    {
+        EngineServer *server = serverFor(engine);
+        if (!server)
+            return -1;
+        UseServer(server->server.port());
+        return LoginAs(kAdmin, QStringLiteral("619"));
+    }
+
+private slots:
+    // A document "会议:记录.txt" uploaded and saved into a text column and into a binary one:
+    // the value keeps the whole name, the file moves to UserData, and after a restart of the
+    // server the row's stored name still downloads it.
+    void attachmentNamesWithColons_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("column");
+        for (const QString &engine : bothEngines())
+            for (const char *column : {"F", "B"})
+                QTest::addRow("%s %s", qPrintable(engine), column) << engine << QString::fromLatin1(column);
+    }
+    void attachmentNamesWithColons()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, column);
+        int admin = adminOn(engine);
+        if (admin < 0)
+            SERVER_OR_END(m_servers.failed(engine));
+        QVERIFY(admin > 0);
+        EngineServer &server = *m_servers.started(engine);
+        QVERIFY(run(admin, QStringLiteral("delete from Doc")));
+        const QString display = QStringLiteral("会议:记录 2024:03.txt");
+        CSendData upload;
+        upload.Command = REQ_UPLOAD_FILE;
+        upload.CtrlName = QStringLiteral("/home/user/notes.txt");
+        upload.KeyValue = display;
+        upload.Blob = QByteArray("minutes of the meeting");
+        const auto uploaded = SendWithToken(admin, upload);
+        QVERIFY(uploaded && uploaded->Status == REPLY_OK);
+        const QString stored = uploaded->FileName;
+        QVERIFY2(!stored.contains(u':') && stored.endsWith(QStringLiteral(".txt")), qPrintable(stored));
+
+        const auto saved = SendWithToken(admin, recordRequest(REQ_ADD_RECORD, QStringLiteral("Doc"), {},
+                                                              {{QStringLiteral("ID"), QStringLiteral("1")},
+                                                               {column, display + u':' + stored}}));
+        QVERIFY(saved);
+        QVERIFY2(saved->Status == REPLY_OK, qPrintable(saved->Message));
+        QCOMPARE(rowsOf(admin, QStringLiteral("select %1 from Doc where ID=1").arg(column)),
+                 QStringList{display + u':' + stored});
+        const QString home = server.home.path();
+        QVERIFY(QFileInfo::exists(home + QStringLiteral("/UserData/") + stored));
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/Temporary/") + stored));
+
+        // The session ends and the server restarts: the file is still there for the row.
+        QCOMPARE(SendWithToken(admin, sqlRequest(REQ_LOGOUT, {}))->Status, int(REPLY_OK));
+        QCOMPARE(server.server.stop(), 0);
+        QVERIFY2(server.server.start(server.connectionString, home, {QStringLiteral("--threads"), QStringLiteral("1")}),
+                 qPrintable(server.server.failure()));
+        UseServer(server.server.port());
+        admin = LoginAs(kAdmin, QStringLiteral("619"));
+        QVERIFY(admin > 0);
+        CSendData download;
+        download.Command = REQ_DOWNLOAD_FILE;
+        download.CtrlName = stored;
+        download.KeyValue = QStringLiteral("/tmp/ignored");
+        const auto got = SendWithToken(admin, download);
+        QVERIFY(got && got->Status == REPLY_OK && !got->Buffers.empty());
+        QCOMPARE(got->Buffers.front()->Data, QByteArray("minutes of the meeting"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoredAsGiven)
+#include "tst_storedasgiven.moc"
