@@ -211,6 +211,55 @@ private slots:
         QVERIFY(got && got->Status == REPLY_OK && !got->Buffers.empty());
         QCOMPARE(got->Buffers.front()->Data, QByteArray("minutes of the meeting"));
     }
+
+    // A binary column takes a cell only as the export writes bytes (strict Base64); any other
+    // text is refused with its row and column named, and nothing of the import stays.
+    void binaryCellsTakeOnlyBase64_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("hex"); // empty: refused
+        for (const QString &engine : bothEngines()) {
+            const char *e = qPrintable(engine);
+            QTest::addRow("%s phone number", e) << engine << "13800138000" << "";
+            QTest::addRow("%s one digit", e) << engine << "7" << "";
+            QTest::addRow("%s Chinese", e) << engine << "是" << "";
+            QTest::addRow("%s missing padding", e) << engine << "AQ" << "";
+            QTest::addRow("%s padding inside", e) << engine << "AQ==AQID" << "";
+            QTest::addRow("%s line break inside", e) << engine << "AQID\nBAUG" << "";
+            QTest::addRow("%s loose trailing bits", e) << engine << "AR==" << "";
+            QTest::addRow("%s three bytes", e) << engine << "AQID" << "010203";
+            QTest::addRow("%s one byte", e) << engine << "/w==" << "ff";
+            QTest::addRow("%s two bytes", e) << engine << "AAk=" << "0009";
+        }
+    }
+    void binaryCellsTakeOnlyBase64()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, cell);
+        QFETCH(QString, hex);
+        const int admin = adminOn(engine);
+        if (admin < 0)
+            SERVER_OR_END(m_servers.failed(engine));
+        QVERIFY(run(admin, QStringLiteral("delete from Bin")));
+        const auto reply = SendWithToken(admin, importRequest(QStringLiteral("Bin"), {QStringLiteral("ID"), QStringLiteral("B")},
+                                                              {{QStringLiteral("1"), QStringLiteral("AQID")},
+                                                               {QStringLiteral("2"), cell}}));
+        QVERIFY(reply);
+        const QString bytes = engine == QLatin1String("postgres") ? QStringLiteral("encode(B, 'hex')")
+                                                                  : QStringLiteral("lower(hex(B))");
+        const QStringList stored = rowsOf(admin, QStringLiteral("select ID, %1 from Bin order by ID").arg(bytes));
+        if (hex.isEmpty()) {
+            QCOMPARE(reply->Status, 0);
+            // The sheet's third row (the second of the rows), and the column.
+            QVERIFY2(reply->Message.contains(QStringLiteral("第3行: ")) && reply->Message.contains(QStringLiteral("B: ")),
+                     qPrintable(reply->Message));
+            QCOMPARE(stored, QStringList());
+        } else {
+            QVERIFY2(reply->Status == REPLY_OK, qPrintable(reply->Message));
+            QCOMPARE(stored, (QStringList{QStringLiteral("1|010203"), QStringLiteral("2|") + hex}));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStoredAsGiven)
