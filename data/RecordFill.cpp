@@ -128,11 +128,17 @@ bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, i
         return true;
     for (const XmlItem &item : std::as_const(items)) {
         const QString field = item.attribute(QStringLiteral("KEY"));
-        if (!recordset.FieldExists(field))
-            continue;
+        const QString value = item.text.trimmed();
+        if (!recordset.FieldExists(field)) {
+            // A value for a column the table lacks (a control bound to a misspelled column) would
+            // be lost without a word: the save is refused naming it. An empty one loses nothing.
+            if (value.isEmpty())
+                continue;
+            recordset.SetLastError(QStringLiteral("数据表中没有字段%1,没有保存任何数据").arg(field));
+            return false;
+        }
         if (columns)
             ++*columns;
-        const QString value = item.text.trimmed();
         // A field that a new record leaves empty keeps the column's default (NULL when it has
         // none; an auto-numbered one is numbered by the database), not an empty text or a 0.
         if (recordset.GetEditMode() == kAdding && value.isEmpty())

@@ -212,6 +212,64 @@ private slots:
         QCOMPARE(got->Buffers.front()->Data, QByteArray("minutes of the meeting"));
     }
 
+    // A record save naming a field the table lacks is refused naming it, nothing stored; an empty
+    // value of such a field loses nothing and is passed over. A cascade delete of a record that
+    // is gone says so, as the plain delete does.
+    void savesNameWhatTheyCannotStore_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("stored");
+        const QStringList before = {QStringLiteral("1|a")};
+        for (const QString &engine : bothEngines()) {
+            const char *e = qPrintable(engine);
+            QTest::addRow("%s add misspelled", e) << engine << int(REQ_ADD_RECORD) << "NN" << "typed" << 0
+                                                  << "数据表中没有字段NN,没有保存任何数据" << before;
+            QTest::addRow("%s update misspelled", e) << engine << int(REQ_UPDATE_RECORD) << "NN" << "typed" << 0
+                                                     << "数据表中没有字段NN,没有保存任何数据" << before;
+            QTest::addRow("%s update misspelled empty", e)
+                << engine << int(REQ_UPDATE_RECORD) << "NN" << "" << 1 << "" << QStringList{QStringLiteral("1|x")};
+            QTest::addRow("%s cascade delete gone", e) << engine << int(REQ_CASCADE_DELETE) << "" << "" << 0
+                                                       << "记录已不存在或已被他人修改" << before;
+            QTest::addRow("%s delete gone", e) << engine << int(REQ_DELETE_RECORD) << "" << "" << 0
+                                               << "记录已不存在或已被他人修改" << before;
+        }
+    }
+    void savesNameWhatTheyCannotStore()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, command);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(QStringList, stored);
+        const int admin = adminOn(engine);
+        if (admin < 0)
+            SERVER_OR_END(m_servers.failed(engine));
+        QVERIFY(run(admin, QStringLiteral("delete from Node")));
+        QVERIFY(run(admin, QStringLiteral("insert into Node values (1, 0, 'a')")));
+        CSendData save = recordRequest(command, QStringLiteral("Node"), QStringLiteral("1"),
+                                       {{QStringLiteral("ID"), command == REQ_ADD_RECORD ? QStringLiteral("2") : QStringLiteral("1")},
+                                        {QStringLiteral("N"), QStringLiteral("x")},
+                                        {field, value}});
+        if (command == REQ_CASCADE_DELETE || command == REQ_DELETE_RECORD) {
+            save.KeyValue = QStringLiteral("7");
+            save.Text6 = QStringLiteral("ID");
+            save.Text7 = QStringLiteral("ParentID");
+        }
+        const auto reply = SendWithToken(admin, save);
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, status);
+        if (status == 0)
+            QCOMPARE(reply->Message, message);
+        QCOMPARE(rowsOf(admin, QStringLiteral("select ID, N from Node order by ID")), stored);
+    }
+
     // A binary column takes a cell only as the export writes bytes (strict Base64); any other
     // text is refused with its row and column named, and nothing of the import stays.
     void binaryCellsTakeOnlyBase64_data()

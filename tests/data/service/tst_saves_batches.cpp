@@ -195,8 +195,11 @@ private slots:
         QCOMPARE(status(svc, request), 1);
         request = cascade("1");
         QCOMPARE(status(svc, request), 1);
+        // A record that is not there deletes nothing and says so, as the plain delete does.
         request = cascade("99");
-        QCOMPARE(status(svc, request), 1);
+        QString message;
+        QCOMPARE(status(svc, request, &message), 0);
+        QCOMPARE(message, QStringLiteral("记录已不存在或已被他人修改"));
         request = cascade("10");
         QCOMPARE(status(svc, request), 1);
         QCOMPARE(rows(svc, "select ID from Node order by ID"), QStringList{"5"});
