@@ -212,6 +212,63 @@ private slots:
         QCOMPARE(got->Buffers.front()->Data, QByteArray("minutes of the meeting"));
     }
 
+    // A list save is all or nothing: any refused row leaves the table as it was and the reply
+    // names the list, the row and the reason; a first list without rows stops nothing.
+    void listSavesAllOrNothing_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("named"); // what the refusal names; empty: success
+        QTest::addColumn<QStringList>("stored");
+        const QStringList before = {QStringLiteral("1|a"), QStringLiteral("2|b")};
+        for (const QString &engine : bothEngines()) {
+            const auto row = [&](const char *name, const QString &document, int status, const QString &named,
+                                 const QStringList &stored) {
+                QTest::addRow("%s %s", qPrintable(engine), name)
+                    << engine << QStringLiteral("<CONTENTS>%1</CONTENTS>").arg(document) << status << named << stored;
+            };
+            row("duplicate key", listItem(QStringLiteral("Item"), {QStringLiteral("2||3|c"), QStringLiteral("2||1|d")}), 0,
+                QStringLiteral("列表Item的第2行"), before);
+            row("row to update gone",
+                listItem(QStringLiteral("Item"), {QStringLiteral("2||3|c"), QStringLiteral("1|9|9|d")}), 0,
+                QStringLiteral("列表Item的第2行没有保存,没有保存任何数据: 记录已不存在或已被他人修改"), before);
+            row("list names no table",
+                listItem(QStringLiteral("Item"), {QStringLiteral("2||3|c")}) + listItem(QStringLiteral("NoSuch"), {QStringLiteral("2||4|d")}),
+                0, QStringLiteral("列表NoSuch的第1行"), before);
+            row("field the table lacks", listItem(QStringLiteral("Item"), {QStringLiteral("2||3|c"), QStringLiteral("2||4|d|NAME")}),
+                0, QStringLiteral("列表Item的第2行没有保存,没有保存任何数据: 数据表中没有字段NAME"), before);
+            if (engine == QLatin1String("postgres"))
+                row("value too long", listItem(QStringLiteral("Item"), {QStringLiteral("2||3|c"), QStringLiteral("1|1|1|toolong")}),
+                    0, QStringLiteral("列表Item的第2行"), before);
+            row("first list without rows", listItem(QStringLiteral("Item"), {}) + listItem(QStringLiteral("Item"), {QStringLiteral("2||3|c")}),
+                1, QString(), before + QStringList{QStringLiteral("3|c")});
+            row("all stored", listItem(QStringLiteral("Item"), {QStringLiteral("2||3|c"), QStringLiteral("1|1|1|z")}), 1, QString(),
+                QStringList{QStringLiteral("1|z"), QStringLiteral("2|b"), QStringLiteral("3|c")});
+        }
+    }
+    void listSavesAllOrNothing()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, document);
+        QFETCH(int, status);
+        QFETCH(QString, named);
+        QFETCH(QStringList, stored);
+        const int admin = adminOn(engine);
+        if (admin < 0)
+            SERVER_OR_END(m_servers.failed(engine));
+        QVERIFY(run(admin, QStringLiteral("delete from Item")));
+        QVERIFY(run(admin, QStringLiteral("insert into Item values (1, 'a'), (2, 'b')")));
+        CSendData save;
+        save.Command = REQ_SAVE_LIST;
+        save.Contents = document;
+        const auto reply = SendWithToken(admin, save);
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, status);
+        QVERIFY2(reply->Message.contains(named), qPrintable(reply->Message));
+        QCOMPARE(rowsOf(admin, QStringLiteral("select ID, N from Item order by ID")), stored);
+    }
+
     // A record save naming a field the table lacks is refused naming it, nothing stored; an empty
     // value of such a field loses nothing and is passed over. A cascade delete of a record that
     // is gone says so, as the plain delete does.
