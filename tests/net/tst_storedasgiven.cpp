@@ -375,6 +375,46 @@ private slots:
             QCOMPARE(stored, (QStringList{QStringLiteral("1|010203"), QStringLiteral("2|") + hex}));
         }
     }
+
+    // Declared foreign keys hold on SQLite as on PostgreSQL: a row naming no parent is refused,
+    // and so is the delete of a parent a row still names (the cascade delete's included).
+    void foreignKeysHold_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("road");
+        for (const QString &engine : bothEngines())
+            for (const char *road : {"insert orphan", "update to orphan", "delete parent", "cascade delete parent"})
+                QTest::addRow("%s %s", qPrintable(engine), road) << engine << QString::fromLatin1(road);
+    }
+    void foreignKeysHold()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, road);
+        const int admin = adminOn(engine);
+        if (admin < 0)
+            SERVER_OR_END(m_servers.failed(engine));
+        QVERIFY(run(admin, QStringLiteral("delete from Child")));
+        QVERIFY(run(admin, QStringLiteral("delete from Parent")));
+        QVERIFY(run(admin, QStringLiteral("insert into Parent values (1)")));
+        QVERIFY(run(admin, QStringLiteral("insert into Child values (10, 1)")));
+        std::unique_ptr<CGetData> reply;
+        if (road == u"insert orphan") {
+            reply = SendWithToken(admin, sqlRequest(REQ_EXECUTE_SQL, QStringLiteral("insert into Child values (11, 2)")));
+        } else if (road == u"update to orphan") {
+            reply = SendWithToken(admin, recordRequest(REQ_UPDATE_RECORD, QStringLiteral("Child"), QStringLiteral("10"),
+                                                       {{QStringLiteral("PID"), QStringLiteral("2")}}));
+        } else if (road == u"delete parent") {
+            reply = SendWithToken(admin, recordRequest(REQ_DELETE_RECORD, QStringLiteral("Parent"), QStringLiteral("1")));
+        } else {
+            CSendData cascade = recordRequest(REQ_CASCADE_DELETE, QStringLiteral("Parent"), QStringLiteral("1"));
+            reply = SendWithToken(admin, cascade);
+        }
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, 0);
+        QVERIFY(!reply->Message.isEmpty());
+        QCOMPARE(rowsOf(admin, QStringLiteral("select ID from Parent")), QStringList{QStringLiteral("1")});
+        QCOMPARE(rowsOf(admin, QStringLiteral("select ID, PID from Child")), QStringList{QStringLiteral("10|1")});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStoredAsGiven)
