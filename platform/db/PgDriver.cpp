@@ -1084,21 +1084,14 @@ std::unique_ptr<DbRowStream> PgDriver::streamRows(const QString &table, const QS
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
     if (columns.isEmpty())
         return nullptr;
-    // COPY stores rows as they are: a view or rules would take an insert otherwise. The answer is
-    // kept while the schema stays, for the next run of rows of the same import.
-    const QString stamp = schemaStamp();
-    if (stamp != m_plainTablesStamp) {
-        m_plainTables.clear();
-        m_plainTablesStamp = stamp;
-    }
-    auto plain = m_plainTables.constFind(table);
-    if (plain == m_plainTables.cend())
-        plain = m_plainTables.insert(
-            table, !exec(QStringLiteral("select 1 from pg_class where oid = to_regclass($1) "
-                                        "and relkind in ('r', 'p') and not relhasrules"),
-                         {table})
-                        .rows.isEmpty());
-    if (!*plain)
+    // COPY stores rows as they are: a view or rules would take an insert otherwise. The catalogue
+    // is asked at each stream, never remembered: another program may add a rule at any time, and
+    // this server's own schema stamp would not see it.
+    const bool plain = !exec(QStringLiteral("select 1 from pg_class where oid = to_regclass($1) "
+                                            "and relkind in ('r', 'p') and not relhasrules"),
+                             {table})
+                            .rows.isEmpty();
+    if (!plain)
         return nullptr;
     drainAsync();
     m_sessionUsed = true;

@@ -415,6 +415,45 @@ private slots:
         QCOMPARE(rowsOf(admin, QStringLiteral("select ID from Parent")), QStringList{QStringLiteral("1")});
         QCOMPARE(rowsOf(admin, QStringLiteral("select ID, PID from Child")), QStringList{QStringLiteral("10|1")});
     }
+
+    // PostgreSQL: a rule another program adds to a table between two imports through the same
+    // server connection is followed by the second import, as by an ordinary insert.
+    void importFollowsRuleAddedElsewhere()
+    {
+        const QString engine = QStringLiteral("postgres");
+        const int admin = adminOn(engine);
+        if (admin < 0)
+            SERVER_OR_END(m_servers.failed(engine));
+        EngineServer &server = *m_servers.started(engine);
+        QVERIFY(run(admin, QStringLiteral("delete from Ruled")));
+        QVERIFY(run(admin, QStringLiteral("delete from Diverted")));
+        const auto import = [&](const QString &first) {
+            const auto reply = SendWithToken(admin, importRequest(QStringLiteral("Ruled"), {QStringLiteral("ID"), QStringLiteral("N")},
+                                                                  {{first, QStringLiteral("a")}, {first + u'1', QStringLiteral("b")}}));
+            return reply && reply->Status == REPLY_OK;
+        };
+        QVERIFY(import(QStringLiteral("1")));
+        adodb::AdoConnection other;
+        try {
+            other.open(server.connectionString);
+            other.executeBound(QStringLiteral("create rule divert as on insert to ruled do instead "
+                                              "insert into diverted values (new.id, new.n)"),
+                               {});
+        } catch (const adodb::DbError &e) {
+            QFAIL(qPrintable(e.description()));
+        }
+        const bool imported = import(QStringLiteral("2"));
+        try {
+            other.executeBound(QStringLiteral("drop rule divert on ruled"), {});
+        } catch (const adodb::DbError &e) {
+            QFAIL(qPrintable(e.description()));
+        }
+        QVERIFY(imported);
+        QCOMPARE(rowsOf(admin, QStringLiteral("select ID from Ruled order by ID")),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("11")}));
+        QCOMPARE(rowsOf(admin, QStringLiteral("select ID from Diverted order by ID")),
+                 (QStringList{QStringLiteral("2"), QStringLiteral("21")}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStoredAsGiven)
