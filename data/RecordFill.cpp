@@ -126,17 +126,20 @@ bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, i
     QList<XmlItem> items;
     if (!ReadXmlItems(contents, &items))
         return true;
+    // A value for a column the table lacks (a control bound to a misspelled column) would be
+    // lost without a word: the save is refused naming it. An empty one loses nothing. A document
+    // that names no column at all is the caller's to refuse (*columns stays 0).
+    QString lacking;
+    int named = 0;
     for (const XmlItem &item : std::as_const(items)) {
         const QString field = item.attribute(QStringLiteral("KEY"));
         const QString value = item.text.trimmed();
         if (!recordset.FieldExists(field)) {
-            // A value for a column the table lacks (a control bound to a misspelled column) would
-            // be lost without a word: the save is refused naming it. An empty one loses nothing.
-            if (value.isEmpty())
-                continue;
-            recordset.SetLastError(QStringLiteral("数据表中没有字段%1,没有保存任何数据").arg(field));
-            return false;
+            if (!value.isEmpty() && lacking.isEmpty())
+                lacking = field;
+            continue;
         }
+        ++named;
         if (columns)
             ++*columns;
         // A field that a new record leaves empty keeps the column's default (NULL when it has
@@ -147,6 +150,10 @@ bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, i
             continue;
         if (!writeValue(recordset, field, value, session.SessionId, files))
             return false;
+    }
+    if (!lacking.isEmpty() && (named > 0 || !columns)) {
+        recordset.SetLastError(QStringLiteral("数据表中没有字段%1,没有保存任何数据").arg(lacking));
+        return false;
     }
     const QString level = QStringLiteral("Level");
     if (recordset.GetEditMode() == kAdding && stamp != 0 && recordset.FieldExists(level))
