@@ -74,6 +74,7 @@ private:
     };
     struct TableInfo {
         QString name;
+        QString schema;
         QHash<int, ColumnInfo> columns; // by attnum
         QStringList key;
     };

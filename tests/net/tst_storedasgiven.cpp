@@ -416,6 +416,52 @@ private slots:
         QCOMPARE(rowsOf(admin, QStringLiteral("select ID, PID from Child")), QStringList{QStringLiteral("10|1")});
     }
 
+    // PostgreSQL: "s2.tgt", a table of a schema off the search path beside public.tgt of the same
+    // name, is the table every road writes.
+    void schemaQualifiedNames_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QStringList>("s2");
+        for (const auto &[road, rows] : std::initializer_list<std::pair<const char *, QStringList>>{
+                 {"import", {QStringLiteral("1|s2"), QStringLiteral("2|x"), QStringLiteral("3|y")}},
+                 {"add", {QStringLiteral("1|s2"), QStringLiteral("2|x")}},
+                 {"update", {QStringLiteral("1|x")}},
+                 {"delete", {}}})
+            QTest::newRow(road) << QString::fromLatin1(road) << rows;
+    }
+    void schemaQualifiedNames()
+    {
+        QFETCH(QString, road);
+        QFETCH(QStringList, s2);
+        const QString engine = QStringLiteral("postgres");
+        const int admin = adminOn(engine);
+        if (admin < 0)
+            SERVER_OR_END(m_servers.failed(engine));
+        for (const char *sql : {"delete from s2.tgt", "delete from public.tgt", "insert into s2.tgt values (1, 's2')",
+                                "insert into public.tgt values (1, 'public')"})
+            QVERIFY(run(admin, QString::fromLatin1(sql)));
+        const QString table = QStringLiteral("s2.tgt");
+        std::unique_ptr<CGetData> reply;
+        if (road == u"import")
+            reply = SendWithToken(admin, importRequest(table, {QStringLiteral("ID"), QStringLiteral("N")},
+                                                       {{QStringLiteral("2"), QStringLiteral("x")},
+                                                        {QStringLiteral("3"), QStringLiteral("y")}}));
+        else if (road == u"add")
+            reply = SendWithToken(admin, recordRequest(REQ_ADD_RECORD, table, {},
+                                                       {{QStringLiteral("ID"), QStringLiteral("2")},
+                                                        {QStringLiteral("N"), QStringLiteral("x")}}));
+        else if (road == u"update")
+            reply = SendWithToken(admin, recordRequest(REQ_UPDATE_RECORD, table, QStringLiteral("1"),
+                                                       {{QStringLiteral("N"), QStringLiteral("x")}}));
+        else
+            reply = SendWithToken(admin, recordRequest(REQ_DELETE_RECORD, table, QStringLiteral("1")));
+        QVERIFY(reply);
+        QVERIFY2(reply->Status == REPLY_OK, qPrintable(reply->Message));
+        QCOMPARE(rowsOf(admin, QStringLiteral("select ID, N from s2.tgt order by ID")), s2);
+        QCOMPARE(rowsOf(admin, QStringLiteral("select ID, N from public.tgt order by ID")),
+                 QStringList{QStringLiteral("1|public")});
+    }
+
     // PostgreSQL: a rule another program adds to a table between two imports through the same
     // server connection is followed by the second import, as by an ordinary insert.
     void importFollowsRuleAddedElsewhere()
