@@ -1,5 +1,6 @@
 #include "controls/AttachedFiles.h"
 
+#include "data/AttachmentFiles.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "foundation/ProcessFacts.h"
@@ -15,9 +16,7 @@
 
 void SplitAttachedValue(const QString &value, QString *fileName, QString *storedName)
 {
-    const qsizetype colon = value.indexOf(QLatin1Char(':'));
-    *fileName = colon < 0 ? value : value.left(colon);
-    *storedName = colon < 0 ? QString() : value.mid(colon + 1);
+    SplitAttachmentText(value, fileName, storedName);
 }
 
 QString AttachedValue(const QString &fileName, const QString &storedName)

@@ -14,7 +14,8 @@ inline constexpr int kDownloadTag = 1;
 inline constexpr int kUploadTag = 2;
 inline constexpr int kOpenTag = 3;
 
-// Splits "file:stored" at the first ":"; without one the whole value is the file name.
+// Splits "file:stored" at the last ":" (a file name may hold ":", a stored name never does);
+// without one the whole value is the file name.
 void SplitAttachedValue(const QString &value, QString *fileName, QString *storedName);
 // "file:stored"; empty unless both are set.
 QString AttachedValue(const QString &fileName, const QString &storedName);

@@ -55,10 +55,36 @@ QString CCheckListBoxCh::GetValue() const
 
 void CCheckListBoxCh::SetValue(const QString &value)
 {
-    // Exactly the options the value names are ticked: a tick of the value shown before goes.
+    // Exactly the options the value names are ticked: a tick of the value shown before goes, and
+    // so do the items shown for parts of that value.
+    for (int i = count() - 1; i >= 0; --i)
+        if (item(i)->data(kBeyondOptionsRole).toBool())
+            delete takeItem(i);
     const QStringList parts = value.split(u';', Qt::SkipEmptyParts);
-    for (int i = 0; i < count(); ++i)
+    QStringList options;
+    for (int i = 0; i < count(); ++i) {
+        options << item(i)->text();
         item(i)->setCheckState(parts.contains(item(i)->text()) ? Qt::Checked : Qt::Unchecked);
+    }
+    // A part no option shows is shown ticked after the options, so that it is saved back as it
+    // was unless the user unticks it.
+    for (const QString &part : parts) {
+        if (options.contains(part))
+            continue;
+        options << part;
+        QListWidgetItem *shown = addOption(part);
+        shown->setCheckState(Qt::Checked);
+        markBeyondOptions(shown, true);
+    }
+}
+
+void CCheckListBoxCh::markBeyondOptions(QListWidgetItem *shown, bool beyond)
+{
+    shown->setData(kBeyondOptionsRole, beyond);
+    QFont font = shown->font();
+    font.setItalic(beyond);
+    shown->setFont(font);
+    shown->setToolTip(beyond ? QStringLiteral("已存的值，不在选项中") : QString());
 }
 
 void CCheckListBoxCh::checkAll(bool check)
@@ -67,15 +93,23 @@ void CCheckListBoxCh::checkAll(bool check)
         item(i)->setCheckState(check ? Qt::Checked : Qt::Unchecked);
 }
 
-void CCheckListBoxCh::addOption(const QString &text)
+QListWidgetItem *CCheckListBoxCh::addOption(const QString &text)
 {
     auto *option = new QListWidgetItem(text, this);
     option->setFlags(option->flags() | Qt::ItemIsUserCheckable);
     option->setCheckState(Qt::Unchecked);
+    return option;
 }
 
 void CCheckListBoxCh::addOptions(const QStringList &values)
 {
+    // Options that come after the value: an extra item of the value that is one of them becomes
+    // that option, ticked as it is.
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem *shown = item(i);
+        if (shown->data(kBeyondOptionsRole).toBool() && values.contains(shown->text()))
+            markBeyondOptions(shown, false);
+    }
     for (const QString &value : OptionsToAdd(Options(), values))
         addOption(value);
 }

@@ -12,6 +12,9 @@ class CGetData;
 class CCheckListBoxCh : public QListWidget {
     Q_OBJECT
 public:
+    // Marks an item that shows a part of the value set that no option is (true).
+    static constexpr int kBeyondOptionsRole = Qt::UserRole + 1;
+
     explicit CCheckListBoxCh(QWidget *parent = nullptr);
 
     // Creates the window in parent at rect and loads the options: a fixed list, or the rows of
@@ -23,8 +26,9 @@ public:
 
     // The checked options in list order, joined by ";".
     QString GetValue() const;
-    // An empty value unchecks every option; otherwise each ";" part checks the first option equal
-    // to it, and none is unchecked.
+    // An empty value unchecks every option; otherwise each ";" part checks the option equal to
+    // it, and the others are unchecked. A part no option is is shown as an extra item, ticked and
+    // in italics, after the options (GetValue gives it back while it stays ticked).
     void SetValue(const QString &value);
     // The option texts in list order.
     QStringList Options() const;
@@ -47,7 +51,9 @@ private:
     void onInitData(const QString *document);
     // Adds the values that no present option begins with, unchecked.
     void addOptions(const QStringList &values);
-    void addOption(const QString &text);
+    QListWidgetItem *addOption(const QString &text);
+    // Shows the item as a part of the value that no option is (italics, a tip), or as an option.
+    static void markBeyondOptions(QListWidgetItem *shown, bool beyond);
     void checkAll(bool check);
     // Clears and loads the options; a statement runs at once or is posted.
     void loadOptions(bool posted);

@@ -73,20 +73,19 @@ QString CGroupBox::GetValue()
     const QList<CtrlEntry> children = m_children;
     QString value;
     if (m_nChoiceMode == SingleChoice) {
+        bool checked = false;
         for (const CtrlEntry &entry : children) {
             if (entry.control && isChoiceKind(GetControlKind(entry.control))
                 && isCheckedButton(entry.control)) {
                 value = tellChild(entry, MT_GET_VALUE);
+                checked = true;
                 break;
             }
         }
+        if (!checked)
+            value = m_keptParts.join(u';');
     } else if (m_nChoiceMode == MultipleChoice) {
-        QStringList parts;
-        for (const CtrlEntry &entry : children)
-            if (entry.control && GetControlKind(entry.control) == CK_CHECK
-                && isCheckedButton(entry.control))
-                parts << tellChild(entry, MT_GET_VALUE);
-        value = parts.join(u';');
+        value = (checkedValues(children) + m_keptParts).join(u';');
     }
     m_strValue = value;
     return value;
@@ -95,11 +94,18 @@ QString CGroupBox::GetValue()
 void CGroupBox::SetValue(const QString &value)
 {
     m_strValue = value;
+    m_keptParts.clear();
     const QList<CtrlEntry> children = m_children;
     if (m_nChoiceMode == SingleChoice) {
-        for (const CtrlEntry &entry : children)
-            if (entry.control && isChoiceKind(GetControlKind(entry.control)))
+        bool shown = false;
+        for (const CtrlEntry &entry : children) {
+            if (entry.control && isChoiceKind(GetControlKind(entry.control))) {
                 tellChild(entry, MT_SET_VALUE, value);
+                shown = shown || isCheckedButton(entry.control);
+            }
+        }
+        if (!shown && !value.isEmpty())
+            m_keptParts = QStringList{value};
     } else if (m_nChoiceMode == MultipleChoice) {
         // Exactly the boxes the value names are ticked: a tick of the value shown before goes.
         for (const CtrlEntry &entry : children)
@@ -110,7 +116,20 @@ void CGroupBox::SetValue(const QString &value)
             for (const CtrlEntry &entry : children)
                 if (entry.control && GetControlKind(entry.control) == CK_CHECK)
                     tellChild(entry, MT_CHECK_IF_MATCH, part);
+        const QStringList shown = checkedValues(children);
+        for (const QString &part : parts)
+            if (!shown.contains(part) && !m_keptParts.contains(part))
+                m_keptParts << part;
     }
+}
+
+QStringList CGroupBox::checkedValues(const QList<CtrlEntry> &children)
+{
+    QStringList values;
+    for (const CtrlEntry &entry : children)
+        if (entry.control && GetControlKind(entry.control) == CK_CHECK && isCheckedButton(entry.control))
+            values << tellChild(entry, MT_GET_VALUE);
+    return values;
 }
 
 void CGroupBox::uncheckChildren(const QString &keep)
@@ -132,6 +151,8 @@ void CGroupBox::uncheckChildren(const QString &keep)
 void CGroupBox::childClicked(const QString &checked, const QString &value)
 {
     if (m_nChoiceMode == SingleChoice) {
+        // The user chose: a value kept aside gives way.
+        m_keptParts.clear();
         m_strValue = value;
     } else if (m_nChoiceMode == MultipleChoice) {
         QStringList parts = m_strValue.split(u';', Qt::SkipEmptyParts);

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class CGroupBox : public QGroupBox {
     Q_OBJECT
@@ -25,11 +26,15 @@ public:
     // Designer only: creates the window shown even when the hidden flag is set.
     bool CreateVisible(QWidget *parent, const QRect &rect);
 
-    // Mode 0: empty. Mode 1: the answer of the first checked check box or radio button. Mode 2:
-    // the answers of the checked check boxes joined by ";". Also kept as the current value.
+    // Mode 0: empty. Mode 1: the answer of the first checked check box or radio button, or with
+    // none checked the value set that no button showed. Mode 2: the answers of the checked check
+    // boxes, then the parts of the value set that no box showed, joined by ";". Also kept as the
+    // current value.
     QString GetValue();
     // Mode 1: every check box and radio button is given the value (the matching one checks);
-    // mode 2: each ";" part checks the boxes whose checked value it is, none is unchecked.
+    // mode 2: each ";" part checks the boxes whose checked value it is, none is unchecked. What no
+    // button shows is kept aside and given back by GetValue (a stored value the design has no
+    // option for is never dropped unseen), until a click in mode 1 or the next value.
     void SetValue(const QString &value);
 
     // The window the children are created in; null until the frame's window exists.
@@ -55,10 +60,14 @@ private:
     LRESULT onDataChange(int code, LPARAM lParam);
     // MT_UNCHECK_CHILDREN: unchecks every child but the one named keep.
     void uncheckChildren(const QString &keep);
+    // The answers of the checked check boxes among the children, in their order.
+    static QStringList checkedValues(const QList<CtrlEntry> &children);
     // MT_GROUP_GET: a child was clicked.
     void childClicked(const QString &checked, const QString &value);
 
     QList<CtrlEntry> m_children;
     QString m_strValue;
+    // The parts of the value set that no child showed.
+    QStringList m_keptParts;
     bool m_bCreated = false;
 };

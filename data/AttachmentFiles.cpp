@@ -34,8 +34,9 @@ bool IsPlainFileName(const QString &name)
 
 QString UploadExtension(const QString &displayName)
 {
-    const qsizetype dot = displayName.indexOf(u'.');
-    return dot < 0 ? displayName : displayName.mid(dot + 1);
+    const QString last = displayName.mid(displayName.lastIndexOf(u':') + 1);
+    const qsizetype dot = last.indexOf(u'.');
+    return dot < 0 ? last : last.mid(dot + 1);
 }
 
 QString UploadExtensionRefusal(const QString &extension)
@@ -62,12 +63,17 @@ bool IsUploadStoredName(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
+void SplitAttachmentText(const QString &text, QString *displayName, QString *storedName)
+{
+    const qsizetype colon = text.lastIndexOf(u':');
+    *displayName = colon < 0 ? text : text.left(colon);
+    *storedName = colon < 0 ? QString() : text.mid(colon + 1);
+}
+
 QString StoredNameInText(const QString &text)
 {
-    const qsizetype colon = text.indexOf(u':');
-    if (colon < 0)
-        return {};
-    const QString name = text.mid(colon + 1);
+    QString displayName, name;
+    SplitAttachmentText(text, &displayName, &name);
     return IsUploadStoredName(name) && IsPlainFileName(name) ? name : QString();
 }
 

@@ -9,7 +9,8 @@
 bool IsPlainFileName(const QString &name);
 
 // The extension an upload's stored name takes: everything after the first "." of the display
-// name, or the whole display name when it holds no ".".
+// name's part after its last ":", or that whole part when it holds no "." (a stored name holds
+// no ":", so that an attachment value is split at its last one).
 QString UploadExtension(const QString &displayName);
 // The longest extension a stored name takes, in bytes of the file name: with the stamp before it
 // (47 bytes) the name stays inside the 255 bytes a file name may have.
@@ -21,9 +22,12 @@ QString UploadExtensionRefusal(const QString &extension);
 QString UploadStoredName(const QDateTime &localTime, const QString &extension);
 // Whether a file name is one that UploadStoredName makes.
 bool IsUploadStoredName(const QString &name);
+// Splits an attachment value "<display name>:<stored name>" at its last ":" (a display name may
+// hold ":", a stored name never does); without one the whole value is the display name.
+void SplitAttachmentText(const QString &text, QString *displayName, QString *storedName);
 // The stored name a text column's value names: the picture and document controls write
 // "<display name>:<stored name>" into a text column as into a binary one. Empty for a text
-// whose part after its first ":" is no name UploadStoredName makes.
+// whose part after its last ":" is no name UploadStoredName makes.
 QString StoredNameInText(const QString &text);
 // No text shorter than this names a stored file (the stamp, "." and ":" alone take 48).
 constexpr int kShortestAttachmentText = 48;

@@ -56,6 +56,24 @@ QString EncodeBase64(const QByteArray &bytes)
     return out;
 }
 
+bool IsStrictBase64(QStringView text)
+{
+    if (text.isEmpty() || text.size() % 4 != 0)
+        return false;
+    const qsizetype padding = text.endsWith(u"==") ? 2 : text.endsWith(u'=') ? 1 : 0;
+    const qsizetype data = text.size() - padding;
+    for (qsizetype i = 0; i < data; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > 127 || kDecodeTable[c] < 0)
+            return false;
+    }
+    if (padding == 0)
+        return true;
+    // The last character before the padding carries 4 (one "=" gone: 2) bits past the bytes.
+    const int last = kDecodeTable[text[data - 1].unicode()];
+    return (last & (padding == 2 ? 0x0F : 0x03)) == 0;
+}
+
 QByteArray DecodeBase64(const QString &text)
 {
     if (text.isEmpty())

@@ -581,8 +581,14 @@ CADORecordset::FieldText CADORecordset::ReadFieldText(const QString &input, int 
             return refused(QStringLiteral("'%1' is not a date.").arg(text));
         return assign(value.value());
     }
-    if (IsBinaryType(type))
-        return text.isEmpty() ? empty : assign(DecodeBase64(text));
+    if (IsBinaryType(type)) {
+        // Bytes come as the export writes them; any other text is refused, not decoded loosely
+        // into bytes no one gave.
+        if (text.isEmpty())
+            return empty;
+        return IsStrictBase64(text) ? assign(DecodeBase64(text))
+                                    : refused(QStringLiteral("'%1' is not Base64 data.").arg(text.left(40)));
+    }
     if (IsTextType(type))
         return assign(text.isEmpty() ? adodb::DbNull() : QVariant(text));
     return refused(QString());
@@ -598,8 +604,9 @@ bool CADORecordset::SetFieldText(const QString &input, const QString &name)
     case FieldText::LeaveDefault:
         return true;
     case FieldText::Refuse:
+        // The reason names the field: a refused row of an import or a list shows which cell.
         if (!value.reason.isEmpty())
-            refuse(value.reason);
+            refuse(QStringLiteral("%1: %2").arg(name, value.reason));
         return false;
     case FieldText::Assign:
         break;

@@ -20,6 +20,7 @@
 
 namespace {
 
+const QString kRecordGone = RecordGoneText();
 
 struct ChildRow {
     BoundText deleteStatement;
@@ -127,7 +128,12 @@ void HandleCascadeDelete(CLocalDataService &service, CSendData &request, CGetDat
         const BoundText select =
             BuildKeySelect(service, request.TableName, request.KeyField, request.KeyValue);
         collected = !select.text.isEmpty() && record.OpenOne(select);
-        if (collected && record.IsOpen() && record.GetRecordCount() > 0) {
+        // A key that names no record deletes nothing: no success, as for a plain delete.
+        if (collected && (!record.IsOpen() || record.GetRecordCount() == 0)) {
+            reply.Message = kRecordGone;
+            collected = false;
+        }
+        if (collected) {
             record.MoveFirst();
             statements.append(
                 BuildKeyDelete(service, request.TableName, request.KeyField, request.KeyValue));
@@ -150,11 +156,15 @@ void HandleCascadeDelete(CLocalDataService &service, CSendData &request, CGetDat
         }
     }
     reply.Status = collected ? 1 : 0;
-    for (const BoundText &statement : std::as_const(statements)) {
-        if (!reply.Status)
-            break;
-        if (!service.Connection().ExecuteOne(statement))
+    for (qsizetype i = 0; i < statements.size() && reply.Status; ++i) {
+        qint64 deleted = 0;
+        if (!service.Connection().ExecuteOne(statements.at(i), &deleted)) {
             reply.Status = 0;
+        } else if (i == 0 && deleted == 0) {
+            // Another session deleted the record after it was read.
+            reply.Message = kRecordGone;
+            reply.Status = 0;
+        }
     }
     transaction.Finish(reply);
 }

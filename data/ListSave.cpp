@@ -96,9 +96,9 @@ bool readLists(const QString &document, QList<List> *lists)
     return !reader.hasError();
 }
 
-// Stores one row; false when it is not stored.
+// Stores one row; false when it is not stored (*gone: the row to write over is not there).
 bool saveRow(CLocalDataService &service, CSendData &rowRequest, const QString &table,
-             const ListRow &row, const SessionContext &session, AttachmentChanges &files)
+             const ListRow &row, const SessionContext &session, AttachmentChanges &files, bool *gone)
 {
     CADORecordset recordset(&service.Connection());
     // The table and key fields as the catalogue names them.
@@ -109,8 +109,12 @@ bool saveRow(CLocalDataService &service, CSendData &rowRequest, const QString &t
         rowRequest.Command = REQ_ADD_RECORD;
     } else {
         const BoundText select = BuildKeySelect(service, table, row.keyFields, row.keyValues);
-        if (select.text.isEmpty() || !recordset.OpenOne(select) || !recordset.IsOpen() || recordset.GetRecordCount() < 1)
+        if (select.text.isEmpty() || !recordset.OpenOne(select) || !recordset.IsOpen())
             return false;
+        if (recordset.GetRecordCount() < 1) {
+            *gone = true;
+            return false;
+        }
         rowRequest.Command = REQ_UPDATE_RECORD;
     }
     // "~name" takes the row as it was; "?name" the row as it is stored (a row need not send
@@ -152,21 +156,34 @@ void HandleSaveList(CLocalDataService &service, CSendData &request, CGetData &re
     SaveTransaction transaction(service);
     if (!transaction.Begin(reply))
         return;
+    // All or nothing: the first row that cannot be stored ends the save, names the row and the
+    // reason, and the transaction takes back every row stored before it. A list without rows
+    // stores nothing and stops nothing.
+    reply.Status = 1;
     for (const List &list : std::as_const(lists)) {
         CSendData rowRequest;
         rowRequest.Param = list.window;
         rowRequest.CtrlName = list.ctrlName;
         rowRequest.AutoField = list.autoField;
         rowRequest.AutoRule = list.autoRule;
-        for (const ListRow &row : list.rows) {
+        for (qsizetype i = 0; i < list.rows.size() && reply.Status == 1; ++i) {
+            const ListRow &row = list.rows.at(i);
             if (row.status != kAdd && row.status != kWriteOver)
                 continue;
             rowRequest.Contents = row.contents;
             AttachmentChanges rowFiles(&service.Uploads());
-            if (saveRow(service, rowRequest, list.table, row, session, rowFiles)) {
+            service.Connection().ClearLastError();
+            bool gone = false;
+            if (saveRow(service, rowRequest, list.table, row, session, rowFiles, &gone)) {
                 transaction.Files().Adopt(rowFiles);
-                reply.Status = 1;
+                continue;
             }
+            const QString reason = gone ? RecordGoneText() : service.Connection().GetLastError();
+            reply.Status = 0;
+            reply.Message = QStringLiteral("列表%1的第%2行没有保存,没有保存任何数据: %3")
+                                .arg(list.table)
+                                .arg(i + 1)
+                                .arg(reason.isEmpty() ? QStringLiteral("原因不明") : reason);
         }
         if (reply.Status != 1)
             break;

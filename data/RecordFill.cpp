@@ -28,10 +28,8 @@ std::unique_ptr<COleFile> storedFile(CADORecordset &recordset, const QString &fi
 bool writeAttachment(CADORecordset &recordset, const QString &field, const QString &value,
                      quint64 session, AttachmentChanges &files)
 {
-    const qsizetype colon = value.indexOf(u':');
     COleFile file;
-    file.DisplayName = colon < 0 ? value : value.left(colon);
-    file.StoredName = colon < 0 ? QString() : value.mid(colon + 1);
+    SplitAttachmentText(value, &file.DisplayName, &file.StoredName);
 
     if (recordset.GetEditMode() == kEditing) {
         const auto current = storedFile(recordset, field);
@@ -128,13 +126,22 @@ bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, i
     QList<XmlItem> items;
     if (!ReadXmlItems(contents, &items))
         return true;
+    // A value for a column the table lacks (a control bound to a misspelled column) would be
+    // lost without a word: the save is refused naming it. An empty one loses nothing. A document
+    // that names no column at all is the caller's to refuse (*columns stays 0).
+    QString lacking;
+    int named = 0;
     for (const XmlItem &item : std::as_const(items)) {
         const QString field = item.attribute(QStringLiteral("KEY"));
-        if (!recordset.FieldExists(field))
+        const QString value = item.text.trimmed();
+        if (!recordset.FieldExists(field)) {
+            if (!value.isEmpty() && lacking.isEmpty())
+                lacking = field;
             continue;
+        }
+        ++named;
         if (columns)
             ++*columns;
-        const QString value = item.text.trimmed();
         // A field that a new record leaves empty keeps the column's default (NULL when it has
         // none; an auto-numbered one is numbered by the database), not an empty text or a 0.
         if (recordset.GetEditMode() == kAdding && value.isEmpty())
@@ -143,6 +150,10 @@ bool FillRecordFromContents(CADORecordset &recordset, const QString &contents, i
             continue;
         if (!writeValue(recordset, field, value, session.SessionId, files))
             return false;
+    }
+    if (!lacking.isEmpty() && (named > 0 || !columns)) {
+        recordset.SetLastError(QStringLiteral("数据表中没有字段%1,没有保存任何数据").arg(lacking));
+        return false;
     }
     const QString level = QStringLiteral("Level");
     if (recordset.GetEditMode() == kAdding && stamp != 0 && recordset.FieldExists(level))

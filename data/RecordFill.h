@@ -11,9 +11,11 @@
 class AttachmentChanges;
 class CADORecordset;
 
-// Writes every ITEM whose KEY names a column (without regard to case); others are skipped. An
-// unreadable document writes nothing and succeeds. False when a write is refused or a column has
-// a type that takes no text (the values written so far stay pending). A new record (edit mode 1)
+// Writes every ITEM whose KEY names a column (without regard to case); an empty one that names
+// none is skipped, one with a value is refused (the reason names the field) unless no ITEM names
+// a column and *columns is asked for (the caller refuses that document as a whole). An unreadable
+// document writes nothing and succeeds. False when a write is refused or a column has a type that
+// takes no text (the values written so far stay pending). A new record (edit mode 1)
 // gets the user's department code in its column Level when stamp is not 0 and the column exists.
 // File work is recorded in files, which the save commits or rolls back with its transaction;
 // a stored name that is no plain file name, or no upload of the session, is refused. *columns,

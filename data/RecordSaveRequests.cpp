@@ -113,8 +113,7 @@ bool fillSubmitted(CADORecordset &recordset, const CSendData &request, int stamp
 // The wrapper's error code of a write-back that finds no row.
 constexpr adodb::HRESULT kRowNotLocated = adodb::HRESULT(0x80040E38u);
 
-// The refusal of a save whose record is no longer there as the key names it.
-const QString kRecordGone = QStringLiteral("记录已不存在或已被他人修改");
+const QString kRecordGone = RecordGoneText();
 
 bool isPostgres(CLocalDataService &service)
 {

@@ -16,6 +16,12 @@ class CDbConnection;
 class CGetData;
 class CLocalDataService;
 
+// The refusal of a save or delete whose record is no longer there as its key names it.
+inline QString RecordGoneText()
+{
+    return QStringLiteral("记录已不存在或已被他人修改");
+}
+
 class SaveTransaction {
 public:
     // On the first connection; takes the service's mutex (no time limit) until the object goes.

@@ -429,6 +429,14 @@ QString AdoRecordset::baseTableOf(const QList<int> &columns) const
     return table;
 }
 
+QString AdoRecordset::quotedBaseTable(const QString &table) const
+{
+    for (const ColumnDesc &c : std::as_const(m_columns))
+        if (c.baseTable == table && !c.baseSchema.isEmpty())
+            return DbDriver::quoteIdentifier(c.baseSchema) + u'.' + DbDriver::quoteIdentifier(table);
+    return DbDriver::quoteIdentifier(table);
+}
+
 QString AdoRecordset::insertTable(const QList<int> &columns) const
 {
     requireOpen();
@@ -449,13 +457,13 @@ std::unique_ptr<DbRowStream> AdoRecordset::streamRows(const QList<int> &columns)
     QStringList names;
     for (const int i : columns)
         names.append(DbDriver::quoteIdentifier(m_columns.at(i).baseColumn));
-    return m_connection->driver()->streamRows(DbDriver::quoteIdentifier(table), names);
+    return m_connection->driver()->streamRows(quotedBaseTable(table), names);
 }
 
 QString AdoRecordset::insertStatement(const QList<int> &columns) const
 {
     const QString table = insertTable(columns);
-    QString sql = QStringLiteral("INSERT INTO ") + DbDriver::quoteIdentifier(table);
+    QString sql = QStringLiteral("INSERT INTO ") + quotedBaseTable(table);
     if (columns.isEmpty())
         return sql + QStringLiteral(" DEFAULT VALUES");
     QStringList names;
@@ -491,7 +499,7 @@ void AdoRecordset::writeBack()
         if (table.isEmpty())
             raise(0x80004005u, "Insufficient base table information for updating or refreshing.");
     }
-    const QString quotedTable = DbDriver::quoteIdentifier(table);
+    const QString quotedTable = quotedBaseTable(table);
     QList<QVariant> params;
     int placeholder = 1;
     QStringList names;
@@ -610,7 +618,7 @@ void AdoRecordset::deleteCurrent()
         where = callerCondition(params, placeholder);
     } else if (!byKey) {
         const QueryResult count = m_connection->executeBound(
-            QStringLiteral("SELECT count(*) FROM ") + DbDriver::quoteIdentifier(table)
+            QStringLiteral("SELECT count(*) FROM ") + quotedBaseTable(table)
                 + QStringLiteral(" WHERE ") + where,
             params);
         if (count.rows.isEmpty() || count.rows.first().first().toLongLong() != 1)
@@ -618,7 +626,7 @@ void AdoRecordset::deleteCurrent()
                                "changed since it was last read.");
     }
     const QueryResult result = m_connection->executeBound(
-        QStringLiteral("DELETE FROM ") + DbDriver::quoteIdentifier(table) + QStringLiteral(" WHERE ") + where,
+        QStringLiteral("DELETE FROM ") + quotedBaseTable(table) + QStringLiteral(" WHERE ") + where,
         params);
     requireOneRow(result.affected);
     m_editMode = adEditNone;

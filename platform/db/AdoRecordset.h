@@ -97,6 +97,9 @@ private:
                          int &placeholder, bool &byKey) const;
     // The one base table of the columns; empty for none. Throws DbError for several.
     QString baseTableOf(const QList<int> &columns) const;
+    // The base table as statements name it: quoted, with its schema where the columns give one
+    // (a table of another schema is never looked up again on the search path).
+    QString quotedBaseTable(const QString &table) const;
     // The table that new records giving the columns go into.
     QString insertTable(const QList<int> &columns) const;
     void writeBack();

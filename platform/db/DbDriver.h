@@ -45,6 +45,7 @@ struct ColumnDesc {
     int definedSize = 0;
     int attributes = 0;
     QString baseTable; // the table the column comes from; empty for an expression
+    QString baseSchema; // the schema of baseTable where the engine has schemas (PostgreSQL)
     QString baseColumn;
     bool isIdentity = false;
     QStringList tableKey; // primary-key columns of baseTable

@@ -386,8 +386,9 @@ const PgDriver::TableInfo &PgDriver::tableInfo(unsigned oid)
         "select a.attnum, a.attname, t.typname, a.atttypmod, a.attnotnull,"
         " (a.attidentity <> '' or coalesce(pg_get_expr(d.adbin, d.adrelid) like 'nextval(%', false)),"
         " coalesce(a.attnum = any(i.indkey), false), c.relname, a.attidentity = 'a',"
-        " a.attgenerated = 's'"
+        " a.attgenerated = 's', n.nspname"
         " from pg_attribute a join pg_class c on c.oid = a.attrelid"
+        " join pg_namespace n on n.oid = c.relnamespace"
         " join pg_type t on t.oid = a.atttypid"
         " left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum"
         " left join pg_index i on i.indrelid = a.attrelid and i.indisprimary"
@@ -406,6 +407,7 @@ const PgDriver::TableInfo &PgDriver::tableInfo(unsigned oid)
             info.name = QString::fromUtf8(PQgetvalue(r.get(), i, 7));
             col.numberedOnly = *PQgetvalue(r.get(), i, 8) == 't';
             col.generated = *PQgetvalue(r.get(), i, 9) == 't';
+            info.schema = QString::fromUtf8(PQgetvalue(r.get(), i, 10));
             if (col.key)
                 info.key.append(col.name);
             info.columns.insert(attnum, col);
@@ -480,6 +482,7 @@ void PgDriver::completeColumns(RowsRead &read)
             const auto it = info.columns.constFind(tableColumn);
             if (it != info.columns.cend()) {
                 col.baseTable = info.name;
+                col.baseSchema = info.schema;
                 col.baseColumn = it->name;
                 col.tableKey = info.key;
                 col.isIdentity = it->identity;
@@ -1143,21 +1146,14 @@ std::unique_ptr<DbRowStream> PgDriver::streamRows(const QString &table, const QS
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
     if (columns.isEmpty())
         return nullptr;
-    // COPY stores rows as they are: a view or rules would take an insert otherwise. The answer is
-    // kept while the schema stays, for the next run of rows of the same import.
-    const QString stamp = schemaStamp();
-    if (stamp != m_plainTablesStamp) {
-        m_plainTables.clear();
-        m_plainTablesStamp = stamp;
-    }
-    auto plain = m_plainTables.constFind(table);
-    if (plain == m_plainTables.cend())
-        plain = m_plainTables.insert(
-            table, !exec(QStringLiteral("select 1 from pg_class where oid = to_regclass($1) "
-                                        "and relkind in ('r', 'p') and not relhasrules"),
-                         {table})
-                        .rows.isEmpty());
-    if (!*plain)
+    // COPY stores rows as they are: a view or rules would take an insert otherwise. The catalogue
+    // is asked at each stream, never remembered: another program may add a rule at any time, and
+    // this server's own schema stamp would not see it.
+    const bool plain = !exec(QStringLiteral("select 1 from pg_class where oid = to_regclass($1) "
+                                            "and relkind in ('r', 'p') and not relhasrules"),
+                             {table})
+                            .rows.isEmpty();
+    if (!plain)
         return nullptr;
     drainAsync();
     m_sessionUsed = true;

@@ -81,6 +81,7 @@ private:
     };
     struct TableInfo {
         QString name;
+        QString schema;
         QHash<int, ColumnInfo> columns; // by attnum
         QStringList key;
     };
@@ -132,9 +133,6 @@ private:
     // tells the process when it ends.
     void forgetTables();
     quint64 m_schemaEpoch = 0;          // see schemaStamp
-    // Whether a table (as streamRows names it) is a plain one without rules, under the schema stamp.
-    QHash<QString, bool> m_plainTables;
-    QString m_plainTablesStamp;
     bool m_schemaChangedInTransaction = false;
     quint64 m_prepared = 0; // statements prepared so far, for their names
     bool m_ownLoginRole = false; // see setAccessPolicy

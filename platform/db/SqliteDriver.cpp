@@ -264,6 +264,9 @@ void SqliteDriver::open(const ConnectionParams &params, const QString &baseDir, 
                                nullptr, nullptr);
     sqlite3_create_function_v2(m_db, "len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLen,
                                nullptr, nullptr, nullptr);
+    // Declared foreign keys hold on every connection, as PostgreSQL holds them: a row that names
+    // no parent is refused rather than kept.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_FKEY, 1, nullptr);
     // A file that is not a database fails here rather than at the first statement.
     try {
         exec(QStringLiteral("select count(*) from sqlite_master"));

@@ -35,24 +35,28 @@ SheetCell SheetCell::ofSerial(double serial, bool date1904, bool timeOnly)
 {
     if (!IsDateSerial(serial))
         return ofDate(QDate(), QTime(), timeOnly);
+    double days = std::floor(serial);
+    // Whole seconds, as the cell shows them, rounded before the day is settled: 23:59:59.7 is the
+    // next day's 00:00:00. A time of day alone has no next day to go to and keeps its last second.
+    qint64 seconds = std::llround((serial - days) * 86400.0);
+    if (seconds >= 86400) {
+        if (timeOnly) {
+            seconds = 86399;
+        } else {
+            days += 1;
+            seconds -= 86400;
+        }
+    }
     QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     // Serial 60 is the 29th of February 1900, which never was; days before it sit one later. A
     // time of day alone (day 0) stays on the zero date the program uses for times, 1899-12-30.
-    if (!date1904 && serial >= 1 && serial < 61)
+    if (!date1904 && days >= 1 && days < 61)
         base = QDate(1899, 12, 31);
-    double days = std::floor(serial);
-    qint64 ms = std::llround((serial - days) * 86400000.0);
-    if (ms >= 86400000) {
-        days += 1;
-        ms -= 86400000;
-    }
-    // Whole seconds, as the cell shows them.
-    ms = (ms + 500) / 1000 * 1000;
     SheetCell cell;
     cell.m_kind = Date;
     cell.m_timeOnly = timeOnly;
     cell.m_julianDay = base.addDays(qint64(days)).toJulianDay();
-    cell.m_size = quint32(ms % 86400000 / 1000);
+    cell.m_size = quint32(seconds);
     return cell;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/office/XlsxReader.h"
+#include "platform/office/XlsxEscapes.h"
 
 #include "platform/NumberReading.h"
 #include "platform/XmlScanner.h"
@@ -46,7 +47,7 @@ QString readStringItem(QXmlStreamReader &xml)
             if (xml.name() == u"rPh")
                 ++phonetic;
             else if (xml.name() == u"t" && phonetic == 0)
-                text += xml.readElementText();
+                text += DecodeXlsxEscapes(xml.readElementText());
         } else if (xml.isEndElement()) {
             if (xml.name() == u"rPh")
                 --phonetic;
@@ -87,6 +88,11 @@ bool readStringItem(XmlScanner &xml, ItemText *text)
                 const QByteArrayView bytes = xml.readElementBytes(&plain, &decoded);
                 if (xml.stopped())
                     return false;
+                // A run with _xHHHH_ escapes (a carriage return, a control character) is decoded.
+                if (plain ? HasXlsxEscape(bytes) : HasXlsxEscape(decoded)) {
+                    decoded = DecodeXlsxEscapes(plain ? QString::fromUtf8(bytes) : decoded);
+                    plain = false;
+                }
                 if (plain && !text->isAssembled && text->written.isNull()) {
                     text->written = bytes;
                 } else {
@@ -575,8 +581,10 @@ bool XlsxReader::setCell(SheetData *sheet, int row, int col, QStringView type, c
 {
     if (type == u"s")
         return setSharedStringCell(sheet, row, col, value.toUtf8());
-    if (type == u"inlineStr" || type == u"str") {
-        sheet->setText(row, col, value);
+    if (type == u"inlineStr") {
+        sheet->setText(row, col, value); // decoded as its item was read
+    } else if (type == u"str") {
+        sheet->setText(row, col, DecodeXlsxEscapes(value));
     } else if (type == u"b") {
         sheet->set(row, col, SheetCell::ofBool(value.trimmed() == u"1"));
     } else if (type == u"e") {
@@ -601,7 +609,7 @@ bool XlsxReader::setCell(SheetData *sheet, int row, int col, QStringView type, c
                                      ? std::numeric_limits<double>::quiet_NaN()
                                      : (text.startsWith(u'-') ? -1 : 1) * std::numeric_limits<double>::infinity(),
                                  style);
-        sheet->setText(row, col, value);
+        sheet->setText(row, col, DecodeXlsxEscapes(value));
     }
     return true;
 }

@@ -1,4 +1,5 @@
 #include "platform/office/XlsxWriter.h"
+#include "platform/office/XlsxEscapes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -84,10 +85,16 @@ bool XlsxWriter::writeText(int row, int col, const QString &text)
 {
     if (!m_sheet)
         return fail(QStringLiteral("没有工作表"));
+    // A cell holds at most 32,767 characters; a longer text is refused by its cell, not cut.
+    const qsizetype characters = std::count_if(text.cbegin(), text.cend(), [](QChar c) { return !c.isLowSurrogate(); });
+    if (characters > kMaxCellCharacters)
+        return fail(QStringLiteral("写入数据失败! 第%1行第%2列的文字有%3个字符，超过工作表单元格的上限%4个字符")
+                        .arg(row + 1).arg(col + 1).arg(characters).arg(kMaxCellCharacters));
     const lxw_error error = worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col),
-                                                   text.toUtf8().constData(), m_textFormat);
+                                                   ProtectXlsxEscapes(text).toUtf8().constData(), m_textFormat);
     if (error != LXW_NO_ERROR)
-        return fail(QStringLiteral("写入数据失败! %1").arg(QString::fromUtf8(lxw_strerror(error))));
+        return fail(QStringLiteral("写入数据失败! 第%1行第%2列: %3")
+                        .arg(row + 1).arg(col + 1).arg(QString::fromUtf8(lxw_strerror(error))));
     m_lastColumns.back() = std::max(m_lastColumns.back(), col);
     return true;
 }

@@ -12,6 +12,9 @@ struct lxw_format;
 
 namespace office {
 
+// The most characters a cell of the format holds.
+constexpr int kMaxCellCharacters = 32767;
+
 // Empty when the name may name a sheet, else why not (over 31 characters, or one of []:*?/\).
 QString SheetNameProblem(const QString &name);
 
@@ -24,7 +27,8 @@ public:
 
     // Adds a sheet and makes it current; false (errorText) for a refused name.
     bool addSheet(const QString &name);
-    // row, col 0-based; rows of a sheet ascending.
+    // row, col 0-based; rows of a sheet ascending. A text over kMaxCellCharacters is refused
+    // (errorText names its row and column).
     bool writeText(int row, int col, const QString &text);
     // Saves and renames into place; false (errorText, no target written) on any failure.
     bool close();

@@ -135,14 +135,14 @@ class TestCardAddRoad : public QObject {
     }
 
     // The card on customer 1 (its record comes in later: shown).
-    // The card's tab once record 1 has arrived (its checked list shows); null otherwise.
-    CSheetFormView *openCard()
+    // The card's tab once record 1 has arrived (its checked list shows skills); null otherwise.
+    CSheetFormView *openCard(const QString &skills = QStringLiteral("Word;Excel"))
     {
         setting.frame->OnCommand(kCard);
         QCoreApplication::processEvents();
         auto *card = qobject_cast<CSheetFormView *>(setting.frame->TabbedClient()->SheetView());
-        return card && QTest::qWaitFor([card] {
-                   return card->Panel().GetControlValue(QStringLiteral("SKILLS")) == QStringLiteral("Word;Excel");
+        return card && QTest::qWaitFor([card, skills] {
+                   return card->Panel().GetControlValue(QStringLiteral("SKILLS")) == skills;
                }, 30000)
             ? card
             : nullptr;
@@ -256,6 +256,83 @@ private slots:
         QVERIFY(db.Open(setting.connection));
         QVERIFY(rs.OpenQuery(QStringLiteral("select %1 from Customer where ID = 1").arg(column)));
         QCOMPARE(rs.IsFieldNullAt(0) ? QStringLiteral("NULL") : rs.GetFieldTextAt(0, 0, 0), ticked);
+    }
+
+    // A stored value with parts the design has no option for (an option removed since, a value
+    // another program wrote): the checked list shows each such part ticked after its options, the
+    // groups keep them aside, and the save stores them back unless the user unticks them.
+    void valuesBeyondOptionsAreKept_data()
+    {
+        QTest::addColumn<QString>("skills");
+        QTest::addColumn<QString>("hobby");
+        QTest::addColumn<QString>("sex");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("row");
+        const QString unchangedSkills = QStringLiteral("Word;Access");
+        QTest::newRow("list: another ticked") << unchangedSkills << "读书" << "男" << "tick PowerPoint"
+                                              << "张三|上海|1982-10-18|是|男|读书|Word;PowerPoint;Access|常客";
+        QTest::newRow("list: only parts beyond") << "Access;Visio" << "读书" << "男" << "tick PowerPoint"
+                                                 << "张三|上海|1982-10-18|是|男|读书|PowerPoint;Access;Visio|常客";
+        QTest::newRow("list: the extra unticked") << unchangedSkills << "读书" << "男" << "untick Access"
+                                                  << "张三|上海|1982-10-18|是|男|读书|Word|常客";
+        QTest::newRow("group: another ticked") << "Word" << "读书;钓鱼" << "男" << "tick 音乐"
+                                               << "张三|上海|1982-10-18|是|男|读书;音乐;钓鱼|PowerPoint|常客";
+        QTest::newRow("radio group: beyond its buttons") << "Word" << "读书" << "未知" << "tick 音乐"
+                                                         << "张三|上海|1982-10-18|是|未知|读书;音乐|PowerPoint|常客";
+    }
+    void valuesBeyondOptionsAreKept()
+    {
+        QFETCH(QString, skills);
+        QFETCH(QString, hobby);
+        QFETCH(QString, sex);
+        QFETCH(QString, action);
+        QFETCH(QString, row);
+        if (QTest::currentTestFailed())
+            return;
+        {
+            CDbConnection db;
+            CADORecordset rs(&db);
+            QVERIFY(db.Open(setting.connection));
+            QVERIFY(db.Execute(QStringLiteral("update Customer set Skills='%1', Hobby='%2', Sex='%3' where ID=1")
+                                   .arg(skills, hobby, sex)));
+        }
+        CSheetFormView *card = openCard(skills);
+        QVERIFY(card);
+        PanelEngine &panel = card->Panel();
+        auto *list = clientroad::PanelControl<CCheckListBoxCh>(panel, QStringLiteral("SKILLS"));
+        // Shown: the options, then each part beyond them, ticked.
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i)
+            shown << (list->item(i)->checkState() == Qt::Checked ? QStringLiteral("[x] ") : QStringLiteral("[ ] "))
+                    + list->item(i)->text();
+        QStringList expectedShown;
+        const QStringList parts = skills.split(u';');
+        for (const char *option : {"Word", "Excel", "PowerPoint"})
+            expectedShown << (parts.contains(QLatin1String(option)) ? QStringLiteral("[x] ") : QStringLiteral("[ ] "))
+                    + QLatin1String(option);
+        for (const QString &part : parts)
+            if (!QStringList{QStringLiteral("Word"), QStringLiteral("Excel"), QStringLiteral("PowerPoint")}.contains(part))
+                expectedShown << QStringLiteral("[x] ") + part;
+        QCOMPARE(shown, expectedShown);
+        QCOMPARE(panel.GetControlValue(QStringLiteral("HOBBY")), hobby);
+        QCOMPARE(panel.GetControlValue(QStringLiteral("SEX")), sex);
+        QFETCH_GLOBAL(bool, network);
+        if (!network && QTest::currentDataTag() == QLatin1String("list: another ticked"))
+            QVERIFY(clientroad::SaveScreenshot(card->window(), QStringLiteral("card-value-beyond-options.png"), 200));
+
+        if (action == u"tick PowerPoint") {
+            list->item(2)->setCheckState(Qt::Checked);
+        } else if (action == u"untick Access") {
+            list->item(3)->setCheckState(Qt::Unchecked);
+        } else if (action == u"tick 音乐") {
+            // The list's options show only Word: it changes too, so every row saves a change.
+            list->item(0)->setCheckState(Qt::Unchecked);
+            list->item(2)->setCheckState(Qt::Checked);
+            clientroad::PanelControl<CCheckButton>(panel, QStringLiteral("音乐"))->click();
+        }
+        saveAndWait(card);
+        QCOMPARE(setting.prompt->texts().last(), QStringLiteral("保存成功"));
+        QCOMPARE(stored(QStringLiteral("ID = 1")), QStringList{row});
     }
 };
 

@@ -138,6 +138,18 @@ private slots:
         QVERIFY(prompt->boxes.isEmpty());
     }
 
+    // A file name may hold ":" (a stored name never does): the value is split at its last one,
+    // the stored file shows, and the value reads back whole.
+    void fileNameWithColonsShows()
+    {
+        QVERIFY(!writePicture(home->file(QStringLiteral("UserData/20261215.png")), QSize(48, 16)).isEmpty());
+        const QString value = QStringLiteral("会议:记录 10:30.png:20261215.png");
+        QCOMPARE(panel->send(MT_SET_VALUE, QStringLiteral("Pic"), value), 1);
+        QCOMPARE(picture->Picture().Width(), 48);
+        QCOMPARE(picture->FileName(), QStringLiteral("会议:记录 10:30.png"));
+        QCOMPARE(panel->value(QStringLiteral("Pic")), value);
+    }
+
     // A stored file that is missing leaves the control empty and no reserved copy behind.
     void missingStoredFileLeavesNothingBehind()
     {

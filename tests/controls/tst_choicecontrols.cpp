@@ -459,8 +459,13 @@ private slots:
         QCOMPARE(panel.value(c), QStringLiteral("P;Q;R"));
         panel.send(MT_SELECT_NONE, c);
         QCOMPARE(panel.value(c), QString());
+        // A part no option is stays: shown ticked after the options, given back.
         panel.setValue(c, QStringLiteral("X;R"));
-        QCOMPARE(panel.value(c), QStringLiteral("R"));
+        QCOMPARE(panel.value(c), QStringLiteral("R;X"));
+        QCOMPARE(panel.control<CCheckListBoxCh>(c)->Options(), (QStringList{"P", "Q", "R", "X"}));
+        panel.setValue(c, QStringLiteral("Q"));
+        QCOMPARE(panel.control<CCheckListBoxCh>(c)->Options(), (QStringList{"P", "Q", "R"}));
+        panel.setValue(c, QStringLiteral("X;R"));
         panel.send(MT_FILL_LIST, c, QStringLiteral("<Contents><ITEM>A</ITEM><ITEM>B</ITEM></Contents>"));
         QCOMPARE(panel.control<CCheckListBoxCh>(c)->Options(), (QStringList{"A", "B"}));
         QCOMPARE(panel.value(c), QString());

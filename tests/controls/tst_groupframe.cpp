@@ -178,10 +178,13 @@ private slots:
         QVERIFY(female->isChecked() && !male->isChecked());
         QCOMPARE(sex->CurrentValue(), QStringLiteral("女"));
         QCOMPARE(panel.value(QStringLiteral("Sex")), QStringLiteral("女"));
-        // Nothing matches: every radio button is unchecked.
+        // Nothing matches: every radio button is unchecked, and the value is kept aside, given back
+        // until the user chooses.
         panel.setValue(QStringLiteral("Sex"), QStringLiteral("?"));
         QVERIFY(!female->isChecked() && !male->isChecked());
-        QCOMPARE(panel.value(QStringLiteral("Sex")), QString());
+        QCOMPARE(panel.value(QStringLiteral("Sex")), QStringLiteral("?"));
+        click(male);
+        QCOMPARE(panel.value(QStringLiteral("Sex")), QStringLiteral("男"));
     }
 
     void multipleChoice()

@@ -106,12 +106,21 @@ private slots:
             row("3", {}, {}, {{"Name", "Three"}}),
             row("0", {}, {}, {{"Name", "Zero"}}),
             row({}, {}, {}, {{"Name", "None"}}),
-            row("1", "Name", "Nobody", {{"Age", "1"}}),
             row("1", "Name;Age", "Li;30", {{"Age", "31"}}),
         })});
         QCOMPARE(status(svc, request), 1);
         QCOMPARE(rows(svc, "select Name, Age from Person order by Name"),
                  (QStringList{"Li|31", "New|5", "O'Brien|50"}));
+
+        // A row to write over that is gone ends the save: nothing of it stays, and the reply
+        // names the row.
+        request.Contents = listDocument({list("Person", {row("2", {}, {}, {{"Name", "Before"}}),
+                                                         row("1", "Name", "Nobody", {{"Age", "1"}})})});
+        QString message;
+        QCOMPARE(status(svc, request, &message), 0);
+        QVERIFY2(message.contains(QStringLiteral("列表Person的第2行")) && message.contains(QStringLiteral("记录已不存在")),
+                 qPrintable(message));
+        QCOMPARE(rows(svc, "select count(*) from Person"), QStringList{"3"});
 
         // A first list whose every row fails rolls back and ends the save: the second list is
         // not stored either.
@@ -119,18 +128,17 @@ private slots:
             list("Person", {row("2", {}, {}, {{"Name", "Li"}}), row("1", "Name", "Nobody", {{"Age", "1"}})}),
             list("Person", {row("2", {}, {}, {{"Name", "Later"}})}),
         });
-        QString message;
         QCOMPARE(status(svc, request, &message), 0);
         QVERIFY(!message.isEmpty());
         QCOMPARE(rows(svc, "select count(*) from Person"), QStringList{"3"});
 
-        // Once a row was stored the save commits, even when a later list fails.
+        // A later list that fails takes back the rows the first one stored.
         request.Contents = listDocument({
             list("Person", {row("2", {}, {}, {{"Name", "Kept"}})}),
             list("Person", {row("2", {}, {}, {{"Name", "Li"}})}),
         });
-        QCOMPARE(status(svc, request), 1);
-        QCOMPARE(rows(svc, "select count(*) from Person where Name='Kept'"), QStringList{"1"});
+        QCOMPARE(status(svc, request), 0);
+        QCOMPARE(rows(svc, "select count(*) from Person where Name='Kept'"), QStringList{"0"});
 
         // Added rows are self-numbered; written-over rows are not.
         QVERIFY(exec(svc, "insert into Bill(ID, No, Name) values(1, 'old', 'b')"));
@@ -197,8 +205,11 @@ private slots:
         QCOMPARE(status(svc, request), 1);
         request = cascade("1");
         QCOMPARE(status(svc, request), 1);
+        // A record that is not there deletes nothing and says so, as the plain delete does.
         request = cascade("99");
-        QCOMPARE(status(svc, request), 1);
+        QString message;
+        QCOMPARE(status(svc, request, &message), 0);
+        QCOMPARE(message, QStringLiteral("记录已不存在或已被他人修改"));
         request = cascade("10");
         QCOMPARE(status(svc, request), 1);
         QCOMPARE(rows(svc, "select ID from Node order by ID"), QStringList{"5"});

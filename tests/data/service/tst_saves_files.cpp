@@ -396,9 +396,9 @@ private slots:
         QVERIFY(exec(svc, "drop table Card"));
     }
 
-    // In a list save that commits, a row that failed after copying its attachment leaves no
-    // file behind and keeps its upload.
-    void failedListRowKeepsFiles()
+    // A list save with a row that fails after another row copied its attachment stores nothing:
+    // no file reaches UserData and every upload is kept.
+    void failedListSaveKeepsFiles()
     {
         SERVICE_OR_SKIP(m_db, svc);
         QVERIFY(createBills(svc, m_db.isPostgres(engine)));
@@ -412,10 +412,10 @@ private slots:
             "<ITEM LIST=\"Bill\" ID=\"1\" CTRLNAME=\"L\" SELFAUTOFIELD=\"Total\" AUTOFIELDREGULATION=\"select 'x'\">"
             "<ROW STATUS=\"2\"><ITEM KEY=\"Att\">b:%2</ITEM></ROW></ITEM>"
             "</CONTENTS>").arg(good, bad);
-        QCOMPARE(svc->ExecuteRequest(&request, {})->Status, 1);
-        QCOMPARE(rows(svc, "select count(*) from Bill"), QStringList{"1"});
-        QCOMPARE(fileBytes(userData(good)), QByteArray("good"));
-        QVERIFY(!QFile::exists(temporary(good)));
+        QCOMPARE(svc->ExecuteRequest(&request, {})->Status, 0);
+        QCOMPARE(rows(svc, "select count(*) from Bill"), QStringList{"0"});
+        QVERIFY(!QFile::exists(userData(good)));
+        QCOMPARE(fileBytes(temporary(good)), QByteArray("good"));
         QVERIFY(!QFile::exists(userData(bad)));
         QCOMPARE(fileBytes(temporary(bad)), QByteArray("bad"));
     }

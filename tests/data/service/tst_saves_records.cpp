@@ -601,7 +601,7 @@ private slots:
         add.RunTriggers = 0;
         add.StampGroupLevel = 1;
         add.Contents = contents({{"Name", " x "}, {"total", " 12 "}, {"Made", "2026-01-02 09:05:03"},
-                                 {"Kind", ""}, {"Unknown", "1"}});
+                                 {"Kind", ""}, {"Unknown", ""}});
         QCOMPARE(run(svc, add, session)->Status, 1);
         QCOMPARE(rows(svc, "select Name, Total, Level, Made from Bill"),
                  QStringList{"x|12.00|0012|2026-01-02 09:05:03"});

@@ -90,6 +90,8 @@ class TestXlsxReader : public QObject {
 private slots:
     void readsCellForms_data();
     void readsCellForms();
+    void roundsTimesBeforeTheDay_data();
+    void roundsTimesBeforeTheDay();
     void readsCellShapesAlike_data();
     void readsCellShapesAlike();
     void refusesHostileFiles_data();
@@ -103,6 +105,11 @@ private slots:
     void cellReferences_data();
     void cellReferences();
     void writerRoundTrip();
+    void decodesEscapes_data();
+    void decodesEscapes();
+    void writerKeepsTextsExactly_data();
+    void writerKeepsTextsExactly();
+    void writerRefusesLongCell();
     void writerRefusesSheetNames_data();
     void writerRefusesSheetNames();
 
@@ -180,6 +187,49 @@ void TestXlsxReader::readsCellForms()
     QCOMPARE(cellText(sheet, row, col), expected);
     QCOMPARE(sheet.rowCount, 6);
     QCOMPARE(sheet.columnCount, 5);
+}
+
+// Date-times and times in the last second of a day are rounded to whole seconds before the day
+// is settled: past the half second a date-time is the next day's midnight, a time of day alone
+// keeps its last second.
+void TestXlsxReader::roundsTimesBeforeTheDay_data()
+{
+    QTest::addColumn<QByteArray>("serial");
+    QTest::addColumn<QString>("dateTime");
+    QTest::addColumn<QString>("time");
+
+    // 45352 is 2024-03-01; 45350 is 2024-02-28 (the next day is the 29th of a leap year); 59 is
+    // 1900-02-28 (the 1900 system's day 60 is the 29th that never was, read as the 1st of March).
+    const auto at = [](int day, double seconds) {
+        return QByteArray::number(day + seconds / 86400.0, 'g', 17);
+    };
+    QTest::newRow("23:59:59.4") << at(45352, 86399.4) << "d:2024-03-01 23:59:59" << "t:2024-03-01 23:59:59";
+    QTest::newRow("23:59:59.5") << at(45352, 86399.5) << "d:2024-03-02 00:00:00" << "t:2024-03-01 23:59:59";
+    QTest::newRow("23:59:59.7") << at(45352, 86399.7) << "d:2024-03-02 00:00:00" << "t:2024-03-01 23:59:59";
+    QTest::newRow("23:59:59.999") << at(45352, 86399.999) << "d:2024-03-02 00:00:00" << "t:2024-03-01 23:59:59";
+    QTest::newRow("leap day") << at(45350, 86399.7) << "d:2024-02-29 00:00:00" << "t:2024-02-28 23:59:59";
+    QTest::newRow("1900-02-28") << at(59, 86399.7) << "d:1900-03-01 00:00:00" << "t:1900-02-28 23:59:59";
+    QTest::newRow("time alone") << at(0, 86399.7) << "d:1900-01-01 00:00:00" << "t:1899-12-30 23:59:59";
+    QTest::newRow("00:00:00.4") << at(45352, 0.4) << "d:2024-03-01 00:00:00" << "t:2024-03-01 00:00:00";
+}
+
+void TestXlsxReader::roundsTimesBeforeTheDay()
+{
+    QFETCH(QByteArray, serial);
+    QFETCH(QString, dateTime);
+    QFETCH(QString, time);
+
+    // Style 2 is a date-time format, style 3 a time format.
+    const QByteArray body = "<row r=\"1\"><c r=\"A1\" s=\"2\"><v>" + serial + "</v></c><c r=\"B1\" s=\"3\"><v>"
+        + serial + "</v></c></row>";
+    const QString path = m_dir.filePath(QStringLiteral("dayends.xlsx"));
+    QVERIFY(WriteZip(path, XlsxParts({SheetXml(body, "A1:B1")})));
+    XlsxReader reader;
+    QVERIFY2(reader.open(path), qPrintable(reader.errorText()));
+    SheetData sheet;
+    QVERIFY2(reader.readSheet(0, &sheet), qPrintable(reader.errorText()));
+    QCOMPARE(cellText(sheet, 0, 0), dateTime);
+    QCOMPARE(cellText(sheet, 0, 1), time);
 }
 
 // Cells written in shapes other than the usual '<c r="A1" t="s"><v>0</v></c>' read as the
@@ -595,6 +645,95 @@ void TestXlsxReader::writerRoundTrip()
     QVERIFY(!QFile::exists(dropped));
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".xlsx-part")),
              QStringList());
+}
+
+// _xHHHH_ escapes are decoded in shared strings (plain and in rich runs), inline strings and
+// formula texts; _x005F_ keeps an escape-like text as written; anything not four hex digits
+// stays as it is.
+void TestXlsxReader::decodesEscapes_data()
+{
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("carriage return") << QByteArray("x_x000D_\ny") << "x\r\ny";
+    QTest::newRow("control and tab") << QByteArray("a_x0001_b_x0009_") << "a\u0001b\t";
+    QTest::newRow("lower case hex") << QByteArray("_x000d_") << "\r";
+    QTest::newRow("escaped underscore") << QByteArray("_x005F_x000D_") << "_x000D_";
+    QTest::newRow("not an escape") << QByteArray("_x00G1_ _x12_ _X000D_ x_") << "_x00G1_ _x12_ _X000D_ x_";
+    QTest::newRow("Chinese around") << QByteArray("甲_x000A_乙") << "甲\n乙";
+}
+
+void TestXlsxReader::decodesEscapes()
+{
+    QFETCH(QByteArray, written);
+    QFETCH(QString, expected);
+
+    const QByteArray shared = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                              "<si><t>" + written + "</t></si><si><r><t>&lt;</t></r><r><t>" + written
+        + "</t></r></si></sst>";
+    const QByteArray cells = "<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                             "<c r=\"C1\" t=\"inlineStr\"><is><t>" + written + "</t></is></c>"
+                             "<c r=\"D1\" t=\"str\"><f>A1</f><v>" + written + "</v></c>";
+    // The fast reader, and the stream reader (a comment before the root sends the sheet to it).
+    for (const bool streamed : {false, true}) {
+        QByteArray xml = SheetXml("<row r=\"1\">" + cells + "</row>", "A1:D1");
+        if (streamed)
+            xml.insert(xml.indexOf("<worksheet"), "<!-- read by the stream reader -->");
+        const QString path = m_dir.filePath(QStringLiteral("escapes.xlsx"));
+        QVERIFY(WriteZip(path, XlsxParts({xml}, shared)));
+        XlsxReader reader;
+        QVERIFY2(reader.open(path), qPrintable(reader.errorText()));
+        SheetData sheet;
+        QVERIFY2(reader.readSheet(0, &sheet), qPrintable(reader.errorText()));
+        QCOMPARE(cellText(sheet, 0, 0), QStringLiteral("s:") + expected);
+        QCOMPARE(cellText(sheet, 0, 1), QStringLiteral("s:<") + expected);
+        QCOMPARE(cellText(sheet, 0, 2), QStringLiteral("s:") + expected);
+        QCOMPARE(cellText(sheet, 0, 3), QStringLiteral("s:") + expected);
+    }
+}
+
+// What the writer writes reads back as it was given: line ends, control characters, texts that
+// look like escapes, a text of the most characters a cell holds.
+void TestXlsxReader::writerKeepsTextsExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("CR LF") << "x\r\ny";
+    QTest::newRow("CR alone") << "x\ry\r";
+    QTest::newRow("LF and tab") << "x\n\ty";
+    QTest::newRow("control") << "a\u0001\u001Fb";
+    QTest::newRow("escape-like") << "_x000D_ and _x005F_x0041_";
+    QTest::newRow("32767 characters") << QString(32766, u'甲') + u'\r';
+    QTest::newRow("beyond the BMP") << QStringLiteral("𠀀\r\n𠀁");
+}
+
+void TestXlsxReader::writerKeepsTextsExactly()
+{
+    QFETCH(QString, text);
+    const QString path = m_dir.filePath(QStringLiteral("exact.xlsx"));
+    {
+        XlsxWriter writer(path);
+        QVERIFY(writer.addSheet(QStringLiteral("Sheet1")));
+        QVERIFY2(writer.writeText(0, 0, text), qPrintable(writer.errorText()));
+        QVERIFY2(writer.close(), qPrintable(writer.errorText()));
+    }
+    XlsxReader reader;
+    QVERIFY2(reader.open(path), qPrintable(reader.errorText()));
+    SheetData sheet;
+    QVERIFY2(reader.readSheet(0, &sheet), qPrintable(reader.errorText()));
+    QCOMPARE(cellText(sheet, 0, 0), QStringLiteral("s:") + text);
+}
+
+// A text over the cell's 32,767 characters is refused naming its row and column; nothing is
+// written.
+void TestXlsxReader::writerRefusesLongCell()
+{
+    const QString path = m_dir.filePath(QStringLiteral("long.xlsx"));
+    XlsxWriter writer(path);
+    QVERIFY(writer.addSheet(QStringLiteral("Sheet1")));
+    QVERIFY(writer.writeText(0, 0, QStringLiteral("名称")));
+    QVERIFY(!writer.writeText(2, 1, QString(40000, u'x')));
+    QVERIFY2(writer.errorText().contains(QStringLiteral("第3行第2列")), qPrintable(writer.errorText()));
+    QVERIFY2(writer.errorText().contains(QStringLiteral("40000")), qPrintable(writer.errorText()));
+    QVERIFY(!QFile::exists(path));
 }
 
 void TestXlsxReader::writerRefusesSheetNames_data()
