@@ -5,10 +5,11 @@
 // the times and the growth of the server's peak memory at both sizes and their ratios: work linear
 // in the request gives about 4 (or less, where a bound refuses the request early), not 16.
 //
-//   bench_request_growth [--server PATH] [--connect "CONNECTION"]
+//   bench_request_growth [--server PATH] [--connect "CONNECTION"] [--case TEXT]
 //
 // Without --connect the server runs on a new SQLite system database in a temporary folder; with it,
 // --init first creates the system database the string names (a new Initial Catalog on PostgreSQL).
+// --case runs only the cases whose name holds the text.
 // Exit code 1 when the server stopped answering.
 #include "tests/net/NetClient.h"
 #include "tests/net/ServerProcess.h"
@@ -159,6 +160,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QString server = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/lumo-server");
     QString connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=growth.dvi");
+    QString only;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
@@ -166,8 +168,10 @@ int main(int argc, char *argv[])
             server = args[++i];
         } else if (args[i] == QLatin1String("--connect") && hasValue) {
             connection = args[++i];
+        } else if (args[i] == QLatin1String("--case") && hasValue) {
+            only = args[++i];
         } else {
-            std::fprintf(stderr, "usage: bench_request_growth [--server PATH] [--connect \"CONNECTION\"]\n");
+            std::fprintf(stderr, "usage: bench_request_growth [--server PATH] [--connect \"CONNECTION\"] [--case TEXT]\n");
             return 2;
         }
     }
@@ -198,6 +202,8 @@ int main(int argc, char *argv[])
                 "MB(4n)", "ratio");
     int failed = 0;
     for (const GrowthCase &growth : growthCases()) {
+        if (!QString::fromLatin1(growth.name).contains(only))
+            continue;
         double ms[2] = {0, 0};
         double mb[2] = {0, 0};
         for (int k = 0; k < 2; ++k) {
