@@ -11,6 +11,7 @@
 // --init first creates the system database the string names (a new Initial Catalog on PostgreSQL).
 // --case runs only the cases whose name holds the text.
 // Exit code 1 when the server stopped answering.
+#include "tests/net/FrameFuzzer.h"
 #include "tests/net/NetClient.h"
 #include "tests/net/ServerProcess.h"
 #include "tests/net/ServerUsers.h"
@@ -25,24 +26,6 @@
 #include <functional>
 
 namespace {
-
-qint64 statusKb(qint64 pid, const char *field)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-void resetPeak(qint64 pid)
-{
-    QFile refs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 CSendData query(const QString &sql, const QString &filter = {}, const QString &contents = {})
 {
@@ -208,13 +191,13 @@ int main(int argc, char *argv[])
         double mb[2] = {0, 0};
         for (int k = 0; k < 2; ++k) {
             const CSendData request = growth.request(k == 0 ? growth.size : 4 * growth.size);
-            resetPeak(process.pid());
-            const qint64 before = statusKb(process.pid(), "VmRSS:");
+            fuzz::ResetPeakResident(process.pid());
+            const long before = fuzz::ResidentKilobytes(process.pid());
             QElapsedTimer timer;
             timer.start();
             const auto reply = SendWithToken(clerk, request);
             ms[k] = double(timer.nsecsElapsed()) / 1e6;
-            mb[k] = double(statusKb(process.pid(), "VmHWM:") - before) / 1024.0;
+            mb[k] = double(fuzz::PeakResidentKilobytes(process.pid()) - before) / 1024.0;
             if (!reply || LoginAs(QStringLiteral("clerk"), QStringLiteral("clerk")) < 0) {
                 std::printf("%s: the server stopped answering\n", growth.name);
                 return 1;

@@ -11,10 +11,10 @@
 #include "data/RequestCode.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/net/EngineServers.h"
+#include "tests/net/FrameFuzzer.h"
 #include "tests/net/NetClient.h"
 #include "tests/net/ServerUsers.h"
 
-#include <QFile>
 #include <QTest>
 
 Q_DECLARE_METATYPE(CSendData)
@@ -22,26 +22,6 @@ Q_DECLARE_METATYPE(CSendData)
 namespace {
 
 const QString kClerk = QStringLiteral("clerk");
-
-// The process's peak resident memory in bytes (VmHWM); -1 when it cannot be read.
-qint64 peakMemory(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-// Starts the peak anew at the memory in use now.
-void resetPeakMemory(qint64 pid)
-{
-    QFile refs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 QString nested(const QString &open, const QString &inner, const QString &close, int depth)
 {
@@ -204,15 +184,15 @@ private slots:
         UseServer(server->server.port());
         const int clerk = LoginAs(kClerk, kClerk);
         QVERIFY(clerk > 0);
-        resetPeakMemory(server->server.pid());
-        const qint64 before = peakMemory(server->server.pid());
+        QVERIFY(fuzz::ResetPeakResident(server->server.pid()));
+        const qint64 before = fuzz::PeakResidentKilobytes(server->server.pid()) * 1024;
         QVERIFY(before > 0);
         const auto reply = SendWithToken(
             clerk, query(QStringLiteral("select ID from T where N=?") + QString(20000, QChar(0x4E2D)), {},
                          QStringLiteral("<Contents><ITEM KEY=\"other\">1</ITEM></Contents>")));
         QVERIFY(reply);
         QVERIFY(reply->Status != REPLY_OK);
-        const qint64 grown = peakMemory(server->server.pid()) - before;
+        const qint64 grown = fuzz::PeakResidentKilobytes(server->server.pid()) * 1024 - before;
         QVERIFY2(grown < qint64(64) << 20, qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
         QVERIFY(LoginAs(kClerk, kClerk) > 0);
     }
