@@ -1,5 +1,6 @@
 #include "data/CLocalDataService.h"
 #include "data/RequestBoundary.h"
+#include "data/RequestXml.h"
 #include "data/SmsServiceStarter.h"
 
 #include <QDate>
@@ -56,6 +57,12 @@ std::unique_ptr<CGetData> CLocalDataService::ExecuteRequest(CSendData *request,
     reply->ServerDate = ServerDateText();
     if (request->HoldsLoneSurrogate()) {
         reply->Message = LoneSurrogateRefusal();
+        return reply;
+    }
+    // A reader of the request's documents takes time squared in the attributes of one element,
+    // and the tree readers a stack frame per level.
+    if (const QString refusal = RequestXmlRefusal(*request); !refusal.isEmpty()) {
+        reply->Message = refusal;
         return reply;
     }
     const bool writes = !onlyReads(request->Command);

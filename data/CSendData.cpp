@@ -4,7 +4,10 @@
 
 #include "data/CArchive.h"
 #include "data/ImportTable.h"
+#include "data/RequestXml.h"
+#include "platform/XmlShape.h"
 
+#include <array>
 #include <climits>
 
 const CRuntimeClass CSendData::classCSendData = {"CSendData", 1, [] () -> CObject * { return new CSendData; }};
@@ -36,12 +39,34 @@ void CSendData::Serialize(CArchive &ar)
     }
 }
 
+namespace {
+
+// The texts a request carries.
+std::array<const QString *, 19> textsOf(const CSendData &r)
+{
+    return {&r.CtrlName, &r.Sql,      &r.TableName, &r.KeyField, &r.KeyValue, &r.Text5,    &r.Text6,
+            &r.Text7,    &r.AutoField, &r.AutoRule, &r.SortOrder, &r.Totals,  &r.Text12,   &r.Text13,
+            &r.Contents, &r.Filter,   &r.KeyConditions, &r.Text17, &r.CountSql};
+}
+
+} // namespace
+
 bool CSendData::HoldsLoneSurrogate() const
 {
-    for (const QString *text : {&CtrlName, &Sql, &TableName, &KeyField, &KeyValue, &Text5, &Text6, &Text7,
-                                &AutoField, &AutoRule, &SortOrder, &Totals, &Text12, &Text13, &Contents, &Filter,
-                                &KeyConditions, &Text17, &CountSql})
+    for (const QString *text : textsOf(*this))
         if (HasLoneSurrogate(*text))
             return true;
     return false;
+}
+
+QString RequestXmlRefusal(const CSendData &request)
+{
+    for (const QString *text : textsOf(request)) {
+        const QStringView document = QStringView(*text).trimmed();
+        if (!document.startsWith(u'<'))
+            continue;
+        if (const QString refusal = XmlShapeRefusal(document); !refusal.isEmpty())
+            return QStringLiteral("请求中的XML文档%1,超过上限,没有执行").arg(refusal);
+    }
+    return {};
 }

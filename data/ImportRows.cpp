@@ -410,7 +410,7 @@ void HandleImportRows(CLocalDataService &service, CSendData &request, CGetData &
     std::shared_ptr<const ImportTable> rows = request.ImportRows;
     if (!rows) {
         auto read = std::make_shared<ImportTable>();
-        if (!ReadImportDocument(request.Contents, read.get()))
+        if (!ReadImportDocument(request.Contents, read.get(), &reply.Message))
             return;
         rows = std::move(read);
     }

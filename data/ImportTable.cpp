@@ -2,6 +2,7 @@
 
 #include "data/XmlEscape.h"
 #include "platform/XmlScanner.h"
+#include "platform/XmlShape.h"
 #include "platform/XmlText.h"
 
 #include <QHash>
@@ -323,16 +324,34 @@ QByteArray ImportDocumentPart(const ImportTable &table, int first, qsizetype max
     return document;
 }
 
-bool ReadImportDocument(const QString &text, ImportTable *table)
+namespace {
+
+// Whether the document's shape lets it be read (XmlShapeRefusal); *why says why not.
+template <typename Text>
+bool readableShape(const Text &document, QString *why)
 {
+    const QString refusal = XmlShapeRefusal(document);
+    if (!refusal.isEmpty() && why)
+        *why = QStringLiteral("导入的数据文档%1,超过上限,没有导入任何数据").arg(refusal);
+    return refusal.isEmpty();
+}
+
+} // namespace
+
+bool ReadImportDocument(const QString &text, ImportTable *table, QString *why)
+{
+    if (!readableShape(text, why))
+        return false;
     if (readFast(text.toUtf8(), *table))
         return true;
     *table = ImportTable();
     return readSlow(text, *table);
 }
 
-bool ReadImportDocument(const QByteArray &utf8, ImportTable *table)
+bool ReadImportDocument(const QByteArray &utf8, ImportTable *table, QString *why)
 {
+    if (!readableShape(utf8, why))
+        return false;
     if (readFast(utf8, *table))
         return true;
     *table = ImportTable();

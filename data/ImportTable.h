@@ -61,6 +61,8 @@ QString ImportDocumentText(const ImportTable &table);
 QByteArray ImportDocumentPart(const ImportTable &table, int first, qsizetype maxBytes, int *next);
 // Reads an import document; false when the text is no well-formed document. A ROW's SHEETROW
 // names its row of the sheet (without it rows count from 1); of two elements of one column the
-// first counts, elements of no column are passed over.
-bool ReadImportDocument(const QString &text, ImportTable *table);
-bool ReadImportDocument(const QByteArray &utf8, ImportTable *table);
+// first counts, elements of no column are passed over. A document nested too deep or with too
+// many attributes on one element (XmlShapeRefusal) is refused before it is read, *why (when
+// given) saying so.
+bool ReadImportDocument(const QString &text, ImportTable *table, QString *why = nullptr);
+bool ReadImportDocument(const QByteArray &utf8, ImportTable *table, QString *why = nullptr);

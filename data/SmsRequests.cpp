@@ -28,6 +28,24 @@ bool isUsableNumber(const QString &number)
     return number.size() == kMobileNumberLength && number.startsWith(u'1');
 }
 
+// The most characters the messages of one REQ_SEND_SMS_LIST may hold together: each row's message
+// is a copy of the template with the row's values, kept until they are queued.
+constexpr qsizetype kMaxSmsListText = qsizetype(4) << 20;
+
+// The most "?name" references a message template may hold: each row's message replaces every
+// name in turn over its whole text.
+constexpr int kMaxSmsTemplateReferences = 100;
+
+// The "?name" references of the template, counted in one pass.
+qsizetype referenceCount(const QString &text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text.at(i) == ParamMarker && ContinuesReferenceName(text, i + 1))
+            ++count;
+    return count;
+}
+
 QString textAt(const adodb::Row &row, int column)
 {
     return column < 0 || adodb::IsDbEmptyOrNull(row.at(column)) ? QString()
@@ -52,6 +70,10 @@ void HandleSendSmsList(CLocalDataService &service, CSendData &request, CGetData 
     const QString templateText = request.KeyField.mid(at + 1);
     if (templateText.isEmpty())
         return;
+    if (referenceCount(templateText) > kMaxSmsTemplateReferences) {
+        reply.Message = QStringLiteral("短信模板中的参数超过%1个的上限,没有发送任何短信").arg(kMaxSmsTemplateReferences);
+        return;
+    }
     QString names = ExtractParamNames(templateText);
     QStringList nameList;
     while (!names.isEmpty())
@@ -72,6 +94,7 @@ void HandleSendSmsList(CLocalDataService &service, CSendData &request, CGetData 
     CGetData read;
     int rowCount = 0;
     QList<QueuedText> messages;
+    qsizetype queuedText = 0;
     RunReadingUnit(service, ScriptText(statement), read, [&] {
         CADORecordset rows(&service.Connection());
         if (!rows.OpenDesigned(statement)) {
@@ -84,11 +107,19 @@ void HandleSendSmsList(CLocalDataService &service, CSendData &request, CGetData 
             if (!isUsableNumber(number))
                 continue;
             QString text = templateText;
+            // A value that holds a later name grows the text at that name's turn: the bound is
+            // checked at each.
+            const auto tooLong = [&] { return queuedText + text.size() > kMaxSmsListText; };
             if (text.contains(ParamMarker))
-                for (const QString &name : nameList)
-                    text.replace(ParamMarker + name, rows.GetFieldText(name, kDecimals, kDateAndTime));
+                for (qsizetype k = 0; k < nameList.size() && !tooLong(); ++k)
+                    text.replace(ParamMarker + nameList.at(k), rows.GetFieldText(nameList.at(k), kDecimals, kDateAndTime));
             if (text.isEmpty())
                 continue;
+            queuedText += text.size();
+            if (queuedText > kMaxSmsListText) {
+                read.Message = QStringLiteral("短信内容合计超过%1个字符的上限,没有发送任何短信").arg(kMaxSmsListText);
+                return;
+            }
             messages.append({number, text});
         }
         read.Status = 1;

@@ -14,11 +14,19 @@
 #include "foundation/ScriptEval.h"
 #include "foundation/WholeWords.h"
 #include "platform/db/AdoTypes.h"
+#include "platform/XmlShape.h"
 #include "platform/XmlText.h"
 
 #include <QDomDocument>
 
 namespace {
+
+// The deepest nesting of the parameter document's elements (grids within grids, their FIELDSET
+// and its expressions): each level of grids opens a record set per row of the level above, and
+// the document's reader recurses once per level.
+constexpr int kMaxWordDocumentDepth = 32;
+// A grid takes eight attributes.
+constexpr int kMaxWordAttributes = 64;
 
 // Dates and character types take quoted values in a filter.
 bool isQuotedType(int type)
@@ -127,8 +135,11 @@ bool fillGrid(CLocalDataService &service, const SessionContext &session, const Q
     const QString key = parameter.attribute(QStringLiteral("Key"));
     const QString val = parameter.attribute(QStringLiteral("Val"));
     if (key.isEmpty() && val.isEmpty()) {
-        if (!link.isEmpty())
-            rs.SetFilter(link);
+        // A link the record set refuses (a Related text that is no condition) is no output.
+        if (!link.isEmpty() && !rs.SetFilter(link)) {
+            *failure = rs.GetLastError();
+            return false;
+        }
     } else {
         QString filter;
         if (!focusRowFilter(rs, key, val, &filter)) {
@@ -211,6 +222,12 @@ bool fillGrid(CLocalDataService &service, const SessionContext &session, const Q
 void HandleWordData(CLocalDataService &service, CSendData &request, CGetData &reply,
                     const SessionContext &session)
 {
+    if (const QString refusal = XmlShapeRefusal(request.TableName, {kMaxWordDocumentDepth, kMaxWordAttributes});
+        !refusal.isEmpty()) {
+        reply.Status = 0;
+        reply.Message = QStringLiteral("Word输出的参数文档%1,超过上限,没有执行").arg(refusal);
+        return;
+    }
     QDomDocument parameters;
     if (!parameters.setContent(request.TableName)) {
         reply.Status = 0;

@@ -46,11 +46,14 @@ QString StatementValues(const QStringList &statements, const ReferenceLookup &lo
 {
     // Every reference outside comments: with a lookup that never answers, all are listed.
     QStringList references;
+    QSet<QString> listed;
     for (const QString &statement : statements)
         for (const QString &reference : UnfilledReferences(
                  statement, {[](const QString &) { return std::optional<QString>(); }, {}, {}}, ParamLiteral::Sql))
-            if (!references.contains(reference))
+            if (!listed.contains(reference)) {
+                listed.insert(reference);
                 references.append(reference);
+            }
     QString document;
     QXmlStreamWriter writer(&document);
     writer.writeStartElement(QStringLiteral("Contents"));
@@ -92,11 +95,7 @@ QList<QPair<QString, QString>> AskReferenceValues(const QString &text, const Ref
                                                   bool stopAtFirstMissing)
 {
     QList<QPair<QString, QString>> answers;
-    QString names = ExtractParamNames(text);
-    while (!names.isEmpty()) {
-        const QString run = PopToken(names, QStringLiteral(";"));
-        if (run.isEmpty())
-            continue;
+    for (const QString &run : ExtractParamNames(text).split(u';', Qt::SkipEmptyParts)) {
         bool answered = false;
         for (const QString &name : QStringList{run} + ShorterReferenceNames(run)) {
             if (const std::optional<QString> answer = ask(name)) {

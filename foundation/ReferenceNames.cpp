@@ -1,5 +1,7 @@
 #include "foundation/ReferenceNames.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isAscii(QChar c)
@@ -12,7 +14,7 @@ bool isAscii(QChar c)
 QStringList ShorterReferenceNames(const QString &run)
 {
     QStringList names;
-    for (qsizetype end = run.size() - 1; end >= 1; --end) {
+    for (qsizetype end = std::min(run.size() - 1, kMaxShorterReferenceName); end >= 1; --end) {
         const QChar last = run.at(end - 1);
         const QChar next = run.at(end);
         if (isAscii(last) && isAscii(next))

@@ -11,7 +11,13 @@
 
 #include <optional>
 
-// The shorter names that the run may stand for, longest first; empty for a run that cannot be cut.
+// The longest shorter name tried: a field or control is named in far fewer characters, and a
+// reference written as a long run of Chinese text costs its length times this many characters to
+// look up, not its length squared.
+constexpr qsizetype kMaxShorterReferenceName = 128;
+
+// The shorter names that the run may stand for, longest first, none longer than
+// kMaxShorterReferenceName; empty for a run that cannot be cut.
 QStringList ShorterReferenceNames(const QString &run);
 
 // The value of a reference whose run of name characters is run: the whole run's, else that of the

@@ -10,10 +10,12 @@
 #include "platform/db/DbValue.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -146,12 +148,17 @@ public:
     QChar scriptToken(qsizetype pos, qsizetype *start, qsizetype *end) const
     {
         const ScriptPlace place = m_script.at(pos);
-        *start = pos;
-        while (*start > 0 && m_script.at(*start - 1) == place)
-            --*start;
-        *end = pos;
-        while (*end < m_script.size() && m_script.at(*end) == place)
-            ++*end;
+        // The references of one long string ask for it in turn: it is found once.
+        if (!(m_tokenStart <= pos && pos < m_tokenEnd && m_script.at(m_tokenStart) == place)) {
+            m_tokenStart = pos;
+            while (m_tokenStart > 0 && m_script.at(m_tokenStart - 1) == place)
+                --m_tokenStart;
+            m_tokenEnd = pos;
+            while (m_tokenEnd < m_script.size() && m_script.at(m_tokenEnd) == place)
+                ++m_tokenEnd;
+        }
+        *start = m_tokenStart;
+        *end = m_tokenEnd;
         return place == ScriptPlace::String ? m_text.at(*start) : QChar(u'`');
     }
 
@@ -159,12 +166,25 @@ private:
     // Whether a backslash escape of the PostgreSQL E'...' string around pos is still open right
     // before pos: what follows would be read as part of it (PostgreSQL's escapes: "\" and any one
     // character, 1-3 octal digits, "\x" and 1-2 hex digits, "\u" and 4, "\U" and 8 hex digits).
+    // The references of one long string ask in turn: the reading resumes where the last one that
+    // found no open escape stopped, when nothing but the same string lies between.
     bool openEscape(qsizetype pos) const
     {
         qsizetype i = pos;
-        while (i > 0 && m_postgres.at(i - 1) == SqlPlace::EscapeString)
-            --i;
         bool inString = false;
+        const auto sameString = [this](qsizetype from, qsizetype to) {
+            for (qsizetype k = from; k < to; ++k)
+                if (m_postgres.at(k) != SqlPlace::EscapeString)
+                    return false;
+            return true;
+        };
+        if (m_escapeReadTo >= 0 && m_escapeReadTo <= pos && sameString(m_escapeReadTo, pos)) {
+            i = m_escapeReadTo;
+            inString = m_escapeInString;
+        } else {
+            while (i > 0 && m_postgres.at(i - 1) == SqlPlace::EscapeString)
+                --i;
+        }
         while (i < pos) {
             const QChar c = m_text.at(i);
             if (!inString || c == u'\'') {
@@ -206,6 +226,12 @@ private:
                 return true;
             i = std::max(j, i + 2);
         }
+        // Resumable from here unless a quote ends right before pos (a next place may find it
+        // doubled).
+        if (pos == 0 || m_text.at(pos - 1) != u'\'') {
+            m_escapeReadTo = pos;
+            m_escapeInString = inString;
+        }
         return false;
     }
 
@@ -223,6 +249,10 @@ private:
     QList<ScriptPlace> m_script;
     QList<SqlPlace> m_sqlite;
     QList<SqlPlace> m_postgres;
+    mutable qsizetype m_tokenStart = 0; // scriptToken's last token
+    mutable qsizetype m_tokenEnd = 0;
+    mutable qsizetype m_escapeReadTo = -1; // openEscape's last reading without an open escape
+    mutable bool m_escapeInString = false;
 };
 
 // Why a text is refused: the reference (or built-in) and where it stands.
@@ -455,10 +485,49 @@ std::optional<QVariant> textParameter(const QString &value, const QString &text,
     return numberParameter(value);
 }
 
+// The brackets of a statement's code, read once in one pass: for each place, the bracket "(" or
+// "[" that encloses it (a closing bracket closes the last one open, of either kind), and whether
+// a ";" of code stands between that bracket and the place.
+class OpenBrackets {
+public:
+    OpenBrackets(const QString &text, const std::function<bool(qsizetype)> &code)
+        : m_enclosing(text.size(), -1), m_semicolonSince(text.size(), false)
+    {
+        std::vector<qsizetype> open;
+        qsizetype lastSemicolon = -1;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype enclosing = open.empty() ? -1 : open.back();
+            m_enclosing[std::size_t(i)] = enclosing;
+            m_semicolonSince[std::size_t(i)] = lastSemicolon > enclosing;
+            if (!code(i))
+                continue;
+            const QChar c = text.at(i);
+            if (c == u'(' || c == u'[')
+                open.push_back(i);
+            else if ((c == u')' || c == u']') && !open.empty())
+                open.pop_back();
+            else if (c == u';')
+                lastSemicolon = i;
+        }
+    }
+
+    // The bracket that encloses the place at, or -1 (also when a ";" stands between them).
+    qsizetype enclosing(qsizetype at) const
+    {
+        return m_semicolonSince[std::size_t(at)] ? -1 : m_enclosing[std::size_t(at)];
+    }
+
+private:
+    std::vector<qsizetype> m_enclosing;
+    std::vector<bool> m_semicolonSince;
+};
+
 // Whether text[at, end) is by itself an argument of a call to a PostgreSQL function whose
 // arguments take any type ("concat('a', ?x)", "count(?x)"): the engine reads a literal there as
-// text but cannot settle the type of an untyped parameter. code says whether a character is code.
-bool anyTypeArgument(const QString &text, qsizetype at, qsizetype end, const std::function<bool(qsizetype)> &code)
+// text but cannot settle the type of an untyped parameter. code says whether a character is code;
+// brackets are those of text.
+bool anyTypeArgument(const QString &text, qsizetype at, qsizetype end, const std::function<bool(qsizetype)> &code,
+                     const OpenBrackets &brackets)
 {
     auto skipBack = [&](qsizetype i) {
         while (i > 0 && text.at(i - 1).isSpace())
@@ -474,20 +543,9 @@ bool anyTypeArgument(const QString &text, qsizetype at, qsizetype end, const std
     if (i == 0 || !code(i - 1) || (text.at(i - 1) != u',' && text.at(i - 1) != u'('))
         return false;
     // The bracket that opens the argument list, nested brackets skipped.
-    int depth = 0;
-    for (--i; i >= 0; --i) {
-        if (!code(i))
-            continue;
-        const QChar c = text.at(i);
-        if (c == u')' || c == u']') {
-            ++depth;
-        } else if (c == u'(' || c == u'[') {
-            if (depth-- == 0)
-                break;
-        } else if (c == u';') {
-            return false;
-        }
-    }
+    --i;
+    if (text.at(i) != u'(')
+        i = brackets.enclosing(i);
     if (i < 0 || text.at(i) != u'(')
         return false;
     const qsizetype nameEnd = skipBack(i);
@@ -512,11 +570,21 @@ QString placeholderText(ParamLiteral kind, qsizetype index)
 // that no name of the designer's is taken.
 QString scriptNamePrefix(const QString &text)
 {
-    QString prefix = QStringLiteral("__v");
-    while (text.contains(prefix))
-        prefix.prepend(u'_');
-    return prefix;
+    // One more "_" than the longest run of them before a "v" (two at least), found in one pass.
+    qsizetype longest = 0;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c == u'v' && run > longest)
+            longest = run;
+        run = c == u'_' ? run + 1 : 0;
+    }
+    return QString(std::max<qsizetype>(2, longest + 1), u'_') + u'v';
 }
+
+// The longest text a filling makes (8 Mi characters, what a request of the server's 16 MiB limit
+// can carry): values and filters put in many times over cannot make a statement that costs the
+// engine, or the program, without bound.
+constexpr qsizetype kMaxFilledText = qsizetype(8) << 20;
 
 // Copies a designer's text to out, with what goes in place of references between the copies.
 class Splicer {
@@ -634,8 +702,12 @@ public:
             return false;
         }
         // A text where PostgreSQL takes any type goes as text, as a literal would be read there.
+        if (m_kind == ParamLiteral::PostgresSql && m_bound->constLast().typeId() == QMetaType::QString) {
+            if (!m_brackets)
+                m_brackets.emplace(m_text, code);
+        }
         if (m_kind == ParamLiteral::PostgresSql && m_bound->constLast().typeId() == QMetaType::QString
-            && anyTypeArgument(m_text, at, end, code))
+            && anyTypeArgument(m_text, at, end, code, *m_brackets))
             m_bound->last() = QVariant::fromValue(adodb::TypedParam{m_bound->constLast()});
         // Blanks keep the placeholder apart from a word or literal the designer wrote next to it.
         if (at > 0 && (platform::IsSqlWordChar(m_text.at(at - 1)) || m_text.at(at - 1) == u'\''
@@ -658,6 +730,14 @@ public:
 
     // Where set, the value of the reference whose marker stands at a position of the text.
     void setPeer(std::function<std::optional<QString>(qsizetype)> peer) { m_peer = std::move(peer); }
+    // Whether what is filled so far passes kMaxFilledText (refusal then says so).
+    bool tooLong()
+    {
+        if (m_out.size() <= kMaxFilledText)
+            return false;
+        m_refusal = QStringLiteral("填入参数和筛选条件后的语句超过%1个字符的上限,语句未执行").arg(kMaxFilledText);
+        return true;
+    }
 
 private:
     // Copies the text up to to, closing the bracket of a string that ends before it.
@@ -684,6 +764,7 @@ private:
     int m_count = 0;
     QString m_refusal;
     std::function<std::optional<QString>(qsizetype)> m_peer;
+    std::optional<OpenBrackets> m_brackets; // built at the first placeholder that needs it
 };
 
 // Fills text (FillReferences); bindings takes a script's values, bound (where set) a statement's.
@@ -718,6 +799,10 @@ QString fillText(const QString &text, const ReferenceSources &sources, ParamLite
         qsizetype length = 0;
         return FindReferenceValue(text.mid(at + 1, e - at - 1), lookup, &length);
     });
+    // The references already listed as unfilled, found without searching the list.
+    QSet<QString> listed;
+    if (unfilled)
+        listed = QSet<QString>(unfilled->cbegin(), unfilled->cend());
     qsizetype i = 0;
     while (i < text.size()) {
         const QChar c = text.at(i);
@@ -740,12 +825,17 @@ QString fillText(const QString &text, const ReferenceSources &sources, ParamLite
                     if (values && bound)
                         if (const std::optional<ReferenceValue> typed = values(run.left(length)))
                             stored = typed->value;
-                    if (!splicer.put(i, e, *value, false, sources.textValues, bindings, stored)) {
+                    if (!splicer.put(i, e, *value, false, sources.textValues, bindings, stored)
+                        || splicer.tooLong()) {
                         refused = true;
                         break;
                     }
-                } else if (unfilled && !unfilled->contains(c + run)) {
-                    unfilled->append(c + run);
+                } else if (unfilled) {
+                    const QString reference = c + run;
+                    if (!listed.contains(reference)) {
+                        listed.insert(reference);
+                        unfilled->append(reference);
+                    }
                 }
             }
             i = e;
@@ -763,7 +853,7 @@ QString fillText(const QString &text, const ReferenceSources &sources, ParamLite
                 // comment.
                 const bool takes = kind == ParamLiteral::AsWritten
                     || (code ? places.at(i, i + matched).kind == LiteralPlace::Bare : !inComment(i));
-                if (takes && !splicer.put(i, i + matched, value, code, false, bindings))
+                if (takes && (!splicer.put(i, i + matched, value, code, false, bindings) || splicer.tooLong()))
                     matched = -1;
                 break;
             }

@@ -1,6 +1,7 @@
 #include "foundation/XmlItems.h"
 
 #include "platform/TextConvert.h"
+#include "platform/XmlShape.h"
 #include "platform/XmlText.h"
 
 #include <QXmlStreamReader>
@@ -20,6 +21,9 @@ bool ForEachXmlItem(const QString &document, const std::function<void(QXmlStream
 {
     // Most stored lists are empty: no document, and no reader to make for it.
     if (document.isEmpty())
+        return false;
+    // A document too deep or too wide for the reader to take in linear time is no list.
+    if (!XmlShapeRefusal(document).isEmpty())
         return false;
     QXmlStreamReader reader(document);
     if (!reader.readNextStartElement())

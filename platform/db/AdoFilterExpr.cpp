@@ -80,7 +80,12 @@ private:
         skipBlanks();
         if (m_pos < m_text.size() && m_text.at(m_pos) == u'(') {
             ++m_pos;
+            // The parser and every reader of its tree recurse once per level: a bound keeps a
+            // request's text from exhausting a thread's stack.
+            if (++m_depth > AdoFilterExpr::kMaxDepth)
+                ThrowFilterTooDeep();
             AdoFilterExpr inner = parseOr();
+            --m_depth;
             skipBlanks();
             if (m_pos >= m_text.size() || m_text.at(m_pos) != u')')
                 ThrowBadFilterArguments();
@@ -224,6 +229,7 @@ private:
     const QString &m_text;
     const QList<ColumnDesc> &m_columns;
     qsizetype m_pos = 0;
+    int m_depth = 0;
 };
 
 } // namespace
@@ -251,6 +257,12 @@ QString ComparisonText(AdoFilterExpr::Op op)
     default:
         return {};
     }
+}
+
+void ThrowFilterTooDeep()
+{
+    throw DbError(HRESULT(0x800A0BB9u), kRecordsetSource,
+                  QStringLiteral("筛选条件的括号嵌套超过%1层的上限,没有执行").arg(AdoFilterExpr::kMaxDepth));
 }
 
 void ThrowBadFilterArguments()

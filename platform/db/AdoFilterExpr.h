@@ -20,6 +20,10 @@ struct AdoFilterExpr {
     enum Op { Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual, Like, IsNull, IsNotNull };
     enum ValueKind { NoValue, Text, Number, Date, Null };
 
+    // The deepest nesting of parentheses a text may hold; a deeper one is refused
+    // (ThrowFilterTooDeep).
+    static constexpr int kMaxDepth = 100;
+
     Kind kind = Clause;
     std::vector<AdoFilterExpr> members; // Or, And
 
@@ -36,6 +40,9 @@ struct AdoFilterExpr {
 
 // The operator as the filter text writes it: "=", "<>", "<", ">", "<=", ">=".
 QString ComparisonText(AdoFilterExpr::Op op);
+
+// The refusal of a text nested deeper than AdoFilterExpr::kMaxDepth, which says so.
+[[noreturn]] void ThrowFilterTooDeep();
 
 // The error ADO raises for a filter or sort text it refuses.
 [[noreturn]] void ThrowBadFilterArguments();

@@ -260,6 +260,9 @@ void SqliteDriver::open(const ConnectionParams &params, const QString &baseDir, 
     // Waits for a lock held by another connection, as Jet did, instead of failing at once.
     m_busyMs = qMax(timeoutSeconds, 30) * 1000;
     sqlite3_busy_handler(m_db, &SqliteDriver::waitForLock, this);
+    // The longest string or blob a statement may make or store, and the longest row: a statement
+    // like "select randomblob(900000000)" is refused by the engine before it takes the memory.
+    sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
     sqlite3_create_function_v2(m_db, "getdate", 0, SQLITE_UTF8, nullptr, sqlGetDate, nullptr,
                                nullptr, nullptr);
     sqlite3_create_function_v2(m_db, "len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLen,

@@ -43,6 +43,11 @@ public:
     // connection's own count of schema changes, rollbacks and files attached or detached.
     QString schemaStamp() override;
 
+    // SQLITE_LIMIT_LENGTH of every connection: 64 MiB, four times the largest request the server
+    // takes by default, far above any design, value or row the program stores (attached files
+    // are files of their own).
+    static constexpr int kMaxValueBytes = 64 << 20;
+
     // The file a "Data Source" names: relative names are taken from baseDir, "\" becomes "/".
     static QString resolvePath(const QString &dataSource, const QString &baseDir);
 

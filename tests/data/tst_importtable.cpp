@@ -93,6 +93,46 @@ private slots:
         QCOMPARE(cellsOf(table), (QStringList{QStringLiteral("5|a1|b1"), QStringLiteral("2|a\r2|-")}));
         QVERIFY(!ReadImportDocument(QStringLiteral("<Contents><ROW>"), &table));
     }
+
+    // A document nested past 256 levels, or with more than 256 attributes on one element, is
+    // refused before either reader reads it (the readers compare each attribute with those before
+    // it), with the bound in the reason; one at the bounds is read.
+    void documentShapeBounded_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("refusal");
+        const auto withAttributes = [](int count) {
+            QByteArray row = "<ROW SHEETROW=\"2\"";
+            for (int i = 1; i < count; ++i)
+                row += " a" + QByteArray::number(i) + "=\"\"";
+            return "<Contents><FIELD><COL>A</COL></FIELD>" + row + "><A>1</A></ROW></Contents>";
+        };
+        const auto nested = [](int depth) {
+            return "<Contents><FIELD><COL>A</COL></FIELD><ROW SHEETROW=\"2\"><A>1</A></ROW>" + QByteArray("<x>").repeated(depth - 1)
+                + QByteArray("</x>").repeated(depth - 1) + "</Contents>";
+        };
+        QTest::newRow("256 attributes") << withAttributes(256) << QString();
+        QTest::newRow("257 attributes") << withAttributes(257) << QStringLiteral("一个元素的属性超过256个");
+        QTest::newRow("200,000 attributes") << withAttributes(200000) << QStringLiteral("一个元素的属性超过256个");
+        QTest::newRow("256 levels") << nested(256) << QString();
+        QTest::newRow("257 levels") << nested(257) << QStringLiteral("嵌套超过256层");
+    }
+    void documentShapeBounded()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, refusal);
+        for (const bool asText : {false, true}) {
+            ImportTable table;
+            QString why;
+            const bool read = asText ? ReadImportDocument(QString::fromUtf8(document), &table, &why)
+                                     : ReadImportDocument(document, &table, &why);
+            QCOMPARE(read, refusal.isEmpty());
+            if (read)
+                QCOMPARE(cellsOf(table), QStringList{QStringLiteral("2|1")});
+            else
+                QVERIFY2(why.contains(refusal), qPrintable(why));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestImportTable)
