@@ -2,6 +2,7 @@
 
 #include "foundation/BuiltIns.h"
 #include "foundation/DebugText.h"
+#include "foundation/RunStop.h"
 #include "foundation/Session.h"
 
 #include <QJSEngine>
@@ -9,30 +10,55 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
-// Interrupts the engine when the evaluation outlives the time limit.
+// The process's resident memory in bytes; 0 when it cannot be read.
+qint64 residentBytes()
+{
+    std::FILE *statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    long long size = 0, resident = 0;
+    const bool read = std::fscanf(statm, "%lld %lld", &size, &resident) == 2;
+    std::fclose(statm);
+    return read ? qint64(resident) * qint64(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Interrupts the engine when the evaluation outlives the time limit, grows the process past the
+// memory limit, or the caller's stop is set.
 class Watchdog {
 public:
-    explicit Watchdog(QJSEngine &engine)
-        : m_thread([this, &engine] {
+    Watchdog(QJSEngine &engine, const RunStop *stop)
+        : m_thread([this, &engine, stop] {
+              constexpr auto kLook = std::chrono::milliseconds(10);
+              const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScriptTimeLimitMs);
+              const qint64 startBytes = residentBytes();
               std::unique_lock lock(m_mutex);
-              if (!m_done.wait_for(lock, std::chrono::milliseconds(kScriptTimeLimitMs),
-                                   [this] { return m_finished; })) {
-                  m_fired = true;
+              while (!m_done.wait_for(lock, kLook, [this] { return m_finished; })) {
+                  if (stop && stop->Stopped())
+                      m_fired = ScriptEnd::Stopped;
+                  else if (std::chrono::steady_clock::now() >= deadline)
+                      m_fired = ScriptEnd::TimedOut;
+                  else if (startBytes > 0 && residentBytes() - startBytes > kScriptMemoryLimitBytes)
+                      m_fired = ScriptEnd::OverMemory;
+                  else
+                      continue;
                   engine.setInterrupted(true);
+                  return;
               }
           })
     {
     }
     ~Watchdog() { stop(); }
 
-    // Ends the watch; true when the time limit was reached first.
-    bool stop()
+    // Ends the watch; why it interrupted the engine (Done when it did not).
+    ScriptEnd stop()
     {
         {
             std::lock_guard lock(m_mutex);
@@ -48,7 +74,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_done;
     bool m_finished = false;
-    bool m_fired = false;
+    ScriptEnd m_fired = ScriptEnd::Done;
     std::thread m_thread;
 };
 
@@ -80,10 +106,13 @@ namespace {
 
 // Evaluates script with bindings in its scope; shown is what the debug window names as the
 // statement.
-QString evaluate(const QString &script, const QString &shown, const ScriptBindings &bindings, bool *ok)
+QString evaluate(const QString &script, const QString &shown, const ScriptBindings &bindings, bool *ok,
+                 const RunStop *stop = nullptr, ScriptEnd *end = nullptr)
 {
     if (ok)
         *ok = true;
+    if (end)
+        *end = ScriptEnd::Done;
     debugText(QStringLiteral("JavaScript语句:") + shown);
 
     QJSEngine engine;
@@ -92,16 +121,20 @@ QString evaluate(const QString &script, const QString &shown, const ScriptBindin
         scope.setProperty(binding.name, binding.number ? QJSValue(binding.value.toDouble()) : QJSValue(binding.value));
     QStringList stack;
     QJSValue result;
-    bool timedOut;
+    ScriptEnd interrupted;
     {
-        Watchdog watchdog(engine);
+        Watchdog watchdog(engine, stop);
         result = engine.evaluate(script, QString(), 1, &stack);
-        timedOut = watchdog.stop();
+        interrupted = watchdog.stop();
     }
 
-    const bool failed = timedOut || result.isError() || !stack.isEmpty();
+    const bool failed = interrupted != ScriptEnd::Done || result.isError() || !stack.isEmpty();
     if (failed) {
-        const QString error = timedOut ? QStringLiteral("JavaScript执行超时") : result.toString();
+        const QString error = interrupted == ScriptEnd::TimedOut ? QStringLiteral("JavaScript执行超时")
+            : interrupted != ScriptEnd::Done                     ? QStringLiteral("JavaScript") + ScriptEndText(interrupted)
+                                                                 : result.toString();
+        if (end)
+            *end = interrupted != ScriptEnd::Done ? interrupted : ScriptEnd::Failed;
         if (ok)
             *ok = false;
         debugText(QStringLiteral("JavaScript错误:") + error);
@@ -137,4 +170,26 @@ QString EvalFilledJavaScript(const QString &script, const ScriptBindings &bindin
 QString EvalFilledJavaScript(const QString &script, bool *ok)
 {
     return evaluate(script, script, {}, ok);
+}
+
+QString EvalFilledJavaScript(const QString &script, const ScriptBindings &bindings, const RunStop *stop,
+                             ScriptEnd *end)
+{
+    return evaluate(script, script, bindings, nullptr, stop, end);
+}
+
+QString ScriptEndText(ScriptEnd end)
+{
+    switch (end) {
+    case ScriptEnd::TimedOut:
+        return QStringLiteral("执行超过%1秒,已中止").arg(kScriptTimeLimitMs / 1000);
+    case ScriptEnd::OverMemory:
+        return QStringLiteral("占用内存超过%1MB,已中止").arg(kScriptMemoryLimitBytes / (1024 * 1024));
+    case ScriptEnd::Stopped:
+        return QStringLiteral("随请求一起被中止");
+    case ScriptEnd::Done:
+    case ScriptEnd::Failed:
+        break;
+    }
+    return {};
 }

@@ -27,8 +27,13 @@ ServicePool::~ServicePool()
     Close();
 }
 
-bool ServicePool::Open(const QString &connectionString, const QString &home, QString *error)
+bool ServicePool::Open(const QString &connectionString, const QString &home, int timeLimitSeconds, QString *error)
 {
+    // SQLite reads the connection's time-out as the longest wait for another's lock.
+    if (adodb::ParseConnectionString(connectionString).engine == adodb::Engine::Sqlite && timeLimitSeconds > 0)
+        for (const auto &services : m_services)
+            for (CLocalDataService *service : {&services->full, &services->restricted})
+                service->Connection().GetConnection()->setConnectionTimeout(timeLimitSeconds + kLockWaitMarginSeconds);
     const auto fail = [&](const CDbConnection &failed) {
         *error = adodb::MaskConnectionString(failed.GetLastError());
         Close();

@@ -30,8 +30,11 @@ public:
 
     // Opens every connection: SQLite in WAL mode (readers never wait for the writer), PostgreSQL
     // after preparing the restricted roles (home: the server's home folder, see RestrictedAccess).
-    // False with the error text; nothing stays open then.
-    bool Open(const QString &connectionString, const QString &home, QString *error);
+    // On SQLite a writer waits for the lock up to the requests' time limit (and kLockWaitMargin
+    // more, at least 30 s): a writer that holds it is cancelled at its limit before the waiter
+    // gives up. False with the error text; nothing stays open then.
+    bool Open(const QString &connectionString, const QString &home, int timeLimitSeconds, QString *error);
+    static constexpr int kLockWaitMarginSeconds = 5;
     // Withdraws what Open prepared for this server and closes the connections; a SQLite file is
     // given its rollback journal back when no other program holds it (waiting up to
     // kJournalReturnWait for one to let go).

@@ -14,6 +14,10 @@
 #include <unordered_map>
 #include <vector>
 
+// What the sessions of one user are counted by: the name as logins compare it, whatever its case
+// and surrounding spaces, so that no spelling of it counts as another user.
+QString UserKey(const QString &userName);
+
 struct ServerSession {
     SessionContext Context;
     std::chrono::steady_clock::time_point LastUsed;
@@ -30,8 +34,9 @@ public:
     }
 
     // A new session with a new SessionId; returns its token (a positive number no live session
-    // has).
-    int Create(const SessionContext &context);
+    // has). When the user has maxOfUser live sessions already (0: no bound), the one least
+    // recently used ends first.
+    int Create(const SessionContext &context, int maxOfUser = 0);
     // The live session of the token, marked as used now; none for an unknown or expired token
     // (an expired one is removed).
     std::optional<ServerSession> Touch(int token);
