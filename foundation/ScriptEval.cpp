@@ -7,6 +7,7 @@
 
 #include <QJSEngine>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -14,20 +15,26 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
 
-// The process's resident memory in bytes; 0 when it cannot be read.
-qint64 residentBytes()
+// What the process holds in bytes, as the larger of two counts: its resident pages (the script
+// engine's own heap is mapped pages) and the bytes its allocator has handed out (a block reused
+// from freed memory adds no resident page); 0 when neither can be read.
+qint64 heldBytes()
 {
-    std::FILE *statm = std::fopen("/proc/self/statm", "r");
-    if (!statm)
-        return 0;
-    long long size = 0, resident = 0;
-    const bool read = std::fscanf(statm, "%lld %lld", &size, &resident) == 2;
-    std::fclose(statm);
-    return read ? qint64(resident) * qint64(::sysconf(_SC_PAGESIZE)) : 0;
+    qint64 resident = 0;
+    if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        long long size = 0, pages = 0;
+        if (std::fscanf(statm, "%lld %lld", &size, &pages) == 2)
+            resident = qint64(pages) * qint64(::sysconf(_SC_PAGESIZE));
+        std::fclose(statm);
+    }
+    const struct mallinfo2 allocated = ::mallinfo2();
+    return std::max(resident, qint64(allocated.uordblks + allocated.hblkhd));
 }
 
 // Interrupts the engine when the evaluation outlives the time limit, grows the process past the
@@ -38,14 +45,14 @@ public:
         : m_thread([this, &engine, stop] {
               constexpr auto kLook = std::chrono::milliseconds(10);
               const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScriptTimeLimitMs);
-              const qint64 startBytes = residentBytes();
+              const qint64 startBytes = heldBytes();
               std::unique_lock lock(m_mutex);
               while (!m_done.wait_for(lock, kLook, [this] { return m_finished; })) {
                   if (stop && stop->Stopped())
                       m_fired = ScriptEnd::Stopped;
                   else if (std::chrono::steady_clock::now() >= deadline)
                       m_fired = ScriptEnd::TimedOut;
-                  else if (startBytes > 0 && residentBytes() - startBytes > kScriptMemoryLimitBytes)
+                  else if (startBytes > 0 && heldBytes() - startBytes > kScriptMemoryLimitBytes)
                       m_fired = ScriptEnd::OverMemory;
                   else
                       continue;
