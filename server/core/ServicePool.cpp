@@ -112,9 +112,12 @@ void ServicePool::InterruptLeased()
     // last one lands as soon as the first.
     std::vector<std::thread> cancels;
     for (WorkerServices *services : leased)
-        for (CLocalDataService *service : {&services->full, &services->restricted})
+        for (CLocalDataService *service : {&services->full, &services->restricted}) {
+            // Scripts too (a Word output's); the next request's cancel clears it.
+            service->Stop().Stop();
             if (auto connection = service->Connection().GetConnection())
                 cancels.emplace_back([connection = std::move(connection)] { connection->interrupt(); });
+        }
     for (std::thread &cancel : cancels)
         cancel.join();
 }

@@ -42,8 +42,8 @@ public:
     static constexpr std::chrono::milliseconds kJournalReturnWait{2000};
     // Whether the last Close left the SQLite file in WAL mode (another program held it open).
     bool WalKept() const { return m_walKept; }
-    // Makes the statements running on the connections of the pairs leased now fail soon (from any
-    // thread), so that the requests running them end and roll back. Idle connections are left
+    // Makes the statements running on the connections of the pairs leased now fail soon, and their
+    // scripts end (from any thread), so that the requests running them end and roll back. Idle connections are left
     // alone: a PostgreSQL cancel costs the server a connection of its own.
     void InterruptLeased();
     // When no pair is leased: leases no more and closes the pool as Close does (a SQLite file gets
