@@ -21,20 +21,32 @@
 
 namespace {
 
-// What the process holds in bytes, as the larger of two counts: its resident pages (the script
-// engine's own heap is mapped pages) and the bytes its allocator has handed out (a block reused
-// from freed memory adds no resident page); 0 when neither can be read.
-qint64 heldBytes()
-{
+// What the process holds: its resident pages (the script engine's own heap is mapped pages) and
+// the bytes its allocator has handed out (a block reused from freed memory adds no resident page).
+struct Held {
     qint64 resident = 0;
+    qint64 allocated = 0;
+};
+
+Held heldNow()
+{
+    Held held;
     if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
         long long size = 0, pages = 0;
         if (std::fscanf(statm, "%lld %lld", &size, &pages) == 2)
-            resident = qint64(pages) * qint64(::sysconf(_SC_PAGESIZE));
+            held.resident = qint64(pages) * qint64(::sysconf(_SC_PAGESIZE));
         std::fclose(statm);
     }
-    const struct mallinfo2 allocated = ::mallinfo2();
-    return std::max(resident, qint64(allocated.uordblks + allocated.hblkhd));
+    const struct mallinfo2 allocator = ::mallinfo2();
+    held.allocated = qint64(allocator.uordblks + allocator.hblkhd);
+    return held;
+}
+
+// How much more the process holds than it did, by either count.
+qint64 grownSince(const Held &start)
+{
+    const Held now = heldNow();
+    return std::max(now.resident - start.resident, now.allocated - start.allocated);
 }
 
 // Interrupts the engine when the evaluation outlives the time limit, grows the process past the
@@ -45,14 +57,14 @@ public:
         : m_thread([this, &engine, stop] {
               constexpr auto kLook = std::chrono::milliseconds(10);
               const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScriptTimeLimitMs);
-              const qint64 startBytes = heldBytes();
+              const Held start = heldNow();
               std::unique_lock lock(m_mutex);
               while (!m_done.wait_for(lock, kLook, [this] { return m_finished; })) {
                   if (stop && stop->Stopped())
                       m_fired = ScriptEnd::Stopped;
                   else if (std::chrono::steady_clock::now() >= deadline)
                       m_fired = ScriptEnd::TimedOut;
-                  else if (startBytes > 0 && heldBytes() - startBytes > kScriptMemoryLimitBytes)
+                  else if (grownSince(start) > kScriptMemoryLimitBytes)
                       m_fired = ScriptEnd::OverMemory;
                   else
                       continue;

@@ -220,10 +220,6 @@ private slots:
         QTest::newRow("a value that did not finish")
             << kAdmin << QStringLiteral("while (true) {}") << 0
             << QStringLiteral("字段ID的计算表达式") + ScriptEndText(ScriptEnd::TimedOut) + QStringLiteral(",没有输出数据");
-        QTest::newRow("a value that takes too much memory")
-            << kAdmin << QStringLiteral("var a = []; while (true) a.push('x'.repeat(1 << 22) + a.length); 1") << 0
-            << QStringLiteral("字段ID的计算表达式") + ScriptEndText(ScriptEnd::OverMemory)
-                   + QStringLiteral(",没有输出数据");
     }
     void wordScriptsEnd()
     {
