@@ -13,6 +13,7 @@
 #include "data/ReusedReplies.h"
 #include "data/SessionContext.h"
 #include "data/SharedConnection.h"
+#include "foundation/RunStop.h"
 
 #include <array>
 #include <memory>
@@ -63,6 +64,9 @@ public:
     // another).
     PendingUploads &Uploads() { return *m_uploads; }
     void ShareUploads(std::shared_ptr<PendingUploads> uploads) { m_uploads = std::move(uploads); }
+    // The stop of the request the service runs now, for its work outside the database (scripts):
+    // the server sets it with its cancel (client gone, time limit) and clears it before a request.
+    RunStop &Stop() { return m_stop; }
 
 private:
     CDbConnection m_db;
@@ -72,6 +76,7 @@ private:
     ReusedReplies m_reused;
     std::shared_ptr<SmsServiceStarter> m_smsStarter;
     std::shared_ptr<PendingUploads> m_uploads = std::make_shared<PendingUploads>();
+    RunStop m_stop;
     std::array<RequestHandler, kLastRequestCode + 1> m_handlers{};
     // Requests running now, one inside another (under m_lock).
     int m_requestDepth = 0;

@@ -49,10 +49,10 @@ QString importOverLimitText(qint64 limitBytes)
         .arg((limitBytes + 1024 * 1024 - 1) / (1024 * 1024));
 }
 
-// The refusal of a part when the session's waiting parts would pass the limits.
+// The refusal of a part when the user's waiting parts (of all its logins) would pass the limits.
 QString sessionPartsOverLimitText(qint64 limitBytes)
 {
-    return QStringLiteral("本次登录暂存的导入数据超过服务器允许的%1个部分或%2MB上限(--max-import),没有导入任何数据")
+    return QStringLiteral("您(所有登录一起)暂存的导入数据超过服务器允许的%1个部分或%2MB上限(--max-import),没有导入任何数据")
         .arg(kMaxSessionParts)
         .arg((limitBytes + 1024 * 1024 - 1) / (1024 * 1024));
 }

@@ -12,17 +12,25 @@
 // The default of the server's --max-import: no larger than the largest reply (256 MB).
 inline constexpr qint64 kDefaultImportLimitBytes = qint64(256) * 1024 * 1024;
 
-// What one session may keep waiting of uploads of one kind (an import's parts) at once.
+// What one user may keep waiting of uploads of one kind (an import's parts) at once.
 struct UploadQuota {
     int files = 0;
     qint64 bytes = 0;
+};
+
+// What uploads of any kind may take: the bytes one user keeps waiting at once (over all of its
+// sessions), and the free space of the folder that no upload takes (the server's --upload-quota
+// and --disk-reserve). None by default (the stand-alone client).
+struct UploadBounds {
+    qint64 userBytes = -1;
+    qint64 diskReserveBytes = 0;
 };
 
 class PendingUploads {
 public:
     // importLimitBytes: the most an import of parts may expand to, and what one session may keep
     // waiting of them at once (the server's --max-import).
-    explicit PendingUploads(qint64 importLimitBytes = kDefaultImportLimitBytes);
+    explicit PendingUploads(qint64 importLimitBytes = kDefaultImportLimitBytes, UploadBounds bounds = {});
     // Removes the files of the uploads still waiting.
     ~PendingUploads();
     PendingUploads(const PendingUploads &) = delete;
@@ -33,14 +41,18 @@ public:
     // file could be made.
     QString Create(quint64 session, const QString &folder, const QString &extension, QString *path,
                    QString *error);
-    // The same for an upload that counts bytes against the quota of the session's waiting uploads
-    // of that extension: refused (empty, *overQuota set) when it would pass the quota's files or
-    // bytes. The count and the file are made at once, so that requests of one session that run
-    // side by side cannot together pass it.
+    // The same for an upload of that many bytes, counted against the quota of the waiting uploads
+    // of that extension of the session's user (all its sessions together; none when quota.files
+    // is 0): refused (empty, *overQuota set) when it would pass the quota's files or bytes. It is
+    // refused too, with the reason in *error, when it would pass the bounds (the user's bytes of
+    // every kind, the folder's free space). The count and the file are made at once, so that
+    // requests that run side by side cannot together pass them.
     QString Create(quint64 session, const QString &folder, const QString &extension, QString *path,
                    QString *error, qint64 bytes, const UploadQuota &quota, bool *overQuota);
     // See the constructor.
     qint64 ImportLimit() const { return m_importLimit; }
+    // The session's uploads count with those of the other sessions of the same owner (a user).
+    void SetOwner(quint64 session, const QString &owner);
     // The path of the session's waiting upload of that stored name; empty when the session sent
     // none of that name.
     QString PathOf(quint64 session, const QString &storedName) const;
@@ -60,10 +72,19 @@ private:
         QString extension;
         qint64 bytes = 0;
     };
+    // Whether the two sessions' uploads count together (under m_lock).
+    bool sameOwner(quint64 first, quint64 second) const;
     const qint64 m_importLimit;
+    const UploadBounds m_bounds;
     mutable QMutex m_lock;
     QHash<QString, Upload> m_uploads;
+    QHash<quint64, QString> m_owners; // by session
+
 };
+
+// The refusals of an upload past the bounds.
+QString UploadQuotaText(qint64 userBytes);
+QString DiskReserveText(qint64 reserveBytes);
 
 // Removes the uploads in folder that an earlier run left behind: files named as uploads are,
 // last written at least age ago.

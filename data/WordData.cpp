@@ -186,8 +186,16 @@ bool fillGrid(CLocalDataService &service, const SessionContext &session, const Q
                      },
                      {}, SessionBuiltIns(session), {}, adodb::IsTextType(rs.GetFieldType(name))},
                     ParamLiteral::Script, &unfilled, &refusal, &bindings);
-                if (unfilled.isEmpty() && refusal.isEmpty())
-                    value = EvalFilledJavaScript(script, bindings);
+                if (unfilled.isEmpty() && refusal.isEmpty()) {
+                    ScriptEnd end = ScriptEnd::Done;
+                    value = EvalFilledJavaScript(script, bindings, &service.Stop(), &end);
+                    // A value whose script did not finish is no output (nor is any after it: the
+                    // request was stopped).
+                    if (const QString why = ScriptEndText(end); !why.isEmpty()) {
+                        *failure = QStringLiteral("字段%1的计算表达式%2,没有输出数据").arg(name, why);
+                        return false;
+                    }
+                }
             }
             QDomElement cell = reply.createElement(name);
             bool leftOut = false;

@@ -2,6 +2,7 @@
 
 #include "platform/db/AdoTypes.h"
 #include "platform/db/DeclaredType.h"
+#include "platform/db/LockWaitText.h"
 #include "platform/db/DbStatement.h"
 #include "platform/db/DbValue.h"
 
@@ -234,6 +235,9 @@ void SqliteDriver::fail(const QString &what)
                       QStringLiteral("%1 (%2)").arg(m_policy->refusal, m_denied));
     }
     QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : what;
+    // Another connection's write held the lock for the whole wait.
+    if (m_db && (sqlite3_extended_errcode(m_db) & 0xff) == SQLITE_BUSY)
+        text = DatabaseBusyText(m_busyMs / 1000);
     if (!what.isEmpty() && m_db)
         text = what + QStringLiteral(": ") + text;
     throw DbError(kDbProviderError, sourceName(), text);

@@ -8,6 +8,7 @@
 #include "data/SmsOutbox.h"
 #include "data/SocketIo.h"
 #include "data/TcpTransport.h"
+#include "platform/db/LockWaitText.h"
 #include "server/core/ServerLog.h"
 
 #include <QElapsedTimer>
@@ -130,8 +131,7 @@ QByteArray replyFrame(QByteArray body, bool compress)
 
 LumoServer::LumoServer(const ServerOptions &options)
     : m_options(options),
-      m_dispatcher(options.home, std::chrono::seconds(options.sessionIdleSeconds), options.maxRequestBytes,
-                   options.threads, options.maxReplyBytes, options.maxImportBytes),
+      m_dispatcher(options),
       m_share(m_dispatcher.SessionShare(), options.sessionQueue)
 {
 }
@@ -259,7 +259,9 @@ void LumoServer::readLoop()
         int waitMs = kLoopWaitMs;
         for (const Connection &connection : m_reading) {
             fds.push_back({connection.socket, POLLIN, 0});
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(connection.deadline - now);
+            const auto due = connection.haveHeader ? connection.deadline
+                                                   : std::min(connection.deadline, connection.headerDeadline);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now);
             waitMs = int(std::clamp<qint64>(left.count() + 1, 0, waitMs));
         }
         // The connections polled are the first m_reading.size() ones; new ones come after them.
@@ -277,6 +279,8 @@ void LumoServer::readLoop()
         keep.reserve(m_reading.size());
         for (size_t i = 0; i < m_reading.size(); ++i) {
             Connection &connection = m_reading[i];
+            if (connection.socket < 0)
+                continue; // closed to make room for a newer one
             const short events = i < polled ? fds[i + 2].revents : 0;
             bool complete = false;
             if (events && !readFrom(connection, &complete))
@@ -294,6 +298,11 @@ void LumoServer::readLoop()
             }
             if (now >= connection.deadline) {
                 drop(connection, QStringLiteral("request not complete in time"));
+                continue;
+            }
+            // A connection that begins no request holds a place that users' logins need.
+            if (!connection.haveHeader && now >= connection.headerDeadline) {
+                drop(connection, QStringLiteral("no request within the connect wait"));
                 continue;
             }
             keep.push_back(std::move(connection));
@@ -337,27 +346,43 @@ void LumoServer::cancelLoop()
 {
     std::unique_lock<std::mutex> locker(m_servingLock);
     for (;;) {
-        std::vector<std::shared_ptr<RequestCancel>> cancels;
-        for (const auto &[socket, serving] : m_serving)
-            if (serving.clientGone)
-                cancels.push_back(serving.cancel);
         if (m_cancelsEnd)
             return;
+        const auto now = Clock::now();
+        std::vector<std::pair<std::shared_ptr<RequestCancel>, RequestCancel::Reason>> cancels;
+        auto nextDeadline = Clock::time_point::max();
+        for (const auto &[socket, serving] : m_serving) {
+            if (serving.clientGone)
+                cancels.emplace_back(serving.cancel, RequestCancel::Reason::ClientGone);
+            else if (serving.deadline <= now)
+                cancels.emplace_back(serving.cancel, RequestCancel::Reason::TimeLimit);
+            else
+                nextDeadline = std::min(nextDeadline, serving.deadline);
+        }
         if (!cancels.empty()) {
             locker.unlock();
-            for (const auto &cancel : cancels)
-                cancel->Cancel();
+            for (const auto &[cancel, reason] : cancels)
+                cancel->Cancel(reason);
             locker.lock();
         }
-        // Again and again while such a request runs: it may start its next statement.
-        m_clientGone.wait_for(locker, kCancelRepeat, [&] {
+        // Again and again while such a request runs (it may start its next statement), and at
+        // the next time limit.
+        const auto wake = cancels.empty() ? nextDeadline : std::min(nextDeadline, now + kCancelRepeat);
+        const auto isNew = [&] {
             if (m_cancelsEnd)
                 return true;
             for (const auto &[socket, serving] : m_serving)
-                if (serving.clientGone && std::find(cancels.begin(), cancels.end(), serving.cancel) == cancels.end())
-                    return true;
+                if (serving.clientGone || serving.deadline < nextDeadline)
+                    if (std::find_if(cancels.begin(), cancels.end(),
+                                     [&](const auto &cancel) { return cancel.first == serving.cancel; })
+                        == cancels.end())
+                        return true;
             return false;
-        });
+        };
+        if (wake == Clock::time_point::max())
+            m_clientGone.wait(locker, isNew);
+        else
+            m_clientGone.wait_until(locker, wake, isNew);
     }
 }
 
@@ -370,7 +395,8 @@ void LumoServer::acceptAll()
                                  SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return;
-        if (m_openConnections >= m_options.maxConnections) {
+        const QString address = addressText(peer);
+        if (!makeRoomFor(address)) {
             LogRefusal(QStringLiteral("too many connections"));
             CloseSocket(fd);
             continue;
@@ -378,10 +404,40 @@ void LumoServer::acceptAll()
         ++m_openConnections;
         Connection connection;
         connection.socket = fd;
-        connection.peer = addressText(peer);
-        connection.deadline = Clock::now() + std::chrono::milliseconds(m_options.readTimeoutMs);
+        connection.peer = address;
+        const auto now = Clock::now();
+        connection.deadline = now + std::chrono::milliseconds(m_options.readTimeoutMs);
+        connection.headerDeadline = now + std::chrono::milliseconds(m_options.connectWaitMs);
         m_reading.push_back(std::move(connection));
     }
+}
+
+bool LumoServer::makeRoomFor(const QString &peer)
+{
+    const auto oldestWithoutHeader = [this](const QString *of) -> Connection * {
+        // m_reading is in the order the connections came.
+        for (Connection &connection : m_reading)
+            if (connection.socket >= 0 && !connection.haveHeader && (!of || connection.peer == *of))
+                return &connection;
+        return nullptr;
+    };
+    const auto peerReading = std::count_if(m_reading.cbegin(), m_reading.cend(), [&](const Connection &connection) {
+        return connection.socket >= 0 && connection.peer == peer;
+    });
+    if (peerReading >= m_options.maxUnreadPerPeer) {
+        Connection *oldest = oldestWithoutHeader(&peer);
+        if (!oldest)
+            return false;
+        drop(*oldest, QStringLiteral("connection closed: its address has %1 connections without a request")
+                          .arg(m_options.maxUnreadPerPeer));
+    }
+    if (m_openConnections >= m_options.maxConnections) {
+        Connection *oldest = oldestWithoutHeader(nullptr);
+        if (!oldest)
+            return false;
+        drop(*oldest, QStringLiteral("connection closed: the server has %1 connections").arg(m_options.maxConnections));
+    }
+    return true;
 }
 
 bool LumoServer::readFrom(Connection &connection, bool *complete)
@@ -517,7 +573,9 @@ void LumoServer::take(Job job)
     }
     const int token = decoded.request->Token;
     const int command = decoded.request->Command;
-    const bool live = !NeedsSessionToken(command) || m_dispatcher.Sessions().Touch(token, decoded.job.peer);
+    const std::optional<ServerSession> session =
+        NeedsSessionToken(command) ? m_dispatcher.Sessions().Touch(token, decoded.job.peer) : std::nullopt;
+    const bool live = !NeedsSessionToken(command) || session;
     // A peer that sends unknown tokens (a guesser) gets only a few of them answered a second;
     // the rest go unanswered.
     if (!live) {
@@ -531,15 +589,19 @@ void LumoServer::take(Job job)
     }
     // A request without a live session is refused at once (status 2): the client logs in again
     // and sends it once more, which then takes its turn.
-    if (!CountsAgainstShare(command) || !live) {
+    if (!CountsAgainstShare(command) || !session) {
         serveDecoded(decoded);
         return;
     }
-    switch (m_share.Enter(token, decoded)) {
+    // Designers run what they must (maintenance, long reports) without the time limit.
+    decoded.timeLimited = session->Context.MayDesign == 0;
+    // Every login of one user shares one turn.
+    const QString user = UserKey(session->Context.UserName);
+    switch (m_share.Enter(user, decoded)) {
     case SessionShare<Decoded>::Admission::Waiting:
-        return; // the worker that ends one of the session's requests serves it
+        return; // the worker that ends one of the user's requests serves it
     case SessionShare<Decoded>::Admission::Refused:
-        LogRefusal(QStringLiteral("the session's queue is full"));
+        LogRefusal(QStringLiteral("the user's queue is full"));
         refuse(decoded.job.socket, SessionShareText(m_share.Share(), m_share.QueueBound()));
         finish(decoded.job.socket, decoded.job.reserved);
         return;
@@ -547,8 +609,8 @@ void LumoServer::take(Job job)
         break;
     }
     serveDecoded(decoded);
-    // The session's requests that waited for this one, in the order they came.
-    while (std::optional<Decoded> next = m_share.Leave(token))
+    // The user's requests that waited for this one, in the order they came.
+    while (std::optional<Decoded> next = m_share.Leave(user))
         serveDecoded(*next);
 }
 
@@ -567,7 +629,7 @@ void LumoServer::serveDecoded(Decoded &decoded)
         // and a save the user cancelled must not happen after all.
         LogRefusal(QStringLiteral("client left before its request was started: not run"));
     } else {
-        serve(job, *decoded.request);
+        serve(job, *decoded.request, decoded.timeLimited);
     }
     finish(job.socket, job.reserved);
 }
@@ -605,16 +667,21 @@ std::unique_ptr<CSendData> LumoServer::decode(Job &job)
     return request;
 }
 
-void LumoServer::serve(Job &job, CSendData &request)
+void LumoServer::serve(Job &job, CSendData &request, bool timeLimited)
 {
     QElapsedTimer timer;
     timer.start();
     QString userName;
     const auto cancel = std::make_shared<RequestCancel>();
+    const bool limited = timeLimited && m_options.timeLimitSeconds > 0;
     {
         std::lock_guard<std::mutex> locker(m_servingLock);
-        m_serving[job.socket] = Serving{cancel, false};
+        m_serving[job.socket] = Serving{cancel, false,
+                                        limited ? Clock::now() + std::chrono::seconds(m_options.timeLimitSeconds)
+                                                : Clock::time_point::max()};
     }
+    if (limited)
+        m_clientGone.notify_all(); // the cancel thread waits for the earliest time limit
     std::unique_ptr<CGetData> reply = m_dispatcher.Dispatch(request, job.peer, &userName, cancel.get());
     bool clientGone = false;
     {
@@ -630,6 +697,13 @@ void LumoServer::serve(Job &job, CSendData &request)
     // do not tell the user that the server is stopping.
     if (m_cancellingForStop && reply->Status == REPLY_FAILED)
         reply->Message = ServerStoppingText();
+    // Nor do they tell that the request ran out of time; a save that waited for another's lock
+    // says that the database was busy.
+    else if (cancel->CancelledFor() == RequestCancel::Reason::TimeLimit && reply->Status == REPLY_FAILED
+             && !adodb::IsDatabaseBusyText(reply->Message)) {
+        LogRefusal(QStringLiteral("request ran past the time limit: its statements were cancelled"));
+        reply->Message = TimeLimitText(m_options.timeLimitSeconds);
+    }
     // A login's line names where it came from, for the administrator who looks for failed ones.
     const bool login = request.Command == REQ_LOGIN || request.Command == REQ_RELOGIN;
     LogRequest(request.Command, userName, login ? job.peer : QString(), reply->Status, timer.elapsed());

@@ -80,6 +80,8 @@ private:
         qint64 overLimitLeft = 0;
         bool overLimit = false;
         Clock::time_point deadline;
+        // The request's header must have come by then (--connect-wait).
+        Clock::time_point headerDeadline;
         QString peer; // the client's address
     };
     struct Job {
@@ -95,12 +97,16 @@ private:
     struct Decoded {
         Job job;
         std::unique_ptr<CSendData> request;
+        // Runs within the time limit (a session without the design right, or none).
+        bool timeLimited = true;
     };
 
     // A request that a worker serves: its connection is watched for the client's leaving.
     struct Serving {
         std::shared_ptr<RequestCancel> cancel;
         bool clientGone = false;
+        // Cancelled at this time (--time-limit); the largest time point for none.
+        Clock::time_point deadline = Clock::time_point::max();
     };
 
     void readLoop();
@@ -108,8 +114,13 @@ private:
     void watchServing(std::vector<pollfd> &fds);
     // Marks the requests whose connections the poll found closed; their statements are cancelled.
     void noteClientsGone(const std::vector<pollfd> &fds, size_t from);
-    // The thread that cancels the statements of requests whose clients have gone.
+    // The thread that cancels the statements of requests whose clients have gone or whose time
+    // limit has passed.
     void cancelLoop();
+    // Makes room for a new connection of the peer: closes the oldest connection that has sent no
+    // request header yet, of the peer when it has its bound of connections being read, or of
+    // anyone when the server has its bound of connections; false when no such room can be made.
+    bool makeRoomFor(const QString &peer);
     void workerLoop();
     // Reads what has arrived; false when the connection is to be dropped. *complete when the
     // whole request is in.
@@ -124,7 +135,7 @@ private:
     std::unique_ptr<CSendData> decode(Job &job);
     // Serves the decoded request unless its client has gone or the stop drops it; closes it.
     void serveDecoded(Decoded &decoded);
-    void serve(Job &job, CSendData &request);
+    void serve(Job &job, CSendData &request, bool timeLimited);
     // Answers a request that is not run with a failure, without waiting for the client.
     void refuse(int socket, const QString &reason);
     // Waits up to the time (for ever at its maximum) until every worker has ended.

@@ -1,20 +1,25 @@
 #pragma once
-// The statements of one request that a worker runs, cancelled from another thread when the
-// request's client has gone (its connection closed, or its wait for the reply ended): the
-// connections of the request's services are attached while it holds them.
+// The statements and scripts of one request that a worker runs, cancelled from another thread when
+// the request's client has gone (its connection closed, or its wait for the reply ended) or its
+// time limit has passed: the services of the request are attached while it holds them.
 #include "server/core/ServicePool.h"
 
+#include <atomic>
 #include <mutex>
 
 class RequestCancel {
 public:
-    // Cancel() reaches these services until Detach().
+    // Why the request was cancelled (the first reason given).
+    enum class Reason { None, ClientGone, TimeLimit };
+
+    // Cancel() reaches these services until Detach(); their stop is cleared.
     void Attach(WorkerServices *services);
     // Waits for a cancel under way; the services may go back to the pool afterwards.
     void Detach();
-    // Makes the statement running on the attached connections fail soon; nothing when none is
-    // attached.
-    void Cancel();
+    // Makes the statement running on the attached connections fail soon, and their scripts end;
+    // nothing when none is attached (the reason is kept all the same).
+    void Cancel(Reason reason);
+    Reason CancelledFor() const { return m_reason; }
 
     // Attaches for the life of the scope.
     class Scope {
@@ -39,4 +44,5 @@ public:
 private:
     std::mutex m_lock;
     WorkerServices *m_services = nullptr; // under m_lock
+    std::atomic<Reason> m_reason{Reason::None};
 };

@@ -64,15 +64,17 @@ QString withItem(const QString &document, const QString &key, const QString &val
 
 } // namespace
 
-RequestDispatcher::RequestDispatcher(const QString &home, std::chrono::seconds sessionIdleTime,
-                                     qint64 maxFileBytes, int workers, qint64 maxResultBytes,
-                                     qint64 maxImportBytes)
-    : m_home(home), m_maxFileBytes(maxFileBytes), m_uploads(std::make_shared<PendingUploads>(maxImportBytes)),
-      m_sessions(sessionIdleTime,
+RequestDispatcher::RequestDispatcher(const ServerOptions &options)
+    : m_home(options.home), m_maxFileBytes(options.maxRequestBytes), m_maxLoginsPerUser(options.maxLoginsPerUser),
+      m_timeLimitSeconds(options.timeLimitSeconds),
+      m_uploads(std::make_shared<PendingUploads>(
+          options.maxImportBytes, UploadBounds{options.uploadQuotaBytes, options.diskReserveBytes})),
+      m_sessions(std::chrono::seconds(options.sessionIdleSeconds),
                  [uploads = m_uploads](const SessionContext &ended) { uploads->EndSession(ended.SessionId); }),
-      m_smsStarter(std::make_shared<SmsServiceStarter>(platform::ChildLifetime::Owned)), m_pool(workers),
-      m_sessionShare(SessionShareOf(workers))
+      m_smsStarter(std::make_shared<SmsServiceStarter>(platform::ChildLifetime::Owned)), m_pool(options.threads),
+      m_sessionShare(SessionShareOf(options.threads))
 {
+    const qint64 maxResultBytes = options.maxReplyBytes;
     m_pool.ForEachService([this, maxResultBytes](CLocalDataService &service) {
         InstallReportHandlers(service);
         service.ShareSmsStarter(m_smsStarter);
@@ -83,7 +85,7 @@ RequestDispatcher::RequestDispatcher(const QString &home, std::chrono::seconds s
 
 bool RequestDispatcher::OpenDatabase(const QString &connectionString, QString *error)
 {
-    return m_pool.Open(connectionString, m_home, error);
+    return m_pool.Open(connectionString, m_home, m_timeLimitSeconds, error);
 }
 
 void RequestDispatcher::CloseDatabase()
@@ -100,7 +102,11 @@ std::unique_ptr<CGetData> RequestDispatcher::login(CLocalDataService &service, C
     std::shared_lock<std::shared_mutex> lock(m_rightsLock);
     std::unique_ptr<CGetData> reply = service.ExecuteRequest(&asLogin, SessionContext());
     if (reply && reply->Status == REPLY_OK) {
-        reply->Token = m_sessions.Create(sessionFromLogin(request.CtrlName, reply->TotalsXml), peer);
+        const SessionContext session = sessionFromLogin(request.CtrlName, reply->TotalsXml);
+        reply->Token = m_sessions.Create(session, peer, m_maxLoginsPerUser);
+        // The uploads of all the user's logins count against one quota.
+        if (const auto created = m_sessions.Touch(reply->Token, peer))
+            m_uploads->SetOwner(created->Context.SessionId, UserKey(request.CtrlName));
         // The client sends no more of the session's requests at once than the server runs.
         reply->TotalsXml = withItem(reply->TotalsXml, kRequestShareKey, QString::number(m_sessionShare));
     }
@@ -120,9 +126,15 @@ std::unique_ptr<CGetData> RequestDispatcher::changeRights(CLocalDataService &ser
     return reply;
 }
 
+QString TimeLimitText(int seconds)
+{
+    return QStringLiteral("请求执行超过了服务器允许的%1秒(--time-limit),已被中止,它所做的修改已撤销,请缩小范围后再试")
+        .arg(seconds);
+}
+
 QString SessionShareText(int share, int queued)
 {
-    return QStringLiteral("同一登录同时进行的请求已达%1个,另有%2个在排队,服务器拒绝了这个请求,请等前面的请求结束后再试")
+    return QStringLiteral("同一用户同时进行的请求已达%1个,另有%2个在排队,服务器拒绝了这个请求,请等前面的请求结束后再试")
         .arg(share)
         .arg(queued);
 }

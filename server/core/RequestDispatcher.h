@@ -9,6 +9,7 @@
 #include "data/PendingUploads.h"
 #include "data/SmsServiceStarter.h"
 #include "server/core/RequestCancel.h"
+#include "server/core/ServerOptions.h"
 #include "server/core/ServicePool.h"
 #include "server/core/SessionTable.h"
 
@@ -21,11 +22,11 @@
 
 class RequestDispatcher {
 public:
-    // workers: requests that may run at once (one pair of services each); maxResultBytes: the
-    // largest result one statement of a request may fetch; maxImportBytes: the most an import of
-    // parts expands to, and a session keeps of its parts (PendingUploads).
-    RequestDispatcher(const QString &home, std::chrono::seconds sessionIdleTime, qint64 maxFileBytes,
-                      int workers, qint64 maxResultBytes, qint64 maxImportBytes = kDefaultImportLimitBytes);
+    // From the options: the home folder, the sessions' idle time and logins per user, the largest
+    // file, the workers (requests that may run at once, one pair of services each), the largest
+    // result one statement of a request may fetch, the import limit and the uploads' bounds
+    // (PendingUploads), the time limit (how long a SQLite writer waits for the lock).
+    explicit RequestDispatcher(const ServerOptions &options);
 
     // Opens the database the services work on; false with the error text.
     bool OpenDatabase(const QString &connectionString, QString *error);
@@ -60,6 +61,8 @@ private:
 
     QString m_home;
     qint64 m_maxFileBytes;
+    int m_maxLoginsPerUser;
+    int m_timeLimitSeconds;
     // Before the sessions: a session that ends takes its waiting uploads with it.
     std::shared_ptr<PendingUploads> m_uploads;
     SessionTable m_sessions;
@@ -72,6 +75,9 @@ private:
     int m_sessionShare;
 };
 
-// The reason a request is refused when its session runs its share and as many of its requests
+// The reason a request without the design right fails when it ran past the time limit.
+QString TimeLimitText(int seconds);
+
+// The reason a request is refused when its user runs its share and as many of its requests
 // wait as the queue takes.
 QString SessionShareText(int share, int queued);

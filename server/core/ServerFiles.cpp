@@ -21,8 +21,11 @@ void ServerUploadFile(const QString &home, PendingUploads &uploads, quint64 sess
     if (!reply.Message.isEmpty())
         return;
     QString path;
+    // Counted against the user's quota and the disk's reserve before anything is written.
+    bool kindOverQuota = false;
     const QString name = uploads.Create(session, QDir(home).filePath(QStringLiteral("Temporary")),
-                                        extension, &path, &reply.Message);
+                                        extension, &path, &reply.Message, request.Blob.size(), UploadQuota{},
+                                        &kindOverQuota);
     if (name.isEmpty())
         return;
     QFile file(path);

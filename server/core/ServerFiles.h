@@ -9,7 +9,8 @@ class CSendData;
 class PendingUploads;
 
 // REQ_UPLOAD_FILE: stores the blob in home/Temporary under a new stored name (the extension taken
-// from the display name KeyValue), as an upload of the session. Success: Status 1, FileName = the
+// from the display name KeyValue), as an upload of the session; refused past the user's quota or
+// the disk's reserve (PendingUploads' bounds). Success: Status 1, FileName = the
 // stored name, DataXml = the display name, TotalsXml = CtrlName.
 void ServerUploadFile(const QString &home, PendingUploads &uploads, quint64 session,
                       const CSendData &request, CGetData &reply);

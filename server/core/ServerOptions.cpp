@@ -83,6 +83,30 @@ bool ParseServerOptions(const QStringList &arguments, ServerOptions *options, QS
             if (!readNumber(arg, arguments[++i], 0, 3600, &number, error))
                 return false;
             options->stopWaitSeconds = int(number);
+        } else if (arg == QLatin1String("--max-logins") && hasValue) {
+            if (!readNumber(arg, arguments[++i], 1, 10000, &number, error))
+                return false;
+            options->maxLoginsPerUser = int(number);
+        } else if (arg == QLatin1String("--time-limit") && hasValue) {
+            if (!readNumber(arg, arguments[++i], 0, 30 * 24 * 3600, &number, error))
+                return false;
+            options->timeLimitSeconds = int(number);
+        } else if (arg == QLatin1String("--connect-wait") && hasValue) {
+            if (!readNumber(arg, arguments[++i], 100, 600000, &number, error))
+                return false;
+            options->connectWaitMs = int(number);
+        } else if (arg == QLatin1String("--peer-connections") && hasValue) {
+            if (!readNumber(arg, arguments[++i], 1, 100000, &number, error))
+                return false;
+            options->maxUnreadPerPeer = int(number);
+        } else if (arg == QLatin1String("--upload-quota") && hasValue) {
+            if (!readNumber(arg, arguments[++i], 1024, qint64(1) << 50, &number, error))
+                return false;
+            options->uploadQuotaBytes = number;
+        } else if (arg == QLatin1String("--disk-reserve") && hasValue) {
+            if (!readNumber(arg, arguments[++i], 0, qint64(1) << 60, &number, error))
+                return false;
+            options->diskReserveBytes = number;
         } else {
             *error = QStringLiteral("unknown or incomplete option \"%1\"").arg(arg);
             return false;
@@ -109,7 +133,7 @@ QString ServerUsage()
         "  --init                     create the system database and the text-message outbox, then exit\n"
         "  --threads N                threads that execute requests (%3)\n"
         "  --max-request BYTES        largest request body, expanded request and downloaded file (%4)\n"
-        "  --max-import BYTES         most an import sent in parts expands to, and a login keeps of its parts (%12)\n"
+        "  --max-import BYTES         most an import sent in parts expands to, and a user keeps of its parts (%12)\n"
         "  --read-timeout MS          time to send a whole request, and to take the reply (%5)\n"
         "  --max-connections N        connections open at once; further ones are closed (%6)\n"
         "  --max-buffered BYTES       request bytes held at once over all connections (%7)\n"
@@ -117,9 +141,17 @@ QString ServerUsage()
         "  --session-timeout SECONDS  a session unused this long expires (%9)\n"
         "  --session-queue N          requests of one login that wait while it runs half the threads (%11)\n"
         "  --stop-wait SECONDS        time the requests under way get after SIGTERM or SIGINT (%10)\n"
+        "  --max-logins N             live logins of one user; a further one ends the least used (%13)\n"
+        "  --time-limit SECONDS       longest run of a request without the design right, 0: none (%14)\n"
+        "  --connect-wait MS          time a new connection has to begin its request (%15)\n"
+        "  --peer-connections N       connections of one address whose request is not read yet (%16)\n"
+        "  --upload-quota BYTES       uploads and import parts one user keeps waiting at once (%17)\n"
+        "  --disk-reserve BYTES       free space of the home folder no upload may take (%18)\n"
         "  -h, --help                 print this text and exit\n")
         .arg(defaults.listenAddress).arg(defaults.listenPort).arg(defaults.threads)
         .arg(defaults.maxRequestBytes).arg(defaults.readTimeoutMs).arg(defaults.maxConnections)
         .arg(defaults.maxBufferedBytes).arg(defaults.maxReplyBytes >> 20).arg(defaults.sessionIdleSeconds)
-        .arg(defaults.stopWaitSeconds).arg(defaults.sessionQueue).arg(defaults.maxImportBytes);
+        .arg(defaults.stopWaitSeconds).arg(defaults.sessionQueue).arg(defaults.maxImportBytes)
+        .arg(defaults.maxLoginsPerUser).arg(defaults.timeLimitSeconds).arg(defaults.connectWaitMs)
+        .arg(defaults.maxUnreadPerPeer).arg(defaults.uploadQuotaBytes).arg(defaults.diskReserveBytes);
 }

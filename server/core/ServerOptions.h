@@ -32,8 +32,9 @@ struct ServerOptions {
     // Largest reply body in bytes (--max-reply-mb, as the client's MaxReplyMB); also the largest
     // result one statement may fetch. A request whose reply would be larger is answered Status 0.
     qint64 maxReplyBytes = qint64(kDefaultMaxReplyMB) * 1024 * 1024;
-    // The most a spreadsheet import sent in parts may expand to, and what one session may keep
-    // waiting of such parts at once (--max-import); no larger than the largest reply by default.
+    // The most a spreadsheet import sent in parts may expand to, and what one user may keep
+    // waiting of such parts at once, over all its logins (--max-import); no larger than the largest
+    // reply by default.
     qint64 maxImportBytes = kDefaultImportLimitBytes;
     // A session unused for longer than this expires.
     int sessionIdleSeconds = 1800;
@@ -42,6 +43,19 @@ struct ServerOptions {
     int sessionQueue = 16;
     // Time the requests under way get to end after SIGTERM or SIGINT.
     int stopWaitSeconds = 10;
+    // Live logins (sessions) of one user; a further login ends the one least recently used.
+    int maxLoginsPerUser = 32;
+    // Time a request of a session without the design right may run; its statements and scripts
+    // are then cancelled (0: no limit). SQLite writers wait this long (and 5 s more) for the lock.
+    int timeLimitSeconds = 120;
+    // Time a new connection has to send its request's header; it is closed after it.
+    int connectWaitMs = 3000;
+    // Connections of one peer address whose request has not been read yet.
+    int maxUnreadPerPeer = 16;
+    // What one user's uploads and import parts waiting in Temporary may hold together.
+    qint64 uploadQuotaBytes = qint64(512) * 1024 * 1024;
+    // Free space the server's home keeps: no upload or import part is taken below it.
+    qint64 diskReserveBytes = qint64(512) * 1024 * 1024;
 };
 
 // Parses the arguments (without the program name). On failure returns false and sets *error.

@@ -27,8 +27,13 @@ ServicePool::~ServicePool()
     Close();
 }
 
-bool ServicePool::Open(const QString &connectionString, const QString &home, QString *error)
+bool ServicePool::Open(const QString &connectionString, const QString &home, int timeLimitSeconds, QString *error)
 {
+    // SQLite reads the connection's time-out as the longest wait for another's lock.
+    if (adodb::ParseConnectionString(connectionString).engine == adodb::Engine::Sqlite && timeLimitSeconds > 0)
+        for (const auto &services : m_services)
+            for (CLocalDataService *service : {&services->full, &services->restricted})
+                service->Connection().GetConnection()->setConnectionTimeout(timeLimitSeconds + kLockWaitMarginSeconds);
     const auto fail = [&](const CDbConnection &failed) {
         *error = adodb::MaskConnectionString(failed.GetLastError());
         Close();
@@ -107,9 +112,12 @@ void ServicePool::InterruptLeased()
     // last one lands as soon as the first.
     std::vector<std::thread> cancels;
     for (WorkerServices *services : leased)
-        for (CLocalDataService *service : {&services->full, &services->restricted})
+        for (CLocalDataService *service : {&services->full, &services->restricted}) {
+            // Scripts too (a Word output's); the next request's cancel clears it.
+            service->Stop().Stop();
             if (auto connection = service->Connection().GetConnection())
                 cancels.emplace_back([connection = std::move(connection)] { connection->interrupt(); });
+        }
     for (std::thread &cancel : cancels)
         cancel.join();
 }

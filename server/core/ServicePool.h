@@ -30,8 +30,11 @@ public:
 
     // Opens every connection: SQLite in WAL mode (readers never wait for the writer), PostgreSQL
     // after preparing the restricted roles (home: the server's home folder, see RestrictedAccess).
-    // False with the error text; nothing stays open then.
-    bool Open(const QString &connectionString, const QString &home, QString *error);
+    // On SQLite a writer waits for the lock up to the requests' time limit (and kLockWaitMargin
+    // more, at least 30 s): a writer that holds it is cancelled at its limit before the waiter
+    // gives up. False with the error text; nothing stays open then.
+    bool Open(const QString &connectionString, const QString &home, int timeLimitSeconds, QString *error);
+    static constexpr int kLockWaitMarginSeconds = 5;
     // Withdraws what Open prepared for this server and closes the connections; a SQLite file is
     // given its rollback journal back when no other program holds it (waiting up to
     // kJournalReturnWait for one to let go).
@@ -39,8 +42,8 @@ public:
     static constexpr std::chrono::milliseconds kJournalReturnWait{2000};
     // Whether the last Close left the SQLite file in WAL mode (another program held it open).
     bool WalKept() const { return m_walKept; }
-    // Makes the statements running on the connections of the pairs leased now fail soon (from any
-    // thread), so that the requests running them end and roll back. Idle connections are left
+    // Makes the statements running on the connections of the pairs leased now fail soon, and their
+    // scripts end (from any thread), so that the requests running them end and roll back. Idle connections are left
     // alone: a PostgreSQL cancel costs the server a connection of its own.
     void InterruptLeased();
     // When no pair is leased: leases no more and closes the pool as Close does (a SQLite file gets

@@ -1,13 +1,16 @@
 #pragma once
-// The requests of one session (one login) that run at once, and those that wait their turn. A
-// session runs at most its share of the workers, so that other users always find one; a request
-// beyond the share waits in the session's own queue, in the order it came, and is started by the
-// worker that ends one of the session's requests. Only a request that finds the queue full is
-// refused. Item is what a waiting request is kept as (its connection and its decoded record).
+// The requests of one user that run at once, over all of the user's logins, and those that wait
+// their turn. A user runs at most its share of the workers, however many times it logs in, so that
+// other users always find one; a request beyond the share waits in the user's own queue, in the
+// order it came, and is started by the worker that ends one of the user's requests. Only a request
+// that finds the queue full is refused. Item is what a waiting request is kept as (its connection
+// and its decoded record).
 #include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
+
+#include <QString>
 #include <vector>
 
 template <typename Item>
@@ -24,10 +27,10 @@ public:
     int Share() const { return m_share; }
     int QueueBound() const { return m_queueBound; }
 
-    Admission Enter(int token, Item &item)
+    Admission Enter(const QString &user, Item &item)
     {
         std::lock_guard<std::mutex> locker(m_lock);
-        Session &session = m_sessions[token];
+        Session &session = m_sessions[user];
         if (session.running < m_share) {
             ++session.running;
             return Admission::Run;
@@ -38,12 +41,12 @@ public:
         return Admission::Waiting;
     }
 
-    // One of the session's running requests ended: the next one waiting, which now counts as
+    // One of the user's running requests ended: the next one waiting, which now counts as
     // running (the caller serves it and calls Leave again afterwards); none when none waits.
-    std::optional<Item> Leave(int token)
+    std::optional<Item> Leave(const QString &user)
     {
         std::lock_guard<std::mutex> locker(m_lock);
-        const auto it = m_sessions.find(token);
+        const auto it = m_sessions.find(user);
         if (it == m_sessions.end())
             return std::nullopt;
         Session &session = it->second;
@@ -57,11 +60,11 @@ public:
         return std::nullopt;
     }
 
-    // How many requests of the session wait (tests, the log).
-    int WaitingOf(int token)
+    // How many requests of the user wait (tests, the log).
+    int WaitingOf(const QString &user)
     {
         std::lock_guard<std::mutex> locker(m_lock);
-        const auto it = m_sessions.find(token);
+        const auto it = m_sessions.find(user);
         return it == m_sessions.end() ? 0 : int(it->second.waiting.size());
     }
 
@@ -74,5 +77,5 @@ private:
     const int m_share;
     const int m_queueBound;
     std::mutex m_lock;
-    std::map<int, Session> m_sessions; // under m_lock
+    std::map<QString, Session> m_sessions; // by user, under m_lock
 };

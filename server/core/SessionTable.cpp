@@ -4,7 +4,12 @@
 
 #include <climits>
 
-int SessionTable::Create(const SessionContext &context, const QString &peer)
+QString UserKey(const QString &userName)
+{
+    return userName.trimmed().toCaseFolded();
+}
+
+int SessionTable::Create(const SessionContext &context, const QString &peer, int maxOfUser)
 {
     const auto now = std::chrono::steady_clock::now();
     std::vector<SessionContext> ended;
@@ -12,6 +17,24 @@ int SessionTable::Create(const SessionContext &context, const QString &peer)
     {
         QMutexLocker locker(&m_lock);
         removeExpired(now, &ended);
+        // The user's sessions beyond the bound, least recently used first, end: a client that
+        // went without logging out never locks its user out.
+        const QString user = UserKey(context.UserName);
+        for (;;) {
+            auto oldest = m_sessions.end();
+            int live = 0;
+            for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
+                if (UserKey(it->second.Context.UserName) != user)
+                    continue;
+                ++live;
+                if (oldest == m_sessions.end() || it->second.LastUsed < oldest->second.LastUsed)
+                    oldest = it;
+            }
+            if (maxOfUser <= 0 || live < maxOfUser)
+                break;
+            ended.push_back(oldest->second.Context);
+            m_sessions.erase(oldest);
+        }
         do {
             token = int(QRandomGenerator::system()->bounded(1u, uint(INT_MAX)));
         } while (m_sessions.count(token));

@@ -15,6 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
+// What the sessions of one user are counted by: the name as logins compare it, whatever its case
+// and surrounding spaces, so that no spelling of it counts as another user.
+QString UserKey(const QString &userName);
+
 struct ServerSession {
     SessionContext Context;
     QString Peer; // the address of the login's client
@@ -32,8 +36,9 @@ public:
     }
 
     // A new session with a new SessionId for the login from the peer's address; returns its
-    // token (a random positive number no live session has).
-    int Create(const SessionContext &context, const QString &peer);
+    // token (a random positive number no live session has). When the user has maxOfUser live
+    // sessions already (0: no bound), the one least recently used ends first.
+    int Create(const SessionContext &context, const QString &peer, int maxOfUser = 0);
     // The live session of the token, marked as used now; none for an unknown or expired token
     // (an expired one is removed), nor for a token sent from another address than its login's.
     std::optional<ServerSession> Touch(int token, const QString &peer);

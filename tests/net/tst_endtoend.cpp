@@ -24,6 +24,7 @@
 #include "tests/net/EngineServer.h"
 #include "tests/net/NetClient.h"
 #include "tests/net/ServerProcess.h"
+#include "tests/net/ServerUsers.h"
 #include "data/PacketHeader.h"
 #include "data/ReadOnlyWindow.h"
 #include "data/SocketIo.h"
@@ -1084,11 +1085,10 @@ private slots:
         }
     }
 
-    // One session cannot hold every worker: a server of two threads runs one request of a login
-    // at a time. Five sent at once: one runs, two wait their turn and are answered after it, the
-    // two that find the queue full (--session-queue 2) are refused at once with the reason;
-    // another login is served meanwhile by the other thread. The login's reply tells the client
-    // its share.
+    // One user cannot hold every worker: a server of two threads runs one request of a user at a
+    // time. Five sent at once: one runs, two wait their turn and are answered after it, the two
+    // that find the queue full (--session-queue 2) are refused at once with the reason; another
+    // user is served meanwhile by the other thread. The login's reply tells the client its share.
     void oneSessionWaitsItsTurn()
     {
         QFETCH_GLOBAL(QString, engine);
@@ -1101,7 +1101,8 @@ private slots:
         UseServer(own.server.port());
         CGetData loginReply;
         const int busy = login(kAdmin, digestOf(QStringLiteral("619")), &loginReply);
-        const int other = login(kAdmin, digestOf(QStringLiteral("619")));
+        QVERIFY(asAdmin(NoDesignUsersSql({QStringLiteral("second")})) > 0);
+        const int other = login(QStringLiteral("second"), digestOf(QStringLiteral("second")));
         QVERIFY(busy > 0 && other > 0);
         QVERIFY2(loginReply.TotalsXml.contains(QStringLiteral("<ITEM KEY=\"REQUESTSHARE\">1</ITEM>")),
                  qPrintable(loginReply.TotalsXml));

@@ -1,8 +1,8 @@
 // A spreadsheet import in parts through lumo-server, on SQLite and on PostgreSQL, sent by a user
 // without the design right, against the server's --max-import: parts that expand far are refused
-// once a session's parts would pass the limit, before any is expanded, with the limit in the
-// reason; the server's peak memory (read from /proc) stays within twice the limit and its disk
-// within the limit; a session keeps a bounded number of parts; a part is checked as it arrives
+// once a user's parts (all its logins together) would pass the limit, before any is expanded, with
+// the limit in the reason; the server's peak memory (read from /proc) stays within twice the limit
+// and its disk within the limit; a session keeps a bounded number of parts; a part is checked as it arrives
 // (its table is the database's, its columns the table's, the user may write it); and a
 // session's parts go with it.
 #include "data/ImportParts.h"
@@ -155,6 +155,33 @@ private slots:
         QVERIFY2(peak - before < 2 * kLimit, qPrintable(QStringLiteral("%1 MB more").arg((peak - before) >> 20)));
         QCOMPARE(folderBytes(temporary(*server)), qint64(0));
         QVERIFY2(reply->Message.size() < 64 * 1024, qPrintable(reply->Message.left(200)));
+    }
+
+    // The limit is the user's, not each login's: parts sent through two logins of the clerk fill
+    // one limit together.
+    void partsOfAUserAreCountedOverLogins()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        EngineServer *server = serverFor(engine);
+        if (!server)
+            SERVER_OR_END(m_servers.failed(engine));
+        UseServer(server->server.port());
+        const int logins[] = {LoginAs(kClerk, kClerk), LoginAs(kClerk, kClerk)};
+        QVERIFY(logins[0] > 0 && logins[1] > 0);
+        const QByteArray packed = bigPart(15 * 1024 * 1024);
+        int held = 0;
+        for (int i = 0; i < 12; ++i) {
+            const auto reply = SendWithToken(logins[i % 2], partRequest(packed));
+            QVERIFY(reply);
+            held += reply->Status == REPLY_OK ? 1 : 0;
+        }
+        QCOMPARE(held, 6);
+        for (int token : logins) {
+            CSendData logout;
+            logout.Command = REQ_LOGOUT;
+            SendWithToken(token, logout);
+        }
+        QTRY_COMPARE(folderBytes(temporary(*server)), qint64(0));
     }
 
     // A session keeps at most 1024 parts, however small.

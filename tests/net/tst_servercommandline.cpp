@@ -32,7 +32,10 @@ private slots:
             QStringLiteral("--read-timeout MS"), QStringLiteral("--max-connections N"),
             QStringLiteral("--max-buffered BYTES"), QStringLiteral("--max-reply-mb MB"),
             QStringLiteral("--session-timeout SECONDS"), QStringLiteral("--session-queue N"),
-            QStringLiteral("--stop-wait SECONDS"),
+            QStringLiteral("--stop-wait SECONDS"), QStringLiteral("--max-logins N"),
+            QStringLiteral("--time-limit SECONDS"), QStringLiteral("--connect-wait MS"),
+            QStringLiteral("--peer-connections N"), QStringLiteral("--upload-quota BYTES"),
+            QStringLiteral("--disk-reserve BYTES"),
             QStringLiteral("-h, --help"),
         };
         for (const QString &option : options) {
