@@ -407,8 +407,10 @@ int SqliteDriver::authorize(void *data, int action, const char *first, const cha
     if (driver->m_resetting)
         return SQLITE_OK;
     driver->m_preparedActions |= preparedAction(action);
+    // A pragma that sets a flag (writable_schema, foreign_keys, ...) takes effect while it is
+    // prepared: read so, it prepares to nothing.
     if (driver->m_readingOnly)
-        return SQLITE_OK;
+        return action == SQLITE_PRAGMA ? SQLITE_IGNORE : SQLITE_OK;
     driver->noteSessionChange(action, first, second);
     if (!driver->m_policy || driver->m_elevated)
         return SQLITE_OK;
@@ -686,7 +688,9 @@ int SqliteDriver::prepareNext(const char **at, const char *end, sqlite3_stmt **s
     const char *tail = nullptr;
     m_denied.clear();
     m_preparedActions = 0;
-    const int rc = sqlite3_prepare_v2(m_db, *at, int(end - *at), stmt, &tail);
+    // The length counts the text's terminating NUL (a QByteArray's): SQLite copies a text whose
+    // length ends before one, which would copy the rest of the text for every statement.
+    const int rc = sqlite3_prepare_v2(m_db, *at, int(end - *at) + 1, stmt, &tail);
     // Past the statement: what follows is the engine's next statement, read without a copy.
     *at = rc == SQLITE_OK && tail && tail > *at ? tail : end;
     return rc;
@@ -947,7 +951,7 @@ bool SqliteDriver::holdsStatement(const char *text, const char *end)
         return false;
     // Blanks, semicolons and comments prepare to no statement.
     sqlite3_stmt *next = nullptr;
-    const int rc = sqlite3_prepare_v2(m_db, text, int(end - text), &next, nullptr);
+    const int rc = sqlite3_prepare_v2(m_db, text, int(end - text) + 1, &next, nullptr); // with the NUL
     sqlite3_finalize(next);
     return rc != SQLITE_OK || next != nullptr;
 }

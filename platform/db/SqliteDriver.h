@@ -71,7 +71,8 @@ private:
     // its first value; -1 when it gives none. The statement is left as stepped: the caller resets it.
     qint64 stepKeptPragma(sqlite3_stmt *&statement, const char *sql);
     [[noreturn]] void fail(const QString &what = {});
-    // Prepares the statement at the start of [*at, end) and moves *at past it; null when only
+    // Prepares the statement at the start of [*at, end) (*end is the text's terminating NUL) and
+    // moves *at past it; null when only
     // blanks, semicolons and comments are left. The authorizer notes what the statement does
     // (m_preparedActions). Returns the engine's code.
     int prepareNext(const char **at, const char *end, sqlite3_stmt **stmt);
@@ -111,8 +112,10 @@ private:
     QString m_denied; // what the authorizer refused while the current statement was prepared
     // What the authorizer was asked while the current statement was prepared (PreparedAction bits).
     unsigned m_preparedActions = 0;
-    bool m_readingOnly = false; // readStatements: the authorizer notes, refuses nothing
-    // Whether text (what follows a prepared statement) holds another statement.
+    // readStatements: the authorizer notes what each statement does and refuses nothing; a pragma
+    // prepares to nothing (a flag pragma would take effect while prepared).
+    bool m_readingOnly = false;
+    // Whether text up to end (what follows a prepared statement, NUL at end) holds another statement.
     bool holdsStatement(const char *text, const char *end);
     bool m_oneStatement = false; // execOne: a second statement in the text is refused
     // The connection's pragmas as open() left them (name, value), and the process's heap limits.

@@ -252,6 +252,17 @@ private slots:
         QVERIFY(controlled > 100);
     }
 
+    // Reading a text runs none of it, also no pragma that SQLite applies while preparing it.
+    void sqliteReadingRunsNothing()
+    {
+        const adodb::StatementReading reading =
+            m_sqlite.readStatements(QStringLiteral("pragma foreign_keys = on; insert into T values (9)"));
+        QCOMPARE(readingText(reading), QStringLiteral("PRAGMA:%1 | INSERT:%2")
+                                           .arg(kindText(StatementKind::RunsAlone), kindText(StatementKind::Other)));
+        QCOMPARE(m_sqlite.execute(QStringLiteral("pragma foreign_keys")).rows.value(0).value(0).toInt(), 0);
+        QCOMPARE(m_sqlite.execute(QStringLiteral("select count(*) from T")).rows.value(0).value(0).toInt(), 0);
+    }
+
     // The checks read the normalised text: a bracketed word is the keyword the engine receives.
     void bracketedWordsAreReadAsTheEngineReceivesThem()
     {
