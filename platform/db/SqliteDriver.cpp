@@ -206,7 +206,7 @@ bool isSessionPragma(const char *name)
 // What the authorizer names while a statement is prepared, as far as judging it needs.
 enum PreparedAction : unsigned {
     TransactionAction = 1, // SQLITE_TRANSACTION, SQLITE_SAVEPOINT
-    MaintenanceAction = 2, // SQLITE_ATTACH, SQLITE_DETACH, SQLITE_PRAGMA, SQLITE_REINDEX
+    MaintenanceAction = 2, // SQLITE_ATTACH, SQLITE_DETACH, SQLITE_PRAGMA
     StatisticsAction = 4,  // SQLITE_ANALYZE
 };
 
@@ -219,7 +219,6 @@ unsigned preparedAction(int action)
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
     case SQLITE_PRAGMA:
-    case SQLITE_REINDEX:
         return MaintenanceAction;
     case SQLITE_ANALYZE:
         return StatisticsAction;
@@ -711,7 +710,8 @@ SqlStatement SqliteDriver::describePrepared(sqlite3_stmt *stmt) const
         statement.kind = StatementKind::Statistics;
     else if (named == StatementKind::TransactionControl || named == StatementKind::RunsAlone
              || named == StatementKind::Statistics)
-        // The authorizer names no action for VACUUM or a REINDEX of everything.
+        // The authorizer names no action for VACUUM or a REINDEX of everything, and names
+        // SQLITE_REINDEX for a CREATE INDEX too.
         statement.kind = named;
     else
         statement.kind = sqlite3_stmt_readonly(stmt) ? StatementKind::Read : StatementKind::Other;
