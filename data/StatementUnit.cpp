@@ -9,31 +9,29 @@
 #include "data/TakeNextStatement.h"
 #include "platform/db/AdoConnection.h"
 #include "platform/db/SqlNormaliser.h"
-#include "platform/TextMemo.h"
 
 #include <algorithm>
 
 namespace {
 
 // The statements of a request's text as the engine receives them: each batch ("go") as the
-// normaliser rewrites it, split where the engine ends its statements.
-QList<adodb::SqlStatement> readUnitOnce(const QString &script, adodb::Engine engine)
+// normaliser rewrites it, read by the engine (SQLite prepares them; PostgreSQL's are read as psql
+// ends them). Incomplete when the engine could not prepare one of them: the rest is judged as it
+// runs.
+adodb::StatementReading readUnit(adodb::AdoConnection &connection, const QString &script)
 {
-    QList<adodb::SqlStatement> statements;
+    const adodb::Engine engine = connection.engine();
+    adodb::StatementReading reading;
     QString rest = script;
     while (!rest.isEmpty()) {
         const QString batch = TakeNextStatement(rest, engine);
-        if (!batch.isEmpty())
-            statements += adodb::ReadSqlStatements(adodb::NormaliseSql(batch, engine), engine);
+        if (batch.isEmpty())
+            continue;
+        adodb::StatementReading read = connection.readStatements(adodb::NormaliseSql(batch, engine));
+        reading.statements += read.statements;
+        reading.complete = reading.complete && read.complete;
     }
-    return statements;
-}
-
-// Asked of the same designers' statements request after request: each thread keeps its answers.
-QList<adodb::SqlStatement> readUnit(const QString &script, adodb::Engine engine)
-{
-    thread_local platform::TextMemo<QList<adodb::SqlStatement>> memos[2];
-    return memos[engine == adodb::Engine::Postgres].Get(script, [&] { return readUnitOnce(script, engine); });
+    return reading;
 }
 
 // A statement that ends or must run outside the program's transaction.
@@ -66,10 +64,22 @@ private:
 
 } // namespace
 
-bool RunsAsOneTransaction(const QString &script, adodb::Engine engine)
+namespace {
+
+// Whether the reading holds more than one statement: a text the engine could not read to its end
+// may (a statement after a table the text makes).
+bool severalStatements(const adodb::StatementReading &reading)
 {
-    const QList<adodb::SqlStatement> statements = readUnit(script, engine);
-    return statements.size() > 1 && std::none_of(statements.cbegin(), statements.cend(), runsAsWritten);
+    return reading.statements.size() > 1 || !reading.complete;
+}
+
+} // namespace
+
+bool RunsAsOneTransaction(adodb::AdoConnection &connection, const QString &script)
+{
+    const adodb::StatementReading reading = readUnit(connection, script);
+    return severalStatements(reading)
+        && std::none_of(reading.statements.cbegin(), reading.statements.cend(), runsAsWritten);
 }
 
 QString OwnTransactionFailureText()
@@ -81,9 +91,12 @@ void RunStatementUnit(CLocalDataService &service, const CSendData &request, cons
                       CGetData &reply, const std::function<void()> &run)
 {
     const adodb::Engine engine = service.Connection().GetEngine();
-    const QList<adodb::SqlStatement> statements = readUnit(text, engine);
     const bool readOnly = IsFromReadOnlyWindow(request);
     const auto connection = service.Connection().GetConnection();
+    adodb::StatementReading reading;
+    if (connection && connection->isOpen())
+        reading = readUnit(*connection, text);
+    const QList<adodb::SqlStatement> &statements = reading.statements;
     adodb::StatementRules rules;
     rules.restricted = connection && connection->isRestricted();
     rules.readOnly = readOnly;
@@ -99,14 +112,14 @@ void RunStatementUnit(CLocalDataService &service, const CSendData &request, cons
     const bool asWritten = std::any_of(statements.cbegin(), statements.cend(), runsAsWritten);
     // A session without the design right may reset its own session (DISCARD) as a text of its
     // own, which then runs alone; beside other statements it would take them out of the unit.
-    if (rules.restricted && asWritten && statements.size() > 1) {
+    if (rules.restricted && asWritten && severalStatements(reading)) {
         reply.Status = REPLY_FAILED;
         reply.Message = QStringLiteral("您没有管理员权限,不能把DISCARD与其他语句放在一段语句中执行,没有执行任何语句");
         return;
     }
     // A single statement is all or nothing by itself where the engine can run nothing inside it
     // that ends a transaction: on SQLite, and a read on PostgreSQL (a procedure body is no read).
-    const bool single = statements.size() < 2
+    const bool single = !severalStatements(reading)
         && (engine != adodb::Engine::Postgres || statements.isEmpty()
             || statements.first().kind == adodb::StatementKind::Read);
     if (!readOnly && (asWritten || single)) {

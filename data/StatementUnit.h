@@ -17,6 +17,10 @@
 
 #include <functional>
 
+namespace adodb {
+class AdoConnection;
+}
+
 class CGetData;
 class CLocalDataService;
 class CSendData;
@@ -24,8 +28,9 @@ class CSendData;
 // Whether a statement text runs all or nothing in one transaction: it holds several statements,
 // none of which controls transactions itself or is refused by the engines inside a transaction
 // (VACUUM, CREATE DATABASE and the like); such texts run as written. The text is read as the
-// engine receives it (after the normaliser, split where the engine ends its statements).
-bool RunsAsOneTransaction(const QString &script, adodb::Engine engine);
+// engine receives it (after the normaliser, each statement as the engine prepares it on the
+// connection; PostgreSQL's as psql ends them).
+bool RunsAsOneTransaction(adodb::AdoConnection &connection, const QString &script);
 
 // The reply's message when a read-only window's statement would write.
 using adodb::ReadOnlyRefusalText;

@@ -208,6 +208,13 @@ QueryResult AdoConnection::execute(const QString &sql)
     return runJudged(statement, {});
 }
 
+StatementReading AdoConnection::readStatements(const QString &statement)
+{
+    if (!isOpen())
+        throw closedError();
+    return m_driver->readStatements(statement);
+}
+
 StatementRules AdoConnection::statementRules() const
 {
     StatementRules rules;
@@ -225,18 +232,30 @@ QueryResult AdoConnection::runJudged(const QString &statement, const QList<QVari
     const StatementRules rules = statementRules();
     if (!rules.restricted && !rules.readOnly && !rules.inTransaction)
         return run(statement, params);
-    // The text as the engine receives it, statement by statement: one that the connection's state
+    // SQLite ends and describes each statement itself as it prepares it: the driver judges each
+    // one so, those it can prepare up front before any of them runs, and every one before it runs.
+    if (m_driver->engine() != Engine::Postgres) {
+        const StatementRules *outer = m_driver->judging();
+        m_driver->judgeStatements(&rules);
+        struct Restore {
+            DbDriver &driver;
+            const StatementRules *rules;
+            ~Restore() { driver.judgeStatements(rules); }
+        } restore{*m_driver, outer};
+        return run(statement, params);
+    }
+    // The text as PostgreSQL receives it, statement by statement: one that the connection's state
     // does not allow fails before any of them runs.
-    const QList<SqlStatement> statements = ReadSqlStatements(statement, m_driver->engine());
+    const QList<SqlStatement> statements = ReadPostgresStatements(statement);
     for (const SqlStatement &one : statements) {
         const QString refusal = StatementRefusal(one, rules);
         if (!refusal.isEmpty())
             throw DbError(kDbProviderError, kConnectionSource, refusal);
     }
-    // SQLite ends each statement where the reading above did, and values go to PostgreSQL in the
-    // form that takes one statement. PostgreSQL runs a text without values as several statements:
-    // each statement read above goes on its own in that form, so that nothing runs unread.
-    if (m_driver->engine() != Engine::Postgres || !params.isEmpty())
+    // Values go to PostgreSQL in the form that takes one statement. PostgreSQL runs a text without
+    // values as several statements: each statement read above goes on its own in that form, so
+    // that nothing runs unread.
+    if (!params.isEmpty())
         return run(statement, params);
     if (statements.size() < 2)
         return run(statement, {}, true);

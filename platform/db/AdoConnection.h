@@ -57,6 +57,9 @@ public:
     // placeholders (BindReferences): a QString untyped, any other value typed (TypedParam).
     // Strings are read as standard strings, whatever the session set. Throws DbError.
     QueryResult executeDesigned(const QString &sql, const QList<QVariant> &values);
+    // The statements of a normalised text as the engine will run them (DbDriver::readStatements):
+    // SQLite prepares them, one after another; none runs. Throws DbError when closed.
+    StatementReading readStatements(const QString &statement);
     // Runs a statement of the system's own code as written, with bound parameters.
     QueryResult executeBound(const QString &sql, const QList<QVariant> &params);
     void executeAsync(const QString &sql);
@@ -111,7 +114,9 @@ private:
     QueryResult run(const QString &sql, const QList<QVariant> &params, bool oneStatement = false);
     // Runs a designer's or a request's text: while the connection is restricted, read-only or
     // inside the program's transaction, each statement of the text as the engine receives it is
-    // judged first (StatementRefusal), and a refused one fails the whole text before any of it runs.
+    // judged first (StatementRefusal), and a refused one fails the whole text before any of it runs;
+    // on SQLite the driver judges each statement as the engine prepared it, also one it could
+    // prepare only after those before it ran (the program's transaction then keeps nothing).
     QueryResult runJudged(const QString &statement, const QList<QVariant> &params);
     StatementRules statementRules() const;
 

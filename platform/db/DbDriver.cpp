@@ -136,6 +136,11 @@ void DbDriver::forgetTableKeys()
     m_tableKeysStamp.clear();
 }
 
+StatementReading DbDriver::readStatements(const QString &sql)
+{
+    return {ReadPostgresStatements(sql), true};
+}
+
 QueryResult DbDriver::execOne(const QString &sql, const QList<QVariant> &params)
 {
     return exec(sql, params);

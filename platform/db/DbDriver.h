@@ -3,6 +3,7 @@
 // engine on its C library. Drivers throw DbError for every engine failure.
 #include "platform/db/AccessPolicy.h"
 #include "platform/db/ConnectionString.h"
+#include "platform/db/SqlStatements.h"
 
 #include <QHash>
 #include <QList>
@@ -85,6 +86,15 @@ public:
     // statement fails before any of it runs (PostgreSQL's parameterised protocol, also without
     // values; SQLite refuses what follows the first statement).
     virtual QueryResult execOne(const QString &sql, const QList<QVariant> &params = {});
+    // The statements of a text as the engine will run them, each with what it does: by default
+    // PostgreSQL's statement ends as psql reads them (ReadPostgresStatements); SQLite prepares
+    // them one after another. Runs none of them.
+    virtual StatementReading readStatements(const QString &sql);
+    // While set, every statement of a text that exec runs is judged under the rules before it
+    // runs (StatementRefusal), where the engine itself ends and describes its statements; the
+    // first refused one fails the text. Null: nothing is judged here (the caller judged).
+    void judgeStatements(const StatementRules *rules) { m_judging = rules; }
+    const StatementRules *judging() const { return m_judging; }
     // Starts one statement and returns before it ends, where the engine allows it.
     virtual void execAsync(const QString &sql) = 0;
     // One statement without rows, prepared once to run many times; it lives no longer than the
@@ -194,6 +204,7 @@ protected:
     void chargeResultRow(qint64 *used, qint64 valueBytes, int columns) const;
 
     QString m_refusal;
+    const StatementRules *m_judging = nullptr;
     qint64 m_maxResultBytes = 0;
     QHash<QString, TableKey> m_tableKeys;
     QHash<QString, CatalogName> m_catalogNames;

@@ -5,8 +5,6 @@
 
 #include <QRegularExpression>
 
-#include <sqlite3.h>
-
 namespace adodb {
 
 namespace {
@@ -55,22 +53,6 @@ StatementKind kindOf(const QString &code, QString *words)
     }
     *words = code.section(u' ', 0, 0).toUpper();
     return StatementKind::Other;
-}
-
-// The ends of SQLite's statements: each ";" in code after which the text read so far is complete.
-QList<qsizetype> sqliteEnds(const QString &text, const QList<bool> &code)
-{
-    QList<qsizetype> ends;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) != u';' || !code.value(i))
-            continue;
-        if (sqlite3_complete(text.mid(start, i + 1 - start).toUtf8().constData())) {
-            ends.append(i);
-            start = i + 1;
-        }
-    }
-    return ends;
 }
 
 // The ends of PostgreSQL's statements as psql finds them: a ";" in code outside parentheses and
@@ -138,13 +120,13 @@ bool blankOrComment(const QList<platform::SqlPlace> &places, const QString &text
     return true;
 }
 
-QList<SqlStatement> readOnce(const QString &text, Engine engine)
+QList<SqlStatement> readOnce(const QString &text)
 {
-    const QList<platform::SqlPlace> places = platform::SqlPlaces(text, SqlDialectOf(engine));
+    const QList<platform::SqlPlace> places = platform::SqlPlaces(text, platform::SqlDialect::Postgres);
     QList<bool> code(places.size());
     for (qsizetype i = 0; i < places.size(); ++i)
         code[i] = places.at(i) == platform::SqlPlace::Code;
-    QList<qsizetype> ends = engine == Engine::Postgres ? postgresEnds(text, code) : sqliteEnds(text, code);
+    QList<qsizetype> ends = postgresEnds(text, code);
     ends.append(text.size());
     QList<SqlStatement> statements;
     qsizetype start = 0;
@@ -170,11 +152,36 @@ QString ownTransactionRefusal(const QString &words)
 
 } // namespace
 
-QList<SqlStatement> ReadSqlStatements(const QString &text, Engine engine)
+QList<SqlStatement> ReadPostgresStatements(const QString &text)
 {
     // The same designers' texts come request after request: each thread keeps its readings.
-    thread_local platform::TextMemo<QList<SqlStatement>> memos[2];
-    return memos[engine == Engine::Postgres].Get(text, [&] { return readOnce(text, engine); });
+    thread_local platform::TextMemo<QList<SqlStatement>> memo;
+    return memo.Get(text, [&] { return readOnce(text); });
+}
+
+StatementKind SqliteStatementKind(const QString &statement, QString *words)
+{
+    // The statement is one the engine prepared: its first word (behind blanks and comments) is
+    // its keyword.
+    qsizetype i = 0;
+    const qsizetype n = statement.size();
+    while (i < n) {
+        if (statement.at(i).isSpace() || statement.at(i) == u';') {
+            ++i;
+        } else if (statement.at(i) == u'-' && i + 1 < n && statement.at(i + 1) == u'-') {
+            while (i < n && statement.at(i) != u'\n')
+                ++i;
+        } else if (statement.at(i) == u'/' && i + 1 < n && statement.at(i + 1) == u'*') {
+            const qsizetype close = statement.indexOf(QLatin1String("*/"), i + 2);
+            i = close < 0 ? n : close + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype e = i;
+    while (e < n && (statement.at(e).isLetterOrNumber() || statement.at(e) == u'_'))
+        ++e;
+    return kindOf(statement.mid(i, e - i), words);
 }
 
 QString ReadOnlyRefusalText()

@@ -27,12 +27,24 @@ struct SqlStatement {
     QString words;  // its first word in capitals ("ALTER ROLE" for StoredSettings)
 };
 
-// The statements of text where the engine ends them: SQLite's own completeness rule
-// (sqlite3_complete, which knows trigger bodies); on PostgreSQL at a ";" in code outside
-// parentheses and outside the BEGIN ... END body of a CREATE FUNCTION or PROCEDURE, as psql reads
-// it. Pieces of blanks and comments alone are left out. The text is read as given: callers pass
-// the normalised text that runs.
-QList<SqlStatement> ReadSqlStatements(const QString &text, Engine engine);
+// The statements of a text as an engine receives them: complete is false when the engine could
+// not prepare one of them (a table an earlier statement of the text makes, a syntax error), after
+// which the rest is judged statement by statement as it runs.
+struct StatementReading {
+    QList<SqlStatement> statements;
+    bool complete = true;
+};
+
+// The statements of text where PostgreSQL ends them: at a ";" in code outside parentheses and
+// outside the BEGIN ... END body of a CREATE FUNCTION or PROCEDURE, as psql reads it. Pieces of
+// blanks and comments alone are left out. The text is read as given: callers pass the normalised
+// text that runs. SQLite's statements are the ones the engine itself prepares, one after another
+// (DbDriver::readStatements): no reading of ours decides there.
+QList<SqlStatement> ReadPostgresStatements(const QString &text);
+
+// The kind of a statement that SQLite prepared and whose authorizer named nothing that tells it
+// (VACUUM, REINDEX of everything, ...): its first word; *words gets it in capitals.
+StatementKind SqliteStatementKind(const QString &statement, QString *words);
 
 // What the connection's state lets a statement do.
 struct StatementRules {

@@ -206,6 +206,30 @@ bool isSessionPragma(const char *name)
     return false;
 }
 
+// What the authorizer names while a statement is prepared, as far as judging it needs.
+enum PreparedAction : unsigned {
+    TransactionAction = 1, // SQLITE_TRANSACTION, SQLITE_SAVEPOINT
+    MaintenanceAction = 2, // SQLITE_ATTACH, SQLITE_DETACH, SQLITE_PRAGMA
+    StatisticsAction = 4,  // SQLITE_ANALYZE
+};
+
+unsigned preparedAction(int action)
+{
+    switch (action) {
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        return TransactionAction;
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_PRAGMA:
+        return MaintenanceAction;
+    case SQLITE_ANALYZE:
+        return StatisticsAction;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 SqliteDriver::~SqliteDriver()
@@ -393,6 +417,11 @@ int SqliteDriver::authorize(void *data, int action, const char *first, const cha
     auto *driver = static_cast<SqliteDriver *>(data);
     if (driver->m_resetting)
         return SQLITE_OK;
+    driver->m_preparedActions |= preparedAction(action);
+    // A pragma that sets a flag (writable_schema, foreign_keys, ...) takes effect while it is
+    // prepared: read so, it prepares to nothing.
+    if (driver->m_readingOnly)
+        return action == SQLITE_PRAGMA ? SQLITE_IGNORE : SQLITE_OK;
     driver->noteSessionChange(action, first, second);
     if (!driver->m_policy || driver->m_elevated)
         return SQLITE_OK;
@@ -665,37 +694,125 @@ const SqliteDriver::TableInfo &SqliteDriver::tableInfo(const QString &table)
     return *m_tables.insert(table.toLower(), info);
 }
 
+int SqliteDriver::prepareNext(const char **at, const char *end, sqlite3_stmt **stmt)
+{
+    const char *tail = nullptr;
+    m_denied.clear();
+    m_preparedActions = 0;
+    // The length counts the text's terminating NUL (a QByteArray's): SQLite copies a text whose
+    // length ends before one, which would copy the rest of the text for every statement.
+    const int rc = sqlite3_prepare_v2(m_db, *at, int(end - *at) + 1, stmt, &tail);
+    // Past the statement: what follows is the engine's next statement, read without a copy.
+    *at = rc == SQLITE_OK && tail && tail > *at ? tail : end;
+    return rc;
+}
+
+SqlStatement SqliteDriver::describePrepared(sqlite3_stmt *stmt) const
+{
+    SqlStatement statement;
+    statement.text = QString::fromUtf8(sqlite3_sql(stmt));
+    const StatementKind named = SqliteStatementKind(statement.text, &statement.words);
+    if (sqlite3_stmt_isexplain(stmt))
+        statement.kind = StatementKind::Read;
+    else if (m_preparedActions & TransactionAction)
+        statement.kind = StatementKind::TransactionControl;
+    else if (m_preparedActions & MaintenanceAction)
+        statement.kind = StatementKind::RunsAlone;
+    else if (m_preparedActions & StatisticsAction)
+        statement.kind = StatementKind::Statistics;
+    else if (named == StatementKind::TransactionControl || named == StatementKind::RunsAlone
+             || named == StatementKind::Statistics)
+        // The authorizer names no action for VACUUM or a REINDEX of everything, and names
+        // SQLITE_REINDEX for a CREATE INDEX too.
+        statement.kind = named;
+    else
+        statement.kind = sqlite3_stmt_readonly(stmt) ? StatementKind::Read : StatementKind::Other;
+    return statement;
+}
+
+StatementReading SqliteDriver::readStatements(const QString &sql)
+{
+    StatementReading reading;
+    if (!m_db) {
+        reading.complete = false;
+        return reading;
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    const char *at = utf8.constData();
+    const char *const end = at + utf8.size();
+    const bool outer = std::exchange(m_readingOnly, true);
+    while (at < end) {
+        sqlite3_stmt *stmt = nullptr;
+        if (prepareNext(&at, end, &stmt) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            reading.complete = false;
+            break;
+        }
+        if (!stmt)
+            break;
+        reading.statements.append(describePrepared(stmt));
+        sqlite3_finalize(stmt);
+    }
+    m_readingOnly = outer;
+    m_denied.clear();
+    return reading;
+}
+
 QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params)
 {
     if (!m_db)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
-    QueryResult result;
+    // Judged: every statement the engine can prepare now is judged before any of them runs.
+    if (m_judging)
+        for (const SqlStatement &statement : readStatements(sql).statements)
+            if (const QString refusal = StatementRefusal(statement, *m_judging); !refusal.isEmpty())
+                throw DbError(kDbProviderError, sourceName(), refusal);
     const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    const char *tail = nullptr;
-    m_denied.clear();
-    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK)
-        fail();
-    if (!stmt) { // only blanks or comments
-        result.affected = 0;
-        return result;
+    const char *at = utf8.constData();
+    const char *const end = at + utf8.size();
+    QueryResult result;
+    result.affected = 0;
+    bool first = true;
+    // The statements of the text run in turn as the engine ends them, as a SQL Server batch
+    // does; the result is that of the last statement with rows.
+    while (at < end) {
+        sqlite3_stmt *stmt = nullptr;
+        if (prepareNext(&at, end, &stmt) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            fail();
+        }
+        if (!stmt) // only blanks, semicolons or comments
+            break;
+        struct Finalizer {
+            sqlite3_stmt *s;
+            ~Finalizer() { sqlite3_finalize(s); }
+        } finalizer{stmt};
+        if (first && m_oneStatement && holdsStatement(at, end))
+            throw DbError(kDbProviderError, sourceName(),
+                          QStringLiteral("The text holds more than one statement; none of it ran."));
+        // Each statement is judged as the engine prepared it, right before it runs: also one that
+        // could be prepared only after those before it ran (a table the text makes first).
+        if (m_judging)
+            if (const QString refusal = StatementRefusal(describePrepared(stmt), *m_judging); !refusal.isEmpty())
+                throw DbError(kDbProviderError, sourceName(), refusal);
+        // The engine says whether the statement writes, whatever its text looks like.
+        if (m_readOnly && !sqlite3_stmt_readonly(stmt)) {
+            m_readOnlyRefused = true;
+            throw DbError(kDbProviderError, sourceName(),
+                          QStringLiteral("The statement would change the database, which this request only reads."));
+        }
+        QueryResult next = runPrepared(stmt, first ? params : QList<QVariant>());
+        if (first || next.hasRows || !result.hasRows)
+            result = std::move(next);
+        first = false;
     }
-    struct Finalizer {
-        sqlite3_stmt *s;
-        ~Finalizer() { sqlite3_finalize(s); }
-    } finalizer{stmt};
-    if (m_oneStatement && holdsStatement(tail))
-        throw DbError(kDbProviderError, sourceName(),
-                      QStringLiteral("The text holds more than one statement; none of it ran."));
-    // The engine says whether the statement writes, whatever its text looks like.
-    const bool writes = !sqlite3_stmt_readonly(stmt);
-    if (m_readOnly && writes) {
-        m_readOnlyRefused = true;
-        throw DbError(kDbProviderError, sourceName(),
-                      QStringLiteral("The statement would change the database, which this request only reads."));
-    }
+    return result;
+}
 
-    if (writes)
+QueryResult SqliteDriver::runPrepared(sqlite3_stmt *stmt, const QList<QVariant> &params)
+{
+    QueryResult result;
+    if (!sqlite3_stmt_readonly(stmt))
         stopSharedRead();
     if (bindParams(stmt, params) != SQLITE_OK)
         fail();
@@ -826,14 +943,6 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
         if (first == QLatin1String("attach") || first == QLatin1String("detach"))
             ++m_schemaEpoch;
     }
-    // Further statements of the same text run in turn, as a SQL Server batch does; the result is
-    // that of the last statement with rows.
-    const QString rest = QString::fromUtf8(tail).trimmed();
-    if (!rest.isEmpty()) {
-        QueryResult next = exec(rest);
-        if (next.hasRows || !result.hasRows)
-            return next;
-    }
     return result;
 }
 
@@ -848,13 +957,13 @@ QueryResult SqliteDriver::execOne(const QString &sql, const QList<QVariant> &par
     return exec(sql, params);
 }
 
-bool SqliteDriver::holdsStatement(const char *text)
+bool SqliteDriver::holdsStatement(const char *text, const char *end)
 {
-    if (!text || !*text)
+    if (!text || text >= end)
         return false;
     // Blanks, semicolons and comments prepare to no statement.
     sqlite3_stmt *next = nullptr;
-    const int rc = sqlite3_prepare_v2(m_db, text, -1, &next, nullptr);
+    const int rc = sqlite3_prepare_v2(m_db, text, int(end - text) + 1, &next, nullptr); // with the NUL
     sqlite3_finalize(next);
     return rc != SQLITE_OK || next != nullptr;
 }

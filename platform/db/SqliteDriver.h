@@ -32,6 +32,9 @@ public:
     QueryResult execOne(const QString &sql, const QList<QVariant> &params = {}) override;
     void execAsync(const QString &sql) override;
     std::unique_ptr<DbStatement> prepare(const QString &sql) override;
+    // The statements the engine prepares from the text, one after another, each described as the
+    // engine reports it (describePrepared); none of them runs, and the policy refuses none here.
+    StatementReading readStatements(const QString &sql) override;
     QString placeholder(int) const override { return QStringLiteral("?"); }
     void createDatabaseFile(const QString &path) override;
     void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy) override;
@@ -73,6 +76,18 @@ private:
     // its first value; -1 when it gives none. The statement is left as stepped: the caller resets it.
     qint64 stepKeptPragma(sqlite3_stmt *&statement, const char *sql);
     [[noreturn]] void fail(const QString &what = {});
+    // Prepares the statement at the start of [*at, end) (*end is the text's terminating NUL) and
+    // moves *at past it; null when only
+    // blanks, semicolons and comments are left. The authorizer notes what the statement does
+    // (m_preparedActions). Returns the engine's code.
+    int prepareNext(const char **at, const char *end, sqlite3_stmt **stmt);
+    // What a statement just prepared does, as the engine reports it: transaction control,
+    // savepoints, attach, pragma, statistics as the authorizer named them while it was prepared;
+    // whether it only reads (sqlite3_stmt_readonly); the first word only where the engine names
+    // nothing (VACUUM).
+    SqlStatement describePrepared(sqlite3_stmt *stmt) const;
+    // Runs one prepared statement to its end and gives its result.
+    QueryResult runPrepared(sqlite3_stmt *stmt, const QList<QVariant> &params);
     static int authorize(void *driver, int action, const char *first, const char *second,
                          const char *database, const char *trigger);
     // Waits in short steps for a lock another connection holds, up to the busy time; an interrupt
@@ -100,8 +115,13 @@ private:
     std::shared_ptr<const AccessPolicy> m_policy;
     bool m_elevated = false;
     QString m_denied; // what the authorizer refused while the current statement was prepared
-    // Whether text (what follows a prepared statement) holds another statement.
-    bool holdsStatement(const char *text);
+    // What the authorizer was asked while the current statement was prepared (PreparedAction bits).
+    unsigned m_preparedActions = 0;
+    // readStatements: the authorizer notes what each statement does and refuses nothing; a pragma
+    // prepares to nothing (a flag pragma would take effect while prepared).
+    bool m_readingOnly = false;
+    // Whether text up to end (what follows a prepared statement, NUL at end) holds another statement.
+    bool holdsStatement(const char *text, const char *end);
     bool m_oneStatement = false; // execOne: a second statement in the text is refused
     // The connection's pragmas as open() left them (name, value), and the process's heap limits.
     QList<std::pair<QByteArray, QByteArray>> m_openPragmas;

@@ -1080,9 +1080,10 @@ inline void AddRefusalRows()
         << QStringLiteral("select count(*) from sqlite_master where name like 'sqlite_stat%'") << QStringLiteral("0");
     // The rule both settings share (the network suite's server runs on SQLite too).
     for (const nodesignright::Case &rule : nodesignright::Cases())
-        QTest::newRow(rule.name) << rule.sql
-                                 << (rule.refused ? (rule.refusal.isEmpty() ? tables : rule.refusal) : QString())
-                                 << rule.check << rule.value;
+        if (!rule.postgresOnly)
+            QTest::newRow(rule.name) << rule.sql
+                                     << (rule.refused ? (rule.refusal.isEmpty() ? tables : rule.refusal) : QString())
+                                     << rule.check << rule.value;
 }
 
 // One row of AddRefusalRows as the clerk; no password digest ever shows in the SQL window.

@@ -20,6 +20,7 @@ struct Case {
     QString postgresCheck; // in place of check on PostgreSQL, when it differs
     bool sqliteOnly;
     QString refusal = {}; // the refusal's words when it is not the system tables' one
+    bool postgresOnly = false; // a statement SQLite does not have (it cannot prepare the text)
 };
 
 // The refusal of a text that controls its own transactions.
@@ -90,14 +91,15 @@ inline QList<Case> Cases()
          QStringLiteral("select count(*) from Goods where Name='x'"), QStringLiteral("0"), QString(), false,
          kOwnTransaction},
         // What a role's or the database's later sessions start with is not his to set: they
-        // serve every other user (PostgreSQL: of his login role, or the owner's).
+        // serve every other user (PostgreSQL: of his login role, or the owner's). SQLite has no
+        // roles.
         {"a role's stored settings",
          QStringLiteral("/* c */ alter role current_user set default_transaction_read_only = on"), true,
          QStringLiteral("select count(*) from Goods"), QStringLiteral("1"),
          QStringLiteral("select count(*) from Goods where not exists (select 1 from pg_db_role_setting where "
                         "setrole = to_regrole(current_user) or setrole in (select member from pg_auth_members "
                         "where roleid = to_regrole(quote_ident('lumo_nodesign_' || lower(current_database())))))"),
-         false, kStoredSettings},
+         false, kStoredSettings, true},
     };
 }
 

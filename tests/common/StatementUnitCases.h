@@ -78,17 +78,21 @@ inline void AddRows()
 
     // Transaction control is found as the engine reads the text, behind a comment too: such a
     // text runs as written (a failure leaves nothing behind here, and the reply says that what it
-    // committed before would stay), and a read-only window refuses it.
+    // committed before would stay), and a read-only window refuses it. SET TRANSACTION is
+    // PostgreSQL's alone: SQLite cannot prepare it, and the text fails whole with the engine's
+    // reason, so only what stays is compared for it.
     for (const char *control : {"commit", "end", "rollback", "savepoint s", "release s", "set transaction read write",
                                 "set /* c */ transaction read write", "begin"}) {
         const QString word = QString::fromLatin1(control);
+        const bool postgresOnly = word.startsWith(QLatin1String("set"));
         QTest::newRow(("comment before " + word).toUtf8())
             << int(REQ_EXECUTE_SQL)
             << QStringLiteral("/* c */ %1; update UT set Name='x' where ID=1; select * from nosuchtable").arg(word)
-            << QString() << false << 0 << QStringLiteral("出错之前已提交的修改保留") << "a,b";
+            << QString() << false << 0 << (postgresOnly ? QString() : QStringLiteral("出错之前已提交的修改保留"))
+            << "a,b";
         QTest::newRow(("read-only, comment before " + word).toUtf8())
             << int(REQ_QUERY) << QStringLiteral("/* c */ %1; update UT set Name='x' where ID=1").arg(word) << QString()
-            << true << 0 << readOnly << "a,b";
+            << true << 0 << (postgresOnly ? QString() : readOnly) << "a,b";
     }
 }
 

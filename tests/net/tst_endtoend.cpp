@@ -606,9 +606,10 @@ private slots:
         QTest::addColumn<QString>("postgresCheck");
         QTest::addColumn<bool>("sqliteOnly");
         QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("postgresOnly");
         for (const nodesignright::Case &rule : nodesignright::Cases())
             QTest::newRow(rule.name) << rule.sql << rule.refused << rule.check << rule.value << rule.postgresCheck
-                                     << rule.sqliteOnly << rule.refusal;
+                                     << rule.sqliteOnly << rule.refusal << rule.postgresOnly;
     }
     void ordinaryUserSameRuleAsStandAlone()
     {
@@ -620,9 +621,12 @@ private slots:
         QFETCH(QString, postgresCheck);
         QFETCH(bool, sqliteOnly);
         QFETCH(QString, refusal);
+        QFETCH(bool, postgresOnly);
         const bool postgres = engine == QLatin1String("postgres");
         if (sqliteOnly && postgres)
             QSKIP("a table of SQLite's own");
+        if (postgresOnly && !postgres)
+            QSKIP("a statement of PostgreSQL's own");
         const int admin = asAdmin({QStringLiteral("drop view if exists ClerkView"),
                                    QStringLiteral("drop table if exists ClerkTable"),
                                    QStringLiteral("drop table if exists Goods"),

@@ -120,6 +120,7 @@ struct Spelling {
     const char *name;
     QString text;
     bool postgresOnly;
+    bool sqliteOnly = false;
 };
 
 QList<Spelling> spellings()
@@ -150,6 +151,20 @@ QList<Spelling> spellings()
         {"a DO block after a write", QStringLiteral("%1; do $$begin commit; end$$; %2").arg(change, failure), true},
         {"a procedure that commits", QStringLiteral("call ut_commits()"), true},
         {"a function that commits", QStringLiteral("select ut_commits_fn()"), true},
+        // SQLite reads a variable with a parenthesis as one word, the quote inside it: what follows
+        // it is statements, not a string.
+        {"commit after a $ variable",
+         QStringLiteral("%1; select $a('x); commit; %2; select abs(-9223372036854775808), ' '").arg(change, later),
+         false, true},
+        {"rollback after a : variable", QStringLiteral("%1; select :a('x); rollback; %2; select ' '").arg(change, later),
+         false, true},
+        {"rollback and begin after an @ variable",
+         QStringLiteral("%1; select @a('x); rollback; begin; %2; select ' '").arg(change, later), false, true},
+        {"end after a # variable", QStringLiteral("%1; select #a('x); end; %2; %3").arg(change, later, failure), false,
+         true},
+        {"a write after a variable", QStringLiteral("select $a('x); %1; %2").arg(later, failure), false, true},
+        {"a write after a # variable",
+         QStringLiteral("select #a('x), 1; %1; select abs(-9223372036854775808)").arg(change), false, true},
     };
 }
 
@@ -186,7 +201,8 @@ private slots:
         QTest::addColumn<QString>("text");
         for (const char *engine : {"sqlite", "postgres"})
             for (const Spelling &spelling : spellings()) {
-                if (spelling.postgresOnly && qstrcmp(engine, "postgres") != 0)
+                if ((spelling.postgresOnly && qstrcmp(engine, "postgres") != 0)
+                    || (spelling.sqliteOnly && qstrcmp(engine, "sqlite") != 0))
                     continue;
                 for (const auto &road : kRoads)
                     for (const QString &user : {kClerk, kAdmin})
@@ -296,10 +312,20 @@ private slots:
             row("vacuum", QStringLiteral("vacuum"), maintenance + QStringLiteral("(VACUUM)"));
             row("analyze", QStringLiteral("analyze UT"), maintenance + QStringLiteral("(ANALYZE)"));
             row("bracketed vacuum", QStringLiteral("[vacuum]"), maintenance + QStringLiteral("(VACUUM)"));
-            row("role settings bracketed", QStringLiteral("[alter] role current_user set work_mem = '8MB'"),
-                QStringLiteral("不能修改角色或数据库保存的设置(ALTER ROLE)"));
             row("bracketed commit", QStringLiteral("select 1; [commit]"), QStringLiteral("不能执行自行控制事务的语句(COMMIT)"));
         }
+        // SQLite has no roles: it cannot prepare the text, which fails whole with its reason.
+        QTest::newRow("postgres role settings bracketed")
+            << "postgres" << "[alter] role current_user set work_mem = '8MB'"
+            << QStringLiteral("不能修改角色或数据库保存的设置(ALTER ROLE)");
+        // The same refusals behind a SQLite variable whose parenthesis holds a quote.
+        QTest::newRow("sqlite commit after a variable")
+            << "sqlite" << "select $a('x); commit" << QStringLiteral("不能执行自行控制事务的语句(COMMIT)");
+        QTest::newRow("sqlite savepoint after a variable")
+            << "sqlite" << "insert into UT values (5,':'); select @a('x); savepoint s"
+            << QStringLiteral("不能执行自行控制事务的语句(SAVEPOINT)");
+        QTest::newRow("sqlite pragma after a variable")
+            << "sqlite" << "select #a('x), 1; pragma foreign_keys = on" << QStringLiteral("不能执行数据库维护或设置语句(PRAGMA)");
         QTest::newRow("sqlite pragma") << "sqlite" << "pragma foreign_keys = on" << maintenance + QStringLiteral("(PRAGMA)");
         QTest::newRow("sqlite attach") << "sqlite" << "attach database ':memory:' as x" << maintenance + QStringLiteral("(ATTACH)");
         QTest::newRow("sqlite trigger body")

@@ -672,28 +672,41 @@ private slots:
         QCOMPARE(rs.GetRecordCount(), 1);
     }
 
-    // Which texts of REQ_EXECUTE_SQL run all or nothing, and which run as written.
+    // Which texts of REQ_EXECUTE_SQL run all or nothing, and which run as written, as each engine
+    // reads them: SQLite has no CREATE DATABASE nor CREATE INDEX CONCURRENTLY (a text that holds
+    // one fails whole), and reads a variable with a parenthesis ("$a('x)") as one word.
     void oneTransactionTexts_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("oneTransaction");
-        QTest::newRow("one statement") << "insert into A values(1)" << false;
-        QTest::newRow("two by semicolon") << "insert into A values(1); insert into B values(1)" << true;
-        QTest::newRow("two by go") << "insert into A values(1)\r\ngo\r\ninsert into B values(1)" << true;
-        QTest::newRow("semicolon in a literal") << "insert into A values('x;y');" << false;
-        QTest::newRow("own transaction") << "begin; insert into A values(1); commit" << false;
-        QTest::newRow("own savepoint") << "insert into A values(1); SAVEPOINT s" << false;
-        QTest::newRow("vacuum") << "delete from A; vacuum" << false;
-        QTest::newRow("create database") << "create table T(x int);\ngo\nCREATE DATABASE x" << false;
-        QTest::newRow("index concurrently") << "drop table T; create index concurrently i on A(x)" << false;
-        QTest::newRow("pragma") << "pragma foreign_keys=on; delete from A" << false;
+        QTest::addColumn<bool>("onSqlite");
+        const auto both = [](const char *name, const char *text, bool one) {
+            QTest::newRow(name) << QString::fromUtf8(text) << one << one;
+        };
+        both("one statement", "insert into A values(1)", false);
+        both("two by semicolon", "insert into A values(1); insert into B values(1)", true);
+        both("two by go", "insert into A values(1)\r\ngo\r\ninsert into B values(1)", true);
+        both("semicolon in a literal", "insert into A values('x;y');", false);
+        both("own transaction", "begin; insert into A values(1); commit", false);
+        both("own savepoint", "insert into A values(1); SAVEPOINT s", false);
+        both("vacuum", "delete from A; vacuum", false);
+        QTest::newRow("create database") << "create table T(x int);\ngo\nCREATE DATABASE x" << false << true;
+        QTest::newRow("index concurrently") << "drop table T; create index concurrently i on A(x)" << false << true;
+        both("pragma", "pragma foreign_keys=on; delete from A", false);
+        QTest::newRow("a variable, then a write") << "select $a('x); insert into A values(1)" << false << true;
     }
     void oneTransactionTexts()
     {
+        SERVICE_OR_SKIP(m_db, svc);
         QFETCH(QString, text);
         QFETCH(bool, oneTransaction);
-        QCOMPARE(RunsAsOneTransaction(text, adodb::Engine::Sqlite), oneTransaction);
-        QCOMPARE(RunsAsOneTransaction(text, adodb::Engine::Postgres), oneTransaction);
+        QFETCH(bool, onSqlite);
+        exec(svc, QStringLiteral("drop table if exists A"));
+        exec(svc, QStringLiteral("drop table if exists B"));
+        exec(svc, QStringLiteral("create table A (x int)"));
+        exec(svc, QStringLiteral("create table B (x int)"));
+        auto connection = svc->Connection().GetConnection();
+        QCOMPARE(RunsAsOneTransaction(*connection, text), m_db.isPostgres(engine) ? oneTransaction : onSqlite);
     }
 
     // A text of several statements leaves nothing behind when one fails; one that vacuums runs
