@@ -145,8 +145,11 @@ std::unique_ptr<CGetData> RequestDispatcher::Dispatch(CSendData &request, const 
     const int code = request.Command;
     const ServicePool::Lease services = m_pool.Acquire();
     const RequestCancel::Scope cancelScope(cancel, &*services);
-    if (code == REQ_LOGIN || code == REQ_RELOGIN)
+    if (code == REQ_LOGIN || code == REQ_RELOGIN) {
+        // Relations made outside the server (psql, another program) are granted from here on.
+        m_pool.SecureGrants(*services, true);
         return login(services->full, request, peer, userName);
+    }
     if (!NeedsSessionToken(code))
         return services->full.ExecuteRequest(&request, SessionContext());
 

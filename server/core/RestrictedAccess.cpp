@@ -348,21 +348,27 @@ bool RestrictedAccess::preparePostgres(CDbConnection &owner, const QString &owne
     return true;
 }
 
-void RestrictedAccess::SecureGrants(CDbConnection &owner) const
+void RestrictedAccess::SecureGrants(CDbConnection &owner, bool always) const
 {
     const auto connection = owner.GetConnection();
     if (!m_policy || m_policy->trustedTicket.isEmpty() || !connection || !connection->isOpen())
         return;
-    const QString seen = [this] {
+    // Taken before the look: a change made meanwhile brings the grants up next time.
+    const quint64 changes = adodb::SchemaChanges();
+    QString seen;
+    {
         std::lock_guard<std::mutex> locker(m_markLock);
-        return m_seenMark;
-    }();
+        if (!always && !m_seenMark.isEmpty() && changes == m_seenChanges)
+            return;
+        seen = m_seenMark;
+    }
     try {
         const QString mark = connection->executeBound(QStringLiteral("select %1($1)").arg(kSecureGrantsFunction),
                                                       {seen.isEmpty() ? QVariant() : QVariant(seen)})
                                  .rows.value(0).value(0).toString();
         std::lock_guard<std::mutex> locker(m_markLock);
         m_seenMark = mark;
+        m_seenChanges = changes;
     } catch (const DbError &) {
         // The next request tries again; a view it could not change stays without grants.
     }

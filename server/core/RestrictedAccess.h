@@ -33,8 +33,11 @@ public:
                  int connections, QString *error);
     // Brings the restricted role's grants up to the relations a request of the owner's may have
     // made (PostgreSQL): a view is granted once it checks its invoker's rights, and nothing that
-    // reaches a system table with the owner's rights is granted. Nothing on SQLite.
-    void SecureGrants(CDbConnection &owner) const;
+    // reaches a system table with the owner's rights is granted. Nothing on SQLite. Unless always,
+    // nothing either while no connection of the process changed the schema since the last time
+    // (adodb::SchemaChanges): a relation made elsewhere is granted nothing until then, or until
+    // the next login, which brings the grants up always.
+    void SecureGrants(CDbConnection &owner, bool always = false) const;
     // Withdraws this server's ticket (PostgreSQL); the role and its grants stay.
     void Withdraw(CDbConnection &owner);
 
@@ -51,4 +54,5 @@ private:
     // The state of the schema SecureGrants last brought the grants up to (from any worker).
     mutable std::mutex m_markLock;
     mutable QString m_seenMark;
+    mutable quint64 m_seenChanges = 0; // adodb::SchemaChanges() when m_seenMark was taken
 };

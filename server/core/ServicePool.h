@@ -55,7 +55,10 @@ public:
 
     // Brings the restricted connections' grants up to what the request on the pair may have made
     // (RestrictedAccess::SecureGrants), on the pair's owner connection.
-    void SecureGrants(WorkerServices &services) const { m_access.SecureGrants(services.full.Connection()); }
+    void SecureGrants(WorkerServices &services, bool always = false) const
+    {
+        m_access.SecureGrants(services.full.Connection(), always);
+    }
 
     // A pair of services for one request, given back when the lease goes.
     class Lease {
