@@ -21,12 +21,16 @@
 class RestrictedRoad {
 public:
     // The restricted service of the database the owner's service is connected to, prepared on the
-    // first call for that database; null with the reason when it cannot be had.
+    // first call for that database, its grants brought up to the owner's tables at each call; null
+    // with the reason when it cannot be had.
     CLocalDataService *service(CLocalDataService &owner, QString *failure)
     {
         const QString connectionString = owner.Connection().GetConnectionString();
-        if (m_service && m_connectionString == connectionString)
+        if (m_service && m_connectionString == connectionString) {
+            // What the owner made since is granted as the server grants it after his requests.
+            m_access.SecureGrants(owner.Connection(), true);
             return m_service.get();
+        }
         reset();
         // The server's home folder tells its login roles from another server's.
         if (!m_access.Prepare(owner.Connection(), connectionString, m_home.path(), 1, failure))
