@@ -36,7 +36,9 @@ using RefusedRows = QList<QPair<int, QString>>;
 enum class Stored { All, Refused, Failed };
 
 // The rows an import tries after a refusal go in streams of at most this many: a refusal the
-// engine reports only at the stream's end costs at most these rows again.
+// engine reports only at the stream's end costs at most these rows again. Right after a refusal a
+// stream holds one row, and each stream stored whole doubles the next one's length up to this:
+// a sheet whose rows are all refused then sends each row once, not a whole run per row.
 constexpr int kSearchRun = 2000;
 
 // Whether the engine refused the row itself (its values, a constraint or trigger of the table),
@@ -110,6 +112,15 @@ QString conversionReason(CADORecordset &table, const ImportTable &rows, int r)
 // search goes on after it. A row is so sent at most twice, and those a stream held past a
 // refusal once more. Whatever else ends the work ends the import, and nothing is tried once the
 // import's transaction has ended.
+// The characters of an engine's reason a refused row shows: PostgreSQL repeats a refused
+// value in its message, and a row of megabytes would make the reply pass its limit.
+constexpr qsizetype kReasonShown = 400;
+
+QString shortReason(const QString &reason)
+{
+    return reason.size() <= kReasonShown ? reason : reason.left(kReasonShown) + QStringLiteral("……");
+}
+
 class RowStore {
 public:
     RowStore(CDbConnection &db, CADORecordset &table, const ImportTable &rows, StatusPacer &pacer)
@@ -157,6 +168,15 @@ public:
     }
 
 private:
+    // Notes row r as refused, its reason shortened as it is kept (every row of a large import may
+    // be refused), and tells it in the status bar.
+    void refuse(int r, const QString &reason)
+    {
+        m_searchRun = 1;
+        if (m_refused.emplace(r, shortReason(reason)).second)
+            SendStartupText(QStringLiteral("导入第%1行失败").arg(r));
+    }
+
     // Stores the rows [begin, end) but the refused ones; false when the import must end.
     bool storeSpan(int begin, int end)
     {
@@ -203,21 +223,23 @@ private:
                 fail(error.description());
                 return -1;
             }
-            m_refused.emplace(named, error.description());
+            refuse(named, error.description());
             return named;
         };
         for (int r = begin; r < end; ++r) {
             try {
                 if (!readRow(r)) {
-                    m_refused.emplace(r, conversionReason(m_table, m_rows, r));
+                    refuse(r, conversionReason(m_table, m_rows, r));
                     continue;
                 }
                 // After a refusal, streams are short: a refusal reported at a stream's end is
                 // followed by only its rows again.
-                if (stream && (streamed != m_given || (!m_refused.empty() && inStream.size() >= kSearchRun))) {
+                if (stream
+                    && (streamed != m_given || (!m_refused.empty() && int(inStream.size()) >= m_searchRun))) {
                     stream->finish();
                     stream.reset();
                     inStream.clear();
+                    m_searchRun = std::min(2 * m_searchRun, kSearchRun);
                 }
                 if (!stream && m_streamable && m_given.contains('1')) {
                     stream = m_table.StreamRows(givenFields());
@@ -335,21 +357,13 @@ private:
     std::map<QByteArray, std::unique_ptr<adodb::DbStatement>> m_statements;
     // The refused rows by their place among the rows, with the reason.
     std::map<int, QString> m_refused;
+    int m_searchRun = 1; // the length of the next stream after a refusal (kSearchRun)
     QString m_failure;
 };
 
 // The refused rows a reply names one by one; the others are counted, so that the box showing the
 // reply stays short however many rows were refused.
 constexpr qsizetype kRefusedRowsNamed = 20;
-
-// The characters of an engine's reason a refused row shows: PostgreSQL repeats a refused
-// value in its message, and a row of megabytes would make the reply pass its limit.
-constexpr qsizetype kReasonShown = 400;
-
-QString shortReason(const QString &reason)
-{
-    return reason.size() <= kReasonShown ? reason : reason.left(kReasonShown) + QStringLiteral("……");
-}
 
 // The reply's message of refused rows: how many, then the first ones each with its row of the
 // sheet and the engine's or the conversion's reason, then how many more there are.

@@ -11,6 +11,7 @@
 #include "tests/common/DbTestEngines.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/net/EngineServers.h"
+#include "tests/net/FrameFuzzer.h"
 #include "tests/net/NetClient.h"
 #include "tests/net/ServerUsers.h"
 
@@ -52,11 +53,11 @@ CSendData partRequest(const QByteArray &packed, const QString &table = QStringLi
     return send;
 }
 
-CSendData stagedRequest(const QStringList &names)
+CSendData stagedRequest(const QStringList &names, const QString &table = QStringLiteral("Sheet"))
 {
     CSendData send;
     send.Command = REQ_IMPORT_STAGED;
-    send.TableName = QStringLiteral("Sheet");
+    send.TableName = table;
     send.KeyField = QStringLiteral("ID");
     send.Contents = names.join(u'\n');
     return send;
@@ -73,6 +74,25 @@ qint64 peakMemory(qint64 pid)
             return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
     return -1;
 }
+
+// Packed parts of about 15 MB each of rows whose cell N holds cellBytes letters, rows in all;
+// the ID of the last row is that of the first.
+QList<QByteArray> manyRowParts(int rows, qsizetype cellBytes)
+{
+    ImportTable table({QStringLiteral("ID"), QStringLiteral("N")});
+    for (int r = 0; r < rows; ++r) {
+        table.startRow(r + 2);
+        table.cellText() += QByteArray::number(r + 1 < rows ? r + 1 : 1);
+        table.endCell();
+        table.cellText() += QByteArray(cellBytes, char('a' + r % 26));
+        table.endCell();
+    }
+    QList<QByteArray> parts;
+    for (int first = 0, next = 0; first < rows; first = next)
+        parts << PackImportPart(ImportDocumentPart(table, first, 15 * 1024 * 1024, &next));
+    return parts;
+}
+
 
 // The bytes of the files under the folder.
 qint64 folderBytes(const QString &folder)
@@ -103,7 +123,10 @@ class TestImportLimits : public QObject {
         return m_servers.get(engine,
                              {QStringLiteral("--threads"), QStringLiteral("2"), QStringLiteral("--max-import"),
                               QString::number(kLimit)},
-                             QStringList{QStringLiteral("create table Sheet(ID int, N text)")} + NoDesignUsersSql({kClerk}));
+                             QStringList{QStringLiteral("create table Sheet(ID int, N text)"),
+                                         QStringLiteral("create table SheetKey(ID int primary key, N text)"),
+                                         QStringLiteral("create table SheetCheck(ID int, N text check (length(N) < 10))")}
+                                 + NoDesignUsersSql({kClerk}));
     }
 
     QString temporary(EngineServer &server) { return server.home.filePath(QStringLiteral("Temporary")); }
@@ -159,6 +182,48 @@ private slots:
 
     // The limit is the user's, not each login's: parts sent through two logins of the clerk fill
     // one limit together.
+    // Parts of many rows, of which the engine refuses one (a key the first row has too) or every
+    // one: the refused rows are named, and the server's memory still stays within twice the limit.
+    void refusedRowsStayWithinTwiceTheLimit_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("one row refused") << QStringLiteral("SheetKey");
+        QTest::newRow("every row refused") << QStringLiteral("SheetCheck");
+    }
+    void refusedRowsStayWithinTwiceTheLimit()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(QString, table);
+        EngineServer *server = serverFor(engine);
+        if (!server)
+            SERVER_OR_END(m_servers.failed(engine));
+        UseServer(server->server.port());
+        const int clerk = LoginAs(kClerk, kClerk);
+        QVERIFY(clerk > 0);
+        // 90 MB of rows of 8 KB.
+        const QList<QByteArray> parts = manyRowParts(11500, 8 * 1024);
+        QStringList names;
+        for (const QByteArray &packed : parts) {
+            const auto reply = SendWithToken(clerk, partRequest(packed, table));
+            QVERIFY(reply);
+            QVERIFY2(reply->Status == REPLY_OK, qPrintable(reply->Message));
+            names << reply->FileName;
+        }
+        const qint64 pid = server->server.pid();
+        const qint64 before = qint64(fuzz::ResidentKilobytes(pid)) * 1024;
+        QVERIFY(before > 0);
+        if (!fuzz::ResetPeakResident(pid))
+            QSKIP("the peak memory of the server cannot be started again");
+        const auto reply = SendWithToken(clerk, stagedRequest(names, table));
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, int(REPLY_FAILED));
+        QVERIFY2(reply->Message.contains(QStringLiteral("不能导入")), qPrintable(reply->Message.left(400)));
+        const qint64 peak = peakMemory(pid);
+        qInfo("peak memory: %lld MB more than before the import", (peak - before) >> 20);
+        QVERIFY2(peak - before < 2 * kLimit, qPrintable(QStringLiteral("%1 MB more").arg((peak - before) >> 20)));
+        QCOMPARE(folderBytes(temporary(*server)), qint64(0));
+    }
+
     void partsOfAUserAreCountedOverLogins()
     {
         QFETCH_GLOBAL(QString, engine);
