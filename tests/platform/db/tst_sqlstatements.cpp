@@ -256,10 +256,10 @@ private slots:
     void sqliteReadingRunsNothing()
     {
         const adodb::StatementReading reading =
-            m_sqlite.readStatements(QStringLiteral("pragma foreign_keys = on; insert into T values (9)"));
+            m_sqlite.readStatements(QStringLiteral("pragma recursive_triggers = on; insert into T values (9)"));
         QCOMPARE(readingText(reading), QStringLiteral("PRAGMA:%1 | INSERT:%2")
                                            .arg(kindText(StatementKind::RunsAlone), kindText(StatementKind::Other)));
-        QCOMPARE(m_sqlite.execute(QStringLiteral("pragma foreign_keys")).rows.value(0).value(0).toInt(), 0);
+        QCOMPARE(m_sqlite.execute(QStringLiteral("pragma recursive_triggers")).rows.value(0).value(0).toInt(), 0);
         QCOMPARE(m_sqlite.execute(QStringLiteral("select count(*) from T")).rows.value(0).value(0).toInt(), 0);
     }
 
