@@ -12,6 +12,7 @@
 // --case runs only the cases whose name holds the text.
 // Exit code 1 when the server stopped answering.
 #include "tests/net/FrameFuzzer.h"
+#include "tests/net/GrowthRequests.h"
 #include "tests/net/NetClient.h"
 #include "tests/net/ServerProcess.h"
 #include "tests/net/ServerUsers.h"
@@ -26,26 +27,6 @@
 #include <functional>
 
 namespace {
-
-CSendData query(const QString &sql, const QString &filter = {}, const QString &contents = {})
-{
-    CSendData send;
-    send.Command = REQ_QUERY;
-    send.Sql = sql;
-    send.Filter = filter;
-    send.Contents = contents;
-    send.PageSize = 20;
-    send.PageIndex = 1;
-    return send;
-}
-
-CSendData wordData(const QString &parameters)
-{
-    CSendData send;
-    send.Command = REQ_WORD_DATA;
-    send.TableName = parameters;
-    return send;
-}
 
 struct GrowthCase {
     const char *name;
@@ -68,43 +49,43 @@ QList<GrowthCase> growthCases()
 {
     return {
         {"filter nested in parentheses", 5000,
-         [](int n) { return query(QStringLiteral("select ID from T"), QString(n, u'(') + QStringLiteral("ID=1") + QString(n, u')')); }},
+         [](int n) { return GrowthQuery(QStringLiteral("select ID from T"), QString(n, u'(') + QStringLiteral("ID=1") + QString(n, u')')); }},
         {"Word grids nested", 500,
          [](int n) {
-             return wordData(QStringLiteral("<Word>")
+             return GrowthWordData(QStringLiteral("<Word>")
                              + QStringLiteral("<GRID FIELD=\"ID\" CTRL=\"select ID from T\" Related=\"ID=ID\">").repeated(n)
                              + QStringLiteral("</GRID>").repeated(n) + QStringLiteral("</Word>"));
          }},
         {"Word markup <a> nested", 50000,
-         [](int n) { return wordData(QStringLiteral("<a>").repeated(n) + QStringLiteral("</a>").repeated(n)); }},
+         [](int n) { return GrowthWordData(QStringLiteral("<a>").repeated(n) + QStringLiteral("</a>").repeated(n)); }},
         {"unfilled ?a0 ... references", 50000,
          [](int n) {
-             return query(QStringLiteral("select ID from T where ")
+             return GrowthQuery(QStringLiteral("select ID from T where ")
                           + joined(n, [](int i) { return QStringLiteral("?a%1=1").arg(i); }, QStringLiteral(" and ")));
          }},
         {"concat(?zz, ...) arguments", 5000,
          [](int n) {
-             return query(QStringLiteral("select concat(") + joined(n, [](int) { return QStringLiteral("?zz"); }, QStringLiteral(", "))
+             return GrowthQuery(QStringLiteral("select concat(") + joined(n, [](int) { return QStringLiteral("?zz"); }, QStringLiteral(", "))
                               + QStringLiteral(") as C"),
                           {}, kValueZz);
          }},
         {"references in one E'' string", 5000,
          [](int n) {
-             return query(QStringLiteral("select E'") + QStringLiteral("?zz ").repeated(n) + QStringLiteral("' as C"), {}, kValueZz);
+             return GrowthQuery(QStringLiteral("select E'") + QStringLiteral("?zz ").repeated(n) + QStringLiteral("' as C"), {}, kValueZz);
          }},
         {"run of _ in a Word expression", 20000,
          [](int n) {
-             return wordData(QStringLiteral("<Word><GRID FIELD=\"ID\" CTRL=\"select ID from T\"><FIELDSET><ID>'")
+             return GrowthWordData(QStringLiteral("<Word><GRID FIELD=\"ID\" CTRL=\"select ID from T\"><FIELDSET><ID>'")
                              + QString(n, u'_') + QStringLiteral("v' + ?ID</ID></FIELDSET></GRID></Word>"));
          }},
         {"?name of Chinese text without a value", 5000,
          [](int n) {
-             return query(QStringLiteral("select ID from T where N=?") + QString(n, QChar(0x4E2D)), {},
+             return GrowthQuery(QStringLiteral("select ID from T where N=?") + QString(n, QChar(0x4E2D)), {},
                           QStringLiteral("<Contents><ITEM KEY=\"other\">1</ITEM></Contents>"));
          }},
         {"Filter() 100 times", 20000,
          [](int n) {
-             return query(QStringLiteral("select ID from T where ") + QStringList(100, QStringLiteral("Filter()")).join(QStringLiteral(" and ")),
+             return GrowthQuery(QStringLiteral("select ID from T where ") + QStringList(100, QStringLiteral("Filter()")).join(QStringLiteral(" and ")),
                           QStringLiteral("ID = 1") + QString(n, u' '));
          }},
         {"text-message names", 50000,
@@ -128,7 +109,7 @@ QList<GrowthCase> growthCases()
          }},
         {"attributes of one value item", 50000,
          [](int n) {
-             return query(QStringLiteral("select ID from T where ID=?v"), {},
+             return GrowthQuery(QStringLiteral("select ID from T where ID=?v"), {},
                           QStringLiteral("<Contents><ITEM KEY=\"v\"")
                               + joined(n, [](int i) { return QStringLiteral(" a%1=\"\"").arg(i); }, QString())
                               + QStringLiteral(">1</ITEM></Contents>"));

@@ -12,6 +12,7 @@
 #include "tests/common/DbTestEngines.h"
 #include "tests/net/EngineServers.h"
 #include "tests/net/FrameFuzzer.h"
+#include "tests/net/GrowthRequests.h"
 #include "tests/net/NetClient.h"
 #include "tests/net/ServerUsers.h"
 
@@ -39,26 +40,6 @@ QString nestedGrids(int depth, const QString &related = QStringLiteral("ID=ID"))
                         .arg(level == 0 ? QString() : QStringLiteral(" Related=\"%1\"").arg(level == depth - 1 ? related : QStringLiteral("ID=ID")));
     document += QStringLiteral("</GRID>").repeated(depth) + QStringLiteral("</Word>");
     return document;
-}
-
-CSendData query(const QString &sql, const QString &filter = {}, const QString &contents = {})
-{
-    CSendData send;
-    send.Command = REQ_QUERY;
-    send.Sql = sql;
-    send.Filter = filter;
-    send.Contents = contents;
-    send.PageSize = 20;
-    send.PageIndex = 1;
-    return send;
-}
-
-CSendData wordData(const QString &parameters)
-{
-    CSendData send;
-    send.Command = REQ_WORD_DATA;
-    send.TableName = parameters;
-    return send;
 }
 
 } // namespace
@@ -91,45 +72,45 @@ private slots:
         QTest::addColumn<QString>("refusal");
 
         const QString select = QStringLiteral("select ID, N from T");
-        QTest::newRow("filter nested 100") << query(select, nested("(", "ID=1", ")", 100)) << QString();
-        QTest::newRow("filter nested 101") << query(select, nested("(", "ID=1", ")", 101)) << QStringLiteral("嵌套超过100层");
+        QTest::newRow("filter nested 100") << GrowthQuery(select, nested("(", "ID=1", ")", 100)) << QString();
+        QTest::newRow("filter nested 101") << GrowthQuery(select, nested("(", "ID=1", ")", 101)) << QStringLiteral("嵌套超过100层");
         QTest::newRow("filter nested 20000")
-            << query(select, nested("(", "ID=1", ")", 20000)) << QStringLiteral("嵌套超过100层");
-        QTest::newRow("Word grids 32 levels") << wordData(nestedGrids(31)) << QString();
-        QTest::newRow("Word grids 33 levels") << wordData(nestedGrids(32)) << QStringLiteral("嵌套超过32层");
+            << GrowthQuery(select, nested("(", "ID=1", ")", 20000)) << QStringLiteral("嵌套超过100层");
+        QTest::newRow("Word grids 32 levels") << GrowthWordData(nestedGrids(31)) << QString();
+        QTest::newRow("Word grids 33 levels") << GrowthWordData(nestedGrids(32)) << QStringLiteral("嵌套超过32层");
         // Any XML of a request: 256 levels, 256 attributes of one element.
-        QTest::newRow("Word grids 2001 levels") << wordData(nestedGrids(2000)) << QStringLiteral("嵌套超过256层");
+        QTest::newRow("Word grids 2001 levels") << GrowthWordData(nestedGrids(2000)) << QStringLiteral("嵌套超过256层");
         QTest::newRow("Word markup 200,000 levels")
-            << wordData(nested("<a>", "", "</a>", 200000)) << QStringLiteral("嵌套超过256层");
+            << GrowthWordData(nested("<a>", "", "</a>", 200000)) << QStringLiteral("嵌套超过256层");
         // The inner grid's side of Related ends with the column its row's value is compared with.
         const auto related = [](int depth) {
             return QStringLiteral("ID=") + nested("(", "ID=1", ")", depth) + QStringLiteral(" and ID");
         };
-        QTest::newRow("Word Related nested 100") << wordData(nestedGrids(2, related(100))) << QString();
-        QTest::newRow("Word Related nested 101") << wordData(nestedGrids(2, related(101))) << QStringLiteral("嵌套超过100层");
+        QTest::newRow("Word Related nested 100") << GrowthWordData(nestedGrids(2, related(100))) << QString();
+        QTest::newRow("Word Related nested 101") << GrowthWordData(nestedGrids(2, related(101))) << QStringLiteral("嵌套超过100层");
         QTest::newRow("Word Related nested 20000")
-            << wordData(nestedGrids(2, related(20000))) << QStringLiteral("嵌套超过100层");
+            << GrowthWordData(nestedGrids(2, related(20000))) << QStringLiteral("嵌套超过100层");
         const QString attributes64 = QStringLiteral("<Word><GRID FIELD=\"ID\" CTRL=\"select ID from T\" %1/></Word>");
         QString many;
         for (int i = 0; i < 62; ++i)
             many += QStringLiteral(" a%1=\"\"").arg(i);
-        QTest::newRow("Word grid of 64 attributes") << wordData(attributes64.arg(many)) << QString();
+        QTest::newRow("Word grid of 64 attributes") << GrowthWordData(attributes64.arg(many)) << QString();
         QTest::newRow("Word grid of 65 attributes")
-            << wordData(attributes64.arg(many + QStringLiteral(" a62=\"\""))) << QStringLiteral("属性超过64个");
+            << GrowthWordData(attributes64.arg(many + QStringLiteral(" a62=\"\""))) << QStringLiteral("属性超过64个");
 
         // Filter() put in many times over: 100 copies of 80,000 characters stay within the
         // 8,388,608 characters of a filled statement, 105 copies pass it.
         const QString filter = QStringLiteral("ID = 1") + QString(80000 - 6, u' ');
         const QString copies100 = QStringLiteral("select ID from T where ") + QStringList(100, QStringLiteral("Filter()")).join(QStringLiteral(" and "));
         const QString copies105 = QStringLiteral("select ID from T where ") + QStringList(105, QStringLiteral("Filter()")).join(QStringLiteral(" and "));
-        QTest::newRow("Filter() filled to 8,000,000") << query(copies100, filter) << QString();
-        QTest::newRow("Filter() filled to 8,400,000") << query(copies105, filter) << QStringLiteral("8388608个字符");
+        QTest::newRow("Filter() filled to 8,000,000") << GrowthQuery(copies100, filter) << QString();
+        QTest::newRow("Filter() filled to 8,400,000") << GrowthQuery(copies105, filter) << QStringLiteral("8388608个字符");
 
         const auto values = [](int attributes) {
             QString wide = QStringLiteral("<Contents><ITEM KEY=\"v\"");
             for (int i = 1; i < attributes; ++i)
                 wide += QStringLiteral(" a%1=\"\"").arg(i);
-            return query(QStringLiteral("select ID from T where ID=?v"), {}, wide + QStringLiteral(">1</ITEM></Contents>"));
+            return GrowthQuery(QStringLiteral("select ID from T where ID=?v"), {}, wide + QStringLiteral(">1</ITEM></Contents>"));
         };
         QTest::newRow("values of 256 attributes") << values(256) << QString();
         QTest::newRow("values of 257 attributes") << values(257) << QStringLiteral("属性超过256个");
@@ -188,7 +169,7 @@ private slots:
         const qint64 before = fuzz::PeakResidentKilobytes(server->server.pid()) * 1024;
         QVERIFY(before > 0);
         const auto reply = SendWithToken(
-            clerk, query(QStringLiteral("select ID from T where N=?") + QString(20000, QChar(0x4E2D)), {},
+            clerk, GrowthQuery(QStringLiteral("select ID from T where N=?") + QString(20000, QChar(0x4E2D)), {},
                          QStringLiteral("<Contents><ITEM KEY=\"other\">1</ITEM></Contents>")));
         QVERIFY(reply);
         QVERIFY(reply->Status != REPLY_OK);
@@ -279,7 +260,7 @@ private slots:
         UseServer(server->server.port());
         const int clerk = LoginAs(kClerk, kClerk);
         QVERIFY(clerk > 0);
-        const auto reply = SendWithToken(clerk, query(QStringLiteral("select length(zeroblob(%1)) as L").arg(bytes)));
+        const auto reply = SendWithToken(clerk, GrowthQuery(QStringLiteral("select length(zeroblob(%1)) as L").arg(bytes)));
         QVERIFY(reply);
         QCOMPARE(reply->Status == REPLY_OK, made);
         if (!made)
