@@ -283,7 +283,8 @@ private slots:
         QTest::addColumn<QStringList>("stored");
         const QStringList before = {QStringLiteral("1|a")};
         for (const QString &engine : bothEngines()) {
-            const char *e = qPrintable(engine);
+            const QByteArray name = engine.toUtf8();
+            const char *e = name.constData();
             QTest::addRow("%s add misspelled", e) << engine << int(REQ_ADD_RECORD) << "NN" << "typed" << 0
                                                   << "数据表中没有字段NN,没有保存任何数据" << before;
             QTest::addRow("%s update misspelled", e) << engine << int(REQ_UPDATE_RECORD) << "NN" << "typed" << 0
@@ -335,7 +336,8 @@ private slots:
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("hex"); // empty: refused
         for (const QString &engine : bothEngines()) {
-            const char *e = qPrintable(engine);
+            const QByteArray name = engine.toUtf8();
+            const char *e = name.constData();
             QTest::addRow("%s phone number", e) << engine << "13800138000" << "";
             QTest::addRow("%s one digit", e) << engine << "7" << "";
             QTest::addRow("%s Chinese", e) << engine << "是" << "";
