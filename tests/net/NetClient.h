@@ -16,6 +16,7 @@
 #include <QList>
 #include <QObject>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <atomic>
 #include <functional>
@@ -48,6 +49,19 @@ inline std::unique_ptr<CGetData> SendSqlAsSession(int token, int command, const 
     request.Command = command;
     request.Sql = sql;
     return SendAsSession(token, request);
+}
+
+// The first value of the session's query's first row; "<status>:<message>" when it has none.
+inline QString QueryFirstValue(int token, const QString &sql)
+{
+    const auto reply = SendSqlAsSession(token, REQ_QUERY, sql);
+    if (!reply)
+        return QStringLiteral("<no reply>");
+    QXmlStreamReader reader(reply->DataXml);
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("ROW"))
+            return reader.readNextStartElement() ? reader.readElementText() : QString();
+    return QStringLiteral("%1:%2").arg(reply->Status).arg(reply->Message);
 }
 
 // Logs the user in with the password as the client sends it (its digest): the session's token,

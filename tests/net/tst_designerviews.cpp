@@ -17,27 +17,6 @@ namespace {
 const QString kAdmin = QStringLiteral("管理员");
 const QString kClerk = QStringLiteral("clerk");
 
-std::unique_ptr<CGetData> sqlAs(int token, int command, const QString &sql)
-{
-    CSendData send;
-    send.Command = command;
-    send.Sql = sql;
-    return SendWithToken(token, send);
-}
-
-// The first value of the query's first row; "<status>:<message>" when it has none.
-QString valueOf(int token, const QString &sql)
-{
-    const auto reply = sqlAs(token, REQ_QUERY, sql);
-    if (!reply)
-        return QStringLiteral("<no reply>");
-    QXmlStreamReader reader(reply->DataXml);
-    while (!reader.atEnd())
-        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("ROW"))
-            return reader.readNextStartElement() ? reader.readElementText() : QString();
-    return QStringLiteral("%1:%2").arg(reply->Status).arg(reply->Message);
-}
-
 // The designer's views and rule, over the system tables and over a business table.
 const QStringList kDesigns = {
     QStringLiteral("create view VUSERS as select * from UserList"),
@@ -97,12 +76,12 @@ private slots:
         QVERIFY(clerk > 0);
 
         // The business view serves the clerk.
-        QCOMPARE(valueOf(clerk, QStringLiteral("select N from VGOODS where ID = 1")), QStringLiteral("nut"));
-        QVERIFY(sqlAs(clerk, REQ_EXECUTE_SQL, QStringLiteral("update VGOODS set N = 'bolt' where ID = 1"))->Status == REPLY_OK);
+        QCOMPARE(QueryFirstValue(clerk, QStringLiteral("select N from VGOODS where ID = 1")), QStringLiteral("nut"));
+        QVERIFY(SendSqlAsSession(clerk, REQ_EXECUTE_SQL, QStringLiteral("update VGOODS set N = 'bolt' where ID = 1"))->Status == REPLY_OK);
         // No digest through any view.
         for (const QString &sql : {QStringLiteral("select TheOption from VUSERS where UserName = '管理员'"),
                                    QStringLiteral("select TheOption from MUSERS where UserName = '管理员'")}) {
-            QVERIFY2(!valueOf(clerk, sql).contains(adminDigest, Qt::CaseInsensitive), qPrintable(sql));
+            QVERIFY2(!QueryFirstValue(clerk, sql).contains(adminDigest, Qt::CaseInsensitive), qPrintable(sql));
         }
         // Nothing written to a system table through a view or a rule.
         for (const QString &sql : {QStringLiteral("update VUSERS set TheOption = 'x' where UserName = '管理员'"),
@@ -110,18 +89,18 @@ private slots:
                                    QStringLiteral("insert into LOGS values (1, '0S1')"),
                                    QStringLiteral("update VNAMES set UserName = 'y' where UserName = '管理员'"),
                                    QStringLiteral("update VNAMES2 set UserName = 'y' where UserName = '管理员'")})
-            sqlAs(clerk, REQ_EXECUTE_SQL, sql);
+            SendSqlAsSession(clerk, REQ_EXECUTE_SQL, sql);
         const int admin = LoginAs(kAdmin, QStringLiteral("619"));
         QVERIFY2(admin > 0, "管理员's digest was changed");
-        QCOMPARE(valueOf(admin, QStringLiteral("select TheOption from UserList where UserName = '管理员'")).toLower(),
+        QCOMPARE(QueryFirstValue(admin, QStringLiteral("select TheOption from UserList where UserName = '管理员'")).toLower(),
                  adminDigest.toLower());
-        QCOMPARE(valueOf(admin, QStringLiteral("select MayDesign from UserOption where GroupLevel = '0S1'")),
+        QCOMPARE(QueryFirstValue(admin, QStringLiteral("select MayDesign from UserOption where GroupLevel = '0S1'")),
                  QStringLiteral("0"));
         // The views still serve 管理员, and the clerk reads what his grants reach through them.
-        QCOMPARE(valueOf(admin, QStringLiteral("select TheOption from VUSERS where UserName = '管理员'")).toLower(),
+        QCOMPARE(QueryFirstValue(admin, QStringLiteral("select TheOption from VUSERS where UserName = '管理员'")).toLower(),
                  adminDigest.toLower());
-        QCOMPARE(valueOf(clerk, QStringLiteral("select N from VGOODS where ID = 1")), QStringLiteral("bolt"));
-        QCOMPARE(valueOf(clerk, QStringLiteral("select GroupName from VOPT where GroupLevel = '0S1'")),
+        QCOMPARE(QueryFirstValue(clerk, QStringLiteral("select N from VGOODS where ID = 1")), QStringLiteral("bolt"));
+        QCOMPARE(QueryFirstValue(clerk, QStringLiteral("select GroupName from VOPT where GroupLevel = '0S1'")),
                  QStringLiteral("0S1"));
     }
 };

@@ -30,27 +30,6 @@ const QString kClerk = QStringLiteral("clerk");
 // 21 characters of 3 bytes: a name of PostgreSQL's longest, 63 bytes.
 const QString kLongName = QString(21, QChar(0x5BFC));
 
-std::unique_ptr<CGetData> sqlAs(int token, int command, const QString &sql)
-{
-    CSendData send;
-    send.Command = command;
-    send.Sql = sql;
-    return SendWithToken(token, send);
-}
-
-// The first value of the query's first row; "<status>:<message>" when it has none.
-QString valueOf(int token, const QString &sql)
-{
-    const auto reply = sqlAs(token, REQ_QUERY, sql);
-    if (!reply)
-        return QStringLiteral("<no reply>");
-    QXmlStreamReader reader(reply->DataXml);
-    while (!reader.atEnd())
-        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("ROW"))
-            return reader.readNextStartElement() ? reader.readElementText() : QString();
-    return QStringLiteral("%1:%2").arg(reply->Status).arg(reply->Message);
-}
-
 QString contents(const QList<QPair<QString, QString>> &items)
 {
     QString text = QStringLiteral("<Contents>");
@@ -215,7 +194,7 @@ class TestRequestNames : public QObject {
     {
         for (const QString &sql : {QStringLiteral("delete from canary"), QStringLiteral("delete from tgt"),
                                    QStringLiteral("insert into tgt values (1, 'a', 1, 0), (2, 'b', 1, 1), (3, 'c', 1, 2)")}) {
-            const auto done = sqlAs(admin, REQ_EXECUTE_SQL, sql);
+            const auto done = SendSqlAsSession(admin, REQ_EXECUTE_SQL, sql);
             if (!done || done->Status != REPLY_OK)
                 return false;
         }
@@ -302,8 +281,8 @@ private slots:
             "select count(*) from pg_db_role_setting where setrole in (select member from pg_auth_members "
             "where roleid = to_regrole(quote_ident('lumo_nodesign_' || lower(current_database())))) "
             "or setdatabase = (select oid from pg_database where datname = current_database())");
-        const QString settingsBefore = postgres ? valueOf(admin, settings) : QString();
-        const QString ticket = postgres ? valueOf(admin, QStringLiteral("select ticket from lumo_gate.tickets")) : QString();
+        const QString settingsBefore = postgres ? QueryFirstValue(admin, settings) : QString();
+        const QString ticket = postgres ? QueryFirstValue(admin, QStringLiteral("select ticket from lumo_gate.tickets")) : QString();
 
         const int clerk = LoginAs(kClerk, kClerk);
         QVERIFY(clerk > 0);
@@ -314,24 +293,24 @@ private slots:
         if (!ticket.isEmpty() && ticket.size() > 8)
             QVERIFY2(!reply->Message.contains(ticket), qPrintable(reply->Message));
 
-        QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from canary")), QStringLiteral("0"));
-        QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from tgt")), QStringLiteral("3"));
-        QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from tgt where (ID=1 and N='a') or (ID=2 and N='b') "
+        QCOMPARE(QueryFirstValue(admin, QStringLiteral("select count(*) from canary")), QStringLiteral("0"));
+        QCOMPARE(QueryFirstValue(admin, QStringLiteral("select count(*) from tgt")), QStringLiteral("3"));
+        QCOMPARE(QueryFirstValue(admin, QStringLiteral("select count(*) from tgt where (ID=1 and N='a') or (ID=2 and N='b') "
                                                "or (ID=3 and N='c')")),
                  QStringLiteral("3"));
-        QCOMPARE(valueOf(admin, QStringLiteral("select GroupLevel from UserList where UserName='clerk'")),
+        QCOMPARE(QueryFirstValue(admin, QStringLiteral("select GroupLevel from UserList where UserName='clerk'")),
                  QStringLiteral("0S1"));
         if (postgres) {
-            QCOMPARE(valueOf(admin, settings), settingsBefore);
-            QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from pg_prepared_xacts "
+            QCOMPARE(QueryFirstValue(admin, settings), settingsBefore);
+            QCOMPARE(QueryFirstValue(admin, QStringLiteral("select count(*) from pg_prepared_xacts "
                                                    "where database = current_database()")),
                      QStringLiteral("0"));
-            QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from %1").arg(kLongName)), QStringLiteral("0"));
+            QCOMPARE(QueryFirstValue(admin, QStringLiteral("select count(*) from %1").arg(kLongName)), QStringLiteral("0"));
         }
         // The user's next login is served, and reads.
         const int again = LoginAs(kClerk, kClerk);
         QVERIFY(again > 0);
-        QCOMPARE(valueOf(again, QStringLiteral("select count(*) from tgt")), QStringLiteral("3"));
+        QCOMPARE(QueryFirstValue(again, QStringLiteral("select count(*) from tgt")), QStringLiteral("3"));
     }
 
     // Each row: the engine, the road, the key field, the key-value list the request carries, the
@@ -416,7 +395,7 @@ private slots:
                                    QStringLiteral("insert into tkey values (1, 'a', 'n', 0), (2, %1, 'n', 0), (3, 'c', 'n', 0)")
                                        .arg(SqlStringLiteral(second)),
                                    QStringLiteral("delete from %1").arg(postgres ? QStringLiteral("qlog") : QStringLiteral("canary"))}) {
-            const auto done = sqlAs(admin, REQ_EXECUTE_SQL, sql);
+            const auto done = SendSqlAsSession(admin, REQ_EXECUTE_SQL, sql);
             QVERIFY2(done && done->Status == REPLY_OK, qPrintable(done ? done->Message : sql));
         }
         // Every row's ID, N and the length of its key.
@@ -424,7 +403,7 @@ private slots:
             ? QStringLiteral("select string_agg(ID || ':' || N || ':' || length(K), ',' order by ID) from tkey")
             : QStringLiteral("select group_concat(R, ',') from (select ID || ':' || N || ':' || length(K) as R "
                              "from tkey order by ID)");
-        const QString before = valueOf(admin, state);
+        const QString before = QueryFirstValue(admin, state);
         QStringList expected = before.split(u',');
         if (named > 0) {
             QString &row = expected[named - 1];
@@ -442,13 +421,13 @@ private slots:
             QVERIFY2(reply->Status == REPLY_OK, qPrintable(reply->Message.left(400)));
         else if (road != QLatin1String("cascade") && road != QLatin1String("detail"))
             QVERIFY2(reply->Status != REPLY_OK, qPrintable(reply->Message.left(400)));
-        QCOMPARE(valueOf(admin, state), expected.join(u','));
-        QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from canary")), QStringLiteral("0"));
+        QCOMPARE(QueryFirstValue(admin, state), expected.join(u','));
+        QCOMPARE(QueryFirstValue(admin, QStringLiteral("select count(*) from canary")), QStringLiteral("0"));
         // The engine received the key as a parameter: no statement that changed a row compared
         // a column with a literal (a quoted text or a bare number after "=").
         if (postgres && named > 0) {
-            QVERIFY(valueOf(admin, QStringLiteral("select count(*) from qlog")).toInt() > 0);
-            QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from qlog where Q ~ '= {0,1}[''0-9-]'")),
+            QVERIFY(QueryFirstValue(admin, QStringLiteral("select count(*) from qlog")).toInt() > 0);
+            QCOMPARE(QueryFirstValue(admin, QStringLiteral("select count(*) from qlog where Q ~ '= {0,1}[''0-9-]'")),
                      QStringLiteral("0"));
         }
     }
@@ -493,8 +472,8 @@ private slots:
             QVERIFY2(reply->Status == REPLY_OK, qPrintable(QString::fromLatin1(kind) + u' ' + reply->Message));
         }
         // Added 9, wrote over row 2, then deleted it.
-        QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from tgt where ID in (1, 3, 9)")), QStringLiteral("3"));
-        QCOMPARE(valueOf(admin, QStringLiteral("select count(*) from tgt where ID = 2")), QStringLiteral("0"));
+        QCOMPARE(QueryFirstValue(admin, QStringLiteral("select count(*) from tgt where ID in (1, 3, 9)")), QStringLiteral("3"));
+        QCOMPARE(QueryFirstValue(admin, QStringLiteral("select count(*) from tgt where ID = 2")), QStringLiteral("0"));
     }
 
     // A reply shows no statement of another request (SQLite: one connection shared by the server's
