@@ -19,3 +19,40 @@ inline double medianMs(int runs, const std::function<void()> &work)
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
+
+// Two sides of a comparison timed in alternated rounds (first, second, first, second ...), so
+// that a slow moment of the shared machine weighs on both sides alike; one run of each side
+// before the rounds is not counted (fonts, caches, the allocator's first growth).
+struct AlternatedTimes {
+    std::vector<double> first;  // milliseconds, one per round
+    std::vector<double> second;
+
+    static double median(std::vector<double> values)
+    {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    }
+    double firstMs() const { return median(first); }
+    double secondMs() const { return median(second); }
+    // The median over the rounds of second/first: the first side's rate against the second's.
+    double firstRateRatio() const
+    {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < first.size(); ++i)
+            ratios.push_back(second[i] / first[i]);
+        return median(ratios);
+    }
+};
+
+inline AlternatedTimes alternatedMs(int rounds, const std::function<void()> &first,
+                                    const std::function<void()> &second)
+{
+    first();
+    second();
+    AlternatedTimes times;
+    for (int round = 0; round < rounds; ++round) {
+        times.first.push_back(medianMs(1, first));
+        times.second.push_back(medianMs(1, second));
+    }
+    return times;
+}

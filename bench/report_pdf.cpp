@@ -1,9 +1,11 @@
 // PDF output of stored report pages: the pages of a 10,000-row list report (a page header with
 // title, page number and count, 29 detail rows of five bordered cells, a page footer), stored in
-// the table Report of a SQLite system database, loaded page by page and painted with the cell
+// the table Report of a SQLite system database, loaded page by page and painted with the page
 // painter into a QPdfWriter; beside it the same texts and borders drawn directly into a
-// QPdfWriter in the same run. Target: the stored pages at least 0.8 of the direct rate.
-// Usage: bench_report_pdf [rows]
+// QPdfWriter in the same run. The two sides alternate (stored, direct, stored, direct ...); the
+// medians of each and of the per-round ratio of their rates are printed. Goal: the stored pages at
+// least 0.9 of the direct rate.
+// Usage: bench_report_pdf [rows] [rounds]
 #include "admin/core/SystemDatabase.h"
 #include "bench/BenchTiming.h"
 #include "report/PaintCell.h"
@@ -17,7 +19,9 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -70,6 +74,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     QTemporaryDir dir;
     const QString connection =
         QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath(QStringLiteral("bench.dvi"));
@@ -88,20 +93,21 @@ int main(int argc, char **argv)
     }
     InstallReportFontSubstitutions();
 
-    const double storedMs = medianMs(3, [&] {
+    const auto fromStore = [&] {
         QPdfWriter writer(dir.filePath(QStringLiteral("stored.pdf")));
         setUp(writer);
         QPainter painter(&writer);
         const PageMapping mapping = PageMapping::PhysicalSize(writer.resolution(), writer.resolution());
+        ReportPagePainter pagePainter; // one for the run, as printing keeps one
         for (int n = 1; n <= pageCount; ++n) {
             if (n > 1)
                 writer.newPage();
             if (std::unique_ptr<CReportBand> page = store.Load(n))
-                PaintPage(painter, mapping, *page);
+                pagePainter.PaintPage(painter, mapping, *page);
         }
-    });
+    };
     // The same texts and borders straight from the page objects in memory.
-    const double directMs = medianMs(3, [&] {
+    const auto direct = [&] {
         QPdfWriter writer(dir.filePath(QStringLiteral("direct.pdf")));
         setUp(writer);
         QPainter painter(&writer);
@@ -120,12 +126,17 @@ int main(int argc, char **argv)
                 painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, c->Picture);
             }
         }
-    });
-    const double storedRate = pageCount / (storedMs / 1000.0);
-    const double directRate = pageCount / (directMs / 1000.0);
+    };
+    const AlternatedTimes times = alternatedMs(rounds, fromStore, direct);
     std::printf("rows %d, pages %d; storing the pages %.1f ms\n", rows, pageCount, storeMs);
-    std::printf("PDF from the page store: %.1f ms, %.1f pages/s\n", storedMs, storedRate);
-    std::printf("PDF drawn directly:      %.1f ms, %.1f pages/s\n", directMs, directRate);
-    std::printf("ratio %.2f (target at least 0.80)\n", storedRate / directRate);
+    for (int round = 0; round < rounds; ++round)
+        std::printf("round %d: PDF from the page store %8.1f ms, drawn directly %8.1f ms (ratio of rates %.2f)\n",
+                    round + 1, times.first[round], times.second[round], times.second[round] / times.first[round]);
+    const double storedMs = times.firstMs();
+    const double directMs = times.secondMs();
+    std::printf("PDF from the page store: median %.1f ms, %.1f pages/s\n", storedMs, pageCount / (storedMs / 1000.0));
+    std::printf("PDF drawn directly:      median %.1f ms, %.1f pages/s\n", directMs, pageCount / (directMs / 1000.0));
+    std::printf("median ratio of the rates, stored/direct, over %d alternated rounds: %.2f (goal at least 0.90)\n",
+                rounds, times.firstRateRatio());
     return 0;
 }

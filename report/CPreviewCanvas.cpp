@@ -173,7 +173,7 @@ void CPreviewCanvas::paintEvent(QPaintEvent *)
     painter.fillRect(page, Qt::white);
     if (m_bReady) {
         if (m_page && m_nCurPage >= 1 && m_nCurPage <= m_nPageCount)
-            PaintPage(painter, mapping, *m_page);
+            m_pagePainter.PaintPage(painter, mapping, *m_page);
         return;
     }
     CSerialFont font(QStringLiteral("宋体"));

@@ -4,7 +4,7 @@
 // grey ground at the fit mode's scale, with scroll bars and the mouse wheel. It holds the turn on
 // the table Report from the worker's hand-over until it goes.
 #include "data/CSendData.h"
-#include "report/PageMapping.h"
+#include "report/PaintCell.h"
 
 #include <QAbstractScrollArea>
 
@@ -72,6 +72,7 @@ private:
     CSendData m_request;
     std::unique_ptr<ReportPageStore> m_store;
     std::unique_ptr<CReportBand> m_page;
+    ReportPagePainter m_pagePainter; // keeps fonts and measured texts from paint to paint
     int m_nCurPage = 1;
     int m_nPageCount = 1;
     int m_nFitMode = FIT_PHYSICAL;

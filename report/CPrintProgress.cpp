@@ -142,7 +142,7 @@ void CPrintProgress::printNext()
             return;
         }
         const double dpi = m_printer->resolution();
-        PaintPage(*m_painter, PageMapping::PhysicalSize(dpi, dpi), *page);
+        m_pagePainter.PaintPage(*m_painter, PageMapping::PhysicalSize(dpi, dpi), *page);
         m_printed.append(number);
         m_text->setText(QStringLiteral("已输出%1页").arg(number));
     }

@@ -3,6 +3,8 @@
 // range with the print dialog, then prints the stored pages of that range at their physical size,
 // one page per turn of the event loop, so that "暂停" and "取消" act between pages and the bar
 // advances.
+#include "report/PaintCell.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -49,6 +51,7 @@ private:
     QList<int> m_printed;
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QPainter> m_painter;
+    ReportPagePainter m_pagePainter; // keeps fonts and measured texts from page to page
     QPushButton *m_pause;
     QPushButton *m_cancel;
     QProgressBar *m_bar;

@@ -1,14 +1,22 @@
-// Painting stored report cells: the EAN-13 symbol read back at module centres, and cells painted
-// into images at 0.1 pixel per hundredth of a millimetre (1 mm = 10 pixels).
+// Painting stored report cells: the EAN-13 symbol read back at module centres, cells painted
+// into images at 0.1 pixel per hundredth of a millimetre (1 mm = 10 pixels), and stored pages
+// painted as the same cells drawn directly.
+#include "admin/core/SystemDatabase.h"
 #include "data/Base64.h"
 #include "report/CEan13Painter.h"
 #include "report/PaintCell.h"
+#include "report/ReportFonts.h"
+#include "report/core/CReportBand.h"
 #include "report/core/CReportCell.h"
 #include "report/core/ReportCodes.h"
+#include "report/core/ReportPageStore.h"
+#include "shell/TextStyle.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -65,6 +73,79 @@ std::unique_ptr<CReportCell> textCell(const QString &text, int hAlign = 0, int v
     cell->VAlign = vAlign;
     cell->LeftLine = cell->TopLine = cell->RightLine = cell->BottomLine = 0;
     return cell;
+}
+
+// Two pages of a list: bordered cells of two fonts, cells with some borders, fills, aligned texts,
+// a text wider than its cell; the headings and many values repeat on the second page.
+std::vector<std::unique_ptr<CReportBand>> listPages()
+{
+    std::vector<std::unique_ptr<CReportBand>> pages;
+    for (int p = 1; p <= 2; ++p) {
+        auto page = std::make_unique<CReportBand>();
+        page->PageNo = p;
+        const auto add = [&](const QString &text, int left, int top, int width, int lines, int hAlign) {
+            auto cell = textCell(text, hAlign, 1);
+            cell->Rect = {left, top, left + width, top - 800};
+            cell->RightLine = lines & 1;
+            cell->TopLine = (lines >> 1) & 1;
+            cell->LeftLine = (lines >> 2) & 1;
+            cell->BottomLine = (lines >> 3) & 1;
+            page->Cells.push_back(std::move(cell));
+            return page->Cells.back().get();
+        };
+        CReportCell *title = add(QStringLiteral("销售清单 第%1页").arg(p), 1000, -500, 6000, 0, 1);
+        title->Font.SetFaceName(QStringLiteral("黑体"));
+        title->Font.SetHeight(-500);
+        title->Font.SetWeight(700);
+        for (int r = 0; r < 8; ++r) {
+            const int top = -1500 - r * 800;
+            const int row = (p - 1) * 8 + r;
+            add(QString::number(r + 1), 1000, top, 1000, 15, 2);
+            add(QStringLiteral("品名%1").arg(row % 3), 2000, top, 3000, 15, 0)->BackColor = 0xE0F0FF;
+            CReportCell *price = add(QString::number(row * 1.25, 'f', 2), 5000, top, 2000, 10, 2);
+            price->Font.SetFaceName(QStringLiteral("Arial"));
+            price->LineColor = 0x0000FF;
+            add(QStringLiteral("备注很长的文字 wraps over its cell"), 7000, top, 1500, 15, 1);
+        }
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+// The cells drawn one by one as they are in memory: each border its own line, each text measured.
+QImage drawnDirectly(const CReportBand &page, const PageMapping &m, QSize size, bool antialiased)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    for (const auto &cell : page.Cells) {
+        painter.save();
+        const RECT &r = cell->Rect;
+        const QRectF rect = m.mapRect(r);
+        if (cell->BackColor != 0xFFFFFF)
+            painter.fillRect(rect, ColorFromColorRef(cell->BackColor));
+        painter.setPen(QPen(ColorFromColorRef(cell->LineColor), 0));
+        if (cell->RightLine)
+            painter.drawLine(m.map(r.right, r.bottom), m.map(r.right, r.top));
+        if (cell->TopLine)
+            painter.drawLine(m.map(r.right, r.top), m.map(r.left, r.top));
+        if (cell->LeftLine)
+            painter.drawLine(m.map(r.left, r.top), m.map(r.left, r.bottom));
+        if (cell->BottomLine)
+            painter.drawLine(m.map(r.left, r.bottom), m.map(r.right, r.bottom));
+        const QRectF inner = rect.adjusted(m.sx, m.sy, -m.sx, -m.sy);
+        const QFont font = ReportCellFont(cell->Font, m.sy);
+        painter.setFont(font);
+        painter.setPen(ColorFromColorRef(cell->Font.GetColor()));
+        const int h = cell->HAlign == 0 ? Qt::AlignLeft : cell->HAlign == 1 ? Qt::AlignHCenter : Qt::AlignRight;
+        if (QFontMetricsF(font, &image).horizontalAdvance(cell->Picture) <= inner.width())
+            painter.drawText(inner, h | Qt::AlignVCenter | Qt::TextSingleLine, cell->Picture);
+        else
+            painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, cell->Picture);
+        painter.restore();
+    }
+    return image;
 }
 
 } // namespace
@@ -191,6 +272,47 @@ private slots:
         cell->Picture = QStringLiteral("6901234567892");
         const QRect box = inked(paintCell(*cell));
         QVERIFY(!box.isEmpty() && box.right() <= 300 && box.bottom() <= 100);
+    }
+
+
+    // Pages stored in the table Report, loaded and painted one after another with one page painter
+    // (as printing and the preview do) show exactly the pixels of the same cells drawn directly.
+    void storedPagesAsDrawnDirectly_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("antialiased");
+        QTest::newRow("0.1 pixel per unit") << 0.1 << false;
+        QTest::newRow("300 dpi") << 300 / 2540.0 << false;
+        QTest::newRow("96 dpi, antialiased") << 96 / 2540.0 << true;
+    }
+    void storedPagesAsDrawnDirectly()
+    {
+        QFETCH(double, scale);
+        QFETCH(bool, antialiased);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("pages.dvi"));
+        QVERIFY(CreateAccessDatabase(file));
+        ReportPageStore store(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
+        const std::vector<std::unique_ptr<CReportBand>> pages = listPages();
+        QVERIFY2(store.Store(pages), qPrintable(store.LastError()));
+
+        const PageMapping mapping{QPointF(0, 0), scale, scale};
+        const QSize size(int(9000 * scale), int(8500 * scale));
+        ReportPagePainter pagePainter;
+        QImage image(size, QImage::Format_RGB32);
+        for (int n = 1; n <= 2; ++n) {
+            const std::unique_ptr<CReportBand> page = store.Load(n);
+            QVERIFY(page);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, antialiased);
+            painter.setBrush(Qt::yellow); // the caller's brush fills nothing
+            pagePainter.PaintPage(painter, mapping, *page);
+            painter.end();
+            const QImage direct = drawnDirectly(*pages[n - 1], mapping, size, antialiased);
+            QCOMPARE(image.size(), direct.size());
+            QVERIFY2(image == direct, qPrintable(QStringLiteral("page %1 differs").arg(n)));
+        }
     }
 };
 
