@@ -174,5 +174,6 @@ ReportPagePainter::MeasuredFont &ReportPagePainter::fontOf(const CReportCell &ce
             return m_fonts[m_last];
     const QFont font = ReportCellFont(cell.Font, mapping.sy);
     m_fonts.push_back({description, font, QFontMetricsF(font, device), {}});
+    m_last = m_fonts.size() - 1;
     return m_fonts.back();
 }
