@@ -106,10 +106,47 @@ std::unique_ptr<CGetData> loginAdmin()
     return exchange(login);
 }
 
-Result runClient(Clock::time_point deadline, const std::atomic<bool> *stop = nullptr)
+// The users of the clients, bench1 to benchN: designers of one department, password "bench". One
+// user runs at most half of the server's threads at once, so that each client logs in as its own.
+constexpr int kBenchUsers = 64;
+
+std::unique_ptr<CGetData> loginClient(int client)
+{
+    CSendData login;
+    login.Command = REQ_LOGIN;
+    login.CtrlName = QStringLiteral("bench%1").arg(client);
+    login.KeyValue = CMd5Digest().HexDigest(QStringLiteral("bench"));
+    return exchange(login);
+}
+
+bool makeBenchUsers()
+{
+    const std::unique_ptr<CGetData> session = loginAdmin();
+    if (!session || session->Status != 1)
+        return false;
+    CSendData request;
+    request.Command = REQ_EXECUTE_SQL;
+    request.Token = session->Token;
+    request.Sql = QStringLiteral("delete from UserList where GroupLevel = '0B1'");
+    exchange(request);
+    request.Sql = QStringLiteral("delete from UserOption where GroupLevel = '0B1'");
+    exchange(request);
+    request.Sql = QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('bench','0B1','00',1)");
+    std::unique_ptr<CGetData> done = exchange(request);
+    if (!done || done->Status != 1)
+        return false;
+    QStringList users;
+    for (int i = 1; i <= kBenchUsers; ++i)
+        users << QStringLiteral("('bench%1','0B1','%2')").arg(i).arg(CMd5Digest().HexDigest(QStringLiteral("bench")));
+    request.Sql = QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values ") + users.join(u',');
+    done = exchange(request);
+    return done && done->Status == 1;
+}
+
+Result runClient(int client, Clock::time_point deadline, const std::atomic<bool> *stop = nullptr)
 {
     Result result;
-    std::unique_ptr<CGetData> session = loginAdmin();
+    std::unique_ptr<CGetData> session = loginClient(client);
     if (!session || session->Status != 1) {
         ++result.failures;
         return result;
@@ -122,10 +159,12 @@ Result runClient(Clock::time_point deadline, const std::atomic<bool> *stop = nul
         const auto start = Clock::now();
         std::unique_ptr<CGetData> reply = exchange(query);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (!reply || reply->Status != 1)
-            ++result.failures;
-        else
+        if (!reply || reply->Status != 1) {
+            if (result.failures++ == 0)
+                std::fprintf(stderr, "client %d: %s\n", client, reply ? qPrintable(reply->Message) : "no reply");
+        } else {
             result.latenciesMs.push_back(ms);
+        }
     }
     return result;
 }
@@ -147,7 +186,9 @@ struct Server {
         process.setStandardErrorFile(QProcess::nullDevice());
         QStringList arguments{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                               QStringLiteral("--connect"), connection, QStringLiteral("--home"), home,
-                              QStringLiteral("--max-connections"), QStringLiteral("512")};
+                              QStringLiteral("--max-connections"), QStringLiteral("512"),
+                              // Every client comes from the loopback address.
+                              QStringLiteral("--peer-connections"), QStringLiteral("512")};
         if (threads > 0)
             arguments << QStringLiteral("--threads") << QString::number(threads);
         process.start(program, arguments);
@@ -227,7 +268,7 @@ Summary runMixed(int clients, int seconds, const QString &slow, long *slowRuns, 
     std::vector<Result> results(size_t(std::max(clients, 1)));
     std::vector<std::thread> threads;
     for (int i = 0; i < clients; ++i)
-        threads.emplace_back([&, i] { results[size_t(i)] = runClient(deadline, &stop); });
+        threads.emplace_back([&, i] { results[size_t(i)] = runClient(i + 1, deadline, &stop); });
     *slowRuns = 0;
     *slowFailures = 0;
     std::thread slowClient([&] {
@@ -296,7 +337,7 @@ QString saveContents(int key, int qty)
 Result runSaveClient(bool add, int client, Clock::time_point deadline)
 {
     Result result;
-    const std::unique_ptr<CGetData> session = loginAdmin();
+    const std::unique_ptr<CGetData> session = loginClient(client);
     if (!session || session->Status != 1) {
         ++result.failures;
         return result;
@@ -442,7 +483,7 @@ int main(int argc, char *argv[])
         } else if (args[i] == QLatin1String("--clients") && hasValue) {
             clientCounts.clear();
             for (const QString &n : args[++i].split(QLatin1Char(',')))
-                clientCounts << n.toInt();
+                clientCounts << std::clamp(n.toInt(), 1, kBenchUsers);
             clientsGiven = true;
         } else if (args[i] == QLatin1String("--server") && hasValue) {
             server = args[++i];
@@ -501,7 +542,7 @@ int main(int argc, char *argv[])
         QString slow;
         for (int threads : {1, workers}) {
             Server lumo;
-            if (!lumo.start(server, connection, home.path(), threads)) {
+            if (!lumo.start(server, connection, home.path(), threads) || !makeBenchUsers()) {
                 std::fprintf(stderr, "lumo-server did not start\n");
                 return 2;
             }
@@ -523,7 +564,7 @@ int main(int argc, char *argv[])
     }
 
     Server lumo;
-    if (!lumo.start(server, connection, home.path(), 0)) {
+    if (!lumo.start(server, connection, home.path(), 0) || !makeBenchUsers()) {
         std::fprintf(stderr, "lumo-server did not start\n");
         return 2;
     }
@@ -534,7 +575,7 @@ int main(int argc, char *argv[])
         std::vector<Result> results(size_t(std::max(clients, 1)));
         std::vector<std::thread> threads;
         for (int i = 0; i < clients; ++i)
-            threads.emplace_back([&, i] { results[size_t(i)] = runClient(deadline); });
+            threads.emplace_back([&, i] { results[size_t(i)] = runClient(i + 1, deadline); });
         for (std::thread &thread : threads)
             thread.join();
         const Summary summary = summarize(results, seconds);
