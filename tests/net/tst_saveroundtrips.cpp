@@ -39,7 +39,8 @@ class TestSaveRoundTrips : public QObject {
 
     // Statements run in the server's database by anyone but the watching superuser, and of
     // those the catalogue lookups of a request's table; the reset the server sends after a
-    // request's reply is left out (it may finish before or after the count is read).
+    // request's reply is left out (it may finish before or after the count is read), as is the
+    // question whether the database holds code a save could run (asked at most once a second).
     struct Counts {
         qint64 statements = 0;
         qint64 lookups = 0;
@@ -49,7 +50,8 @@ class TestSaveRoundTrips : public QObject {
         const adodb::QueryResult found = m_watch->execute(QStringLiteral(
             "select coalesce(sum(calls), 0), coalesce(sum(calls) filter (where query like '%to_regclass%'), 0) "
             "from pg_stat_statements where dbid = (select oid from pg_database where datname = current_database()) "
-            "and userid <> (select oid from pg_roles where rolname = current_user) and query <> 'DISCARD ALL'"));
+            "and userid <> (select oid from pg_roles where rolname = current_user) and query <> 'DISCARD ALL' "
+            "and query not like 'select exists(select from pg_trigger where not tgisinternal)%'"));
         return {found.rows.first().value(0).toLongLong(), found.rows.first().value(1).toLongLong()};
     }
 
