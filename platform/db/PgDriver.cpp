@@ -236,7 +236,7 @@ const char *PgDriver::DatabaseCodeQuery()
     // expression trees.
     return "select exists(select from pg_trigger where not tgisinternal)"
            " or exists(select from pg_rewrite where rulename <> '_RETURN' and ev_class >= 16384)"
-           " or exists(select from pg_policy)"
+           " or exists(select from pg_policy) or exists(select from pg_event_trigger)"
            " or exists(select from pg_depend d where d.refclassid in ('pg_proc'::regclass, 'pg_operator'::regclass)"
            " and d.classid in ('pg_attrdef'::regclass, 'pg_constraint'::regclass, 'pg_rewrite'::regclass,"
            " 'pg_class'::regclass, 'pg_type'::regclass) and d.refobjid >= 16384"

@@ -49,10 +49,10 @@ public:
     void setOwnStatements(bool own) { m_ownStatements = own; }
     bool ownStatements() const { return m_ownStatements; }
     // One row, one boolean: whether the database holds code that a statement built from its
-    // catalogue could run and that could change the session: a trigger, a rule, a row policy, or
-    // an expression of a default, check, view or index that calls a function of the database's
-    // own (outside extensions) or one of the engine's that changes the session (set_config,
-    // setval, session advisory locks).
+    // catalogue could run and that could change the session: a trigger (also an event trigger),
+    // a rule, a row policy, or an expression of a default, check, view or index that calls a
+    // function of the database's own (outside extensions) or one of the engine's that changes
+    // the session (set_config, setval, session advisory locks).
     static const char *DatabaseCodeQuery();
     // A policy with a trusted function: the connection logs in as a role of sessions without
     // the design right, whose own stored settings a new session must not start with.
