@@ -430,6 +430,7 @@ long runSaves(const QList<int> &clientCounts, int seconds, int rounds, const QSt
         for (int clients : clientCounts) {
             clients = std::min(clients, kSaveRows);
             std::vector<double> serverP50, directP50, serverRate, directRate;
+            long rowFailures = 0;
             for (int round = 0; round < rounds; ++round) {
                 for (int side = 0; side < 2; ++side) {
                     const bool server = (side == 0) == (round % 2 == 0);
@@ -441,7 +442,7 @@ long runSaves(const QList<int> &clientCounts, int seconds, int rounds, const QSt
                         : runSide(clients, seconds, [&](int client, Clock::time_point start, Clock::time_point deadline) {
                               return runDirectClient(connection, home, add, client, start, deadline);
                           });
-                    failures += summary.failures;
+                    rowFailures += summary.failures;
                     (server ? serverP50 : directP50).push_back(summary.p50);
                     (server ? serverRate : directRate).push_back(summary.perSecond);
                 }
@@ -449,7 +450,8 @@ long runSaves(const QList<int> &clientCounts, int seconds, int rounds, const QSt
             const double sp = median(serverP50), dp = median(directP50);
             const double sr = median(serverRate), dr = median(directRate);
             std::printf("%-7s %-8d %-12.3f %-12.3f %-10.2f %-12.1f %-12.1f %-10.3f %-7ld\n", add ? "add" : "update",
-                        clients, sp, dp, dp > 0 ? sp / dp : 0.0, sr, dr, dr > 0 ? sr / dr : 0.0, failures);
+                        clients, sp, dp, dp > 0 ? sp / dp : 0.0, sr, dr, dr > 0 ? sr / dr : 0.0, rowFailures);
+            failures += rowFailures;
             std::fflush(stdout);
         }
     }
