@@ -1,10 +1,16 @@
-// Load benchmark of lumo-server: N concurrent clients (1, 10, 50 by default) each log in and then
+// Load benchmark of lumo-server: N concurrent clients (1, 8, 50 by default) each log in and then
 // send small queries for a fixed time; prints requests per second and p50/p99 latency per N.
+// Then record saves: N clients each update one row of their own, or add new rows, through the
+// server, and N connections of the engine run the same statement directly (one UPDATE or INSERT
+// with values, autocommit); the two sides alternate per row, and the table prints each side's p50
+// and req/s and their ratios (server p50 / direct p50, server req/s / direct req/s).
 //
-//   bench_net_load [--seconds S] [--clients 1,10,50] [--server PATH] [--connect "CONNECTION"] [--raw]
+//   bench_net_load [--seconds S] [--clients 1,8,50] [--server PATH] [--connect "CONNECTION"] [--raw]
+//                  [--init] [--no-saves] [--no-queries]
 //   bench_net_load --mixed [--seconds 60] [--clients 50] [--workers 8] [--slow-seconds 2] ...
 //
-// Without --connect the server runs on a new SQLite system database in a temporary folder.
+// Without --connect the server runs on a new SQLite system database in a temporary folder;
+// --init makes the system tables in the database --connect names first (an empty database).
 // --raw exchanges frames directly instead of through the client transport (which pauses 10 ms
 // before each send, as the client does), to measure the server alone.
 // --mixed: the clients send small queries while one more client runs a query of about
@@ -21,6 +27,7 @@
 #include "data/TcpTransport.h"
 #include "foundation/Session.h"
 #include "foundation/Settings.h"
+#include "platform/db/AdoConnection.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,10 +106,47 @@ std::unique_ptr<CGetData> loginAdmin()
     return exchange(login);
 }
 
-Result runClient(Clock::time_point deadline, const std::atomic<bool> *stop = nullptr)
+// The users of the clients, bench1 to benchN: designers of one department, password "bench". One
+// user runs at most half of the server's threads at once, so that each client logs in as its own.
+constexpr int kBenchUsers = 64;
+
+std::unique_ptr<CGetData> loginClient(int client)
+{
+    CSendData login;
+    login.Command = REQ_LOGIN;
+    login.CtrlName = QStringLiteral("bench%1").arg(client);
+    login.KeyValue = CMd5Digest().HexDigest(QStringLiteral("bench"));
+    return exchange(login);
+}
+
+bool makeBenchUsers()
+{
+    const std::unique_ptr<CGetData> session = loginAdmin();
+    if (!session || session->Status != 1)
+        return false;
+    CSendData request;
+    request.Command = REQ_EXECUTE_SQL;
+    request.Token = session->Token;
+    request.Sql = QStringLiteral("delete from UserList where GroupLevel = '0B1'");
+    exchange(request);
+    request.Sql = QStringLiteral("delete from UserOption where GroupLevel = '0B1'");
+    exchange(request);
+    request.Sql = QStringLiteral("insert into UserOption(GroupName,GroupLevel,ParentLevel,MayDesign) values('bench','0B1','00',1)");
+    std::unique_ptr<CGetData> done = exchange(request);
+    if (!done || done->Status != 1)
+        return false;
+    QStringList users;
+    for (int i = 1; i <= kBenchUsers; ++i)
+        users << QStringLiteral("('bench%1','0B1','%2')").arg(i).arg(CMd5Digest().HexDigest(QStringLiteral("bench")));
+    request.Sql = QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values ") + users.join(u',');
+    done = exchange(request);
+    return done && done->Status == 1;
+}
+
+Result runClient(int client, Clock::time_point deadline, const std::atomic<bool> *stop = nullptr)
 {
     Result result;
-    std::unique_ptr<CGetData> session = loginAdmin();
+    std::unique_ptr<CGetData> session = loginClient(client);
     if (!session || session->Status != 1) {
         ++result.failures;
         return result;
@@ -115,10 +159,12 @@ Result runClient(Clock::time_point deadline, const std::atomic<bool> *stop = nul
         const auto start = Clock::now();
         std::unique_ptr<CGetData> reply = exchange(query);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (!reply || reply->Status != 1)
-            ++result.failures;
-        else
+        if (!reply || reply->Status != 1) {
+            if (result.failures++ == 0)
+                std::fprintf(stderr, "client %d: %s\n", client, reply ? qPrintable(reply->Message) : "no reply");
+        } else {
             result.latenciesMs.push_back(ms);
+        }
     }
     return result;
 }
@@ -140,7 +186,9 @@ struct Server {
         process.setStandardErrorFile(QProcess::nullDevice());
         QStringList arguments{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                               QStringLiteral("--connect"), connection, QStringLiteral("--home"), home,
-                              QStringLiteral("--max-connections"), QStringLiteral("512")};
+                              QStringLiteral("--max-connections"), QStringLiteral("512"),
+                              // Every client comes from the loopback address.
+                              QStringLiteral("--peer-connections"), QStringLiteral("512")};
         if (threads > 0)
             arguments << QStringLiteral("--threads") << QString::number(threads);
         process.start(program, arguments);
@@ -220,7 +268,7 @@ Summary runMixed(int clients, int seconds, const QString &slow, long *slowRuns, 
     std::vector<Result> results(size_t(std::max(clients, 1)));
     std::vector<std::thread> threads;
     for (int i = 0; i < clients; ++i)
-        threads.emplace_back([&, i] { results[size_t(i)] = runClient(deadline, &stop); });
+        threads.emplace_back([&, i] { results[size_t(i)] = runClient(i + 1, deadline, &stop); });
     *slowRuns = 0;
     *slowFailures = 0;
     std::thread slowClient([&] {
@@ -243,16 +291,187 @@ Summary runMixed(int clients, int seconds, const QString &slow, long *slowRuns, 
     return summarize(results, seconds);
 }
 
+// The table of the save rows, made by 管理员 through the server: one row per client to update.
+constexpr int kSaveRows = 64;
+const QString kSaveTable = QStringLiteral("BenchSaves");
+
+std::unique_ptr<CGetData> sendAs(int token, int command, const QString &sql)
+{
+    CSendData request;
+    request.Command = command;
+    request.Token = token;
+    request.Sql = sql;
+    return exchange(request);
+}
+
+bool makeSaveTable()
+{
+    const std::unique_ptr<CGetData> session = loginAdmin();
+    if (!session || session->Status != 1)
+        return false;
+    sendAs(session->Token, REQ_EXECUTE_SQL, QStringLiteral("drop table if exists ") + kSaveTable);
+    const auto made = sendAs(session->Token, REQ_EXECUTE_SQL,
+                             QStringLiteral("create table %1(ID int primary key, NAME varchar(40), QTY int)").arg(kSaveTable));
+    if (!made || made->Status != 1)
+        return false;
+    QStringList values;
+    for (int i = 1; i <= kSaveRows; ++i)
+        values << QStringLiteral("(%1, 'row', 0)").arg(i);
+    const auto filled = sendAs(session->Token, REQ_EXECUTE_SQL,
+                               QStringLiteral("insert into %1 values ").arg(kSaveTable) + values.join(u','));
+    return filled && filled->Status == 1;
+}
+
+// New keys for adds, shared by both sides and every client.
+std::atomic<int> g_nextKey{1000000};
+
+QString saveContents(int key, int qty)
+{
+    QString contents = QStringLiteral("<Contents>");
+    if (key > 0)
+        contents += QStringLiteral("<ITEM KEY=\"ID\">%1</ITEM>").arg(key);
+    return contents + QStringLiteral("<ITEM KEY=\"NAME\">n%1</ITEM><ITEM KEY=\"QTY\">%1</ITEM></Contents>").arg(qty);
+}
+
+// One client's saves through the server: client is its row to update (from 1).
+Result runSaveClient(bool add, int client, Clock::time_point deadline)
+{
+    Result result;
+    const std::unique_ptr<CGetData> session = loginClient(client);
+    if (!session || session->Status != 1) {
+        ++result.failures;
+        return result;
+    }
+    for (int n = 0; Clock::now() < deadline; ++n) {
+        CSendData save;
+        save.Command = add ? REQ_ADD_RECORD : REQ_UPDATE_RECORD;
+        save.Token = session->Token;
+        save.TableName = kSaveTable;
+        save.KeyField = QStringLiteral("ID");
+        save.KeyValue = add ? QString() : QString::number(client);
+        save.Contents = saveContents(add ? g_nextKey++ : 0, n);
+        const auto start = Clock::now();
+        const std::unique_ptr<CGetData> reply = exchange(save);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (!reply || reply->Status != 1)
+            ++result.failures;
+        else
+            result.latenciesMs.push_back(ms);
+    }
+    return result;
+}
+
+// The same save run directly on the engine, on a connection of its own: one statement with values.
+Result runDirectClient(const QString &connection, const QString &home, bool add, int client,
+                       Clock::time_point start, Clock::time_point deadline)
+{
+    Result result;
+    adodb::AdoConnection db;
+    try {
+        db.open(connection, home);
+    } catch (const adodb::DbError &) {
+        ++result.failures;
+        return result;
+    }
+    const adodb::DbDriver &driver = *db.driver();
+    const QString sql = add ? QStringLiteral("insert into %1(ID, NAME, QTY) values(%2, %3, %4)")
+                                  .arg(kSaveTable, driver.placeholder(1), driver.placeholder(2), driver.placeholder(3))
+                            : QStringLiteral("update %1 set NAME = %2, QTY = %3 where ID = %4")
+                                  .arg(kSaveTable, driver.placeholder(1), driver.placeholder(2), driver.placeholder(3));
+    std::this_thread::sleep_until(start); // every connection open before the clock starts
+    for (int n = 0; Clock::now() < deadline; ++n) {
+        const QList<QVariant> values = add ? QList<QVariant>{g_nextKey++, QStringLiteral("n%1").arg(n), n}
+                                           : QList<QVariant>{QStringLiteral("n%1").arg(n), n, client};
+        const auto begin = Clock::now();
+        try {
+            db.executeBound(sql, values);
+            result.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+        } catch (const adodb::DbError &) {
+            ++result.failures;
+        }
+    }
+    return result;
+}
+
+// One side's run of N clients for the given seconds.
+template <typename Client>
+Summary runSide(int clients, int seconds, Client client)
+{
+    const auto start = Clock::now() + std::chrono::milliseconds(300);
+    const auto deadline = start + std::chrono::seconds(seconds);
+    std::vector<Result> results(size_t(std::max(clients, 1)));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back([&, i] { results[size_t(i)] = client(i + 1, start, deadline); });
+    for (std::thread &thread : threads)
+        thread.join();
+    return summarize(results, seconds);
+}
+
+// The saves table: per kind and client count, the server first in odd rounds and the engine first
+// in even ones. Returns the failed requests.
+long runSaves(const QList<int> &clientCounts, int seconds, int rounds, const QString &connection,
+              const QString &home)
+{
+    if (!makeSaveTable()) {
+        std::fprintf(stderr, "cannot make the table of the saves\n");
+        return 1;
+    }
+    std::printf("\nsaves (%d s per side, %d round(s), medians): server through lumo-server, direct on the engine\n",
+                seconds, rounds);
+    std::printf("%-7s %-8s %-12s %-12s %-10s %-12s %-12s %-10s %-7s\n", "save", "clients", "server p50", "direct p50",
+                "p50 x", "server r/s", "direct r/s", "r/s x", "failed");
+    long failures = 0;
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    for (const bool add : {false, true}) {
+        for (int clients : clientCounts) {
+            clients = std::min(clients, kSaveRows);
+            std::vector<double> serverP50, directP50, serverRate, directRate;
+            long rowFailures = 0;
+            for (int round = 0; round < rounds; ++round) {
+                for (int side = 0; side < 2; ++side) {
+                    const bool server = (side == 0) == (round % 2 == 0);
+                    const Summary summary = server
+                        ? runSide(clients, seconds, [&](int client, Clock::time_point start, Clock::time_point deadline) {
+                              std::this_thread::sleep_until(start);
+                              return runSaveClient(add, client, deadline);
+                          })
+                        : runSide(clients, seconds, [&](int client, Clock::time_point start, Clock::time_point deadline) {
+                              return runDirectClient(connection, home, add, client, start, deadline);
+                          });
+                    rowFailures += summary.failures;
+                    (server ? serverP50 : directP50).push_back(summary.p50);
+                    (server ? serverRate : directRate).push_back(summary.perSecond);
+                }
+            }
+            const double sp = median(serverP50), dp = median(directP50);
+            const double sr = median(serverRate), dr = median(directRate);
+            std::printf("%-7s %-8d %-12.3f %-12.3f %-10.2f %-12.1f %-12.1f %-10.3f %-7ld\n", add ? "add" : "update",
+                        clients, sp, dp, dp > 0 ? sp / dp : 0.0, sr, dr, dr > 0 ? sr / dr : 0.0, rowFailures);
+            failures += rowFailures;
+            std::fflush(stdout);
+        }
+    }
+    return failures;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     int seconds = 10;
-    QList<int> clientCounts = {1, 10, 50};
+    QList<int> clientCounts = {1, 8, 50};
     QString server = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/lumo-server");
     QString connection;
     bool mixed = false;
+    bool init = false;
+    bool saves = true;
+    bool queries = true;
+    int rounds = 3;
     bool secondsGiven = false;
     bool clientsGiven = false;
     int workers = 8;
@@ -266,12 +485,20 @@ int main(int argc, char *argv[])
         } else if (args[i] == QLatin1String("--clients") && hasValue) {
             clientCounts.clear();
             for (const QString &n : args[++i].split(QLatin1Char(',')))
-                clientCounts << n.toInt();
+                clientCounts << std::clamp(n.toInt(), 1, kBenchUsers);
             clientsGiven = true;
         } else if (args[i] == QLatin1String("--server") && hasValue) {
             server = args[++i];
         } else if (args[i] == QLatin1String("--connect") && hasValue) {
             connection = args[++i];
+        } else if (args[i] == QLatin1String("--init")) {
+            init = true;
+        } else if (args[i] == QLatin1String("--no-saves")) {
+            saves = false;
+        } else if (args[i] == QLatin1String("--no-queries")) {
+            queries = false;
+        } else if (args[i] == QLatin1String("--rounds") && hasValue) {
+            rounds = std::max(1, args[++i].toInt());
         } else if (args[i] == QLatin1String("--raw")) {
             g_raw = true;
         } else if (args[i] == QLatin1String("--mixed")) {
@@ -282,7 +509,8 @@ int main(int argc, char *argv[])
             slowSeconds = args[++i].toDouble();
         } else {
             std::fprintf(stderr, "usage: bench_net_load [--seconds S] [--clients 1,10,50] [--server PATH] "
-                                 "[--connect \"CONNECTION\"] [--raw] [--mixed [--workers N] [--slow-seconds S]]\n");
+                                 "[--connect \"CONNECTION\"] [--init] [--raw] [--no-saves] [--no-queries] [--rounds R] "
+                                 "[--mixed [--workers N] [--slow-seconds S]]\n");
             return 2;
         }
     }
@@ -292,10 +520,13 @@ int main(int argc, char *argv[])
         || connection.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive);
     if (connection.isEmpty()) {
         connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=bench.dvi");
-        QProcess init;
-        init.start(server, {QStringLiteral("--init"), QStringLiteral("--connect"), connection,
+        init = true;
+    }
+    if (init) {
+        QProcess initProcess;
+        initProcess.start(server, {QStringLiteral("--init"), QStringLiteral("--connect"), connection,
                             QStringLiteral("--home"), home.path()});
-        if (!init.waitForFinished(60000) || init.exitCode() != 0) {
+        if (!initProcess.waitForFinished(60000) || initProcess.exitCode() != 0) {
             std::fprintf(stderr, "cannot create the database with %s\n", qPrintable(server));
             return 2;
         }
@@ -313,7 +544,7 @@ int main(int argc, char *argv[])
         QString slow;
         for (int threads : {1, workers}) {
             Server lumo;
-            if (!lumo.start(server, connection, home.path(), threads)) {
+            if (!lumo.start(server, connection, home.path(), threads) || !makeBenchUsers()) {
                 std::fprintf(stderr, "lumo-server did not start\n");
                 return 2;
             }
@@ -335,17 +566,18 @@ int main(int argc, char *argv[])
     }
 
     Server lumo;
-    if (!lumo.start(server, connection, home.path(), 0)) {
+    if (!lumo.start(server, connection, home.path(), 0) || !makeBenchUsers()) {
         std::fprintf(stderr, "lumo-server did not start\n");
         return 2;
     }
-    std::printf("%-8s %-10s %-10s %-10s %-10s %-10s\n", "clients", "requests", "failed", "req/s", "p50 ms", "p99 ms");
-    for (int clients : clientCounts) {
+    if (queries)
+        std::printf("%-8s %-10s %-10s %-10s %-10s %-10s\n", "clients", "requests", "failed", "req/s", "p50 ms", "p99 ms");
+    for (int clients : queries ? clientCounts : QList<int>{}) {
         const auto deadline = Clock::now() + std::chrono::seconds(seconds);
         std::vector<Result> results(size_t(std::max(clients, 1)));
         std::vector<std::thread> threads;
         for (int i = 0; i < clients; ++i)
-            threads.emplace_back([&, i] { results[size_t(i)] = runClient(deadline); });
+            threads.emplace_back([&, i] { results[size_t(i)] = runClient(i + 1, deadline); });
         for (std::thread &thread : threads)
             thread.join();
         const Summary summary = summarize(results, seconds);
@@ -354,6 +586,8 @@ int main(int argc, char *argv[])
                     summary.failures, summary.perSecond, summary.p50, summary.p99);
         std::fflush(stdout);
     }
+    if (saves)
+        totalFailures += runSaves(clientCounts, seconds, rounds, connection, home.path());
     StopReconnecting();
     return totalFailures ? 1 : 0;
 }

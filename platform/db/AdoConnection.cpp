@@ -86,6 +86,31 @@ Engine AdoConnection::engine() const
 
 namespace {
 
+// Marks what is sent while it lives as the program's own (PgDriver::setOwnStatements): the
+// session's reset after the request then waits for a statement of another's text or for code of
+// the database. SQLite's authorizer notes by itself what changes its session.
+class OwnStatements {
+public:
+    explicit OwnStatements(DbDriver *driver) : m_postgres(dynamic_cast<PgDriver *>(driver))
+    {
+        if (m_postgres) {
+            m_was = m_postgres->ownStatements();
+            m_postgres->setOwnStatements(true);
+        }
+    }
+    ~OwnStatements()
+    {
+        if (m_postgres)
+            m_postgres->setOwnStatements(m_was);
+    }
+    OwnStatements(const OwnStatements &) = delete;
+    OwnStatements &operator=(const OwnStatements &) = delete;
+
+private:
+    PgDriver *m_postgres;
+    bool m_was = false;
+};
+
 // After a savepoint's statement failed: where the engine ended the whole transaction itself
 // (SQLite rolls back the transaction of an interrupted insert), no level is left, so that no
 // later savepoint opens a transaction of its own and commits what follows.
@@ -102,6 +127,7 @@ int AdoConnection::beginTrans()
 {
     if (!isOpen())
         throw closedError();
+    const OwnStatements own(m_driver.get());
     if (m_level == 0 && m_driver->engine() == Engine::Sqlite)
         m_driver->exec(m_readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     else if (m_level == 0)
@@ -115,6 +141,7 @@ void AdoConnection::commitTrans()
 {
     if (!isOpen())
         throw closedError();
+    const OwnStatements own(m_driver.get());
     if (m_level == 0)
         throw DbError(kE_FAIL, kConnectionSource, QStringLiteral("No transaction is active."));
     if (m_level == 1) {
@@ -154,6 +181,7 @@ void AdoConnection::rollbackTrans()
 {
     if (!isOpen())
         throw closedError();
+    const OwnStatements own(m_driver.get());
     if (m_level == 0)
         throw DbError(kE_FAIL, kConnectionSource, QStringLiteral("No transaction is active."));
     if (m_level == 1) {
@@ -626,6 +654,7 @@ QueryResult AdoConnection::executeBound(const QString &sql, const QList<QVariant
 {
     if (!isOpen())
         throw closedError();
+    const OwnStatements own(m_driver.get());
     return run(sql, params);
 }
 
@@ -641,6 +670,7 @@ QueryResult AdoConnection::executeOne(const QString &sql, const QList<QVariant> 
 {
     if (!isOpen())
         throw closedError();
+    const OwnStatements own(m_driver.get());
     m_driver->useStandardStrings();
     return run(NormaliseSql(sql, m_driver->engine()), params, true);
 }

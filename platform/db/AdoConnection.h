@@ -60,7 +60,10 @@ public:
     // The statements of a normalised text as the engine will run them (DbDriver::readStatements):
     // SQLite prepares them, one after another; none runs. Throws DbError when closed.
     StatementReading readStatements(const QString &statement);
-    // Runs a statement of the system's own code as written, with bound parameters.
+    // Runs a statement of the system's own code as written, with bound parameters. Never a
+    // designer's or a user's text: on PostgreSQL the session is not reset after a request for the
+    // program's own statements (PgDriver::setOwnStatements), as for executeOne and the
+    // transaction control below.
     QueryResult executeBound(const QString &sql, const QList<QVariant> &params);
     void executeAsync(const QString &sql);
     // Runs one statement that the system's own code built from catalogue names and values (the

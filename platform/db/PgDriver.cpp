@@ -10,6 +10,7 @@
 
 #include <QLocale>
 
+#include <chrono>
 #include <cstdio>
 
 #include <memory>
@@ -228,6 +229,46 @@ void PgDriver::restoreIdle()
     forgetTables();
 }
 
+const char *PgDriver::DatabaseCodeQuery()
+{
+    // Functions of extensions are left out: their views (pg_stat_statements) only read. The
+    // engine's own functions that change the session are found by their numbers in the stored
+    // expression trees.
+    return "select exists(select from pg_trigger where not tgisinternal)"
+           " or exists(select from pg_rewrite where rulename <> '_RETURN' and ev_class >= 16384)"
+           " or exists(select from pg_policy) or exists(select from pg_event_trigger)"
+           " or exists(select from pg_depend d where d.refclassid in ('pg_proc'::regclass, 'pg_operator'::regclass)"
+           " and d.classid in ('pg_attrdef'::regclass, 'pg_constraint'::regclass, 'pg_rewrite'::regclass,"
+           " 'pg_class'::regclass, 'pg_type'::regclass) and d.refobjid >= 16384"
+           " and not exists(select from pg_depend e where e.classid = d.refclassid and e.objid = d.refobjid"
+           " and e.deptype = 'e'))"
+           " or exists(select from (select adbin::text as t from pg_attrdef"
+           " union all select conbin::text from pg_constraint where conbin is not null"
+           " union all select ev_action::text from pg_rewrite where ev_class >= 16384"
+           " union all select indexprs::text from pg_index where indexprs is not null and indrelid >= 16384"
+           " union all select indpred::text from pg_index where indpred is not null and indrelid >= 16384) e,"
+           " pg_proc p where p.proname in ('set_config', 'setval', 'pg_advisory_lock', 'pg_advisory_lock_shared',"
+           " 'pg_try_advisory_lock', 'pg_try_advisory_lock_shared') and strpos(e.t, ':funcid ' || p.oid || ' ') > 0)";
+}
+
+bool PgDriver::databaseRunsCode()
+{
+    const quint64 changes = SchemaChanges();
+    const auto now = std::chrono::steady_clock::now();
+    if (m_databaseCode != DatabaseCode::Unknown && m_databaseCodeAt == changes
+        && now - m_databaseCodeAsked < kDatabaseCodeHolds)
+        return m_databaseCode == DatabaseCode::Some;
+    ResultPtr answer(PQexec(m_conn, DatabaseCodeQuery()));
+    if (PQresultStatus(answer.get()) != PGRES_TUPLES_OK || PQntuples(answer.get()) != 1) {
+        m_databaseCode = DatabaseCode::Unknown;
+        return true; // not known: as if it did
+    }
+    m_databaseCodeAt = changes;
+    m_databaseCodeAsked = now;
+    m_databaseCode = qstrcmp(PQgetvalue(answer.get(), 0, 0), "f") == 0 ? DatabaseCode::None : DatabaseCode::Some;
+    return m_databaseCode == DatabaseCode::Some;
+}
+
 void PgDriver::resetSession()
 {
     if (!m_conn)
@@ -236,8 +277,10 @@ void PgDriver::resetSession()
     // DISCARD ALL cannot run inside a transaction: the caller ends it first.
     if (PQstatus(m_conn) != CONNECTION_OK || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
         return;
-    // Only a statement changes a session: after none, there is nothing to undo.
-    if (!m_sessionUsed)
+    // Only a statement changes a session: after none, there is nothing to undo; after only the
+    // program's own, only code of the database that they ran could have changed it.
+    const bool own = std::exchange(m_ownUsed, false);
+    if (!m_sessionUsed && (!own || !databaseRunsCode()))
         return;
     // Sent now, its answer read before the connection's next use (finishReset): the engine runs
     // the next statement only after it, and its failure opens a new session before that. The
@@ -869,7 +912,7 @@ QueryResult PgDriver::exec(const QString &sql, const QList<QVariant> &params)
     if (!m_conn)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
     drainAsync();
-    m_sessionUsed = true;
+    noteStatement();
     if (!PQsendQuery(m_conn, sql.toUtf8().constData()))
         fail(nullptr);
     return readResults(sql);
@@ -880,7 +923,7 @@ QueryResult PgDriver::execOne(const QString &sql, const QList<QVariant> &params)
     if (!m_conn)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
     drainAsync();
-    m_sessionUsed = true;
+    noteStatement();
     const QByteArray utf8 = sql.toUtf8();
     const PgParams bound(params);
     if (bound.textWithZeroByte())
@@ -898,7 +941,7 @@ QList<unsigned> PgDriver::parameterTypes(const QString &sql, const QList<QVarian
     if (!m_conn)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
     drainAsync();
-    m_sessionUsed = true;
+    noteStatement();
     const PgParams bound(params);
     ResultPtr prepared(PQprepare(m_conn, "", sql.toUtf8().constData(), bound.count(), bound.types.constData()));
     if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
@@ -960,7 +1003,7 @@ private:
         if (bound.textWithZeroByte())
             throw DbError(kE_FAIL, m_driver.sourceName(), kZeroByteRefusal);
         m_driver.drainAsync();
-        m_driver.m_sessionUsed = true;
+        m_driver.noteStatement();
         if (!PQsendQueryPrepared(m_driver.m_conn, m_name.constData(), bound.count(), bound.values.constData(),
                                  bound.lengths.constData(), bound.formats.constData(), 0))
             m_driver.fail(nullptr);
@@ -978,7 +1021,7 @@ std::unique_ptr<DbStatement> PgDriver::prepare(const QString &sql)
     if (!m_conn)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
     drainAsync();
-    m_sessionUsed = true;
+    noteStatement();
     const QByteArray name = "lumo_prepared_" + QByteArray::number(++m_prepared);
     if (!PQsendPrepare(m_conn, name.constData(), sql.toUtf8().constData(), 0, nullptr))
         fail(nullptr);
@@ -1156,7 +1199,7 @@ std::unique_ptr<DbRowStream> PgDriver::streamRows(const QString &table, const QS
     if (!plain)
         return nullptr;
     drainAsync();
-    m_sessionUsed = true;
+    noteStatement();
     const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QLatin1Char(',')));
     if (!PQsendQuery(m_conn, sql.toUtf8().constData()))
         fail(nullptr);
@@ -1190,7 +1233,7 @@ void PgDriver::execAsync(const QString &sql)
     if (!m_conn)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
     drainAsync();
-    m_sessionUsed = true;
+    noteStatement();
     if (!PQsendQuery(m_conn, sql.toUtf8().constData()))
         fail(nullptr);
     // Its rows are dropped one by one when drained, never gathered.

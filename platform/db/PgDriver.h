@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <chrono>
 #include <mutex>
 
 #include <utility>
@@ -37,7 +38,22 @@ public:
     void restoreIdle() override;
     // DISCARD ALL: settings back to the connection's start (PgSessionSettings among them),
     // prepared statements, temporary tables, session locks, held cursors and listen channels gone.
+    // Only after a statement that could change the session: any text but the program's own
+    // (setOwnStatements), and the program's own only where the database holds code they could
+    // run (DatabaseCodeQuery).
     void resetSession() override;
+    // While set, the statements sent are the program's own, built from catalogue names and values
+    // (record saves, key selects, transaction control, rights): they change nothing of the session
+    // themselves, only through code of the database that runs inside them (triggers, rules,
+    // defaults, checks, views, policies). A designer's or a user's text is never sent so.
+    void setOwnStatements(bool own) { m_ownStatements = own; }
+    bool ownStatements() const { return m_ownStatements; }
+    // One row, one boolean: whether the database holds code that a statement built from its
+    // catalogue could run and that could change the session: a trigger (also an event trigger),
+    // a rule, a row policy, or an expression of a default, check, view or index that calls a
+    // function of the database's own (outside extensions) or one of the engine's that changes
+    // the session (set_config, setval, session advisory locks).
+    static const char *DatabaseCodeQuery();
     // A policy with a trusted function: the connection logs in as a role of sessions without
     // the design right, whose own stored settings a new session must not start with.
     void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy) override;
@@ -128,6 +144,26 @@ private:
     // something to undo.
     bool m_sessionUsed = true;
     bool m_resetPending = false; // DISCARD ALL sent, its answer not read yet
+    // The program's own statements (setOwnStatements): while set they mark m_ownUsed instead.
+    bool m_ownStatements = false;
+    bool m_ownUsed = false;
+    void noteStatement()
+    {
+        if (m_ownStatements)
+            m_ownUsed = true;
+        else
+            m_sessionUsed = true;
+    }
+    // What DatabaseCodeQuery last answered, the process's count of schema changes
+    // (SchemaChanges) and the time when it was asked. The answer holds while the count stays, for
+    // at most kDatabaseCodeHolds: code made where the count does not see it (by another process,
+    // or by a function a text called) is found within that time.
+    enum class DatabaseCode { Unknown, None, Some };
+    static constexpr std::chrono::milliseconds kDatabaseCodeHolds{1000};
+    DatabaseCode m_databaseCode = DatabaseCode::Unknown;
+    quint64 m_databaseCodeAt = 0;
+    std::chrono::steady_clock::time_point m_databaseCodeAsked;
+    bool databaseRunsCode();
     QHash<unsigned, TableInfo> m_tables;
     // Drops the table cache and moves the schema stamp; a transaction that changed the schema
     // tells the process when it ends.

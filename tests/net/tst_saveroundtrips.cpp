@@ -39,7 +39,8 @@ class TestSaveRoundTrips : public QObject {
 
     // Statements run in the server's database by anyone but the watching superuser, and of
     // those the catalogue lookups of a request's table; the reset the server sends after a
-    // request's reply is left out (it may finish before or after the count is read).
+    // request's reply is left out (it may finish before or after the count is read), as is the
+    // question whether the database holds code a save could run (asked at most once a second).
     struct Counts {
         qint64 statements = 0;
         qint64 lookups = 0;
@@ -49,8 +50,20 @@ class TestSaveRoundTrips : public QObject {
         const adodb::QueryResult found = m_watch->execute(QStringLiteral(
             "select coalesce(sum(calls), 0), coalesce(sum(calls) filter (where query like '%to_regclass%'), 0) "
             "from pg_stat_statements where dbid = (select oid from pg_database where datname = current_database()) "
-            "and userid <> (select oid from pg_roles where rolname = current_user) and query <> 'DISCARD ALL'"));
+            "and userid <> (select oid from pg_roles where rolname = current_user) and query <> 'DISCARD ALL' "
+            "and query not like 'select exists(select from pg_trigger where not tgisinternal)%'"));
         return {found.rows.first().value(0).toLongLong(), found.rows.first().value(1).toLongLong()};
+    }
+
+    // The session resets the server's sessions ran in the server's database.
+    qint64 resets()
+    {
+        return m_watch->execute(QStringLiteral(
+                                    "select coalesce(sum(calls), 0) from pg_stat_statements where dbid = (select oid "
+                                    "from pg_database where datname = current_database()) and query = 'DISCARD ALL'"))
+            .rows.first()
+            .value(0)
+            .toLongLong();
     }
 
     // The statements one save costs: the save sent, and the counts before and after.
@@ -105,6 +118,26 @@ private slots:
         QVERIFY2(add.statements <= 18, qPrintable(QString::number(add.statements)));
         QCOMPARE(update.lookups, 0);
         QCOMPARE(add.lookups, 0);
+    }
+
+    // Saves run only the program's own statements: on a table without code of the database
+    // (triggers, rules, defaults or checks that call functions) they change nothing of the
+    // session, and no reset (DISCARD ALL) follows them. The reset after a save would run before
+    // the next save's first statement, so each save but the last one would show its own.
+    void savesLeaveTheSessionUnreset()
+    {
+        const qint64 before = resets();
+        for (int i = 0; i < 3; ++i) {
+            const auto reply = SendWithToken(m_admin, save(REQ_UPDATE_RECORD, QStringLiteral("1"),
+                                                           contents(QStringLiteral("gear"), 10 + i)));
+            QVERIFY(reply && reply->Status == 1);
+            const auto added = SendWithToken(
+                m_admin, save(REQ_ADD_RECORD, QString(),
+                              QStringLiteral("<Contents><ITEM KEY=\"ID\">%1</ITEM><ITEM KEY=\"NAME\">axle</ITEM>"
+                                             "<ITEM KEY=\"QTY\">1</ITEM></Contents>").arg(10 + i)));
+            QVERIFY(added && added->Status == 1);
+        }
+        QCOMPARE(resets() - before, 0);
     }
 
     // The first save after a schema change looks its table up once, not once per step.

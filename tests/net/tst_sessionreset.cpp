@@ -2,8 +2,9 @@
 // what one user's statements changed on the session (settings, set_config, roles, prepared
 // statements, listen channels, session locks, temporary tables; on SQLite pragmas and attached
 // files) reaches no later request, of the same user, of another user of his department, of
-// another department, of a designer or of 管理员; nor does a setting stored for the restricted
-// login role reach a later session of it. The server runs one worker thread, so that the
+// another department, of a designer or of 管理员; nor does what code of the database (a
+// designer's trigger, rule or column default) changed while a record save ran it; nor does a
+// setting stored for the restricted login role reach a later session of it. The server runs one worker thread, so that the
 // requests of each road share one pooled connection.
 #include "admin/digest/CMd5Digest.h"
 #include "data/CSendData.h"
@@ -213,6 +214,92 @@ private slots:
         QCOMPARE(answerOf(tokens.at(changer), probe), before.at(changer));
         for (const auto &[name, token] : tokens)
             QCOMPARE(name + u' ' + answerOf(token, probe), name + u' ' + before.at(name));
+    }
+
+    // Each row: code of the database that 管理员 makes (a trigger's function, a rule, a column
+    // default) and that changes the session whenever a row is added to the table, and a query
+    // whose answer tells the state it changed. A record save of his own through the server (the
+    // program's own statements only) runs it; every user's next request still sees the server's
+    // session.
+    void codeRunBySavesReachesNoLaterRequest_data()
+    {
+        QTest::addColumn<QStringList>("code");
+        QTest::addColumn<QString>("probe");
+        const auto setting = [](const char *name) {
+            return QStringLiteral("select current_setting('%1') as V").arg(QLatin1String(name));
+        };
+        // A trigger whose function runs the body on every added row.
+        const auto trigger = [](const QString &body) {
+            return QStringList{QStringLiteral("create or replace function probe_code() returns trigger language plpgsql "
+                                              "as $$begin %1; return new; end$$").arg(body),
+                               QStringLiteral("create trigger probe_code before insert on CodeNotes for each row "
+                                              "execute function probe_code()")};
+        };
+        QTest::newRow("trigger: set_config")
+            << trigger(QStringLiteral("perform set_config('datestyle', 'SQL, DMY', false)")) << setting("DateStyle");
+        QTest::newRow("trigger: set")
+            << trigger(QStringLiteral("set timezone = 'Pacific/Kiritimati'")) << setting("TimeZone");
+        QTest::newRow("trigger: temporary table")
+            << trigger(QStringLiteral("create temp table if not exists probe_temp(x int)"))
+            << QStringLiteral("select count(to_regclass('pg_temp.probe_temp')) as V");
+        QTest::newRow("trigger: prepared statement")
+            << trigger(QStringLiteral("execute 'prepare probe_statement as select 1'"))
+            << QStringLiteral("select count(*) as V from pg_prepared_statements");
+        QTest::newRow("trigger: listen")
+            << trigger(QStringLiteral("execute 'listen probe_channel'"))
+            << QStringLiteral("select count(*) as V from pg_listening_channels()");
+        QTest::newRow("trigger: advisory lock")
+            << trigger(QStringLiteral("perform pg_advisory_lock(4242)"))
+            << QStringLiteral("select count(*) as V from pg_locks where locktype = 'advisory' and pid = pg_backend_pid()");
+        QTest::newRow("rule")
+            << QStringList{QStringLiteral("create rule probe_code as on insert to CodeNotes do also "
+                                          "select set_config('search_path', 'pg_temp, public', false)")}
+            << setting("search_path");
+        QTest::newRow("column default")
+            << QStringList{QStringLiteral("alter table CodeNotes add column Zone text "
+                                          "default set_config('extra_float_digits', '-15', false)")}
+            << setting("extra_float_digits");
+    }
+    void codeRunBySavesReachesNoLaterRequest()
+    {
+        QFETCH(QStringList, code);
+        QFETCH(QString, probe);
+        EngineServer *server = serverFor(QStringLiteral("postgres"));
+        if (!server)
+            SERVER_OR_END(m_servers.failed(QStringLiteral("postgres")));
+        UseServer(server->server.port());
+        const int admin = LoginOnWire(kAdmin, QStringLiteral("619"));
+        QVERIFY(admin > 0);
+        for (const QString &statement : QStringList{QStringLiteral("drop table if exists CodeNotes cascade"),
+                                                    QStringLiteral("create table CodeNotes(ID int primary key, NOTE varchar(20))")}
+                 + code) {
+            const auto done = SendSqlAsSession(admin, REQ_EXECUTE_SQL, statement);
+            QVERIFY(done);
+            QVERIFY2(done->Status == REPLY_OK, qPrintable(statement + u' ' + done->Message));
+        }
+        std::map<QString, int> tokens;
+        tokens[kAdmin] = admin;
+        for (const User &user : kUsers)
+            tokens[QString::fromLatin1(user.name)] = LoginOnWire(QString::fromLatin1(user.name), QString::fromLatin1(user.name));
+        std::map<QString, QString> before;
+        for (const auto &[name, token] : tokens) {
+            QVERIFY2(token > 0, qPrintable(name));
+            before[name] = answerOf(token, probe);
+        }
+
+        CSendData save;
+        save.Command = REQ_ADD_RECORD;
+        save.TableName = QStringLiteral("CodeNotes");
+        save.KeyField = QStringLiteral("ID");
+        save.Contents = QStringLiteral("<Contents><ITEM KEY=\"ID\">1</ITEM><ITEM KEY=\"NOTE\">x</ITEM></Contents>");
+        const auto saved = SendAsSession(admin, save);
+        QVERIFY(saved);
+        QVERIFY2(saved->Status == REPLY_OK, qPrintable(saved->Message));
+
+        // The first request after the save tells: a query is reset after it whatever it did.
+        for (const auto &[name, token] : tokens)
+            QCOMPARE(name + u' ' + answerOf(token, probe), name + u' ' + before.at(name));
+        QCOMPARE(answerOf(admin, QStringLiteral("select count(*) as V from CodeNotes")), QStringLiteral("1:1"));
     }
 
     // Each row: a statement of a user without the design right that would store a setting for
