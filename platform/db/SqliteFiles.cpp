@@ -410,6 +410,10 @@ LiveChange CompactSqliteDatabase(const QString &path, QString *error, LongWork *
         setError(error, verdict);
         return LiveChange::Failed;
     }
+    if (cancelled(work)) {
+        setError(error, QStringLiteral("cancelled"));
+        return LiveChange::Cancelled;
+    }
     if (work)
         work->Stage(QStringLiteral("正在压缩数据库…"));
     // The engine rebuilds the file in one write transaction of its own: a VACUUM that fails, is
