@@ -312,15 +312,25 @@ bool BackupSqlServerDatabase(const QString &connectionString, const QString &tar
         report(QStringLiteral("获取数据库名称失败!"));
         return false;
     }
-    // pg_dump writes a file beside the target: a dump that fails or is killed halfway leaves the
-    // earlier backup as it was.
+    // pg_dump writes a file beside the target: a dump that fails, is cancelled or is killed
+    // halfway leaves the earlier backup as it was. It runs behind the busy window.
     const QString part = adodb::SiblingTempPath(path);
     const ListedPart listed(part, !target.isEmpty());
     QString error;
-    const bool dumped =
-        KorvexEngine::Dump(params.host, params.port, params.user, params.password, params.database, part)
-        && !publishBackup(part, path, !target.isEmpty(), &error).isEmpty();
+    bool written = false;
+    bool cancelled = false;
+    RunLongWork(busyOwner(), QStringLiteral("备份数据库"), [&](LongWork &work) {
+        work.Stage(QStringLiteral("正在备份数据库到%1…").arg(QDir::toNativeSeparators(path)));
+        written = KorvexEngine::Dump(params.host, params.port, params.user, params.password, params.database,
+                                     part, &work);
+        cancelled = !written && work.Cancelled();
+    });
+    const bool dumped = written && !publishBackup(part, path, !target.isEmpty(), &error).isEmpty();
     QFile::remove(part);
+    if (cancelled) {
+        report(QStringLiteral("备份已取消,没有生成备份文件。"));
+        return false;
+    }
     if (!dumped) {
         if (!error.isEmpty())
             qWarning("backup: %s", qPrintable(error));
@@ -436,10 +446,23 @@ bool RestoreSqlServerDatabase(SharedConnection connection, const QString &backup
         freshListed.Unlist();
         return fail(QStringLiteral("无法建立恢复用的数据库: %1").arg(master.GetLastError()));
     }
-    if (!KorvexEngine::RestoreInto(params.host, params.port, params.user, params.password, fresh,
-                                   backupFile)) {
+    // pg_restore fills the new database behind the busy window; a cancel ends it and the new
+    // database goes, the current one untouched.
+    bool filled = false;
+    bool cancelled = false;
+    RunLongWork(busyOwner(), QStringLiteral("恢复数据库"), [&](LongWork &work) {
+        work.Stage(QStringLiteral("正在从备份文件%1恢复数据…").arg(file));
+        filled = KorvexEngine::RestoreInto(params.host, params.port, params.user, params.password, fresh,
+                                           backupFile, &work);
+        cancelled = !filled && work.Cancelled();
+    });
+    if (!filled) {
         if (DropDatabase(master, fresh))
             freshListed.Unlist();
+        if (cancelled) {
+            report(QStringLiteral("恢复已取消,数据库未作改动。"));
+            return false;
+        }
         return fail(QStringLiteral("备份文件%1已损坏或不完整,无法恢复。").arg(file), QStringLiteral("pg_restore failed"));
     }
 

@@ -12,6 +12,7 @@
 #include "shell/LongWorkWindow.h"
 #include "platform/Messages.h"
 #include "tests/app/ClientRoad.h"
+#include "tests/common/BusyWindow.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/SqliteHolder.h"
 #include "tests/common/TempHome.h"
@@ -29,32 +30,6 @@ namespace {
 const QString kConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=sys.dvi");
 // Rows of 10 kB: a file of about 30 MB.
 constexpr int kBigRows = 3000;
-
-LongWorkWindow *shownBusyWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *window = qobject_cast<LongWorkWindow *>(widget); window && window->isVisible())
-            return window;
-    return nullptr;
-}
-
-QProgressBar *bar(LongWorkWindow *window)
-{
-    return window->findChild<QProgressBar *>(QStringLiteral("1001"));
-}
-
-// Runs step with the busy window of the work the caller starts next, while that work runs; the
-// bar's values from then on are added to values.
-void whenBusy(const std::function<void(LongWorkWindow *)> &step, QList<int> *values = nullptr)
-{
-    QTimer::singleShot(0, qApp, [step, values] {
-        LongWorkWindow *window = nullptr;
-        QTRY_VERIFY((window = shownBusyWindow()) != nullptr);
-        if (values)
-            QObject::connect(bar(window), &QProgressBar::valueChanged, [values](int value) { values->append(value); });
-        step(window);
-    });
-}
 
 // The files beside the database and in the backup folder.
 QStringList filesOf(const QString &folder)
@@ -161,12 +136,12 @@ private slots:
             QTimer timer;
             connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
             timer.start(10);
-            whenBusy([&](LongWorkWindow *window) {
+            busywindow::WhenShown([&](LongWorkWindow *window) {
                 QTRY_VERIFY(window->Stage().startsWith(QStringLiteral("正在备份数据库")));
                 // The program's own timers run while the work waits.
                 const int before = ticks;
                 QTRY_VERIFY(ticks > before + 2);
-                window->findChild<QPushButton *>(QStringLiteral("2"))->click();
+                busywindow::PressCancel(window);
                 QCOMPARE(window->Stage(), QStringLiteral("正在取消…"));
             });
             QCOMPARE(backUpTo(target), QStringList{QStringLiteral("备份已取消,没有生成备份文件。")});
@@ -174,13 +149,13 @@ private slots:
             QCOMPARE(other.run(QStringLiteral("commit;")), QString());
         }
         QList<int> values;
-        whenBusy([](LongWorkWindow *) {}, &values);
+        busywindow::WhenShown([](LongWorkWindow *) {}, &values);
         QCOMPARE(backUpTo(target), QStringList{QStringLiteral("备份成功完成!")});
         QCOMPARE(filesOf(home.file(QStringLiteral("chosen"))), QStringList{QStringLiteral("big.dbf")});
         QVERIFY2(std::is_sorted(values.begin(), values.end()) && values.size() > 3 && values.last() == 1000
                      && std::any_of(values.begin(), values.end(), [](int v) { return v > 0 && v < 1000; }),
                  qPrintable(QString::number(values.size())));
-        QVERIFY(!shownBusyWindow());
+        QVERIFY(!busywindow::Shown());
     }
 
     // Another program writes to the backup file: the restore waits behind its busy window while
@@ -195,10 +170,7 @@ private slots:
         {
             SqliteHolder other(backup);
             QCOMPARE(other.run(QStringLiteral("begin exclusive;")), QString());
-            whenBusy([&](LongWorkWindow *window) {
-                QTRY_VERIFY(window->Stage().startsWith(QStringLiteral("正在检查备份文件")));
-                window->findChild<QPushButton *>(QStringLiteral("2"))->click();
-            });
+            busywindow::CancelAtStage(QStringLiteral("正在检查备份文件"));
             QCOMPARE(restoreFrom(backup), QStringLiteral("恢复已取消,数据库未作改动。"));
             QCOMPARE(other.run(QStringLiteral("commit;")), QString());
         }
@@ -210,8 +182,8 @@ private slots:
         // The picture is taken as the bar shows some of the write done.
         QList<int> values;
         bool pictured = false;
-        whenBusy([&](LongWorkWindow *window) {
-            connect(bar(window), &QProgressBar::valueChanged, window, [&, window](int value) {
+        busywindow::WhenShown([&](LongWorkWindow *window) {
+            connect(busywindow::Bar(window), &QProgressBar::valueChanged, window, [&, window](int value) {
                 if (!pictured && value >= 400 && value < 1000 && window->Stage().startsWith(QStringLiteral("正在写入数据库"))) {
                     pictured = true;
                     QVERIFY(clientroad::SaveScreenshot(window, QStringLiteral("backup-progress.png")));
@@ -224,7 +196,7 @@ private slots:
         QCOMPARE(firstValue(QStringLiteral("select Name from Goods where ID=1")), QStringLiteral("螺丝"));
         QCOMPARE(firstValue(QStringLiteral("select count(*) from Big")), QString::number(kBigRows));
         QCOMPARE(filesOf(home.path()), beside);
-        QVERIFY(!shownBusyWindow());
+        QVERIFY(!busywindow::Shown());
     }
 
     // 压缩数据库 while another program reads: 取消 leaves the file as it was; without the reader
@@ -237,10 +209,7 @@ private slots:
         {
             SqliteHolder other(file);
             QCOMPARE(other.run(QStringLiteral("begin; select count(*) from Big;")), QStringLiteral("100"));
-            whenBusy([&](LongWorkWindow *window) {
-                QTRY_VERIFY(window->Stage().startsWith(QStringLiteral("正在压缩数据库")));
-                window->findChild<QPushButton *>(QStringLiteral("2"))->click();
-            });
+            busywindow::CancelAtStage(QStringLiteral("正在压缩数据库"));
             QCOMPARE(compact(), QStringLiteral("压缩已取消,数据库未作改动。"));
             QCOMPARE(other.run(QStringLiteral("commit; pragma integrity_check;")), QStringLiteral("ok"));
         }
