@@ -12,6 +12,7 @@
 #include "shell/LongWorkWindow.h"
 #include "platform/Messages.h"
 #include "tests/app/ClientRoad.h"
+#include "tests/app/ToolbarDialog.h"
 #include "tests/common/BusyWindow.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/SqliteHolder.h"
@@ -59,16 +60,7 @@ class TestLongWorkRoad : public QObject {
     // Opens 备份恢复 and runs step with the dialog.
     void inBackupDialog(const std::function<void(CBackupDlg *)> &step)
     {
-        bool ran = false;
-        prompt->dialogs.enqueue([&](QObject *object) {
-            if (auto *dialog = qobject_cast<CBackupDlg *>(object)) {
-                step(dialog);
-                ran = true;
-            }
-            return 0;
-        });
-        QVERIFY(clientroad::PressToolbarButton(frame, CMainFrame::ID_BACKUP_RESTORE));
-        QVERIFY(ran);
+        QVERIFY(clientroad::InToolbarDialog<CBackupDlg>(frame, *prompt, CMainFrame::ID_BACKUP_RESTORE, step));
     }
 
     // 备份至目录 to file; the boxes' texts.
