@@ -526,14 +526,21 @@ void CMainFrame::OnCompactDatabase()
         return;
     }
     QString error;
-    // The compaction closes, rewrites and reopens the connection as one piece of work; its
-    // outcome is told once the connection is free again.
-    const bool compacted = CompactAccessDatabase(*m_pGateway->UseConnection(), &error);
-    if (compacted)
+    // The compaction closes, rewrites and reopens the connection as one piece of work on a worker,
+    // behind a busy window whose 取消 stops it; its outcome is told once the connection is free.
+    switch (CompactAccessDatabase(this, m_pGateway->Shared(), &error)) {
+    case CompactionOutcome::Done:
         platform::prompt().messageBox(this, QStringLiteral("数据库压缩修复完毕！请重新登陆"), QString(),
                                       platform::MB_OK);
-    else
+        break;
+    case CompactionOutcome::Cancelled:
+        platform::prompt().messageBox(this, QStringLiteral("压缩已取消,数据库未作改动。"), QString(),
+                                      platform::MB_OK);
+        break;
+    case CompactionOutcome::Failed:
         platform::prompt().messageBox(nullptr, error, QString(), platform::MB_OK);
+        break;
+    }
 }
 
 void CMainFrame::OnAppAbout()

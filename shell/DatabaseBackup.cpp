@@ -8,11 +8,13 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/SqliteFiles.h"
 #include "shell/KorvexEngine.h"
+#include "shell/LongWorkWindow.h"
 #include "shell/RestoreSideDatabases.h"
 #include "foundation/Session.h"
 #include "foundation/SystemUtils.h"
 #include "foundation/ProcessFacts.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -30,6 +32,17 @@ constexpr int kBackupsPerDay = 1000;
 void report(const QString &text, const QString &caption = kCaption)
 {
     platform::prompt().messageBox(g_hMainWnd, text, caption, platform::MB_OK);
+}
+
+// The window the busy window of a backup or restore belongs to: the dialog it was asked from, or
+// the main window (the backup at exit); none in a program without windows.
+QWidget *busyOwner()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return nullptr;
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return qobject_cast<QWidget *>(g_hMainWnd.data());
 }
 
 QString defaultTarget(const QString &extension)
@@ -258,14 +271,28 @@ bool BackupAccessDatabase(const QString &connectionString, const QString &target
     QString error;
     const QString part = adodb::SiblingTempPath(path);
     const ListedPart listed(part, !target.isEmpty());
-    if (!dataSource.isEmpty() && adodb::WriteSqliteCopy(AccessDatabaseFile(connectionString), part, &error)
-        && !publishBackup(part, path, !target.isEmpty(), &error).isEmpty()) {
+    // The copy runs behind the busy window; a cancelled one removes what it wrote.
+    bool copied = false;
+    bool cancelled = false;
+    if (!dataSource.isEmpty()) {
+        RunLongWork(busyOwner(), QStringLiteral("备份数据库"), [&](LongWork &work) {
+            work.Stage(QStringLiteral("正在备份数据库到%1…").arg(QDir::toNativeSeparators(path)));
+            copied = adodb::WriteSqliteCopy(AccessDatabaseFile(connectionString), part, &error, &work);
+            cancelled = !copied && work.Cancelled();
+        });
+    }
+    if (cancelled) {
+        report(QStringLiteral("备份已取消,没有生成备份文件。"));
+        return false;
+    }
+    if (copied && !publishBackup(part, path, !target.isEmpty(), &error).isEmpty()) {
         report(QStringLiteral("备份成功完成!"));
         return true;
     }
     if (!error.isEmpty())
         qWarning("backup: %s", qPrintable(error));
-    report(QStringLiteral("备份失败.原文件位置:%1,目标文件位置:%2").arg(dataSource, path));
+    const QString failure = QStringLiteral("备份失败.原文件位置:%1,目标文件位置:%2").arg(dataSource, path);
+    report(error.isEmpty() ? failure : failure + QLatin1Char('\n') + error);
     return false;
 }
 
@@ -285,15 +312,25 @@ bool BackupSqlServerDatabase(const QString &connectionString, const QString &tar
         report(QStringLiteral("获取数据库名称失败!"));
         return false;
     }
-    // pg_dump writes a file beside the target: a dump that fails or is killed halfway leaves the
-    // earlier backup as it was.
+    // pg_dump writes a file beside the target: a dump that fails, is cancelled or is killed
+    // halfway leaves the earlier backup as it was. It runs behind the busy window.
     const QString part = adodb::SiblingTempPath(path);
     const ListedPart listed(part, !target.isEmpty());
     QString error;
-    const bool dumped =
-        KorvexEngine::Dump(params.host, params.port, params.user, params.password, params.database, part)
-        && !publishBackup(part, path, !target.isEmpty(), &error).isEmpty();
+    bool written = false;
+    bool cancelled = false;
+    RunLongWork(busyOwner(), QStringLiteral("备份数据库"), [&](LongWork &work) {
+        work.Stage(QStringLiteral("正在备份数据库到%1…").arg(QDir::toNativeSeparators(path)));
+        written = KorvexEngine::Dump(params.host, params.port, params.user, params.password, params.database,
+                                     part, &work);
+        cancelled = !written && work.Cancelled();
+    });
+    const bool dumped = written && !publishBackup(part, path, !target.isEmpty(), &error).isEmpty();
     QFile::remove(part);
+    if (cancelled) {
+        report(QStringLiteral("备份已取消,没有生成备份文件。"));
+        return false;
+    }
     if (!dumped) {
         if (!error.isEmpty())
             qWarning("backup: %s", qPrintable(error));
@@ -316,34 +353,55 @@ bool RestoreAccessDatabase(SharedConnection connection, const QString &backupFil
     adodb::SqliteFileFault fault = adodb::SqliteFileFault::None;
     if (dataSource.isEmpty()) {
         reason = QStringLiteral("当前连接没有指明数据库文件。");
-    } else if (!adodb::CheckSqliteDatabase(backupFile, SystemTableNames(), &error, &fault)) {
-        // A restore takes only a sound file that holds the system tables.
-        reason = refusalText(fault, backupFile, error);
     } else {
-        // The backup is read through its own journal (a WAL file holds committed rows) into a
-        // copy beside the database, listed so that the next start removes what a killed restore
-        // left; the copy is given the rollback journal, so that the database keeps its own mode.
-        // The engine then writes it into the database under its locks: other programs that hold
-        // the database open go on with the restored content in the same file.
+        // The whole work runs behind the busy window, each stage of it stopped by its 取消 with
+        // the database as it was. A restore takes only a sound file that holds the system
+        // tables. The backup is read through its own journal (a WAL file holds committed rows)
+        // into a copy beside the database, listed so that the next start removes what a killed
+        // restore left; the copy is given the rollback journal, so that the database keeps its
+        // own mode. The engine then writes it into the database under its locks (one
+        // transaction, rolled back when cancelled): other programs that hold the database open
+        // go on with the restored content in the same file. The worker takes the program's
+        // connection only to close it for the write, and waits for nothing meanwhile.
         const QString database = AccessDatabaseFile(connectionString);
         const QString part = adodb::SiblingTempPath(database);
         const ListedPart listed(part, true);
         adodb::LiveChange change = adodb::LiveChange::Failed;
-        if (adodb::WriteSqliteCopy(backupFile, part, &error) && adodb::SetRollbackJournal(part, &error)) {
+        bool checked = false;
+        RunLongWork(busyOwner(), QStringLiteral("恢复数据库"), [&](LongWork &work) {
+            work.Stage(QStringLiteral("正在检查备份文件%1…").arg(QDir::toNativeSeparators(backupFile)));
+            checked = adodb::CheckSqliteDatabase(backupFile, SystemTableNames(), &error, &fault, &work);
+            if (!checked)
+                return;
+            work.Stage(QStringLiteral("正在读取备份文件…"));
+            if (!adodb::WriteSqliteCopy(backupFile, part, &error, &work) || !adodb::SetRollbackJournal(part, &error)) {
+                if (work.Cancelled())
+                    change = adodb::LiveChange::Cancelled;
+                return;
+            }
+            work.Stage(QStringLiteral("正在写入数据库…"));
             const ConnectionUse use = connection.Use();
             use->Close();
-            change = adodb::WriteSqliteDatabaseInto(part, database, &error);
-        }
+            change = adodb::WriteSqliteDatabaseInto(part, database, &error, &work);
+        });
         removeCopy(part);
         restored = change == adodb::LiveChange::Done;
-        if (change == adodb::LiveChange::Busy)
+        if (fault == adodb::SqliteFileFault::Cancelled || change == adodb::LiveChange::Cancelled) {
+            if (checked && !reconnect())
+                return false;
+            report(QStringLiteral("恢复已取消,数据库未作改动。"));
+            return false;
+        }
+        if (!checked)
+            reason = refusalText(fault, backupFile, error);
+        else if (change == adodb::LiveChange::Busy)
             reason = QStringLiteral("数据库正被其他程序写入,恢复没有进行,数据库未作改动。请其他程序结束写入后再试。");
         else if (!restored)
             reason = QStringLiteral("无法写入数据库文件,数据库未作改动: %1").arg(error);
         // Whether the file was replaced or not, the program goes on only with a connected
         // database; the reconnection has said why when it ends the program. It may ask for a
         // connection: the program's connection is not taken meanwhile.
-        if (!reconnect())
+        if (checked && !reconnect())
             return false;
     }
     if (!error.isEmpty())
@@ -388,10 +446,23 @@ bool RestoreSqlServerDatabase(SharedConnection connection, const QString &backup
         freshListed.Unlist();
         return fail(QStringLiteral("无法建立恢复用的数据库: %1").arg(master.GetLastError()));
     }
-    if (!KorvexEngine::RestoreInto(params.host, params.port, params.user, params.password, fresh,
-                                   backupFile)) {
+    // pg_restore fills the new database behind the busy window; a cancel ends it and the new
+    // database goes, the current one untouched.
+    bool filled = false;
+    bool cancelled = false;
+    RunLongWork(busyOwner(), QStringLiteral("恢复数据库"), [&](LongWork &work) {
+        work.Stage(QStringLiteral("正在从备份文件%1恢复数据…").arg(file));
+        filled = KorvexEngine::RestoreInto(params.host, params.port, params.user, params.password, fresh,
+                                           backupFile, &work);
+        cancelled = !filled && work.Cancelled();
+    });
+    if (!filled) {
         if (DropDatabase(master, fresh))
             freshListed.Unlist();
+        if (cancelled) {
+            report(QStringLiteral("恢复已取消,数据库未作改动。"));
+            return false;
+        }
         return fail(QStringLiteral("备份文件%1已损坏或不完整,无法恢复。").arg(file), QStringLiteral("pg_restore failed"));
     }
 

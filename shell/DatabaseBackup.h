@@ -9,6 +9,8 @@
 // user with a box owned by the main window, as the dialog and the exit backup both need; a failed
 // restore says why. A backup reads the database through a connection of its own or pg_dump; a
 // restore takes the program's connection only to close it, and no box is shown while it is taken.
+// The long part of each runs on a worker behind a busy window (LongWorkWindow) whose 取消 stops
+// it with nothing changed: no backup file, the database as it was.
 // A backup under the day's name in the folder "BackUp" never replaces an earlier one: the second
 // of a day is "<day>(2).dbf", and so on.
 #include "data/SharedConnection.h"

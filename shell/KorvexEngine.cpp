@@ -2,7 +2,9 @@
 
 #include "foundation/Session.h"
 #include "foundation/Settings.h"
+#include "platform/LongWork.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +24,8 @@ int g_port = KorvexEngine::kDefaultPort;
 int g_waitMs = KorvexEngine::kDefaultWaitMs;
 
 constexpr int kProgramTimeoutMs = 120000;
+// Between two looks at the cancel of the work a client program runs for.
+constexpr int kCancelPollMs = 50;
 const char *const kServerOwner = "postgres";
 
 bool runningAsRoot()
@@ -69,7 +73,24 @@ bool runServerProgram(const QString &program, const QStringList &arguments, bool
     return true;
 }
 
-bool runClientProgram(const QString &program, const QStringList &arguments, const QString &password)
+// Waits for the program to end, as long as the time allowed; a cancelled work ends it at once.
+bool waitForProgram(QProcess &process, LongWork *work)
+{
+    const QDeadlineTimer deadline(kProgramTimeoutMs);
+    while (!process.waitForFinished(work ? kCancelPollMs : kProgramTimeoutMs)) {
+        if (process.state() == QProcess::NotRunning || deadline.hasExpired())
+            return false;
+        if (work && work->Cancelled()) {
+            process.kill();
+            process.waitForFinished();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool runClientProgram(const QString &program, const QStringList &arguments, const QString &password,
+                      LongWork *work = nullptr)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -89,7 +110,7 @@ bool runClientProgram(const QString &program, const QStringList &arguments, cons
             ::_exit(127);
     });
     process.start();
-    if (!process.waitForStarted() || !process.waitForFinished(kProgramTimeoutMs))
+    if (!process.waitForStarted() || !waitForProgram(process, work))
         return false;
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         qWarning("Korvex: %s failed: %s", qPrintable(program),
@@ -240,14 +261,14 @@ bool KorvexEngine::Restore(const QString &dumpFile, const QString &database)
 
 bool KorvexEngine::RestoreInto(const QString &host, int port, const QString &user,
                                const QString &password, const QString &database,
-                               const QString &dumpFile)
+                               const QString &dumpFile, LongWork *work)
 {
     QStringList arguments{QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
                           QStringLiteral("--exit-on-error"), QStringLiteral("-h"), host};
     if (port > 0)
         arguments << QStringLiteral("-p") << QString::number(port);
     arguments << QStringLiteral("-U") << user << QStringLiteral("-d") << database << dumpFile;
-    return runClientProgram(QStringLiteral("pg_restore"), arguments, password);
+    return runClientProgram(QStringLiteral("pg_restore"), arguments, password, work);
 }
 
 bool KorvexEngine::IsDumpFile(const QString &dumpFile)
@@ -260,11 +281,12 @@ bool KorvexEngine::IsDumpFile(const QString &dumpFile)
 }
 
 bool KorvexEngine::Dump(const QString &host, int port, const QString &user,
-                        const QString &password, const QString &database, const QString &target)
+                        const QString &password, const QString &database, const QString &target,
+                        LongWork *work)
 {
     QStringList arguments{QStringLiteral("-Fc"), QStringLiteral("-h"), host};
     if (port > 0)
         arguments << QStringLiteral("-p") << QString::number(port);
     arguments << QStringLiteral("-U") << user << QStringLiteral("-f") << target << database;
-    return runClientProgram(QStringLiteral("pg_dump"), arguments, password);
+    return runClientProgram(QStringLiteral("pg_dump"), arguments, password, work);
 }

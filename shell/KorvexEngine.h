@@ -5,6 +5,8 @@
 // "postgres" user, since the server refuses to run as root.
 #include <QString>
 
+class LongWork;
+
 class KorvexEngine {
 public:
     static constexpr int kDefaultPort = 1251;
@@ -37,12 +39,15 @@ public:
     static bool Stop();
     // Restores a pg_dump custom-format file into an existing database.
     static bool Restore(const QString &dumpFile, const QString &database);
-    // Writes a custom-format dump of a database on a server reached by host and port.
+    // Writes a custom-format dump of a database on a server reached by host and port; a cancel of
+    // work ends pg_dump (false).
     static bool Dump(const QString &host, int port, const QString &user, const QString &password,
-                     const QString &database, const QString &target);
-    // Restores a custom-format dump into an existing database on a server reached by host and port.
+                     const QString &database, const QString &target, LongWork *work = nullptr);
+    // Restores a custom-format dump into an existing database on a server reached by host and
+    // port; a cancel of work ends pg_restore (false).
     static bool RestoreInto(const QString &host, int port, const QString &user,
-                            const QString &password, const QString &database, const QString &dumpFile);
+                            const QString &password, const QString &database, const QString &dumpFile,
+                            LongWork *work = nullptr);
     // True when pg_restore reads the file's table of contents (a whole custom-format dump).
     static bool IsDumpFile(const QString &dumpFile);
 };

@@ -1,5 +1,7 @@
 #include "platform/db/SqliteFiles.h"
 
+#include "platform/LongWork.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +25,18 @@ namespace {
 
 // How long a change to a live database waits for another connection's lock before it gives up.
 constexpr int kLockWaitMs = 5000;
+// How long a reader of a copy waits for a lock in one step before the step is tried again.
+constexpr int kReadLockWaitMs = 5000;
+// Between two looks at the lock and at a cancel.
+constexpr int kLockPollMs = 20;
+// The engine instructions between two looks at a cancel in a long statement (a check, a VACUUM).
+constexpr int kCancelPollInstructions = 10000;
+// Pages of the first step of an online backup; later steps take a hundredth of the file.
+constexpr int kFirstStepPages = 256;
+constexpr int kStepsPerCopy = 100;
+// A copy whose source another connection keeps writing starts over at each change: after so
+// many restarts the rest goes in one step, under one read lock.
+constexpr int kRestartsBeforeOneStep = 3;
 
 void setError(QString *error, const QString &text)
 {
@@ -95,6 +110,70 @@ bool isBusy(int code)
     return (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED;
 }
 
+bool cancelled(const LongWork *work)
+{
+    return work && work->Cancelled();
+}
+
+// A connection's wait for another's lock: up to limitMs, and none once the work is cancelled.
+struct LockWait {
+    const LongWork *work;
+    int limitMs;
+};
+
+int waitForLock(void *context, int attempt)
+{
+    const auto *wait = static_cast<const LockWait *>(context);
+    if (cancelled(wait->work) || attempt * kLockPollMs >= wait->limitMs)
+        return 0;
+    sqlite3_sleep(kLockPollMs);
+    return 1;
+}
+
+// A cancelled work interrupts the statement running on the connection.
+int interruptWhenCancelled(void *work)
+{
+    return cancelled(static_cast<const LongWork *>(work)) ? 1 : 0;
+}
+
+// Sets the lock wait (wait must outlive the connection's work) and the cancel of long statements.
+void watchWork(sqlite3 *db, LockWait *wait, LongWork *work)
+{
+    sqlite3_busy_handler(db, waitForLock, wait);
+    if (work)
+        sqlite3_progress_handler(db, kCancelPollInstructions, interruptWhenCancelled, work);
+}
+
+// Runs an online backup in steps, reporting the pages done; the last step's result (SQLITE_DONE
+// when complete). retryBusy: a step that found the source locked is tried again (a copy), else
+// the lock ends the backup (a change of a live database).
+int runBackupSteps(sqlite3_backup *backup, LongWork *work, bool retryBusy)
+{
+    int pages = kFirstStepPages;
+    int restarts = 0;
+    int lastRemaining = -1;
+    int rc;
+    do {
+        if (cancelled(work))
+            return SQLITE_INTERRUPT;
+        rc = sqlite3_backup_step(backup, restarts >= kRestartsBeforeOneStep ? -1 : pages);
+        const int total = sqlite3_backup_pagecount(backup);
+        const int remaining = sqlite3_backup_remaining(backup);
+        if (lastRemaining >= 0 && remaining > lastRemaining)
+            ++restarts;
+        lastRemaining = remaining;
+        pages = std::max(kFirstStepPages, total / kStepsPerCopy);
+        if (work)
+            work->Progress(total - remaining, total);
+        if (isBusy(rc)) {
+            if (!retryBusy || cancelled(work))
+                break;
+            sqlite3_sleep(kLockPollMs);
+        }
+    } while (rc == SQLITE_OK || isBusy(rc));
+    return cancelled(work) && rc != SQLITE_DONE ? SQLITE_INTERRUPT : rc;
+}
+
 // The path of a file with its folder's links resolved (the file itself too when it exists).
 QString resolvedPath(const QString &path)
 {
@@ -152,7 +231,7 @@ bool RenameFile(const QString &from, const QString &to, bool replace, QString *e
     return false;
 }
 
-bool WriteSqliteCopy(const QString &source, const QString &part, QString *error)
+bool WriteSqliteCopy(const QString &source, const QString &part, QString *error, LongWork *work)
 {
     if (!QFileInfo(source).isFile()) {
         setError(error, QStringLiteral("no database file %1").arg(source));
@@ -166,19 +245,16 @@ bool WriteSqliteCopy(const QString &source, const QString &part, QString *error)
             QFile::remove(part);
             return false;
         }
-        sqlite3_busy_timeout(from.db, 5000);
+        LockWait wait{work, kReadLockWaitMs};
+        watchWork(from.db, &wait, work);
+        int rc = SQLITE_ERROR;
         if (sqlite3_backup *backup = sqlite3_backup_init(to.db, "main", from.db, "main")) {
-            int rc;
-            do {
-                rc = sqlite3_backup_step(backup, -1);
-                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-                    sqlite3_sleep(50);
-            } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+            rc = runBackupSteps(backup, work, true);
             sqlite3_backup_finish(backup);
             copied = rc == SQLITE_DONE;
         }
         if (!copied)
-            setError(error, to.message());
+            setError(error, rc == SQLITE_INTERRUPT ? QStringLiteral("cancelled") : to.message());
     }
     if (!copied || !syncFile(part)) {
         if (copied)
@@ -189,8 +265,9 @@ bool WriteSqliteCopy(const QString &source, const QString &part, QString *error)
     return true;
 }
 
-bool CheckSqliteDatabase(const QString &path, const QStringList &tables, QString *error,
-                         SqliteFileFault *fault)
+// CheckSqliteDatabase but for the cancel, which ends any of its steps.
+static bool checkSqliteDatabase(const QString &path, const QStringList &tables, QString *error,
+                                SqliteFileFault *fault, LongWork *work)
 {
     setFault(fault, SqliteFileFault::None);
     if (!QFileInfo(path).isFile()) {
@@ -203,6 +280,9 @@ bool CheckSqliteDatabase(const QString &path, const QStringList &tables, QString
         setFault(fault, db.db ? faultOf(db.code()) : SqliteFileFault::Unreadable);
         return false;
     }
+    // A file another program is writing is waited for, as a copy of it would.
+    LockWait wait{work, kReadLockWaitMs};
+    watchWork(db.db, &wait, work);
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db.db, "pragma integrity_check", -1, &statement, nullptr) != SQLITE_OK) {
         setError(error, db.message()); // "file is not a database" for anything else
@@ -245,6 +325,18 @@ bool CheckSqliteDatabase(const QString &path, const QStringList &tables, QString
     return all;
 }
 
+bool CheckSqliteDatabase(const QString &path, const QStringList &tables, QString *error,
+                         SqliteFileFault *fault, LongWork *work)
+{
+    if (checkSqliteDatabase(path, tables, error, fault, work))
+        return true;
+    if (cancelled(work)) {
+        setError(error, QStringLiteral("cancelled"));
+        setFault(fault, SqliteFileFault::Cancelled);
+    }
+    return false;
+}
+
 bool SetRollbackJournal(const QString &path, QString *error)
 {
     Database db;
@@ -259,7 +351,7 @@ bool SetRollbackJournal(const QString &path, QString *error)
     return true;
 }
 
-LiveChange WriteSqliteDatabaseInto(const QString &source, const QString &target, QString *error)
+LiveChange WriteSqliteDatabaseInto(const QString &source, const QString &target, QString *error, LongWork *work)
 {
     if (!QFileInfo(target).isFile()) {
         setError(error, QStringLiteral("no database file %1").arg(target));
@@ -268,24 +360,30 @@ LiveChange WriteSqliteDatabaseInto(const QString &source, const QString &target,
     Database from, to;
     if (!from.open(source, SQLITE_OPEN_READONLY, error) || !to.open(target, SQLITE_OPEN_READWRITE, error))
         return LiveChange::Failed;
-    // The busy handler is asked both for the write lock at the start and for the exclusive lock
-    // the commit needs while others read.
-    sqlite3_busy_timeout(to.db, kLockWaitMs);
+    // The lock wait is asked both for the write lock at the start and for the exclusive lock the
+    // commit needs while others read.
+    LockWait wait{work, kLockWaitMs};
+    watchWork(to.db, &wait, work);
     sqlite3_backup *backup = sqlite3_backup_init(to.db, "main", from.db, "main");
     if (!backup) {
         setError(error, to.message());
         return LiveChange::Failed;
     }
-    // All pages in one step: one transaction of the target's, rolled back by finish when it fails.
-    const int step = sqlite3_backup_step(backup, -1);
+    // The steps write inside one transaction of the target's, held from the first step to the
+    // commit of the last; finish rolls it back when the work fails or is cancelled.
+    const int step = runBackupSteps(backup, work, false);
     sqlite3_backup_finish(backup);
     if (step == SQLITE_DONE)
         return LiveChange::Done;
+    if (step == SQLITE_INTERRUPT) {
+        setError(error, QStringLiteral("cancelled"));
+        return LiveChange::Cancelled;
+    }
     setError(error, QString::fromUtf8(sqlite3_errstr(step)));
     return isBusy(step) ? LiveChange::Busy : LiveChange::Failed;
 }
 
-LiveChange CompactSqliteDatabase(const QString &path, QString *error)
+LiveChange CompactSqliteDatabase(const QString &path, QString *error, LongWork *work)
 {
     if (!QFileInfo(path).isFile()) {
         setError(error, QStringLiteral("no database file %1").arg(path));
@@ -294,19 +392,34 @@ LiveChange CompactSqliteDatabase(const QString &path, QString *error)
     Database db;
     if (!db.open(path, SQLITE_OPEN_READWRITE, error))
         return LiveChange::Failed;
-    sqlite3_busy_timeout(db.db, kLockWaitMs);
+    LockWait wait{work, kLockWaitMs};
+    watchWork(db.db, &wait, work);
+    const auto endedBy = [&](const QString &reason) {
+        if (cancelled(work)) {
+            setError(error, QStringLiteral("cancelled"));
+            return LiveChange::Cancelled;
+        }
+        setError(error, reason);
+        return isBusy(db.code()) ? LiveChange::Busy : LiveChange::Failed;
+    };
     bool failed = false;
     const QString verdict = db.text("pragma integrity_check", &failed);
-    if (failed || verdict != QLatin1String("ok")) {
-        setError(error, failed ? db.message() : verdict);
-        return failed && isBusy(db.code()) ? LiveChange::Busy : LiveChange::Failed;
+    if (failed)
+        return endedBy(db.message());
+    if (verdict != QLatin1String("ok")) {
+        setError(error, verdict);
+        return LiveChange::Failed;
     }
-    // The engine rebuilds the file in one write transaction of its own: a VACUUM that fails or is
-    // killed leaves it as it was (the journal rolls it back at the next opening).
-    if (sqlite3_exec(db.db, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        setError(error, db.message());
-        return isBusy(db.code()) ? LiveChange::Busy : LiveChange::Failed;
+    if (cancelled(work)) {
+        setError(error, QStringLiteral("cancelled"));
+        return LiveChange::Cancelled;
     }
+    if (work)
+        work->Stage(QStringLiteral("正在压缩数据库…"));
+    // The engine rebuilds the file in one write transaction of its own: a VACUUM that fails, is
+    // interrupted or is killed leaves it as it was (the journal rolls it back).
+    if (sqlite3_exec(db.db, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return endedBy(db.message());
     // In WAL mode the file shrinks when the log is written back; a reader that holds an older
     // snapshot defers that to a later checkpoint.
     if (db.text("pragma journal_mode") == QLatin1String("wal"))

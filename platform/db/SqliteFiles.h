@@ -7,12 +7,20 @@
 #include <QString>
 #include <QStringList>
 
+class LongWork;
+
 namespace adodb {
+
+// The functions that take a LongWork report the pages done to it and stop, leaving nothing
+// changed, when it is cancelled (their waits for another connection's lock too); without one
+// they run to their end.
 
 // Writes a copy of the database at source into the new file part through the online backup (a
 // consistent copy even while other connections write) and flushes it to disk; on failure part is
-// removed. The caller renames the complete copy into place (RenameFile).
-bool WriteSqliteCopy(const QString &source, const QString &part, QString *error = nullptr);
+// removed (also when work is cancelled). The caller renames the complete copy into place
+// (RenameFile).
+bool WriteSqliteCopy(const QString &source, const QString &part, QString *error = nullptr,
+                     LongWork *work = nullptr);
 // Gives the database at path (a copy nobody else has open) the rollback journal: a copy of a
 // database in WAL mode is marked as one, and a database written from it would take that mode.
 bool SetRollbackJournal(const QString &path, QString *error = nullptr);
@@ -21,15 +29,18 @@ enum class LiveChange {
     Done,
     Busy,   // another connection kept its lock longer than the wait: nothing changed
     Failed, // the engine refused (*error says why): nothing changed
+    Cancelled, // the work was cancelled: nothing changed
 };
 // Writes the database at source over the content of the live database target through the online
 // backup, in one write transaction of target's: connections open on target (other programs
 // included) see the old content or the new one, never a mix, and keep writing to the same file.
-// Target keeps its journal mode.
-LiveChange WriteSqliteDatabaseInto(const QString &source, const QString &target, QString *error = nullptr);
+// Target keeps its journal mode. The pages go in steps of one transaction: a cancel rolls it back.
+LiveChange WriteSqliteDatabaseInto(const QString &source, const QString &target, QString *error = nullptr,
+                                   LongWork *work = nullptr);
 // Compacts the live database at path in place (VACUUM) after its integrity check passed; a
 // damaged file is left as it is (Failed, *error the check's verdict).
-LiveChange CompactSqliteDatabase(const QString &path, QString *error = nullptr);
+// A cancel interrupts the check or the VACUUM, whose transaction the engine rolls back.
+LiveChange CompactSqliteDatabase(const QString &path, QString *error = nullptr, LongWork *work = nullptr);
 // Whether path names the database file database or one of its journals (-journal, -wal, -shm),
 // under any name that leads to the same file.
 bool IsDatabaseOrJournal(const QString &path, const QString &database);
@@ -41,11 +52,12 @@ enum class SqliteFileFault {
     Damaged,      // a database whose pages are damaged or missing (a cut-off copy)
     MissingTable, // a sound database without a table named
     Unreadable,   // it cannot be read (*error says why)
+    Cancelled,    // work was cancelled before the check ended
 };
 // True when path opens as a SQLite database, passes integrity_check and holds every table named;
-// else *fault says why.
+// else *fault says why. A lock another connection holds on it is waited for, as a copy waits.
 bool CheckSqliteDatabase(const QString &path, const QStringList &tables, QString *error = nullptr,
-                         SqliteFileFault *fault = nullptr);
+                         SqliteFileFault *fault = nullptr, LongWork *work = nullptr);
 // A name beside path for a file that becomes path by a rename: path, ".", the process id, "-",
 // eight hexadecimal digits and ".part".
 QString SiblingTempPath(const QString &path);

@@ -21,6 +21,7 @@
 #include "foundation/WindowMessages.h"
 #include "platform/Messages.h"
 #include "tests/app/ClientRoad.h"
+#include "tests/app/ToolbarDialog.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/SqliteHolder.h"
 #include "tests/common/StatusTexts.h"
@@ -91,16 +92,7 @@ class TestRestoreRoad : public QObject {
     // Opens 备份恢复 and runs step with the dialog.
     void inBackupDialog(const std::function<void(CBackupDlg *)> &step)
     {
-        bool ran = false;
-        prompt->dialogs.enqueue([&](QObject *object) {
-            if (auto *dialog = qobject_cast<CBackupDlg *>(object)) {
-                step(dialog);
-                ran = true;
-            }
-            return 0;
-        });
-        QVERIFY(clientroad::PressToolbarButton(frame, CMainFrame::ID_BACKUP_RESTORE));
-        QVERIFY(ran);
+        QVERIFY(clientroad::InToolbarDialog<CBackupDlg>(frame, *prompt, CMainFrame::ID_BACKUP_RESTORE, step));
     }
 
     // 从目录恢复备份 of the file, answering Yes to the question; the last box's text. picture: the

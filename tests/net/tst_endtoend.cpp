@@ -30,6 +30,7 @@
 #include "data/SocketIo.h"
 #include "server/core/LumoServer.h"
 #include "server/core/RequestDispatcher.h"
+#include "server/core/ServicePool.h"
 #include "sms/outbox/SmsOutboxFile.h"
 #include "sms/outbox/SmsServiceLock.h"
 #include "foundation/SafeLiteral.h"
@@ -1530,7 +1531,8 @@ private slots:
     }
 
     // Another program holds the server's SQLite file open with a write transaction of its own at
-    // the stop: the file cannot leave WAL mode, and the stop says so (log and status); it is a
+    // the stop: the file cannot leave WAL mode, and the stop says so (log and status) after the
+    // documented wait for the other program to let go; it is a
     // whole database with the server's rows and, once the other program commits, its own. When
     // the other program has let go, the next stop gives the file its rollback journal back.
     void stopWhileAnotherProgramHoldsTheFile()
@@ -1549,7 +1551,12 @@ private slots:
         {
             SqliteHolder other(file);
             QCOMPARE(other.run(QStringLiteral("begin immediate; insert into HeldT values(2);")), QString());
-            status = own.server.stop(60000);
+            // The idle stop, then the documented wait for the other program to let go: not the
+            // engine's wait for a lock (the driver's, 30 s) per attempt.
+            qint64 elapsed = 0;
+            status = own.server.stop(60000, &elapsed);
+            QVERIFY2(elapsed < kIdleStopMs + ServicePool::kJournalReturnWait.count() + kClosingMs,
+                     qPrintable(QString::number(elapsed)));
             QCOMPARE(other.run(QStringLiteral("commit; pragma integrity_check; select count(*) from HeldT;")),
                      QStringLiteral("ok\n2"));
         }

@@ -10,8 +10,10 @@
 #include "data/CDbConnection.h"
 #include "platform/db/AdoRecordset.h"
 #include "shell/DatabaseBackup.h"
+#include "shell/KorvexEngine.h"
 #include "foundation/ProcessFacts.h"
 #include "foundation/Session.h"
+#include "tests/common/BusyWindow.h"
 #include "tests/common/DatabaseUnavailable.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/SqliteHolder.h"
@@ -19,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -330,6 +333,61 @@ private slots:
         QVERIFY(earlier.open(QIODevice::ReadOnly));
         QCOMPARE(earlier.readAll(), QByteArray("the earlier backup"));
         QCOMPARE(QDir(home.path()).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+    }
+
+    // On PostgreSQL pg_dump and pg_restore run behind the busy window; its 取消 ends them (here
+    // they would not end by themselves): the cancelled backup leaves no file, the cancelled
+    // restore leaves the database with its rows and no side database.
+    void cancelledDumpAndRestoreChangeNothing()
+    {
+        TempHome home;
+        g_process.ProgramDir = home.path();
+        SystemDb system(QStringLiteral("postgres"), home);
+        if (!system.reason.isEmpty())
+            END_FOR_DATABASE(system.serverMissing, system.reason);
+        CDbConnection db;
+        QVERIFY(system.openWithGoods(db, QStringLiteral("before")));
+        ScriptedPrompt prompt;
+        const QString target = home.file(QStringLiteral("chosen.bak"));
+        QVERIFY(BackupSqlServerDatabase(db.GetConnectionString(), target));
+        QVERIFY(db.Execute(QStringLiteral("update Goods set Name='after' where ID=1")));
+
+        // pg_dump writes part of its file and waits; pg_restore reads a file's contents as the
+        // real one does, and waits when asked to restore.
+        const QString realBin = KorvexEngine::BinDir();
+        QTemporaryDir fakeBin;
+        const auto script = [&](const char *name, const QByteArray &text) {
+            QFile out(fakeBin.filePath(QString::fromLatin1(name)));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("#!/bin/sh\n" + text);
+            out.close();
+            QFile::setPermissions(out.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        script("pg_dump", "while [ $# -gt 0 ]; do [ \"$1\" = -f ] && out=$2; shift; done\n"
+                          "printf 'PGDMP partial' > \"$out\"\nexec sleep 600\n");
+        script("pg_restore", "case \"$*\" in *--list*) exec '" + QFile::encodeName(realBin) + "/pg_restore' \"$@\";; esac\n"
+                             "exec sleep 600\n");
+        qputenv("LUMO_PG_BINDIR", QFile::encodeName(fakeBin.path()));
+        prompt.boxes.clear();
+        busywindow::CancelAtStage(QStringLiteral("正在备份数据库"));
+        const QString cancelled = home.file(QStringLiteral("cancelled.bak"));
+        const bool backedUp = BackupSqlServerDatabase(db.GetConnectionString(), cancelled);
+        busywindow::CancelAtStage(QStringLiteral("正在从备份文件"));
+        const bool restored = restore(QStringLiteral("postgres"), db, target);
+        qunsetenv("LUMO_PG_BINDIR");
+        QVERIFY(!backedUp && !restored);
+        QCOMPARE(prompt.texts(), (QStringList{QStringLiteral("备份已取消,没有生成备份文件。"),
+                                              QStringLiteral("恢复已取消,数据库未作改动。")}));
+        QCOMPARE(QDir(home.path()).entryList({QStringLiteral("*.bak*")}, QDir::Files),
+                 QStringList{QStringLiteral("chosen.bak")});
+        QVERIFY(db.IsOpen());
+        QCOMPARE(goodsName(db), QStringLiteral("after"));
+        CDbConnection master;
+        QVERIFY(master.Open(DbTestEngine::serverConnectionString()));
+        adodb::AdoRecordset rs;
+        rs.open(QStringLiteral("select count(*) from pg_database where datname like '%1%%'").arg(system.database),
+                master.GetConnection());
+        QCOMPARE(rs.value(0).toInt(), 1);
     }
 
     // The backup is a database in WAL mode that another program holds open, its last rows only
