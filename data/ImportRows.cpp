@@ -115,9 +115,9 @@ QString conversionReason(CADORecordset &table, const ImportTable &rows, int r)
 // failed) or by the conversion, and the rows go on only to name the other refused rows, each
 // against every row before it: SQLite undoes only the refused insert; on PostgreSQL the refusal
 // ends the savepoint of the rows tried with it (at most kSavepointRows), so those before it in
-// that savepoint are stored again and the search goes on after it. A row is so sent at most twice, and those a stream held past a
-// refusal once more. Whatever else ends the work ends the import, and nothing is tried once the
-// import's transaction has ended.
+// that savepoint are stored again and the search goes on after it. A row is so sent at most
+// twice, and those a stream held past a refusal once more. Whatever else ends the work ends the
+// import, and nothing is tried once the import's transaction has ended.
 // The characters of an engine's reason a refused row shows: PostgreSQL repeats a refused
 // value in its message, and a row of megabytes would make the reply pass its limit.
 constexpr qsizetype kReasonShown = 400;
