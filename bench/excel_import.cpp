@@ -29,7 +29,9 @@
 // the network road makes a system database of its own on that server (Initial Catalog replaced)
 // and drops it at the end. lumo-server is taken from the build's bin folder, psql from the PATH.
 // Each timed mode makes the table Goods anew before it stores: "road" and "copy" run as whole
-// processes side by side (alternated) compare the same work.
+// processes side by side (alternated) compare the same work. The comparing modes alternate their
+// sides: each round starts from the side after the one the round before started from. With
+// BENCH_PHASES set, each road says on stderr how long reading the workbook and storing took.
 #include "admin/digest/CMd5Digest.h"
 #include "bench/BenchTiming.h"
 #include "data/CADORecordset.h"
@@ -335,13 +337,18 @@ void expectReply(const CGetData *reply, const Shape &shape)
 
 void road(const Database &database, const QString &file, const Shape &shape)
 {
+    QElapsedTimer timer;
+    timer.start();
     const SheetImportRead read = readWorkbook(file, shape);
+    const double readMs = double(timer.nsecsElapsed()) / 1e6;
     CLocalDataService service;
     if (!service.Connection().Open(database.connection))
         fail(service.Connection().GetLastError());
     CSendData request = importRequest(read);
     const auto reply = service.ExecuteRequest(&request, {});
     expectReply(reply.get(), shape);
+    if (qEnvironmentVariableIsSet("BENCH_PHASES"))
+        std::fprintf(stderr, "read %.1f ms, store %.1f ms\n", readMs, double(timer.nsecsElapsed()) / 1e6 - readMs);
 }
 
 // A system database with a lumo-server on it, on loopback; the client's settings point at it and
@@ -438,6 +445,14 @@ struct ServerRun {
     QProcess process;
 };
 
+// The sides of one round, each timing its own work: in turn from a side the round moves on by one,
+// so that no side always runs first (after the machine has rested) or last.
+void alternate(int round, const std::vector<std::function<void()>> &sides)
+{
+    for (std::size_t k = 0; k < sides.size(); ++k)
+        sides[(std::size_t(round) + k) % sides.size()]();
+}
+
 double medianOf(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -468,27 +483,35 @@ int compareNetwork(const QString &given, const Shape &shape, bool whole)
     {
         const ServerRun server(given, shape);
         for (int round = 0; round < 5; ++round) {
-            server.emptyGoods();
-            const double networkMs = medianMs(1, [&] { networkRoad(file, whole, shape); });
-            if (server.count() != rows)
-                fail(QStringLiteral("the table holds %1 rows, not %2").arg(server.count()).arg(rows));
-            const double storingMs = server.lastLoggedMs(whole ? REQ_IMPORT_ROWS : REQ_IMPORT_STAGED);
-            double roadMs = 0;
-            {
-                // On PostgreSQL the stand-alone road stores into the server's database, which the bench owns.
-                const Database database(server.postgres ? server.connection : given, shape);
-                roadMs = medianMs(1, [&] { road(database, file, shape); });
-                expectRows(database, rows);
-            }
+            double networkMs = 0, storingMs = 0, roadMs = 0, copyMs = 0;
+            std::vector<std::function<void()>> sides = {
+                [&] {
+                    server.emptyGoods();
+                    networkMs = medianMs(1, [&] { networkRoad(file, whole, shape); });
+                    if (server.count() != rows)
+                        fail(QStringLiteral("the table holds %1 rows, not %2").arg(server.count()).arg(rows));
+                    storingMs = server.lastLoggedMs(whole ? REQ_IMPORT_ROWS : REQ_IMPORT_STAGED);
+                },
+                [&] {
+                    // On PostgreSQL the stand-alone road stores into the server's database, which the
+                    // bench owns.
+                    const Database database(server.postgres ? server.connection : given, shape);
+                    roadMs = medianMs(1, [&] { road(database, file, shape); });
+                    expectRows(database, rows);
+                }};
+            if (server.postgres)
+                sides.push_back([&] {
+                    const Database database(server.connection, shape);
+                    copyMs = medianMs(1, [&] { psqlCopy(database.connection, csv, shape); });
+                    expectRows(database, rows);
+                });
+            alternate(round, sides);
             serverRatios.push_back(networkMs / std::max(storingMs, 1.0));
             roadRatios.push_back(networkMs / roadMs);
             std::printf("round %d: network road %8.1f ms, server storing %8.1f ms (ratio %.2f), stand-alone road "
                         "%8.1f ms (ratio %.2f)",
                         round + 1, networkMs, storingMs, serverRatios.back(), roadMs, roadRatios.back());
             if (server.postgres) {
-                const Database database(server.connection, shape);
-                const double copyMs = medianMs(1, [&] { psqlCopy(database.connection, csv, shape); });
-                expectRows(database, rows);
                 copyRatios.push_back(networkMs / copyMs);
                 std::printf(", psql \\copy %8.1f ms (ratio %.2f)", copyMs, copyRatios.back());
             }
@@ -662,16 +685,17 @@ int main(int argc, char **argv)
         std::vector<double> ratios;
         for (int round = 0; round < 5; ++round) {
             double refusedMs = 0, validMs = 0;
-            {
+            const auto timeValid = [&] {
                 const Database database(args.at(1), valid);
                 validMs = medianMs(1, [&] { road(database, validFile, valid); });
                 expectRows(database, rows);
-            }
-            {
+            };
+            const auto timeRefused = [&] {
                 const Database database(args.at(1), refused);
                 refusedMs = medianMs(1, [&] { road(database, file, refused); });
                 expectRows(database, 0);
-            }
+            };
+            alternate(round, {timeValid, timeRefused});
             ratios.push_back(refusedMs / validMs);
             std::printf("round %d: last row refused %8.1f ms, valid %8.1f ms (ratio %.2f)\n", round + 1, refusedMs,
                         validMs, ratios.back());
@@ -690,23 +714,28 @@ int main(int argc, char **argv)
     std::vector<double> ratios, copyRatios;
     for (int round = 0; round < 5; ++round) {
         double roadMs = 0, engineMs = 0, copyMs = 0;
-        {
-            const Database database(mode, shape);
-            roadMs = medianMs(1, [&] { road(database, file, shape); });
-            expectRows(database, rows);
-        }
-        {
-            const Database database(mode, shape);
-            engineMs = medianMs(1, [&] { engine(database, engineRows); });
-            expectRows(database, rows);
-        }
+        std::vector<std::function<void()>> sides = {
+            [&] {
+                const Database database(mode, shape);
+                roadMs = medianMs(1, [&] { road(database, file, shape); });
+                expectRows(database, rows);
+            },
+            [&] {
+                const Database database(mode, shape);
+                engineMs = medianMs(1, [&] { engine(database, engineRows); });
+                expectRows(database, rows);
+            }};
+        if (postgres)
+            sides.push_back([&] {
+                const Database database(mode, shape);
+                copyMs = medianMs(1, [&] { psqlCopy(database.connection, csv, shape); });
+                expectRows(database, rows);
+            });
+        alternate(round, sides);
         ratios.push_back(roadMs / engineMs);
         std::printf("round %d: import road %8.1f ms, engine's insert %8.1f ms (ratio %.2f)", round + 1, roadMs,
                     engineMs, roadMs / engineMs);
         if (postgres) {
-            const Database database(mode, shape);
-            copyMs = medianMs(1, [&] { psqlCopy(database.connection, csv, shape); });
-            expectRows(database, rows);
             copyRatios.push_back(roadMs / copyMs);
             std::printf(", psql \\copy %8.1f ms (ratio %.2f)", copyMs, roadMs / copyMs);
         }

@@ -41,6 +41,12 @@ enum class Stored { All, Refused, Failed };
 // a sheet whose rows are all refused then sends each row once, not a whole run per row.
 constexpr int kSearchRun = 2000;
 
+// The most rows one savepoint of an import holds: a refusal rolls back the rows of its savepoint
+// (PostgreSQL), which are then stored again, so that a row refused late in a large sheet costs
+// at most these rows again, not every row before it. A savepoint more per this many rows costs
+// next to nothing.
+constexpr int kSavepointRows = 20000;
+
 // Whether the engine refused the row itself (its values, a constraint or trigger of the table),
 // so that the import goes on to name the other refused rows inside the same transaction;
 // anything else ends the import: a cancel (the client left, the server stops), a lost
@@ -108,10 +114,10 @@ QString conversionReason(CADORecordset &table, const ImportTable &rows, int r)
 // A refused row is named from the engine's own report (the line of the COPY, the insert that
 // failed) or by the conversion, and the rows go on only to name the other refused rows, each
 // against every row before it: SQLite undoes only the refused insert; on PostgreSQL the refusal
-// ends the savepoint of the rows tried with it, so those before it are stored again and the
-// search goes on after it. A row is so sent at most twice, and those a stream held past a
-// refusal once more. Whatever else ends the work ends the import, and nothing is tried once the
-// import's transaction has ended.
+// ends the savepoint of the rows tried with it (at most kSavepointRows), so those before it in
+// that savepoint are stored again and the search goes on after it. A row is so sent at most
+// twice, and those a stream held past a refusal once more. Whatever else ends the work ends the
+// import, and nothing is tried once the import's transaction has ended.
 // The characters of an engine's reason a refused row shows: PostgreSQL repeats a refused
 // value in its message, and a row of megabytes would make the reply pass its limit.
 constexpr qsizetype kReasonShown = 400;
@@ -177,15 +183,19 @@ private:
             SendStartupText(QStringLiteral("导入第%1行失败").arg(r));
     }
 
-    // Stores the rows [begin, end) but the refused ones; false when the import must end.
+    // Stores the rows [begin, end) but the refused ones, at most kSavepointRows in a savepoint;
+    // false when the import must end.
     bool storeSpan(int begin, int end)
     {
         while (begin < end) {
+            const int to = end - begin > kSavepointRows ? begin + kSavepointRows : end;
             int refusedAt = -1;
-            if (!attempt(begin, end, &refusedAt))
+            if (!attempt(begin, to, &refusedAt))
                 return false;
-            if (refusedAt < 0)
-                return true;
+            if (refusedAt < 0) {
+                begin = to;
+                continue;
+            }
             // The rows before it went with the savepoint: they are stored again first.
             if (!storeSpan(begin, refusedAt))
                 return false;

@@ -1,5 +1,7 @@
 #include "platform/office/SheetData.h"
 
+#include "platform/office/HugePages.h"
+
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +99,15 @@ QByteArrayView SheetCell::utf8() const
     default:
         return {};
     }
+}
+
+void SheetData::reserve(qsizetype cells)
+{
+    const std::size_t room = std::size_t(std::max<qsizetype>(cells, 0));
+    if (room <= m_cells.capacity())
+        return;
+    m_cells.reserve(room);
+    AdviseHugePages(m_cells.data(), room * sizeof(Entry));
 }
 
 void SheetData::set(int row, int col, SheetCell cell)

@@ -78,7 +78,7 @@ public:
     // it) lives.
     void keep(const QByteArray &bytes);
     // Room for that many cells, made at once.
-    void reserve(qsizetype cells) { m_cells.reserve(std::size_t(std::max<qsizetype>(cells, 0))); }
+    void reserve(qsizetype cells);
     // Empties every cell of the range but its top-left one (a merged range).
     void keepTopLeftOnly(int top, int left, int bottom, int right);
     const SheetCell *cell(int row, int col) const;

@@ -1,5 +1,7 @@
 #include "platform/office/ZipReader.h"
 
+#include "platform/office/HugePages.h"
+
 #include <QtEndian>
 
 #include <zlib.h>
@@ -192,8 +194,9 @@ bool ZipReader::read(const QString &name, QByteArray *data)
         }
     } else {
         // The packed bytes are read a piece at a time and inflated as they come. The part's bytes
-        // grow as they inflate, up to the cap: a declared size may lie, so it is never made at
-        // once; it only keeps an honest part from growing past what it holds.
+        // grow as they inflate, up to the cap: a declared size may lie, so it is made at once only
+        // up to 16 times the packed bytes (a sheet's XML packs to a sixth or so: made once, never
+        // copied as it grows); it only keeps an honest part from growing past what it holds.
         z_stream z = {};
         if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
             return fail(broken);
@@ -202,8 +205,12 @@ bool ZipReader::read(const QString &name, QByteArray *data)
         QByteArray piece(qsizetype(std::clamp<qint64>(e.packed, 1, kPieceBytes)), Qt::Uninitialized);
         qint64 unread = e.packed;
         const qint64 declaredRoom = std::min(e.size, limit) + 1;
-        qint64 room = std::min({declaredRoom, limit + 1, std::max(kFirstRoom, e.packed * 4)});
+        qint64 room = std::min({declaredRoom, limit + 1, std::max(kFirstRoom, e.packed * 16)});
         data->resize(qsizetype(room));
+        AdviseHugePages(data->data(), std::size_t(room));
+        // The check sum follows the inflating a step at a time, over bytes still in the cache.
+        constexpr qint64 kStepBytes = qint64(256) * 1024;
+        uLong crc = crc32(0, nullptr, 0);
         auto failInflate = [&](const QString &text) {
             inflateEnd(&z);
             data->clear();
@@ -222,15 +229,16 @@ bool ZipReader::read(const QString &name, QByteArray *data)
             }
             const qint64 out = qint64(z.total_out);
             z.next_out = reinterpret_cast<Bytef *>(data->data() + out);
-            z.avail_out = uInt(room - out);
+            z.avail_out = uInt(std::min(room - out, kStepBytes));
             const int status = inflate(&z, Z_NO_FLUSH);
             if (status != Z_OK && status != Z_STREAM_END)
                 return failInflate(broken);
             if (qint64(z.total_out) > limit)
                 return failInflate(tooLarge);
+            crc = crc32_z(crc, reinterpret_cast<const Bytef *>(data->constData() + out), z_size_t(qint64(z.total_out) - out));
             if (status == Z_STREAM_END)
                 break;
-            if (z.avail_out == 0) {
+            if (qint64(z.total_out) == room) {
                 // Twice the room (up to the declared size while below it), up to one byte past
                 // the cap.
                 qint64 next = room * 2;
@@ -238,12 +246,18 @@ bool ZipReader::read(const QString &name, QByteArray *data)
                     next = std::min(next, declaredRoom);
                 room = std::min(limit + 1, next);
                 data->resize(qsizetype(room));
-            } else if (z.avail_in == 0 && unread == 0) {
+                AdviseHugePages(data->data(), std::size_t(room));
+            } else if (z.avail_in == 0 && unread == 0 && z.avail_out != 0) {
                 return failInflate(broken); // the stream ends before its end
             }
         }
         data->resize(qsizetype(z.total_out));
         inflateEnd(&z);
+        if (quint32(crc) != e.crc) {
+            data->clear();
+            return fail(broken);
+        }
+        return true;
     }
     if (quint32(crc32(0, reinterpret_cast<const Bytef *>(data->constData()), uInt(data->size()))) != e.crc) {
         data->clear();

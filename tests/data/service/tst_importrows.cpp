@@ -159,6 +159,37 @@ private slots:
         QVERIFY(exec(db, QStringLiteral("drop table Streamed")));
     }
 
+    // A row refused at the end of a large sheet: the rows before it go to the engine about once
+    // (only those of the refused row's savepoint again), as PostgreSQL's own count of the rows
+    // inserted into the table, the rolled-back ones included, shows.
+    void lateRefusalSendsRowsOnce()
+    {
+        SERVICE_OR_SKIP(m_db, svc);
+        if (!m_db.isPostgres(engine))
+            QSKIP("counted from PostgreSQL's table statistics; SQLite undoes the refused insert alone");
+        CDbConnection &db = svc->Connection();
+        makeTable(db, true);
+        QVERIFY(exec(db, QStringLiteral("create unique index StreamedName on Streamed (NAME)")));
+        constexpr int kRows = 60000;
+        SheetRows sheetRows;
+        for (int i = 0; i < kRows; ++i)
+            sheetRows.append({QStringLiteral("名字%1").arg(i == kRows - 1 ? 0 : i), QString::number(i)});
+        CSendData r = request(REQ_IMPORT_ROWS);
+        r.TableName = QStringLiteral("Streamed");
+        r.KeyField = QStringLiteral("ID");
+        r.ImportRows = sheet({QStringLiteral("NAME"), QStringLiteral("QTY")}, sheetRows);
+        auto reply = run(svc, r);
+        QCOMPARE(reply->Status, 0);
+        QVERIFY2(reply->Message.contains(QStringLiteral("\n第%1行: ").arg(kRows + 1)), qPrintable(reply->Message));
+        QCOMPARE(scalar(db, QStringLiteral("select count(*) from Streamed")), QStringLiteral("0"));
+        // This session's counts reach the statistics once it is idle after the forced flush.
+        QVERIFY(exec(db, QStringLiteral("select pg_stat_force_next_flush()")));
+        const int inserted =
+            scalar(db, QStringLiteral("select n_tup_ins from pg_stat_user_tables where relid = 'streamed'::regclass")).toInt();
+        QVERIFY2(inserted >= kRows - 1 && inserted < kRows * 3 / 2, qPrintable(QString::number(inserted)));
+        QVERIFY(exec(db, QStringLiteral("drop table Streamed")));
+    }
+
     // Rows refused by the conversion and by the engine among many, two of them in one run of
     // streamed rows: each is named once, in the sheet's order, and nothing is stored.
     void refusedRowsNamedOnce()

@@ -83,6 +83,15 @@ QByteArray withFirstEntrySize(QByteArray zip, quint32 size)
     return zip;
 }
 
+// The package with the check sum of its first entry changed, in the local and the central header.
+QByteArray withFirstEntryCrc(QByteArray zip, quint32 crc)
+{
+    const qsizetype entry = fromLe<quint32>(zip, zip.size() - 22 + 16);
+    zip.replace(14, 4, le<quint32>(crc));
+    zip.replace(entry + 16, 4, le<quint32>(crc));
+    return zip;
+}
+
 } // namespace
 
 class TestXlsxReader : public QObject {
@@ -422,6 +431,14 @@ void TestXlsxReader::refusesHostilePackages_data()
                                                       << QStringLiteral("文件部件已损坏");
     QTest::newRow("file cut while its sheet is read beside open()") << large << int(large.size() / 2) << true
                                                                     << QStringLiteral("文件部件已损坏");
+    // The check sum is taken as the part inflates: a sheet whose bytes do not give it is refused,
+    // small or inflated in many steps beside open().
+    // (The file kept whole: its sheet is read, and refused, by readSheet.)
+    const QByteArray badSum = withFirstEntryCrc(book, fromLe<quint32>(book, 14) ^ 1);
+    const QByteArray largeBadSum = withFirstEntryCrc(large, fromLe<quint32>(large, 14) ^ 0x80000000);
+    QTest::newRow("check sum wrong") << badSum << int(badSum.size()) << false << QStringLiteral("文件部件已损坏");
+    QTest::newRow("check sum wrong beside open()") << largeBadSum << int(largeBadSum.size()) << false
+                                                   << QStringLiteral("文件部件已损坏");
 }
 
 void TestXlsxReader::refusesHostilePackages()
