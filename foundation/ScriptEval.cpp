@@ -53,11 +53,13 @@ qint64 grownSince(const Held &start)
 // memory limit, or the caller's stop is set.
 class Watchdog {
 public:
+    // The time and memory are counted from here, before the evaluation begins: the watching
+    // thread may start only after the script has made its first allocations.
     Watchdog(QJSEngine &engine, const RunStop *stop)
-        : m_thread([this, &engine, stop] {
+        : m_thread([this, &engine, stop, deadline = std::chrono::steady_clock::now()
+                                                      + std::chrono::milliseconds(kScriptTimeLimitMs),
+                    start = heldNow()] {
               constexpr auto kLook = std::chrono::milliseconds(10);
-              const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScriptTimeLimitMs);
-              const Held start = heldNow();
               std::unique_lock lock(m_mutex);
               while (!m_done.wait_for(lock, kLook, [this] { return m_finished; })) {
                   if (stop && stop->Stopped())

@@ -207,7 +207,8 @@ private slots:
     }
 
     // A Word script of a second a row over 60 rows: a clerk's ends at the time limit, 管理员's (no
-    // time limit) when his client leaves; a script that never ends is told, not left empty.
+    // time limit) when his client leaves; a script that never ends, or that grows the server past
+    // the memory bound, is told, not left empty.
     void wordScriptsEnd_data()
     {
         QTest::addColumn<QString>("user");
@@ -220,6 +221,11 @@ private slots:
         QTest::newRow("a value that did not finish")
             << kAdmin << QStringLiteral("while (true) {}") << 0
             << QStringLiteral("字段ID的计算表达式") + ScriptEndText(ScriptEnd::TimedOut) + QStringLiteral(",没有输出数据");
+        // 320 MB taken in one allocation, which the memory bound sees at once, then a loop: the
+        // value ends at the memory bound long before the time limit, however loaded the machine.
+        QTest::newRow("a value past the memory bound")
+            << kAdmin << QStringLiteral("var kept = new ArrayBuffer(320 * 1024 * 1024); while (true) {}") << 0
+            << QStringLiteral("字段ID的计算表达式") + ScriptEndText(ScriptEnd::OverMemory) + QStringLiteral(",没有输出数据");
     }
     void wordScriptsEnd()
     {
