@@ -19,6 +19,11 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocator hands out every block itself: glibc's count stays empty.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 
 // What the process holds: its resident pages (the script engine's own heap is mapped pages) and
@@ -37,8 +42,12 @@ Held heldNow()
             held.resident = qint64(pages) * qint64(::sysconf(_SC_PAGESIZE));
         std::fclose(statm);
     }
+#if defined(__SANITIZE_ADDRESS__)
+    held.allocated = qint64(__sanitizer_get_current_allocated_bytes());
+#else
     const struct mallinfo2 allocator = ::mallinfo2();
     held.allocated = qint64(allocator.uordblks + allocator.hblkhd);
+#endif
     return held;
 }
 

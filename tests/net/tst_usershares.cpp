@@ -221,8 +221,9 @@ private slots:
         QTest::newRow("a value that did not finish")
             << kAdmin << QStringLiteral("while (true) {}") << 0
             << QStringLiteral("字段ID的计算表达式") + ScriptEndText(ScriptEnd::TimedOut) + QStringLiteral(",没有输出数据");
-        // 320 MB taken in one allocation, which the memory bound sees at once, then a loop: the
-        // value ends at the memory bound long before the time limit, however loaded the machine.
+        // 320 MB taken in one allocation, which the memory bound counts when it is made (filling it
+        // takes seconds on a loaded machine), then a loop: the value ends at the memory bound, not
+        // at the time limit.
         QTest::newRow("a value past the memory bound")
             << kAdmin << QStringLiteral("var kept = new ArrayBuffer(320 * 1024 * 1024); while (true) {}") << 0
             << QStringLiteral("字段ID的计算表达式") + ScriptEndText(ScriptEnd::OverMemory) + QStringLiteral(",没有输出数据");
