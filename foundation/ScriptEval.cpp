@@ -19,6 +19,11 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocator hands out every block itself: glibc's count stays empty.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 
 // What the process holds: its resident pages (the script engine's own heap is mapped pages) and
@@ -37,8 +42,12 @@ Held heldNow()
             held.resident = qint64(pages) * qint64(::sysconf(_SC_PAGESIZE));
         std::fclose(statm);
     }
+#if defined(__SANITIZE_ADDRESS__)
+    held.allocated = qint64(__sanitizer_get_current_allocated_bytes());
+#else
     const struct mallinfo2 allocator = ::mallinfo2();
     held.allocated = qint64(allocator.uordblks + allocator.hblkhd);
+#endif
     return held;
 }
 
@@ -53,11 +62,13 @@ qint64 grownSince(const Held &start)
 // memory limit, or the caller's stop is set.
 class Watchdog {
 public:
+    // The time and memory are counted from here, before the evaluation begins: the watching
+    // thread may start only after the script has made its first allocations.
     Watchdog(QJSEngine &engine, const RunStop *stop)
-        : m_thread([this, &engine, stop] {
+        : m_thread([this, &engine, stop, deadline = std::chrono::steady_clock::now()
+                                                      + std::chrono::milliseconds(kScriptTimeLimitMs),
+                    start = heldNow()] {
               constexpr auto kLook = std::chrono::milliseconds(10);
-              const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScriptTimeLimitMs);
-              const Held start = heldNow();
               std::unique_lock lock(m_mutex);
               while (!m_done.wait_for(lock, kLook, [this] { return m_finished; })) {
                   if (stop && stop->Stopped())

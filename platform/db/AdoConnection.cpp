@@ -454,10 +454,13 @@ std::optional<QVariant> otherReading(const QVariant &value)
 // An untyped text for a parameter PostgreSQL typed as a number (bits: PgDriver::NumberTypeBits)
 // that the engine would refuse although it is a number by the one number reading ("2.5" or a
 // 20-digit number for an integer, "１２", "+6" beyond the engine's own forms): the number, as its
-// literal would be read (a whole number within the type as its ASCII text, else as numeric).
-// None for a text the engine takes as it is, or that is no number.
+// literal would be read (a whole number within the type as its ASCII text, else as numeric); an
+// empty one NULL. None for a text the engine takes as it is, or that is no number.
 std::optional<QVariant> numberForType(const QString &text, int bits)
 {
+    // An empty text where a number goes is no number: NULL, as its literal is meant.
+    if (text.trimmed().isEmpty())
+        return QVariant::fromValue(DecimalText{});
     static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
     static const QRegularExpression decimal(
         QStringLiteral("^\\s*[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?\\s*$"));

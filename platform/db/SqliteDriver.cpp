@@ -5,16 +5,20 @@
 #include "platform/db/LockWaitText.h"
 #include "platform/db/DbStatement.h"
 #include "platform/db/DbValue.h"
+#include "platform/db/SqliteParameterPlaces.h"
+#include "platform/NumberReading.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <charconv>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 #include <utility>
 
@@ -103,6 +107,25 @@ int bindParams(sqlite3_stmt *stmt, const QList<QVariant> &params)
         if (const int rc = bindParamAt(stmt, i + 1, params.at(i)); rc != SQLITE_OK)
             return rc;
     return SQLITE_OK;
+}
+
+// What a text value is where a number is meant, when SQLite's number affinity would keep it as
+// text: an empty or blank one NULL, one the one number reading takes ("１２", "－３", "１．５") that
+// number. None for any other value (a plain number SQLite reads itself, a word, not a text).
+std::optional<QVariant> numberSqliteKeepsAsText(const QVariant &value)
+{
+    if (value.metaType().id() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = value.toString();
+    if (text.trimmed().isEmpty())
+        return QVariant::fromValue(DecimalText{});
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return std::nullopt;
+    const platform::NumberReading reading = platform::ReadTypedNumber(text);
+    if (reading.verdict != platform::NumberReading::Number)
+        return std::nullopt;
+    return QVariant::fromValue(DecimalText{reading.ascii});
 }
 
 // getdate(): the local date and time, as SQL Server's GETDATE gives it.
@@ -814,7 +837,7 @@ QueryResult SqliteDriver::runPrepared(sqlite3_stmt *stmt, const QList<QVariant> 
     QueryResult result;
     if (!sqlite3_stmt_readonly(stmt))
         stopSharedRead();
-    if (bindParams(stmt, params) != SQLITE_OK)
+    if (bindParams(stmt, numberPlaced(stmt, params)) != SQLITE_OK)
         fail();
 
     // The first step prepares the statement again when another connection (another program
@@ -944,6 +967,32 @@ QueryResult SqliteDriver::runPrepared(sqlite3_stmt *stmt, const QList<QVariant> 
             ++m_schemaEpoch;
     }
     return result;
+}
+
+QList<QVariant> SqliteDriver::numberPlaced(sqlite3_stmt *stmt, const QList<QVariant> &params)
+{
+    // Asked of the engine only when a value needs it: an empty text, or one the number reading
+    // takes that SQLite would keep as text.
+    QList<QVariant> placed = params;
+    std::optional<QSet<int>> numbers;
+    for (int i = 0; i < params.size(); ++i) {
+        const std::optional<QVariant> number = numberSqliteKeepsAsText(params.at(i));
+        if (!number)
+            continue;
+        if (!numbers) {
+            // The program is read as readStatements reads: no pragma takes effect, nothing refused.
+            const bool outer = std::exchange(m_readingOnly, true);
+            const unsigned actions = m_preparedActions;
+            const QString denied = m_denied;
+            numbers = SqliteNumberParameters(m_db, stmt);
+            m_readingOnly = outer;
+            m_preparedActions = actions;
+            m_denied = denied;
+        }
+        if (numbers->contains(i + 1))
+            placed[i] = *number;
+    }
+    return placed;
 }
 
 QueryResult SqliteDriver::execOne(const QString &sql, const QList<QVariant> &params)

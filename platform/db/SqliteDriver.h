@@ -86,6 +86,11 @@ private:
     // whether it only reads (sqlite3_stmt_readonly); the first word only where the engine names
     // nothing (VACUUM).
     SqlStatement describePrepared(sqlite3_stmt *stmt) const;
+    // The values as the statement binds them: where the engine's program compares a text with or
+    // stores it into a column of a number affinity (SqliteNumberParameters), one that the number
+    // reading takes but SQLite would keep as text ("１２") goes as its number and an empty one as
+    // NULL; every other value as given, so a text column keeps "１２" and "".
+    QList<QVariant> numberPlaced(sqlite3_stmt *stmt, const QList<QVariant> &params);
     // Runs one prepared statement to its end and gives its result.
     QueryResult runPrepared(sqlite3_stmt *stmt, const QList<QVariant> &params);
     static int authorize(void *driver, int action, const char *first, const char *second,

@@ -230,6 +230,17 @@ private slots:
         QCOMPARE(EvalJavaScript("1+2", &ok), QStringLiteral("3"));
         QVERIFY(ok);
     }
+
+    // A script that takes more than the memory bound in its first statement and then loops ends at
+    // the memory bound, not at the time limit: the growth counts from before it started.
+    void memoryBoundCountsFromTheStart()
+    {
+        ScriptEnd end = ScriptEnd::Done;
+        QCOMPARE(EvalFilledJavaScript(QStringLiteral("var kept = new ArrayBuffer(320 * 1024 * 1024); while (true) {}"),
+                                      {}, nullptr, &end),
+                 QString());
+        QCOMPARE(int(end), int(ScriptEnd::OverMemory));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestScriptEval)

@@ -207,7 +207,8 @@ private slots:
     }
 
     // A Word script of a second a row over 60 rows: a clerk's ends at the time limit, 管理员's (no
-    // time limit) when his client leaves; a script that never ends is told, not left empty.
+    // time limit) when his client leaves; a script that never ends, or that grows the server past
+    // the memory bound, is told, not left empty.
     void wordScriptsEnd_data()
     {
         QTest::addColumn<QString>("user");
@@ -220,6 +221,12 @@ private slots:
         QTest::newRow("a value that did not finish")
             << kAdmin << QStringLiteral("while (true) {}") << 0
             << QStringLiteral("字段ID的计算表达式") + ScriptEndText(ScriptEnd::TimedOut) + QStringLiteral(",没有输出数据");
+        // 320 MB taken in one allocation, which the memory bound counts when it is made (filling it
+        // takes seconds on a loaded machine), then a loop: the value ends at the memory bound, not
+        // at the time limit.
+        QTest::newRow("a value past the memory bound")
+            << kAdmin << QStringLiteral("var kept = new ArrayBuffer(320 * 1024 * 1024); while (true) {}") << 0
+            << QStringLiteral("字段ID的计算表达式") + ScriptEndText(ScriptEnd::OverMemory) + QStringLiteral(",没有输出数据");
     }
     void wordScriptsEnd()
     {

@@ -1,9 +1,11 @@
 // Through lumo-server on both engines: a "?name" value acts as the literal the designer meant by
 // where he wrote the name (a number next to arithmetic, a numeric function or expression, in
 // LIMIT or date arithmetic; a text next to a text literal; numbers when two values that both read
-// as numbers are compared; NULL for an empty value where a number is meant). Each text is run
-// with its value bound as a button's statement and judged against what the same engine does
-// with that literal written in, as a user without the design right and as 管理员.
+// as numbers are compared; beside a column the column's type, so full-width digits are a number
+// against a number column and stay text in a text column; NULL for an empty value where a number
+// is meant). Each text is run with its value bound as a button's statement and judged against
+// what the same engine does with that literal written in, as a user without the design right and
+// as 管理员.
 #include "data/CSendData.h"
 #include "data/Triggers.h"
 #include "foundation/SafeLiteral.h"
@@ -25,6 +27,8 @@ enum class Meant {
     NumberIfReads, // the number where the value is one, NULL when empty, else the text
     Text,          // the text
     Peer,          // compared with "?m" = 7: both numbers when the value is one, else texts
+    NumberColumn,  // compared with or stored into a number column: the number where the value
+                   // reads as one, NULL when empty, else the text (the engine takes or refuses it)
 };
 
 struct ValueText {
@@ -58,6 +62,13 @@ const QList<ValueText> &valueTexts()
         {"date plus a number", "", "select cast(date '2024-03-01' + ?n as text) as V", Meant::Number, false},
         {"limit", "select ID as V from VT order by ID limit ?n", "", Meant::Number, false},
         {"two values compared", "select case when ?n > ?m then 1 else 0 end as V", "", Meant::Peer, false},
+        {"compared with a number column", "select count(*) as V from VT where N < ?n", "", Meant::NumberColumn, false},
+        {"compared with the key", "select count(*) as V from VT where ID < ?n", "", Meant::NumberColumn, false},
+        {"stored into a number column", "update VT set Q = ?n where ID = 1", "", Meant::NumberColumn, true},
+        {"inserted into a number column", "insert into VT(ID, CODE, N) values (9, 'c', ?n)", "",
+         Meant::NumberColumn, true},
+        {"stored into a text column", "update VT set CODE = ?n where ID = 1", "", Meant::Text, true},
+        {"compared with a text column", "select count(*) as V from VT where CODE < ?n", "", Meant::Text, false},
     };
     return texts;
 }
@@ -66,6 +77,7 @@ const QStringList kValues = {
     QStringLiteral("6"),    QStringLiteral("6.0"),     QStringLiteral("06"), QStringLiteral("+6"),
     QStringLiteral("６"),   QStringLiteral("1e1"),     QStringLiteral("007"), QStringLiteral("0012.50"),
     QStringLiteral("-0"),   QStringLiteral(""),        QStringLiteral("abc"), QStringLiteral("12345678901234567890"),
+    QStringLiteral("００３"), QStringLiteral("00003"),  QStringLiteral("１．５"),
 };
 
 // The number a value stands for, written as a literal; empty when it is none.
@@ -74,6 +86,7 @@ QString numberLiteral(const QString &value)
     static const QHash<QString, QString> numbers = {
         {"6", "6"}, {"6.0", "6.0"}, {"06", "06"}, {"+6", "6"}, {"６", "6"}, {"1e1", "1e1"}, {"007", "007"},
         {"0012.50", "0012.50"}, {"-0", "(-0)"}, {"12345678901234567890", "12345678901234567890"},
+        {"００３", "003"}, {"00003", "00003"}, {"１．５", "1.5"},
     };
     return numbers.value(value);
 }
@@ -100,6 +113,9 @@ QString literalForm(const QString &text, Meant meant, const QString &value)
         break;
     case Meant::Text:
         n = SqlStringLiteral(value);
+        break;
+    case Meant::NumberColumn:
+        n = value.isEmpty() ? QStringLiteral("null") : number.isEmpty() ? SqlStringLiteral(value) : number;
         break;
     case Meant::Peer:
         if (number.isEmpty()) {
