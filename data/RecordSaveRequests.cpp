@@ -287,8 +287,9 @@ bool deleteRecord(CLocalDataService &service, CSendData &request, CGetData &repl
     return RunSqlCalculations(SC_AFTER_DELETE, service, request, reply.Text4, recordset, session);
 }
 
-// Whether the request names the table, key fields and key values of its record; otherwise the
-// reply says which is missing.
+
+} // namespace
+
 bool RecordRequestNamesItsRow(const CSendData &request, CGetData &reply)
 {
     const QString missing = request.TableName.isEmpty() ? QStringLiteral("数据表名")
@@ -301,13 +302,13 @@ bool RecordRequestNamesItsRow(const CSendData &request, CGetData &reply)
     return false;
 }
 
-} // namespace
-
 void HandleAddRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
                      const SessionContext &session)
 {
-    if (request.TableName.isEmpty())
+    if (request.TableName.isEmpty()) {
+        reply.Message = QStringLiteral("请求没有给出记录的数据表名,不能确定要在哪个表中新增记录");
         return;
+    }
     SaveTransaction transaction(service);
     if (!transaction.Begin(reply))
         return;
