@@ -36,6 +36,7 @@
 
 #include <QMessageBox>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -490,8 +491,10 @@ private slots:
             retype(nick, QString());
             confirm();
             retype(orderNo, QStringLiteral("A-001"));
-            retype(amount, QStringLiteral("5.5"));
+            retype(amount, QStringLiteral("5.5.5"));
             retype(memo, QStringLiteral("重复"));
+            confirm();
+            retype(amount, QStringLiteral("5.5"));
             confirm();
             kept << orderNo->text() << amount->text() << memo->text();
             if (setting == QLatin1String("sqlite")
@@ -503,15 +506,23 @@ private slots:
             return window->result();
         });
         tell(grid, MT_ADD);
-        QCOMPARE(steps.size(), 4);
+        QCOMPARE(steps.size(), 5);
         QCOMPARE(steps.at(0), QStringLiteral("0:控件NICK没有对应的数据字段,其中的值不能保存,没有保存任何数据"));
         QCOMPARE(steps.at(1), QStringLiteral("0:没有填写任何字段的值,没有增加记录"));
+        // A value the column cannot take: the column, the reason and the insert of the table, not
+        // the query the new record was read with.
         QVERIFY2(steps.at(2).startsWith(QStringLiteral("0:数据保存失败:\r\n")), qPrintable(steps.at(2)));
-        QVERIFY2(steps.at(2).contains(QStringLiteral("SQL=INSERT INTO")), qPrintable(steps.at(2)));
-        QVERIFY2(steps.at(2).contains(QStringLiteral("'A-001'")), qPrintable(steps.at(2)));
+        QVERIFY2(steps.at(2).contains(QStringLiteral("AMOUNT: '5.5.5' is not a number.")), qPrintable(steps.at(2)));
+        QVERIFY2(steps.at(2).contains(QRegularExpression(QStringLiteral("SQL=INSERT INTO (\"public\"\\.)?\"orders\" \\(\"amount\"\\)"),
+                                                         QRegularExpression::CaseInsensitiveOption)),
+                 qPrintable(steps.at(2)));
         QVERIFY2(!steps.at(2).contains(QStringLiteral("1=2")), qPrintable(steps.at(2)));
+        QVERIFY2(steps.at(3).startsWith(QStringLiteral("0:数据保存失败:\r\n")), qPrintable(steps.at(3)));
+        QVERIFY2(steps.at(3).contains(QStringLiteral("SQL=INSERT INTO")), qPrintable(steps.at(3)));
+        QVERIFY2(steps.at(3).contains(QStringLiteral("'A-001'")), qPrintable(steps.at(3)));
+        QVERIFY2(!steps.at(3).contains(QStringLiteral("1=2")), qPrintable(steps.at(3)));
         QCOMPARE(kept, (QStringList{"A-001", "5.5", "重复"}));
-        QCOMPARE(steps.at(3), QStringLiteral("%1:").arg(int(platform::IDOK)));
+        QCOMPARE(steps.at(4), QStringLiteral("%1:").arg(int(platform::IDOK)));
         QCOMPARE(prompt->boxes.first().caption, QString());
         QCOMPARE(prompt->boxes.at(2).caption, QStringLiteral("新增失败"));
         QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 4, 30000);
