@@ -406,8 +406,8 @@ private slots:
     // Text-message rules of the data tab after it saves only the memo: a rule that names fields
     // the save did not send, with Chinese text right after the names, is filled from the record
     // as saved; a rule that names nothing of the record is not sent, and the saving user is told
-    // so once, in the balloon, while the save itself stands; so is a message that cannot be
-    // queued.
+    // so once, in the balloon, while the save itself stands; a message that cannot be queued is
+    // told in one box that stays (the balloon slides away).
     void messageRulesUseTheWholeRecord_data() { settings(); }
     void messageRulesUseTheWholeRecord()
     {
@@ -427,23 +427,24 @@ private slots:
         prompt->boxes.clear();
         retype(memoEdit, QStringLiteral("m2"));
         tell(card, MT_SAVE);
-        QTRY_COMPARE_WITH_TIMEOUT(prompt->texts(), QStringList{QStringLiteral("保存成功")}, 30000);
+        // Stand-alone, the test's program folder holds no lumo-sms: the filled rule's message
+        // cannot be queued, and that is told in a box before the save's own (the server has its
+        // lumo-sms beside it).
+        const bool modemService = setting.startsWith(QLatin1String("network"));
+        QTRY_COMPARE_WITH_TIMEOUT(prompt->boxes.size(), modemService ? 1 : 2, 30000);
+        QCOMPARE(prompt->texts().last(), QStringLiteral("保存成功"));
+        if (!modemService)
+            QVERIFY2(prompt->texts().first().startsWith(QStringLiteral("短信未能发送:找不到短信发送平台程序")),
+                     qPrintable(prompt->texts().first()));
         QCOMPARE(value(QStringLiteral("select Memo from Orders where ID = 1")), QStringLiteral("m2"));
 
         auto *balloon = frame->findChild<CBallonWnd *>();
         QVERIFY(balloon);
-        // Stand-alone, the test's program folder holds no lumo-sms: the filled rule's message
-        // cannot be queued, and that is told too (the server has its lumo-sms beside it).
-        const bool modemService = setting.startsWith(QLatin1String("network"));
-        QTRY_COMPARE_WITH_TIMEOUT(balloon->List()->topLevelItemCount(), modemService ? 1 : 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(balloon->List()->topLevelItemCount(), 1, 30000);
         const QString told = balloon->List()->topLevelItem(0)->text(1);
         QVERIFY2(told.startsWith(QStringLiteral("短信规则参数替换不全,短信未发送:订单?NOSUCH已登记")), qPrintable(told));
-        if (!modemService) {
-            const QString queueing = balloon->List()->topLevelItem(1)->text(1);
-            QVERIFY2(queueing.startsWith(QStringLiteral("短信未能发送:找不到短信发送平台程序")), qPrintable(queueing));
-        }
         QVERIFY(balloon->isVisible());
-        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("保存成功")});
+        QCOMPARE(prompt->boxes.size(), modemService ? 1 : 2);
         if (setting == QLatin1String("sqlite"))
             QVERIFY(clientroad::SaveScreenshot(balloon, QStringLiteral("message-rule-unfilled.png"), 200));
     }
