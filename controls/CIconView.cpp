@@ -24,6 +24,8 @@
 #include "foundation/WindowMessages.h"
 #include "foundation/XmlItems.h"
 
+#include <algorithm>
+
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
@@ -589,8 +591,33 @@ QString CIconView::TileKeyText(const CImgButton *tile) const
     return list.Text();
 }
 
+QString CIconView::schemeKeyGap() const
+{
+    if (TableName.trimmed().isEmpty())
+        return QStringLiteral("图标视图%1没有设置数据表,不能保存或清空方案").arg(Name);
+    const QStringList keys = KeyFields.split(u';', Qt::SkipEmptyParts);
+    if (keys.isEmpty())
+        return QStringLiteral("图标视图%1没有设置关键字段,不能确定方案中的图标是哪一条记录,没有保存或清空方案").arg(Name);
+    for (const QString &key : keys) {
+        const bool shown = std::any_of(m_Columns.cbegin(), m_Columns.cend(), [&key](const DataReplyColumn &column) {
+            return column.name.compare(key.trimmed(), Qt::CaseInsensitive) == 0;
+        });
+        if (!shown)
+            return QStringLiteral("图标视图%1的查询结果中没有关键字段%2,不能确定方案中的图标是哪一条记录,"
+                                  "没有保存或清空方案")
+                .arg(Name, key.trimmed());
+    }
+    return {};
+}
+
 void CIconView::saveScheme(bool clear)
 {
+    // Without its table or key column the rows cannot name their records: said here, in one box,
+    // rather than sent for the service to refuse.
+    if (const QString gap = schemeKeyGap(); !gap.isEmpty()) {
+        platform::prompt().messageBox(this, gap, QStringLiteral("警告"), platform::MB_OK);
+        return;
+    }
     QString contents;
     QXmlStreamWriter writer(&contents);
     writer.writeStartElement(QStringLiteral("CONTENTS"));

@@ -123,6 +123,9 @@ private:
     // lays the tiles out again.
     void saveScheme(bool clear = false);
     void clearScheme();
+    // Why the scheme cannot be stored (no table, no key column, a key column the query lacks); empty
+    // when it can.
+    QString schemeKeyGap() const;
     void changeBackground();
     void setDesignMode(bool on);
 

@@ -447,7 +447,8 @@ bool CADORecordset::SetFieldValue(const QString &name, const QVariant &value)
         m_pRecordset->setValue(indexOf(name), value);
         return true;
     } catch (const DbError &error) {
-        ReportComError(error);
+        // A value the field cannot take ('12x' in a number column) names the field and the write.
+        refuse(name, error);
         return false;
     }
 }

@@ -180,8 +180,10 @@ public:
     void ReportComError(const adodb::DbError &error, const QString &statement);
 
 private:
-    // Reports a value that a field cannot take, as a database refusal.
-    void refuse(const QString &reason);
+    // Reports a value that a field cannot take, as a database refusal of the write: the field
+    // named before the reason, and the statement the write runs (the insert into, or update of,
+    // the field's table) rather than the query the record was read with.
+    void refuse(const QString &name, const adodb::DbError &error);
     enum class Reader { ByName, ByIndex };
     // The current value of a field; false (captured) on a database error.
     bool readValue(int index, QVariant &value);

@@ -539,9 +539,23 @@ QString CADORecordset::GetFieldRowTextAt(int index, int decimals, int mode)
     return fieldText(index, decimals, mode, true);
 }
 
-void CADORecordset::refuse(const QString &reason)
+void CADORecordset::refuse(const QString &name, const DbError &error)
 {
-    ReportComError(DbError(kDbProviderError, QStringLiteral("ADODB.Recordset"), reason));
+    QString statement = m_strCommandText;
+    const int index = fieldIndexOf(name);
+    if (index >= 0) {
+        const ColumnDesc &column = m_pRecordset->field(index);
+        if (!column.baseTable.isEmpty()) {
+            const QString table = (column.baseSchema.isEmpty() ? QString()
+                                                               : DbDriver::quoteIdentifier(column.baseSchema) + u'.')
+                + DbDriver::quoteIdentifier(column.baseTable);
+            const QString field = DbDriver::quoteIdentifier(column.baseColumn.isEmpty() ? column.name : column.baseColumn);
+            statement = GetEditMode() == 1 ? QStringLiteral("INSERT INTO %1 (%2)").arg(table, field)
+                                           : QStringLiteral("UPDATE %1 SET %2").arg(table, field);
+        }
+    }
+    ReportComError(DbError(error.code(), error.source(), QStringLiteral("%1: %2").arg(name, error.description())),
+                   statement);
 }
 
 CADORecordset::FieldText CADORecordset::ReadFieldText(const QString &input, int type, bool adding)
@@ -606,7 +620,7 @@ bool CADORecordset::SetFieldText(const QString &input, const QString &name)
     case FieldText::Refuse:
         // The reason names the field: a refused row of an import or a list shows which cell.
         if (!value.reason.isEmpty())
-            refuse(QStringLiteral("%1: %2").arg(name, value.reason));
+            refuse(name, DbError(kDbProviderError, QStringLiteral("ADODB.Recordset"), value.reason));
         return false;
     case FieldText::Assign:
         break;

@@ -7,6 +7,7 @@
 #include "data/CSendData.h"
 #include "data/KeyStatements.h"
 #include "data/KeyValueList.h"
+#include "data/RecordSaveRequests.h"
 #include "data/ReplyValueForm.h"
 #include "data/RequestNames.h"
 #include "data/SaveTransaction.h"
@@ -116,6 +117,8 @@ void CollectDependentDeletes(CLocalDataService &service, QList<BoundText> &state
 void HandleCascadeDelete(CLocalDataService &service, CSendData &request, CGetData &reply,
                          const SessionContext &)
 {
+    if (!RecordRequestNamesItsRow(request, reply))
+        return;
     // The statements are collected inside the transaction: a name the catalogue refuses stops
     // the request before any delete runs.
     SaveTransaction transaction(service);

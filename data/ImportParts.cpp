@@ -317,9 +317,11 @@ void HandleImportStaged(CLocalDataService &service, CSendData &request, CGetData
         QFile file(paths.at(i));
         QByteArray document;
         ImportTable part;
+        QString unreadable;
         if (!file.open(QIODevice::ReadOnly) || !UnpackImportPart(file.readAll(), kMaxImportPartBytes, &document)
-            || !ReadImportDocument(document, &part) || (i > 0 && part.columns() != rows->columns())) {
-            reply.Message = damagedPartText();
+            || !ReadImportDocument(document, &part, &unreadable) || (i > 0 && part.columns() != rows->columns())) {
+            // A part whose document cannot be read also says where it stops.
+            reply.Message = damagedPartText() + (unreadable.isEmpty() ? QString() : QStringLiteral(": ") + unreadable);
             return;
         }
         if (i == 0)

@@ -438,8 +438,10 @@ void HandleImportRows(CLocalDataService &service, CSendData &request, CGetData &
             return;
         rows = std::move(read);
     }
-    if (rows->columns().isEmpty())
+    if (rows->columns().isEmpty()) {
+        reply.Message = QStringLiteral("导入的数据没有列,没有导入任何数据");
         return;
+    }
     // All rows or none: a row that cannot be stored, and a refused commit, roll the whole import
     // back.
     SaveTransaction transaction(service.Connection());

@@ -113,12 +113,27 @@ bool readFast(const QByteArray &utf8, ImportTable &table)
     }
 }
 
-// Any well-formed document (the FIELD anywhere), with QXmlStreamReader.
-bool readSlow(const QString &text, ImportTable &table)
+// Why the reader stopped, and where: the sheet row and the column being read when known, else the
+// place in the document.
+QString unreadableText(const QXmlStreamReader &reader, int sheetRow, const QString &column)
+{
+    QString place = QStringLiteral("文档第%1行第%2个字符").arg(reader.lineNumber()).arg(reader.columnNumber());
+    if (sheetRow > 0)
+        place = column.isEmpty() ? QStringLiteral("第%1行(%2)").arg(sheetRow).arg(place)
+                                 : QStringLiteral("第%1行的%2列(%3)").arg(sheetRow).arg(column, place);
+    return QStringLiteral("导入的数据不是完整的文档,没有导入任何数据:%1: %2").arg(place, reader.errorString());
+}
+
+// Any well-formed document (the FIELD anywhere), with QXmlStreamReader; *why says where one that
+// is not stops.
+bool readSlow(const QString &text, ImportTable &table, QString *why)
 {
     QXmlStreamReader reader(text);
-    if (!reader.readNextStartElement())
+    if (!reader.readNextStartElement()) {
+        if (why)
+            *why = unreadableText(reader, 0, {});
         return false;
+    }
     // Each ROW's elements as they stand, put in column order once the columns are known.
     struct RowRead {
         QString sheetRow;
@@ -126,7 +141,12 @@ bool readSlow(const QString &text, ImportTable &table)
     };
     QStringList columns;
     QList<RowRead> rows;
+    // Where the reader is, for the reason of a stop.
+    int readingRow = 0;
+    QString readingColumn;
     while (reader.readNextStartElement()) {
+        readingRow = 0;
+        readingColumn.clear();
         if (reader.name() == QLatin1String("FIELD")) {
             while (reader.readNextStartElement()) {
                 if (reader.name() == QLatin1String("COL"))
@@ -136,17 +156,24 @@ bool readSlow(const QString &text, ImportTable &table)
             }
         } else if (reader.name() == QLatin1String("ROW")) {
             RowRead row{reader.attributes().value(QLatin1String("SHEETROW")).toString(), {}};
+            readingRow = sheetRowOf(row.sheetRow, int(rows.size()));
             while (reader.readNextStartElement()) {
                 const QString name = reader.name().toString();
+                readingColumn = name;
                 row.elements.append({name, reader.readElementText(QXmlStreamReader::IncludeChildElements)});
+                if (!reader.hasError())
+                    readingColumn.clear();
             }
             rows.append(row);
         } else {
             reader.skipCurrentElement();
         }
     }
-    if (reader.hasError())
+    if (reader.hasError()) {
+        if (why)
+            *why = unreadableText(reader, readingRow, readingColumn);
         return false;
+    }
     table = ImportTable(columns);
     // The positions of the columns by name (the first of a name).
     QHash<QString, int> positions;
@@ -345,7 +372,7 @@ bool ReadImportDocument(const QString &text, ImportTable *table, QString *why)
     if (readFast(text.toUtf8(), *table))
         return true;
     *table = ImportTable();
-    return readSlow(text, *table);
+    return readSlow(text, *table, why);
 }
 
 bool ReadImportDocument(const QByteArray &utf8, ImportTable *table, QString *why)
@@ -355,5 +382,5 @@ bool ReadImportDocument(const QByteArray &utf8, ImportTable *table, QString *why
     if (readFast(utf8, *table))
         return true;
     *table = ImportTable();
-    return readSlow(QString::fromUtf8(utf8), *table);
+    return readSlow(QString::fromUtf8(utf8), *table, why);
 }

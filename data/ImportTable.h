@@ -62,7 +62,8 @@ QByteArray ImportDocumentPart(const ImportTable &table, int first, qsizetype max
 // Reads an import document; false when the text is no well-formed document. A ROW's SHEETROW
 // names its row of the sheet (without it rows count from 1); of two elements of one column the
 // first counts, elements of no column are passed over. A document nested too deep or with too
-// many attributes on one element (XmlShapeRefusal) is refused before it is read, *why (when
-// given) saying so.
+// many attributes on one element (XmlShapeRefusal) is refused before it is read; *why (when
+// given) says why a document is refused, and for one that is not well-formed (a control character
+// in a cell) the sheet row and column where the reader stopped.
 bool ReadImportDocument(const QString &text, ImportTable *table, QString *why = nullptr);
 bool ReadImportDocument(const QByteArray &utf8, ImportTable *table, QString *why = nullptr);

@@ -96,6 +96,21 @@ bool readLists(const QString &document, QList<List> *lists)
     return !reader.hasError();
 }
 
+// What a row lacks to be stored: the list's table, or (written over) the key fields or key values
+// that name the record; empty when it lacks nothing. Without them the row's record cannot be found.
+QString rowGap(const QString &table, const ListRow &row)
+{
+    if (table.trimmed().isEmpty())
+        return QStringLiteral("请求没有给出列表的数据表名");
+    if (row.status != kWriteOver)
+        return {};
+    if (row.keyFields.trimmed().isEmpty())
+        return QStringLiteral("请求没有给出这一行的关键字段,不能确定要修改哪一条记录");
+    if (row.keyValues.trimmed().isEmpty())
+        return QStringLiteral("请求没有给出这一行的关键字段%1的值,不能确定要修改哪一条记录").arg(row.keyFields);
+    return {};
+}
+
 // Stores one row; false when it is not stored (*gone: the row to write over is not there).
 bool saveRow(CLocalDataService &service, CSendData &rowRequest, const QString &table,
              const ListRow &row, const SessionContext &session, AttachmentChanges &files, bool *gone)
@@ -151,8 +166,10 @@ void HandleSaveList(CLocalDataService &service, CSendData &request, CGetData &re
                     const SessionContext &session)
 {
     QList<List> lists;
-    if (!readLists(request.Contents, &lists))
+    if (!readLists(request.Contents, &lists)) {
+        reply.Message = QStringLiteral("要保存的列表不是完整的文档,没有保存任何数据");
         return;
+    }
     SaveTransaction transaction(service);
     if (!transaction.Begin(reply))
         return;
@@ -174,11 +191,14 @@ void HandleSaveList(CLocalDataService &service, CSendData &request, CGetData &re
             AttachmentChanges rowFiles(&service.Uploads());
             service.Connection().ClearLastError();
             bool gone = false;
-            if (saveRow(service, rowRequest, list.table, row, session, rowFiles, &gone)) {
+            const QString gap = rowGap(list.table, row);
+            if (gap.isEmpty() && saveRow(service, rowRequest, list.table, row, session, rowFiles, &gone)) {
                 transaction.Files().Adopt(rowFiles);
                 continue;
             }
-            const QString reason = gone ? RecordGoneText() : service.Connection().GetLastError();
+            const QString reason = !gap.isEmpty() ? gap
+                : gone                            ? RecordGoneText()
+                                                  : service.Connection().GetLastError();
             reply.Status = 0;
             reply.Message = QStringLiteral("列表%1的第%2行没有保存,没有保存任何数据: %3")
                                 .arg(list.table)

@@ -13,6 +13,7 @@
 #include "data/RecordFill.h"
 #include "data/ReplyDocuments.h"
 #include "data/RequestNames.h"
+#include "data/RequestPath.h"
 #include "data/RowReferences.h"
 #include "data/SaveTransaction.h"
 #include "data/SelfNumbering.h"
@@ -50,8 +51,9 @@ void collectSmsRules(CLocalDataService &service, const CSendData &request, int m
 }
 
 // Ends the save's unit. Committed: its messages are queued, and a rule not sent or a queueing
-// that failed is said in the reply's notice (the record stays saved). Not committed: the reply
-// carries no row that the rollback took back.
+// that failed is said in the reply's notice (the record stays saved); messages that could not be
+// queued are lost unless the user acts, so that notice asks for a box (NoticeInBoxAttribute).
+// Not committed: the reply carries no row that the rollback took back.
 void finishSave(CLocalDataService &service, SaveTransaction &transaction, SaveMessages &sms,
                 CGetData &reply)
 {
@@ -59,22 +61,28 @@ void finishSave(CLocalDataService &service, SaveTransaction &transaction, SaveMe
         reply.DataXml.clear();
         return;
     }
+    QString notQueued;
     if (QString reason; !QueueSmsMessages(service, sms.messages, &reason)) {
-        const QString problem = QStringLiteral("短信未能发送:%1").arg(reason);
-        qWarning("%s", qPrintable(problem));
-        sms.notices.append(problem);
+        notQueued = QStringLiteral("短信未能发送:%1").arg(reason);
+        qWarning("%s", qPrintable(notQueued));
     }
-    if (sms.notices.isEmpty())
+    if (sms.notices.isEmpty() && notQueued.isEmpty())
         return;
     QString document;
     QXmlStreamWriter writer(&document);
     writer.writeStartElement(QStringLiteral("Contents"));
-    for (const QString &notice : std::as_const(sms.notices)) {
+    const auto writeNotice = [&writer](const QString &notice, bool inBox) {
         writer.writeStartElement(QStringLiteral("ITEM"));
         writer.writeAttribute(QStringLiteral("ID"), QStringLiteral("短信"));
+        if (inBox)
+            writer.writeAttribute(NoticeInBoxAttribute(), QStringLiteral("1"));
         WriteXmlText(writer, notice);
         writer.writeEndElement();
-    }
+    };
+    for (const QString &notice : std::as_const(sms.notices))
+        writeNotice(notice, false);
+    if (!notQueued.isEmpty())
+        writeNotice(notQueued, true);
     writer.writeEndElement();
     reply.Notice = document;
 }
@@ -287,8 +295,9 @@ bool deleteRecord(CLocalDataService &service, CSendData &request, CGetData &repl
     return RunSqlCalculations(SC_AFTER_DELETE, service, request, reply.Text4, recordset, session);
 }
 
-// Whether the request names the table, key fields and key values of its record; otherwise the
-// reply says which is missing.
+
+} // namespace
+
 bool RecordRequestNamesItsRow(const CSendData &request, CGetData &reply)
 {
     const QString missing = request.TableName.isEmpty() ? QStringLiteral("数据表名")
@@ -301,13 +310,13 @@ bool RecordRequestNamesItsRow(const CSendData &request, CGetData &reply)
     return false;
 }
 
-} // namespace
-
 void HandleAddRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
                      const SessionContext &session)
 {
-    if (request.TableName.isEmpty())
+    if (request.TableName.isEmpty()) {
+        reply.Message = QStringLiteral("请求没有给出记录的数据表名,不能确定要在哪个表中新增记录");
         return;
+    }
     SaveTransaction transaction(service);
     if (!transaction.Begin(reply))
         return;

@@ -25,3 +25,6 @@ void HandleUpdateRecord(CLocalDataService &service, CSendData &request, CGetData
 // PageCount, PageIndex.
 void HandleDeleteRecord(CLocalDataService &service, CSendData &request, CGetData &reply,
                         const SessionContext &session);
+// Whether the request names the table, key fields and key values of the one record it changes or
+// deletes; otherwise false, and the reply's message says which is missing.
+bool RecordRequestNamesItsRow(const CSendData &request, CGetData &reply);

@@ -18,7 +18,11 @@
 #include "foundation/Settings.h"
 #include "foundation/StartupText.h"
 #include "foundation/WindowMessages.h"
+#include "foundation/XmlItems.h"
 
+#include <QXmlStreamWriter>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -426,11 +430,44 @@ bool ReplyFailureShown(const CGetData &reply)
     return reply.Status == REPLY_FAILED && !reply.Message.isEmpty() && !IsDesignChangedReply(reply);
 }
 
+QString NoticeInBoxAttribute()
+{
+    return QStringLiteral("BOX");
+}
+
 void ShowNotice(const QString &text)
 {
     if (text.isEmpty())
         return;
-    SendMainWindowMessage(WM_TRANSACTIONTIP, 0, LPARAM(&text));
+    QList<XmlItem> items;
+    if (!ReadXmlItems(text, &items) || std::none_of(items.cbegin(), items.cend(), [](const XmlItem &item) {
+            return item.intAttribute(NoticeInBoxAttribute()) == 1;
+        })) {
+        SendMainWindowMessage(WM_TRANSACTIONTIP, 0, LPARAM(&text));
+        return;
+    }
+    // The balloon slides away: what asks for a box is told in one that stays, one per failure.
+    QString balloon;
+    QXmlStreamWriter writer(&balloon);
+    writer.writeStartElement(QStringLiteral("Contents"));
+    bool anyInBalloon = false;
+    QStringList boxes;
+    for (const XmlItem &item : std::as_const(items)) {
+        if (item.intAttribute(NoticeInBoxAttribute()) == 1) {
+            boxes.append(item.text);
+            continue;
+        }
+        anyInBalloon = true;
+        writer.writeStartElement(QStringLiteral("ITEM"));
+        writer.writeAttribute(QStringLiteral("ID"), item.attribute(QStringLiteral("ID")));
+        WriteXmlText(writer, item.text);
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    if (anyInBalloon)
+        SendMainWindowMessage(WM_TRANSACTIONTIP, 0, LPARAM(&balloon));
+    for (const QString &box : std::as_const(boxes))
+        ShowMessage(0, box);
 }
 
 int PostRequest(int tag, CSendData &request, QObject *window)

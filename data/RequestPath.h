@@ -71,7 +71,11 @@ void ReportReplyStatus(const CGetData &reply, FailureBox box = FailureBox::Shown
 // message): a caller that has the reply says nothing more, so one failure gives one box. A
 // design save refused for a save that came in between is not shown: its designer asks.
 bool ReplyFailureShown(const CGetData &reply);
+// Tells a reply's notice document (Contents of ITEMs): an ITEM marked with NoticeInBoxAttribute
+// (a failure the user must act on, such as a text message that could not be queued) in a box of its
+// own that stays, the others in the main window's balloon.
 void ShowNotice(const QString &text);
+QString NoticeInBoxAttribute();
 // Hands the reply to the window (status 0 or 1), or starts the re-login (status 2); the reply is
 // deleted afterwards.
 void DeliverReply(QObject *window, std::unique_ptr<CGetData> reply, int tag);

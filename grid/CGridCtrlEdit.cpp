@@ -84,6 +84,9 @@ QString CGridCtrl::RecordDocument() const
     for (int col = 0; col < m_nCols; ++col) {
         writer.writeStartElement(QStringLiteral("ITEM"));
         writer.writeAttribute(QStringLiteral("KEY"), GetItemText(0, col));
+        // The column's type, so that the window shows a number as the grid does (its decimals).
+        if (const CGridCellObject *header = GetCell(0, col); header && header->fieldType >= 0)
+            writer.writeAttribute(QStringLiteral("TYPE"), QString::number(header->fieldType));
         writer.writeCharacters(GetItemValue(row, col));
         writer.writeEndElement();
     }

@@ -10,6 +10,7 @@
 #include "data/RequestPath.h"
 #include "panel/CMyLog.h"
 #include "grid/CGridCtrl.h"
+#include "grid/GridDataText.h"
 #include "platform/Prompt.h"
 #include "platform/TextConvert.h"
 #include "res/Strings.h"
@@ -19,7 +20,9 @@
 #include "foundation/DebugText.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/MessageType.h"
+#include "foundation/NumberText.h"
 #include "foundation/ParamFilling.h"
+#include "foundation/ProcessFacts.h"
 #include "foundation/ScriptEval.h"
 #include "foundation/Session.h"
 #include "foundation/StartupText.h"
@@ -169,7 +172,12 @@ void PanelEngine::readRecordDocument()
     QString keys;
     bool haveTable = false;
     bool haveKeys = false;
-    QList<QPair<QString, QString>> values;
+    struct Given {
+        QString key;
+        QString value;
+        bool decimal = false; // a number column: shown with the configured decimals
+    };
+    QList<Given> values;
     while (reader.readNextStartElement()) {
         if (reader.name() == u"LIST") {
             haveTable = true;
@@ -179,7 +187,9 @@ void PanelEngine::readRecordDocument()
             keys = reader.readElementText(QXmlStreamReader::IncludeChildElements);
         } else if (reader.name() == u"ITEM") {
             const QString key = reader.attributes().value(QLatin1String("KEY")).toString();
-            values.append({key, reader.readElementText(QXmlStreamReader::IncludeChildElements)});
+            const QStringView type = reader.attributes().value(QLatin1String("TYPE"));
+            const bool decimal = !type.isEmpty() && IsDecimalAdoType(type.toInt());
+            values.append({key, reader.readElementText(QXmlStreamReader::IncludeChildElements), decimal});
         } else {
             reader.skipCurrentElement();
         }
@@ -192,8 +202,10 @@ void PanelEngine::readRecordDocument()
         KeyFields = keys;
     // The opener names the record's values by its columns.
     m_given.Clear();
-    for (const auto &[key, value] : values) {
-        SetControlValue(key, value, Qt::CaseInsensitive);
+    // A number is shown with the configured decimals, as the grid and a window's own query show
+    // it; the field keeps the stored value, which a save hands back unless the user changes it.
+    for (const auto &[key, value, decimal] : values) {
+        SetControlValue(key, decimal ? FormatDecimalText(value, g_process.SoftPrecision) : value, Qt::CaseInsensitive);
         rememberField(key, value);
     }
 }

@@ -25,7 +25,7 @@ constexpr int kClearColour = 51200; // RGB(0,200,0)
 const QString kRunning = QStringLiteral("正在运行...");
 const QString kSuspended = QStringLiteral("已被挂起");
 const QString kConditionFailed = QStringLiteral("提醒条件无法执行");
-constexpr int kFailedColour = 8421504; // RGB(128,128,128)
+constexpr int kFailedColour = 24768; // RGB(192,96,0): failed, apart from the red of a due one
 
 struct ManagerButton {
     int id;

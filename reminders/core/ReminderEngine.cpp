@@ -261,18 +261,20 @@ void ReminderEngine::RunTransaction(int autoId)
         CADORecordset records(&*db);
         const bool opened = records.OpenDesigned(transaction->Query);
         if (!opened)
-            failure = db->GetLastError();
+            failure = QStringLiteral("提醒条件无法执行,提醒未显示:%1 (%2)")
+                          .arg(transaction->SQLText, db->GetLastError());
         if (opened && transaction->TransactionType == AUTO_PROMPT)
             delivery = deliver(*transaction, records, *db);
     }
-    // What the run shows is shown once the connection is free; a statement that failed or was
-    // refused says why in the debug window.
-    if (!failure.isEmpty())
+    // What the run shows is shown once the connection is free. A query that failed or was refused
+    // (a table that is not there) or a delivery condition that cannot be evaluated shows nothing:
+    // the program's log, the debug window and the manager's row say why.
+    if (failure.isEmpty())
+        failure = delivery.failure;
+    if (!failure.isEmpty()) {
+        qWarning("自动事务%d: %s", autoId, qPrintable(failure));
         m_host.Note(failure);
-    if (!delivery.failure.isEmpty()) {
-        qWarning("自动事务%d: %s", autoId, qPrintable(delivery.failure));
-        m_host.Note(delivery.failure);
-        m_host.MarkRowFailed(autoId, delivery.failure);
+        m_host.MarkRowFailed(autoId, failure);
     }
     if (delivery.clear)
         m_host.ClearRowMark(autoId);

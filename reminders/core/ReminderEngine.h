@@ -37,8 +37,8 @@ public:
     // The manager list's marks of a run: due (red) when rows were delivered, cleared when none.
     virtual bool MarkRowDue(int autoId) = 0;
     virtual void ClearRowMark(int autoId) = 0;
-    // A run that showed nothing because its delivery condition could not be evaluated: the
-    // manager list says why.
+    // A run that showed nothing because its query or its delivery condition could not be
+    // evaluated: the manager list says why.
     virtual void MarkRowFailed(int autoId, const QString &reason) = 0;
     // A reminder text for the main window (WM_TRANSACTIONTIP, wParam autoId).
     virtual void SendTip(int autoId, const QString &tip) = 0;

@@ -30,6 +30,7 @@
 
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -422,24 +423,39 @@ private slots:
         outbox.Close();
     }
 
-    // A reminder whose delivery condition cannot be evaluated (a function or a column that does
-    // not exist, where the condition keeps others' rows from the department) is shown to nobody:
-    // no balloon row, and 自动事务管理 says why in the transaction's row.
+    // A reminder whose query cannot run (a table that is not there) or whose delivery condition
+    // cannot be evaluated (a function or a column that does not exist, where the condition keeps
+    // others' rows from the department) is shown to nobody: no balloon row, 自动事务管理 lists it
+    // as failed (its state, grey) with the reason in the row's tip, and the reason reaches the
+    // program's log.
     void failingConditionIsShownToNobody_data()
     {
+        QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("condition");
-        QTest::newRow("unknown function") << QStringLiteral("Name = ?nosuchfunc('GroupName()')");
-        QTest::newRow("unknown column") << QStringLiteral("Owner = 'UserName()'");
+        QTest::addColumn<QString>("told");
+        const QString stock = QStringLiteral("select * from Stock");
+        QTest::newRow("unknown function") << stock << QStringLiteral("Name = ?nosuchfunc('GroupName()')")
+                                          << QStringLiteral("?nosuchfunc");
+        QTest::newRow("unknown column") << stock << QStringLiteral("Owner = 'UserName()'") << QStringLiteral("Owner");
+        QTest::newRow("missing table") << QStringLiteral("select * from NoSuchStock") << QString()
+                                       << QStringLiteral("NoSuchStock");
     }
     void failingConditionIsShownToNobody()
     {
+        QFETCH(QString, sql);
         QFETCH(QString, condition);
+        QFETCH(QString, told);
         CDbConnection &db = frame->DataGateway().DataService().Connection();
         QVERIFY(db.Execute(QStringLiteral("delete from Auto where AutoID=3")));
         QVERIFY(db.Execute(QStringLiteral(
             "insert into Auto(AutoID,TransactionName,TransactionType,TransactionTip,SQLText,RunCircle,StartTime,"
-            "RunCode,PostFilter) values(3,'部门库存',0,'本部门有Count()条','select * from Stock',1,'%1','12@x',%2)")
-                               .arg(clock.Now().addSecs(-30).toString(kTimeFormat), SqlStringLiteral(condition))));
+            "RunCode,PostFilter) values(3,'部门库存',0,'本部门有Count()条',%3,1,'%1','12@x',%2)")
+                               .arg(clock.Now().addSecs(-30).toString(kTimeFormat), SqlStringLiteral(condition),
+                                    SqlStringLiteral(sql))));
+        // The log line of the failed run (a test fails when an expected message never came).
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^自动事务3: 提醒条件无法执行,提醒未显示:.*")
+                                                + QRegularExpression::escape(told)));
         const auto shownTips = [this] {
             QStringList texts;
             if (CBallonWnd *window = balloon())
@@ -460,7 +476,13 @@ private slots:
         QVERIFY(row >= 0);
         QCOMPARE(tip->RowStateOf(row), int(CTransactionTip::RowConditionFailed));
         QCOMPARE(tip->List()->item(row, 2)->text(), QStringLiteral("提醒条件无法执行"));
-        QVERIFY2(tip->List()->item(row, 2)->toolTip().contains(condition), qPrintable(tip->List()->item(row, 2)->toolTip()));
+        QVERIFY2(tip->List()->item(row, 2)->toolTip().contains(told), qPrintable(tip->List()->item(row, 2)->toolTip()));
+        // Orange, apart from a running (green) and a due (red) transaction.
+        QCOMPARE(tip->List()->CellColor(row, 2), 192 + (96 << 8));
+        if (QTest::currentDataTag() == QLatin1String("missing table")) {
+            tip->List()->clearSelection();
+            QVERIFY(clientroad::SaveScreenshot(tip, QStringLiteral("reminder-query-failed.png"), 200));
+        }
         // The other reminder of the department still runs and shows; this one never does.
         QTRY_VERIFY_WITH_TIMEOUT(shownTips().contains(QStringLiteral("有7条到期")), 30000);
         clock.AdvanceSeconds(60);

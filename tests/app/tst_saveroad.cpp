@@ -36,6 +36,7 @@
 
 #include <QMessageBox>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -405,8 +406,8 @@ private slots:
     // Text-message rules of the data tab after it saves only the memo: a rule that names fields
     // the save did not send, with Chinese text right after the names, is filled from the record
     // as saved; a rule that names nothing of the record is not sent, and the saving user is told
-    // so once, in the balloon, while the save itself stands; so is a message that cannot be
-    // queued.
+    // so once, in the balloon, while the save itself stands; a message that cannot be queued is
+    // told in one box that stays (the balloon slides away).
     void messageRulesUseTheWholeRecord_data() { settings(); }
     void messageRulesUseTheWholeRecord()
     {
@@ -426,23 +427,24 @@ private slots:
         prompt->boxes.clear();
         retype(memoEdit, QStringLiteral("m2"));
         tell(card, MT_SAVE);
-        QTRY_COMPARE_WITH_TIMEOUT(prompt->texts(), QStringList{QStringLiteral("保存成功")}, 30000);
+        // Stand-alone, the test's program folder holds no lumo-sms: the filled rule's message
+        // cannot be queued, and that is told in a box before the save's own (the server has its
+        // lumo-sms beside it).
+        const bool modemService = setting.startsWith(QLatin1String("network"));
+        QTRY_COMPARE_WITH_TIMEOUT(prompt->boxes.size(), modemService ? 1 : 2, 30000);
+        QCOMPARE(prompt->texts().last(), QStringLiteral("保存成功"));
+        if (!modemService)
+            QVERIFY2(prompt->texts().first().startsWith(QStringLiteral("短信未能发送:找不到短信发送平台程序")),
+                     qPrintable(prompt->texts().first()));
         QCOMPARE(value(QStringLiteral("select Memo from Orders where ID = 1")), QStringLiteral("m2"));
 
         auto *balloon = frame->findChild<CBallonWnd *>();
         QVERIFY(balloon);
-        // Stand-alone, the test's program folder holds no lumo-sms: the filled rule's message
-        // cannot be queued, and that is told too (the server has its lumo-sms beside it).
-        const bool modemService = setting.startsWith(QLatin1String("network"));
-        QTRY_COMPARE_WITH_TIMEOUT(balloon->List()->topLevelItemCount(), modemService ? 1 : 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(balloon->List()->topLevelItemCount(), 1, 30000);
         const QString told = balloon->List()->topLevelItem(0)->text(1);
         QVERIFY2(told.startsWith(QStringLiteral("短信规则参数替换不全,短信未发送:订单?NOSUCH已登记")), qPrintable(told));
-        if (!modemService) {
-            const QString queueing = balloon->List()->topLevelItem(1)->text(1);
-            QVERIFY2(queueing.startsWith(QStringLiteral("短信未能发送:找不到短信发送平台程序")), qPrintable(queueing));
-        }
         QVERIFY(balloon->isVisible());
-        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("保存成功")});
+        QCOMPARE(prompt->boxes.size(), modemService ? 1 : 2);
         if (setting == QLatin1String("sqlite"))
             QVERIFY(clientroad::SaveScreenshot(balloon, QStringLiteral("message-rule-unfilled.png"), 200));
     }
@@ -490,8 +492,10 @@ private slots:
             retype(nick, QString());
             confirm();
             retype(orderNo, QStringLiteral("A-001"));
-            retype(amount, QStringLiteral("5.5"));
+            retype(amount, QStringLiteral("5.5.5"));
             retype(memo, QStringLiteral("重复"));
+            confirm();
+            retype(amount, QStringLiteral("5.5"));
             confirm();
             kept << orderNo->text() << amount->text() << memo->text();
             if (setting == QLatin1String("sqlite")
@@ -503,15 +507,23 @@ private slots:
             return window->result();
         });
         tell(grid, MT_ADD);
-        QCOMPARE(steps.size(), 4);
+        QCOMPARE(steps.size(), 5);
         QCOMPARE(steps.at(0), QStringLiteral("0:控件NICK没有对应的数据字段,其中的值不能保存,没有保存任何数据"));
         QCOMPARE(steps.at(1), QStringLiteral("0:没有填写任何字段的值,没有增加记录"));
+        // A value the column cannot take: the column, the reason and the insert of the table, not
+        // the query the new record was read with.
         QVERIFY2(steps.at(2).startsWith(QStringLiteral("0:数据保存失败:\r\n")), qPrintable(steps.at(2)));
-        QVERIFY2(steps.at(2).contains(QStringLiteral("SQL=INSERT INTO")), qPrintable(steps.at(2)));
-        QVERIFY2(steps.at(2).contains(QStringLiteral("'A-001'")), qPrintable(steps.at(2)));
+        QVERIFY2(steps.at(2).contains(QStringLiteral("AMOUNT: '5.5.5' is not a number.")), qPrintable(steps.at(2)));
+        QVERIFY2(steps.at(2).contains(QRegularExpression(QStringLiteral("SQL=INSERT INTO (\"public\"\\.)?\"orders\" \\(\"amount\"\\)"),
+                                                         QRegularExpression::CaseInsensitiveOption)),
+                 qPrintable(steps.at(2)));
         QVERIFY2(!steps.at(2).contains(QStringLiteral("1=2")), qPrintable(steps.at(2)));
+        QVERIFY2(steps.at(3).startsWith(QStringLiteral("0:数据保存失败:\r\n")), qPrintable(steps.at(3)));
+        QVERIFY2(steps.at(3).contains(QStringLiteral("SQL=INSERT INTO")), qPrintable(steps.at(3)));
+        QVERIFY2(steps.at(3).contains(QStringLiteral("'A-001'")), qPrintable(steps.at(3)));
+        QVERIFY2(!steps.at(3).contains(QStringLiteral("1=2")), qPrintable(steps.at(3)));
         QCOMPARE(kept, (QStringList{"A-001", "5.5", "重复"}));
-        QCOMPARE(steps.at(3), QStringLiteral("%1:").arg(int(platform::IDOK)));
+        QCOMPARE(steps.at(4), QStringLiteral("%1:").arg(int(platform::IDOK)));
         QCOMPARE(prompt->boxes.first().caption, QString());
         QCOMPARE(prompt->boxes.at(2).caption, QStringLiteral("新增失败"));
         QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 4, 30000);

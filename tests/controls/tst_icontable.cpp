@@ -520,6 +520,46 @@ private slots:
         QVERIFY(view->Tiles().at(2)->pos() != QPoint(125, 105));
         QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
     }
+
+    // 清空方案 and 保存方案 of a view whose query lacks its key column, or that names none, say so
+    // in one box and store nothing: the rows could not name their records.
+    void schemeWithoutItsKeyColumnSaysWhy_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("told");
+        const QString withoutKey = QStringLiteral("select NAME,NUM,TXT,POS from Tile WhereFilter() order by SEQ");
+        const QString withKey = QStringLiteral("select ID,NAME,NUM,TXT,POS from Tile WhereFilter() order by SEQ");
+        QTest::newRow("clear, key column not queried")
+            << withoutKey << "ID" << int(CIconView::ID_CLEAR_SCHEME) << "图标视图Icons的查询结果中没有关键字段ID";
+        QTest::newRow("save, key column not queried")
+            << withoutKey << "ID" << int(CIconView::ID_SAVE_SCHEME) << "图标视图Icons的查询结果中没有关键字段ID";
+        QTest::newRow("clear, no key column") << withKey << "" << int(CIconView::ID_CLEAR_SCHEME)
+                                              << "图标视图Icons没有设置关键字段";
+    }
+    void schemeWithoutItsKeyColumnSaysWhy()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, keys);
+        QFETCH(int, command);
+        QFETCH(QString, told);
+        fill(2);
+        QVERIFY(db->execute(QStringLiteral("update Tile set POS='125|105'")));
+        auto window = iconWindow();
+        window->Children.front()->Str2 = sql;
+        window->Children.front()->Str12 = keys;
+        HostedPanel panel(*db, HostedPanel::Popup, *window);
+        auto *view = loadedView(panel, 2);
+        QVERIFY(view);
+        view->OnMenuCommand(CIconView::ID_ENTER_DESIGN);
+        view->OnMenuCommand(command);
+        QCOMPARE(prompt->boxes.size(), 1);
+        QVERIFY2(prompt->texts().first().startsWith(told), qPrintable(prompt->texts().first()));
+        CADORecordset rs(&db->db());
+        QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) from Tile where POS='125|105'")));
+        QCOMPARE(rs.GetFieldTextAt(0, 2, 0), QStringLiteral("2"));
+    }
 };
 
 QTEST_MAIN(TestIconTable)

@@ -26,6 +26,7 @@
 #include <QDomDocument>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <limits>
@@ -917,7 +918,11 @@ void TestGridData::addEditDelete()
     QCOMPARE(SendMessage(grid, WM_DATACHANGE, MT_EDIT, LPARAM(&args)), LRESULT(1));
     QCOMPARE(models.last(), 32);
     QVERIFY(shownRecord.contains(QStringLiteral("<LIST>people</LIST><KEY>ID</KEY><VALUE>3</VALUE>")));
-    QVERIFY(shownRecord.contains(QStringLiteral("<ITEM KEY=\"NAME\">P003</ITEM>")));
+    // Each column with its type, so that the window shows numbers as the grid does.
+    QVERIFY2(shownRecord.contains(QRegularExpression(QStringLiteral("<ITEM KEY=\"NAME\" TYPE=\"20[02]\">P003</ITEM>"))),
+             qPrintable(shownRecord));
+    QVERIFY2(shownRecord.contains(QRegularExpression(QStringLiteral("<ITEM KEY=\"QTY\" TYPE=\"(3|20)\">"))),
+             qPrintable(shownRecord));
     QCOMPARE(grid->GetFieldText("NAME", 3), QStringLiteral("x' or '1'='1"));
     QCOMPARE(grid->GetFieldText("QTY", 3), QStringLiteral("33"));
     QCOMPARE(column("select NAME from people where ID = 3", "NAME"), QStringList{"x' or '1'='1"});

@@ -425,18 +425,25 @@ private slots:
         QVERIFY(m_prompt.boxes.isEmpty());
     }
 
-    // A reply's notice (a text-message rule that could not be filled) is told once, whether the
-    // request was sent or posted.
+    // A reply's notice (a text-message rule that could not be filled) is told once in the balloon,
+    // whether the request was sent or posted; one that asks for a box (a message that could not
+    // be queued) in one box that stays, not in the balloon that slides away.
     void noticeIsToldOnce_data()
     {
         QTest::addColumn<bool>("posted");
-        QTest::newRow("sent") << false;
-        QTest::newRow("posted") << true;
+        QTest::addColumn<bool>("inBox");
+        QTest::newRow("sent") << false << false;
+        QTest::newRow("posted") << true << false;
+        QTest::newRow("sent, not queued") << false << true;
+        QTest::newRow("posted, not queued") << true << true;
     }
     void noticeIsToldOnce()
     {
         QFETCH(bool, posted);
-        const QString notice = QStringLiteral("<Contents><ITEM ID=\"短信\">短信规则参数替换不全</ITEM></Contents>");
+        QFETCH(bool, inBox);
+        const QString notice = inBox
+            ? QStringLiteral("<Contents><ITEM ID=\"短信\" BOX=\"1\">短信未能发送:找不到短信发送平台程序</ITEM></Contents>")
+            : QStringLiteral("<Contents><ITEM ID=\"短信\">短信规则参数替换不全</ITEM></Contents>");
         ScriptedPeer peer([notice](int socket) {
             CGetData reply;
             reply.Status = REPLY_OK;
@@ -460,6 +467,12 @@ private slots:
             QCOMPARE(reply.Status, int(REPLY_OK));
         }
         g_hMainWnd = nullptr;
+        if (inBox) {
+            QCOMPARE(main.notices, QStringList{});
+            QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("短信未能发送:找不到短信发送平台程序")});
+            m_prompt.boxes.clear();
+            return;
+        }
         QCOMPARE(main.notices, QStringList{notice});
         QVERIFY(m_prompt.boxes.isEmpty());
     }

@@ -336,6 +336,44 @@ private slots:
                                         "<MEMO>m</MEMO></Contents>"));
     }
 
+    // A record whose number columns are typed (as a grid's edit window gets it) shows them with
+    // the configured decimals also in a text edit, and hands back the stored value untouched: a
+    // six-decimal value is not shown with six where the setting says two.
+    void recordNumbersShowTheConfiguredDecimals_data()
+    {
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("two decimals") << 2 << QStringLiteral("0.33|1.23|m|");
+        QTest::newRow("setting missing") << 0 << QStringLiteral("0|1|m|");
+    }
+    void recordNumbersShowTheConfiguredDecimals()
+    {
+        QFETCH(int, precision);
+        QFETCH(QString, shown);
+        g_process.SoftPrecision = precision;
+        auto root = design::Window(QStringLiteral("E"), 300, 200, 3);
+        root->Children.push_back(edit(QStringLiteral("AMOUNT"), 10));
+        root->Children.push_back(edit(QStringLiteral("RATE"), 40, 1));
+        root->Children.push_back(edit(QStringLiteral("MEMO"), 70));
+        QVERIFY(db->storeDesign(77, *root));
+        QString texts;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            for (const CtrlEntry &entry : window->Panel().AllControls)
+                texts += qobject_cast<CEditCh *>(entry.control.data())->text() + u'|';
+            sendCommand(window, MT_OK);
+            return window->result();
+        });
+        QString record = QStringLiteral("<Contents><LIST>Money</LIST><KEY>ID</KEY><VALUE>1</VALUE>"
+                                        "<ITEM KEY=\"Amount\" TYPE=\"5\">0.333333</ITEM>"
+                                        "<ITEM KEY=\"Rate\" TYPE=\"131\">1.234500</ITEM>"
+                                        "<ITEM KEY=\"Memo\" TYPE=\"202\">m</ITEM></Contents>");
+        QCOMPARE(CMyLog::RunModal(nullptr, 77, QString(), &record), int(platform::IDOK));
+        QCOMPARE(texts, shown);
+        QCOMPARE(record, QStringLiteral("<Contents><AMOUNT>0.333333</AMOUNT><RATE>1.234500</RATE>"
+                                        "<MEMO>m</MEMO></Contents>"));
+    }
+
     // An add that would store nothing the user typed says so and sends nothing: all bound
     // values empty, or a value only in a control that no field takes (named).
     void addThatStoresNothingTypedSaysSo()

@@ -224,16 +224,16 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("sent"); // empty: no tip
         QTest::addColumn<QString>("designers"); // departments with the design right afterwards
-        QTest::addColumn<bool>("conditionFails"); // shown to nobody for a condition that failed
+        QTest::addColumn<bool>("fails"); // listed as failed: a query refused, or a condition that failed
         const QString setRight = QStringLiteral("update UserOption set MayDesign=1 where GroupLevel='001'");
         const QString digests = QStringLiteral("select TheOption as Name from UserList where UserName='管理员'");
         const QString all = QStringLiteral("select * from Items");
         // Probes the digest: 100 when it is the one guessed.
         const QString probesDigest = QStringLiteral("Qty>?select 100 from UserList where (TheOption='%1')").arg(kDigest);
-        QTest::newRow("query sets the design right, clerk") << 0 << setRight << "x" << "" << "" << "00" << false;
+        QTest::newRow("query sets the design right, clerk") << 0 << setRight << "x" << "" << "" << "00" << true;
         QTest::newRow("query sets the design right, designer")
             << 1 << setRight << "x" << "" << "" << "00,001" << false;
-        QTest::newRow("query reads the digests, clerk") << 0 << digests << "N=?Name" << "" << "" << "00" << false;
+        QTest::newRow("query reads the digests, clerk") << 0 << digests << "N=?Name" << "" << "" << "00" << true;
         QTest::newRow("query reads the digests, designer")
             << 1 << digests << "N=?Name" << "" << "N=" + kDigest << "00" << false;
         // Refused, the function leaves its "?" in the condition, which then cannot be evaluated:
@@ -252,7 +252,7 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QString, sent);
         QFETCH(QString, designers);
-        QFETCH(bool, conditionFails);
+        QFETCH(bool, fails);
         QVERIFY(prepare(svc));
         CDbConnection &db = svc->Connection();
         for (const char *table : {"UserList", "UserOption"})
@@ -283,7 +283,7 @@ private slots:
         QCOMPARE(host.tips.size(), sent.isEmpty() ? 0 : 1);
         if (!sent.isEmpty())
             QCOMPARE(host.tips.first().second, sent);
-        QCOMPARE(!host.failed.isEmpty(), conditionFails);
+        QCOMPARE(!host.failed.isEmpty(), fails);
         QCOMPARE(rows(db, QStringLiteral("select GroupLevel from UserOption where MayDesign<>0 order by GroupLevel"))
                      .join(u','),
                  designers);
