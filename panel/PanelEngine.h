@@ -211,8 +211,9 @@ public:
     int ListWindowReports(int modelId, QMenu *menu, QString *listDocument);
     // The REQ_BUILD_REPORT request of a report, filled from the answers of the window to
     // MT_DATA_LIST_REQUEST for the report's master and attached grids. An empty list document is
-    // asked for with REQ_GET_PANEL first.
-    CSendData BuildReportRequest(const QString &reportId, const QString &listDocument);
+    // asked for with REQ_GET_PANEL first. A grid of the report that a right hid or disabled
+    // hands out no rows: *refusal then says so and the request is not to be run.
+    CSendData BuildReportRequest(const QString &reportId, const QString &listDocument, QString *refusal);
     void PrintReportById(const QString &reportId, const QString &listDocument);
     void PreviewReportById(const QString &reportId, const QString &listDocument);
     // MT_DATA_LIST_REQUEST: the data of the window itself or of one of its grids (Target) as a
