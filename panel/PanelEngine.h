@@ -133,8 +133,13 @@ public:
     // Whether the entry is a live control bound to the field: named like it in any case, as the
     // engines name columns.
     static bool IsBoundTo(const CtrlEntry &entry, const QString &field);
-    // Empties every control bound to a field of the field list.
-    void ClearBoundControls();
+    // Before the window closes: while a batch-progress job of it runs, asks whether to close and
+    // stop it (false: the user kept the window open); when he closes, each job is stopped and
+    // the status bar and the log say so.
+    bool MayCloseWithRunningJobs();
+    // Empties every control bound to a field of the field list, and every edit box (one-line or
+    // multi-line, one that submits) bound to none: a new record starts from empty boxes.
+    void ClearRecordControls();
     // MT_SET_VALUE to the panel: each ITEM gives SetControlValue(KEY, text). 1 when it parses.
     LRESULT SetValuesFromDocument(const QString &document);
     LRESULT OnWindowDataResult(WPARAM tag, LPARAM reply);
