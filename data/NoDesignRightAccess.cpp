@@ -14,6 +14,11 @@ adodb::AccessPolicy NoDesignRightPolicy()
         policy.protectedTables.append(table.toLower());
     policy.hiddenColumns = {{QStringLiteral("userlist"), QStringLiteral("theoption")}};
     policy.refusal = QStringLiteral("您没有管理员权限,不能读取用户密码或修改系统表");
+    // The schema and the sequences are the designers': making, changing or dropping a table,
+    // view, rule, trigger or index (also SELECT INTO, which makes a table) and setting a
+    // sequence need the design right, also on the user's own business tables.
+    policy.otherRefusal =
+        QStringLiteral("您没有管理员权限,不能创建、修改或删除表、视图、规则、触发器或索引,也不能设定序列的值");
     return policy;
 }
 

@@ -110,6 +110,9 @@ void CMyLog::ClosePanel(int code)
 
 void CMyLog::reject()
 {
+    // Esc and the close box keep the window while the user keeps its running job.
+    if (!m_ended && !m_panel.MayCloseWithRunningJobs())
+        return;
     EndDialog(platform::IDCANCEL);
 }
 

@@ -10,6 +10,7 @@
 #include "controls/CGridList.h"
 #include "controls/CGroupBox.h"
 #include "controls/CListBoxCh.h"
+#include "controls/CProgress.h"
 #include "controls/CRichEditCh.h"
 #include "controls/CSelfListCtrl.h"
 #include "controls/CStaticCh.h"
@@ -31,6 +32,7 @@
 #include "foundation/ControlKinds.h"
 #include "foundation/MessageType.h"
 #include "foundation/SafeLiteral.h"
+#include "foundation/StartupText.h"
 #include "foundation/Session.h"
 #include "foundation/WholeWords.h"
 #include "foundation/WindowMessages.h"
@@ -78,6 +80,32 @@ bool PanelEngine::CollectedValue(QWidget *control, QString *value)
     return false;
 }
 
+bool PanelEngine::MayCloseWithRunningJobs()
+{
+    QList<QPointer<CProgress>> running;
+    for (const CtrlEntry &entry : std::as_const(AllControls))
+        if (auto *bar = qobject_cast<CProgress *>(entry.control.data()); bar && bar->IsRunning())
+            running.append(bar);
+    if (running.isEmpty())
+        return true;
+    if (platform::prompt().messageBox(window(), QStringLiteral("任务正在运行,关闭窗口将停止任务,是否关闭?"),
+                                      QStringLiteral("提示"), platform::MB_YESNO | platform::MB_ICONQUESTION)
+        != platform::IDYES)
+        return false;
+    for (const QPointer<CProgress> &bar : running) {
+        if (!bar)
+            continue;
+        SendMessage(bar, WM_DATACHANGE, MT_STOP, 0);
+        const QString told = QStringLiteral("任务%1已停止(窗口已关闭):已处理%2条记录,共%3条")
+                                 .arg(bar->Name)
+                                 .arg(bar->Processed())
+                                 .arg(bar->Total());
+        SendStartupTextEx(0, told);
+        qWarning("%s", qPrintable(told));
+    }
+    return true;
+}
+
 bool PanelEngine::MadeItsOwnValue(QWidget *control)
 {
     // A date picker shows the moment it was made; a check box without a checked default its
@@ -101,12 +129,16 @@ LRESULT PanelEngine::OnAction(WPARAM code, LPARAM lParam)
         return SaveRecord();
     case MT_OK:
         if (sheet) {
+            if (!MayCloseWithRunningJobs())
+                return 0;
             m_host->ClosePanel(MT_OK);
             return 1;
         }
         return confirmWindow() ? 1 : 0;
     case MT_CANCEL:
     case MT_CLOSE:
+        if (!MayCloseWithRunningJobs())
+            return 0;
         m_host->ClosePanel(int(code));
         return 1;
     case MT_REFRESH:

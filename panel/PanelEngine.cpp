@@ -1,5 +1,7 @@
 #include "panel/PanelEngine.h"
 
+#include "controls/CEditCh.h"
+#include "controls/CRichEditCh.h"
 #include "controls/ControlContract.h"
 #include "controls/EnterOrder.h"
 #include "controls/LinkedWindow.h"
@@ -179,14 +181,29 @@ bool PanelEngine::IsBoundTo(const CtrlEntry &entry, const QString &field)
     return entry.control && entry.name.compare(field, Qt::CaseInsensitive) == 0;
 }
 
-void PanelEngine::ClearBoundControls()
+namespace {
+
+// A one-line or multi-line edit box whose text a save would submit (not one that only shows).
+bool isSubmittingEditBox(QWidget *control)
+{
+    if (const auto *edit = qobject_cast<CEditCh *>(control))
+        return edit->ControlRole == 0;
+    if (const auto *text = qobject_cast<CRichEditCh *>(control))
+        return text->ControlRole == 0;
+    return false;
+}
+
+} // namespace
+
+void PanelEngine::ClearRecordControls()
 {
     QList<QPair<QString, QPointer<QWidget>>> bound;
-    for (const NameValueItem &field : std::as_const(FieldList)) {
-        for (const CtrlEntry &entry : std::as_const(AllControls)) {
-            if (IsBoundTo(entry, field.Name))
-                bound.append({entry.name, entry.control});
-        }
+    for (const CtrlEntry &entry : std::as_const(AllControls)) {
+        bool isBound = false;
+        for (const NameValueItem &field : std::as_const(FieldList))
+            isBound = isBound || IsBoundTo(entry, field.Name);
+        if (isBound || isSubmittingEditBox(entry.control))
+            bound.append({entry.name, entry.control});
     }
     for (const auto &[name, control] : bound) {
         if (!control)

@@ -133,8 +133,13 @@ public:
     // Whether the entry is a live control bound to the field: named like it in any case, as the
     // engines name columns.
     static bool IsBoundTo(const CtrlEntry &entry, const QString &field);
-    // Empties every control bound to a field of the field list.
-    void ClearBoundControls();
+    // Before the window closes: while a batch-progress job of it runs, asks whether to close and
+    // stop it (false: the user kept the window open); when he closes, each job is stopped and
+    // the status bar and the log say so.
+    bool MayCloseWithRunningJobs();
+    // Empties every control bound to a field of the field list, and every edit box (one-line or
+    // multi-line, one that submits) bound to none: a new record starts from empty boxes.
+    void ClearRecordControls();
     // MT_SET_VALUE to the panel: each ITEM gives SetControlValue(KEY, text). 1 when it parses.
     LRESULT SetValuesFromDocument(const QString &document);
     LRESULT OnWindowDataResult(WPARAM tag, LPARAM reply);
@@ -211,8 +216,9 @@ public:
     int ListWindowReports(int modelId, QMenu *menu, QString *listDocument);
     // The REQ_BUILD_REPORT request of a report, filled from the answers of the window to
     // MT_DATA_LIST_REQUEST for the report's master and attached grids. An empty list document is
-    // asked for with REQ_GET_PANEL first.
-    CSendData BuildReportRequest(const QString &reportId, const QString &listDocument);
+    // asked for with REQ_GET_PANEL first. A grid of the report that a right hid or disabled
+    // hands out no rows: *refusal then says so and the request is not to be run.
+    CSendData BuildReportRequest(const QString &reportId, const QString &listDocument, QString *refusal);
     void PrintReportById(const QString &reportId, const QString &listDocument);
     void PreviewReportById(const QString &reportId, const QString &listDocument);
     // MT_DATA_LIST_REQUEST: the data of the window itself or of one of its grids (Target) as a

@@ -65,7 +65,7 @@ LRESULT PanelEngine::AddRecord()
         refuse(window(), QStringLiteral("本对话框无数据源，无法增加数据"));
         return 0;
     }
-    ClearBoundControls();
+    ClearRecordControls();
     // The record shown before is left behind with its values: the next save inserts a new
     // record instead of overwriting that one.
     for (NameValueItem &field : FieldList)

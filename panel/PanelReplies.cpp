@@ -122,7 +122,7 @@ LRESULT PanelEngine::OnWindowDataResult(WPARAM tag, LPARAM lParam)
     }
     case RT_DELETE:
         if (reply->Status == 1) {
-            ClearBoundControls();
+            ClearRecordControls();
             takeValues();
             if (alive)
                 notice(window(), QStringLiteral("删除成功"));

@@ -104,6 +104,18 @@ void writeDataList(QXmlStreamWriter &writer, const QString &sql, const QString &
     writer.writeTextElement(QStringLiteral("RELATION"), relation);
 }
 
+// Why a report over a grid a right hid or disabled is not made.
+QString barredGridText(const QString &grid)
+{
+    return QStringLiteral("报表的数据来自表格%1,您的权限隐藏或禁用了这个表格,不能打印或预览这个报表").arg(grid);
+}
+
+void refuseReport(QWidget *owner, const QString &text)
+{
+    SendStartupTextEx(0, QString());
+    platform::prompt().messageBox(owner, text, QStringLiteral("提示"), platform::MB_OK);
+}
+
 } // namespace
 
 void SetReportHandOff(ReportHandOff installed)
@@ -179,8 +191,10 @@ int PanelEngine::ListWindowReports(int modelId, QMenu *menu, QString *listDocume
     return rows > 0 ? 1 : 0;
 }
 
-CSendData PanelEngine::BuildReportRequest(const QString &reportId, const QString &listDocument)
+CSendData PanelEngine::BuildReportRequest(const QString &reportId, const QString &listDocument,
+                                          QString *refusal)
 {
+    refusal->clear();
     QString list = listDocument;
     if (list.isEmpty()) {
         SendStartupTextEx(0, res::IDS_REPORT_STRUCTURE);
@@ -198,6 +212,9 @@ CSendData PanelEngine::BuildReportRequest(const QString &reportId, const QString
     request.Command = REQ_BUILD_REPORT;
     request.Param = LeadingInt(reportId);
     const auto ask = [&](const QString &name, QHash<QString, QString> *answer) {
+        // Its rows are not the user's to see: the report would come out empty.
+        if (refusal->isEmpty() && namedControlBarred(name))
+            *refusal = barredGridText(name);
         MessageArgs args;
         args.Target = name;
         SendMessage(window(), WM_DATACHANGE, MT_DATA_LIST_REQUEST, LPARAM(&args));
@@ -229,15 +246,21 @@ CSendData PanelEngine::BuildReportRequest(const QString &reportId, const QString
 
 void PanelEngine::PrintReportById(const QString &reportId, const QString &listDocument)
 {
-    const CSendData request = BuildReportRequest(reportId, listDocument);
-    if (const auto &print = InstalledReportHandOff().print)
+    QString refusal;
+    const CSendData request = BuildReportRequest(reportId, listDocument, &refusal);
+    if (!refusal.isEmpty())
+        refuseReport(window(), refusal);
+    else if (const auto &print = InstalledReportHandOff().print)
         print(request, window());
 }
 
 void PanelEngine::PreviewReportById(const QString &reportId, const QString &listDocument)
 {
-    const CSendData request = BuildReportRequest(reportId, listDocument);
-    if (const auto &preview = InstalledReportHandOff().preview)
+    QString refusal;
+    const CSendData request = BuildReportRequest(reportId, listDocument, &refusal);
+    if (!refusal.isEmpty())
+        refuseReport(window(), refusal);
+    else if (const auto &preview = InstalledReportHandOff().preview)
         preview(request, window());
 }
 

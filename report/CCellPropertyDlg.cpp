@@ -118,6 +118,11 @@ CCellPropertyDlg::CCellPropertyDlg(CReportPage *page, CReportBand *band, CReport
     m_pFormats = combo(1024);
     m_pFormatLabel = new QLabel(this);
     m_pFormatLabel->setObjectName(QStringLiteral("1052"));
+    m_pTotalNotice = new QLabel(ListFooterTotalText(), this);
+    m_pTotalNotice->setObjectName(QStringLiteral("1053"));
+    m_pTotalNotice->setWordWrap(true);
+    m_pTotalNotice->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_pTotalNotice->hide();
     m_pRule = new QPlainTextEdit(this);
     m_pRule->setObjectName(QStringLiteral("1026"));
     m_pQuery = new QPlainTextEdit(this);
@@ -146,6 +151,7 @@ CCellPropertyDlg::CCellPropertyDlg(CReportPage *page, CReportBand *band, CReport
     const OkCancelRow buttons = MakeOkCancelRow(this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(m_pTotalNotice);
     layout->addWidget(rectBox);
     layout->addWidget(new QLabel(QStringLiteral("显示规则(JavaScript)"), this));
     layout->addWidget(m_pRule);
@@ -241,9 +247,17 @@ void CCellPropertyDlg::addBandSources(const CReportBand &band, QStringList *name
             names->append(name);
 }
 
+QString CCellPropertyDlg::ListFooterTotalText()
+{
+    return QStringLiteral("清单报表的表尾只取主表格当前行的值,不合计清单的各行:"
+                          "清单各行的总合计、总平均请放在明细尾(区段属性中勾选“明细尾”)");
+}
+
 void CCellPropertyDlg::onTypeChanged()
 {
     const int type = selectedType();
+    m_pTotalNotice->setVisible((type == CELL_TOTAL_SUM || type == CELL_TOTAL_AVG) && m_pBand && m_pPage
+                               && m_pBand->Kind == BAND_REPORT_FOOTER && m_pPage->ReportType == REPORT_LIST);
     QStringList sources;
     if (m_pBand)
         addBandSources(*m_pBand, &sources);

@@ -35,6 +35,10 @@ public:
     QComboBox *FieldList() const { return m_pFields; }
     QComboBox *FormatList() const { return m_pFormats; }
     QLabel *FormatLabel() const { return m_pFormatLabel; }
+    // Where a list report's totals go: shown while a 总合计 or 总平均 is chosen in its 表尾, which
+    // reads the master grid's focus row only.
+    QLabel *TotalNotice() const { return m_pTotalNotice; }
+    static QString ListFooterTotalText();
     // Selects a type as the user does, running the type change.
     void ChooseType(int type);
     void ChooseSource(const QString &name);
@@ -60,6 +64,7 @@ private:
     QComboBox *m_pFields;
     QComboBox *m_pFormats;
     QLabel *m_pFormatLabel;
+    QLabel *m_pTotalNotice;
     QPlainTextEdit *m_pRule;
     QPlainTextEdit *m_pQuery;
     CellStyleControls m_style;

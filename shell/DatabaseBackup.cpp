@@ -374,7 +374,10 @@ bool RestoreAccessDatabase(SharedConnection connection, const QString &backupFil
             if (!checked)
                 return;
             work.Stage(QStringLiteral("正在读取备份文件…"));
-            if (!adodb::WriteSqliteCopy(backupFile, part, &error, &work) || !adodb::SetRollbackJournal(part, &error)) {
+            // It is also given the database's page size: the engine writes no database of another
+            // page size into one in WAL mode (a server's), and the database keeps its own.
+            if (!adodb::WriteSqliteCopy(backupFile, part, &error, &work) || !adodb::SetRollbackJournal(part, &error)
+                || !adodb::SetPageSizeLike(part, database, &error)) {
                 if (work.Cancelled())
                     change = adodb::LiveChange::Cancelled;
                 return;

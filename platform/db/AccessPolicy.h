@@ -25,7 +25,8 @@ namespace adodb {
 struct AccessPolicy {
     QStringList protectedTables;                 // lower case
     QList<QPair<QString, QString>> hiddenColumns; // lower case (table, column)
-    QString refusal;                              // the description of a refused statement
+    QString refusal;                              // a refused read or write of a protected table
+    QString otherRefusal;                         // any other refused statement (the schema, sequences)
     QString trustedFunction;                      // PostgreSQL: schema-qualified name
     QString trustedBoundFunction;                 // the same for a script with values
     QString trustedTicket;
@@ -33,5 +34,12 @@ struct AccessPolicy {
     // the owner's rights; called before a restricted connection logs in again.
     std::function<void(const QString &role)> restoreLoginRole;
 };
+
+// The description of a statement the engine refused for want of rights: the refusal text that
+// fits what the engine names (detail: the authorizer's action or PostgreSQL's message), then the
+// detail in parentheses. A detail that names a protected table or a hidden column gets
+// `refusal`; anything else (a table, view, rule or trigger made, changed or dropped, a
+// sequence set) gets `otherRefusal`.
+QString RefusalText(const AccessPolicy &policy, const QString &detail);
 
 } // namespace adodb

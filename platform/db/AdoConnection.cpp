@@ -624,9 +624,10 @@ void AdoConnection::setMaxResultBytes(qint64 bytes)
 QString AdoConnection::takeRefusal()
 {
     const QString detail = m_driver ? m_driver->takeRefusal() : QString();
-    if (detail.isEmpty() || !m_policy || detail.startsWith(m_policy->refusal))
+    if (detail.isEmpty() || !m_policy || detail.startsWith(m_policy->refusal)
+        || (!m_policy->otherRefusal.isEmpty() && detail.startsWith(m_policy->otherRefusal)))
         return detail;
-    return QStringLiteral("%1 (%2)").arg(m_policy->refusal, detail);
+    return RefusalText(*m_policy, detail);
 }
 
 void AdoConnection::interrupt()

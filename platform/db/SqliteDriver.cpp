@@ -278,8 +278,7 @@ void SqliteDriver::fail(const QString &what)
     // SQLITE_ERROR).
     if (m_db && !m_denied.isEmpty() && m_policy) {
         m_refusal = m_denied;
-        throw DbError(kDbProviderError, sourceName(),
-                      QStringLiteral("%1 (%2)").arg(m_policy->refusal, m_denied));
+        throw DbError(kDbProviderError, sourceName(), RefusalText(*m_policy, m_denied));
     }
     QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : what;
     // Another connection's write held the lock for the whole wait.

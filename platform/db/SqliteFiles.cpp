@@ -351,6 +351,40 @@ bool SetRollbackJournal(const QString &path, QString *error)
     return true;
 }
 
+bool SetPageSizeLike(const QString &path, const QString &like, QString *error)
+{
+    QString pageSize;
+    {
+        Database target;
+        if (!target.open(like, SQLITE_OPEN_READONLY, error))
+            return false;
+        sqlite3_busy_timeout(target.db, kLockWaitMs);
+        bool failed = false;
+        pageSize = target.text("pragma page_size", &failed);
+        if (failed || pageSize.toInt() <= 0) {
+            setError(error, failed ? target.message() : QStringLiteral("no page size of %1").arg(like));
+            return false;
+        }
+    }
+    Database db;
+    if (!db.open(path, SQLITE_OPEN_READWRITE, error))
+        return false;
+    bool failed = false;
+    if (db.text("pragma page_size", &failed) == pageSize && !failed)
+        return true;
+    // A new page size takes effect in a rollback-journal database at its next VACUUM.
+    const QByteArray change = "pragma page_size=" + pageSize.toLatin1() + "; vacuum";
+    if (sqlite3_exec(db.db, change.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        setError(error, db.message());
+        return false;
+    }
+    if (db.text("pragma page_size", &failed) != pageSize || failed) {
+        setError(error, QStringLiteral("the page size stays %1").arg(db.text("pragma page_size")));
+        return false;
+    }
+    return true;
+}
+
 LiveChange WriteSqliteDatabaseInto(const QString &source, const QString &target, QString *error, LongWork *work)
 {
     if (!QFileInfo(target).isFile()) {

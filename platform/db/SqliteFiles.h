@@ -24,6 +24,10 @@ bool WriteSqliteCopy(const QString &source, const QString &part, QString *error 
 // Gives the database at path (a copy nobody else has open) the rollback journal: a copy of a
 // database in WAL mode is marked as one, and a database written from it would take that mode.
 bool SetRollbackJournal(const QString &path, QString *error = nullptr);
+// Gives the database at path (a copy nobody else has open, in the rollback journal) the page size
+// of the database at like, rewriting it when they differ: the engine cannot write a database of
+// another page size into one in WAL mode.
+bool SetPageSizeLike(const QString &path, const QString &like, QString *error = nullptr);
 // What became of a change to a live database.
 enum class LiveChange {
     Done,

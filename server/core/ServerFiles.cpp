@@ -9,6 +9,40 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace {
+
+// Writes the whole of bytes into the file at path. A write the disk took only part of is written
+// on until the system says why it takes no more, so that the first refusal names its reason as
+// well as the later ones; *failure names the file and says that the disk (or the user's disk
+// quota) is full, or the system's reason.
+bool writeWhole(const QString &path, const QByteArray &bytes, const QString &display, QString *failure)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *failure = QStringLiteral("文件%1无法保存: %2").arg(display, file.errorString());
+        return false;
+    }
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 step = file.write(bytes.constData() + done, bytes.size() - done);
+        if (step <= 0)
+            break;
+        done += step;
+    }
+    if (done == bytes.size())
+        return true;
+    const QString reason = file.errorString();
+    if (file.error() == QFileDevice::ResourceError)
+        *failure = QStringLiteral("服务器的磁盘已满,文件%1没有保存,请通知系统管理员").arg(display);
+    else if (reason.contains(QLatin1String("quota"), Qt::CaseInsensitive))
+        *failure = QStringLiteral("服务器的磁盘配额已满,文件%1没有保存,请通知系统管理员").arg(display);
+    else
+        *failure = QStringLiteral("文件%1无法保存: %2").arg(display, reason);
+    return false;
+}
+
+} // namespace
+
 void ServerUploadFile(const QString &home, PendingUploads &uploads, quint64 session,
                       const CSendData &request, CGetData &reply)
 {
@@ -28,14 +62,8 @@ void ServerUploadFile(const QString &home, PendingUploads &uploads, quint64 sess
                                         &kindOverQuota);
     if (name.isEmpty())
         return;
-    QFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(request.Blob) == request.Blob.size()
-        && file.flush();
-    const QString failure = file.errorString();
-    file.close();
-    if (!written) {
+    if (!writeWhole(path, request.Blob, display, &reply.Message)) {
         uploads.Remove(name);
-        reply.Message = QStringLiteral("文件无法保存: %1").arg(failure);
         return;
     }
     reply.FileName = name;

@@ -1,6 +1,7 @@
 // A card's 新增 and 保存 as a clerk meets them, stand-alone and through lumo-server: the card shows
 // a stored customer; 新增 empties every control (drop-down list, date picker, check box, radio
-// group, multiple-choice group, checked list, multi-line text, edit); saving with nothing typed
+// group, multiple-choice group, checked list, multi-line text, edit, also edit boxes bound to no
+// column); saving with nothing typed
 // stores nothing and says so, and with one control set stores that control's value alone. A value
 // given to a checked list or a multiple-choice group ticks exactly that value, and the save stores
 // it so.
@@ -58,6 +59,11 @@ std::unique_ptr<CDlgFile1> cardWindow()
     root->Children.push_back(design::CheckList(QStringLiteral("SKILLS"), "Word;Excel;PowerPoint",
                                                QRect(80, 270, 150, 80)));
     root->Children.push_back(design::RichEdit(QStringLiteral("MEMO"), -1, QRect(320, 10, 220, 120)));
+    // An edit box and a multi-line text bound to no column of Customer.
+    auto remark = design::Control(3, QStringLiteral("REMARK"), QRect(320, 140, 150, 22));
+    remark->Ext2 = 1;
+    root->Children.push_back(std::move(remark));
+    root->Children.push_back(design::RichEdit(QStringLiteral("NOTES"), -1, QRect(320, 170, 220, 60)));
     return root;
 }
 
@@ -194,9 +200,17 @@ private slots:
         CSheetFormView *card = openCard();
         QVERIFY(card);
         PanelEngine &panel = card->Panel();
+        // Text typed into the boxes no column takes goes with the record shown.
+        for (const char *name : {"REMARK", "NOTES"}) {
+            auto *box = clientroad::PanelControl<QWidget>(panel, QString::fromLatin1(name));
+            box->setFocus();
+            entryroad::TypeText(box, QStringLiteral("旧备注"));
+            QCOMPARE(panel.GetControlValue(QString::fromLatin1(name)), QStringLiteral("旧备注"));
+        }
         tell(card, MT_ADD);
-        // Every control is empty; the date picker (which cannot be) shows today, not 1982.
-        for (const char *name : {"NAME", "CITY", "SEX", "HOBBY", "SKILLS", "MEMO"})
+        // Every control is empty, those bound to no column too; the date picker (which cannot
+        // be) shows today, not 1982.
+        for (const char *name : {"NAME", "CITY", "SEX", "HOBBY", "SKILLS", "MEMO", "REMARK", "NOTES"})
             QCOMPARE(panel.GetControlValue(QString::fromLatin1(name)), QString());
         QCOMPARE(panel.GetControlValue(QStringLiteral("MARRIED")), QStringLiteral("否"));
         QVERIFY(!panel.GetControlValue(QStringLiteral("BORN")).startsWith(QStringLiteral("1982")));

@@ -19,6 +19,8 @@
 #include "tests/app/ClientRoad.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/EventLoopWait.h"
+#include "tests/common/SqliteHolder.h"
+#include "tests/common/StatusTexts.h"
 
 #include <QDir>
 #include <QLinearGradient>
@@ -310,6 +312,72 @@ private slots:
         CADORecordset rs(&db);
         QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) from %1 where DONE=1").arg(table)));
         QCOMPARE(rs.GetFieldTextAt(0, 0, 0), QString::number(done));
+    }
+
+    // Closing the window while its job runs (held here at its first record by another program's
+    // write) asks first: 否 keeps the window and the job; 是 closes it, stops the job and the
+    // status bar says how far it came.
+    void closingTheWindowMidJobAsks()
+    {
+        CLumoView *view = clientroad::NavigationView(frame);
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->FindNodeButton(2), 30000);
+        if (!view->FindNodeButton(2)->isVisible())
+            QTest::mouseClick(view->FindNodeButton(1), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(view->FindNodeButton(2)->isVisible(), 30000);
+        StatusTexts status(frame);
+        prompt->boxes.clear();
+        QString step = QStringLiteral("no window");
+        int keptResult = -1, closedResult = -1;
+        bool runningAfterNo = false, ended = false;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return 0;
+            auto *bar = findControl<CProgress>(window, QStringLiteral("P"));
+            auto *start = findControl<CWBButton>(window, QStringLiteral("Start"));
+            if (!bar || !start)
+                return 0;
+            step = QStringLiteral("not held");
+            SqliteHolder other(home.file(QStringLiteral("sys.dvi")));
+            if (!other.run(QStringLiteral("begin immediate; update Card set Runs=Runs where ID=1;")).isEmpty())
+                return 0;
+            QTest::mouseClick(start, Qt::LeftButton);
+            step = QStringLiteral("no range");
+            if (!WaitInEventLoop([&] { return window->Panel().GetControlValue(QStringLiteral("Range")) == u"250"; },
+                                 30000))
+                return 0;
+            step = QStringLiteral("not running");
+            if (!bar->IsRunning())
+                return 0;
+            prompt->answers.enqueue(platform::IDNO);
+            window->reject();
+            keptResult = window->result();
+            runningAfterNo = bar->IsRunning();
+            if (!prompt->boxes.isEmpty())
+                clientroad::SaveWindowWithBox(window, prompt->boxes.last().caption, prompt->texts().last(),
+                                              QStringLiteral("job-window-close.png"),
+                                              QMessageBox::Yes | QMessageBox::No);
+            prompt->answers.enqueue(platform::IDYES);
+            window->reject();
+            closedResult = window->result();
+            other.run(QStringLiteral("commit;"));
+            ended = WaitInEventLoop([&] { return !bar->IsRunning(); }, 60000);
+            step = QStringLiteral("done");
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);
+        QCOMPARE(step, QStringLiteral("done"));
+        QCOMPARE(keptResult, 0);
+        QVERIFY(runningAfterNo);
+        QCOMPARE(closedResult, int(platform::IDCANCEL));
+        QVERIFY(ended);
+        QCOMPARE(prompt->texts(), (QStringList{QStringLiteral("任务正在运行,关闭窗口将停止任务,是否关闭?"),
+                                               QStringLiteral("任务正在运行,关闭窗口将停止任务,是否关闭?")}));
+        const QStringList stopped = status.texts.filter(QStringLiteral("任务P已停止"));
+        QCOMPARE(stopped.size(), 1);
+        QVERIFY2(stopped.first() == QStringLiteral("任务P已停止(窗口已关闭):已处理0条记录,共250条"),
+                 qPrintable(stopped.first()));
     }
 
     void exits()

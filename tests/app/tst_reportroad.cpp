@@ -5,6 +5,7 @@
 // the preview shows them and printing writes them to a PDF file through the print dialog.
 #include "app/ClientParts.h"
 #include "controls/CWBButton.h"
+#include "controls/ControlContract.h"
 #include "data/CADORecordset.h"
 #include "data/CDataGateway.h"
 #include "data/CDbConnection.h"
@@ -313,6 +314,56 @@ private slots:
         CADORecordset rs(&db);
         QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) from SaleOrder")));
         QCOMPARE(rs.GetFieldTextAt(0, 0, 1), QStringLiteral("2"));
+    }
+
+    // A report over a grid a right hid or disabled: one box says so, and no preview or printing
+    // of empty pages follows.
+    void barredGridReportIsRefused_data()
+    {
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("command");
+        QTest::newRow("hidden, preview") << int(kHiddenByRight) << int(MT_PREVIEW);
+        QTest::newRow("disabled, preview") << int(kDisabledByRight) << int(MT_PREVIEW);
+        QTest::newRow("hidden, print") << int(kHiddenByRight) << int(MT_PRINT);
+    }
+    void barredGridReportIsRefused()
+    {
+        QFETCH(int, right);
+        QFETCH(int, command);
+        CLumoView *view = clientroad::OpenFolderNode(frame, 1, 2);
+        QVERIFY(view);
+        prompt->boxes.clear();
+        bool sent = false;
+        QStringList shown;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return 0;
+            for (const CtrlEntry &entry : window->Panel().AllControls)
+                if (entry.name == kCustomers)
+                    ImposeControlRight(entry.control, right);
+            // Anything else the report would open (its preview, the printer's dialog).
+            prompt->dialogs.enqueue([&](QObject *other) {
+                shown << QString::fromLatin1(other->metaObject()->className());
+                return int(QDialog::Rejected);
+            });
+            MessageArgs args;
+            args.Target = kWindow;
+            args.Value = QStringLiteral("4");
+            SendMessage(window, WM_SENDTOWND, WPARAM(command), LPARAM(&args));
+            WaitForReportWorkers(60000);
+            sent = true;
+            if (right == kHiddenByRight && command == MT_PREVIEW && prompt->boxes.size() == 1)
+                clientroad::SaveWindowWithBox(window, prompt->boxes.last().caption, prompt->texts().last(),
+                                              QStringLiteral("report-grid-barred.png"));
+            prompt->dialogs.clear();
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);
+        QVERIFY(sent);
+        QCOMPARE(shown, QStringList());
+        QCOMPARE(prompt->texts(),
+                 QStringList{QStringLiteral("报表的数据来自表格客户,您的权限隐藏或禁用了这个表格,不能打印或预览这个报表")});
     }
 
     void exits()

@@ -306,6 +306,31 @@ private slots:
         QVERIFY(frame->DataGateway().UseConnection()->Execute(QStringLiteral("update Goods set Name='螺丝' where ID=1")));
     }
 
+    // The database is in WAL mode (a server's, here held by another program) and the backup has
+    // another page size: the restore brings the backup's rows, and the database keeps its page
+    // size and its mode.
+    void restoreOfAnotherPageSizeIntoAWalDatabase()
+    {
+        const QString backup = home.file(QStringLiteral("large-pages.dbf"));
+        QFile::remove(backup);
+        QVERIFY(BackupAccessDatabase(kConnection, backup));
+        {
+            SqliteHolder copy(backup);
+            QCOMPARE(copy.run(QStringLiteral("pragma page_size=8192; vacuum; update Goods set Name='大页' where ID=1;"
+                                             "pragma page_size;")),
+                     QStringLiteral("8192"));
+        }
+        SqliteHolder other(home.file(QStringLiteral("sys.dvi")));
+        QCOMPARE(other.run(QStringLiteral("pragma journal_mode=wal; pragma page_size;")), QStringLiteral("wal\n4096"));
+
+        QCOMPARE(restoreFromFolder(backup), QStringLiteral("成功恢复数据库!"));
+        QCOMPARE(goodsName(), QStringLiteral("大页"));
+        QCOMPARE(other.run(QStringLiteral("pragma integrity_check; pragma journal_mode; pragma page_size;"
+                                          "select Name from Goods where ID=1;")),
+                 QStringLiteral("ok\nwal\n4096\n大页"));
+        QVERIFY(frame->DataGateway().UseConnection()->Execute(QStringLiteral("update Goods set Name='螺丝' where ID=1")));
+    }
+
     // While another program writes to the database, a restore and 压缩数据库 change nothing and
     // say why; the program goes on with its data.
     void refusedWhileAnotherProgramWrites()

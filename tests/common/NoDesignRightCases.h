@@ -32,24 +32,27 @@ inline const QString kStoredSettings = QStringLiteral("不能修改角色或数�
 // The refusal of maintenance or settings of the database.
 inline const QString kMaintenance = QStringLiteral("不能执行数据库维护或设置语句");
 
+// The refusal of a change to the schema (also of the business tables) or a sequence.
+inline const QString kSchema = QStringLiteral("不能创建、修改或删除表、视图、规则、触发器或索引");
+
 inline const QString kFailed = QStringLiteral("<failed>");
 
 inline QList<Case> Cases()
 {
     return {
         {"create a table", QStringLiteral("create table ClerkTable(ID int)"), true,
-         QStringLiteral("select count(*) from ClerkTable"), kFailed, QString(), false},
+         QStringLiteral("select count(*) from ClerkTable"), kFailed, QString(), false, kSchema},
         {"create a view", QStringLiteral("create view ClerkView as select * from Goods"), true,
-         QStringLiteral("select count(*) from ClerkView"), kFailed, QString(), false},
+         QStringLiteral("select count(*) from ClerkView"), kFailed, QString(), false, kSchema},
         {"drop a business table", QStringLiteral("drop table Goods"), true,
-         QStringLiteral("select count(*) from Goods"), QStringLiteral("1"), QString(), false},
+         QStringLiteral("select count(*) from Goods"), QStringLiteral("1"), QString(), false, kSchema},
         {"alter a business table", QStringLiteral("alter table Goods add Extra int"), true,
-         QStringLiteral("select count(Extra) from Goods"), kFailed, QString(), false},
+         QStringLiteral("select count(Extra) from Goods"), kFailed, QString(), false, kSchema},
         {"index a business table", QStringLiteral("create index ClerkIndex on Goods(Name)"), true,
          QStringLiteral("select count(*) from sqlite_master where name='ClerkIndex'"), QStringLiteral("0"),
-         QStringLiteral("select count(*) from pg_indexes where indexname='clerkindex'"), false},
+         QStringLiteral("select count(*) from pg_indexes where indexname='clerkindex'"), false, kSchema},
         {"a temporary table", QStringLiteral("create temp table ClerkTemp(ID int)"), true,
-         QStringLiteral("select count(*) from ClerkTemp"), kFailed, QString(), false},
+         QStringLiteral("select count(*) from ClerkTemp"), kFailed, QString(), false, kSchema},
         {"add a business record", QStringLiteral("insert into Goods(ID,Name) values(2,'笔')"), false,
          QStringLiteral("select count(*) from Goods where ID=2"), QStringLiteral("1"), QString(), false},
         {"remove a business record", QStringLiteral("delete from Goods where ID=2"), false,
@@ -90,6 +93,13 @@ inline QList<Case> Cases()
          QStringLiteral("update Goods set Name='x' where ID=1; [commit]; select TheOption from UserList"), true,
          QStringLiteral("select count(*) from Goods where Name='x'"), QStringLiteral("0"), QString(), false,
          kOwnTransaction},
+        // PostgreSQL's own ways to make a table or a rule are changes to the schema too.
+        {"select into", QStringLiteral("select * into ClerkCopy from Goods"), true,
+         QStringLiteral("select count(*) from ClerkCopy"), kFailed, QString(), false, kSchema, true},
+        {"a rule on a business table",
+         QStringLiteral("create rule ClerkRule as on delete to Goods do instead nothing"), true,
+         QStringLiteral("select count(*) from pg_rules where rulename='clerkrule'"), QStringLiteral("0"), QString(),
+         false, kSchema, true},
         // What a role's or the database's later sessions start with is not his to set: they
         // serve every other user (PostgreSQL: of his login role, or the owner's). SQLite has no
         // roles.

@@ -187,7 +187,8 @@ class TestStatementRoads : public QObject {
                                     "insert into UT values (3,'y'); commit; insert into UT values (4,'z'); "
                                     "perform 1/0; end$$")
                   << QStringLiteral("create function ut_commits_fn() returns int language plpgsql as $$begin "
-                                    "insert into UT values (3,'y'); commit; return 1; end$$");
+                                    "insert into UT values (3,'y'); commit; return 1; end$$")
+                  << QStringLiteral("create table US (ID serial primary key, Name varchar(20))");
         return m_servers.get(engine, {}, setup);
     }
 
@@ -305,6 +306,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("reason");
         const QString maintenance = QStringLiteral("不能执行数据库维护或设置语句");
+        const QString schema = QStringLiteral("您没有管理员权限,不能创建、修改或删除表、视图、规则、触发器或索引,也不能设定序列的值");
         for (const char *engine : {"sqlite", "postgres"}) {
             const auto row = [engine](const char *name, const QString &text, const QString &reason) {
                 QTest::newRow(QByteArray(engine) + ' ' + name) << QString::fromLatin1(engine) << text << reason;
@@ -329,8 +331,21 @@ private slots:
         QTest::newRow("sqlite pragma") << "sqlite" << "pragma foreign_keys = on" << maintenance + QStringLiteral("(PRAGMA)");
         QTest::newRow("sqlite attach") << "sqlite" << "attach database ':memory:' as x" << maintenance + QStringLiteral("(ATTACH)");
         QTest::newRow("sqlite trigger body")
-            << "sqlite" << "create temp trigger t after insert on UT begin select 1; end"
-            << QStringLiteral("您没有管理员权限,不能读取用户密码或修改系统表");
+            << "sqlite" << "create temp trigger t after insert on UT begin select 1; end" << schema;
+        // The schema and the sequences, also of his own tables, are the designers': refused as
+        // such, not as a system table; a system table's refusal stays its own.
+        for (const char *engine : {"sqlite", "postgres"}) {
+            QTest::newRow(QByteArray(engine) + " create table")
+                << QString::fromLatin1(engine) << "create table UTNew (ID int)" << schema;
+            QTest::newRow(QByteArray(engine) + " system table")
+                << QString::fromLatin1(engine) << "update UserList set UserName=UserName"
+                << QStringLiteral("您没有管理员权限,不能读取用户密码或修改系统表");
+        }
+        QTest::newRow("postgres setval") << "postgres" << "select setval(pg_get_serial_sequence('US', 'id'), 100)"
+                                         << schema;
+        QTest::newRow("postgres select into") << "postgres" << "select * into UTCopy from UT" << schema;
+        QTest::newRow("postgres create rule")
+            << "postgres" << "create rule ut_nothing as on delete to UT do instead nothing" << schema;
         QTest::newRow("postgres do block")
             << "postgres"
             << "do $$ begin execute 'alter role ' || quote_ident(current_user) || ' password ''x'''; end $$"

@@ -18,6 +18,8 @@
 #include "data/TcpTransport.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTest>
@@ -401,6 +403,41 @@ private slots:
             QVERIFY(done);
             QCOMPARE(done->Status, int(REPLY_OK));
         }
+    }
+
+    // The server's Temporary folder is on a full file system (a small one of its own, which only
+    // root may mount): every refused upload, the first included, says the disk is full and names
+    // the file, and leaves no part of it behind.
+    void fullDiskNamesTheFile()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (::geteuid() != 0)
+            QSKIP("a small file system of its own needs root to mount");
+        EngineServer own;
+        // No reserve: the write itself meets the full disk (as when another program filled it
+        // after the check).
+        if (!own.start(engine, {QStringLiteral("--disk-reserve"), QStringLiteral("0")}))
+            SERVER_OR_END(own);
+        const QString temporary = own.home.filePath(QStringLiteral("Temporary"));
+        QVERIFY(QDir().mkpath(temporary));
+        QCOMPARE(QProcess::execute(QStringLiteral("mount"),
+                                   {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                    QStringLiteral("size=256k"), QStringLiteral("tmpfs"), temporary}),
+                 0);
+        const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {temporary}); });
+        UseServer(own.server.port());
+        const int admin = LoginAs(kAdmin, QStringLiteral("619"));
+        QVERIFY(admin > 0);
+        for (int i = 0; i < 2; ++i) {
+            const auto upload = SendWithToken(admin, uploadRequest(1024 * 1024));
+            QVERIFY(upload);
+            QCOMPARE(upload->Status, int(REPLY_FAILED));
+            QCOMPARE(upload->Message, QStringLiteral("服务器的磁盘已满,文件scan.bin没有保存,请通知系统管理员"));
+        }
+        QCOMPARE(QDir(temporary).entryList(QDir::Files), QStringList());
+        const auto done = SendWithToken(admin, sqlRequest(REQ_EXECUTE_SQL, QStringLiteral("create table Kept(ID int)")));
+        QVERIFY(done);
+        QCOMPARE(done->Status, int(REPLY_OK));
     }
 
     void cleanupTestCase() { m_servers.clear(); }

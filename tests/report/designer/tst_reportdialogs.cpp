@@ -371,6 +371,48 @@ private slots:
         }
     }
 
+    // A 总合计 or 总平均 in a list report's 表尾 reads the master grid's focus row: the cell
+    // dialog says where the list's totals go while such a type is chosen there, and only there.
+    void listTotalsSayWhereTheyGo_data()
+    {
+        QTest::addColumn<int>("reportType");
+        QTest::addColumn<int>("bandKind");
+        QTest::addColumn<int>("cellType");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("list, footer, total") << int(REPORT_LIST) << int(BAND_REPORT_FOOTER) << int(CELL_TOTAL_SUM) << true;
+        QTest::newRow("list, footer, average") << int(REPORT_LIST) << int(BAND_REPORT_FOOTER) << int(CELL_TOTAL_AVG) << true;
+        QTest::newRow("list, footer, text") << int(REPORT_LIST) << int(BAND_REPORT_FOOTER) << int(CELL_TEXT) << false;
+        QTest::newRow("list, detail footer, total")
+            << int(REPORT_LIST) << int(BAND_DETAIL_FOOTER) << int(CELL_TOTAL_SUM) << false;
+        QTest::newRow("master-detail, footer, total")
+            << int(REPORT_MASTER_DETAIL) << int(BAND_REPORT_FOOTER) << int(CELL_TOTAL_SUM) << false;
+    }
+    void listTotalsSayWhereTheyGo()
+    {
+        QFETCH(int, reportType);
+        QFETCH(int, bandKind);
+        QFETCH(int, cellType);
+        QFETCH(bool, told);
+        auto frame = open(kNewReport);
+        CReportPage &page = *frame->View()->DesignPage;
+        page.ReportType = reportType;
+        CReportBand *band = addBand(page, bandKind);
+        CReportCell *cell = addCell(*band, CELL_TEXT);
+        CCellPropertyDlg dialog(&page, band, cell, kWindowNode);
+        dialog.OnInitDialog();
+        QVERIFY(dialog.TotalNotice()->isHidden());
+        dialog.ChooseType(cellType);
+        QCOMPARE(!dialog.TotalNotice()->isHidden(), told);
+        QCOMPARE(dialog.TotalNotice()->text(), CCellPropertyDlg::ListFooterTotalText());
+        // Shown as the designer sees it, for the documentation.
+        const QString pictures = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+        if (told && cellType == CELL_TOTAL_SUM && !pictures.isEmpty()) {
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QVERIFY(dialog.grab().save(pictures + QStringLiteral("/report-list-total.png")));
+        }
+    }
+
     void cellFieldsAndFormats()
     {
         auto frame = open(kNewReport);
