@@ -2,14 +2,24 @@
 
 #include "data/CGetData.h"
 #include "data/KeyValueItems.h"
+#include "data/ReplyRows.h"
+
+#include <QStringList>
 
 QString LoginRights::RightsText(const CGetData &loginReply)
 {
     const auto items = ReadKeyValueItems(loginReply.TotalsXml, false);
-    QString text;
+    QStringList lines;
     for (const char *key : {"MAYDESIGN", "GROUPLEVEL", "PARENTLEVEL", "GROUPNAME", "ISLEVEL"})
-        text += KeyValueText(items, QString::fromLatin1(key)) + QLatin1Char('\n');
-    return text + loginReply.DataXml;
+        lines << KeyValueText(items, QString::fromLatin1(key));
+    // A node's name or how it opens is no right: a designer renaming a module changes nothing here.
+    for (const QHash<QString, QString> &row : ReplyTextRows(loginReply.DataXml)) {
+        QStringList cells;
+        for (const char *column : {"ID", "PARENTID", "NODETYPE", "NODESHOW", "READONLY", "NOADD", "NODELETE", "CTRLSET"})
+            cells << row.value(QString::fromLatin1(column));
+        lines << cells.join(QLatin1Char('|'));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool LoginRights::Take(int token, const CGetData &loginReply)
