@@ -180,9 +180,11 @@ Renewal loginAgain(const ServerRoad &road, const RequestAbort &abort, bool reque
     CDataGateway *target = RequestGateway();
     if (!target || !target->SessionRights().Take(reply->Token, *reply))
         return Renewal::Same;
-    platform::PostToInterfaceThread([taken = CGetData(*reply), requestRefused] {
-        // The gateway the request path reaches then, the main window's (none once it has gone).
+    platform::PostToInterfaceThread([taken = CGetData(*reply), requestRefused]() mutable {
+        // The gateway the request path reaches then, the main window's (none once it has gone);
+        // the session may have been renewed once more meanwhile: its token stays.
         CDataGateway *now = RequestGateway();
+        taken.Token = sessionToken();
         if (now && now->RightsChanged())
             now->RightsChanged()(taken, requestRefused);
     });
@@ -304,8 +306,8 @@ QString SessionEndedText()
 
 QString RightsChangedText(bool requestRefused)
 {
-    return requestRefused ? QStringLiteral("您的权限已被管理员更改,新的权限已生效。刚才的操作没有执行,请按新的权限重新操作。")
-                          : QStringLiteral("您的权限已被管理员更改,新的权限已生效。");
+    const QString changed = QStringLiteral("您的权限已被管理员更改,新的权限已生效。");
+    return requestRefused ? changed + QStringLiteral("刚才的操作没有执行,请按新的权限重新操作。") : changed;
 }
 
 QString UnreachableText()

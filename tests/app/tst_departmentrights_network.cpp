@@ -53,7 +53,8 @@ class TestDepartmentRightsNetwork : public QObject {
     {
         CSendData request;
         request.Command = REQ_SAVE_GROUP_RIGHTS;
-        request.KeyValue = rows(QStringLiteral("select AutoID from UserFuction where GroupLevel='001' and ID=1")).value(0);
+        request.KeyValue =
+            rows(QStringLiteral("select AutoID from UserFuction where GroupLevel='001' and ID=1")).value(0);
         request.Contents = KeyValueDocument({{QStringLiteral("NODELETE"), QString::number(noDelete)}});
         const auto reply = SendAsSession(administrator, request);
         return reply ? reply->Status : -1;
@@ -156,7 +157,8 @@ private slots:
         using namespace departmentrights;
         const int administrator = administratorSession();
         QVERIFY(administrator > 0);
-        SendSqlAsSession(administrator, REQ_EXECUTE_SQL, QStringLiteral("insert into Goods(ID,Name) values(101,'垫圈')"));
+        SendSqlAsSession(administrator, REQ_EXECUTE_SQL,
+                         QStringLiteral("insert into Goods(ID,Name) values(101,'垫圈')"));
         QCOMPARE(rows(QStringLiteral("select Name from Goods where ID=101")), QStringList{QStringLiteral("垫圈")});
         CStaticBtn *nodeButton = NodeButtonAs(frame, kClerk, 1);
         QVERIFY(nodeButton);

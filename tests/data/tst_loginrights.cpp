@@ -50,6 +50,9 @@ private slots:
         QTest::newRow("the design right") << QString() << QString() << "1" << true;
         QTest::newRow("the module renamed") << "NODENAME" << "货品管理" << "0" << false;
         QTest::newRow("opened another way") << "SHOWTYPE" << "0" << "0" << false;
+        // The same rights from a server on another engine, which writes its bit columns so.
+        QTest::newRow("禁止增加 written as true") << "NOADD" << "true" << "0" << false;
+        QTest::newRow("禁止增加 written as -1") << "NOADD" << "-1" << "0" << false;
     }
 
     void changedRights()
