@@ -1,5 +1,6 @@
 #include "app/ClientParts.h"
 
+#include "app/ChangedRights.h"
 #include "admin/CBackupDlg.h"
 #include "shell/StartupConnection.h"
 #include "admin/CPassWordModify.h"
@@ -53,6 +54,7 @@ void runModulePopup(QWidget *parent, const SheetRecord &module)
     panel.OpenReadOnly = module.readOnly;
     panel.OpenNoAdd = module.noAdd;
     panel.OpenNoDelete = module.noDelete;
+    panel.OpenedAsModule = true;
     panel.OpenParams = module.parameter;
     dialog.DoModal();
 }
@@ -152,6 +154,7 @@ void InstallClientParts()
         CSMSDialog dialog(frame);
         dialog.DoModal();
     };
+    parts.rightsChanged = TakeChangedRights;
     SetFrameParts(std::move(parts));
 
     ReportHandOff reports;

@@ -137,7 +137,7 @@ void CSelfListCtrl::EditCell(int row, int column)
 {
     m_nEditRow = row;
     m_nEditCol = column;
-    if (ROnly || !m_pEdit || row < 0 || row >= rowCount() || column < 0
+    if (ROnly || WindowReadOnly || !m_pEdit || row < 0 || row >= rowCount() || column < 0
         || column >= Columns.size())
         return;
     const QString text = CellText(row, column);
@@ -245,7 +245,7 @@ void CSelfListCtrl::SetValue(const QString &value)
 
 bool CSelfListCtrl::setListRow(const QString &value)
 {
-    if (ROnly || value.isEmpty() || value.startsWith(u'@'))
+    if (ROnly || WindowReadOnly || value.isEmpty() || value.startsWith(u'@'))
         return false;
     const qsizetype at = value.indexOf(u'@');
     if (at < 0)
@@ -269,7 +269,7 @@ bool CSelfListCtrl::mayChangeRows()
     // A list a right hid or disabled takes no row from other controls and gives none up.
     if (BarredByRight(this))
         return false;
-    if (ROnly) {
+    if (ROnly || WindowReadOnly) {
         platform::prompt().messageBox(this, ReadOnlyEditText(), QStringLiteral("提示"),
                                       platform::MB_OK);
         return false;

@@ -66,6 +66,9 @@ public:
     int ROnly = 0;        // Ext1
     int NoAdd = 0;        // Ext2
     int NoDelete = 0;     // Ext3
+    // The window's module is read-only, beside the list's own right: its window sets it when it
+    // opens and again when the user's rights change while it is open.
+    bool WindowReadOnly = false;
     QList<SelfListColumn> Columns; // built from the column document at creation
     int m_nControlId = 0;
 

@@ -307,15 +307,15 @@ void CTreeCtrlCh::onSelectionChanged(QTreeWidgetItem *current)
 QMenu *CTreeCtrlCh::BuildContextMenu()
 {
     // A read-only tree adds, deletes and edits nothing: it offers no menu.
-    if (ROnly)
+    if (ROnly || WindowReadOnly)
         return nullptr;
     auto *menu = new QMenu(this);
     QAction *add = menu->addAction(QStringLiteral("增加子节点"));
     add->setData(int(ID_DATATREE_ADD_CHILD));
-    add->setEnabled(!NoAdd);
+    add->setEnabled(!NoAdd && !WindowNoAdd);
     QAction *remove = menu->addAction(QStringLiteral("删除节点"));
     remove->setData(int(ID_DATATREE_DELETE));
-    remove->setEnabled(!NoDelete);
+    remove->setEnabled(!NoDelete && !WindowNoDelete);
     QAction *edit = menu->addAction(QStringLiteral("编辑节点"));
     edit->setData(int(ID_DATATREE_EDIT));
     return menu;
@@ -357,7 +357,7 @@ bool CTreeCtrlCh::mayWrite(bool refused, const QString &refusal)
         return false;
     }
     // A read-only tree (its right, or its window opened read-only) adds and deletes nothing either.
-    if (ROnly) {
+    if (ROnly || WindowReadOnly) {
         refuse(ReadOnlyEditText());
         return false;
     }
@@ -366,13 +366,13 @@ bool CTreeCtrlCh::mayWrite(bool refused, const QString &refusal)
 
 void CTreeCtrlCh::markReadOnly(CSendData &request) const
 {
-    if (ROnly)
+    if (ROnly || WindowReadOnly)
         MarkFromReadOnlyWindow(request);
 }
 
 void CTreeCtrlCh::OnAddChild()
 {
-    if (!mayWrite(NoAdd, QStringLiteral("您没有增加节点的权限！")))
+    if (!mayWrite(NoAdd || WindowNoAdd, QStringLiteral("您没有增加节点的权限！")))
         return;
     if (DataListName.isEmpty() || AutoIDField.isEmpty()) {
         refuse(QStringLiteral("树结构的数据源或ID字段不能为空"));
@@ -449,7 +449,7 @@ bool CTreeCtrlCh::sendRecordRequest(CSendData &request, QList<RecordRow> *rows)
 
 void CTreeCtrlCh::OnDeleteNode()
 {
-    if (!mayWrite(NoDelete, QStringLiteral("您没有删除节点的权限！")))
+    if (!mayWrite(NoDelete || WindowNoDelete, QStringLiteral("您没有删除节点的权限！")))
         return;
     QTreeWidgetItem *item = currentItem();
     if (!item || NodeNumber(item) < 0)
@@ -487,7 +487,7 @@ void CTreeCtrlCh::OnEditNode()
 {
     if (BarredByRight(this))
         return;
-    if (ROnly) {
+    if (ROnly || WindowReadOnly) {
         refuse(QStringLiteral("您没有修改节点的权限！"));
         return;
     }

@@ -85,6 +85,11 @@ public:
     int ROnly = 0;
     int NoAdd = 0;
     int NoDelete = 0;
+    // The rights of the window's module, beside the tree's own: its window sets them when it opens
+    // and again when the user's rights change while it is open.
+    bool WindowReadOnly = false;
+    bool WindowNoAdd = false;
+    bool WindowNoDelete = false;
     int WindowId = -1;            // the model id of the window holding the tree
     int m_nControlId = 0;
 

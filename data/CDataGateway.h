@@ -7,6 +7,7 @@
 // for the requests it sends to the application server instead (the wait for their replies, how
 // the interface thread waits for them, how many may be under way at once).
 #include "data/CLocalDataService.h"
+#include "data/LoginRights.h"
 #include "data/RequestGate.h"
 #include "data/RequestSlots.h"
 #include "foundation/Settings.h"
@@ -16,6 +17,7 @@
 #include <functional>
 
 class CDlgFile1;
+class CGetData;
 class ReplyWaiter;
 
 class CDataGateway {
@@ -60,6 +62,14 @@ public:
     void SetWaiter(ReplyWaiter *waiter) { m_waiter = waiter; }
     // The requests of the session under way at the server at once (limited to its share).
     RequestSlots &ServerSlots() { return m_serverSlots; }
+    // The rights the session's logins brought (network setting).
+    LoginRights &SessionRights() { return m_sessionRights; }
+    // Called on the interface thread when a login the request path made again brought other
+    // rights (its reply): the main window takes them and tells the user once; requestRefused when
+    // the request that found its session ended was refused for it rather than sent again.
+    using RightsChangedHandler = std::function<void(const CGetData &loginReply, bool requestRefused)>;
+    const RightsChangedHandler &RightsChanged() const { return m_rightsChanged; }
+    void SetRightsChanged(RightsChangedHandler handler) { m_rightsChanged = std::move(handler); }
 
 private:
     void markRuleFlags(const QString &select, int trigger);
@@ -69,6 +79,8 @@ private:
     int m_replyWaitMs = kDefaultReplyWaitSeconds * 1000;
     ReplyWaiter *m_waiter = nullptr;
     RequestSlots m_serverSlots{kDefaultRequestShare};
+    LoginRights m_sessionRights;
+    RightsChangedHandler m_rightsChanged;
 };
 
 // 1 when the record or a record below it is named name (the first such record in depth-first

@@ -153,11 +153,22 @@ std::timed_mutex &reloginLock()
     return lock;
 }
 
-// Logs in again with the stored name and digest, without a box; true with the new token stored.
-bool loginAgain(const ServerRoad &road, const RequestAbort &abort)
+// How a session the server ended was renewed.
+enum class Renewal {
+    Failed,        // no new session
+    Same,          // a new session with the rights of the ended one
+    RightsChanged, // a new session whose login brought other rights
+};
+
+// Logs in again with the stored name and digest, without a box, and stores the new token. When
+// the reply brings other rights than the ended session's, the main window takes them: queued for
+// the interface thread, which may be waiting for this very request (or hold the shared lock) and
+// takes them as its loop turns, before the user's next action; requestRefused tells it whether
+// the request that found its session ended is refused for it.
+Renewal loginAgain(const ServerRoad &road, const RequestAbort &abort, bool requestRefused)
 {
     if (!hasStoredLogin())
-        return false;
+        return Renewal::Failed;
     CSendData request;
     request.Command = REQ_RELOGIN;
     const StoredLogin login = GetStoredLogin();
@@ -166,26 +177,40 @@ bool loginAgain(const ServerRoad &road, const RequestAbort &abort)
     request.Token = sessionToken();
     const std::unique_ptr<CGetData> reply = ServerRequest(request, road.replyWaitMs, &abort);
     if (!reply || reply->Status != REPLY_OK)
-        return false;
+        return Renewal::Failed;
     setSessionToken(reply->Token);
     TakeRequestShare(*reply);
     g_nConnectionState = CONN_OK;
-    return true;
+    CDataGateway *target = RequestGateway();
+    if (!target || !target->SessionRights().Take(reply->Token, *reply))
+        return Renewal::Same;
+    platform::PostToInterfaceThread([taken = CGetData(*reply), requestRefused]() mutable {
+        // The gateway the request path reaches then, the main window's (none once it has gone);
+        // the session may have been renewed once more meanwhile: its token stays.
+        CDataGateway *now = RequestGateway();
+        taken.Token = sessionToken();
+        if (now && now->RightsChanged())
+            now->RightsChanged()(taken, requestRefused);
+    });
+    return Renewal::RightsChanged;
 }
 
 // The server ended the session a request was sent with: logs in again, unless another request
-// has done so since. True when a session is there to send the request in.
-bool renewSession(int expiredToken, const ServerRoad &road, const RequestAbort &abort)
+// has done so since.
+Renewal renewSession(int expiredToken, const ServerRoad &road, const RequestAbort &abort, bool requestRefused)
 {
     // Another request's re-login may wait long for a frozen server: this one's abort still ends
     // its own wait for it.
     std::unique_lock<std::timed_mutex> locker(reloginLock(), std::defer_lock);
     while (!locker.try_lock_for(std::chrono::milliseconds(50)))
         if (abort.IsAborted())
-            return false;
-    if (sessionToken() != expiredToken && sessionToken() > 0)
-        return true;
-    return loginAgain(road, abort);
+            return Renewal::Failed;
+    if (sessionToken() != expiredToken && sessionToken() > 0) {
+        CDataGateway *target = RequestGateway();
+        return target && target->SessionRights().ChangedSince(expiredToken) ? Renewal::RightsChanged
+                                                                             : Renewal::Same;
+    }
+    return loginAgain(road, abort, requestRefused);
 }
 
 // Requests of the session itself, which are not sent again in a new one.
@@ -199,6 +224,8 @@ bool isSessionCode(int code)
 // has fewer requests under way than the server runs for it). The server refuses a request whose
 // session ended (--session-timeout, a restart, the user's rights changed) before it runs any of
 // it: the client logs in again and sends the request once more; a keep-alive only logs in again.
+// When the new login brought other rights the request is not sent again (it was prepared under
+// the old ones): it fails without a message of its own, as the main window tells the user once.
 // When that cannot be done the reply fails with the reason: a user's request is never dropped.
 // Null when no connection opened; *failure as RequestRoundTrip gives it.
 std::unique_ptr<CGetData> sessionRequest(CSendData &request, const ServerRoad &road, const RequestAbort &abort,
@@ -216,12 +243,18 @@ std::unique_ptr<CGetData> sessionRequest(CSendData &request, const ServerRoad &r
     // request takes its turn again under it.
     slot.reset();
     showStatus(ReplyStatusText(REPLY_TOKEN_EXPIRED));
-    const bool renewed = renewSession(request.Token, road, abort);
-    if (renewed && request.Command == REQ_KEEP_ALIVE) {
+    const bool keepAlive = request.Command == REQ_KEEP_ALIVE;
+    const Renewal renewed = renewSession(request.Token, road, abort, !keepAlive);
+    if (renewed != Renewal::Failed && keepAlive) {
         reply->Status = REPLY_OK;
         return reply;
     }
-    if (renewed) {
+    if (renewed == Renewal::RightsChanged) {
+        auto refused = std::make_unique<CGetData>();
+        refused->Status = REPLY_FAILED;
+        return refused;
+    }
+    if (renewed == Renewal::Same) {
         slot.emplace(turns, abort);
         if (slot->Aborted())
             return cancelledReply(failure);
@@ -273,6 +306,12 @@ std::unique_ptr<CGetData> awaitServer(CSendData &request, CDataGateway *target, 
 QString SessionEndedText()
 {
     return QStringLiteral("登录已失效,重新登录没有成功,请求没有执行");
+}
+
+QString RightsChangedText(bool requestRefused)
+{
+    const QString changed = QStringLiteral("您的权限已被管理员更改,新的权限已生效。");
+    return requestRefused ? changed + QStringLiteral("刚才的操作没有执行,请按新的权限重新操作。") : changed;
 }
 
 QString UnreachableText()
@@ -360,6 +399,9 @@ int RouteRequest(CSendData &request, CDataGateway *target, CGetData &reply, Fail
         result->OutcomeUnknown = false;
         result->Message = LoginReplyLostText(result->Message);
     }
+    // The rights a login brought, against which a login made again is compared.
+    if (request.Command == REQ_LOGIN && result->Status == REPLY_OK && target)
+        target->SessionRights().Take(result->Token, *result);
     ReportReplyStatus(*result, box);
     if (result->Status == REPLY_TOKEN_EXPIRED)
         return 0;
@@ -530,7 +572,7 @@ void RestartKeepAliveTimer()
 void Relogin(int expiredToken)
 {
     RequestAbort abort;
-    if (!renewSession(expiredToken, serverRoad(RequestGateway(), false), abort))
+    if (renewSession(expiredToken, serverRoad(RequestGateway(), false), abort, true) == Renewal::Failed)
         showStatus(ReplyStatusText(REPLY_TOKEN_EXPIRED));
 }
 

@@ -6,7 +6,8 @@
 // server over TCP, the in-process data service of the data gateway) the path stamps the session
 // token, routes by setting and Route, reports the reply status, keeps the keep-alive timer
 // running and logs in again when the server reports an expired session: a request the server
-// refused for that reason is sent once more in the new session, or fails with the reason. A
+// refused for that reason is sent once more in the new session, or fails with the reason (also
+// when the new login brought other rights: the main window then takes them and tells the user). A
 // request to the server that finds no connection fails with the reason (UnreachableText); the
 // client's interface thread never blocks on the server: it waits with the gateway's waiter, which
 // the user can end; the session's requests under way at once keep to the server's share.
@@ -85,6 +86,9 @@ void RestartKeepAliveTimer();
 void Relogin(int expiredToken);
 // The reason a request fails whose session ended when the client could not log in again.
 QString SessionEndedText();
+// What the user is told, once, when a login the client made again brought other rights;
+// requestRefused: a request of his was not sent again for it.
+QString RightsChangedText(bool requestRefused);
 // The reason a request fails for which no connection to the server opened: the server and port.
 QString UnreachableText();
 // A login's reply tells how many requests the server runs for the session at once

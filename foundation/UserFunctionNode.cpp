@@ -78,3 +78,15 @@ bool ModuleNodeRights(const UserFunctionTree &rights, int nodeId, int nodeType, 
     }
     return true;
 }
+
+SheetRecord ModuleRightsNow(const UserFunctionTree &rights, int moduleId, bool mayDesign)
+{
+    int nodeType = 0;
+    for (const UserFunctionNode &entry : rights)
+        if (entry.ID == moduleId && (nodeType == 0 || entry.NodeType == 5))
+            nodeType = entry.NodeType;
+    SheetRecord record;
+    if (!ModuleNodeRights(rights, moduleId, nodeType == 0 ? 2 : nodeType, mayDesign, &record))
+        record.readOnly = record.noAdd = record.noDelete = 1;
+    return record;
+}

@@ -41,6 +41,10 @@ const UserFunctionNode *OpenableRightsNode(const UserFunctionTree &rights, int i
 // False for the types that open nothing (0, 1, 4 and others) and for the nodes that may not open.
 bool ModuleNodeRights(const UserFunctionTree &rights, int nodeId, int nodeType, bool mayDesign,
                       SheetRecord *record);
+// The rights a module's window opened by that rule has under these rights: the node's type is
+// read from the tree (a data window when it is not there); every right is taken when the window
+// may not open any more.
+SheetRecord ModuleRightsNow(const UserFunctionTree &rights, int moduleId, bool mayDesign);
 // What a user is told when a window he may not open is asked for.
 inline const QString kModuleRefusal = QStringLiteral("您的权限不允许打开此模块!");
 // Node types that open a window: a data window, a collection window, a hidden operation window.

@@ -744,7 +744,7 @@ bool CGridCtrl::SetFocusRowValue(const QString &fieldName, const QString &value)
     const CGridCellObject *focus = GetCell(m_idCurrentCell.row, m_idCurrentCell.col);
     if (!focus || m_idCurrentCell.row == 0)
         return false;
-    if (ROnly && focus->fieldType >= 0)
+    if (IsReadOnly() && focus->fieldType >= 0)
         return false;
     const int col = FindFieldColumn(fieldName);
     if (col < 0)

@@ -69,8 +69,15 @@ public:
     int OwnerWindowID = -1;
     QString PresetValues;
     // The window was opened read-only: the row operations' statements go out marked so, and the
-    // data service refuses every one that would write.
+    // data service refuses every one that would write. With WindowNoAdd and WindowNoDelete the
+    // rights of the window's module, beside the grid's own: its window sets them when it opens and
+    // again when the user's rights change while it is open.
     bool ReadOnlyWindow = false;
+    bool WindowNoAdd = false;
+    bool WindowNoDelete = false;
+    // No adding or no deleting by the grid's own right or its window's.
+    bool RefusesAdd() const { return NoAdd || WindowNoAdd; }
+    bool RefusesDelete() const { return NoDelete || WindowNoDelete; }
     // Data-side members read here.
     int CurrentPage = 1;
     int TotalPages = 0;

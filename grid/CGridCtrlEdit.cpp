@@ -361,8 +361,8 @@ int CGridCtrl::BuildAddRequest(const QString &collected, CSendData &request)
 
 bool CGridCtrl::MayImportRows()
 {
-    if (NoAdd || IsReadOnly()) {
-        ShowBox(NoAdd ? kNoAddRight : kReadOnlyRight, QString());
+    if (RefusesAdd() || IsReadOnly()) {
+        ShowBox(RefusesAdd() ? kNoAddRight : kReadOnlyRight, QString());
         return false;
     }
     return true;
@@ -372,7 +372,7 @@ LRESULT CGridCtrl::OnAdd(const QString &presets)
 {
     HideTitleTip();
     // A read-only grid (its own right, or its window opened read-only) takes no new row either.
-    if (!MayWriteRecords(NoAdd || IsReadOnly(), NoAdd ? kNoAddRight : kReadOnlyRight))
+    if (!MayWriteRecords(RefusesAdd() || IsReadOnly(), RefusesAdd() ? kNoAddRight : kReadOnlyRight))
         return 0;
     // Without its window the add would open an empty pop-up of no design.
     if (modelIdOf(AddDlgName) <= 0) {
@@ -460,8 +460,8 @@ LRESULT CGridCtrl::OnEdit(const QString &presets)
 
 LRESULT CGridCtrl::OnDelete()
 {
-    if (!MayWriteRecords(NoDelete || IsReadOnly(),
-                         NoDelete ? QStringLiteral("您的权限不允许删除!") : kReadOnlyRight))
+    if (!MayWriteRecords(RefusesDelete() || IsReadOnly(),
+                         RefusesDelete() ? QStringLiteral("您的权限不允许删除!") : kReadOnlyRight))
         return 0;
     const int row = m_idCurrentCell.row;
     if (row < m_nFixedRows || row <= 0 || row >= m_nRows)

@@ -108,6 +108,8 @@ LRESULT CSheetFormView::OnRefreshSheet(const SheetRecord *record)
         p.OpenNoDelete = current.noDelete;
         p.OpenParams = current.parameter;
     }
+    // A tab's window is a module's, opened with the rights of the tree.
+    p.OpenedAsModule = true;
     DestroySheetControls();
     if (LoadSheetDesign())
         RequestSheetData(1);

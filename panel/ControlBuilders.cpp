@@ -50,14 +50,12 @@ QWidget *buildPlain(const CDlgFile1 &r, const ControlBuildContext &, const QRect
     return control;
 }
 
-// The command button: its slots and whether its window was opened read-only, then its icon and
-// appearance once it exists.
+// The command button: its slots, then its icon and appearance once it exists.
 QWidget *buildButton(const CDlgFile1 &r, const ControlBuildContext &context, const QRect &rect,
                      QWidget *parent)
 {
     auto *button = new CWBButton;
     LoadDesignSlots(r, button);
-    button->ReadOnlyWindow = context.openReadOnly != 0;
     if (!button->CreateCtrl(rect, parent))
         return button;
     ApplyButtonIcon(button);
@@ -65,21 +63,13 @@ QWidget *buildButton(const CDlgFile1 &r, const ControlBuildContext &context, con
     return button;
 }
 
-// The data grid: its settings from the record, the window's model id and open parameters; the
-// window's open overrides force its read-only, no-add and no-delete flags. Its add, edit, view
-// and parameter windows open as pop-up panels.
+// The data grid: its settings from the record, the window's model id and open parameters. Its
+// add, edit, view and parameter windows open as pop-up panels.
 QWidget *buildGrid(const CDlgFile1 &r, const ControlBuildContext &context, const QRect &rect,
                    QWidget *parent)
 {
     auto *grid = new CGridCtrl(0, 0, 0, 0);
     LoadDesignSlots(r, grid);
-    if (context.openReadOnly)
-        grid->ROnly = 1;
-    grid->ReadOnlyWindow = context.openReadOnly != 0;
-    if (context.openNoAdd)
-        grid->NoAdd = 1;
-    if (context.openNoDelete)
-        grid->NoDelete = 1;
     grid->OwnerWindowID = context.modelId;
     grid->PresetValues = context.openParams;
     grid->Services().OpenWindow = [](CGridCtrl *owner, int modelId, const QString &presets,
@@ -89,15 +79,6 @@ QWidget *buildGrid(const CDlgFile1 &r, const ControlBuildContext &context, const
     if (parent)
         grid->Create(rect, parent);
     return grid;
-}
-
-// The batch-progress bar: its slots and whether its window was opened read-only.
-QWidget *buildProgress(const CDlgFile1 &r, const ControlBuildContext &context, const QRect &rect,
-                       QWidget *parent)
-{
-    auto *bar = static_cast<CProgress *>(buildPlain<CProgress>(r, context, rect, parent));
-    bar->ReadOnlyWindow = context.openReadOnly != 0;
-    return bar;
 }
 
 // The group frame: its slots and font; once its window exists, its children inside it.
@@ -135,20 +116,14 @@ QWidget *buildTabStrip(const CDlgFile1 &r, const ControlBuildContext &context, c
     return strip;
 }
 
-// The data-bound tree: its slots and the window's model id; the window's open overrides force its
-// rights flags. Its add and edit windows open as pop-up panels.
+// The data-bound tree: its slots and the window's model id. Its add and edit windows open as
+// pop-up panels.
 QWidget *buildTree(const CDlgFile1 &r, const ControlBuildContext &context, const QRect &rect,
                    QWidget *parent)
 {
     auto *tree = new CTreeCtrlCh;
     LoadDesignSlots(r, tree);
     tree->WindowId = context.modelId;
-    if (context.openReadOnly)
-        tree->ROnly = 1;
-    if (context.openNoAdd)
-        tree->NoAdd = 1;
-    if (context.openNoDelete)
-        tree->NoDelete = 1;
     tree->OpenWindow = [](QWidget *owner, int modelId, QString *record) {
         return CMyLog::RunModal(owner->window(), modelId, QString(), record);
     };
@@ -157,15 +132,12 @@ QWidget *buildTree(const CDlgFile1 &r, const ControlBuildContext &context, const
     return tree;
 }
 
-// The data-collection grid: its slots, read-only in a window opened so; it is always created
-// visible.
+// The data-collection grid: its slots; it is always created visible.
 QWidget *buildCollectionGrid(const CDlgFile1 &r, const ControlBuildContext &context, const QRect &rect,
                              QWidget *parent)
 {
     auto *list = new CSelfListCtrl;
     LoadDesignSlots(r, list);
-    if (context.openReadOnly)
-        list->ROnly = 1;
     list->CreateCtrl(rect, parent);
     return list;
 }
@@ -237,7 +209,7 @@ std::map<int, ControlBuilder> &builders()
         {CK_CHECKLISTBOX, buildPlain<CCheckListBoxCh>},
         {CK_DITU, HostedPageBuilder(CK_DITU, CreateWebEnginePage)},
         {CK_OBJECTHTML, HostedPageBuilder(CK_OBJECTHTML, CreateWebEnginePage)},
-        {CK_PROGRESS, buildProgress},
+        {CK_PROGRESS, buildPlain<CProgress>},
         {CK_TABCTRL, buildTabStrip},
         {CK_TREE, buildTree},
         {CK_LISTCTRL, buildCollectionGrid},

@@ -25,9 +25,6 @@ using ChildControlBuilder =
 struct ControlBuildContext {
     int modelId = -1;
     QString openParams;
-    int openReadOnly = 0;
-    int openNoAdd = 0;
-    int openNoDelete = 0;
     // A design shown without data (the control rights editor): no control requests data.
     bool designOnly = false;
     // For containers (the group frame): how their children are built.

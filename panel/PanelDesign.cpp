@@ -9,6 +9,7 @@
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "panel/ControlBuilders.h"
+#include "panel/ModuleRights.h"
 #include "data/StoredDesignRow.h"
 #include "panel/WindowRecord.h"
 #include "foundation/ControlKinds.h"
@@ -100,13 +101,7 @@ void PanelEngine::copyWindowRecord(const CDlgFile1 &root)
     const int enterOk = EnterOk;
     LoadWindowRecord(root, *this);
     window()->setWindowTitle(Caption);
-    // The opener's overrides force the window's rights; Enter confirms only pop-up windows.
-    if (OpenReadOnly)
-        ForcedReadOnly = 1;
-    if (OpenNoAdd)
-        ForcedNoAdd = 1;
-    if (OpenNoDelete)
-        ForcedNoDelete = 1;
+    // Enter confirms only pop-up windows.
     if (m_host->IsSheet())
         EnterOk = enterOk;
     // The tab page's engine shows one window after another: a filter typed into the last one
@@ -151,8 +146,9 @@ QWidget *PanelEngine::buildOne(const CDlgFile1 &record, QWidget *parent, const D
     };
     context.modelId = ModelId;
     context.openParams = OpenParams;
-    context.openReadOnly = OpenReadOnly;
-    context.openNoAdd = OpenNoAdd;
-    context.openNoDelete = OpenNoDelete;
-    return builder(record, context, QRect(left, top, width, height), parent);
+    QWidget *control = builder(record, context, QRect(left, top, width, height), parent);
+    // The module's rights stay beside the control's own, to follow the user's rights.
+    if (control)
+        ::ApplyModuleRights(control, OpenRights());
+    return control;
 }

@@ -4,6 +4,7 @@
 // its parameters, the distribution of replies to the controls, and the window calculations.
 #include "controls/CtrlEntry.h"
 #include "panel/GivenValues.h"
+#include "panel/ModuleRights.h"
 #include "panel/NameValueItem.h"
 #include "panel/PanelHost.h"
 #include "platform/WinTypes.h"
@@ -73,9 +74,14 @@ public:
     QList<CtrlEntry> ControlList;
     QList<HotKeyEntry> HotKeyList;
     QList<NameValueItem> FieldList;
+    // The rights of the window's module, set by the opener; they stay beside the window's own
+    // (Forced*) and its controls', so that ApplyModuleRights can change them while it is open.
     int OpenReadOnly = 0;
     int OpenNoAdd = 0;
     int OpenNoDelete = 0;
+    // Whether the opener took the rights from the user's rights tree (a module opened from the
+    // tree, a menu or a button that opens a node), which the window then follows.
+    bool OpenedAsModule = false;
     QString OpenParams;
     // Shows a written Word document; empty: the desktop's program. The last one written.
     std::function<bool(const QString &path)> WordFileOpener;
@@ -84,6 +90,15 @@ public:
     // The values of the data statement's "?name" references (a Contents document): they travel
     // beside the designer's statement, which stays as designed.
     QString ParamValues;
+
+    // The window's own rights with its module's.
+    bool IsReadOnly() const { return ForcedReadOnly || OpenReadOnly; }
+    bool RefusesAdd() const { return ForcedNoAdd || OpenNoAdd; }
+    bool RefusesDelete() const { return ForcedNoDelete || OpenNoDelete; }
+    ModuleRights OpenRights() const { return {OpenReadOnly, OpenNoAdd, OpenNoDelete}; }
+    // The user's rights changed while the window is open: the module's rights go to the window
+    // and its controls, and the control rights of the rights tree are applied again.
+    void ApplyModuleRights(const ModuleRights &rights);
 
     // --- hosts and routing ---
     // WM_SENDTOWND: delivers the command to the window's own dispatcher when Target is its name

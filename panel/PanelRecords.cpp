@@ -53,11 +53,11 @@ QString PanelEngine::BuildKeyValueList() const
 
 LRESULT PanelEngine::AddRecord()
 {
-    if (ForcedNoAdd) {
+    if (RefusesAdd()) {
         refuse(window(), QStringLiteral("您的权限不允许增加"));
         return 0;
     }
-    if (ForcedReadOnly) {
+    if (IsReadOnly()) {
         refuse(window(), ReadOnlyEditText());
         return 0;
     }
@@ -75,11 +75,11 @@ LRESULT PanelEngine::AddRecord()
 
 LRESULT PanelEngine::DeleteRecord()
 {
-    if (ForcedNoDelete) {
+    if (RefusesDelete()) {
         refuse(window(), QStringLiteral("您的权限不允许删除"));
         return 0;
     }
-    if (ForcedReadOnly) {
+    if (IsReadOnly()) {
         refuse(window(), ReadOnlyEditText());
         return 0;
     }
@@ -144,7 +144,7 @@ QString PanelEngine::BuildRecordDocument(bool adding, int *items, int *typed)
 
 LRESULT PanelEngine::SaveRecord()
 {
-    if (ForcedReadOnly) {
+    if (IsReadOnly()) {
         refuse(window(), QStringLiteral("您的权限不允许修改数据"));
         return 0;
     }
@@ -221,7 +221,7 @@ LRESULT PanelEngine::sendAndTake(int tag, CSendData &request)
     // no input until the outcome is there: a second click cannot save again. A wait ended with
     // 取消 once the request had gone is told as a lost reply: the outcome is unknown.
     // The data service refuses a read-only window's record request too.
-    if (ForcedReadOnly)
+    if (IsReadOnly())
         MarkFromReadOnlyWindow(request);
     CGetData reply;
     if (SendWriteRequest(reply, request, FailureBox::NotShown) != 1)

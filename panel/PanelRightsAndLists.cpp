@@ -141,6 +141,17 @@ void PanelEngine::ApplyControlRights()
     }
 }
 
+void PanelEngine::ApplyModuleRights(const ModuleRights &rights)
+{
+    OpenReadOnly = rights.readOnly;
+    OpenNoAdd = rights.noAdd;
+    OpenNoDelete = rights.noDelete;
+    for (const CtrlEntry &entry : std::as_const(AllControls))
+        if (entry.control)
+            ::ApplyModuleRights(entry.control, rights);
+    ApplyControlRights();
+}
+
 void PanelEngine::LoadInitialLists()
 {
     QString document;

@@ -105,6 +105,10 @@ CMainFrame::CMainFrame(QWidget *parent)
 {
     if (const auto &configure = InstalledFrameParts().configureDataService)
         configure(m_pGateway->DataService());
+    m_pGateway->SetRightsChanged([this](const CGetData &loginReply, bool requestRefused) {
+        if (const auto &take = InstalledFrameParts().rightsChanged)
+            take(this, loginReply, requestRefused);
+    });
     m_currentSheet.moduleId = -1;
     OnCreate();
     OnCreateClient();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class CGetData;
 class CLocalDataService;
 class DebugPane;
 class CMainFrame;
@@ -57,6 +58,10 @@ struct FrameParts {
     std::function<void(CMainFrame *frame)> ownPassword;
     // 短信平台: the text-message centre.
     std::function<void(CMainFrame *frame)> smsCentre;
+    // A login the request path made again brought other rights (its reply): the frame and its
+    // open windows take them, and the user is told once (requestRefused: a request of his was not
+    // sent again for it). Runs on the interface thread.
+    std::function<void(CMainFrame *frame, const CGetData &loginReply, bool requestRefused)> rightsChanged;
 };
 
 void SetFrameParts(FrameParts parts);

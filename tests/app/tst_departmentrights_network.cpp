@@ -2,11 +2,14 @@
 // SQLite and on a PostgreSQL system database (the fixture's cluster): the same module tree and
 // refusals as the stand-alone client's, the node the administrator makes and its rights row
 // stored on the server, and what a read-only window or a hidden grid refuses on every road.
+#include "data/KeepAliveTimer.h"
+#include "data/KeyValueItems.h"
 #include "data/TcpTransport.h"
 #include "foundation/ProcessFacts.h"
 #include "tests/app/DepartmentRights.h"
 #include "tests/app/EngineSystem.h"
 #include "tests/common/DatabaseUnavailable.h"
+#include "tests/net/NetClient.h"
 
 #include <map>
 
@@ -31,6 +34,30 @@ class TestDepartmentRightsNetwork : public QObject {
     std::function<QStringList(const QString &)> databaseRows()
     {
         return [this](const QString &sql) { return rows(sql); };
+    }
+
+    // 管理员 in a session of his own on the wire, as his program beside the clerk's would be (not
+    // through the client's request path, whose session is the clerk's): the token, or -1.
+    static int administratorSession()
+    {
+        CSendData login;
+        login.Command = REQ_LOGIN;
+        login.CtrlName = departmentrights::kAdministrator;
+        login.KeyValue = CMd5Digest().HexDigest(QStringLiteral("619"));
+        const auto reply = RequestRoundTrip(login, kDefaultReplyWaitSeconds * 1000);
+        return reply && reply->Status == REPLY_OK ? reply->Token : -1;
+    }
+
+    // 管理员 ticks or clears 禁止删除 of 柜台's 商品管理 in the rights manager: the request it sends.
+    int setNoDelete(int administrator, int noDelete)
+    {
+        CSendData request;
+        request.Command = REQ_SAVE_GROUP_RIGHTS;
+        request.KeyValue =
+            rows(QStringLiteral("select AutoID from UserFuction where GroupLevel='001' and ID=1")).value(0);
+        request.Contents = KeyValueDocument({{QStringLiteral("NODELETE"), QString::number(noDelete)}});
+        const auto reply = SendAsSession(administrator, request);
+        return reply ? reply->Status : -1;
     }
 
 private slots:
@@ -118,6 +145,83 @@ private slots:
         if (engine != QLatin1String("sqlite"))
             QSKIP("the rows are SQLite's statements");
         departmentrights::CheckRefusalRow(frame, *prompt, databaseRows());
+    }
+
+    // 管理员 ticks 禁止删除 of 柜台's 商品管理 while the clerk has it open: the server ends the
+    // clerk's session, and his next 删除 finds it ended. The client logs in again and takes the
+    // new rights: that 删除 is not sent again (the row stays), he is told once, and the window
+    // refuses the next one itself. The right given back reaches the open window at the client's
+    // next keep-alive, told once too: 删除 works again.
+    void rightsChangedWhileAWindowIsOpen()
+    {
+        using namespace departmentrights;
+        const int administrator = administratorSession();
+        QVERIFY(administrator > 0);
+        SendSqlAsSession(administrator, REQ_EXECUTE_SQL,
+                         QStringLiteral("insert into Goods(ID,Name) values(101,'垫圈')"));
+        QCOMPARE(rows(QStringLiteral("select Name from Goods where ID=101")), QStringList{QStringLiteral("垫圈")});
+        CStaticBtn *nodeButton = NodeButtonAs(frame, kClerk, 1);
+        QVERIFY(nodeButton);
+        const QString goodsLeft = QStringLiteral("select count(*) from Goods where ID=101");
+        const QString removed = RightsChangedText(true);
+        const QString givenBack = RightsChangedText(false);
+        const QString refusal = QStringLiteral("您的权限不允许删除!");
+        QString failure = QStringLiteral("商品管理 did not open");
+        QList<QStringList> told;
+        QList<QStringList> left;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return int(QDialog::Rejected);
+            PanelEngine &panel = window->Panel();
+            auto *grid = clientroad::PanelControl<CGridCtrl>(panel, QStringLiteral("Grid0"));
+            auto *remove = clientroad::PanelControl<QAbstractButton>(panel, kDeleteButton);
+            if (!grid || !remove || !QTest::qWaitFor([&] { return grid->GetRowCount() > 2; }, 30000)) {
+                failure = QStringLiteral("no rows or no 删除");
+                return int(QDialog::Rejected);
+            }
+            // One 删除 of good 101 (the second row), then the boxes it gave and whether it is left.
+            const auto pressDelete = [&](const QString &awaited) {
+                prompt->boxes.clear();
+                grid->SetFocusCell(2, 1);
+                QTest::mouseClick(remove, Qt::LeftButton);
+                if (!QTest::qWaitFor([&] { return awaited.isEmpty() ? rows(goodsLeft).value(0) == QStringLiteral("0")
+                                                                    : prompt->texts().contains(awaited); },
+                                     30000))
+                    failure += QStringLiteral("; no ") + (awaited.isEmpty() ? QStringLiteral("delete") : awaited);
+                told << prompt->texts();
+                left << rows(goodsLeft);
+            };
+            // No keep-alive comes between the administrator's change and the 删除.
+            KeepAliveTimer::Kill(frame);
+            if (setNoDelete(administrator, 1) != REPLY_OK)
+                return failure = QStringLiteral("禁止删除 not stored"), int(QDialog::Rejected);
+            failure.clear();
+            pressDelete(removed);
+            if (!prompt->boxes.isEmpty() && system == systems[QStringLiteral("sqlite")].get()
+                && !clientroad::SaveWindowWithBox(window, prompt->boxes.last().caption, removed,
+                                                  QStringLiteral("rights-changed-notice.png")))
+                failure += QStringLiteral("; no picture");
+            pressDelete(refusal);
+            if (setNoDelete(administrator, 0) != REPLY_OK)
+                return failure = QStringLiteral("禁止删除 not cleared"), int(QDialog::Rejected);
+            prompt->boxes.clear();
+            OnKeepAliveTimer();
+            if (!QTest::qWaitFor([&] { return prompt->texts().contains(givenBack); }, 30000))
+                failure += QStringLiteral("; not told of the right given back");
+            told << prompt->texts();
+            pressDelete(QString());
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(nodeButton, Qt::LeftButton);
+        prompt->dialogs.clear();
+        SendSqlAsSession(administrator, REQ_EXECUTE_SQL, QStringLiteral("delete from Goods where ID=101"));
+        CSendData logout;
+        logout.Command = REQ_LOGOUT;
+        SendAsSession(administrator, logout);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(told, (QList<QStringList>{{removed}, {refusal}, {givenBack}, {}}));
+        QCOMPARE(left, (QList<QStringList>{{"1"}, {"1"}, {"0"}}));
     }
 
     void cleanupTestCase()

@@ -786,6 +786,12 @@ private slots:
             query.Sql = QStringLiteral("select count(*) from hits");
             CGetData reply;
             QCOMPARE(SendRequest(reply, query), 1);
+            // A road deleted a node on the other server: this one's rights differ, so the query
+            // that found its session ended was not sent again, and the user was told.
+            if (reply.Status != REPLY_OK) {
+                QTRY_VERIFY_WITH_TIMEOUT(prompt->texts().contains(RightsChangedText(true)), 30000);
+                QCOMPARE(SendRequest(reply, query), 1);
+            }
             QCOMPARE(reply.Status, int(REPLY_OK));
         }
         prompt->boxes.clear();

@@ -274,7 +274,8 @@ private slots:
         QCOMPARE(p.WindowType, 5);
         QCOMPARE(p.DataSql, QStringLiteral("select 1"));
         QCOMPARE(p.DetailBinding, QStringLiteral("G1"));
-        QCOMPARE(p.ForcedNoAdd, 1);
+        // The opener's 禁止增加 holds beside the window's own rights.
+        QVERIFY(p.RefusesAdd());
         QCOMPARE(p.EnterOk, 1);
         auto *l = qobject_cast<CStaticCh *>(controlNamed(p, QStringLiteral("L1")));
         QVERIFY(l);
@@ -287,8 +288,8 @@ private slots:
         auto *g = qobject_cast<CGridCtrl *>(controlNamed(p, QStringLiteral("G1")));
         QVERIFY(g);
         QCOMPARE(g->OwnerWindowID, 7);
-        QCOMPARE(g->NoAdd, 1);
-        QCOMPARE(g->NoDelete, 0);
+        QVERIFY(g->RefusesAdd());
+        QVERIFY(!g->RefusesDelete());
         QCOMPARE(g->GridType, 1);
         QCOMPARE(g->PresetValues, QStringLiteral("<Contents/>"));
         QCOMPARE(g->Name, QStringLiteral("G1"));
