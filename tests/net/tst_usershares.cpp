@@ -286,7 +286,9 @@ private slots:
             const int holder = sendWhole(longWrite(byAdmin ? 3 * kTimeLimit : 600), byAdmin ? admin : clerk);
             QVERIFY(holder >= 0);
             QVERIFY(serverHasRead(server->server.port(), 1));
-            const auto waited = SendWithToken(other, save);
+            // Behind the clerk's write waits 管理员, whose wait has no time limit of its own: a
+            // waiter with the clerk's limit could reach it before the holder's rollback ends.
+            const auto waited = SendWithToken(byAdmin ? other : admin, save);
             const auto held = replyOn(holder);
             QVERIFY(held && waited);
             if (!byAdmin) {

@@ -153,7 +153,9 @@ private slots:
             addGrid(QStringLiteral("G%1").arg(i + 1), 1, relations.at(i));
         const QString list = QStringLiteral("<Contents><ROW NODENAME=\"单\" ROWLISTCTRL=\"\" "
                                             "ATTACHLISTCTRL=\"%1\">31</ROW></Contents>").arg(attached);
-        const CSendData request = panel->Panel().BuildReportRequest(QStringLiteral("31"), list);
+        QString refusal;
+        const CSendData request = panel->Panel().BuildReportRequest(QStringLiteral("31"), list, &refusal);
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
         QCOMPARE(request.Command, int(REQ_BUILD_REPORT));
         QCOMPARE(request.Param, 31);
         QCOMPARE(request.KeyConditions, keyConditions);
@@ -188,7 +190,9 @@ private slots:
         const QString list = QStringLiteral("<Contents><ROW ROWLISTCTRL=\"%1\">32</ROW></Contents>").arg(master);
         panel->Panel().DataSql = QStringLiteral("select * from Orders where No=?No");
         panel->Panel().ParamValues = QStringLiteral("<Contents><ITEM KEY=\"No\">A1</ITEM></Contents>");
-        const CSendData r = panel->Panel().BuildReportRequest(QStringLiteral("32"), list);
+        QString refusal;
+        const CSendData r = panel->Panel().BuildReportRequest(QStringLiteral("32"), list, &refusal);
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
         QCOMPARE((QStringList{r.AutoRule, r.Contents, r.Filter, r.Text5, r.Text6, r.Text7, r.Totals}), fields);
     }
 
