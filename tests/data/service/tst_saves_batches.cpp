@@ -152,9 +152,10 @@ private slots:
         QCOMPARE(rows(svc, "select ID, No, Name from Bill order by ID"),
                  (QStringList{"1|old|m", "2|N0|n", "3|N1|n"}));
 
+        // A list that is no whole document is refused with the reason, not an empty message.
         request.Contents = "<CONTENTS><ITEM>";
         QCOMPARE(status(svc, request, &message), 0);
-        QCOMPARE(message, QString());
+        QCOMPARE(message, QStringLiteral("要保存的列表不是完整的文档,没有保存任何数据"));
     }
 
     void collectDependentDeletes()
