@@ -164,7 +164,7 @@ inline std::unique_ptr<CDlgFile1> PartsGrid(const QString &name, const QRect &re
 
 inline std::shared_ptr<CDlgFile1> RightsWindow()
 {
-    std::shared_ptr<CDlgFile1> window(design::Window(QStringLiteral("控件权限"), 760, 560));
+    std::shared_ptr<CDlgFile1> window(design::Window(QStringLiteral("控件权限"), 760, 590));
     const QList<std::tuple<QString, int, int>> statementButtons = {
         {QStringLiteral("BtnHide"), 0x71, 10}, {QStringLiteral("BtnOff"), 0x72, 100},
         {QStringLiteral("BtnFree"), 0x73, 190}};
@@ -228,6 +228,19 @@ inline std::shared_ptr<CDlgFile1> RightsWindow()
         window->Children.push_back(MessageButton(QStringLiteral("Show:") + grid, QRect(x + 84, 520, 80, 24),
                                                  {{QStringLiteral("EditShow"), MT_SET_VALUE}},
                                                  QStringLiteral("?%1:Name").arg(grid)));
+        x += 168;
+    }
+    // Filters: "Seek:<grid>" sends GridFree a fuzzy query by GridHide's or GridOff's name, and
+    // "Find:<grid>" sends the grid itself one by what EditShow holds (empty: a grid that takes it
+    // says "模糊查询不能为空").
+    x = 10;
+    for (const QString &grid : {QStringLiteral("GridHide"), QStringLiteral("GridOff")}) {
+        window->Children.push_back(MessageButton(QStringLiteral("Seek:") + grid, QRect(x, 550, 80, 24),
+                                                 {{QStringLiteral("GridFree"), MT_FUZZY_FILTER}},
+                                                 QStringLiteral("Name like '%?%1:Name%'").arg(grid)));
+        window->Children.push_back(MessageButton(QStringLiteral("Find:") + grid, QRect(x + 84, 550, 80, 24),
+                                                 {{grid, MT_FUZZY_FILTER}},
+                                                 QStringLiteral("Name like '%?EditShow%'")));
         x += 168;
     }
     return window;
@@ -678,6 +691,11 @@ inline void AddRoadRows()
     for (const QString &grid : {QStringLiteral("GridHide"), QStringLiteral("GridOff")}) {
         row(("a statement's ?" + grid + ":Name").toUtf8().constData(), click, QStringLiteral("Peek:") + grid, none);
         row(("an edit box's ?" + grid + ":Name").toUtf8().constData(), click, QStringLiteral("Show:") + grid, none);
+        // A filter by it gets the empty value (the like condition is refused, GridFree stays as it
+        // is); a filter sent to it is not taken (it would refuse the empty search text).
+        row(("a filter's ?" + grid + ":Name").toUtf8().constData(), click, QStringLiteral("Seek:") + grid, none,
+            none, QStringLiteral("模糊查询不能为空"));
+        row(("a filter to " + grid).toUtf8().constData(), click, QStringLiteral("Find:") + grid, none);
     }
     // A read-only grid deletes nothing either.
     row("删除, 只读", click, QStringLiteral("删除:GridRO"), none, none, readOnly);
@@ -763,7 +781,7 @@ inline void CheckRoadRow(CMainFrame *frame, ScriptedPrompt &prompt,
         expectedLog << QStringLiteral("BtnFree");
     expectedLog.sort();
     // No road of the table adds, changes or deletes a part or a good.
-    const QString parts = QStringLiteral("select ID, Name from Parts order by ID");
+    const QString parts = QStringLiteral("select ID, Name, Phone from Parts order by ID");
     const QStringList partsBefore = databaseRows(parts);
     const QString goods = QStringLiteral("select ID, Name from Goods order by ID");
     const QStringList goodsBefore = databaseRows(goods);
