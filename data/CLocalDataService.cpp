@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+#include <utility>
+
 namespace {
 
 // Requests that only read: the key lists of deep pages outlive them. A query that is not a plain
@@ -48,6 +50,19 @@ void CLocalDataService::SetHandler(int code, RequestHandler handler)
     m_handlers[size_t(code)] = handler;
 }
 
+void CLocalDataService::resetDueSession()
+{
+    if (std::exchange(m_resetDue, false))
+        ResetSessionAfterRequest(m_db);
+}
+
+void CLocalDataService::ResetSessionAfterReply()
+{
+    const ConnectionUse use = Shared().Use();
+    if (m_requestDepth == 0)
+        resetDueSession();
+}
+
 std::unique_ptr<CGetData> CLocalDataService::ExecuteRequest(CSendData *request,
                                                             const SessionContext &session)
 {
@@ -75,8 +90,10 @@ std::unique_ptr<CGetData> CLocalDataService::ExecuteRequest(CSendData *request,
         // A request that runs inside another (posted by it on the same thread) is part of that
         // one's unit of work.
         const bool outermost = m_requestDepth == 0;
-        if (outermost)
+        if (outermost) {
+            resetDueSession();
             RestoreConnectionBeforeRequest(m_db);
+        }
         {
             struct Depth {
                 int &depth;
@@ -87,7 +104,10 @@ std::unique_ptr<CGetData> CLocalDataService::ExecuteRequest(CSendData *request,
         }
         if (outermost) {
             EndTransactionLeftOpen(m_db, *reply);
-            ResetSessionAfterRequest(m_db);
+            if (m_resetAfterReply)
+                m_resetDue = true;
+            else
+                ResetSessionAfterRequest(m_db);
         }
     }
     // Again after the change: a list built by another thread while it ran is not kept.

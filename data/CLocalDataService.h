@@ -67,8 +67,15 @@ public:
     // The stop of the request the service runs now, for its work outside the database (scripts):
     // the server sets it with its cancel (client gone, time limit) and clears it before a request.
     RunStop &Stop() { return m_stop; }
+    // Set by the server: a request's session reset is left due and sent by ResetSessionAfterReply
+    // once its reply is packed, so that the engine resets while the reply is written and read,
+    // not while it is built. A reset still due when the next request comes is sent first.
+    void ResetSessionsAfterReply(bool after) { m_resetAfterReply = after; }
+    void ResetSessionAfterReply();
 
 private:
+    // Sends the reset a request left due, under the service's lock.
+    void resetDueSession();
     CDbConnection m_db;
     CDbConnection m_outbox;
     ConnectionLock m_lock;
@@ -77,6 +84,8 @@ private:
     std::shared_ptr<SmsServiceStarter> m_smsStarter;
     std::shared_ptr<PendingUploads> m_uploads = std::make_shared<PendingUploads>();
     RunStop m_stop;
+    bool m_resetAfterReply = false;
+    bool m_resetDue = false; // guarded by m_lock
     std::array<RequestHandler, kLastRequestCode + 1> m_handlers{};
     // Requests running now, one inside another (under m_lock).
     int m_requestDepth = 0;

@@ -682,7 +682,30 @@ void LumoServer::serve(Job &job, CSendData &request, bool timeLimited)
     }
     if (limited)
         m_clientGone.notify_all(); // the cancel thread waits for the earliest time limit
-    std::unique_ptr<CGetData> reply = m_dispatcher.Dispatch(request, job.peer, &userName, cancel.get());
+    QByteArray frame;
+    {
+        // The services stay leased until the reply is packed: their sessions are reset then, just
+        // before it is written, not while it is built. The write itself holds no services.
+        const ServicePool::Lease services = m_dispatcher.LeaseServices();
+        struct ResetWhenPacked {
+            WorkerServices &services;
+            ~ResetWhenPacked() { RequestDispatcher::AfterReply(services); }
+        } resetWhenPacked{*services};
+        frame = packedReply(job, request, m_dispatcher.Dispatch(*services, request, job.peer, &userName, cancel.get()),
+                            cancel, userName, timer);
+    }
+    if (frame.isEmpty()) {
+        LogRefusal(QStringLiteral("reply could not be packed"));
+        return;
+    }
+    if (!writeReply(job.socket, frame))
+        LogRefusal(QStringLiteral("reply not taken in time"));
+}
+
+QByteArray LumoServer::packedReply(const Job &job, const CSendData &request, std::unique_ptr<CGetData> reply,
+                                   const std::shared_ptr<RequestCancel> &cancel, const QString &userName,
+                                   const QElapsedTimer &timer)
+{
     bool clientGone = false;
     {
         std::lock_guard<std::mutex> locker(m_servingLock);
@@ -714,13 +737,7 @@ void LumoServer::serve(Job &job, CSendData &request, bool timeLimited)
         LogRefusal(QStringLiteral("reply over the limit"));
         body = ObjectToBytes(*MakeServerReply(0, ReplyOverLimitText(m_options.maxReplyBytes)));
     }
-    const QByteArray frame = replyFrame(std::move(body), !replyIsCompressedFile(request));
-    if (frame.isEmpty()) {
-        LogRefusal(QStringLiteral("reply could not be packed"));
-        return;
-    }
-    if (!writeReply(job.socket, frame))
-        LogRefusal(QStringLiteral("reply not taken in time"));
+    return replyFrame(std::move(body), !replyIsCompressedFile(request));
 }
 
 void LumoServer::refuse(int socket, const QString &reason)

@@ -18,6 +18,7 @@
 #include "server/core/WrongTokenLimit.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <atomic>
@@ -136,6 +137,11 @@ private:
     // Serves the decoded request unless its client has gone or the stop drops it; closes it.
     void serveDecoded(Decoded &decoded);
     void serve(Job &job, CSendData &request, bool timeLimited);
+    // The reply's frame as it goes to the client (its words for a stop or a time limit, the log's
+    // line, the size limit, compression); empty when it cannot be packed.
+    QByteArray packedReply(const Job &job, const CSendData &request, std::unique_ptr<CGetData> reply,
+                           const std::shared_ptr<RequestCancel> &cancel, const QString &userName,
+                           const QElapsedTimer &timer);
     // Answers a request that is not run with a failure, without waiting for the client.
     void refuse(int socket, const QString &reason);
     // Waits up to the time (for ever at its maximum) until every worker has ended.

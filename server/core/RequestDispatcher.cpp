@@ -80,6 +80,7 @@ RequestDispatcher::RequestDispatcher(const ServerOptions &options)
         service.ShareSmsStarter(m_smsStarter);
         service.ShareUploads(m_uploads);
         service.Connection().GetConnection()->setMaxResultBytes(maxResultBytes);
+        service.ResetSessionsAfterReply(true);
     });
 }
 
@@ -139,12 +140,19 @@ QString SessionShareText(int share, int queued)
         .arg(queued);
 }
 
-std::unique_ptr<CGetData> RequestDispatcher::Dispatch(CSendData &request, const QString &peer,
-                                                      QString *userName, RequestCancel *cancel)
+void RequestDispatcher::AfterReply(WorkerServices &services)
+{
+    services.full.ResetSessionAfterReply();
+    services.restricted.ResetSessionAfterReply();
+}
+
+std::unique_ptr<CGetData> RequestDispatcher::Dispatch(WorkerServices &leased, CSendData &request,
+                                                      const QString &peer, QString *userName,
+                                                      RequestCancel *cancel)
 {
     const int code = request.Command;
-    const ServicePool::Lease services = m_pool.Acquire();
-    const RequestCancel::Scope cancelScope(cancel, &*services);
+    WorkerServices *const services = &leased;
+    const RequestCancel::Scope cancelScope(cancel, services);
     if (code == REQ_LOGIN || code == REQ_RELOGIN) {
         // Relations made outside the server (psql, another program) are granted from here on.
         m_pool.SecureGrants(*services, true);

@@ -40,11 +40,16 @@ public:
     // Starts the modem service for the text messages of every service: its copy is the server's
     // child and is ended at the server's stop.
     SmsServiceStarter &SmsStarter() { return *m_smsStarter; }
+    // The pair of services one request runs on, held until its reply is packed (AfterReply).
+    ServicePool::Lease LeaseServices() { return m_pool.Acquire(); }
     // Answers one request that came from the peer's address (a token serves only requests from
-    // its login's); *userName receives the user it was served for (for the log). cancel, when
-    // given, reaches the statements of the request while it runs.
-    std::unique_ptr<CGetData> Dispatch(CSendData &request, const QString &peer, QString *userName,
-                                       RequestCancel *cancel = nullptr);
+    // its login's) on the services leased for it; *userName receives the user it was served for
+    // (for the log). cancel, when given, reaches the statements of the request while it runs.
+    std::unique_ptr<CGetData> Dispatch(WorkerServices &services, CSendData &request, const QString &peer,
+                                       QString *userName, RequestCancel *cancel = nullptr);
+    // Once the request's reply is packed (or could not be): the sessions its statements may have
+    // changed are reset now, while the reply is written and read, not while it is built.
+    static void AfterReply(WorkerServices &services);
     // How many requests of one session may run at once: half the workers (at least one), so that
     // one session never holds every worker. The server queues the session's requests beyond it
     // (SessionShare); a login's reply tells the client the number (REQUESTSHARE), so that it

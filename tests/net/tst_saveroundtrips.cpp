@@ -1,7 +1,7 @@
 // What a record save through lumo-server costs the engine, counted by PostgreSQL itself: the
 // statements the server's sessions run for one add and one update of a business row (from
-// pg_stat_statements of the suite's own database), and how many of them look a table up in the
-// catalogue. The server runs one worker, so that every save uses the one pooled connection.
+// pg_stat_statements of the suite's own database), how many of them look a table up in the
+// catalogue, and which requests are followed by a session reset. The server runs one worker, so that every save uses the one pooled connection.
 #include "platform/db/AdoConnection.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/net/EngineServers.h"
@@ -40,7 +40,8 @@ class TestSaveRoundTrips : public QObject {
     // Statements run in the server's database by anyone but the watching superuser, and of
     // those the catalogue lookups of a request's table; the reset the server sends after a
     // request's reply is left out (it may finish before or after the count is read), as is the
-    // question whether the database holds code a save could run (asked at most once a second).
+    // question whether the database holds code a save or a query could run (asked at most once a
+    // second).
     struct Counts {
         qint64 statements = 0;
         qint64 lookups = 0;
@@ -51,7 +52,7 @@ class TestSaveRoundTrips : public QObject {
             "select coalesce(sum(calls), 0), coalesce(sum(calls) filter (where query like '%to_regclass%'), 0) "
             "from pg_stat_statements where dbid = (select oid from pg_database where datname = current_database()) "
             "and userid <> (select oid from pg_roles where rolname = current_user) and query <> 'DISCARD ALL' "
-            "and query not like 'select exists(select from pg_trigger where not tgisinternal)%'"));
+            "and query not like 'select (select exists(select from pg_trigger where not tgisinternal)%'"));
         return {found.rows.first().value(0).toLongLong(), found.rows.first().value(1).toLongLong()};
     }
 
@@ -138,6 +139,50 @@ private slots:
             QVERIFY(added && added->Status == 1);
         }
         QCOMPARE(resets() - before, 0);
+    }
+
+    // Each row: a text as 高级查询 sends it, and whether the session is reset after it. A query
+    // the engine ran as such (rows and a SELECT's tag) that names no function able to change the
+    // session is not reset; any other statement, a failure, or a query naming such a function is.
+    void queriesAreResetOnlyWhenTheyCouldChangeTheSession_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("plain select") << QStringLiteral("select NAME, QTY from Stock where ID = 1") << false;
+        QTest::newRow("engine functions that change nothing")
+            << QStringLiteral("select upper(NAME) as N, now() as T, count(*) over () as C from Stock where QTY > 0")
+            << false;
+        QTest::newRow("values") << QStringLiteral("values (1) union all select 2") << false;
+        QTest::newRow("a name in a string or comment")
+            << QStringLiteral("select 'set_config' as V /* nextval */") << false;
+        QTest::newRow("set_config") << QStringLiteral("select set_config('DateStyle', 'SQL, DMY', false) as V") << true;
+        QTest::newRow("quoted set_config")
+            << QStringLiteral("select pg_catalog.\"set_config\"('DateStyle', 'SQL, DMY', false) as V") << true;
+        QTest::newRow("select into") << QStringLiteral("select 1 as X into temp ProbeInto") << true;
+        QTest::newRow("set") << QStringLiteral("set datestyle = 'SQL, DMY'") << true;
+        QTest::newRow("failed query") << QStringLiteral("select 1 / 0 as V") << true;
+        QTest::newRow("query after a setting")
+            << QStringLiteral("set datestyle = 'SQL, DMY'; select NAME from Stock") << true;
+    }
+    void queriesAreResetOnlyWhenTheyCouldChangeTheSession()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, reset);
+        const auto query = [](const QString &sql) {
+            CSendData send;
+            send.Command = REQ_QUERY;
+            send.Sql = sql;
+            return send;
+        };
+        const QString plain = QStringLiteral("select count(*) as V from Stock");
+        QVERIFY(SendWithToken(m_admin, query(plain)));
+        const qint64 before = resets();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(SendWithToken(m_admin, query(text)));
+        // The one connection reads the last reset's answer before it runs the next query.
+        const auto after = SendWithToken(m_admin, query(plain));
+        QVERIFY(after && after->Status == 1);
+        QCOMPARE(resets() - before, reset ? 3 : 0);
     }
 
     // The first save after a schema change looks its table up once, not once per step.

@@ -3,7 +3,8 @@
 // statements, listen channels, session locks, temporary tables; on SQLite pragmas and attached
 // files) reaches no later request, of the same user, of another user of his department, of
 // another department, of a designer or of 管理员; nor does what code of the database (a
-// designer's trigger, rule or column default) changed while a record save ran it; nor does a
+// designer's trigger, rule or column default) changed while a record save ran it, or what a
+// query changed through code it ran (a function, a view, an operator, a trigger); nor does a
 // setting stored for the restricted login role reach a later session of it. The server runs one worker thread, so that the
 // requests of each road share one pooled connection.
 #include "admin/digest/CMd5Digest.h"
@@ -98,6 +99,40 @@ class TestSessionReset : public QObject {
                          .arg(name, department, digestOf(name));
         }
         return m_servers.get(engine, {QStringLiteral("--threads"), QStringLiteral("1")}, setup);
+    }
+
+    // 管理员 makes the code on the PostgreSQL server, then every user logs in and reads the
+    // probe: *tokens and *before get each user's token and answer. Check QTest::currentTestFailed.
+    void makeCodeAndProbe(const QStringList &code, const QString &probe, std::map<QString, int> *tokens,
+                          std::map<QString, QString> *before)
+    {
+        EngineServer *server = serverFor(QStringLiteral("postgres"));
+        if (!server)
+            SERVER_OR_END(m_servers.failed(QStringLiteral("postgres")));
+        UseServer(server->server.port());
+        const int admin = LoginOnWire(kAdmin, QStringLiteral("619"));
+        QVERIFY(admin > 0);
+        for (const QString &statement : code) {
+            const auto done = SendSqlAsSession(admin, REQ_EXECUTE_SQL, statement);
+            QVERIFY(done);
+            QVERIFY2(done->Status == REPLY_OK, qPrintable(statement + u' ' + done->Message));
+        }
+        (*tokens)[kAdmin] = admin;
+        for (const User &user : kUsers)
+            (*tokens)[QString::fromLatin1(user.name)] =
+                LoginOnWire(QString::fromLatin1(user.name), QString::fromLatin1(user.name));
+        for (const auto &[name, token] : *tokens) {
+            QVERIFY2(token > 0, qPrintable(name));
+            (*before)[name] = answerOf(token, probe);
+        }
+    }
+
+    // Every user's next request sees the server's session: the probe answers as before.
+    static void everyoneSeesTheServersSession(const std::map<QString, int> &tokens, const QString &probe,
+                                              const std::map<QString, QString> &before)
+    {
+        for (const auto &[name, token] : tokens)
+            QCOMPARE(name + u' ' + answerOf(token, probe), name + u' ' + before.at(name));
     }
 
 private slots:
@@ -264,28 +299,15 @@ private slots:
     {
         QFETCH(QStringList, code);
         QFETCH(QString, probe);
-        EngineServer *server = serverFor(QStringLiteral("postgres"));
-        if (!server)
-            SERVER_OR_END(m_servers.failed(QStringLiteral("postgres")));
-        UseServer(server->server.port());
-        const int admin = LoginOnWire(kAdmin, QStringLiteral("619"));
-        QVERIFY(admin > 0);
-        for (const QString &statement : QStringList{QStringLiteral("drop table if exists CodeNotes cascade"),
-                                                    QStringLiteral("create table CodeNotes(ID int primary key, NOTE varchar(20))")}
-                 + code) {
-            const auto done = SendSqlAsSession(admin, REQ_EXECUTE_SQL, statement);
-            QVERIFY(done);
-            QVERIFY2(done->Status == REPLY_OK, qPrintable(statement + u' ' + done->Message));
-        }
         std::map<QString, int> tokens;
-        tokens[kAdmin] = admin;
-        for (const User &user : kUsers)
-            tokens[QString::fromLatin1(user.name)] = LoginOnWire(QString::fromLatin1(user.name), QString::fromLatin1(user.name));
         std::map<QString, QString> before;
-        for (const auto &[name, token] : tokens) {
-            QVERIFY2(token > 0, qPrintable(name));
-            before[name] = answerOf(token, probe);
-        }
+        makeCodeAndProbe(QStringList{QStringLiteral("drop table if exists CodeNotes cascade"),
+                                     QStringLiteral("create table CodeNotes(ID int primary key, NOTE varchar(20))")}
+                             + code,
+                         probe, &tokens, &before);
+        if (QTest::currentTestFailed())
+            return;
+        const int admin = tokens.at(kAdmin);
 
         CSendData save;
         save.Command = REQ_ADD_RECORD;
@@ -296,10 +318,87 @@ private slots:
         QVERIFY(saved);
         QVERIFY2(saved->Status == REPLY_OK, qPrintable(saved->Message));
 
-        // The first request after the save tells: a query is reset after it whatever it did.
-        for (const auto &[name, token] : tokens)
-            QCOMPARE(name + u' ' + answerOf(token, probe), name + u' ' + before.at(name));
+        // The first request after the save tells: the probe changes nothing of the session.
+        everyoneSeesTheServersSession(tokens, probe, before);
         QCOMPARE(answerOf(admin, QStringLiteral("select count(*) as V from CodeNotes")), QStringLiteral("1:1"));
+    }
+
+    // Each row: code 管理员 makes first, a query of a user that changes the session only through
+    // code it runs (a function it names, quoted or qualified, or one of the engine's; a view, an
+    // operator, or a trigger its own insert fires), and a query whose answer tells the state it
+    // changed. Queries that could not change the session are not reset; these are, and every
+    // user's next request sees the server's session. Rows that leave code a later row would also
+    // meet (the view, the operator) come last.
+    void queriesThatRunSessionCodeReachNoLaterRequest_data()
+    {
+        QTest::addColumn<QString>("changer");
+        QTest::addColumn<QStringList>("code");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("probe");
+        const auto setting = [](const char *name) {
+            return QStringLiteral("select current_setting('%1') as V").arg(QLatin1String(name));
+        };
+        const QString setsDateStyle = QStringLiteral("perform set_config('DateStyle', 'SQL, DMY', false)");
+        const QStringList function{QStringLiteral("create or replace function probe_fn() returns int language plpgsql "
+                                                  "as $$begin %1; return 1; end$$").arg(setsDateStyle)};
+        QTest::newRow("function") << QStringLiteral("clerk") << function << QStringLiteral("select probe_fn() as V")
+                                  << setting("DateStyle");
+        QTest::newRow("function in from, quoted") << QStringLiteral("clerk") << function
+                                                  << QStringLiteral("select * from \"probe_fn\"() as V")
+                                                  << setting("DateStyle");
+        QTest::newRow("engine function, qualified")
+            << QStringLiteral("clerk") << QStringList()
+            << QStringLiteral("select pg_catalog.set_config('TimeZone', 'Pacific/Kiritimati', false) as V")
+            << setting("TimeZone");
+        QTest::newRow("text run by the engine")
+            << QStringLiteral("clerk") << QStringList()
+            << QStringLiteral("select query_to_xml('select set_config(''DateStyle'', ''SQL, DMY'', false)', true, "
+                              "false, '') as V")
+            << setting("DateStyle");
+        QTest::newRow("sequence") << kAdmin
+                                  << QStringList{QStringLiteral("drop sequence if exists probe_seq"),
+                                                 QStringLiteral("create sequence probe_seq")}
+                                  << QStringLiteral("select nextval('probe_seq') as V")
+                                  << QStringLiteral("select lastval() as V");
+        QTest::newRow("trigger of its insert")
+            << kAdmin
+            << QStringList{QStringLiteral("drop table if exists CodeNotes cascade"),
+                           QStringLiteral("create table CodeNotes(ID int primary key, NOTE varchar(20))"),
+                           QStringLiteral("create or replace function probe_code() returns trigger language plpgsql "
+                                          "as $$begin %1; return new; end$$").arg(setsDateStyle),
+                           QStringLiteral("create trigger probe_code before insert on CodeNotes for each row "
+                                          "execute function probe_code()")}
+            << QStringLiteral("with n as (insert into CodeNotes(ID, NOTE) values (1, 'x') returning ID) "
+                              "select ID as V from n")
+            << setting("DateStyle");
+        QTest::newRow("view") << kAdmin
+                              << QStringList{QStringLiteral("create or replace view probe_view as select "
+                                                            "set_config('DateStyle', 'SQL, DMY', false) as V")}
+                              << QStringLiteral("select * from probe_view") << setting("DateStyle");
+        QTest::newRow("operator")
+            << kAdmin
+            << QStringList{QStringLiteral("create or replace function probe_op(int, int) returns boolean language "
+                                          "plpgsql as $$begin %1; return true; end$$").arg(setsDateStyle),
+                           QStringLiteral("drop operator if exists === (int, int)"),
+                           QStringLiteral("create operator === (leftarg = int, rightarg = int, function = probe_op)")}
+            << QStringLiteral("select 1 === 1 as V") << setting("DateStyle");
+    }
+    void queriesThatRunSessionCodeReachNoLaterRequest()
+    {
+        QFETCH(QString, changer);
+        QFETCH(QStringList, code);
+        QFETCH(QString, change);
+        QFETCH(QString, probe);
+        std::map<QString, int> tokens;
+        std::map<QString, QString> before;
+        makeCodeAndProbe(code, probe, &tokens, &before);
+        if (QTest::currentTestFailed())
+            return;
+        const auto changed = SendSqlAsSession(tokens.at(changer), REQ_QUERY, change);
+        QVERIFY(changed);
+        QVERIFY2(changed->Status == REPLY_OK, qPrintable(changed->Message));
+        QCOMPARE(answerOf(tokens.at(changer), probe), before.at(changer));
+        everyoneSeesTheServersSession(tokens, probe, before);
     }
 
     // Each row: a statement of a user without the design right that would store a setting for

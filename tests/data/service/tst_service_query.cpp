@@ -850,14 +850,15 @@ private slots:
                 QStringLiteral("select query, state_change from pg_stat_activity where pid = %1").arg(pid), 2);
             return found.value(0);
         };
-        // The reset after the probe has finished once the service's connection is used again.
+        // A query that could change nothing of the session is not reset: it stays the backend's
+        // last statement.
         run(svc, probe);
         CSendData lists;
         lists.Command = REQ_MULTI_QUERY;
         lists.Sql = QStringLiteral("<Contents/>");
         const auto warm = run(svc, lists);
         QCOMPARE(warm->Status, 1);
-        QTRY_VERIFY(lastStatement().startsWith(QLatin1String("DISCARD ALL|")));
+        QTRY_VERIFY(lastStatement().startsWith(probe.Sql + u'|'));
         const QString before = lastStatement();
         const auto reply = run(svc, lists);
         QCOMPARE(reply->Status, 1);
