@@ -146,6 +146,20 @@ void SheetData::keep(const QByteArray &bytes)
         m_texts.append(bytes);
 }
 
+void SheetData::append(SheetData &&other)
+{
+    if (!other.m_cells.empty()) {
+        if (!m_cells.empty() && other.m_cells.front().key <= m_cells.back().key)
+            m_ordered = false;
+        m_ordered = m_ordered && other.m_ordered;
+        m_cells.insert(m_cells.end(), other.m_cells.cbegin(), other.m_cells.cend());
+        rowCount = std::max(rowCount, other.rowCount);
+        columnCount = std::max(columnCount, other.columnCount);
+    }
+    m_texts.append(other.m_texts);
+    other.clear();
+}
+
 void SheetData::order() const
 {
     if (m_ordered)
