@@ -3,6 +3,7 @@
 
 #include "platform/NumberReading.h"
 #include "platform/XmlScanner.h"
+#include "platform/XmlText.h"
 #include "platform/office/NumberFormatKind.h"
 
 #include <QHash>
@@ -294,6 +295,29 @@ qsizetype readPlainCell(QByteArrayView bytes, PlainCell *cell)
     return p + sizeof kEnd - 1 - begin;
 }
 
+// The string item at the start of the bytes when it has the plain shape: "<si><t>" (or "<t
+// xml:space="preserve">"), a text without markup, reference, carriage return, "]" or _xHHHH_
+// escape, in UTF-8 that XML carries, then "</t></si>". Its length in the bytes, with its text; 0
+// for an item of any other shape and for anything else, which the scanner then reads.
+qsizetype readPlainItem(QByteArrayView bytes, QByteArrayView *text)
+{
+    constexpr QByteArrayView kStart("<si><t>"), kPreserved("<si><t xml:space=\"preserve\">"), kEnd("</t></si>");
+    const qsizetype from = bytes.startsWith(kStart) ? kStart.size() : bytes.startsWith(kPreserved) ? kPreserved.size() : 0;
+    if (from == 0)
+        return 0;
+    const qsizetype to = bytes.indexOf('<', from);
+    if (to < 0 || !bytes.sliced(to).startsWith(kEnd))
+        return 0;
+    const QByteArrayView written = bytes.sliced(from, to - from);
+    for (const char c : written)
+        if (c == '&' || c == '\r' || c == ']')
+            return 0;
+    if (!IsXmlCarriableUtf8(written) || HasXlsxEscape(written))
+        return 0;
+    *text = written;
+    return to + kEnd.size();
+}
+
 } // namespace
 
 bool XlsxReader::ParseCellReference(QStringView ref, int *row, int *col)
@@ -462,7 +486,13 @@ bool XlsxReader::readSharedStringsFast()
 {
     XmlScanner xml(m_stringPart);
     ItemText text;
+    QByteArrayView plainText;
     while (true) {
+        // Items of the plain shape are read here from the bytes; the scanner reads anything else.
+        while (const qsizetype length = readPlainItem(xml.unread(), &plainText)) {
+            m_sharedStrings.push_back({quint32(plainText.data() - m_stringPart.constData()), quint32(plainText.size()), false});
+            xml.skip(length);
+        }
         switch (xml.next()) {
         case XmlScanner::EndDocument:
             return true;

@@ -103,6 +103,8 @@ private slots:
     void roundsTimesBeforeTheDay();
     void readsCellShapesAlike_data();
     void readsCellShapesAlike();
+    void readsStringItemShapesAlike_data();
+    void readsStringItemShapesAlike();
     void refusesHostileFiles_data();
     void refusesHostileFiles();
     void refusesHostilePackages_data();
@@ -317,6 +319,59 @@ void TestXlsxReader::readsCellShapesAlike()
     }
     QCOMPARE(reads.at(0), reads.at(1));
     QCOMPARE(reads.at(0), expected);
+}
+
+// Shared-string items of every shape, plain ones read from the bytes, others by the scanner: the
+// texts the stream reader reads (a comment before the table sends it there); text "" with error
+// for a table refused.
+void TestXlsxReader::readsStringItemShapesAlike_data()
+{
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("plain") << QByteArray("<si><t>甲 乙</t></si>") << "甲 乙" << QString();
+    QTest::newRow("blanks kept") << QByteArray("<si><t xml:space=\"preserve\"> a\tb </t></si>") << " a\tb " << QString();
+    QTest::newRow("empty") << QByteArray("<si><t></t></si>") << "" << QString();
+    QTest::newRow("empty element") << QByteArray("<si><t/></si>") << "" << QString();
+    QTest::newRow("reference") << QByteArray("<si><t>a&amp;b&#x4E2D;</t></si>") << "a&b中" << QString();
+    QTest::newRow("bracket") << QByteArray("<si><t>a]b</t></si>") << "a]b" << QString();
+    QTest::newRow("line ends") << QByteArray("<si><t>a\r\nb\rc</t></si>") << "a\nb\nc" << QString();
+    QTest::newRow("escape") << QByteArray("<si><t>a_x000D_b</t></si>") << "a\rb" << QString();
+    QTest::newRow("phonetic run") << QByteArray("<si><t>漢</t><rPh sb=\"0\" eb=\"1\"><t>かん</t></rPh></si>") << "漢"
+                                  << QString();
+    QTest::newRow("other attribute") << QByteArray("<si><t xml:lang=\"zh\">甲</t></si>") << "甲" << QString();
+    QTest::newRow("invalid UTF-8") << QByteArray("<si><t>a\xC3\x28</t></si>") << "" << "sharedStrings.xml 不是有效的XML";
+    QTest::newRow("control character") << QByteArray("<si><t>a\x01</t></si>") << "" << "sharedStrings.xml 不是有效的XML";
+    QTest::newRow("CDATA end") << QByteArray("<si><t>a]]>b</t></si>") << "" << "sharedStrings.xml 不是有效的XML";
+}
+
+void TestXlsxReader::readsStringItemShapesAlike()
+{
+    QFETCH(QByteArray, item);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    for (const bool streamed : {false, true}) {
+        const QByteArray shared = QByteArray(streamed ? "<!-- read by the stream reader -->" : "") + "<sst><si><t>前</t></si>"
+            + item + "<si><t>后</t></si></sst>";
+        const QByteArray sheet = SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                                          "<c r=\"C1\" t=\"s\"><v>2</v></c></row>",
+                                          "A1:C1");
+        const QString path = m_dir.filePath(QStringLiteral("items-%1-%2.xlsx").arg(QTest::currentDataTag()).arg(streamed));
+        QVERIFY(WriteZip(path, XlsxParts({sheet}, shared)));
+        XlsxReader reader;
+        if (!error.isEmpty()) {
+            QVERIFY(!reader.open(path));
+            QVERIFY2(reader.errorText().contains(error), qPrintable(reader.errorText()));
+            continue;
+        }
+        QVERIFY2(reader.open(path), qPrintable(reader.errorText()));
+        SheetData cells;
+        QVERIFY2(reader.readSheet(0, &cells), qPrintable(reader.errorText()));
+        QCOMPARE(cellText(cells, 0, 0), QStringLiteral("s:前"));
+        QCOMPARE(cellText(cells, 0, 1), QStringLiteral("s:") + text);
+        QCOMPARE(cellText(cells, 0, 2), QStringLiteral("s:后"));
+    }
 }
 
 void TestXlsxReader::refusesHostileFiles_data()
