@@ -157,7 +157,7 @@ void SheetData::append(SheetData &&other)
         columnCount = std::max(columnCount, other.columnCount);
     }
     m_texts.append(other.m_texts);
-    other.clear();
+    other = SheetData(); // its room given back at once
 }
 
 void SheetData::order() const
