@@ -1,6 +1,6 @@
 #include "platform/office/SheetData.h"
 
-#include "platform/office/HugePages.h"
+#include "platform/HugePages.h"
 
 
 #include <algorithm>
@@ -107,7 +107,7 @@ void SheetData::reserve(qsizetype cells)
     if (room <= m_cells.capacity())
         return;
     m_cells.reserve(room);
-    AdviseHugePages(m_cells.data(), room * sizeof(Entry));
+    platform::AdviseHugePages(m_cells.data(), room * sizeof(Entry));
 }
 
 void SheetData::set(int row, int col, SheetCell cell)
