@@ -1,6 +1,7 @@
 #include "data/ImportTable.h"
 
 #include "data/XmlEscape.h"
+#include "platform/HugePages.h"
 #include "platform/XmlScanner.h"
 #include "platform/XmlShape.h"
 #include "platform/XmlText.h"
@@ -200,6 +201,9 @@ void ImportTable::reserve(int rows, qsizetype textBytes)
     block.sheetRows.reserve(std::size_t(rows));
     block.ends.reserve(std::size_t(rows) * std::size_t(columnCount()));
     block.text.reserve(textBytes);
+    // A large import's texts and their ends take megabytes each: on huge pages where offered.
+    platform::AdviseHugePages(block.text.data(), std::size_t(block.text.capacity()));
+    platform::AdviseHugePages(block.ends.data(), block.ends.capacity() * sizeof(quint32));
 }
 
 void ImportTable::startRow(int sheetRow)

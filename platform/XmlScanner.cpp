@@ -2,6 +2,8 @@
 
 #include "platform/XmlText.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -94,6 +96,18 @@ XmlScanner::XmlScanner(QByteArrayView utf8) : m_data(utf8)
 {
     if (m_data.startsWith("\xEF\xBB\xBF"))
         m_pos = 3;
+}
+
+XmlScanner XmlScanner::part(qsizetype from, qsizetype to) const
+{
+    XmlScanner part = *this;
+    part.m_partEnd = to < m_data.size();
+    part.m_partOpen = m_open;
+    part.m_data = m_data.first(to);
+    part.m_pos = from;
+    part.m_token = Characters;
+    part.m_emptyElement = false;
+    return part;
 }
 
 XmlScanner::Token XmlScanner::stop()
@@ -310,8 +324,14 @@ XmlScanner::Token XmlScanner::next()
             m_name = m_open.takeLast();
             return m_token = EndElement;
         }
-        if (m_pos >= m_data.size())
+        if (m_pos >= m_data.size()) {
+            if (m_partEnd)
+                return m_open.size() == m_partOpen.size()
+                        && std::equal(m_open.cbegin(), m_open.cend(), m_partOpen.cbegin(), sameBytes)
+                    ? m_token = EndDocument
+                    : stop();
             return m_open.isEmpty() && m_rootSeen ? m_token = EndDocument : stop();
+        }
         if (m_data.at(m_pos) == '<') {
             if (m_pos + 1 >= m_data.size())
                 return stop();

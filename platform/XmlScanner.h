@@ -59,6 +59,15 @@ public:
     }
     void skip(qsizetype n) { m_pos += n; }
 
+    // Where the reader stands in the bytes.
+    qsizetype position() const { return m_pos; }
+    // A reader of the bytes [from, to) of the same document, inside the elements this one stands in
+    // (their names and the prefixes declared so far), from where a StartElement or EndElement was
+    // read: for reading parts of one document side by side. Short of the document's end, it gives
+    // EndDocument at `to` only where the same elements are open as at `from`, and stops otherwise;
+    // so parts that each read to EndDocument read as the whole document would.
+    XmlScanner part(qsizetype from, qsizetype to) const;
+
 private:
     struct Attribute {
         QByteArrayView name;
@@ -83,4 +92,6 @@ private:
     QList<QByteArrayView> m_prefixes; // declared by "xmlns:" attributes so far
     bool m_rootSeen = false;
     bool m_emptyElement = false; // "<x/>": its end comes next
+    bool m_partEnd = false;      // a part that ends short of the document's end
+    QList<QByteArrayView> m_partOpen; // the elements open at such a part's start
 };

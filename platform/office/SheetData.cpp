@@ -1,6 +1,6 @@
 #include "platform/office/SheetData.h"
 
-#include "platform/office/HugePages.h"
+#include "platform/HugePages.h"
 
 
 #include <algorithm>
@@ -107,7 +107,7 @@ void SheetData::reserve(qsizetype cells)
     if (room <= m_cells.capacity())
         return;
     m_cells.reserve(room);
-    AdviseHugePages(m_cells.data(), room * sizeof(Entry));
+    platform::AdviseHugePages(m_cells.data(), room * sizeof(Entry));
 }
 
 void SheetData::set(int row, int col, SheetCell cell)
@@ -144,6 +144,20 @@ void SheetData::keep(const QByteArray &bytes)
 {
     if (!bytes.isEmpty())
         m_texts.append(bytes);
+}
+
+void SheetData::append(SheetData &&other)
+{
+    if (!other.m_cells.empty()) {
+        if (!m_cells.empty() && other.m_cells.front().key <= m_cells.back().key)
+            m_ordered = false;
+        m_ordered = m_ordered && other.m_ordered;
+        m_cells.insert(m_cells.end(), other.m_cells.cbegin(), other.m_cells.cend());
+        rowCount = std::max(rowCount, other.rowCount);
+        columnCount = std::max(columnCount, other.columnCount);
+    }
+    m_texts.append(other.m_texts);
+    other = SheetData(); // its room given back at once
 }
 
 void SheetData::order() const

@@ -77,6 +77,9 @@ public:
     // Bytes the texts of cells set later point into, kept unchanged while the sheet (or a copy of
     // it) lives.
     void keep(const QByteArray &bytes);
+    // The cells of another sheet (read from later rows of the same part) after this one's, as if
+    // set here after them; its kept bytes kept here. The other sheet is left empty, its room freed.
+    void append(SheetData &&other);
     // Room for that many cells, made at once.
     void reserve(qsizetype cells);
     // Empties every cell of the range but its top-left one (a merged range).

@@ -3,11 +3,14 @@
 
 #include "platform/NumberReading.h"
 #include "platform/XmlScanner.h"
+#include "platform/XmlText.h"
 #include "platform/office/NumberFormatKind.h"
 
 #include <QHash>
+#include <QThread>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -23,6 +26,9 @@ namespace {
 // A first sheet that inflates to this much is inflated on a second thread; a smaller one is read
 // when asked for (a thread costs more than it saves there).
 constexpr qint64 kSheetInflatedAsideBytes = qint64(1024) * 1024;
+
+// A sheet's rows are read in parts side by side where each part gets at least this many bytes.
+constexpr qsizetype kRowPartBytes = qsizetype(1024) * 1024;
 
 bool isTrue(QStringView v) { return v == u"1" || v == u"true"; }
 
@@ -289,6 +295,29 @@ qsizetype readPlainCell(QByteArrayView bytes, PlainCell *cell)
     return p + sizeof kEnd - 1 - begin;
 }
 
+// The string item at the start of the bytes when it has the plain shape: "<si><t>" (or "<t
+// xml:space="preserve">"), a text without markup, reference, carriage return, "]" or _xHHHH_
+// escape, in UTF-8 that XML carries, then "</t></si>". Its length in the bytes, with its text; 0
+// for an item of any other shape and for anything else, which the scanner then reads.
+qsizetype readPlainItem(QByteArrayView bytes, QByteArrayView *text)
+{
+    constexpr QByteArrayView kStart("<si><t>"), kPreserved("<si><t xml:space=\"preserve\">"), kEnd("</t></si>");
+    const qsizetype from = bytes.startsWith(kStart) ? kStart.size() : bytes.startsWith(kPreserved) ? kPreserved.size() : 0;
+    if (from == 0)
+        return 0;
+    const qsizetype to = bytes.indexOf('<', from);
+    if (to < 0 || !bytes.sliced(to).startsWith(kEnd))
+        return 0;
+    const QByteArrayView written = bytes.sliced(from, to - from);
+    for (const char c : written)
+        if (c == '&' || c == '\r' || c == ']')
+            return 0;
+    if (!IsXmlCarriableUtf8(written) || HasXlsxEscape(written))
+        return 0;
+    *text = written;
+    return to + kEnd.size();
+}
+
 } // namespace
 
 bool XlsxReader::ParseCellReference(QStringView ref, int *row, int *col)
@@ -457,7 +486,13 @@ bool XlsxReader::readSharedStringsFast()
 {
     XmlScanner xml(m_stringPart);
     ItemText text;
+    QByteArrayView plainText;
     while (true) {
+        // Items of the plain shape are read here from the bytes; the scanner reads anything else.
+        while (const qsizetype length = readPlainItem(xml.unread(), &plainText)) {
+            m_sharedStrings.push_back({quint32(plainText.data() - m_stringPart.constData()), quint32(plainText.size()), false});
+            xml.skip(length);
+        }
         switch (xml.next()) {
         case XmlScanner::EndDocument:
             return true;
@@ -535,9 +570,6 @@ bool XlsxReader::readSheet(int index, SheetData *sheet)
             return false;
     }
 
-    // Shared-string cells point into the strings as read.
-    sheet->keep(m_stringPart);
-    sheet->keep(m_assembledStrings);
     QList<Merge> merges;
     if (!readSheetFast(data, sheet, &merges)) {
         sheet->clear();
@@ -545,50 +577,53 @@ bool XlsxReader::readSheet(int index, SheetData *sheet)
         if (!readSheetSlow(part, data, sheet, &merges))
             return false;
     }
+    // Shared-string cells point into the strings as read.
+    sheet->keep(m_stringPart);
+    sheet->keep(m_assembledStrings);
     // A merged range reads as its top-left value alone.
     for (const Merge &m : std::as_const(merges))
         sheet->keepTopLeftOnly(m.top, m.left, m.bottom, m.right);
     return true;
 }
 
-bool XlsxReader::setSharedStringCell(SheetData *sheet, int row, int col, QByteArrayView index)
+bool XlsxReader::setSharedStringCell(const CellSink &out, int row, int col, QByteArrayView index) const
 {
     qint64 n = -1;
     if (!plainNumber(index.trimmed(), &n) || std::size_t(n) >= m_sharedStrings.size())
-        return fail(QStringLiteral("工作表单元格 %1 引用的共享字符串 %2 不存在，拒绝读取")
-                        .arg(cellReference(row, col), QString::fromUtf8(index.first(std::min<qsizetype>(index.size(), 40)))));
+        return out.refuse(QStringLiteral("工作表单元格 %1 引用的共享字符串 %2 不存在，拒绝读取")
+                              .arg(cellReference(row, col), QString::fromUtf8(index.first(std::min<qsizetype>(index.size(), 40)))));
     const StringSpan &span = m_sharedStrings[std::size_t(n)];
     const QByteArray &bytes = span.assembled ? m_assembledStrings : m_stringPart;
-    sheet->set(row, col, SheetCell::ofKeptText(QByteArrayView(bytes.constData() + span.offset, span.size)));
+    out.sheet->set(row, col, SheetCell::ofKeptText(QByteArrayView(bytes.constData() + span.offset, span.size)));
     return true;
 }
 
-bool XlsxReader::setNumberCell(SheetData *sheet, int row, int col, double number, int style)
+bool XlsxReader::setNumberCell(const CellSink &out, int row, int col, double number, int style) const
 {
     const int kind = style >= 0 && style < m_styleDateKinds.size() ? m_styleDateKinds.at(style) : 0;
     if (kind && !SheetCell::IsDateSerial(number))
-        return fail(QStringLiteral("工作表单元格 %1 的日期值 %2 不是有效的日期，拒绝读取")
-                        .arg(cellReference(row, col), QString::number(number)));
+        return out.refuse(QStringLiteral("工作表单元格 %1 的日期值 %2 不是有效的日期，拒绝读取")
+                              .arg(cellReference(row, col), QString::number(number)));
     // The format writes a number cell as a value a double holds: "INF" and "NaN" are no value
     // of a cell.
     if (!std::isfinite(number))
-        return refuseNumber(row, col, QString::number(number));
-    sheet->set(row, col, kind ? SheetCell::ofSerial(number, m_date1904, kind == 2) : SheetCell::ofNumber(number));
+        return refuseNumber(out, row, col, QString::number(number));
+    out.sheet->set(row, col, kind ? SheetCell::ofSerial(number, m_date1904, kind == 2) : SheetCell::ofNumber(number));
     return true;
 }
 
-bool XlsxReader::setCell(SheetData *sheet, int row, int col, QStringView type, const QString &value, int style)
+bool XlsxReader::setCell(const CellSink &out, int row, int col, QStringView type, const QString &value, int style) const
 {
     if (type == u"s")
-        return setSharedStringCell(sheet, row, col, value.toUtf8());
+        return setSharedStringCell(out, row, col, value.toUtf8());
     if (type == u"inlineStr") {
-        sheet->setText(row, col, value); // decoded as its item was read
+        out.sheet->setText(row, col, value); // decoded as its item was read
     } else if (type == u"str") {
-        sheet->setText(row, col, DecodeXlsxEscapes(value));
+        out.sheet->setText(row, col, DecodeXlsxEscapes(value));
     } else if (type == u"b") {
-        sheet->set(row, col, SheetCell::ofBool(value.trimmed() == u"1"));
+        out.sheet->set(row, col, SheetCell::ofBool(value.trimmed() == u"1"));
     } else if (type == u"e") {
-        sheet->setText(row, col, value, SheetCell::Error);
+        out.sheet->setText(row, col, value, SheetCell::Error);
     } else {
         // A number cell's value in the file's own ASCII form (not a user's typing), read by the
         // one reading of a number; one no double holds is refused, "inf" and "nan" too.
@@ -599,40 +634,40 @@ bool XlsxReader::setCell(SheetData *sheet, int row, int col, QStringView type, c
             const QByteArrayView digits = ascii.startsWith('+') ? QByteArrayView(ascii).sliced(1) : QByteArrayView(ascii);
             double read = 0;
             std::from_chars(digits.data(), digits.data() + digits.size(), read);
-            return setNumberCell(sheet, row, col, read, style);
+            return setNumberCell(out, row, col, read, style);
         }
         if (number.verdict == platform::NumberReading::OutOfRange)
-            return refuseNumber(row, col, text);
+            return refuseNumber(out, row, col, text);
         if (isNonFiniteWord(text))
-            return setNumberCell(sheet, row, col,
+            return setNumberCell(out, row, col,
                                  text.contains(u'n', Qt::CaseInsensitive) && !text.contains(u'i', Qt::CaseInsensitive)
                                      ? std::numeric_limits<double>::quiet_NaN()
                                      : (text.startsWith(u'-') ? -1 : 1) * std::numeric_limits<double>::infinity(),
                                  style);
-        sheet->setText(row, col, DecodeXlsxEscapes(value));
+        out.sheet->setText(row, col, DecodeXlsxEscapes(value));
     }
     return true;
 }
 
-bool XlsxReader::refuseNumber(int row, int col, const QString &text)
+bool XlsxReader::refuseNumber(const CellSink &out, int row, int col, const QString &text)
 {
-    return fail(QStringLiteral("工作表单元格 %1 的数值 %2 不是有效的数值，拒绝读取")
-                    .arg(cellReference(row, col), text.left(40)));
+    return out.refuse(QStringLiteral("工作表单元格 %1 的数值 %2 不是有效的数值，拒绝读取")
+                          .arg(cellReference(row, col), text.left(40)));
 }
 
-bool XlsxReader::setCellOfBytes(SheetData *sheet, int row, int col, QByteArrayView type, QByteArrayView value,
-                                int style)
+bool XlsxReader::setCellOfBytes(const CellSink &out, int row, int col, QByteArrayView type, QByteArrayView value,
+                                int style) const
 {
     // A shared string and a plain number, the cells of most sheets, are read from the bytes.
     if (type == "s")
-        return setSharedStringCell(sheet, row, col, value);
+        return setSharedStringCell(out, row, col, value);
     if (type.isEmpty() || type == "n") {
         double number = 0;
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
         if (error == std::errc() && end == value.data() + value.size() && !value.isEmpty() && value.front() != '+')
-            return setNumberCell(sheet, row, col, number, style);
+            return setNumberCell(out, row, col, number, style);
     }
-    return setCell(sheet, row, col, QString::fromLatin1(type), QString::fromUtf8(value), style);
+    return setCell(out, row, col, QString::fromLatin1(type), QString::fromUtf8(value), style);
 }
 
 template <typename Text>
@@ -648,64 +683,69 @@ bool XlsxReader::readRange(Text ref, Merge *range, bool *twoCorners)
         && parseCellReference(second, &range->bottom, &range->right);
 }
 
-bool XlsxReader::readSheetFast(const QByteArray &data, SheetData *sheet, QList<Merge> *merges)
+XlsxReader::FastRun XlsxReader::readFastRun(XmlScanner &xml, const CellSink &out, QList<Merge> *merges,
+                                            RunPlace *place, qint64 *declaredCells, bool toSheetData) const
 {
-    XmlScanner xml(data);
     ItemText inlineText;
-    int row = -1, col = -1;
+    int &row = place->row;
+    int &col = place->col;
     PlainCell plainCell;
     while (true) {
         // Cells of the plain shape are read here from the bytes; the scanner reads anything else.
         while (const qsizetype length = readPlainCell(xml.unread(), &plainCell)) {
             if (!placeCell(plainCell.ref, &row, &col))
-                return false;
+                return FastRun::Stopped;
             if (!plainCell.value.isNull()
-                && !setCellOfBytes(sheet, row, col, plainCell.type, plainCell.value,
+                && !setCellOfBytes(out, row, col, plainCell.type, plainCell.value,
                                    plainCell.style.isNull() ? 0 : intOf(plainCell.style)))
-                return false;
+                return FastRun::Stopped;
             xml.skip(length);
         }
         const XmlScanner::Token token = xml.next();
         if (token == XmlScanner::EndDocument)
-            return true;
+            return FastRun::Ended;
         if (token == XmlScanner::Stopped)
-            return false;
+            return FastRun::Stopped;
         if (token != XmlScanner::StartElement)
             continue;
         if (xml.isElement("dimension") || xml.isElement("mergeCell")) {
             Merge range;
             bool twoCorners = false;
             if (!readRange(xml.attribute("ref"), &range, &twoCorners))
-                return false;
+                return FastRun::Stopped;
             if (xml.isElement("mergeCell") && twoCorners)
                 merges->append(range);
-            // Room for the cells the dimension declares, as many as the part can hold.
-            if (xml.isElement("dimension") && twoCorners)
-                sheet->reserve(std::min(qint64(range.bottom - range.top + 1) * (range.right - range.left + 1),
-                                        qint64(data.size() / 16)));
+            // Room for the cells the dimension declares, as many as the bytes can hold.
+            if (xml.isElement("dimension") && twoCorners) {
+                *declaredCells = qint64(range.bottom - range.top + 1) * (range.right - range.left + 1);
+                out.sheet->reserve(std::min(*declaredCells, place->bytes / 16));
+            }
+        } else if (xml.isElement("sheetData") && toSheetData) {
+            return FastRun::AtSheetData;
         } else if (xml.isElement("row")) {
             // The row number, read from its digits where it is written plainly.
             qint64 number = 0;
             if (plainNumber(xml.rawAttribute("r"), &number)) {
                 if (number < 1 || number > kMaxSheetRows)
-                    return false;
+                    return FastRun::Stopped;
                 row = int(number - 1);
-            } else if (!nextRowNumber(xml.attribute("r"), &row)) {
-                return false;
+            } else if (place->rowNumberNeeded || !nextRowNumber(xml.attribute("r"), &row)) {
+                return FastRun::Stopped;
             }
+            place->rowNumberNeeded = false;
             col = -1;
         } else if (xml.isElement("c")) {
             // The cell's reference, type and style are plain ASCII (anything else: the slow road).
             const QByteArrayView ref = xml.rawAttribute("r");
             if ((ref.isEmpty() && !xml.attribute("r").isNull()) || !placeCell(ref, &row, &col))
-                return false;
+                return FastRun::Stopped;
             const QByteArrayView type = xml.rawAttribute("t");
             if (type.isEmpty() && !xml.attribute("t").isNull())
-                return false;
+                return FastRun::Stopped;
             const QByteArrayView styleText = xml.rawAttribute("s");
             const int style = styleText.isEmpty() ? 0 : intOf(styleText);
             if (styleText.isEmpty() && !xml.attribute("s").isNull())
-                return false;
+                return FastRun::Stopped;
             QString value;
             QByteArrayView bytes;
             bool plain = false;
@@ -718,13 +758,13 @@ bool XlsxReader::readSheetFast(const QByteArray &data, SheetData *sheet, QList<M
                         hasValue = true;
                     } else if (xml.isElement("is")) {
                         if (!readStringItem(xml, &inlineText))
-                            return false;
+                            return FastRun::Stopped;
                         value = QString::fromUtf8(inlineText.utf8());
                         plain = false;
                         hasValue = true;
                     }
                     if (xml.stopped())
-                        return false;
+                        return FastRun::Stopped;
                     break;
                 case XmlScanner::EndElement:
                     inCell = !xml.isElement("c");
@@ -732,16 +772,116 @@ bool XlsxReader::readSheetFast(const QByteArray &data, SheetData *sheet, QList<M
                 case XmlScanner::Characters:
                     break;
                 default:
-                    return false;
+                    return FastRun::Stopped;
                 }
             }
             if (!hasValue)
                 continue;
-            if (!(plain ? setCellOfBytes(sheet, row, col, type, bytes, style)
-                        : setCell(sheet, row, col, QString::fromLatin1(type), value, style)))
-                return false;
+            if (!(plain ? setCellOfBytes(out, row, col, type, bytes, style)
+                        : setCell(out, row, col, QString::fromLatin1(type), value, style)))
+                return FastRun::Stopped;
         }
     }
+}
+
+bool XlsxReader::readSheetFast(const QByteArray &data, SheetData *sheet, QList<Merge> *merges) const
+{
+    // The fast road's refusals are not kept: where it stops, the stream reader reads the sheet
+    // and gives the refusal.
+    QString refusal;
+    XmlScanner xml(data);
+    RunPlace place;
+    place.bytes = data.size();
+    qint64 declaredCells = std::numeric_limits<qint64>::max();
+    const FastRun head = readFastRun(xml, {sheet, &refusal}, merges, &place, &declaredCells, true);
+    if (head != FastRun::AtSheetData)
+        return head == FastRun::Ended;
+    const std::vector<qsizetype> starts = rowPartStarts(data, xml);
+    if (starts.size() > 1) {
+        if (readRowParts(xml, starts, place, declaredCells, sheet, merges))
+            return true;
+        // A part stopped: the whole sheet is read again in one run, which stops (or not) where
+        // it would have without the parts.
+        sheet->clear();
+        merges->clear();
+        xml = XmlScanner(data);
+        place = RunPlace();
+        place.bytes = data.size();
+        return readFastRun(xml, {sheet, &refusal}, merges, &place, &declaredCells, false) == FastRun::Ended;
+    }
+    return readFastRun(xml, {sheet, &refusal}, merges, &place, &declaredCells, false) == FastRun::Ended;
+}
+
+std::vector<qsizetype> XlsxReader::rowPartStarts(const QByteArray &data, const XmlScanner &xml)
+{
+    // At least kRowPartBytes a part, one part a core up to four.
+    const qsizetype from = xml.position();
+    const qsizetype rest = data.size() - from;
+    const int parts = int(std::clamp<qsizetype>(rest / kRowPartBytes, 1, std::clamp(QThread::idealThreadCount(), 1, 4)));
+    std::vector<qsizetype> starts{from};
+    if (xml.unread().isEmpty())
+        return starts; // "<sheetData/>", or the reader stopped
+    for (int k = 1; k < parts; ++k) {
+        // A row's start: "<row" and a blank (a row with attributes; one without says no number,
+        // and its part would stop). Inside a comment or CDATA it starts no row, but then the
+        // part before it stops at the comment's start, and the sheet is read in one run.
+        qsizetype at = from + qsizetype(qint64(rest) * k / parts);
+        while ((at = data.indexOf("<row", at)) >= 0) {
+            const char after = at + 4 < data.size() ? data.at(at + 4) : '\0';
+            if (after == ' ' || after == '\t' || after == '\n' || after == '\r')
+                break;
+            at += 4;
+        }
+        if (at < 0)
+            break;
+        if (at > starts.back())
+            starts.push_back(at);
+    }
+    return starts;
+}
+
+bool XlsxReader::readRowParts(const XmlScanner &xml, const std::vector<qsizetype> &starts, const RunPlace &place,
+                              qint64 declaredCells, SheetData *sheet, QList<Merge> *merges) const
+{
+    // Each part from a row's start to the next part's start (the last to the document's end),
+    // into a sheet of its own (the first into the sheet), its cells then appended in order.
+    const std::size_t parts = starts.size();
+    std::vector<SheetData> sheets(parts);
+    std::vector<QList<Merge>> partMerges(parts);
+    std::vector<char> ended(parts, 0);
+    const auto readPart = [&](std::size_t i) {
+        const qsizetype to = i + 1 < parts ? starts[i + 1] : xml.position() + xml.unread().size();
+        XmlScanner scanner = xml.part(starts[i], to);
+        SheetData *target = i == 0 ? sheet : &sheets[i];
+        RunPlace partPlace = i == 0 ? place : RunPlace();
+        partPlace.bytes = to - starts[i];
+        // A later part knows its row only from a row's number.
+        partPlace.rowNumberNeeded = i > 0;
+        qint64 declared = declaredCells;
+        if (i > 0)
+            target->reserve(std::min(declaredCells, partPlace.bytes / 16));
+        QString refusal;
+        ended[i] = readFastRun(scanner, {target, &refusal}, &partMerges[i], &partPlace, &declared, false) == FastRun::Ended;
+    };
+    try {
+        // The futures wait for their threads when they go, also when a thread cannot be had.
+        std::vector<std::future<void>> others;
+        for (std::size_t i = 1; i < parts; ++i)
+            others.push_back(std::async(std::launch::async, readPart, i));
+        readPart(0);
+        for (std::future<void> &other : others)
+            other.get();
+    } catch (const std::system_error &) {
+        return false; // no thread to be had: read in one run
+    }
+    if (std::find(ended.cbegin(), ended.cend(), 0) != ended.cend())
+        return false;
+    for (std::size_t i = 0; i < parts; ++i) {
+        if (i > 0)
+            sheet->append(std::move(sheets[i]));
+        merges->append(partMerges[i]);
+    }
+    return true;
 }
 
 bool XlsxReader::readSheetSlow(const QString &part, const QByteArray &data, SheetData *sheet, QList<Merge> *mergeList)
@@ -812,7 +952,7 @@ bool XlsxReader::readSheetSlow(const QString &part, const QByteArray &data, Shee
                     break;
                 }
             }
-            if (hasValue && !setCell(sheet, row, col, type, value, style)) {
+            if (hasValue && !setCell({sheet, &m_error}, row, col, type, value, style)) {
                 sheet->clear();
                 return false;
             }

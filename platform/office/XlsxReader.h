@@ -14,6 +14,7 @@
 #include <vector>
 
 class QXmlStreamReader;
+class XmlScanner;
 
 namespace office {
 
@@ -46,6 +47,28 @@ private:
         QByteArray data;
         QString error;
     };
+    // Where a cell read goes: the sheet, and the refusal's text when it is refused.
+    struct CellSink {
+        SheetData *sheet;
+        QString *error;
+        bool refuse(const QString &text) const
+        {
+            *error = text;
+            return false;
+        }
+    };
+    // How a run of the fast reader ends: stopped (read the sheet with QXmlStreamReader), at the
+    // document's (or its part's) end, or at the start of sheetData where asked to.
+    enum class FastRun { Stopped, Ended, AtSheetData };
+    // The row and column of the cell read last, the run's bytes (room for cells is made by them),
+    // and whether the run must meet a row's number before a row without one (a part that starts
+    // at a later row does not know the rows before it).
+    struct RunPlace {
+        int row = -1;
+        int col = -1;
+        qint64 bytes = 0;
+        bool rowNumberNeeded = false;
+    };
     bool readPart(const QString &name, QByteArray *data);
     // A reference or range ("A1", "A1:C3"); false when it is malformed or past the limits.
     template <typename Text>
@@ -53,15 +76,29 @@ private:
     // Sets the cell of a value as the sheet types it (t) and styles it (s); the same from the
     // value's bytes as written (no reference in them). False, errorText saying why, for a value
     // the workbook does not say: a shared string outside the table, a date that is no date.
-    bool setCell(SheetData *sheet, int row, int col, QStringView type, const QString &value, int style);
-    bool setCellOfBytes(SheetData *sheet, int row, int col, QByteArrayView type, QByteArrayView value, int style);
-    bool setSharedStringCell(SheetData *sheet, int row, int col, QByteArrayView index);
+    // (Const: the parts of a sheet are read on several threads at once.)
+    bool setCell(const CellSink &out, int row, int col, QStringView type, const QString &value, int style) const;
+    bool setCellOfBytes(const CellSink &out, int row, int col, QByteArrayView type, QByteArrayView value,
+                        int style) const;
+    bool setSharedStringCell(const CellSink &out, int row, int col, QByteArrayView index) const;
     // A number, or a date where the style formats it as one.
-    bool setNumberCell(SheetData *sheet, int row, int col, double number, int style);
-    bool refuseNumber(int row, int col, const QString &text);
+    bool setNumberCell(const CellSink &out, int row, int col, double number, int style) const;
+    static bool refuseNumber(const CellSink &out, int row, int col, const QString &text);
     // The sheet read with the fast reader (XmlScanner); false, with nothing taken from it, where
     // that stops: the sheet is then read with QXmlStreamReader, which says why it is refused.
-    bool readSheetFast(const QByteArray &data, SheetData *sheet, QList<Merge> *merges);
+    // A large sheet's rows are read in parts side by side.
+    bool readSheetFast(const QByteArray &data, SheetData *sheet, QList<Merge> *merges) const;
+    // The fast reader's loop from where xml stands, to the end, or (toSheetData) to sheetData's
+    // start; *declaredCells is set by a dimension.
+    FastRun readFastRun(XmlScanner &xml, const CellSink &out, QList<Merge> *merges, RunPlace *place,
+                        qint64 *declaredCells, bool toSheetData) const;
+    // Where the rows after sheetData's start (where xml stands) are split into parts: each at a
+    // row's start, the first where xml stands; one start for a sheet read in one run.
+    static std::vector<qsizetype> rowPartStarts(const QByteArray &data, const XmlScanner &xml);
+    // The parts side by side, appended to the sheet in order; false when any stopped (nothing
+    // then taken from them) or no thread could be had.
+    bool readRowParts(const XmlScanner &xml, const std::vector<qsizetype> &starts, const RunPlace &place,
+                      qint64 declaredCells, SheetData *sheet, QList<Merge> *merges) const;
     bool readSheetSlow(const QString &part, const QByteArray &data, SheetData *sheet, QList<Merge> *merges);
     bool readSharedStringsFast();
     void addAssembledString(QByteArrayView utf8);

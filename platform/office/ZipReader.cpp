@@ -1,6 +1,6 @@
 #include "platform/office/ZipReader.h"
 
-#include "platform/office/HugePages.h"
+#include "platform/HugePages.h"
 
 #include <QtEndian>
 
@@ -207,7 +207,7 @@ bool ZipReader::read(const QString &name, QByteArray *data)
         const qint64 declaredRoom = std::min(e.size, limit) + 1;
         qint64 room = std::min({declaredRoom, limit + 1, std::max(kFirstRoom, e.packed * 16)});
         data->resize(qsizetype(room));
-        AdviseHugePages(data->data(), std::size_t(room));
+        platform::AdviseHugePages(data->data(), std::size_t(room));
         // The check sum follows the inflating a step at a time, over bytes still in the cache.
         constexpr qint64 kStepBytes = qint64(256) * 1024;
         uLong crc = crc32(0, nullptr, 0);
@@ -246,7 +246,7 @@ bool ZipReader::read(const QString &name, QByteArray *data)
                     next = std::min(next, declaredRoom);
                 room = std::min(limit + 1, next);
                 data->resize(qsizetype(room));
-                AdviseHugePages(data->data(), std::size_t(room));
+                platform::AdviseHugePages(data->data(), std::size_t(room));
             } else if (z.avail_in == 0 && unread == 0 && z.avail_out != 0) {
                 return failInflate(broken); // the stream ends before its end
             }

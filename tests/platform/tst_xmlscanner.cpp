@@ -35,10 +35,10 @@ QStringList streamTokens(const QByteArray &document, bool *failed)
     return tokens;
 }
 
-QStringList scannerTokens(const QByteArray &document, bool *stopped, const QList<QByteArray> &attributes)
+// The tokens from where xml stands to its end (or stop).
+QStringList scannerTokens(XmlScanner &xml, bool *stopped, const QList<QByteArray> &attributes)
 {
     QStringList tokens;
-    XmlScanner xml(document);
     while (true) {
         const XmlScanner::Token token = xml.next();
         if (token == XmlScanner::StartElement) {
@@ -56,6 +56,12 @@ QStringList scannerTokens(const QByteArray &document, bool *stopped, const QList
             return tokens;
         }
     }
+}
+
+QStringList scannerTokens(const QByteArray &document, bool *stopped, const QList<QByteArray> &attributes)
+{
+    XmlScanner xml(document);
+    return scannerTokens(xml, stopped, attributes);
 }
 
 } // namespace
@@ -162,6 +168,53 @@ private slots:
         QCOMPARE(stopped.next(), XmlScanner::StartElement);
         QCOMPARE(stopped.next(), XmlScanner::Stopped);
         QVERIFY(stopped.unread().isEmpty());
+    }
+
+    // A document read in two parts, split at a tag after the start of element `inside`: the parts
+    // give the whole reading's tokens where the same elements are open at the split as at their
+    // start; otherwise one of them stops (as the whole reading does on a malformed document).
+    void partsReadAsTheWhole_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QByteArray>("inside");
+        QTest::addColumn<QByteArray>("splitBefore");
+        QTest::addColumn<bool>("reads");
+        const QByteArray rows = "<a r=\"1\"><s><b>1</b><b>甲&amp;</b></s><s><b x=\"2\"/></s><t><b>3</b></t></a>";
+        QTest::newRow("between siblings") << rows << QByteArray("s") << QByteArray("<b>甲") << true;
+        QTest::newRow("an element closed and its like opened")
+            << rows << QByteArray("s") << QByteArray("<b x") << true;
+        QTest::newRow("the last part to the document's end") << rows << QByteArray("a") << QByteArray("<t>") << true;
+        QTest::newRow("inside an element opened in the part")
+            << rows << QByteArray("a") << QByteArray("<b>甲") << false;
+        QTest::newRow("another element open at the split") << rows << QByteArray("s") << QByteArray("<b>3") << false;
+        QTest::newRow("the part's element closed before the split")
+            << rows << QByteArray("s") << QByteArray("<t>") << false;
+        // (Malformed: the second "s" is never closed, which only the first part's end tells.)
+        QTest::newRow("an element left open at the split")
+            << QByteArray("<a><s>1</s><s>2<s>3</s></a>") << QByteArray("a") << QByteArray("<s>3") << false;
+    }
+    void partsReadAsTheWhole()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QByteArray, inside);
+        QFETCH(QByteArray, splitBefore);
+        QFETCH(bool, reads);
+        XmlScanner xml(document);
+        while (!(xml.next() == XmlScanner::StartElement && xml.name() == inside))
+            QVERIFY(!xml.stopped() && xml.token() != XmlScanner::EndDocument);
+        XmlScanner whole = xml;
+        bool stopped = false;
+        const QStringList expected = scannerTokens(whole, &stopped, {"x"});
+        QVERIFY(!stopped || !reads);
+        const qsizetype at = document.indexOf(splitBefore);
+        QVERIFY(at > xml.position());
+        XmlScanner first = xml.part(xml.position(), at);
+        XmlScanner second = xml.part(at, document.size());
+        bool firstStopped = false, secondStopped = false;
+        const QStringList tokens = scannerTokens(first, &firstStopped, {"x"}) + scannerTokens(second, &secondStopped, {"x"});
+        QCOMPARE(!firstStopped && !secondStopped, reads);
+        if (reads)
+            QCOMPARE(tokens, expected);
     }
 };
 

@@ -103,6 +103,8 @@ private slots:
     void roundsTimesBeforeTheDay();
     void readsCellShapesAlike_data();
     void readsCellShapesAlike();
+    void readsStringItemShapesAlike_data();
+    void readsStringItemShapesAlike();
     void refusesHostileFiles_data();
     void refusesHostileFiles();
     void refusesHostilePackages_data();
@@ -111,6 +113,8 @@ private slots:
     void readsPartsOfAnySaidSize();
     void readsLargeFirstSheet_data();
     void readsLargeFirstSheet();
+    void readsRowPartsAsOneRun_data();
+    void readsRowPartsAsOneRun();
     void cellReferences_data();
     void cellReferences();
     void writerRoundTrip();
@@ -315,6 +319,59 @@ void TestXlsxReader::readsCellShapesAlike()
     }
     QCOMPARE(reads.at(0), reads.at(1));
     QCOMPARE(reads.at(0), expected);
+}
+
+// Shared-string items of every shape, plain ones read from the bytes, others by the scanner: the
+// texts the stream reader reads (a comment before the table sends it there); text "" with error
+// for a table refused.
+void TestXlsxReader::readsStringItemShapesAlike_data()
+{
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("plain") << QByteArray("<si><t>甲 乙</t></si>") << "甲 乙" << QString();
+    QTest::newRow("blanks kept") << QByteArray("<si><t xml:space=\"preserve\"> a\tb </t></si>") << " a\tb " << QString();
+    QTest::newRow("empty") << QByteArray("<si><t></t></si>") << "" << QString();
+    QTest::newRow("empty element") << QByteArray("<si><t/></si>") << "" << QString();
+    QTest::newRow("reference") << QByteArray("<si><t>a&amp;b&#x4E2D;</t></si>") << "a&b中" << QString();
+    QTest::newRow("bracket") << QByteArray("<si><t>a]b</t></si>") << "a]b" << QString();
+    QTest::newRow("line ends") << QByteArray("<si><t>a\r\nb\rc</t></si>") << "a\nb\nc" << QString();
+    QTest::newRow("escape") << QByteArray("<si><t>a_x000D_b</t></si>") << "a\rb" << QString();
+    QTest::newRow("phonetic run") << QByteArray("<si><t>漢</t><rPh sb=\"0\" eb=\"1\"><t>かん</t></rPh></si>") << "漢"
+                                  << QString();
+    QTest::newRow("other attribute") << QByteArray("<si><t xml:lang=\"zh\">甲</t></si>") << "甲" << QString();
+    QTest::newRow("invalid UTF-8") << QByteArray("<si><t>a\xC3\x28</t></si>") << "" << "sharedStrings.xml 不是有效的XML";
+    QTest::newRow("control character") << QByteArray("<si><t>a\x01</t></si>") << "" << "sharedStrings.xml 不是有效的XML";
+    QTest::newRow("CDATA end") << QByteArray("<si><t>a]]>b</t></si>") << "" << "sharedStrings.xml 不是有效的XML";
+}
+
+void TestXlsxReader::readsStringItemShapesAlike()
+{
+    QFETCH(QByteArray, item);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    for (const bool streamed : {false, true}) {
+        const QByteArray shared = QByteArray(streamed ? "<!-- read by the stream reader -->" : "") + "<sst><si><t>前</t></si>"
+            + item + "<si><t>后</t></si></sst>";
+        const QByteArray sheet = SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                                          "<c r=\"C1\" t=\"s\"><v>2</v></c></row>",
+                                          "A1:C1");
+        const QString path = m_dir.filePath(QStringLiteral("items-%1-%2.xlsx").arg(QTest::currentDataTag()).arg(streamed));
+        QVERIFY(WriteZip(path, XlsxParts({sheet}, shared)));
+        XlsxReader reader;
+        if (!error.isEmpty()) {
+            QVERIFY(!reader.open(path));
+            QVERIFY2(reader.errorText().contains(error), qPrintable(reader.errorText()));
+            continue;
+        }
+        QVERIFY2(reader.open(path), qPrintable(reader.errorText()));
+        SheetData cells;
+        QVERIFY2(reader.readSheet(0, &cells), qPrintable(reader.errorText()));
+        QCOMPARE(cellText(cells, 0, 0), QStringLiteral("s:前"));
+        QCOMPARE(cellText(cells, 0, 1), QStringLiteral("s:") + text);
+        QCOMPARE(cellText(cells, 0, 2), QStringLiteral("s:后"));
+    }
 }
 
 void TestXlsxReader::refusesHostileFiles_data()
@@ -584,6 +641,100 @@ void TestXlsxReader::readsLargeFirstSheet()
         QCOMPARE(cellText(sheet, kRows - 1, 0), QStringLiteral("s:甲"));
         QCOMPARE(cellText(sheet, kRows - 1, 1), QStringLiteral("n:%1").arg(kRows));
     }
+}
+
+// A sheet of several megabytes has its rows read in parts side by side: what is read, and each
+// refusal, is what the stream reader reads of the same sheet, whatever lies where the parts meet
+// or in a later part. middle: put before row 16,000 of 40,000; tail: after the last row; after:
+// after the rows (in the worksheet); cell: one cell as it must read ("" to skip).
+void TestXlsxReader::readsRowPartsAsOneRun_data()
+{
+    QTest::addColumn<bool>("numbered");
+    QTest::addColumn<QByteArray>("middle");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("rows in parts") << true << QByteArray() << QByteArray() << QByteArray() << "C40000 s:行40000 文本" << QString();
+    QTest::newRow("rows without numbers") << false << QByteArray() << QByteArray() << QByteArray() << "B40000 n:40000"
+                                          << QString();
+    QTest::newRow("a cell set again in a later part")
+        << true << QByteArray() << QByteArray("<row r=\"1\"><c r=\"A1\"><v>5</v></c></row>") << QByteArray() << "A1 n:5"
+        << QString();
+    QTest::newRow("a row of an earlier part in a later one")
+        << true << QByteArray() << QByteArray("<row r=\"2\"><c r=\"E2\"><v>7</v></c></row>") << QByteArray() << "E2 n:7"
+        << QString();
+    QTest::newRow("a merged range over the parts")
+        << true << QByteArray() << QByteArray() << QByteArray("<mergeCells count=\"1\"><mergeCell ref=\"B2:C39999\"/></mergeCells>")
+        << "B2 n:2" << QString();
+    QTest::newRow("a comment holding a row") << true << QByteArray("<!-- <row r=\"5\"><c r=\"B5\"><v>9</v></c></row> -->")
+                                             << QByteArray() << QByteArray() << "B5 n:5" << QString();
+    QTest::newRow("a row left open in a middle part")
+        << true << QByteArray("<row r=\"15999\"><c r=\"E15999\"><v>1</v></c>") << QByteArray() << QByteArray() << QString()
+        << "不是有效的XML";
+    QTest::newRow("a shared string past the table in the last part")
+        << true << QByteArray() << QByteArray("<row r=\"40001\"><c r=\"A40001\" t=\"s\"><v>9</v></c></row>") << QByteArray()
+        << QString() << "A40001 引用的共享字符串 9 不存在";
+    QTest::newRow("malformed XML in the last part")
+        << true << QByteArray() << QByteArray("<row r=\"40001\"><c r=\"A40001\"><v>1</c></row>") << QByteArray() << QString()
+        << "不是有效的XML";
+}
+
+void TestXlsxReader::readsRowPartsAsOneRun()
+{
+    QFETCH(bool, numbered);
+    QFETCH(QByteArray, middle);
+    QFETCH(QByteArray, tail);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, cell);
+    QFETCH(QString, error);
+
+    constexpr int kRows = 40000;
+    QByteArray body;
+    for (int r = 1; r <= kRows; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        const auto ref = [&](const char *column) { return numbered ? " r=\"" + QByteArray(column) + n + "\"" : QByteArray(); };
+        if (r == 16000)
+            body += middle;
+        body += "<row" + (numbered ? " r=\"" + n + "\"" : QByteArray(" spans=\"1:4\"")) + "><c" + ref("A") + " t=\"s\"><v>"
+            + QByteArray::number(r % 2) + "</v></c><c" + ref("B") + "><v>" + n + "</v></c><c" + ref("C")
+            + " t=\"str\"><v>行" + n + " 文本</v></c>";
+        if (r % 1000 == 0)
+            body += "<c" + ref("D") + " t=\"inlineStr\"><is><t>a&amp;b" + n + "</t></is></c>";
+        body += "</row>";
+    }
+    body += tail;
+    const QByteArray shared = "<sst><si><t>甲</t></si><si><t>乙</t></si></sst>";
+    QList<QStringList> reads;
+    for (const bool streamed : {false, true}) {
+        QByteArray xml = SheetXml(body, "A1:E40000", after);
+        if (streamed)
+            xml.insert(xml.indexOf("<worksheet"), "<!-- read by the stream reader -->");
+        const QString path = m_dir.filePath(QStringLiteral("parts-%1-%2.xlsx").arg(QTest::currentDataTag()).arg(streamed));
+        QVERIFY(WriteZip(path, XlsxParts({xml}, shared)));
+        XlsxReader reader;
+        QVERIFY2(reader.open(path), qPrintable(reader.errorText()));
+        SheetData sheet;
+        if (!error.isEmpty()) {
+            QVERIFY(!reader.readSheet(0, &sheet));
+            QVERIFY2(reader.errorText().contains(error), qPrintable(reader.errorText()));
+            QCOMPARE(sheet.cellCount(), 0);
+            continue;
+        }
+        QVERIFY2(reader.readSheet(0, &sheet), qPrintable(reader.errorText()));
+        QStringList cells;
+        for (int r = 0; r < sheet.rowCount; ++r)
+            for (int c = 0; c < sheet.columnCount; ++c)
+                if (sheet.cell(r, c))
+                    cells << QStringLiteral("%1%2 %3").arg(QChar(u'A' + c)).arg(r + 1).arg(cellText(sheet, r, c));
+        QCOMPARE(cells.size(), sheet.cellCount());
+        if (!cell.isEmpty())
+            QVERIFY2(cells.contains(cell), qPrintable(cell));
+        reads << cells;
+    }
+    if (error.isEmpty())
+        QCOMPARE(reads.at(0), reads.at(1));
 }
 
 void TestXlsxReader::cellReferences_data()

@@ -1,4 +1,4 @@
-#include "platform/office/HugePages.h"
+#include "platform/HugePages.h"
 
 #include <cstdint>
 
@@ -6,7 +6,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace office {
+namespace platform {
 
 void AdviseHugePages(void *data, std::size_t bytes)
 {
@@ -24,4 +24,4 @@ void AdviseHugePages(void *data, std::size_t bytes)
 #endif
 }
 
-} // namespace office
+} // namespace platform
