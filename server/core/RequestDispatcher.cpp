@@ -164,6 +164,11 @@ std::unique_ptr<CGetData> RequestDispatcher::Dispatch(WorkerServices &leased, CS
     const std::optional<ServerSession> session = m_sessions.Touch(request.Token, peer);
     if (!session)
         return MakeServerReply(REPLY_TOKEN_EXPIRED);
+    struct UsedUntilNow {
+        SessionTable &sessions;
+        int token;
+        ~UsedUntilNow() { sessions.Used(token); }
+    } usedUntilNow{m_sessions, request.Token};
     const SessionContext &context = session->Context;
     *userName = context.UserName;
 

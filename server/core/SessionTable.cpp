@@ -45,6 +45,14 @@ int SessionTable::Create(const SessionContext &context, const QString &peer, int
     return token;
 }
 
+void SessionTable::Used(int token)
+{
+    QMutexLocker locker(&m_lock);
+    const auto found = m_sessions.find(token);
+    if (found != m_sessions.end())
+        found->second.LastUsed = std::chrono::steady_clock::now();
+}
+
 std::optional<ServerSession> SessionTable::Touch(int token, const QString &peer)
 {
     const auto now = std::chrono::steady_clock::now();

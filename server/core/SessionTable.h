@@ -42,6 +42,9 @@ public:
     // The live session of the token, marked as used now; none for an unknown or expired token
     // (an expired one is removed), nor for a token sent from another address than its login's.
     std::optional<ServerSession> Touch(int token, const QString &peer);
+    // A request of the session ended: its idle time counts from now, so that a request running
+    // longer than the idle time does not end the session it ran for.
+    void Used(int token);
     void End(int token);
     // Ends every session the predicate picks but the one of exceptToken; returns how many.
     int EndWhere(const std::function<bool(const SessionContext &)> &picked, int exceptToken);

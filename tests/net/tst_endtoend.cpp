@@ -1253,6 +1253,24 @@ private slots:
         QCOMPARE(reply.Status, int(REPLY_OK));
     }
 
+    // A request that runs longer than the session's idle time leaves the session live: the idle
+    // time counts from the request's end, and the next request goes through with the same token.
+    void aLongRequestKeepsItsSession()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgres"))
+            QSKIP("the engine's own sleep measures the request's length");
+        const int admin = asAdmin({});
+        QVERIFY(admin > 0);
+        const auto slept = sendAs(admin, request(REQ_QUERY, QStringLiteral("select pg_sleep(%1) as V")
+                                                                .arg(kSessionSeconds + 1)));
+        QVERIFY(slept);
+        QCOMPARE(slept->Status, int(REPLY_OK));
+        const auto next = sendAs(admin, request(REQ_QUERY, QStringLiteral("select UserName from UserList")));
+        QVERIFY(next);
+        QCOMPARE(next->Status, int(REPLY_OK));
+    }
+
     // A user's request that the server refuses because the session ended is sent once more after
     // a new login, on both roads; when no new login can be made it fails with the reason, in one
     // box: never dropped, never an empty success.
