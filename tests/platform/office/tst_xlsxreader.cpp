@@ -92,6 +92,13 @@ QByteArray withFirstEntryCrc(QByteArray zip, quint32 crc)
     return zip;
 }
 
+// The sheet XML as the stream reader takes it: a comment before the root sends a sheet there.
+QByteArray ForStreamReader(QByteArray xml)
+{
+    xml.insert(xml.indexOf("<worksheet"), "<!-- read by the stream reader -->");
+    return xml;
+}
+
 } // namespace
 
 class TestXlsxReader : public QObject {
@@ -302,7 +309,7 @@ void TestXlsxReader::readsCellShapesAlike()
     for (const bool streamed : {false, true}) {
         QByteArray xml = SheetXml(body, "A1:G4");
         if (streamed)
-            xml.insert(xml.indexOf("<worksheet"), "<!-- read by the stream reader -->");
+            xml = ForStreamReader(xml);
         const QString path = m_dir.filePath(QStringLiteral("shapes-%1-%2.xlsx").arg(QTest::currentDataTag()).arg(streamed));
         QVERIFY(WriteZip(path, XlsxParts({xml}, shared)));
         XlsxReader reader;
@@ -400,10 +407,8 @@ void TestXlsxReader::refusesHostileFiles_data()
     // road and on the stream reader's (a comment before the root sends a sheet there).
     const auto both = [](const char *name, const QByteArray &cells, const QString &error) {
         const QByteArray xml = SheetXml("<row r=\"2\">" + cells + "</row>", "A1:C2");
-        QByteArray streamed = xml;
-        streamed.insert(streamed.indexOf("<worksheet"), "<!-- read by the stream reader -->");
         QTest::addRow("%s", name) << xml << error;
-        QTest::addRow("%s, stream reader", name) << streamed << error;
+        QTest::addRow("%s, stream reader", name) << ForStreamReader(xml) << error;
     };
     both("shared string past the table", "<c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"s\"><v>1</v></c>",
          "B2 引用的共享字符串 1 不存在");
@@ -710,7 +715,7 @@ void TestXlsxReader::readsRowPartsAsOneRun()
     for (const bool streamed : {false, true}) {
         QByteArray xml = SheetXml(body, "A1:E40000", after);
         if (streamed)
-            xml.insert(xml.indexOf("<worksheet"), "<!-- read by the stream reader -->");
+            xml = ForStreamReader(xml);
         const QString path = m_dir.filePath(QStringLiteral("parts-%1-%2.xlsx").arg(QTest::currentDataTag()).arg(streamed));
         QVERIFY(WriteZip(path, XlsxParts({xml}, shared)));
         XlsxReader reader;
@@ -845,7 +850,7 @@ void TestXlsxReader::decodesEscapes()
     for (const bool streamed : {false, true}) {
         QByteArray xml = SheetXml("<row r=\"1\">" + cells + "</row>", "A1:D1");
         if (streamed)
-            xml.insert(xml.indexOf("<worksheet"), "<!-- read by the stream reader -->");
+            xml = ForStreamReader(xml);
         const QString path = m_dir.filePath(QStringLiteral("escapes.xlsx"));
         QVERIFY(WriteZip(path, XlsxParts({xml}, shared)));
         XlsxReader reader;
