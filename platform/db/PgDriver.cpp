@@ -321,12 +321,8 @@ void PgDriver::judgeText(const QString &sql, bool onlyQueries)
     AddPostgresNames(sql, &m_queryNames);
 }
 
-bool PgDriver::queriesChangedSession()
+bool PgDriver::queriesChangedSession(const QSet<QString> &names)
 {
-    const bool run = std::exchange(m_queriesRun, false);
-    const QSet<QString> names = std::exchange(m_queryNames, {});
-    if (!run)
-        return false;
     // A query changes the session only through code it runs: a function it names, or code of the
     // database it meets unnamed (a view's, a policy's; an operator's, a cast's or a type's; and,
     // when it may write (WITH ... INSERT, UPDATE, DELETE), a trigger's, a rule's, a default's).
@@ -353,8 +349,10 @@ void PgDriver::resetSession()
     // program's own or queries, only code of the database that they ran could have changed it.
     settleUnjudged();
     const bool own = std::exchange(m_ownUsed, false);
-    const bool queriesChanged = queriesChangedSession();
-    if (!m_sessionUsed && !queriesChanged && (!own || !databaseRunsCode()))
+    const bool queriesRun = std::exchange(m_queriesRun, false);
+    const QSet<QString> names = std::exchange(m_queryNames, {});
+    // The catalogue is asked only when nothing else already calls for the reset.
+    if (!m_sessionUsed && !(queriesRun && queriesChangedSession(names)) && (!own || !databaseRunsCode()))
         return;
     // Sent now, its answer read before the connection's next use (finishReset): the engine runs
     // the next statement only after it, and its failure opens a new session before that. The

@@ -208,8 +208,9 @@ private:
     std::chrono::steady_clock::time_point m_databaseCodeAsked;
     const SessionCode &sessionCode();
     bool databaseRunsCode() { return sessionCode().runsCode; }
-    // Whether the queries run since the last reset could have changed the session.
-    bool queriesChangedSession();
+    // Whether the queries run since the last reset, which wrote these names, could have changed
+    // the session.
+    bool queriesChangedSession(const QSet<QString> &names);
     QHash<unsigned, TableInfo> m_tables;
     // Drops the table cache and moves the schema stamp; a transaction that changed the schema
     // tells the process when it ends.
