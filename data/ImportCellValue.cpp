@@ -200,7 +200,9 @@ void ImportCellValue::read(QByteArrayView text, int type)
             kind = Null;
             return;
         }
-        if (engineDateTime(trimmed)) {
+        // A date column takes the day alone (DbDateTextFor): a time of day other than midnight
+        // goes the record save's way.
+        if (engineDateTime(trimmed) && (type != adDBDate || trimmed.endsWith(" 00:00:00"))) {
             kind = Text;
             bytes = trimmed;
             return;

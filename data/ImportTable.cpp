@@ -212,19 +212,30 @@ void ImportTable::startRow(int sheetRow)
     ++m_rows;
 }
 
-void ImportTable::endCell()
+bool ImportTable::endCell()
 {
     Block &block = m_blocks.back();
     const qsizetype start = block.ends.empty() ? 0 : qsizetype(block.ends.back());
-    const QByteArrayView added = QByteArrayView(block.text).sliced(start);
-    if (!IsXmlCarriableUtf8(added)) {
-        const QByteArray kept = XmlCarriableText(QString::fromUtf8(added)).toUtf8();
-        block.text.truncate(start);
-        block.text += kept;
-    }
+    const bool carriable = IsXmlCarriableUtf8(QByteArrayView(block.text).sliced(start));
     block.ends.push_back(quint32(block.text.size()));
     if (!block.left.empty())
         block.left.push_back(false);
+    return carriable;
+}
+
+QString UncarriableCharacter(QByteArrayView utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t c = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
+            ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+            : text.at(i).unicode();
+        if (!IsXmlChar(c))
+            return QStringLiteral("U+") + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
+        if (c > 0xFFFF)
+            ++i;
+    }
+    return QString();
 }
 
 void ImportTable::leaveCell()

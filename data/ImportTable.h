@@ -24,8 +24,10 @@ public:
     void reserve(int rows, qsizetype textBytes);
     void startRow(int sheetRow);
     QByteArray &cellText() { return m_blocks.back().text; }
-    // Characters XML cannot carry are left out of the cell, as on the wire (XmlCarriableText).
-    void endCell();
+    // False when the cell's text holds a character the import document cannot carry (a control
+    // character, IsXmlCarriable): the text is kept as it is, and the producer refuses the rows
+    // naming the cell (UncarriableCharacter) rather than send them without it.
+    bool endCell();
     void leaveCell();
     // Takes the rows of a table of the same columns after these, without copying their texts
     // (parts of a sheet read side by side).
@@ -51,6 +53,9 @@ private:
     std::vector<Block> m_blocks;
     int m_rows = 0;
 };
+
+// The first character of the UTF-8 text XML cannot carry, as "U+0001"; empty when it has none.
+QString UncarriableCharacter(QByteArrayView utf8);
 
 // The import document of the table (texts escaped as stored texts are, so that a carriage
 // return comes back as it was sent).

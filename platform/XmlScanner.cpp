@@ -1,5 +1,7 @@
 #include "platform/XmlScanner.h"
 
+#include "platform/XmlShape.h"
+
 #include "platform/XmlText.h"
 
 #include <algorithm>
@@ -240,6 +242,8 @@ bool XmlScanner::readStartTag()
             return false;
         m_rootSeen = true;
     }
+    if (m_open.size() >= XmlShapeBound().depth)
+        return false;
     m_attributes.clear();
     while (true) {
         const bool blanks = skipBlanks();
@@ -267,6 +271,10 @@ bool XmlScanner::readStartTag()
             QByteArrayView local;
             if (!readName(&local))
                 return false;
+            // Each prefixed name is looked up among those declared: as many as one element may
+            // have attributes, no more.
+            if (prefix == "xmlns" && m_prefixes.size() >= XmlShapeBound().attributes)
+                return false;
             if (prefix == "xmlns")
                 m_prefixes.append(local);
             else if (prefix != "xml" && !m_prefixes.contains(prefix))
@@ -288,6 +296,10 @@ bool XmlScanner::readStartTag()
         m_pos = end + 1;
         if (!plainAscii(attribute.value)
             && (attribute.value.contains('<') || !IsXmlCarriableUtf8(attribute.value) || !referencesValid(attribute.value)))
+            return false;
+        // Each attribute is compared with those before it: past the bound of the program's
+        // documents (XmlShapeBound) the reader stops, and its caller's reader refuses the shape.
+        if (m_attributes.size() >= XmlShapeBound().attributes)
             return false;
         for (const Attribute &other : std::as_const(m_attributes))
             if (sameBytes(other.name, attribute.name))

@@ -2,7 +2,9 @@
 // A fast reader of the plain XML that spreadsheet parts and the program's own documents hold:
 // elements without a namespace prefix, attributes (with prefixes declared before them), text with
 // the predefined and the numeric character references, and an XML declaration, in UTF-8. It stops at anything else (a DOCTYPE, a
-// comment, CDATA, a processing instruction, a prefix) and at anything malformed; the caller then
+// comment, CDATA, a processing instruction, a prefix), at elements nested deeper, or an element
+// with more attributes (a document with more prefixes declared), than the program's documents may
+// be (XmlShapeBound), so that it stays linear in its input, and at anything malformed; the caller then
 // reads the document with QXmlStreamReader, which reads what this one leaves alone or says why the
 // document is refused. What this reader accepts, QXmlStreamReader reads the same.
 #include <QByteArrayView>

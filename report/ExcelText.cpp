@@ -30,8 +30,12 @@ QString ColumnNumberOfLetters(const QString &letters)
 
 namespace {
 
-// A Date cell as "yyyy-MM-dd", "hh:mm:ss" or both, written digit by digit (the locale's formatter
-// is slow for a sheet of dates).
+// The most characters writeCellDate writes ("yyyy-MM-dd hh:mm:ss.zzz").
+constexpr int kCellDateChars = 23;
+
+// A Date cell as "yyyy-MM-dd", "hh:mm:ss" or both, the time with ".zzz" where it has milliseconds
+// (the engines' own form), written digit by digit (the locale's formatter is slow for a sheet of
+// dates).
 template <typename Char>
 int writeCellDate(Char *text, const office::SheetCell &cell, bool date, bool time)
 {
@@ -55,12 +59,17 @@ int writeCellDate(Char *text, const office::SheetCell &cell, bool date, bool tim
             text[n++] = ' ';
     }
     if (time) {
-        const int seconds = cell.secondsOfDay();
+        const int msecs = cell.msecsOfDay();
+        const int seconds = msecs / 1000;
         put(seconds / 3600, 2);
         text[n++] = ':';
         put(seconds / 60 % 60, 2);
         text[n++] = ':';
         put(seconds % 60, 2);
+        if (msecs % 1000) {
+            text[n++] = '.';
+            put(msecs % 1000, 3);
+        }
     }
     return n;
 }
@@ -74,9 +83,9 @@ QString cellText(const office::SheetCell *cell, bool timeAlways)
     case office::SheetCell::Number:
         return ShortestDecimal(cell->number());
     case office::SheetCell::Date: {
-        char16_t text[19];
+        char16_t text[kCellDateChars];
         return QString::fromUtf16(text, writeCellDate(text, *cell, !cell->timeOnly(),
-                                                      timeAlways || cell->timeOnly() || cell->secondsOfDay() != 0));
+                                                      timeAlways || cell->timeOnly() || cell->msecsOfDay() != 0));
     }
     default:
         return cell->text();
@@ -104,7 +113,7 @@ void AppendDbCellText(QByteArray &utf8, const office::SheetCell *cell)
         AppendShortestDecimalAscii(utf8, cell->number());
         return;
     case office::SheetCell::Date: {
-        char text[19];
+        char text[kCellDateChars];
         utf8.append(text, writeCellDate(text, *cell, !cell->timeOnly(), true));
         return;
     }

@@ -16,20 +16,42 @@ namespace {
 // Rows per part below which a sheet is read on the calling thread alone.
 constexpr int kRowsPerPart = 10000;
 
+// A cell whose text the import cannot carry: its sheet row, the field's place and the text.
+struct UncarriedCell {
+    int row = -1;
+    int field = -1;
+    QByteArray text;
+};
+
+// The refusal of the rows for the cell (columns: the sheet column, 1-based, of each field).
+QString uncarriedCellText(const QString &sheet, const UncarriedCell &cell, const QList<int> &columns)
+{
+    return QStringLiteral("工作表 %1 第%2行第%3列的文字含有不能导入的控制字符 %4,请在电子表格程序中删去后再导入")
+        .arg(sheet)
+        .arg(cell.row)
+        .arg(columns.value(cell.field))
+        .arg(UncarriableCharacter(cell.text));
+}
+
 // The rows of the paired columns (the grid field of each, its column in the sheet's rows) over
 // the sheet's rows sheetRows (numbered as the sheet numbers them); appendCell(text, row, i, hint)
 // appends the text of the cell of sheet row `row`, hint being the lookup hint of the thread
 // reading. A large sheet is read in parts side by side (each on a thread of its own, joined here;
 // the first on the calling thread, which reports the progress) where appendCell may be called so.
+// Null, with *uncarried the first such cell, when a cell's text holds a character the import
+// cannot carry.
 template <typename AppendCell>
 std::shared_ptr<const ImportTable> importTable(const QStringList &fields, const std::vector<int> &sheetRows,
                                                bool sideBySide, AppendCell appendCell,
-                                               const std::function<void(int, int)> &progress)
+                                               const std::function<void(int, int)> &progress,
+                                               UncarriedCell *uncarried)
 {
     const int rows = int(sheetRows.size());
     const int threads = std::min(4, std::max(1, QThread::idealThreadCount()));
     const int parts = sideBySide ? std::clamp(rows / kRowsPerPart, 1, threads) : 1;
     std::vector<ImportTable> tables(std::size_t(parts), ImportTable{fields});
+    std::vector<UncarriedCell> partsUncarried;
+    partsUncarried.resize(std::size_t(parts));
     const auto readPart = [&](int part, bool report) {
         const int from = int(qint64(rows) * part / parts), to = int(qint64(rows) * (part + 1) / parts);
         ImportTable &table = tables[std::size_t(part)];
@@ -43,7 +65,11 @@ std::shared_ptr<const ImportTable> importTable(const QStringList &fields, const 
             table.startRow(row);
             for (int i = 0; i < fields.size(); ++i) {
                 appendCell(table.cellText(), row, i, hint);
-                table.endCell();
+                if (!table.endCell()) {
+                    const QByteArrayView text = table.cell(table.rowCount() - 1, i);
+                    partsUncarried[std::size_t(part)] = {row, i, text.toByteArray()};
+                    return;
+                }
             }
         }
     };
@@ -56,6 +82,11 @@ std::shared_ptr<const ImportTable> importTable(const QStringList &fields, const 
         for (std::future<void> &other : others)
             other.get();
     }
+    for (const UncarriedCell &cell : partsUncarried)
+        if (cell.row >= 0) {
+            *uncarried = cell;
+            return nullptr;
+        }
     auto table = std::make_shared<ImportTable>(std::move(tables.front()));
     for (int part = 1; part < parts; ++part)
         table->append(std::move(tables[std::size_t(part)]));
@@ -131,12 +162,15 @@ SheetImportRead readWithExcel(const SheetImportChoice &choice, const std::functi
     }
     read.fields = int(fields.size());
     read.rows = int(rows.size());
+    UncarriedCell uncarried;
     read.table = importTable(
         fields, rows, false,
         [&](QByteArray &text, int row, int i, std::size_t &) {
             text += ExcelCellText(app.GetCell(row, sheetColumns.at(i))).toUtf8();
         },
-        progress);
+        progress, &uncarried);
+    if (!read.table)
+        read.status = read.box = uncarriedCellText(sheet.trimmed(), uncarried, sheetColumns);
     return read;
 }
 
@@ -177,13 +211,16 @@ SheetImportRead readWithDatabase(const SheetImportChoice &choice, const std::fun
     read.fields = int(fields.size());
     read.rows = int(rows.size());
     const office::SheetData *cells = app.ReadCells();
+    UncarriedCell uncarried;
     read.table = importTable(
         fields, rows, cells != nullptr,
         [&](QByteArray &text, int row, int i, std::size_t &hint) {
             AppendDbCellText(text, cells ? cells->cellAt(row - 1, sheetColumns.at(i) - 1, &hint)
                                          : app.GetCell(row, sheetColumns.at(i)));
         },
-        progress);
+        progress, &uncarried);
+    if (!read.table)
+        read.status = read.box = uncarriedCellText(name, uncarried, sheetColumns);
     return read;
 }
 

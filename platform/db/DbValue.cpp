@@ -281,7 +281,11 @@ QString DbDateTextFor(const QString &text, int adoType)
     QTime time;
     if (!readDateFields(text.trimmed(), &date, &time))
         return {};
-    // A date and time without a zone: no conversion to or from the local time on the way.
+    // A date and time without a zone: no conversion to or from the local time on the way. A date
+    // column holds the day alone, as PostgreSQL's date does (SQLite keeps it at midnight, the
+    // form every date is written in there).
+    if (adoType == adDBDate)
+        time = QTime(0, 0);
     const QDateTime value(date, time, Qt::UTC);
     return adoType == adDBTime ? DbTimeText(value) : DbDateTimeText(value);
 }

@@ -30,8 +30,8 @@ QDateTime ParseDbDateTime(const QString &text);
 QString DbDateTimeText(const QDateTime &value);
 // A date typed or read in the forms the engines give back ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss",
 // with a fraction, or a time of day alone) as a column of the date type stores it: the text
-// DbDateTimeText (DbTimeText for a time column) writes, read and written without the time zone;
-// empty for any other form.
+// DbDateTimeText (DbTimeText for a time column) writes, read and written without the time zone,
+// the day alone at midnight for a date column (adDBDate); empty for any other form.
 QString DbDateTextFor(const QString &text, int adoType);
 // The milliseconds of the value as a fraction of its seconds (".654", ".5"); empty for none.
 QString FractionText(const QDateTime &value);

@@ -1,5 +1,6 @@
 #include "platform/office/DocxFiller.h"
 
+#include "platform/XmlShape.h"
 #include "platform/XmlText.h"
 
 #include <QFile>
@@ -143,7 +144,11 @@ bool DocxFiller::open(const QString &templatePath)
     QByteArray data;
     if (!zip.open(templatePath) || !zip.read(kDocumentPart, &data))
         return fail(zip.errorText());
-    // Checked before the DOM sees it: a DOCTYPE could expand entities.
+    // Checked before the DOM sees it: a DOCTYPE could expand entities; the document tree (and the
+    // writer that saves it) recurses once per level, and the stream reader compares each
+    // attribute with those before it, so the shape is bounded first.
+    if (const QString refusal = XmlShapeRefusal(data); !refusal.isEmpty())
+        return fail(QStringLiteral("模板 %1 %2，拒绝读取").arg(templatePath, refusal));
     QXmlStreamReader check(data);
     while (!check.atEnd()) {
         check.readNext();

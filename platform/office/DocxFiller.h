@@ -1,7 +1,8 @@
 #pragma once
 // Fills .docx and .dotx templates at their bookmarks: a bookmark's text, a table cell split into
 // rows below a bookmark's cell, the body of another filled document appended; the result is
-// saved as a .docx. The document part is refused when it carries a DOCTYPE or is malformed.
+// saved as a .docx. The document part is refused when it carries a DOCTYPE, is malformed, or is
+// nested or has attributes past the bound of the program's documents (XmlShapeBound).
 #include "platform/office/ZipReader.h"
 
 #include <QDomDocument>

@@ -33,20 +33,24 @@ bool SheetCell::IsDateSerial(double serial)
     return serial >= 0 && serial < 2958466;
 }
 
-SheetCell SheetCell::ofSerial(double serial, bool date1904, bool timeOnly)
+SheetCell SheetCell::ofSerial(double serial, bool date1904, bool timeOnly, int fractionDigits)
 {
     if (!IsDateSerial(serial))
-        return ofDate(QDate(), QTime(), timeOnly);
+        return ofDate(QDate(), 0, timeOnly);
     double days = std::floor(serial);
-    // Whole seconds, as the cell shows them, rounded before the day is settled: 23:59:59.7 is the
-    // next day's 00:00:00. A time of day alone has no next day to go to and keeps its last second.
-    qint64 seconds = std::llround((serial - days) * 86400.0);
-    if (seconds >= 86400) {
+    // The time of day in the units the cell shows (whole seconds to milliseconds), rounded before
+    // the day is settled: 23:59:59.7 shown in whole seconds is the next day's 00:00:00. A time of
+    // day alone has no next day to go to and keeps its last unit.
+    static constexpr qint64 kUnitMsecs[] = {1000, 100, 10, 1};
+    const qint64 unit = kUnitMsecs[std::clamp(fractionDigits, 0, 3)];
+    constexpr qint64 kDayMsecs = 86400000;
+    qint64 msecs = std::llround((serial - days) * double(kDayMsecs / unit)) * unit;
+    if (msecs >= kDayMsecs) {
         if (timeOnly) {
-            seconds = 86399;
+            msecs = kDayMsecs - unit;
         } else {
             days += 1;
-            seconds -= 86400;
+            msecs -= kDayMsecs;
         }
     }
     QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
@@ -54,21 +58,16 @@ SheetCell SheetCell::ofSerial(double serial, bool date1904, bool timeOnly)
     // time of day alone (day 0) stays on the zero date the program uses for times, 1899-12-30.
     if (!date1904 && days >= 1 && days < 61)
         base = QDate(1899, 12, 31);
-    SheetCell cell;
-    cell.m_kind = Date;
-    cell.m_timeOnly = timeOnly;
-    cell.m_julianDay = base.addDays(qint64(days)).toJulianDay();
-    cell.m_size = quint32(seconds);
-    return cell;
+    return ofDate(base.addDays(qint64(days)), int(msecs), timeOnly);
 }
 
-SheetCell SheetCell::ofDate(const QDate &date, const QTime &time, bool timeOnly)
+SheetCell SheetCell::ofDate(const QDate &day, int msecsOfDay, bool timeOnly)
 {
     SheetCell cell;
     cell.m_kind = Date;
     cell.m_timeOnly = timeOnly;
-    cell.m_julianDay = date.toJulianDay();
-    cell.m_size = time.isValid() ? quint32(time.msecsSinceStartOfDay() / 1000) : 0;
+    cell.m_julianDay = day.toJulianDay();
+    cell.m_size = quint32(std::clamp(msecsOfDay, 0, 86399999));
     return cell;
 }
 
@@ -85,7 +84,7 @@ QDateTime SheetCell::date() const
 {
     if (m_kind != Date)
         return QDateTime();
-    return QDateTime(day(), QTime::fromMSecsSinceStartOfDay(int(m_size) * 1000), Qt::UTC);
+    return QDateTime(day(), QTime::fromMSecsSinceStartOfDay(int(m_size)), Qt::UTC);
 }
 
 QByteArrayView SheetCell::utf8() const
@@ -236,6 +235,30 @@ void SheetData::clear()
     m_ordered = true;
     m_hint = 0;
     rowCount = columnCount = 0;
+}
+
+QString CellReferenceText(int row, int col)
+{
+    QString letters;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row + 1);
+}
+
+QString MissingSharedStringRefusal(int row, int col, const QString &index)
+{
+    return QStringLiteral("工作表单元格 %1 引用的共享字符串 %2 不存在，拒绝读取").arg(CellReferenceText(row, col), index);
+}
+
+QString NoDateRefusal(int row, int col, double serial)
+{
+    return QStringLiteral("工作表单元格 %1 的日期值 %2 不是有效的日期，拒绝读取")
+        .arg(CellReferenceText(row, col), QString::number(serial));
+}
+
+QString NoNumberRefusal(int row, int col, const QString &text)
+{
+    return QStringLiteral("工作表单元格 %1 的数值 %2 不是有效的数值，拒绝读取").arg(CellReferenceText(row, col), text.left(40));
 }
 
 QDateTime DateOfSerial(double serial, bool date1904)

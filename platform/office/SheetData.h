@@ -27,13 +27,16 @@ public:
     SheetCell() : m_number(0) {}
     static SheetCell ofNumber(double number);
     static SheetCell ofBool(bool value);
-    // A date serial of the workbook's date system (1900: serials from 1 to 60 keep the system's
-    // leap day of 1900, a time of day alone falls on 1899-12-30; 1904: day 0 is 1904-01-01), to
-    // whole seconds. A serial that is no date (IsDateSerial) gives a Date cell without a day.
-    static SheetCell ofSerial(double serial, bool date1904, bool timeOnly);
+    // A date serial of the workbook's date system (1900: serial 60, the system's 29th of February
+    // 1900 that never was, is the 1st of March, a time of day alone falls on 1899-12-30; 1904:
+    // day 0 is 1904-01-01), to the digits of a second its format shows (0 to 3), rounded as the
+    // cell shows it before the day is settled. A serial that is no date (IsDateSerial) gives a
+    // Date cell without a day.
+    static SheetCell ofSerial(double serial, bool date1904, bool timeOnly, int fractionDigits = 0);
     // Whether a number can stand for a date: finite, from day 0 to the 1900 system's 9999-12-31.
     static bool IsDateSerial(double serial);
-    static SheetCell ofDate(const QDate &date, const QTime &time, bool timeOnly);
+    // A day and a time of day (milliseconds, 0 to 86,399,999).
+    static SheetCell ofDate(const QDate &day, int msecsOfDay, bool timeOnly);
     // A Text or Error cell over bytes that outlive it (kept by its sheet, or static).
     static SheetCell ofKeptText(QByteArrayView utf8, Kind kind = Text);
 
@@ -45,7 +48,7 @@ public:
     // A Date's day and time of day; its date and time without a zone (UTC: read as it stands,
     // never converted).
     QDate day() const { return m_kind == Date ? QDate::fromJulianDay(m_julianDay) : QDate(); }
-    int secondsOfDay() const { return m_kind == Date ? int(m_size) : 0; }
+    int msecsOfDay() const { return m_kind == Date ? int(m_size) : 0; }
     QDateTime date() const;
     // Text and Error as written; "TRUE"/"FALSE" for Bool; empty for the others.
     QByteArrayView utf8() const;
@@ -54,7 +57,7 @@ public:
 private:
     Kind m_kind = Text;
     bool m_timeOnly = false;
-    quint32 m_size = 0; // Text, Error: the bytes at m_utf8; Date: seconds of the day
+    quint32 m_size = 0; // Text, Error: the bytes at m_utf8; Date: milliseconds of the day
     union {
         double m_number;     // Number, Bool
         qint64 m_julianDay;  // Date
@@ -122,6 +125,14 @@ public:
     virtual bool readSheet(int index, SheetData *sheet) = 0;
     virtual QString errorText() const = 0;
 };
+
+// "B3" for row 2, column 1 (0-based), as a refusal names a cell.
+QString CellReferenceText(int row, int col);
+// The readers' refusals of a cell: a shared string outside the workbook's table, a number whose
+// format shows a date that is no date (SheetCell::IsDateSerial), a number no double holds.
+QString MissingSharedStringRefusal(int row, int col, const QString &index);
+QString NoDateRefusal(int row, int col, double serial);
+QString NoNumberRefusal(int row, int col, const QString &text);
 
 // A date serial of the workbook's date system as a date and time (see SheetCell::ofSerial).
 QDateTime DateOfSerial(double serial, bool date1904);

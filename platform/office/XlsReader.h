@@ -1,13 +1,17 @@
 #pragma once
-// Reads .xls (BIFF) workbooks through FreeXL: sheet names and each sheet's values, with dates
-// as FreeXL tells them by the cell's format and the workbook's date mode. FreeXL skips formula
-// cells; their stored results are read from the workbook stream and merged in.
-#include "platform/office/BiffFormulaResults.h"
+// Reads .xls workbooks: sheet names and each sheet's values. A workbook of Excel 97 and later
+// (BIFF8, nearly every .xls) is read from its compound file's "Workbook" stream (BiffWorkbook);
+// one of the formats before it (Excel 5.0/95) through FreeXL, which gives dates as texts of whole
+// seconds and leaves formula cells out. A damaged or cut container, or a stream that cannot be
+// read whole, is refused with the reason.
+#include "platform/office/BiffWorkbook.h"
 #include "platform/office/SheetData.h"
+
+#include <memory>
 
 namespace office {
 
-// FreeXL holds a whole workbook in memory: larger files are refused.
+// The whole file is read into memory: larger files are refused.
 constexpr qint64 kMaxXlsBytes = qint64(256) * 1024 * 1024;
 
 class XlsReader : public WorkbookReader {
@@ -19,9 +23,13 @@ public:
     QString errorText() const override { return m_error; }
 
 private:
-    const void *m_handle = nullptr;
+    bool fail(const QString &text);
+    bool openWithFreeXl(const QString &path);
+    bool readSheetWithFreeXl(int index, SheetData *sheet);
+
+    std::unique_ptr<BiffWorkbook> m_workbook; // BIFF8
+    const void *m_handle = nullptr;           // FreeXL, the formats before it
     QStringList m_sheetNames;
-    QHash<QString, QList<FormulaCell>> m_formulas; // by sheet name
     QString m_error;
 };
 

@@ -3,6 +3,7 @@
 
 #include "platform/NumberReading.h"
 #include "platform/XmlScanner.h"
+#include "platform/XmlShape.h"
 #include "platform/XmlText.h"
 #include "platform/office/NumberFormatKind.h"
 
@@ -141,6 +142,14 @@ bool plainNumber(QByteArrayView digits, qint64 *number)
     return true;
 }
 
+// Whether a formula cell holds the result its program computed last: a value, or an empty one
+// only as the text result "" (t="str"). Generators that write formulas without computing them
+// leave the value out or empty.
+bool hasFormulaResult(bool hasValue, bool emptyValue, bool textType)
+{
+    return hasValue && (!emptyValue || textType);
+}
+
 // "inf", "infinity" and "nan" in any case and with a sign: a double's words for no finite value.
 bool isNonFiniteWord(const QString &text)
 {
@@ -171,15 +180,6 @@ bool nextRowNumber(const QString &r, int *row)
         *row = int(n - 1);
     }
     return *row < kMaxSheetRows;
-}
-
-// "B3" for row 2, column 1 (0-based), as a refusal names a cell.
-QString cellReference(int row, int col)
-{
-    QString letters;
-    for (int c = col + 1; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar(u'A' + (c - 1) % 26));
-    return letters + QString::number(row + 1);
 }
 
 char16_t codeAt(QStringView text, qsizetype i) { return text[i].unicode(); }
@@ -343,6 +343,14 @@ bool XlsxReader::readPart(const QString &name, QByteArray *data)
     return true;
 }
 
+// A part read with QXmlStreamReader is first checked for its shape in one pass: that reader
+// compares each attribute with those before it (time squared in the attributes of one element).
+bool XlsxReader::checkShape(const QByteArray &data, const QString &part)
+{
+    const QString refusal = XmlShapeRefusal(data);
+    return refusal.isEmpty() || fail(QStringLiteral("文件部件 %1 %2，拒绝读取").arg(part, refusal));
+}
+
 // After each token: a DOCTYPE is refused at once (no entity is ever expanded), and XML errors end
 // the read.
 bool XlsxReader::checkXml(QXmlStreamReader &xml, const QString &part)
@@ -361,7 +369,7 @@ bool XlsxReader::open(const QString &path)
     m_stringPart.clear();
     m_assembledStrings.clear();
     m_sharedStrings.clear();
-    m_styleDateKinds.clear();
+    m_styleDateFormats.clear();
     m_date1904 = false;
     m_inflatedSheet = InflatedPart();
     if (!m_zip.open(path))
@@ -405,7 +413,7 @@ bool XlsxReader::readWorkbook()
 {
     QByteArray data;
     const QString part = QStringLiteral("xl/workbook.xml");
-    if (!readPart(part, &data))
+    if (!readPart(part, &data) || !checkShape(data, part))
         return false;
     QStringList ids;
     QXmlStreamReader xml(data);
@@ -428,7 +436,7 @@ bool XlsxReader::readWorkbook()
     QHash<QString, QString> targets;
     const QString relsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
     if (m_zip.contains(relsPart)) {
-        if (!readPart(relsPart, &data))
+        if (!readPart(relsPart, &data) || !checkShape(data, relsPart))
             return false;
         QXmlStreamReader rels(data);
         while (!rels.atEnd()) {
@@ -462,6 +470,8 @@ bool XlsxReader::readSharedStrings()
         return true;
     m_sharedStrings.clear();
     m_assembledStrings.clear();
+    if (!checkShape(m_stringPart, part))
+        return false;
     QXmlStreamReader xml(m_stringPart);
     while (!xml.atEnd()) {
         xml.readNext();
@@ -525,9 +535,9 @@ bool XlsxReader::readStyles()
     if (!m_zip.contains(part))
         return true;
     QByteArray data;
-    if (!readPart(part, &data))
+    if (!readPart(part, &data) || !checkShape(data, part))
         return false;
-    QHash<int, int> customKinds;
+    QHash<int, DateFormat> customFormats;
     QXmlStreamReader xml(data);
     bool inCellXfs = false;
     while (!xml.atEnd()) {
@@ -536,13 +546,13 @@ bool XlsxReader::readStyles()
             return false;
         if (xml.isStartElement()) {
             if (xml.name() == u"numFmt") {
-                customKinds.insert(xml.attributes().value(QStringLiteral("numFmtId")).toInt(),
-                                   FormatCodeDateKind(xml.attributes().value(QStringLiteral("formatCode")).toString()));
+                customFormats.insert(xml.attributes().value(QStringLiteral("numFmtId")).toInt(),
+                                     FormatCodeDateFormat(xml.attributes().value(QStringLiteral("formatCode")).toString()));
             } else if (xml.name() == u"cellXfs") {
                 inCellXfs = true;
             } else if (inCellXfs && xml.name() == u"xf") {
                 const int id = xml.attributes().value(QStringLiteral("numFmtId")).toInt();
-                m_styleDateKinds.append(customKinds.contains(id) ? customKinds.value(id) : BuiltInDateKind(id));
+                m_styleDateFormats.append(customFormats.contains(id) ? customFormats.value(id) : BuiltInDateFormat(id));
             }
         } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
             inCellXfs = false;
@@ -574,7 +584,7 @@ bool XlsxReader::readSheet(int index, SheetData *sheet)
     if (!readSheetFast(data, sheet, &merges)) {
         sheet->clear();
         merges.clear();
-        if (!readSheetSlow(part, data, sheet, &merges))
+        if (!readSheetSlow(m_sheetNames.at(index), part, data, sheet, &merges))
             return false;
     }
     // Shared-string cells point into the strings as read.
@@ -590,8 +600,7 @@ bool XlsxReader::setSharedStringCell(const CellSink &out, int row, int col, QByt
 {
     qint64 n = -1;
     if (!plainNumber(index.trimmed(), &n) || std::size_t(n) >= m_sharedStrings.size())
-        return out.refuse(QStringLiteral("工作表单元格 %1 引用的共享字符串 %2 不存在，拒绝读取")
-                              .arg(cellReference(row, col), QString::fromUtf8(index.first(std::min<qsizetype>(index.size(), 40)))));
+        return out.refuse(MissingSharedStringRefusal(row, col, QString::fromUtf8(index.first(std::min<qsizetype>(index.size(), 40)))));
     const StringSpan &span = m_sharedStrings[std::size_t(n)];
     const QByteArray &bytes = span.assembled ? m_assembledStrings : m_stringPart;
     out.sheet->set(row, col, SheetCell::ofKeptText(QByteArrayView(bytes.constData() + span.offset, span.size)));
@@ -600,15 +609,16 @@ bool XlsxReader::setSharedStringCell(const CellSink &out, int row, int col, QByt
 
 bool XlsxReader::setNumberCell(const CellSink &out, int row, int col, double number, int style) const
 {
-    const int kind = style >= 0 && style < m_styleDateKinds.size() ? m_styleDateKinds.at(style) : 0;
-    if (kind && !SheetCell::IsDateSerial(number))
-        return out.refuse(QStringLiteral("工作表单元格 %1 的日期值 %2 不是有效的日期，拒绝读取")
-                              .arg(cellReference(row, col), QString::number(number)));
+    const DateFormat format = style >= 0 && style < m_styleDateFormats.size() ? m_styleDateFormats.at(style) : DateFormat();
+    if (format.isDate() && !SheetCell::IsDateSerial(number))
+        return out.refuse(NoDateRefusal(row, col, number));
     // The format writes a number cell as a value a double holds: "INF" and "NaN" are no value
     // of a cell.
     if (!std::isfinite(number))
         return refuseNumber(out, row, col, QString::number(number));
-    out.sheet->set(row, col, kind ? SheetCell::ofSerial(number, m_date1904, kind == 2) : SheetCell::ofNumber(number));
+    out.sheet->set(row, col, format.isDate()
+                       ? SheetCell::ofSerial(number, m_date1904, format.timeOnly(), format.fractionDigits)
+                       : SheetCell::ofNumber(number));
     return true;
 }
 
@@ -651,8 +661,7 @@ bool XlsxReader::setCell(const CellSink &out, int row, int col, QStringView type
 
 bool XlsxReader::refuseNumber(const CellSink &out, int row, int col, const QString &text)
 {
-    return out.refuse(QStringLiteral("工作表单元格 %1 的数值 %2 不是有效的数值，拒绝读取")
-                          .arg(cellReference(row, col), text.left(40)));
+    return out.refuse(NoNumberRefusal(row, col, text));
 }
 
 bool XlsxReader::setCellOfBytes(const CellSink &out, int row, int col, QByteArrayView type, QByteArrayView value,
@@ -750,9 +759,11 @@ XlsxReader::FastRun XlsxReader::readFastRun(XmlScanner &xml, const CellSink &out
             QByteArrayView bytes;
             bool plain = false;
             bool hasValue = false;
+            bool formula = false;
             for (bool inCell = true; inCell;) {
                 switch (xml.next()) {
                 case XmlScanner::StartElement:
+                    formula = formula || xml.isElement("f");
                     if (xml.isElement("v")) {
                         bytes = xml.readElementBytes(&plain, &value);
                         hasValue = true;
@@ -775,6 +786,9 @@ XlsxReader::FastRun XlsxReader::readFastRun(XmlScanner &xml, const CellSink &out
                     return FastRun::Stopped;
                 }
             }
+            // A formula without its result: the stream reader names it.
+            if (formula && !hasFormulaResult(hasValue, plain ? bytes.isEmpty() : value.isEmpty(), type == "str"))
+                return FastRun::Stopped;
             if (!hasValue)
                 continue;
             if (!(plain ? setCellOfBytes(out, row, col, type, bytes, style)
@@ -884,9 +898,12 @@ bool XlsxReader::readRowParts(const XmlScanner &xml, const std::vector<qsizetype
     return true;
 }
 
-bool XlsxReader::readSheetSlow(const QString &part, const QByteArray &data, SheetData *sheet, QList<Merge> *mergeList)
+bool XlsxReader::readSheetSlow(const QString &sheetName, const QString &part, const QByteArray &data, SheetData *sheet,
+                               QList<Merge> *mergeList)
 {
     QList<Merge> &merges = *mergeList;
+    if (!checkShape(data, part))
+        return false;
     QXmlStreamReader xml(data);
     int row = -1, col = -1;
     auto badReference = [&](const QString &ref) {
@@ -930,6 +947,7 @@ bool XlsxReader::readSheetSlow(const QString &part, const QByteArray &data, Shee
             const int style = attributes.value(QStringLiteral("s")).toInt();
             QString value;
             bool hasValue = false;
+            bool formula = false;
             while (!xml.atEnd()) {
                 xml.readNext();
                 if (!checkXml(xml, part)) {
@@ -937,6 +955,7 @@ bool XlsxReader::readSheetSlow(const QString &part, const QByteArray &data, Shee
                     return false;
                 }
                 if (xml.isStartElement()) {
+                    formula = formula || xml.name() == u"f";
                     if (xml.name() == u"v") {
                         value = xml.readElementText();
                         hasValue = true;
@@ -951,6 +970,11 @@ bool XlsxReader::readSheetSlow(const QString &part, const QByteArray &data, Shee
                 } else if (xml.isEndElement() && xml.name() == u"c") {
                     break;
                 }
+            }
+            if (formula && !hasFormulaResult(hasValue, value.isEmpty(), type == u"str")) {
+                sheet->clear();
+                return fail(QStringLiteral("工作表 %1 第%2行第%3列是没有计算结果的公式,请在电子表格程序中打开并保存后再导入")
+                                .arg(sheetName).arg(row + 1).arg(col + 1));
             }
             if (hasValue && !setCell({sheet, &m_error}, row, col, type, value, style)) {
                 sheet->clear();

@@ -4,7 +4,9 @@
 // cell's number format and the workbook's 1904 flag, a merged range as its top-left value.
 // Parts are read with the fast reader where it can, else with QXmlStreamReader (the same values).
 // A hostile file is refused with a clear text: a part past the zip caps, any DOCTYPE, a
-// dimension or reference past the sheet limits, malformed XML.
+// dimension or reference past the sheet limits, malformed XML, a part nested or with attributes
+// past the bound of the program's documents (XmlShapeBound), a formula without its result.
+#include "platform/office/NumberFormatKind.h"
 #include "platform/office/SheetData.h"
 #include "platform/office/ZipReader.h"
 
@@ -99,11 +101,13 @@ private:
     // then taken from them) or no thread could be had.
     bool readRowParts(const XmlScanner &xml, const std::vector<qsizetype> &starts, const RunPlace &place,
                       qint64 declaredCells, SheetData *sheet, QList<Merge> *merges) const;
-    bool readSheetSlow(const QString &part, const QByteArray &data, SheetData *sheet, QList<Merge> *merges);
+    bool readSheetSlow(const QString &sheetName, const QString &part, const QByteArray &data, SheetData *sheet,
+                       QList<Merge> *merges);
     bool readSharedStringsFast();
     void addAssembledString(QByteArrayView utf8);
     bool fail(const QString &text);
     bool checkXml(QXmlStreamReader &xml, const QString &part);
+    bool checkShape(const QByteArray &data, const QString &part);
     bool readWorkbook();
     bool readSharedStrings();
     bool readStyles();
@@ -116,8 +120,8 @@ private:
     QByteArray m_stringPart;
     QByteArray m_assembledStrings;
     std::vector<StringSpan> m_sharedStrings;
-    // Per cell style (xf) index: 0 no date, 1 date (and time), 2 time only.
-    QList<int> m_styleDateKinds;
+    // Per cell style (xf) index: how it shows a number.
+    QList<DateFormat> m_styleDateFormats;
     bool m_date1904 = false;
     // The first sheet, when large, inflated by open() until readSheet takes it.
     InflatedPart m_inflatedSheet;

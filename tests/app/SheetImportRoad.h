@@ -23,6 +23,7 @@
 #include "tests/app/ClientSetting.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ScriptedPrompt.h"
+#include "tests/common/ShownCellsWorkbook.h"
 #include "tests/common/StatusTexts.h"
 #include "tests/common/ZipFixture.h"
 
@@ -87,6 +88,7 @@ inline clientroad::Seed StockSeed(bool postgres)
                      : QStringLiteral("create table Stock(ID integer primary key autoincrement, CODE varchar(20), "
                                       "QTY double, PIC blob)"),
             wide + u')',
+            showncells::ShownTableStatement(postgres),
             QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'库存',0,0)"),
             QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'库存',2,1)"),
             QStringLiteral("insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(3,1,'宽表',2,1)"),

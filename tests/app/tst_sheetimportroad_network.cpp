@@ -7,7 +7,7 @@
 // status texts; a refused row in its last part, and a connection cut between parts, store
 // nothing, and one box says so with the reason; a cut reply of the last request is an unknown
 // outcome, the rows stored once; rows marked as from a window opened read-only are refused on
-// every part.
+// every part. Every cell is stored as it shows, with both readers and both import engines.
 #include "data/ImportUpload.h"
 #include "data/ReadOnlyWindow.h"
 #include "data/ReplyStatus.h"
@@ -216,6 +216,20 @@ private slots:
         QVERIFY2(boxes.size() == 1 && shown.contains(OutcomeUnknownHeading()), qPrintable(shown.left(500)));
         QVERIFY2(!shown.contains(QStringLiteral("数据导入失败")), qPrintable(shown.left(500)));
         QCOMPARE(sheetimportroad::StoredWide(system->localConnection()), sheetimportroad::WholeWide());
+    }
+
+    // Through lumo-server, each workbook with each reader and each import engine stores what its
+    // cells show, or is refused with the cell or the reason and stores nothing; a date and time
+    // into a date column is its day.
+    void storesWhatCellsShow()
+    {
+        for (const showncells::ShownImport &import : showncells::ShownImports(clientHome.path())) {
+            const QString failure = showncells::CheckShownImport(import, system->localConnection());
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        }
+        QVERIFY(showncells::EmptyShown(system->localConnection()));
+        QCOMPARE(showncells::ImportShown(clientHome.file(QStringLiteral("shown-cells.xlsx")), ENGINE_DATABASE), QString());
+        QCOMPARE(showncells::StoredDays(system->localConnection(), QStringLiteral("2020-01-02")), 2);
     }
 
     // Rows marked as from a window opened read-only are refused at their first part, whatever the

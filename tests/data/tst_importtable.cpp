@@ -61,14 +61,22 @@ private slots:
     }
 
     // Characters XML cannot carry are left out of a cell, in the program as on the wire.
-    void uncarriableCharactersLeftOut()
+    // A cell with a character no import document carries is kept as it is and told, with the
+    // first such character, so that its producer refuses it; never sent without it.
+    void uncarriableCharactersTold()
     {
         ImportTable table({QStringLiteral("A")});
         table.startRow(2);
-        table.cellText() += QString(QStringLiteral("a") + QChar(1) + QStringLiteral("b") + QChar(0xFFFF) + QStringLiteral("c\t"))
-                                .toUtf8();
-        table.endCell();
-        QCOMPARE(cellsOf(table), QStringList{QStringLiteral("2|abc\t")});
+        table.cellText() += "ok\t";
+        QVERIFY(table.endCell());
+        table.startRow(3);
+        const QString text = QStringLiteral("a") + QChar(1) + QStringLiteral("b") + QChar(0xFFFF) + QStringLiteral("c\t");
+        table.cellText() += text.toUtf8();
+        QVERIFY(!table.endCell());
+        QCOMPARE(cellsOf(table), (QStringList{QStringLiteral("2|ok\t"), QStringLiteral("3|") + text}));
+        QCOMPARE(UncarriableCharacter(table.cell(1, 0)), QStringLiteral("U+0001"));
+        QCOMPARE(UncarriableCharacter(QString(QStringLiteral("x") + QChar(0xFFFE)).toUtf8()), QStringLiteral("U+FFFE"));
+        QCOMPARE(UncarriableCharacter(QStringLiteral("甲\U0001F600").toUtf8()), QString());
     }
 
     // Documents of other writers: elements in any order, the first of a name counts, elements of

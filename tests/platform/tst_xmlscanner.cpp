@@ -126,6 +126,36 @@ private slots:
         QCOMPARE(plain, streamed);
     }
 
+    // As many levels, attributes on one element and prefixes declared as the program's documents
+    // may have (XmlShapeBound); one more stops it, so that it stays linear in its input.
+    void boundsTheShape_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<bool>("reads");
+        const auto attributes = [](const char *name, int count) {
+            QByteArray list;
+            for (int i = 0; i < count; ++i)
+                list += ' ' + QByteArray(name) + QByteArray::number(i) + "=\"1\"";
+            return list;
+        };
+        const auto nested = [](int levels) { return QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels); };
+        QTest::newRow("256 attributes") << "<a" + attributes("a", 256) + "/>" << true;
+        QTest::newRow("257 attributes") << "<a" + attributes("a", 257) + "/>" << false;
+        QTest::newRow("256 prefixes") << "<a" + attributes("xmlns:p", 256) + "/>" << true;
+        QTest::newRow("257 prefixes on two elements")
+            << "<a" + attributes("xmlns:p", 200) + "><b" + attributes("xmlns:q", 57) + "/></a>" << false;
+        QTest::newRow("256 levels") << nested(256) << true;
+        QTest::newRow("257 levels") << nested(257) << false;
+    }
+    void boundsTheShape()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(bool, reads);
+        bool stopped = false;
+        scannerTokens(document, &stopped, {});
+        QCOMPARE(!stopped, reads);
+    }
+
     void elementTextAndSkipping()
     {
         XmlScanner xml("<c r=\"B2\"><f>SUM(A1)</f><v>1&amp;2</v><is><r><t>a</t></r></is></c>");

@@ -2,6 +2,7 @@
 #include "platform/office/DocxFiller.h"
 #include "tests/common/ZipFixture.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -129,6 +130,20 @@ void TestDocxFiller::refusesHostileTemplates_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("doctype") << templateBody("<!DOCTYPE d [<!ENTITY a \"aaaa\">]>") << "DOCTYPE";
     QTest::newRow("malformed") << QByteArray("<w:document " + kNs + "><w:body></w:document>") << "不是有效的XML";
+    // Shapes that would cost the tree and its writer a thread's stack, or the stream reader time
+    // squared: refused by their shape, well within the bound (a second under the sanitizers).
+    const auto nested = [](int levels) {
+        return "<w:document " + kNs + "><w:body>" + QByteArray("<w:p>").repeated(levels)
+            + QByteArray("</w:p>").repeated(levels) + "</w:body></w:document>";
+    };
+    QTest::newRow("10,000 levels") << nested(10000) << "嵌套超过256层";
+    // (The package's cap on how far a part inflates sees this one first.)
+    QTest::newRow("100,000 levels") << nested(100000) << "过大";
+    QByteArray attributes;
+    for (int i = 0; i < 100000; ++i)
+        attributes += " w:a" + QByteArray::number(i) + "=\"1\"";
+    QTest::newRow("100,000 attributes") << "<w:document " + kNs + "><w:body><w:p" + attributes + "/></w:body></w:document>"
+                                        << "属性超过256个";
 }
 
 void TestDocxFiller::refusesHostileTemplates()
@@ -137,9 +152,16 @@ void TestDocxFiller::refusesHostileTemplates()
     QFETCH(QString, error);
     const QString path = m_dir.filePath(QStringLiteral("h.docx"));
     QVERIFY(writeTemplate(path, document));
+    QElapsedTimer timer;
+    timer.start();
     DocxFiller filler;
-    QVERIFY(!filler.open(path));
+    const bool opened = filler.open(path);
+    // Had it opened, it is saved as a filled template is (a deep tree overflowed its writer).
+    if (opened)
+        filler.save(m_dir.filePath(QStringLiteral("h-filled.docx")));
+    QVERIFY(!opened);
     QVERIFY2(filler.errorText().contains(error), qPrintable(filler.errorText()));
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestDocxFiller)

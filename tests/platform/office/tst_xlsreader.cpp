@@ -126,7 +126,11 @@ void TestXlsReader::damagedContainers()
         QVERIFY(container.readStream(QStringLiteral("\x05SummaryInformation"), &summary));
         QVERIFY(summary.size() > 0 && summary.size() < 4096);
         QCOMPARE(quint8(summary.at(0)), quint8(0xFE));
-        QCOMPARE(ReadBiffFormulaResults(workbook).value(QStringLiteral("公式")).size(), 14);
+        BiffWorkbook biff;
+        QVERIFY2(biff.open(workbook), qPrintable(biff.errorText()));
+        SheetData cells;
+        QVERIFY2(biff.readSheet(0, &cells), qPrintable(biff.errorText()));
+        QCOMPARE(cells.cellCount(), 32);
     }
     QVERIFY(!container.readStream(QStringLiteral("NoSuchStream"), &workbook));
 }

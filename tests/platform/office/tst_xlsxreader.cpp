@@ -1,10 +1,12 @@
 // The .xlsx reader on packages written as office programs write them, its refusal of hostile
 // files, and writer-to-reader round trips.
+#include "platform/office/NumberFormatKind.h"
 #include "platform/office/XlsxReader.h"
 #include "platform/office/XlsxWriter.h"
 #include "tests/common/ZipFixture.h"
 #include "tests/platform/office/SheetCellText.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -106,6 +108,10 @@ class TestXlsxReader : public QObject {
 private slots:
     void readsCellForms_data();
     void readsCellForms();
+    void dateFormats_data();
+    void dateFormats();
+    void keepsShownFractions_data();
+    void keepsShownFractions();
     void roundsTimesBeforeTheDay_data();
     void roundsTimesBeforeTheDay();
     void readsCellShapesAlike_data();
@@ -114,6 +120,8 @@ private slots:
     void readsStringItemShapesAlike();
     void refusesHostileFiles_data();
     void refusesHostileFiles();
+    void boundsHostileShapes_data();
+    void boundsHostileShapes();
     void refusesHostilePackages_data();
     void refusesHostilePackages();
     void readsPartsOfAnySaidSize_data();
@@ -209,6 +217,68 @@ void TestXlsxReader::readsCellForms()
     QCOMPARE(sheet.columnCount, 5);
 }
 
+// What a number format shows of a number: a date, a time of day alone, the digits of a second.
+void TestXlsxReader::dateFormats_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("digits");
+    QTest::newRow("number") << "0.00" << int(DateFormat::NoDate) << 0;
+    QTest::newRow("date") << "yyyy-mm-dd" << int(DateFormat::DateTime) << 0;
+    QTest::newRow("date-time in seconds") << "yyyy-mm-dd hh:mm:ss" << int(DateFormat::DateTime) << 0;
+    QTest::newRow("milliseconds") << "yyyy-mm-dd hh:mm:ss.000" << int(DateFormat::DateTime) << 3;
+    QTest::newRow("tenths, capitals") << "HH:MM:SS.0" << int(DateFormat::TimeOnly) << 1;
+    QTest::newRow("elapsed hours, hundredths") << "[h]:mm:ss.00" << int(DateFormat::TimeOnly) << 2;
+    QTest::newRow("elapsed seconds") << "[ss].000" << int(DateFormat::TimeOnly) << 3;
+    QTest::newRow("more digits than milliseconds") << "hh:mm:ss.0000" << int(DateFormat::TimeOnly) << 3;
+    QTest::newRow("zeros quoted") << "hh:mm:ss\".0\"" << int(DateFormat::TimeOnly) << 0;
+    QTest::newRow("zeros after minutes") << "hh:mm.00" << int(DateFormat::TimeOnly) << 0;
+    QTest::newRow("first section decides") << "hh:mm;yyyy-mm-dd hh:mm:ss.000" << int(DateFormat::TimeOnly) << 0;
+}
+
+void TestXlsxReader::dateFormats()
+{
+    QFETCH(QString, code);
+    QFETCH(int, kind);
+    QFETCH(int, digits);
+    const DateFormat format = FormatCodeDateFormat(code);
+    QCOMPARE(int(format.kind), kind);
+    QCOMPARE(int(format.fractionDigits), digits);
+    QCOMPARE(int(BuiltInDateFormat(47).fractionDigits), 1); // mm:ss.0
+}
+
+// A date-time or time keeps the digits of a second its format shows, rounded to them before the
+// day is settled (styles of ZipFixture: 5 milliseconds, 6 tenths, 7 whole seconds).
+void TestXlsxReader::keepsShownFractions_data()
+{
+    QTest::addColumn<QByteArray>("serial");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("expected");
+    const auto at = [](int day, double seconds) { return QByteArray::number(day + seconds / 86400.0, 'g', 17); };
+    // 45657 is 2024-12-31, 45356 2024-03-05.
+    QTest::newRow("last millisecond of a year") << at(45657, 86399.999) << 5 << "d:2024-12-31 23:59:59.999";
+    QTest::newRow("past it, the next year") << at(45657, 86399.9996) << 5 << "d:2025-01-01 00:00:00";
+    QTest::newRow("milliseconds") << at(45356, 37230.654) << 5 << "d:2024-03-05 10:20:30.654";
+    QTest::newRow("in whole seconds") << at(45356, 37230.654) << 7 << "d:2024-03-05 10:20:31";
+    QTest::newRow("tenths of a time") << at(0, 86399.7) << 6 << "t:1899-12-30 23:59:59.700";
+    QTest::newRow("a time's last tenth") << at(0, 86399.97) << 6 << "t:1899-12-30 23:59:59.900";
+}
+
+void TestXlsxReader::keepsShownFractions()
+{
+    QFETCH(QByteArray, serial);
+    QFETCH(int, style);
+    QFETCH(QString, expected);
+    const QByteArray body = "<row r=\"1\"><c r=\"A1\" s=\"" + QByteArray::number(style) + "\"><v>" + serial + "</v></c></row>";
+    const QString path = m_dir.filePath(QStringLiteral("fractions.xlsx"));
+    QVERIFY(WriteZip(path, XlsxParts({SheetXml(body)})));
+    XlsxReader reader;
+    QVERIFY2(reader.open(path), qPrintable(reader.errorText()));
+    SheetData sheet;
+    QVERIFY2(reader.readSheet(0, &sheet), qPrintable(reader.errorText()));
+    QCOMPARE(cellText(sheet, 0, 0), expected);
+}
+
 // Date-times and times in the last second of a day are rounded to whole seconds before the day
 // is settled: past the half second a date-time is the next day's midnight, a time of day alone
 // keeps its last second.
@@ -286,8 +356,9 @@ void TestXlsxReader::readsCellShapesAlike_data()
     QTest::newRow("references in values")
         << row("<c r=\"A1\" t=\"str\"><v>a&amp;b</v></c><c r=\"B1\"><v>&#49;2</v></c>") << QStringList{"A1 s:a&b", "B1 n:12"};
     QTest::newRow("formula cells")
-        << row("<c r=\"A1\"><f>B1*2</f><v>4</v></c><c r=\"B1\" t=\"str\"><f>\"a\"</f><v>a</v></c>")
-        << QStringList{"A1 n:4", "B1 s:a"};
+        << row("<c r=\"A1\"><f>B1*2</f><v>4</v></c><c r=\"B1\" t=\"str\"><f>\"a\"</f><v>a</v></c>"
+               "<c r=\"C1\" t=\"str\"><f>\"\"</f><v></v></c>")
+        << QStringList{"A1 n:4", "B1 s:a", "C1 s:"};
     QTest::newRow("inline strings")
         << row("<c r=\"A1\" t=\"inlineStr\"><is><t>内联</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is></c>")
         << QStringList{"A1 s:内联", "B1 s:ab"};
@@ -421,6 +492,11 @@ void TestXlsxReader::refusesHostileFiles_data()
     both("date past any day", "<c r=\"C2\" s=\"1\"><v>1e308</v></c>", "C2 的日期值 1e+308 不是有效的日期");
     both("time past any day", "<c r=\"A2\" s=\"3\"><v>-1e308</v></c>", "A2 的日期值 -1e+308 不是有效的日期");
     both("date before day 0", "<c r=\"A2\" s=\"1\"><v>-1</v></c>", "A2 的日期值 -1 不是有效的日期");
+    // A formula a generator wrote without computing it: no value, or an empty one that is no text.
+    both("formula with an empty value", "<c r=\"A2\"><v>1</v></c><c r=\"B2\"><f>SUM(2,3)</f><v></v></c>",
+         "工作表 Sheet1 第2行第2列是没有计算结果的公式,请在电子表格程序中打开并保存后再导入");
+    both("formula without a value", "<c r=\"C2\" t=\"e\"><f>1/0</f></c>", "第2行第3列是没有计算结果的公式");
+    both("shared formula without a value", "<c r=\"A2\"><f t=\"shared\" si=\"0\"/><v/></c>", "第2行第1列是没有计算结果的公式");
     // A number cell holds a value a double holds, as the format writes it; no infinity, NaN or
     // number past a double's range is read as one (nor as 0).
     both("number infinite", "<c r=\"A2\"><v>inf</v></c>", "A2 的数值 inf 不是有效的数值");
@@ -447,6 +523,51 @@ void TestXlsxReader::refusesHostileFiles()
     QVERIFY(!reader.readSheet(0, &data));
     QVERIFY2(reader.errorText().contains(error), qPrintable(reader.errorText()));
     QCOMPARE(data.cellCount(), 0);
+}
+
+// Sheets shaped to cost time squared or a thread's stack: 100,000 attributes or namespace
+// declarations on one element, 10,000 and 100,000 nested elements. Each is refused by its shape on
+// both roads, well within the bound (a second under the sanitizers).
+void TestXlsxReader::boundsHostileShapes_data()
+{
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QString>("error");
+    const auto attributes = [](const char *name, int count) {
+        QByteArray list;
+        for (int i = 0; i < count; ++i)
+            list += ' ' + QByteArray(name) + QByteArray::number(i) + "=\"1\"";
+        return list;
+    };
+    const auto nested = [](int levels) {
+        return QByteArray("<x>").repeated(levels) + QByteArray("</x>").repeated(levels);
+    };
+    for (const bool streamed : {false, true}) {
+        const auto row = [&](const char *name, const QByteArray &body, const char *error) {
+            const QByteArray xml = SheetXml(body);
+            QTest::addRow("%s%s", name, streamed ? ", stream reader" : "") << (streamed ? ForStreamReader(xml) : xml)
+                                                                          << QString::fromUtf8(error);
+        };
+        row("100,000 attributes", "<row r=\"1\"" + attributes("a", 100000) + "/>", "属性超过256个");
+        row("100,000 namespace declarations", "<row r=\"1\"" + attributes("xmlns:p", 100000) + "/>", "属性超过256个");
+        row("10,000 levels", nested(10000), "嵌套超过256层");
+        row("100,000 levels", nested(100000), "嵌套超过256层");
+    }
+}
+
+void TestXlsxReader::boundsHostileShapes()
+{
+    QFETCH(QByteArray, sheet);
+    QFETCH(QString, error);
+    const QString path = m_dir.filePath(QStringLiteral("shape-%1.xlsx").arg(QTest::currentDataTag()));
+    QVERIFY(WriteZip(path, XlsxParts({sheet})));
+    QElapsedTimer timer;
+    timer.start();
+    XlsxReader reader;
+    QVERIFY2(reader.open(path), qPrintable(reader.errorText()));
+    SheetData data;
+    QVERIFY(!reader.readSheet(0, &data));
+    QVERIFY2(reader.errorText().contains(error), qPrintable(reader.errorText()));
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
 }
 
 // Packages whose records say what does not fit the file: refused with the reason at open() or at

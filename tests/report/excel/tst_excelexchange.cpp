@@ -249,8 +249,8 @@ void TestExcelExchange::columnLetters()
 
 void TestExcelExchange::cellTexts_data()
 {
-    // A cell of the kind ("n" number, "s" serial date, "t" serial time of day, "s1904", "x" text,
-    // "b" bool, "e" error, "" none), its number or its text.
+    // A cell of the kind ("n" number, "s" serial date, "s3" one shown to the millisecond, "t" serial
+    // time of day, "s1904", "x" text, "b" bool, "e" error, "" none), its number or its text.
     QTest::addColumn<QString>("kind");
     QTest::addColumn<double>("number");
     QTest::addColumn<QString>("text");
@@ -270,6 +270,11 @@ void TestExcelExchange::cellTexts_data()
     QTest::newRow("the leap day") << "s" << 60.0 << "" << "1900-03-01" << "1900-03-01 00:00:00";
     QTest::newRow("after the leap day") << "s" << 61.0 << "" << "1900-03-01" << "1900-03-01 00:00:00";
     QTest::newRow("1904") << "s1904" << 1.5 << "" << "1904-01-02 12:00:00" << "1904-01-02 12:00:00";
+    // A format showing milliseconds ("s3"): the engines' own form of a fraction.
+    QTest::newRow("milliseconds") << "s3" << 45657.0 + 86399.999 / 86400 << "" << "2024-12-31 23:59:59.999"
+                                  << "2024-12-31 23:59:59.999";
+    QTest::newRow("milliseconds of a date") << "s3" << 45293.0 + 0.5 / 86400 << "" << "2024-01-02 00:00:00.500"
+                                            << "2024-01-02 00:00:00.500";
     QTest::newRow("time of day") << "t" << 0.5 << "" << "12:00:00" << "12:00:00";
     QTest::newRow("midnight") << "t" << 0.0 << "" << "00:00:00" << "00:00:00";
     QTest::newRow("text") << "x" << 0.0 << "Ab 1" << "Ab 1" << "Ab 1";
@@ -293,7 +298,7 @@ void TestExcelExchange::cellTexts()
     if (kind == u"n")
         sheet.set(0, 0, SheetCell::ofNumber(number));
     else if (kind.startsWith(u's') || kind == u"t")
-        sheet.set(0, 0, SheetCell::ofSerial(number, kind == u"s1904", kind == u"t"));
+        sheet.set(0, 0, SheetCell::ofSerial(number, kind == u"s1904", kind == u"t", kind == u"s3" ? 3 : 0));
     else if (kind == u"x" || kind == u"e")
         sheet.setText(0, 0, text, kind == u"x" ? SheetCell::Text : SheetCell::Error);
     else if (kind == u"b")
