@@ -110,12 +110,14 @@ class TestSessionReset : public QObject {
 
     // 管理员 makes the code on the PostgreSQL server, then every user logs in and reads the
     // probe: *tokens and *before get each user's token and answer. Check QTest::currentTestFailed.
+    // threads: the server's worker threads, one or the default eight.
     void makeCodeAndProbe(const QStringList &code, const QString &probe, std::map<QString, int> *tokens,
-                          std::map<QString, QString> *before)
+                          std::map<QString, QString> *before, int threads = 1)
     {
-        EngineServer *server = serverFor(QStringLiteral("postgres"));
+        EngineServer *server = threads == 1 ? serverFor(QStringLiteral("postgres"))
+                                            : m_defaultThreads.get(QStringLiteral("postgres"), {}, usersSetUp());
         if (!server)
-            SERVER_OR_END(m_servers.failed(QStringLiteral("postgres")));
+            SERVER_OR_END((threads == 1 ? m_servers : m_defaultThreads).failed(QStringLiteral("postgres")));
         UseServer(server->server.port());
         const int admin = LoginOnWire(kAdmin, QStringLiteral("619"));
         QVERIFY(admin > 0);
@@ -333,9 +335,8 @@ private slots:
     // Each row: code 管理员 makes first, a query of a user that changes the session only through
     // code it runs (a function it names, quoted or qualified, or one of the engine's; a view, an
     // operator, or a trigger its own insert fires), and a query whose answer tells the state it
-    // changed. Queries that could not change the session are not reset; these are, and every
-    // user's next request sees the server's session. Rows that leave code a later row would also
-    // meet (the view, the operator) come last.
+    // changed. Every user's next request sees the server's session. Rows that leave code a later
+    // row would also meet (the view, the operator) come last.
     void queriesThatRunSessionCodeReachNoLaterRequest_data()
     {
         QTest::addColumn<QString>("changer");
@@ -469,27 +470,11 @@ private slots:
         QFETCH(QStringList, code);
         QFETCH(QString, change);
         QFETCH(QString, probe);
-        EngineServer *server = threads == 1 ? serverFor(QStringLiteral("postgres"))
-                                            : m_defaultThreads.get(QStringLiteral("postgres"), {}, usersSetUp());
-        if (!server)
-            SERVER_OR_END((threads == 1 ? m_servers : m_defaultThreads).failed(QStringLiteral("postgres")));
-        UseServer(server->server.port());
-        const int admin = LoginOnWire(kAdmin, QStringLiteral("619"));
-        QVERIFY(admin > 0);
-        for (const QString &statement : code) {
-            const auto done = SendSqlAsSession(admin, REQ_EXECUTE_SQL, statement);
-            QVERIFY(done);
-            QVERIFY2(done->Status == REPLY_OK, qPrintable(statement + u' ' + done->Message));
-        }
         std::map<QString, int> tokens;
-        tokens[kAdmin] = admin;
-        for (const User &user : kUsers)
-            tokens[QString::fromLatin1(user.name)] = LoginOnWire(QString::fromLatin1(user.name), QString::fromLatin1(user.name));
         std::map<QString, QString> before;
-        for (const auto &[name, token] : tokens) {
-            QVERIFY2(token > 0, qPrintable(name));
-            before[name] = answerOf(token, probe);
-        }
+        makeCodeAndProbe(code, probe, &tokens, &before, threads);
+        if (QTest::currentTestFailed())
+            return;
         const auto changed = SendSqlAsSession(tokens.at(QStringLiteral("clerk")), REQ_QUERY, change);
         QVERIFY(changed);
         QVERIFY2(changed->Status == REPLY_OK, qPrintable(changed->Message));
