@@ -200,9 +200,6 @@ bool RestrictedAccess::preparePostgres(CDbConnection &owner, const QString &owne
                            "on tables from %2").arg(quoted(schema), r));
         run(QStringLiteral("alter default privileges in schema %1 grant usage, select on sequences to %2")
                 .arg(quoted(schema), r));
-        // A new function of the owner's runs for nobody else until SecureGrants has seen whether
-        // it runs with its owner's rights (SECURITY DEFINER).
-        run(QStringLiteral("alter default privileges revoke execute on functions from public"));
         for (const QString &table : policy.protectedTables) {
             const QueryResult found = run(QStringLiteral("select to_regclass($1)::text"),
                                           {quoted(schema) + u'.' + quoted(table)});
