@@ -4,6 +4,12 @@
 
 namespace {
 
+// The role's login roles: its members, but the owner itself and a role that administers it
+// (PostgreSQL 16 makes the role's creator such a member).
+const char *const kMembers =
+    "(select m.member from pg_auth_members m where m.roleid = ro and not m.admin_option"
+    " and m.member <> (select oid from pg_roles where rolname = current_user))";
+
 // The state of what the function reads, as one text: the relations and functions of the schema
 // and of lumo_gate, the rules, inheritance, triggers and foreign keys of the database, and the
 // memberships and powers of the role's members. Any change the function could answer moves it.
@@ -15,7 +21,7 @@ const char *const kMark = R"(
     || ':' || (select count(*) || ':' || coalesce(sum(xmin::text::bigint), 0) from pg_trigger)
     || ':' || (select count(*) || ':' || coalesce(sum(xmin::text::bigint), 0) from pg_constraint where contype = 'f')
     || ':' || (select count(*) || ':' || coalesce(sum(xmin::text::bigint), 0) from pg_auth_members)
-    || ':' || (select count(*) from pg_roles where (oid = ro or oid in (select member from pg_auth_members where roleid = ro))
+    || ':' || (select count(*) from pg_roles where (oid = ro or oid in %MEMBERS%)
                and (rolcreaterole or rolcreatedb)))";
 
 // Whether the view e checks its invoker's rights.
@@ -48,14 +54,14 @@ begin
 
     -- The role and its login roles: members of nothing else, no power over roles or databases.
     for x in select a.roleid::regrole::text as granted, a.member::regrole::text as member from pg_auth_members a
-             where a.member = ro or (a.roleid <> ro and a.member in (select m.member from pg_auth_members m where m.roleid = ro)) loop
+             where a.member = ro or (a.roleid <> ro and a.member in %MEMBERS%) loop
         begin
             execute format('revoke %s from %s', x.granted, x.member);
         exception when others then
             failures := failures || E'\n' || 'role ' || x.member || ' in ' || x.granted || ': ' || sqlerrm;
         end;
     end loop;
-    for x in select rolname from pg_roles where (oid = ro or oid in (select member from pg_auth_members where roleid = ro))
+    for x in select rolname from pg_roles where (oid = ro or oid in %MEMBERS%)
              and (rolcreaterole or rolcreatedb) loop
         begin
             execute format('alter role %I nocreaterole nocreatedb', x.rolname);
@@ -177,6 +183,7 @@ QString SecureGrantsFunctionSql(const QString &function, const QString &schema, 
         names.append(SqlStringLiteral(table.toLower()));
     return QString::fromLatin1(kBody)
         .replace(QLatin1String("%MARK%"), QLatin1String(kMark))
+        .replace(QLatin1String("%MEMBERS%"), QLatin1String(kMembers))
         .replace(QLatin1String("%INVOKER%"), QLatin1String(kInvoker))
         .replace(QLatin1String("%FUNCTION%"), function)
         .replace(QLatin1String("%SCHEMA%"), SqlStringLiteral(schema))
