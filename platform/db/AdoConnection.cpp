@@ -86,31 +86,6 @@ Engine AdoConnection::engine() const
 
 namespace {
 
-// Marks what is sent while it lives as the program's own (PgDriver::setOwnStatements): the
-// session's reset after the request then waits for a statement of another's text or for code of
-// the database. SQLite's authorizer notes by itself what changes its session.
-class OwnStatements {
-public:
-    explicit OwnStatements(DbDriver *driver) : m_postgres(dynamic_cast<PgDriver *>(driver))
-    {
-        if (m_postgres) {
-            m_was = m_postgres->ownStatements();
-            m_postgres->setOwnStatements(true);
-        }
-    }
-    ~OwnStatements()
-    {
-        if (m_postgres)
-            m_postgres->setOwnStatements(m_was);
-    }
-    OwnStatements(const OwnStatements &) = delete;
-    OwnStatements &operator=(const OwnStatements &) = delete;
-
-private:
-    PgDriver *m_postgres;
-    bool m_was = false;
-};
-
 // After a savepoint's statement failed: where the engine ended the whole transaction itself
 // (SQLite rolls back the transaction of an interrupted insert), no level is left, so that no
 // later savepoint opens a transaction of its own and commits what follows.
@@ -127,7 +102,8 @@ int AdoConnection::beginTrans()
 {
     if (!isOpen())
         throw closedError();
-    const OwnStatements own(m_driver.get());
+    if (m_level == 0)
+        m_schemaChangesAtBegin = SchemaChanges();
     if (m_level == 0 && m_driver->engine() == Engine::Sqlite)
         m_driver->exec(m_readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     else if (m_level == 0)
@@ -141,7 +117,6 @@ void AdoConnection::commitTrans()
 {
     if (!isOpen())
         throw closedError();
-    const OwnStatements own(m_driver.get());
     if (m_level == 0)
         throw DbError(kE_FAIL, kConnectionSource, QStringLiteral("No transaction is active."));
     if (m_level == 1) {
@@ -156,6 +131,8 @@ void AdoConnection::commitTrans()
                 refused.setState(QStringLiteral("25006"));
                 throw refused;
             }
+            if (m_beforeSchemaCommit && SchemaChanges() != m_schemaChangesAtBegin)
+                m_beforeSchemaCommit(*this);
             m_driver->exec(QStringLiteral("COMMIT"));
         } catch (const DbError &) {
             // A refused commit ends the transaction as rolled back on both engines.
@@ -181,7 +158,6 @@ void AdoConnection::rollbackTrans()
 {
     if (!isOpen())
         throw closedError();
-    const OwnStatements own(m_driver.get());
     if (m_level == 0)
         throw DbError(kE_FAIL, kConnectionSource, QStringLiteral("No transaction is active."));
     if (m_level == 1) {
@@ -658,7 +634,6 @@ QueryResult AdoConnection::executeBound(const QString &sql, const QList<QVariant
 {
     if (!isOpen())
         throw closedError();
-    const OwnStatements own(m_driver.get());
     return run(sql, params);
 }
 
@@ -674,7 +649,6 @@ QueryResult AdoConnection::executeOne(const QString &sql, const QList<QVariant> 
 {
     if (!isOpen())
         throw closedError();
-    const OwnStatements own(m_driver.get());
     m_driver->useStandardStrings();
     return run(NormaliseSql(sql, m_driver->engine()), params, true);
 }

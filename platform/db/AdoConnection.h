@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -40,6 +41,11 @@ public:
     void commitTrans();
     void rollbackTrans();
     int transactionLevel() const { return m_level; }
+    // Runs just before the commit of an outermost transaction during which the schema changed
+    // (SchemaChanges moved, by this connection or another), inside it: what it does commits with
+    // the change, and its failure (thrown) rolls the change back. The server brings its
+    // restricted role's grants up to the new schema so.
+    void setBeforeSchemaCommit(std::function<void(AdoConnection &)> check) { m_beforeSchemaCommit = std::move(check); }
     // The engine's own word on the connection (DbDriver::transactionState); Idle when closed. A
     // transaction that a statement text began shows here though transactionLevel() is 0.
     TransactionState transactionState() const;
@@ -61,9 +67,7 @@ public:
     // SQLite prepares them, one after another; none runs. Throws DbError when closed.
     StatementReading readStatements(const QString &statement);
     // Runs a statement of the system's own code as written, with bound parameters. Never a
-    // designer's or a user's text: on PostgreSQL the session is not reset after a request for the
-    // program's own statements (PgDriver::setOwnStatements), as for executeOne and the
-    // transaction control below.
+    // designer's or a user's text.
     QueryResult executeBound(const QString &sql, const QList<QVariant> &params);
     void executeAsync(const QString &sql);
     // Runs one statement that the system's own code built from catalogue names and values (the
@@ -131,6 +135,8 @@ private:
     QString m_connectionString;
     int m_timeout = 15;
     int m_level = 0;
+    std::function<void(AdoConnection &)> m_beforeSchemaCommit;
+    quint64 m_schemaChangesAtBegin = 0; // SchemaChanges() when the outermost transaction began
 };
 
 // The statements run on the connection while it lives read one state of the database, in one

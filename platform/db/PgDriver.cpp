@@ -4,16 +4,12 @@
 #include "platform/db/DeclaredType.h"
 #include "platform/db/DbStatement.h"
 #include "platform/db/DbValue.h"
-#include "platform/db/SqlNames.h"
 #include "platform/db/SqlNormaliser.h"
 
 #include <libpq-fe.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLocale>
 
-#include <chrono>
 #include <cstdio>
 
 #include <memory>
@@ -232,111 +228,6 @@ void PgDriver::restoreIdle()
     forgetTables();
 }
 
-const char *PgDriver::DatabaseCodeQuery()
-{
-    // Functions of extensions are left out: their views (pg_stat_statements) only read. The
-    // engine's own functions that change the session are found by their numbers in the stored
-    // expression trees.
-    return "select exists(select from pg_trigger where not tgisinternal)"
-           " or exists(select from pg_rewrite where rulename <> '_RETURN' and ev_class >= 16384)"
-           " or exists(select from pg_policy) or exists(select from pg_event_trigger)"
-           " or exists(select from pg_depend d where d.refclassid in ('pg_proc'::regclass, 'pg_operator'::regclass)"
-           " and d.classid in ('pg_attrdef'::regclass, 'pg_constraint'::regclass, 'pg_rewrite'::regclass,"
-           " 'pg_class'::regclass, 'pg_type'::regclass) and d.refobjid >= 16384"
-           " and not exists(select from pg_depend e where e.classid = d.refclassid and e.objid = d.refobjid"
-           " and e.deptype = 'e'))"
-           " or exists(select from (select adbin::text as t from pg_attrdef"
-           " union all select conbin::text from pg_constraint where conbin is not null"
-           " union all select ev_action::text from pg_rewrite where ev_class >= 16384"
-           " union all select indexprs::text from pg_index where indexprs is not null and indrelid >= 16384"
-           " union all select indpred::text from pg_index where indpred is not null and indrelid >= 16384) e,"
-           " pg_proc p where p.proname in ('set_config', 'setval', 'pg_advisory_lock', 'pg_advisory_lock_shared',"
-           " 'pg_try_advisory_lock', 'pg_try_advisory_lock_shared') and strpos(e.t, ':funcid ' || p.oid || ' ') > 0)";
-}
-
-QByteArray PgDriver::SessionCodeQuery()
-{
-    // The engine's functions that change the session (settings, sequences' last values, the
-    // random seed, session locks, backups, replication slots and origins) or run a text of SQL
-    // handed to them.
-    static const char *const kEngineFunctions =
-        "'set_config', 'setval', 'nextval', 'setseed', 'pg_advisory_lock', 'pg_advisory_lock_shared',"
-        " 'pg_try_advisory_lock', 'pg_try_advisory_lock_shared', 'pg_advisory_unlock',"
-        " 'pg_advisory_unlock_shared', 'pg_advisory_unlock_all', 'query_to_xml', 'query_to_xmlschema',"
-        " 'query_to_xml_and_xmlschema', 'cursor_to_xml', 'cursor_to_xmlschema', 'ts_stat', 'ts_rewrite',"
-        " 'pg_backup_start', 'pg_backup_stop', 'pg_create_logical_replication_slot',"
-        " 'pg_create_physical_replication_slot', 'pg_replication_origin_session_setup',"
-        " 'pg_replication_origin_session_reset', 'pg_replication_origin_xact_setup', 'pg_stat_clear_snapshot'";
-    // Code a query meets without writing: a row policy, or a view that calls a function of the
-    // database's own (outside extensions) or one of the engine's that changes the session.
-    static const char *const kReadCode =
-        "exists(select from pg_policy)"
-        " or exists(select from pg_depend d where d.classid = 'pg_rewrite'::regclass"
-        " and d.refclassid in ('pg_proc'::regclass, 'pg_operator'::regclass) and d.refobjid >= 16384"
-        " and not exists(select from pg_depend e where e.classid = d.refclassid and e.objid = d.refobjid"
-        " and e.deptype = 'e'))"
-        " or exists(select from pg_rewrite r, pg_proc p where r.ev_class >= 16384 and p.proname in ('set_config',"
-        " 'setval', 'pg_advisory_lock', 'pg_advisory_lock_shared', 'pg_try_advisory_lock', 'pg_try_advisory_lock_shared')"
-        " and strpos(r.ev_action::text, ':funcid ' || p.oid || ' ') > 0)";
-    return QByteArray("select (") + DatabaseCodeQuery() + "), " + kReadCode
-           + ", exists(select from pg_operator where oid >= 16384)"
-             " or exists(select from pg_cast where oid >= 16384)"
-             " or exists(select from pg_type where typinput::oid >= 16384 or typreceive::oid >= 16384),"
-             " (select coalesce(json_agg(distinct lower(proname)), '[]') from pg_proc where oid >= 16384"
-             " or (pronamespace = 'pg_catalog'::regnamespace and proname in ("
-           + kEngineFunctions + ")))";
-}
-
-const PgDriver::SessionCode &PgDriver::sessionCode()
-{
-    const quint64 changes = SchemaChanges();
-    const auto now = std::chrono::steady_clock::now();
-    if (m_sessionCode.known && m_databaseCodeAt == changes && now - m_databaseCodeAsked < kDatabaseCodeHolds)
-        return m_sessionCode;
-    m_sessionCode = SessionCode(); // not known: as if the database held code everywhere
-    static const QByteArray query = SessionCodeQuery();
-    ResultPtr answer(PQexec(m_conn, query.constData()));
-    if (PQresultStatus(answer.get()) != PGRES_TUPLES_OK || PQntuples(answer.get()) != 1)
-        return m_sessionCode;
-    const QJsonArray names = QJsonDocument::fromJson(QByteArray(PQgetvalue(answer.get(), 0, 3))).array();
-    for (const QJsonValue &name : names)
-        m_sessionCode.functions.insert(name.toString());
-    m_sessionCode.runsCode = qstrcmp(PQgetvalue(answer.get(), 0, 0), "f") != 0;
-    m_sessionCode.readCode = qstrcmp(PQgetvalue(answer.get(), 0, 1), "f") != 0;
-    m_sessionCode.hiddenCalls = qstrcmp(PQgetvalue(answer.get(), 0, 2), "f") != 0;
-    m_sessionCode.known = true;
-    m_databaseCodeAt = changes;
-    m_databaseCodeAsked = now;
-    return m_sessionCode;
-}
-
-void PgDriver::judgeText(const QString &sql, bool onlyQueries)
-{
-    m_textUnjudged = false;
-    if (!onlyQueries || m_queryNames.size() > kMaxQueryNames) {
-        m_sessionUsed = true;
-        return;
-    }
-    m_queriesRun = true;
-    AddPostgresNames(sql, &m_queryNames);
-}
-
-bool PgDriver::queriesChangedSession(const QSet<QString> &names)
-{
-    // A query changes the session only through code it runs: a function it names, or code of the
-    // database it meets unnamed (a view's, a policy's; an operator's, a cast's or a type's; and,
-    // when it may write (WITH ... INSERT, UPDATE, DELETE), a trigger's, a rule's, a default's).
-    const SessionCode &code = sessionCode();
-    const bool mayWrite = names.contains(QStringLiteral("insert")) || names.contains(QStringLiteral("update"))
-                          || names.contains(QStringLiteral("delete")) || names.contains(QStringLiteral("merge"));
-    if (!code.known || code.readCode || code.hiddenCalls || (mayWrite && code.runsCode))
-        return true;
-    for (const QString &name : names)
-        if (code.functions.contains(name))
-            return true;
-    return false;
-}
-
 void PgDriver::resetSession()
 {
     if (!m_conn)
@@ -345,14 +236,9 @@ void PgDriver::resetSession()
     // DISCARD ALL cannot run inside a transaction: the caller ends it first.
     if (PQstatus(m_conn) != CONNECTION_OK || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
         return;
-    // Only a statement changes a session: after none, there is nothing to undo; after only the
-    // program's own or queries, only code of the database that they ran could have changed it.
-    settleUnjudged();
-    const bool own = std::exchange(m_ownUsed, false);
-    const bool queriesRun = std::exchange(m_queriesRun, false);
-    const QSet<QString> names = std::exchange(m_queryNames, {});
-    // The catalogue is asked only when nothing else already calls for the reset.
-    if (!m_sessionUsed && !(queriesRun && queriesChangedSession(names)) && (!own || !databaseRunsCode()))
+    // Only a statement changes a session; after any, whatever it was, the session is reset: the
+    // engine tells no statement that changed nothing from one that ran code that did.
+    if (!m_sessionUsed)
         return;
     // Sent now, its answer read before the connection's next use (finishReset): the engine runs
     // the next statement only after it, and its failure opens a new session before that. The
@@ -663,7 +549,8 @@ QueryResult PgDriver::commandResult(PGresult *res)
     // Only a change of the schema can change what the table cache holds.
     const QByteArray tag(PQcmdStatus(res));
     if (tag.startsWith("CREATE") || tag.startsWith("ALTER") || tag.startsWith("DROP")
-        || tag.startsWith("DO")) {
+        || tag.startsWith("DO") || tag.startsWith("GRANT") || tag.startsWith("REVOKE")
+        || tag.startsWith("REASSIGN")) {
         // Seen by every connection of the process now, and again when its transaction ends.
         NoteSchemaChange();
         if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
@@ -707,7 +594,7 @@ void PgDriver::endCopy(int status)
         PQfreemem(data);
 }
 
-QueryResult PgDriver::readResults(const QString &sql, bool judge)
+QueryResult PgDriver::readResults(const QString &sql)
 {
     // One row at a time: libpq never holds more than the row being read, and the result limit
     // stops the read before the memory of a larger result is spent.
@@ -717,9 +604,6 @@ QueryResult PgDriver::readResults(const QString &sql, bool judge)
     ResultPtr failure;
     QString refusal;
     bool inRows = false;
-    // Whether every statement ran as a query: rows and the command tag of a SELECT (not SELECT
-    // INTO, whose tag is the same but which returns no rows).
-    bool onlyQueries = true;
     // As PQexec: the result is that of the last statement of the text, or its first failure.
     while (PGresult *next = PQgetResult(m_conn)) {
         ResultPtr res(next);
@@ -732,8 +616,6 @@ QueryResult PgDriver::readResults(const QString &sql, bool judge)
             if (!inRows)
                 describe(next, read);
             inRows = status == PGRES_SINGLE_TUPLE;
-            if (status == PGRES_TUPLES_OK && !QByteArrayView(PQcmdStatus(next)).startsWith("SELECT "))
-                onlyQueries = false;
             if (inRows) {
                 try {
                     appendRow(next, read);
@@ -746,7 +628,6 @@ QueryResult PgDriver::readResults(const QString &sql, bool judge)
             break;
         case PGRES_COMMAND_OK:
             read.result = commandResult(next);
-            onlyQueries = false;
             break;
         case PGRES_EMPTY_QUERY:
             read.result = QueryResult();
@@ -764,8 +645,6 @@ QueryResult PgDriver::readResults(const QString &sql, bool judge)
             failure = std::move(res);
         }
     }
-    if (judge && m_textUnjudged)
-        judgeText(sql, onlyQueries && !failure && refusal.isEmpty());
     if (failure)
         fail(failure.release());
     if (!refusal.isEmpty())
@@ -992,10 +871,10 @@ QueryResult PgDriver::exec(const QString &sql, const QList<QVariant> &params)
     if (!m_conn)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
     drainAsync();
-    noteText();
+    noteStatement();
     if (!PQsendQuery(m_conn, sql.toUtf8().constData()))
         fail(nullptr);
-    return readResults(sql, true);
+    return readResults(sql);
 }
 
 QueryResult PgDriver::execOne(const QString &sql, const QList<QVariant> &params)
@@ -1003,7 +882,7 @@ QueryResult PgDriver::execOne(const QString &sql, const QList<QVariant> &params)
     if (!m_conn)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
     drainAsync();
-    noteText();
+    noteStatement();
     const QByteArray utf8 = sql.toUtf8();
     const PgParams bound(params);
     if (bound.textWithZeroByte())
@@ -1013,7 +892,7 @@ QueryResult PgDriver::execOne(const QString &sql, const QList<QVariant> &params)
     if (!PQsendQueryParams(m_conn, utf8.constData(), bound.count(), bound.types.constData(),
                            bound.values.constData(), bound.lengths.constData(), bound.formats.constData(), 0))
         fail(nullptr);
-    return readResults(sql, true);
+    return readResults(sql);
 }
 
 QList<unsigned> PgDriver::parameterTypes(const QString &sql, const QList<QVariant> &params)

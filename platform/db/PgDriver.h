@@ -4,9 +4,7 @@
 #include "platform/db/DeclaredType.h"
 
 #include <QHash>
-#include <QSet>
 
-#include <chrono>
 #include <mutex>
 
 #include <utility>
@@ -38,33 +36,12 @@ public:
     TransactionState transactionState() const override;
     void restoreIdle() override;
     // DISCARD ALL: settings back to the connection's start (PgSessionSettings among them),
-    // prepared statements, temporary tables, session locks, held cursors and listen channels gone.
-    // Only after a statement that could change the session: a text the engine ran as anything but
-    // a query (its command tag), a query that names a function the database lists as able to
-    // change the session or that meets the database's own code (SessionCodeQuery), and the
-    // program's own statements (setOwnStatements) only where the database holds code they could
-    // run (DatabaseCodeQuery).
+    // prepared statements, temporary tables, session locks, held cursors, listen channels and
+    // sequences' last values gone. After any statement since the last reset, whoever sent it and
+    // whatever it was: no statement tells the engine's session unchanged (a query may run code
+    // that changes it, under any spelling). Sent without waiting; its answer is read before the
+    // connection's next statement.
     void resetSession() override;
-    // While set, the statements sent are the program's own, built from catalogue names and values
-    // (record saves, key selects, transaction control, rights): they change nothing of the session
-    // themselves, only through code of the database that runs inside them (triggers, rules,
-    // defaults, checks, views, policies). A designer's or a user's text is never sent so.
-    void setOwnStatements(bool own) { m_ownStatements = own; }
-    bool ownStatements() const { return m_ownStatements; }
-    // One row, one boolean: whether the database holds code that a statement built from its
-    // catalogue could run and that could change the session: a trigger (also an event trigger),
-    // a rule, a row policy, or an expression of a default, check, view or index that calls a
-    // function of the database's own (outside extensions) or one of the engine's that changes
-    // the session (set_config, setval, session advisory locks).
-    static const char *DatabaseCodeQuery();
-    // One row: DatabaseCodeQuery's answer; whether a query that writes nothing could meet code
-    // of the database that changes the session (a row policy, a view calling such code); whether
-    // a query could run code of the database's own without naming it (an operator, a cast or a
-    // type of the database's own); and, as a JSON
-    // array in lower case, the names of the functions a query could change the session through:
-    // every function of the database's own (also of its extensions) and the engine's own that
-    // change the session or run a text of SQL.
-    static QByteArray SessionCodeQuery();
     // A policy with a trusted function: the connection logs in as a role of sessions without
     // the design right, whose own stored settings a new session must not start with.
     void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy) override;
@@ -129,8 +106,7 @@ private:
     void finishReset();
     [[noreturn]] void fail(PGresult *result);
     // Reads the results of the text just sent, row by row, and returns the last one.
-    // judge: the text of exec/execOne, judged for the session's reset (judgeText).
-    QueryResult readResults(const QString &sql, bool judge = false);
+    QueryResult readResults(const QString &sql);
     void describe(PGresult *result, RowsRead &read);
     void appendRow(PGresult *result, RowsRead &read);
     void completeColumns(RowsRead &read);
@@ -156,61 +132,7 @@ private:
     // something to undo.
     bool m_sessionUsed = true;
     bool m_resetPending = false; // DISCARD ALL sent, its answer not read yet
-    // The program's own statements (setOwnStatements): while set they mark m_ownUsed instead.
-    bool m_ownStatements = false;
-    bool m_ownUsed = false;
-    void noteStatement()
-    {
-        settleUnjudged();
-        if (m_ownStatements)
-            m_ownUsed = true;
-        else
-            m_sessionUsed = true;
-    }
-    // A text sent by exec/execOne: judged by what the engine ran when its results are read
-    // (readResults); one whose results were not all read changes the session for the reset.
-    void noteText()
-    {
-        settleUnjudged();
-        if (m_ownStatements)
-            m_ownUsed = true;
-        else
-            m_textUnjudged = true;
-    }
-    bool m_textUnjudged = false;
-    // A text whose results were not all read (its read failed) may have changed the session.
-    void settleUnjudged()
-    {
-        if (std::exchange(m_textUnjudged, false))
-            m_sessionUsed = true;
-    }
-    // Queries run since the last reset that changed nothing by their kind, and the names they
-    // wrote: resetSession asks whether one of them names a function that could change the session.
-    bool m_queriesRun = false;
-    QSet<QString> m_queryNames;
-    static constexpr qsizetype kMaxQueryNames = 4096;
-    // The text's results were read: only queries (rows of SELECT) leave the session to the names.
-    void judgeText(const QString &sql, bool onlyQueries);
-    // What DatabaseCodeQuery last answered, the process's count of schema changes
-    // (SchemaChanges) and the time when it was asked. The answer holds while the count stays, for
-    // at most kDatabaseCodeHolds: code made where the count does not see it (by another process,
-    // or by a function a text called) is found within that time.
-    struct SessionCode {
-        bool known = false;
-        bool runsCode = true;     // DatabaseCodeQuery
-        bool readCode = true;     // a policy, or a view calling code (see SessionCodeQuery)
-        bool hiddenCalls = true;  // operators, casts or types of the database's own
-        QSet<QString> functions;  // see SessionCodeQuery
-    };
-    static constexpr std::chrono::milliseconds kDatabaseCodeHolds{1000};
-    SessionCode m_sessionCode;
-    quint64 m_databaseCodeAt = 0;
-    std::chrono::steady_clock::time_point m_databaseCodeAsked;
-    const SessionCode &sessionCode();
-    bool databaseRunsCode() { return sessionCode().runsCode; }
-    // Whether the queries run since the last reset, which wrote these names, could have changed
-    // the session.
-    bool queriesChangedSession(const QSet<QString> &names);
+    void noteStatement() { m_sessionUsed = true; }
     QHash<unsigned, TableInfo> m_tables;
     // Drops the table cache and moves the schema stamp; a transaction that changed the schema
     // tells the process when it ends.

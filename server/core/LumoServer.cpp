@@ -683,9 +683,12 @@ void LumoServer::serve(Job &job, CSendData &request, bool timeLimited)
     if (limited)
         m_clientGone.notify_all(); // the cancel thread waits for the earliest time limit
     QByteArray frame;
+    qsizetype sentAtOnce = 0;
     {
-        // The services stay leased until the reply is packed: their sessions are reset then, just
-        // before it is written, not while it is built. The write itself holds no services.
+        // The services stay leased until the reply is packed and what the socket takes of it at
+        // once is sent: their sessions are reset then, after the reply is on its way (the engine
+        // resets while the client reads), not while it is built. A reply the socket does not take
+        // whole holds no services for the rest of its write.
         const ServicePool::Lease services = m_dispatcher.LeaseServices();
         struct ResetWhenPacked {
             WorkerServices &services;
@@ -693,12 +696,14 @@ void LumoServer::serve(Job &job, CSendData &request, bool timeLimited)
         } resetWhenPacked{*services};
         frame = packedReply(job, request, m_dispatcher.Dispatch(*services, request, job.peer, &userName, cancel.get()),
                             cancel, userName, timer);
+        if (!frame.isEmpty())
+            sentAtOnce = qMax(0L, SendSome(job.socket, frame.constData(), long(frame.size())));
     }
     if (frame.isEmpty()) {
         LogRefusal(QStringLiteral("reply could not be packed"));
         return;
     }
-    if (!writeReply(job.socket, frame))
+    if (!writeReply(job.socket, frame, sentAtOnce))
         LogRefusal(QStringLiteral("reply not taken in time"));
 }
 
@@ -748,10 +753,9 @@ void LumoServer::refuse(int socket, const QString &reason)
         ::shutdown(socket, SHUT_WR);
 }
 
-bool LumoServer::writeReply(int socket, const QByteArray &frame)
+bool LumoServer::writeReply(int socket, const QByteArray &frame, qsizetype sent)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(m_options.writeTimeoutMs);
-    qsizetype sent = 0;
     while (sent < frame.size()) {
         const long done = SendSome(socket, frame.constData() + sent, long(frame.size() - sent));
         if (done > 0) {

@@ -149,7 +149,8 @@ private:
     // Cancels the statements of the running requests, again and again (a request may start its
     // next statement after a cancel), until every worker has ended or the grace is over.
     bool cancelRunning(std::chrono::milliseconds grace);
-    bool writeReply(int socket, const QByteArray &frame);
+    // sent: the bytes of the frame already sent.
+    bool writeReply(int socket, const QByteArray &frame, qsizetype sent = 0);
 
     ServerOptions m_options;
     RequestDispatcher m_dispatcher;

@@ -106,7 +106,7 @@ std::unique_ptr<CGetData> RequestDispatcher::login(CLocalDataService &service, C
         const SessionContext session = sessionFromLogin(request.CtrlName, reply->TotalsXml);
         reply->Token = m_sessions.Create(session, peer, m_maxLoginsPerUser);
         // The uploads of all the user's logins count against one quota.
-        if (const auto created = m_sessions.Touch(reply->Token, peer))
+        if (const auto created = m_sessions.Find(reply->Token))
             m_uploads->SetOwner(created->Context.SessionId, UserKey(request.CtrlName));
         // The client sends no more of the session's requests at once than the server runs.
         reply->TotalsXml = withItem(reply->TotalsXml, kRequestShareKey, QString::number(m_sessionShare));
@@ -164,9 +164,11 @@ std::unique_ptr<CGetData> RequestDispatcher::Dispatch(WorkerServices &leased, CS
     const std::optional<ServerSession> session = m_sessions.Touch(request.Token, peer);
     if (!session)
         return MakeServerReply(REPLY_TOKEN_EXPIRED);
+    // Not idle while it runs: its idle time counts from its end.
     struct UsedUntilNow {
         SessionTable &sessions;
         int token;
+        explicit UsedUntilNow(SessionTable &table, int t) : sessions(table), token(t) { sessions.Begin(token); }
         ~UsedUntilNow() { sessions.Used(token); }
     } usedUntilNow{m_sessions, request.Token};
     const SessionContext &context = session->Context;

@@ -6,6 +6,8 @@
 #include "platform/db/AdoConnection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/PgDriver.h"
+#include "server/core/SecureGrantsFunction.h"
+#include "server/core/ServerLog.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -101,68 +103,14 @@ void restoreLoginRole(const QString &ownerConnectionString, const adodb::Connect
 
 const QString kSecureGrantsFunction = QStringLiteral("lumo_gate.secure_grants");
 
-// The owner's function that brings the restricted role's grants up to the schema's relations, as
-// the owner's request that made or changed them ends:
-// - every view the owner owns checks the rights of its invoker (security_invoker), so that a
-//   view over a system table gives the restricted role no more than its own grants;
-// - a relation that still reaches a system table with other rights than the invoker's (a view of
-//   another owner, a materialized view, a rule that writes one, also through other such
-//   relations) is granted nothing;
-// - every other relation of the schema, but the system tables (granted apart), is granted select,
-//   insert, update and delete.
-// Cheap when nothing changed: one look at the catalog; the changes take turns with other servers'.
-QString secureGrantsFunction(const QString &schema, const QString &role, const QStringList &systemTables)
+// The mark secure_grants returns, its failures (the lines after the mark) written to the log.
+QString logFailures(const QString &answer)
 {
-    QStringList names;
-    for (const QString &table : systemTables)
-        names.append(literal(table));
-    return QStringLiteral(
-               "create or replace function %1(p_seen text) returns text language plpgsql "
-               "set search_path = pg_catalog, pg_temp as $body$ "
-               "declare s oid := to_regnamespace(%2); r name := %3; sys name[] := array[%4]::name[]; "
-               "x record; locked boolean := false; mark text; "
-               "begin "
-               // The schema's relations and the rules as they are now: unchanged since the last
-               // call, nothing is to be done.
-               "mark := (select count(*) || ':' || coalesce(sum(xmin::text::bigint), 0) from pg_class "
-               "where relnamespace = s) || ':' || (select count(*) || ':' || "
-               "coalesce(sum(xmin::text::bigint), 0) from pg_rewrite); "
-               "if mark = p_seen then return mark; end if; "
-               "for x in select c.oid from pg_class c where c.relnamespace = s and c.relkind = 'v' "
-               "and pg_has_role(c.relowner, 'USAGE') and not exists (select 1 from "
-               "pg_options_to_table(c.reloptions) o where o.option_name = 'security_invoker' "
-               "and o.option_value::boolean) loop "
-               "if not locked then perform pg_advisory_xact_lock(hashtext('lumo nodesign role')); "
-               "locked := true; end if; "
-               "execute format('alter view %s set (security_invoker = true)', x.oid::regclass); "
-               "end loop; "
-               "for x in with recursive unsafe(oid) as ("
-               "select c.oid from pg_class c where c.relnamespace = s and c.relname = any(sys) "
-               "union select w.ev_class from pg_rewrite w join pg_depend d on d.classid = "
-               "'pg_rewrite'::regclass and d.objid = w.oid and d.refclassid = 'pg_class'::regclass "
-               "join unsafe u on u.oid = d.refobjid join pg_class e on e.oid = w.ev_class "
-               "where w.ev_class <> d.refobjid and not (w.ev_type = '1' and e.relkind = 'v' "
-               "and exists (select 1 from pg_options_to_table(e.reloptions) o where "
-               "o.option_name = 'security_invoker' and o.option_value::boolean))) "
-               "select c.oid, c.oid in (select oid from unsafe) as refused, "
-               "has_table_privilege(r, c.oid, 'select, insert, update, delete') as has_any, "
-               "has_table_privilege(r, c.oid, 'select') and has_table_privilege(r, c.oid, 'insert') "
-               "and has_table_privilege(r, c.oid, 'update') and has_table_privilege(r, c.oid, 'delete') "
-               "as has_all from pg_class c where c.relnamespace = s and c.relkind in ('r', 'p', 'v', 'm', 'f') "
-               "and not c.relname = any(sys) loop "
-               "if (x.refused and x.has_any) or (not x.refused and not x.has_all) then "
-               "if not locked then perform pg_advisory_xact_lock(hashtext('lumo nodesign role')); "
-               "locked := true; end if; "
-               "if x.refused then execute format('revoke all on %s from %I', x.oid::regclass, r); "
-               "else execute format('grant select, insert, update, delete on %s to %I', x.oid::regclass, r); "
-               "end if; end if; "
-               "end loop; "
-               "return (select count(*) || ':' || coalesce(sum(xmin::text::bigint), 0) from pg_class "
-               "where relnamespace = s) || ':' || (select count(*) || ':' || "
-               "coalesce(sum(xmin::text::bigint), 0) from pg_rewrite); "
-               "end $body$")
-        .arg(kSecureGrantsFunction, literal(schema), literal(role),
-             names.join(u','));
+    QStringList lines = answer.split(u'\n');
+    const QString mark = lines.takeFirst();
+    for (const QString &failure : std::as_const(lines))
+        LogServerText(QStringLiteral("error: a grant of sessions without the design right failed: ") + failure);
+    return mark;
 }
 
 QString randomTicket()
@@ -322,9 +270,9 @@ bool RestrictedAccess::preparePostgres(CDbConnection &owner, const QString &owne
         run(QStringLiteral("revoke all on function %1(jsonb, text) from public").arg(kTrustedBoundFunction));
         run(QStringLiteral("grant execute on function %1(jsonb, text) to %2").arg(kTrustedBoundFunction, r));
         run(QStringLiteral("drop function if exists %1()").arg(kSecureGrantsFunction));
-        run(secureGrantsFunction(schema, role, policy.protectedTables));
+        run(SecureGrantsFunctionSql(kSecureGrantsFunction, schema, role, policy.protectedTables));
         run(QStringLiteral("revoke all on function %1(text) from public").arg(kSecureGrantsFunction));
-        run(QStringLiteral("select %1(null)").arg(kSecureGrantsFunction));
+        logFailures(run(QStringLiteral("select %1(null)").arg(kSecureGrantsFunction)).rows.value(0).value(0).toString());
         run(QStringLiteral("insert into lumo_gate.tickets(ticket) values ($1)"), {ticket});
         db.commitTrans();
     } catch (const DbError &e) {
@@ -363,15 +311,32 @@ void RestrictedAccess::SecureGrants(CDbConnection &owner, bool always) const
         seen = m_seenMark;
     }
     try {
-        const QString mark = connection->executeBound(QStringLiteral("select %1($1)").arg(kSecureGrantsFunction),
-                                                      {seen.isEmpty() ? QVariant() : QVariant(seen)})
-                                 .rows.value(0).value(0).toString();
+        const QString mark = logFailures(
+            connection->executeBound(QStringLiteral("select %1($1)").arg(kSecureGrantsFunction),
+                                     {seen.isEmpty() ? QVariant() : QVariant(seen)})
+                .rows.value(0).value(0).toString());
         std::lock_guard<std::mutex> locker(m_markLock);
         m_seenMark = mark;
         m_seenChanges = changes;
-    } catch (const DbError &) {
-        // The next request tries again; a view it could not change stays without grants.
+    } catch (const DbError &error) {
+        // The next request tries again; a relation it could not judge stays without grants.
+        LogServerText(QStringLiteral("error: the grants of sessions without the design right were not brought up "
+                                     "to the schema: ") + error.description());
     }
+}
+
+void RestrictedAccess::SecureGrantsBeforeCommit(AdoConnection &owner) const
+{
+    if (!m_policy || m_policy->trustedTicket.isEmpty())
+        return;
+    // A failure is thrown: the transaction, and the change with it, rolls back. The mark holds
+    // once it commits; rolled back, the catalogue no longer matches it and the next call works.
+    const quint64 changes = adodb::SchemaChanges();
+    const QString mark = logFailures(owner.executeBound(QStringLiteral("select %1(null)").arg(kSecureGrantsFunction), {})
+                                         .rows.value(0).value(0).toString());
+    std::lock_guard<std::mutex> locker(m_markLock);
+    m_seenMark = mark;
+    m_seenChanges = changes;
 }
 
 void RestrictedAccess::Withdraw(CDbConnection &owner)

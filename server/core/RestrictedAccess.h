@@ -8,8 +8,9 @@
 //   every grant on the user tables, read-only grants on the system tables, no grant on
 //   UserList.TheOption, no temporary tables; each pooled restricted connection logs in as a
 //   member role of its own, so that it can signal (cancel, terminate) no other session's backend.
-//   Views check their invoker's rights, and relations that reach a system table with their
-//   owner's rights are not granted (SecureGrants, after every request).
+//   Views check their invoker's rights, and relations and functions that reach a system table
+//   with their owner's rights are not granted (SecureGrants, SecureGrantsFunction.h), inside the
+//   transaction that changed the schema and after every request that did.
 //   Triggers run through a SECURITY DEFINER function that needs this server's ticket. The login
 //   roles' passwords are derived from the owner's connection string, so that every server of the
 //   database arrives at the same ones; the owner needs CREATEROLE. The roles start each run without
@@ -23,6 +24,9 @@
 #include <mutex>
 
 class CDbConnection;
+namespace adodb {
+class AdoConnection;
+}
 
 class RestrictedAccess {
 public:
@@ -38,6 +42,10 @@ public:
     // (adodb::SchemaChanges): a relation made elsewhere is granted nothing until then, or until
     // the next login, which brings the grants up always.
     void SecureGrants(CDbConnection &owner, bool always = false) const;
+    // The same inside the owner's transaction that changed the schema, just before its commit
+    // (AdoConnection::setBeforeSchemaCommit): the change and its grants commit together, and no
+    // other session ever sees the one without the other. Throws DbError.
+    void SecureGrantsBeforeCommit(adodb::AdoConnection &owner) const;
     // Withdraws this server's ticket (PostgreSQL); the role and its grants stay.
     void Withdraw(CDbConnection &owner);
 

@@ -61,6 +61,9 @@ bool ServicePool::Open(const QString &connectionString, const QString &home, int
         WorkerServices &services = *m_services[i];
         if (!services.full.Connection().IsOpen() && !services.full.Connection().Open(connectionString))
             return fail(services.full.Connection());
+        // A designer's change of the schema commits with the grants it calls for.
+        if (const auto full = services.full.Connection().GetConnection(); full->engine() == adodb::Engine::Postgres)
+            full->setBeforeSchemaCommit([this](adodb::AdoConnection &owner) { m_access.SecureGrantsBeforeCommit(owner); });
         CDbConnection &restricted = services.restricted.Connection();
         restricted.GetConnection()->setAccessPolicy(m_access.Policy());
         if (!restricted.Open(m_access.ConnectionString(int(i))))

@@ -3,10 +3,11 @@
 #include <QRandomGenerator>
 
 #include <climits>
+#include <utility>
 
 QString UserKey(const QString &userName)
 {
-    return userName.trimmed().toCaseFolded();
+    return userName;
 }
 
 int SessionTable::Create(const SessionContext &context, const QString &peer, int maxOfUser)
@@ -27,7 +28,10 @@ int SessionTable::Create(const SessionContext &context, const QString &peer, int
                 if (UserKey(it->second.Context.UserName) != user)
                     continue;
                 ++live;
-                if (oldest == m_sessions.end() || it->second.LastUsed < oldest->second.LastUsed)
+                const auto busyAndLast = [](const ServerSession &one) {
+                    return std::make_pair(one.Running > 0, one.LastUsed);
+                };
+                if (oldest == m_sessions.end() || busyAndLast(it->second) < busyAndLast(oldest->second))
                     oldest = it;
             }
             if (maxOfUser <= 0 || live < maxOfUser)
@@ -45,12 +49,31 @@ int SessionTable::Create(const SessionContext &context, const QString &peer, int
     return token;
 }
 
-void SessionTable::Used(int token)
+void SessionTable::Begin(int token)
 {
     QMutexLocker locker(&m_lock);
     const auto found = m_sessions.find(token);
     if (found != m_sessions.end())
-        found->second.LastUsed = std::chrono::steady_clock::now();
+        ++found->second.Running;
+}
+
+void SessionTable::Used(int token)
+{
+    QMutexLocker locker(&m_lock);
+    const auto found = m_sessions.find(token);
+    if (found == m_sessions.end())
+        return;
+    found->second.Running = qMax(0, found->second.Running - 1);
+    found->second.LastUsed = std::chrono::steady_clock::now();
+}
+
+std::optional<ServerSession> SessionTable::Find(int token)
+{
+    QMutexLocker locker(&m_lock);
+    const auto found = m_sessions.find(token);
+    if (found == m_sessions.end())
+        return std::nullopt;
+    return found->second;
 }
 
 std::optional<ServerSession> SessionTable::Touch(int token, const QString &peer)
@@ -62,7 +85,7 @@ std::optional<ServerSession> SessionTable::Touch(int token, const QString &peer)
         const auto found = m_sessions.find(token);
         if (found == m_sessions.end() || found->second.Peer != peer)
             return std::nullopt;
-        if (now - found->second.LastUsed <= m_idleTime) {
+        if (found->second.Running > 0 || now - found->second.LastUsed <= m_idleTime) {
             found->second.LastUsed = now;
             return found->second;
         }
@@ -122,7 +145,7 @@ void SessionTable::removeExpired(std::chrono::steady_clock::time_point now,
                                  std::vector<SessionContext> *ended)
 {
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-        if (now - it->second.LastUsed > m_idleTime) {
+        if (it->second.Running == 0 && now - it->second.LastUsed > m_idleTime) {
             ended->push_back(it->second.Context);
             it = m_sessions.erase(it);
         } else {

@@ -15,14 +15,16 @@
 #include <unordered_map>
 #include <vector>
 
-// What the sessions of one user are counted by: the name as logins compare it, whatever its case
-// and surrounding spaces, so that no spelling of it counts as another user.
+// What the sessions of one user are counted by: the name as logins compare it, exactly (UserList's
+// names are told apart by case and spaces, on both engines), so that two users whose names differ
+// only so share no turn, login bound or upload quota.
 QString UserKey(const QString &userName);
 
 struct ServerSession {
     SessionContext Context;
     QString Peer; // the address of the login's client
     std::chrono::steady_clock::time_point LastUsed;
+    int Running = 0; // requests of the session under way (Begin without its Used yet)
 };
 
 class SessionTable {
@@ -37,13 +39,20 @@ public:
 
     // A new session with a new SessionId for the login from the peer's address; returns its
     // token (a random positive number no live session has). When the user has maxOfUser live
-    // sessions already (0: no bound), the one least recently used ends first.
+    // sessions already (0: no bound), the one least recently used ends first (one without a
+    // request under way before any that has one).
     int Create(const SessionContext &context, const QString &peer, int maxOfUser = 0);
     // The live session of the token, marked as used now; none for an unknown or expired token
     // (an expired one is removed), nor for a token sent from another address than its login's.
+    // A session with a request under way never expires.
     std::optional<ServerSession> Touch(int token, const QString &peer);
-    // A request of the session ended: its idle time counts from now, so that a request running
-    // longer than the idle time does not end the session it ran for.
+    // The session's values, changing nothing; none for an unknown token.
+    std::optional<ServerSession> Find(int token);
+    // A request of the session starts: until its Used, the session is not idle.
+    void Begin(int token);
+    // A request of the session ended: its idle time counts from now (once no other of its
+    // requests is under way), so that a request running longer than the idle time does not end
+    // the session it ran for.
     void Used(int token);
     void End(int token);
     // Ends every session the predicate picks but the one of exceptToken; returns how many.

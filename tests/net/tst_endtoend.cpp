@@ -1253,8 +1253,10 @@ private slots:
         QCOMPARE(reply.Status, int(REPLY_OK));
     }
 
-    // A request that runs longer than the session's idle time leaves the session live: the idle
-    // time counts from the request's end, and the next request goes through with the same token.
+    // A request that runs longer than the session's idle time leaves the session live, also when
+    // another login comes past the idle time while it runs (a login drops the expired sessions):
+    // a session with a request under way is not idle. The idle time counts from the request's
+    // end, and the next request goes through with the same token.
     void aLongRequestKeepsItsSession()
     {
         QFETCH_GLOBAL(QString, engine);
@@ -1262,8 +1264,15 @@ private slots:
             QSKIP("the engine's own sleep measures the request's length");
         const int admin = asAdmin({});
         QVERIFY(admin > 0);
-        const auto slept = sendAs(admin, request(REQ_QUERY, QStringLiteral("select pg_sleep(%1) as V")
-                                                                .arg(kSessionSeconds + 1)));
+        std::unique_ptr<CGetData> slept;
+        RequestThread sleeper([&] {
+            slept = sendAs(admin, request(REQ_QUERY, QStringLiteral("select pg_sleep(%1) as V")
+                                                         .arg(kSessionSeconds + 3)));
+        });
+        QTest::qWait((kSessionSeconds + 1) * 1000);
+        const int other = asAdmin({});
+        sleeper.finish();
+        QVERIFY(other > 0);
         QVERIFY(slept);
         QCOMPARE(slept->Status, int(REPLY_OK));
         const auto next = sendAs(admin, request(REQ_QUERY, QStringLiteral("select UserName from UserList")));

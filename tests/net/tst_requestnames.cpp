@@ -179,9 +179,11 @@ class TestRequestNames : public QObject {
         setup << QStringLiteral("create table tkey(ID int, K text, N varchar(40), PID int)");
         if (engine == QLatin1String("postgres"))
             setup << QStringLiteral("create table %1(ID serial primary key, N varchar(40))").arg(kLongName)
-                  // Each statement that changes a row of tkey, as the engine received it.
+                  // Each statement that changes a row of tkey, as the engine received it (with the
+                  // rights of whoever changes it: a table whose trigger runs with its owner's is
+                  // granted to no user without the design right).
                   << QStringLiteral("create table qlog(Q text)")
-                  << QStringLiteral("create function tkey_log() returns trigger language plpgsql security definer as "
+                  << QStringLiteral("create function tkey_log() returns trigger language plpgsql as "
                                     "$$begin insert into qlog values (current_query()); return coalesce(new, old); end$$")
                   << QStringLiteral("create trigger tkey_log before update or delete on tkey for each row "
                                     "execute function tkey_log()");

@@ -1,7 +1,7 @@
 // What a record save through lumo-server costs the engine, counted by PostgreSQL itself: the
 // statements the server's sessions run for one add and one update of a business row (from
 // pg_stat_statements of the suite's own database), how many of them look a table up in the
-// catalogue, and which requests are followed by a session reset. The server runs one worker, so that every save uses the one pooled connection.
+// catalogue, and that every request that ran a statement is followed by a session reset. The server runs one worker, so that every save uses the one pooled connection.
 #include "platform/db/AdoConnection.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/net/EngineServers.h"
@@ -39,9 +39,7 @@ class TestSaveRoundTrips : public QObject {
 
     // Statements run in the server's database by anyone but the watching superuser, and of
     // those the catalogue lookups of a request's table; the reset the server sends after a
-    // request's reply is left out (it may finish before or after the count is read), as is the
-    // question whether the database holds code a save or a query could run (asked at most once a
-    // second).
+    // request's reply is left out (it may finish before or after the count is read).
     struct Counts {
         qint64 statements = 0;
         qint64 lookups = 0;
@@ -51,20 +49,24 @@ class TestSaveRoundTrips : public QObject {
         const adodb::QueryResult found = m_watch->execute(QStringLiteral(
             "select coalesce(sum(calls), 0), coalesce(sum(calls) filter (where query like '%to_regclass%'), 0) "
             "from pg_stat_statements where dbid = (select oid from pg_database where datname = current_database()) "
-            "and userid <> (select oid from pg_roles where rolname = current_user) and query <> 'DISCARD ALL' "
-            "and query not like 'select (select exists(select from pg_trigger where not tgisinternal)%'"));
+            "and userid <> (select oid from pg_roles where rolname = current_user) and query <> 'DISCARD ALL'"));
         return {found.rows.first().value(0).toLongLong(), found.rows.first().value(1).toLongLong()};
     }
 
-    // The session resets the server's sessions ran in the server's database.
+    // The session resets the server's sessions ran in the server's database, asked through the
+    // server's one connection of 管理员: it reads the answer of the reset after his last request
+    // before it runs the question, so that every reset before it is counted, and the question's
+    // own reset is counted by the next one.
     qint64 resets()
     {
-        return m_watch->execute(QStringLiteral(
-                                    "select coalesce(sum(calls), 0) from pg_stat_statements where dbid = (select oid "
-                                    "from pg_database where datname = current_database()) and query = 'DISCARD ALL'"))
-            .rows.first()
-            .value(0)
-            .toLongLong();
+        bool read = false;
+        const QString answer = QueryFirstValue(m_admin, QStringLiteral(
+                                 "select coalesce(sum(calls), 0)::bigint as V from pg_stat_statements where dbid = (select "
+                                 "oid from pg_database where datname = current_database()) and query = 'DISCARD ALL'"));
+        const qint64 count = answer.toLongLong(&read);
+        if (!read)
+            qWarning("resets: %s", qPrintable(answer));
+        return read ? count : -1;
     }
 
     // The statements one save costs: the save sent, and the counts before and after.
@@ -121,68 +123,50 @@ private slots:
         QCOMPARE(add.lookups, 0);
     }
 
-    // Saves run only the program's own statements: on a table without code of the database
-    // (triggers, rules, defaults or checks that call functions) they change nothing of the
-    // session, and no reset (DISCARD ALL) follows them. The reset after a save would run before
-    // the next save's first statement, so each save but the last one would show its own.
-    void savesLeaveTheSessionUnreset()
+    // Every request that ran a statement is followed by one reset of its session, whatever ran:
+    // a save (the program's own statements run the database's code, a sequence's next value among
+    // it), a plain query, a query naming a function in any spelling, a failure. Nothing tells the
+    // engine's session unchanged; the reset goes after the reply, at no cost to the request.
+    void everyRequestIsFollowedByOneReset_data()
     {
-        const qint64 before = resets();
-        for (int i = 0; i < 3; ++i) {
-            const auto reply = SendWithToken(m_admin, save(REQ_UPDATE_RECORD, QStringLiteral("1"),
-                                                           contents(QStringLiteral("gear"), 10 + i)));
-            QVERIFY(reply && reply->Status == 1);
-            const auto added = SendWithToken(
-                m_admin, save(REQ_ADD_RECORD, QString(),
-                              QStringLiteral("<Contents><ITEM KEY=\"ID\">%1</ITEM><ITEM KEY=\"NAME\">axle</ITEM>"
-                                             "<ITEM KEY=\"QTY\">1</ITEM></Contents>").arg(10 + i)));
-            QVERIFY(added && added->Status == 1);
-        }
-        QCOMPARE(resets() - before, 0);
-    }
-
-    // Each row: a text as 高级查询 sends it, and whether the session is reset after it. A query
-    // the engine ran as such (rows and a SELECT's tag) that names no function able to change the
-    // session is not reset; any other statement, a failure, or a query naming such a function is.
-    void queriesAreResetOnlyWhenTheyCouldChangeTheSession_data()
-    {
+        QTest::addColumn<int>("command");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("reset");
-        QTest::newRow("plain select") << QStringLiteral("select NAME, QTY from Stock where ID = 1") << false;
-        QTest::newRow("engine functions that change nothing")
-            << QStringLiteral("select upper(NAME) as N, now() as T, count(*) over () as C from Stock where QTY > 0")
-            << false;
-        QTest::newRow("values") << QStringLiteral("values (1) union all select 2") << false;
-        QTest::newRow("a name in a string or comment")
-            << QStringLiteral("select 'set_config' as V /* nextval */") << false;
-        QTest::newRow("set_config") << QStringLiteral("select set_config('DateStyle', 'SQL, DMY', false) as V") << true;
-        QTest::newRow("quoted set_config")
-            << QStringLiteral("select pg_catalog.\"set_config\"('DateStyle', 'SQL, DMY', false) as V") << true;
-        QTest::newRow("select into") << QStringLiteral("select 1 as X into temp ProbeInto") << true;
-        QTest::newRow("set") << QStringLiteral("set datestyle = 'SQL, DMY'") << true;
-        QTest::newRow("failed query") << QStringLiteral("select 1 / 0 as V") << true;
-        QTest::newRow("query after a setting")
-            << QStringLiteral("set datestyle = 'SQL, DMY'; select NAME from Stock") << true;
-    }
-    void queriesAreResetOnlyWhenTheyCouldChangeTheSession()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, reset);
-        const auto query = [](const QString &sql) {
-            CSendData send;
-            send.Command = REQ_QUERY;
-            send.Sql = sql;
-            return send;
+        const auto add = [](const char *name, int command, const QString &text) {
+            QTest::newRow(name) << command << text;
         };
-        const QString plain = QStringLiteral("select count(*) as V from Stock");
-        QVERIFY(SendWithToken(m_admin, query(plain)));
+        add("update", REQ_UPDATE_RECORD, contents(QStringLiteral("gear"), 10));
+        add("add", REQ_ADD_RECORD, QString());
+        add("plain select", REQ_QUERY, QStringLiteral("select NAME, QTY from Stock where ID = 1"));
+        add("values", REQ_QUERY, QStringLiteral("values (1) union all select 2"));
+        add("a name in a string", REQ_QUERY, QStringLiteral("select 'set_config' as V /* nextval */"));
+        add("unicode escapes", REQ_QUERY,
+            QStringLiteral("select U&\"set_confi\\0067\"('DateStyle', 'SQL, DMY', false) as V"));
+        add("set", REQ_QUERY, QStringLiteral("set datestyle = 'SQL, DMY'"));
+        add("failed query", REQ_QUERY, QStringLiteral("select 1 / 0 as V"));
+    }
+    void everyRequestIsFollowedByOneReset()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, text);
         const qint64 before = resets();
-        for (int i = 0; i < 3; ++i)
-            QVERIFY(SendWithToken(m_admin, query(text)));
-        // The one connection reads the last reset's answer before it runs the next query.
-        const auto after = SendWithToken(m_admin, query(plain));
-        QVERIFY(after && after->Status == 1);
-        QCOMPARE(resets() - before, reset ? 3 : 0);
+        QVERIFY(before >= 0);
+        static int nextId = 100;
+        for (int i = 0; i < 3; ++i) {
+            CSendData send;
+            if (command == REQ_QUERY) {
+                send.Command = REQ_QUERY;
+                send.Sql = text;
+            } else {
+                send = save(command, command == REQ_UPDATE_RECORD ? QStringLiteral("1") : QString(),
+                            command == REQ_UPDATE_RECORD
+                                ? text
+                                : QStringLiteral("<Contents><ITEM KEY=\"ID\">%1</ITEM><ITEM KEY=\"NAME\">axle"
+                                                 "</ITEM><ITEM KEY=\"QTY\">1</ITEM></Contents>").arg(nextId++));
+            }
+            QVERIFY(SendWithToken(m_admin, send));
+        }
+        // The question before, and the three requests.
+        QCOMPARE(resets() - before, 4);
     }
 
     // The first save after a schema change looks its table up once, not once per step.

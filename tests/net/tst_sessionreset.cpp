@@ -82,11 +82,11 @@ class TestSessionReset : public QObject {
     Q_OBJECT
 
     EngineServers m_servers;
+    // The same users on a PostgreSQL server of the default eight worker threads.
+    EngineServers m_defaultThreads;
     ScriptedPrompt m_prompt;
 
-    // The engine's server of one worker thread with the users, created on first use; null when it
-    // cannot run.
-    EngineServer *serverFor(const QString &engine)
+    QStringList usersSetUp() const
     {
         QStringList setup = {QStringLiteral("create table ResetNotes(ID int)")};
         for (const User &user : kUsers) {
@@ -98,17 +98,26 @@ class TestSessionReset : public QObject {
                   << QStringLiteral("insert into UserList(UserName,GroupLevel,TheOption) values('%1','%2','%3')")
                          .arg(name, department, digestOf(name));
         }
-        return m_servers.get(engine, {QStringLiteral("--threads"), QStringLiteral("1")}, setup);
+        return setup;
+    }
+
+    // The engine's server of one worker thread with the users, created on first use; null when it
+    // cannot run.
+    EngineServer *serverFor(const QString &engine)
+    {
+        return m_servers.get(engine, {QStringLiteral("--threads"), QStringLiteral("1")}, usersSetUp());
     }
 
     // 管理员 makes the code on the PostgreSQL server, then every user logs in and reads the
     // probe: *tokens and *before get each user's token and answer. Check QTest::currentTestFailed.
+    // threads: the server's worker threads, one or the default eight.
     void makeCodeAndProbe(const QStringList &code, const QString &probe, std::map<QString, int> *tokens,
-                          std::map<QString, QString> *before)
+                          std::map<QString, QString> *before, int threads = 1)
     {
-        EngineServer *server = serverFor(QStringLiteral("postgres"));
+        EngineServer *server = threads == 1 ? serverFor(QStringLiteral("postgres"))
+                                            : m_defaultThreads.get(QStringLiteral("postgres"), {}, usersSetUp());
         if (!server)
-            SERVER_OR_END(m_servers.failed(QStringLiteral("postgres")));
+            SERVER_OR_END((threads == 1 ? m_servers : m_defaultThreads).failed(QStringLiteral("postgres")));
         UseServer(server->server.port());
         const int admin = LoginOnWire(kAdmin, QStringLiteral("619"));
         QVERIFY(admin > 0);
@@ -326,9 +335,8 @@ private slots:
     // Each row: code 管理员 makes first, a query of a user that changes the session only through
     // code it runs (a function it names, quoted or qualified, or one of the engine's; a view, an
     // operator, or a trigger its own insert fires), and a query whose answer tells the state it
-    // changed. Queries that could not change the session are not reset; these are, and every
-    // user's next request sees the server's session. Rows that leave code a later row would also
-    // meet (the view, the operator) come last.
+    // changed. Every user's next request sees the server's session. Rows that leave code a later
+    // row would also meet (the view, the operator) come last.
     void queriesThatRunSessionCodeReachNoLaterRequest_data()
     {
         QTest::addColumn<QString>("changer");
@@ -398,6 +406,82 @@ private slots:
         QVERIFY(changed);
         QVERIFY2(changed->Status == REPLY_OK, qPrintable(changed->Message));
         QCOMPARE(answerOf(tokens.at(changer), probe), before.at(changer));
+        everyoneSeesTheServersSession(tokens, probe, before);
+    }
+
+    // Each row: the server's worker threads (one, or the default eight), code 管理员 makes first,
+    // a clerk's query that changes the session through code under a spelling of its own (a
+    // function's name in Unicode escapes, with or without UESCAPE, in FROM, in a subquery; a
+    // domain's check; a view; a session lock), and a probe of the state it changed. The reset
+    // follows every text the program did not build, whatever it names: the other clerk's next
+    // requests (the pool hands the connection just given back to the next request), his
+    // department's and every other user's see the server's session.
+    void spellingsOfSessionCodeReachNoOtherClerk_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<QStringList>("code");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("probe");
+        const auto setting = [](const char *name) {
+            return QStringLiteral("select current_setting('%1') as V").arg(QLatin1String(name));
+        };
+        const QString locks = QStringLiteral("select count(*) as V from pg_locks where locktype = 'advisory' and "
+                                             "database = (select oid from pg_database where datname = current_database())");
+        for (const int threads : {1, 8}) {
+            const auto row = [threads](const char *name) -> QTestData & {
+                return QTest::newRow(qPrintable(QStringLiteral("%1 threads: %2").arg(threads).arg(QLatin1String(name))))
+                       << threads;
+            };
+            row("unicode escapes") << QStringList()
+                                   << QStringLiteral("select U&\"set_confi\\0067\"('application_name', 'LEAK', false) as x")
+                                   << setting("application_name");
+            row("uescape") << QStringList()
+                           << QStringLiteral("select U&\"set!005fconfig\" UESCAPE '!'('DateStyle', 'SQL, DMY', false) as x")
+                           << setting("DateStyle");
+            row("in from") << QStringList()
+                           << QStringLiteral("select * from U&\"set_confi\\0067\"('extra_float_digits', '-15', false) as x")
+                           << setting("extra_float_digits");
+            row("in a subquery")
+                << QStringList()
+                << QStringLiteral("select (select U&\"set_confi\\0067\"('statement_timeout', '12345', false)) as x")
+                << setting("statement_timeout");
+            row("read only") << QStringList()
+                             << QStringLiteral("select x from (select U&\"set_confi\\0067\"("
+                                               "'default_transaction_read_only', 'on', false) as x) s")
+                             << setting("default_transaction_read_only");
+            row("session lock") << QStringList() << QStringLiteral("select U&\"pg_advisory_loc\\006B\"(4242) as x")
+                                << locks;
+            row("domain check")
+                << QStringList{QStringLiteral("drop domain if exists probe_domain"),
+                               QStringLiteral("create domain probe_domain as text check "
+                                              "(set_config('search_path', 'pg_catalog', false) is not null)")}
+                << QStringLiteral("select 'x'::probe_domain as x") << setting("search_path");
+            row("view calling nextval")
+                << QStringList{QStringLiteral("drop view if exists probe_numbers"),
+                               QStringLiteral("drop sequence if exists probe_numbers_seq"),
+                               QStringLiteral("create sequence probe_numbers_seq"),
+                               QStringLiteral("create view probe_numbers as select nextval('probe_numbers_seq') as n")}
+                << QStringLiteral("select n as x from probe_numbers") << QStringLiteral("select lastval() as V");
+        }
+    }
+    void spellingsOfSessionCodeReachNoOtherClerk()
+    {
+        QFETCH(int, threads);
+        QFETCH(QStringList, code);
+        QFETCH(QString, change);
+        QFETCH(QString, probe);
+        std::map<QString, int> tokens;
+        std::map<QString, QString> before;
+        makeCodeAndProbe(code, probe, &tokens, &before, threads);
+        if (QTest::currentTestFailed())
+            return;
+        const auto changed = SendSqlAsSession(tokens.at(QStringLiteral("clerk")), REQ_QUERY, change);
+        QVERIFY(changed);
+        QVERIFY2(changed->Status == REPLY_OK, qPrintable(changed->Message));
+        const int mate = tokens.at(QStringLiteral("mate"));
+        for (int i = 0; i < 24; ++i)
+            QCOMPARE(QStringLiteral("mate %1: ").arg(i) + answerOf(mate, probe),
+                     QStringLiteral("mate %1: ").arg(i) + before.at(QStringLiteral("mate")));
         everyoneSeesTheServersSession(tokens, probe, before);
     }
 
@@ -529,10 +613,12 @@ private slots:
 
     void cleanupTestCase()
     {
-        for (auto &[engine, server] : m_servers.all())
-            if (server->failure.isEmpty())
-                QCOMPARE(server->server.stop(), 0);
-        m_servers.clear();
+        for (EngineServers *servers : {&m_servers, &m_defaultThreads}) {
+            for (auto &[engine, server] : servers->all())
+                if (server->failure.isEmpty())
+                    QCOMPARE(server->server.stop(), 0);
+            servers->clear();
+        }
     }
 };
 

@@ -38,6 +38,9 @@ namespace {
 const QString kAdmin = QStringLiteral("管理员");
 const QString kClerk = QStringLiteral("clerk");
 const QString kOther = QStringLiteral("other");
+// Two users whose names differ only in case: logins tell them apart, and so does the server.
+const QString kUpper = QStringLiteral("Hx1");
+const QString kLower = QStringLiteral("hx1");
 // The suite's time limit of a request without the design right.
 constexpr int kTimeLimit = 6;
 // The suite's upload quota of one user.
@@ -158,7 +161,7 @@ class TestUserShares : public QObject {
                         QStringLiteral("create table WordRows(ID int)"),
                         QStringLiteral("insert into WordRows(ID) with recursive c(x) as (select 1 union all "
                                        "select x+1 from c where x < 60) select x from c")}
-                + NoDesignUsersSql({kClerk, kOther}));
+                + NoDesignUsersSql({kClerk, kOther, kUpper, kLower}));
     }
 
 private slots:
@@ -341,6 +344,58 @@ private slots:
         ::setsockopt(idle.back(), SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
         char byte = 0;
         QCOMPARE(::recv(idle.back(), &byte, 1, 0), ssize_t(0));
+    }
+
+    // Two users whose names differ only in case are two users to the server, as to their logins:
+    // one's logins past the bound end none of the other's sessions, one's long statements take
+    // none of the other's share of the workers, one's uploads fill none of the other's quota.
+    void namesDifferingInCaseAreTwoUsers()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        EngineServer *server = serverFor(engine);
+        if (!server)
+            SERVER_OR_END(m_servers.failed(engine));
+        UseServer(server->server.port());
+        const int upper = LoginAs(kUpper, kUpper);
+        QVERIFY(upper > 0);
+        const auto quick = [&] { return SendWithToken(upper, sqlRequest(REQ_QUERY, QStringLiteral("select count(*) from Saves"))); };
+        // The default bound of 32 logins of one user.
+        std::vector<int> lower;
+        for (int i = 0; i < 33; ++i)
+            lower.push_back(LoginAs(kLower, kLower));
+        QVERIFY(std::all_of(lower.begin(), lower.end(), [](int token) { return token > 0; }));
+        auto reply = quick();
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, int(REPLY_OK));
+
+        // The lower-case user fills his quota; the other still uploads.
+        QCOMPARE(SendWithToken(lower.back(), uploadRequest(900 * 1024))->Status, int(REPLY_OK));
+        QCOMPARE(SendWithToken(lower.back(), uploadRequest(300 * 1024))->Message, UploadQuotaText(kQuota));
+        reply = SendWithToken(upper, uploadRequest(300 * 1024));
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, int(REPLY_OK));
+
+        // His long statements hold his share (4 of 8 workers) and wait beyond it; the other is
+        // answered while every one of them still runs or waits.
+        constexpr int kSent = 6;
+        std::vector<int> sockets;
+        for (int i = 0; i < kSent; ++i) {
+            sockets.push_back(sendWhole(sqlRequest(REQ_QUERY, slowStatement(engine, 600)), lower.back()));
+            QVERIFY(sockets.back() >= 0);
+        }
+        QVERIFY(serverHasRead(server->server.port(), kSent));
+        reply = quick();
+        const bool answeredMeanwhile = std::any_of(sockets.begin(), sockets.end(), answered);
+        for (int socket : sockets)
+            replyOn(socket);
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, int(REPLY_OK));
+        QVERIFY(!answeredMeanwhile);
+        for (int token : {upper, lower.back()}) {
+            CSendData logout;
+            logout.Command = REQ_LOGOUT;
+            SendWithToken(token, logout);
+        }
     }
 
     // A clerk's uploads over two logins stop at the quota of the user; what is saved still goes
