@@ -22,6 +22,11 @@ constexpr std::uint32_t MAX_CUM = Q1 - 1;
 
 constexpr int kHeaderSize = 4;
 
+// How far the decoder may read past the end of its input: the coder looks M + 2 bits ahead of
+// what it has decoded, and the encoder ends a stream with the one bit that settles its last
+// interval; 4 bytes leave a margin over those 16 bits.
+constexpr qsizetype kLookaheadBytes = 4;
+
 } // namespace
 
 // The whole codec state (about 75 KB): ring buffer, match trees, models, coder and bit buffers.
@@ -84,15 +89,19 @@ struct CLzariCodec::State
             PutBit(!bit);
     }
 
-    // Bits past the end of the input are 0.
+    // Bits past the end of the input are 0; the bytes read past it are counted.
     int GetBit()
     {
         if ((getMask >>= 1) == 0) {
-            getBuffer = inPos < inSize ? in[inPos++] : 0;
+            getBuffer = inPos < inSize ? in[inPos] : 0;
+            ++inPos;
             getMask = 128;
         }
         return (getBuffer & getMask) != 0;
     }
+
+    // Read further past the end than a stream's own end needs: the stream is cut short.
+    bool Overrun() const { return inPos > inSize + kLookaheadBytes; }
 
     void InitTree()
     {
@@ -425,7 +434,9 @@ struct CLzariCodec::State
         EncodeEnd();
     }
 
-    void Decode(std::uint32_t textsize)
+    // Decodes textsize bytes; false when the input ends first (read past its end further than a
+    // stream's end needs).
+    bool Decode(std::uint32_t textsize)
     {
         StartDecode();
         StartModel();
@@ -434,6 +445,8 @@ struct CLzariCodec::State
         char *dst = out->data();
         qsizetype count = 0;
         while (count < qsizetype(textsize)) {
+            if (Overrun())
+                return false;
             const int c = DecodeChar();
             if (c < 256) {
                 if (count == out->size()) {
@@ -460,6 +473,8 @@ struct CLzariCodec::State
             }
         }
         outLength = count;
+        // The last symbol may itself have been read from past the end.
+        return !Overrun();
     }
 };
 
@@ -471,6 +486,13 @@ void CLzariCodec::Reset()
 {
     m_state.reset();
     m_output = QByteArray();
+}
+
+qint64 CLzariCodec::MaxExpandedLengthOf(qint64 compressedLength)
+{
+    if (compressedLength < kHeaderSize)
+        return 0;
+    return (compressedLength - kHeaderSize + kLookaheadBytes) * kMaxExpansionPerByte;
 }
 
 bool CLzariCodec::Compress(QByteArrayView input)
@@ -504,7 +526,8 @@ bool CLzariCodec::Expand(QByteArrayView input)
     if (input.size() < kHeaderSize)
         return false;
     const auto textsize = qFromLittleEndian<std::uint32_t>(input.data());
-    if (qint64(textsize) > m_maxExpandedLength)
+    // A length over the bound, or over what the input could hold, is refused before any work.
+    if (qint64(textsize) > m_maxExpandedLength || qint64(textsize) > MaxExpandedLengthOf(input.size()))
         return false;
     if (textsize == 0)
         return true;
@@ -516,11 +539,11 @@ bool CLzariCodec::Expand(QByteArrayView input)
     state.out = &m_output;
     // Grown as bytes are produced, so a false header costs no memory beyond what is decoded.
     m_output.resize(qMin<qint64>(textsize, qint64(input.size()) * 8 + 4096));
-    state.Decode(textsize);
-    m_output.resize(state.outLength);
+    const bool decoded = state.Decode(textsize);
+    m_output.resize(decoded ? state.outLength : 0);
     state.out = nullptr;
     state.in = nullptr;
-    return true;
+    return decoded;
 }
 
 QByteArray CLzariCodec::CompressBytes(QByteArrayView input)
