@@ -1,7 +1,9 @@
 #pragma once
 // LZARI: LZSS (4,096-byte ring, matches of 3 to 60 bytes) with an adaptive arithmetic coder,
-// bit for bit as the published algorithm, on memory buffers. The compressed form is the original
+// the published algorithm's format, on memory buffers. The compressed form is the original
 // length (unsigned 32-bit little-endian) followed by the coded bits, most significant first.
+// The decoder is the published one; the encoder finds its matches in hash chains instead of the
+// published binary tree, so that its output differs but decodes with any decoder of the format.
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -53,6 +55,7 @@ public:
 
 private:
     struct State;
+    State &state();
 
     std::unique_ptr<State> m_state;
     QByteArray m_output;
