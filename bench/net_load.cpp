@@ -6,7 +6,7 @@
 // and req/s and their ratios (server p50 / direct p50, server req/s / direct req/s).
 //
 //   bench_net_load [--seconds S] [--clients 1,8,50] [--server PATH] [--connect "CONNECTION"] [--raw]
-//                  [--init] [--no-saves] [--no-queries]
+//                  [--init] [--no-saves] [--no-queries] [--no-cpu]
 //   bench_net_load --mixed [--seconds 60] [--clients 50] [--workers 8] [--slow-seconds 2] ...
 //
 // Without --connect the server runs on a new SQLite system database in a temporary folder;
@@ -17,6 +17,9 @@
 // --slow-seconds in a loop; the same load runs against a server with one worker, then one with
 // --workers workers, and the small queries' req/s and p50/p99 latency are printed for both
 // (target: no failed request, p99 under 100 ms with several workers while the slow query runs).
+// Then the server's CPU per request (from /proc, over alternated rounds of one client sending
+// raw frames, medians) for the 65-row query of the clients (a reply of 9 KB, compressed) and a
+// 1-row one (a reply under the compression threshold), and their ratio.
 // Exit code 1 when any request failed.
 #include "admin/digest/CMd5Digest.h"
 #include "data/CLzariCodec.h"
@@ -28,6 +31,7 @@
 #include "foundation/Session.h"
 #include "foundation/Settings.h"
 #include "platform/db/AdoConnection.h"
+#include "tests/common/ProcessCpu.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -458,6 +462,58 @@ long runSaves(const QList<int> &clientCounts, int seconds, int rounds, const QSt
     return failures;
 }
 
+// The server's CPU per request of two queries, in alternated rounds of one client sending each
+// in turn, raw. Returns the failed requests.
+long runCpuPerRequest(qint64 serverPid, int rounds)
+{
+    const std::unique_ptr<CGetData> session = loginAdmin();
+    if (!session || session->Status != 1) {
+        std::fprintf(stderr, "cannot log in for the CPU rounds\n");
+        return 1;
+    }
+    struct Query {
+        const char *name;
+        QString sql;
+        std::vector<double> microseconds;
+    };
+    Query queries[] = {
+        {"65 rows", QStringLiteral("select UserName, GroupLevel from UserList"), {}},
+        {"1 row", QStringLiteral("select UserName, GroupLevel from UserList where UserName = 'bench1'"), {}},
+    };
+    constexpr int kRequests = 1000;
+    long failures = 0;
+    qsizetype replyBytes[2] = {};
+    for (int round = 0; round < rounds; ++round) {
+        for (int side = 0; side < 2; ++side) {
+            Query &query = queries[(side + round) % 2];
+            CSendData request;
+            request.Command = REQ_QUERY;
+            request.Token = session->Token;
+            request.Sql = query.sql;
+            const double before = ProcessCpuSeconds(serverPid);
+            for (int i = 0; i < kRequests; ++i) {
+                const std::unique_ptr<CGetData> reply = rawExchange(request);
+                if (!reply || reply->Status != 1)
+                    ++failures;
+                else if (i == 0)
+                    replyBytes[&query - queries] = ObjectToBytes(*reply).size();
+            }
+            query.microseconds.push_back((ProcessCpuSeconds(serverPid) - before) * 1e6 / kRequests);
+        }
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("\nserver CPU per request (%d rounds of %d requests, one client, medians)\n", rounds, kRequests);
+    std::printf("%-8s %-12s %-14s\n", "query", "reply bytes", "CPU us/request");
+    for (int i = 0; i < 2; ++i)
+        std::printf("%-8s %-12lld %-14.1f\n", queries[i].name, qlonglong(replyBytes[i]), median(queries[i].microseconds));
+    std::printf("65-row / 1-row: %.2fx\n", median(queries[0].microseconds) / median(queries[1].microseconds));
+    std::fflush(stdout);
+    return failures;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -471,6 +527,7 @@ int main(int argc, char *argv[])
     bool init = false;
     bool saves = true;
     bool queries = true;
+    bool cpu = true;
     int rounds = 3;
     bool secondsGiven = false;
     bool clientsGiven = false;
@@ -497,6 +554,8 @@ int main(int argc, char *argv[])
             saves = false;
         } else if (args[i] == QLatin1String("--no-queries")) {
             queries = false;
+        } else if (args[i] == QLatin1String("--no-cpu")) {
+            cpu = false;
         } else if (args[i] == QLatin1String("--rounds") && hasValue) {
             rounds = std::max(1, args[++i].toInt());
         } else if (args[i] == QLatin1String("--raw")) {
@@ -509,7 +568,7 @@ int main(int argc, char *argv[])
             slowSeconds = args[++i].toDouble();
         } else {
             std::fprintf(stderr, "usage: bench_net_load [--seconds S] [--clients 1,10,50] [--server PATH] "
-                                 "[--connect \"CONNECTION\"] [--init] [--raw] [--no-saves] [--no-queries] [--rounds R] "
+                                 "[--connect \"CONNECTION\"] [--init] [--raw] [--no-saves] [--no-queries] [--no-cpu] [--rounds R] "
                                  "[--mixed [--workers N] [--slow-seconds S]]\n");
             return 2;
         }
@@ -588,6 +647,8 @@ int main(int argc, char *argv[])
     }
     if (saves)
         totalFailures += runSaves(clientCounts, seconds, rounds, connection, home.path());
+    if (cpu)
+        totalFailures += runCpuPerRequest(lumo.process.processId(), std::max(rounds, 5));
     StopReconnecting();
     return totalFailures ? 1 : 0;
 }

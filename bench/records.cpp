@@ -1,4 +1,5 @@
 // Throughput of the archive writer and reader and of the LZARI codec, on 1 MB and 16 MB inputs.
+#include "bench/BenchInputs.h"
 #include "data/CDlgFile1.h"
 #include "data/CGetData.h"
 #include "data/CLzariCodec.h"
@@ -6,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 
 #include <cstdio>
 #include <functional>
@@ -65,29 +65,6 @@ CGetData Reply(qsizetype bytes)
     for (qsizetype filled = 0; filled < bytes / 2; filled += 64 * 1024)
         reply.Buffers.push_back(std::make_unique<CBuffer>(QByteArray(64 * 1024, 'b')));
     return reply;
-}
-
-QByteArray TextData(qsizetype bytes)
-{
-    QRandomGenerator random(42);
-    static const char *const words[] = {"select ", "from ", "where ", "ModelID", " = ", "'",
-                                        "<ITEM KEY=\"", "\">", "</ITEM>", "\r\n", "宋体", "数据",
-                                        "0", "1", "2", "3", "2026-01-01 ", "Contents", " and "};
-    QByteArray data;
-    data.reserve(bytes + 32);
-    while (data.size() < bytes)
-        data += words[random.bounded(int(std::size(words)))];
-    data.truncate(bytes);
-    return data;
-}
-
-QByteArray RandomData(qsizetype bytes)
-{
-    QRandomGenerator random(7);
-    QByteArray data(bytes, Qt::Uninitialized);
-    for (char &byte : data)
-        byte = char(random.bounded(256));
-    return data;
 }
 
 void ArchiveRows(const char *what, const CObject &record)

@@ -440,38 +440,48 @@ int SqliteDriver::authorize(void *data, int action, const char *first, const cha
     if (driver->m_resetting)
         return SQLITE_OK;
     driver->m_preparedActions |= preparedAction(action);
-    // A pragma that sets a flag (writable_schema, foreign_keys, ...) takes effect while it is
-    // prepared: read so, it prepares to nothing.
-    if (driver->m_readingOnly)
+    if (driver->m_readingOnly) {
+        // What the statement's preparation does when it runs, for running it as read.
+        if (KeptStatement *kept = driver->m_keeping) {
+            kept->preparedToNothing = kept->preparedToNothing || action == SQLITE_PRAGMA;
+            kept->changesSession = kept->changesSession || changesSession(action, first, second);
+            if (kept->refusal.isEmpty())
+                kept->refusal = driver->policyRefusal(action, first, second);
+        }
+        // A pragma that sets a flag (writable_schema, foreign_keys, ...) takes effect while it is
+        // prepared: read so, it prepares to nothing.
         return action == SQLITE_PRAGMA ? SQLITE_IGNORE : SQLITE_OK;
-    driver->noteSessionChange(action, first, second);
-    if (!driver->m_policy || driver->m_elevated)
-        return SQLITE_OK;
-    const QString reason = driver->refusalOf(action, QString::fromUtf8(first ? first : ""),
-                                             QString::fromUtf8(second ? second : ""));
+    }
+    if (changesSession(action, first, second))
+        driver->m_sessionChanged = true;
+    const QString reason = driver->policyRefusal(action, first, second);
     if (reason.isEmpty())
         return SQLITE_OK;
     driver->m_denied = reason;
     return SQLITE_DENY;
 }
 
-void SqliteDriver::noteSessionChange(int action, const char *first, const char *second)
+QString SqliteDriver::policyRefusal(int action, const char *first, const char *second) const
+{
+    if (!m_policy || m_elevated)
+        return {};
+    return refusalOf(action, QString::fromUtf8(first ? first : ""), QString::fromUtf8(second ? second : ""));
+}
+
+bool SqliteDriver::changesSession(int action, const char *first, const char *second)
 {
     switch (action) {
     case SQLITE_PRAGMA:
         // A pragma with a value sets it; without one it reads it.
-        if (second && isSessionPragma(first))
-            m_sessionChanged = true;
-        break;
+        return second && isSessionPragma(first);
     case SQLITE_ATTACH:
     case SQLITE_CREATE_TEMP_TABLE:
     case SQLITE_CREATE_TEMP_INDEX:
     case SQLITE_CREATE_TEMP_TRIGGER:
     case SQLITE_CREATE_TEMP_VIEW:
-        m_sessionChanged = true;
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }
 
@@ -479,12 +489,14 @@ void SqliteDriver::setAccessPolicy(std::shared_ptr<const AccessPolicy> policy)
 {
     // The authorizer, installed at open, reads the policy at each statement.
     m_policy = std::move(policy);
+    ++m_policySets;
 }
 
 void SqliteDriver::resetSession()
 {
     if (!m_db || !m_sessionChanged || !sqlite3_get_autocommit(m_db))
         return;
+    m_kept.clear(); // statements prepared while a file was attached or a pragma set
     stopSharedRead();
     struct Resetting {
         bool &flag;
@@ -579,6 +591,7 @@ void SqliteDriver::stopSharedRead()
 
 void SqliteDriver::close()
 {
+    m_kept.clear();
     sqlite3_finalize(m_schemaVersionStmt);
     m_schemaVersionStmt = nullptr;
     sqlite3_finalize(m_dataVersionStmt);
@@ -726,6 +739,8 @@ int SqliteDriver::prepareNext(const char **at, const char *end, sqlite3_stmt **s
     const int rc = sqlite3_prepare_v2(m_db, *at, int(end - *at) + 1, stmt, &tail);
     // Past the statement: what follows is the engine's next statement, read without a copy.
     *at = rc == SQLITE_OK && tail && tail > *at ? tail : end;
+    if (rc == SQLITE_OK && *stmt)
+        ++m_preparations;
     return rc;
 }
 
@@ -759,63 +774,132 @@ StatementReading SqliteDriver::readStatements(const QString &sql)
         reading.complete = false;
         return reading;
     }
-    const QByteArray utf8 = sql.toUtf8();
-    const char *at = utf8.constData();
+    m_kept.keep(readText(sql.toUtf8(), &reading));
+    return reading;
+}
+
+KeptText SqliteDriver::readText(const QByteArray &utf8, StatementReading *reading)
+{
+    KeptText text;
+    text.utf8 = utf8;
+    const char *const begin = utf8.constData();
+    const char *at = begin;
     const char *const end = at + utf8.size();
     const bool outer = std::exchange(m_readingOnly, true);
     while (at < end) {
+        KeptStatement statement;
+        statement.start = int(at - begin);
+        statement.policy = m_policySets;
+        statement.elevated = m_elevated;
         sqlite3_stmt *stmt = nullptr;
-        if (prepareNext(&at, end, &stmt) != SQLITE_OK) {
+        m_keeping = &statement;
+        const int rc = prepareNext(&at, end, &stmt);
+        m_keeping = nullptr;
+        if (rc != SQLITE_OK) {
             sqlite3_finalize(stmt);
-            reading.complete = false;
+            text.complete = false;
             break;
         }
         if (!stmt)
             break;
-        reading.statements.append(describePrepared(stmt));
-        sqlite3_finalize(stmt);
+        statement.stmt = stmt;
+        statement.end = int(at - begin);
+        statement.description = describePrepared(stmt);
+        reading->statements.append(statement.description);
+        text.statements.push_back(std::move(statement));
     }
     m_readingOnly = outer;
     m_denied.clear();
-    return reading;
+    reading->complete = text.complete;
+    return text;
+}
+
+sqlite3_stmt *SqliteDriver::takeKept(KeptStatement &kept, const char *begin, const char *end,
+                                     SqlStatement *description)
+{
+    m_denied.clear();
+    if (kept.stmt && !kept.preparedToNothing && kept.policy == m_policySets && kept.elevated == m_elevated) {
+        // What its preparation would have done now: refused by the policy, or the session noted.
+        if (!kept.refusal.isEmpty()) {
+            m_denied = kept.refusal;
+            fail();
+        }
+        if (kept.changesSession)
+            m_sessionChanged = true;
+        *description = kept.description;
+        return std::exchange(kept.stmt, nullptr);
+    }
+    const char *at = begin + kept.start;
+    sqlite3_stmt *stmt = nullptr;
+    if (prepareNext(&at, end, &stmt) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        fail();
+    }
+    if (stmt)
+        *description = describePrepared(stmt);
+    return stmt;
 }
 
 QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params)
 {
     if (!m_db)
         throw DbError(kE_FAIL, sourceName(), QStringLiteral("The connection is closed."));
-    // Judged: every statement the engine can prepare now is judged before any of them runs.
-    if (m_judging)
-        for (const SqlStatement &statement : readStatements(sql).statements)
-            if (const QString refusal = StatementRefusal(statement, *m_judging); !refusal.isEmpty())
-                throw DbError(kDbProviderError, sourceName(), refusal);
     const QByteArray utf8 = sql.toUtf8();
-    const char *at = utf8.constData();
+    // The statements the engine prepared when the text was read are the ones that run, each
+    // prepared once (a schema changed since makes the engine prepare it again as it steps).
+    std::optional<KeptText> kept = m_kept.take(utf8);
+    // Judged: every statement the engine can prepare now is judged before any of them runs.
+    if (m_judging) {
+        if (!kept) {
+            StatementReading reading;
+            kept = readText(utf8, &reading);
+        }
+        for (const KeptStatement &statement : kept->statements)
+            if (const QString refusal = StatementRefusal(statement.description, *m_judging); !refusal.isEmpty())
+                throw DbError(kDbProviderError, sourceName(), refusal);
+    }
+    const char *const begin = utf8.constData();
+    const char *at = begin;
     const char *const end = at + utf8.size();
     QueryResult result;
     result.affected = 0;
     bool first = true;
+    size_t nextKept = 0;
     // The statements of the text run in turn as the engine ends them, as a SQL Server batch
     // does; the result is that of the last statement with rows.
     while (at < end) {
         sqlite3_stmt *stmt = nullptr;
-        if (prepareNext(&at, end, &stmt) != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            fail();
+        SqlStatement described;
+        if (kept && nextKept < kept->statements.size()) {
+            KeptStatement &read = kept->statements[nextKept++];
+            stmt = takeKept(read, begin, end, &described);
+            at = begin + read.end;
+        } else {
+            if (prepareNext(&at, end, &stmt) != SQLITE_OK) {
+                sqlite3_finalize(stmt);
+                fail();
+            }
+            if (stmt && m_judging)
+                described = describePrepared(stmt);
         }
         if (!stmt) // only blanks, semicolons or comments
             break;
         struct Finalizer {
+            SqliteDriver &driver;
             sqlite3_stmt *s;
-            ~Finalizer() { sqlite3_finalize(s); }
-        } finalizer{stmt};
+            ~Finalizer()
+            {
+                driver.m_preparations += quint64(sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0));
+                sqlite3_finalize(s);
+            }
+        } finalizer{*this, stmt};
         if (first && m_oneStatement && holdsStatement(at, end))
             throw DbError(kDbProviderError, sourceName(),
                           QStringLiteral("The text holds more than one statement; none of it ran."));
         // Each statement is judged as the engine prepared it, right before it runs: also one that
         // could be prepared only after those before it ran (a table the text makes first).
         if (m_judging)
-            if (const QString refusal = StatementRefusal(describePrepared(stmt), *m_judging); !refusal.isEmpty())
+            if (const QString refusal = StatementRefusal(described, *m_judging); !refusal.isEmpty())
                 throw DbError(kDbProviderError, sourceName(), refusal);
         // The engine says whether the statement writes, whatever its text looks like.
         if (m_readOnly && !sqlite3_stmt_readonly(stmt)) {

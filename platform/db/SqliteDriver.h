@@ -1,6 +1,7 @@
 #pragma once
 // The "Access" engine: a SQLite file through libsqlite3.
 #include "platform/db/DbDriver.h"
+#include "platform/db/SqliteKeptStatements.h"
 
 #include <QHash>
 #include <QSet>
@@ -34,7 +35,12 @@ public:
     std::unique_ptr<DbStatement> prepare(const QString &sql) override;
     // The statements the engine prepares from the text, one after another, each described as the
     // engine reports it (describePrepared); none of them runs, and the policy refuses none here.
+    // They stay prepared for a run of the same text (exec), which runs them as they were read.
     StatementReading readStatements(const QString &sql) override;
+    // The statements the engine prepared from texts read or run on this connection since it was
+    // made (the engine's own preparations again of statements a schema change made stale
+    // included), for tests that each statement is prepared once.
+    quint64 preparations() const { return m_preparations; }
     QString placeholder(int) const override { return QStringLiteral("?"); }
     void createDatabaseFile(const QString &path) override;
     void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy) override;
@@ -91,6 +97,14 @@ private:
     // reading takes but SQLite would keep as text ("１２") goes as its number and an empty one as
     // NULL; every other value as given, so a text column keeps "１２" and "".
     QList<QVariant> numberPlaced(sqlite3_stmt *stmt, const QList<QVariant> &params);
+    // The statements the engine prepares from the text (readStatements), kept prepared with what
+    // their preparation would have done had they run.
+    KeptText readText(const QByteArray &utf8, StatementReading *reading);
+    // A statement of a text read, to run as it was prepared then: the policy's refusal of it
+    // thrown and its change of the session noted now, as its preparation would have; prepared
+    // again where it could not run as read (a pragma, another policy). Null when the engine finds
+    // no statement there; *description is the statement as it runs.
+    sqlite3_stmt *takeKept(KeptStatement &kept, const char *begin, const char *end, SqlStatement *description);
     // Runs one prepared statement to its end and gives its result.
     QueryResult runPrepared(sqlite3_stmt *stmt, const QList<QVariant> &params);
     static int authorize(void *driver, int action, const char *first, const char *second,
@@ -100,9 +114,11 @@ private:
     static int waitForLock(void *driver, int attempts);
     // The reason a statement of the policy is refused; empty when it is allowed.
     QString refusalOf(int action, const QString &first, const QString &second) const;
-    // Notes a statement that changes the session (a connection pragma set, a file attached, a
-    // temporary object made) for resetSession.
-    void noteSessionChange(int action, const char *first, const char *second);
+    // Whether the authorizer's action changes the session (a connection pragma set, a file
+    // attached, a temporary object made), which resetSession then gives back.
+    static bool changesSession(int action, const char *first, const char *second);
+    // What the access policy refuses of the action; empty when it is allowed or no policy holds.
+    QString policyRefusal(int action, const char *first, const char *second) const;
 
     sqlite3 *m_db = nullptr;
     int m_busyMs = 0;
@@ -118,6 +134,7 @@ private:
     int m_sharedReads = 0; // the nesting of beginSharedRead
     quint64 m_openNumber = 0; // of this connection's opening among the process's, for changeStamp
     std::shared_ptr<const AccessPolicy> m_policy;
+    quint64 m_policySets = 0; // policies set since the driver was made
     bool m_elevated = false;
     QString m_denied; // what the authorizer refused while the current statement was prepared
     // What the authorizer was asked while the current statement was prepared (PreparedAction bits).
@@ -125,6 +142,10 @@ private:
     // readStatements: the authorizer notes what each statement does and refuses nothing; a pragma
     // prepares to nothing (a flag pragma would take effect while prepared).
     bool m_readingOnly = false;
+    // While readStatements prepares a statement: what its preparation would do had it run.
+    KeptStatement *m_keeping = nullptr;
+    SqliteKeptStatements m_kept;
+    quint64 m_preparations = 0;
     // Whether text up to end (what follows a prepared statement, NUL at end) holds another statement.
     bool holdsStatement(const char *text, const char *end);
     bool m_oneStatement = false; // execOne: a second statement in the text is refused

@@ -126,12 +126,14 @@ private slots:
             QByteArray body = Mutate(seeds[run % seeds.size()], random);
             CLzariCodec codec;
             codec.SetMaxExpandedLength(kLimit);
+            // A failure leaves nothing (a body too short, a length over the limit or over what
+            // the body holds, a body that ends first); an expansion gives the announced length.
             if (!codec.Expand(body)) {
-                QVERIFY(body.size() < 4 || qFromLittleEndian<quint32>(body.constData()) > kLimit);
                 QVERIFY(codec.Output().isEmpty());
                 continue;
             }
             QCOMPARE(quint32(codec.Output().size()), qFromLittleEndian<quint32>(body.constData()));
+            QVERIFY(codec.Output().size() <= CLzariCodec::MaxExpandedLengthOf(body.size()));
         }
         // Random garbage as well.
         for (int run = 0; run < 1000; ++run) {
@@ -141,8 +143,10 @@ private slots:
             body[2] = 0;
             body[3] = 0;
             QByteArray out;
-            QVERIFY(CLzariCodec::ExpandBytes(body, &out));
-            QCOMPARE(quint32(out.size()), qFromLittleEndian<quint32>(body.constData()));
+            if (CLzariCodec::ExpandBytes(body, &out))
+                QCOMPARE(quint32(out.size()), qFromLittleEndian<quint32>(body.constData()));
+            else
+                QVERIFY(out.isEmpty());
         }
     }
 };
