@@ -519,6 +519,14 @@ int PostRequest(int tag, CSendData &request, QObject *window)
     return RouteRequestAsync(request, window, RequestGateway(), tag);
 }
 
+bool RequestWouldWait(int route)
+{
+    CDataGateway *target = RequestGateway();
+    if (!target || (isNetwork() && route != 1))
+        return false;
+    return !target->Shared().TryUse().has_value();
+}
+
 int RouteRequestAsync(CSendData &request, QObject *window, CDataGateway *target, int tag)
 {
     request.Token = sessionToken();
