@@ -22,6 +22,7 @@
 #include "shell/LongWorkWindow.h"
 #include "platform/Messages.h"
 #include "tests/app/ClientRoad.h"
+#include "tests/app/ReminderClockClient.h"
 #include "tests/app/ToolbarDialog.h"
 #include "tests/common/BusyWindow.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -195,18 +196,9 @@ private slots:
         QVERIFY(QFile::copy(qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/res/files/tada.wav"),
                             home.file(QStringLiteral("Res/tada.wav"))));
         setSoundPlayer(&sound);
-        // The program's parts, with the reminders on the test's clock.
         prompt = std::make_unique<ScriptedPrompt>();
-        InstallClientParts();
-        FrameParts parts = InstalledFrameParts();
-        parts.createReminders = [this](CMainFrame *owner) -> std::unique_ptr<ReminderManager> {
-            return std::make_unique<ReminderWindows>(owner, owner->DataGateway().Shared(), clock, false);
-        };
-        SetFrameParts(parts);
-        clientroad::QueueAdministratorLogin(*prompt);
-        QVERIFY(app.InitInstance());
-        frame = app.MainFrame();
-        QVERIFY(frame && QTest::qWaitForWindowExposed(frame));
+        frame = clientroad::StartWithReminderClock(app, *prompt, clock);
+        QVERIFY(frame);
     }
     void cleanupTestCase() { setSoundPlayer(nullptr); }
 
