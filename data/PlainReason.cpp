@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -85,5 +86,8 @@ QString PlainReasonFirst(const QString &message)
     const QString plain = PlainDbReason(message);
     if (plain.isEmpty())
         return message;
-    return plain + QStringLiteral("\r\n\r\n详细信息(供设计者参考):\r\n") + message;
+    // What the message says before the engine's text (which list, which row) stays first.
+    static const QString engineStart = QStringLiteral("CADORecordset Error");
+    const qsizetype start = std::max<qsizetype>(message.indexOf(engineStart), 0);
+    return message.left(start) + plain + QStringLiteral("\r\n\r\n详细信息(供设计者参考):\r\n") + message.mid(start);
 }

@@ -7,6 +7,7 @@
 
 // The plain reason of a text that holds a database's refusal; empty when it holds none.
 QString PlainDbReason(const QString &message);
-// The text of a failure box: the plain reason first when the message holds a refusal, then
-// "详细信息(供设计者参考):" and the message as it was; else the message itself.
+// The text of a failure box: what the message says before the engine's text (which list, which
+// row), the plain reason, then "详细信息(供设计者参考):" and the engine's text; a message without a
+// refusal of an engine as it is.
 QString PlainReasonFirst(const QString &message);

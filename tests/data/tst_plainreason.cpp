@@ -50,6 +50,14 @@ private slots:
         QVERIFY(box.endsWith(engineText(description)));
     }
 
+    // What a message says before the engine's text stays first, the plain reason after it.
+    void leadOfTheMessageStaysFirst()
+    {
+        const QString message = QStringLiteral("列表\"CITY\"的语句执行失败: ") + engineText(QStringLiteral("no such table: C"));
+        QVERIFY2(PlainReasonFirst(message).startsWith(QStringLiteral("列表\"CITY\"的语句执行失败: 数据表C不存在\r\n")),
+                 qPrintable(PlainReasonFirst(message)));
+    }
+
     // A message that holds no refusal of an engine is the reason itself.
     void plainMessageStaysAsItIs()
     {
