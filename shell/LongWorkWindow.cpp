@@ -96,7 +96,8 @@ QString LongWorkWindow::Note() const
 
 void LongWorkWindow::reject()
 {
-    if (m_cancelRequested || !m_cancel->isEnabled())
+    // Esc and the close box in the last step: the cancel asked is told to have come too late.
+    if (m_cancelRequested)
         return;
     m_cancelRequested = true;
     m_cancel->setEnabled(false);

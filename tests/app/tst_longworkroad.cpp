@@ -401,6 +401,27 @@ private slots:
         QVERIFY(frame->DataGateway().UseConnection()->IsOpen());
     }
 
+    // The busy window in the work's last step: 取消 disabled with the reason beside it; Esc then
+    // is told to have come too late, and the work knows it.
+    void busyWindowInTheLastStep()
+    {
+        LongWork work;
+        LongWorkWindow window(frame, QStringLiteral("压缩数据库"), &work);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.ShowProgress(QStringLiteral("正在写入数据库…"), 990, 1000);
+        QVERIFY(work.EnterFinalStep());
+        window.ShowFinalStep();
+        auto *cancel = window.findChild<QPushButton *>(QStringLiteral("2"));
+        QVERIFY(!cancel->isEnabled());
+        QCOMPARE(window.Note(), LongWorkWindow::FinalStepText());
+        QVERIFY(clientroad::SaveScreenshot(&window, QStringLiteral("long-work-last-step.png"), 100));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QCOMPARE(window.Note(), LongWorkWindow::TooLateText());
+        QVERIFY(work.CancelCameTooLate());
+        QVERIFY(window.isVisible());
+    }
+
     // 取消 late in a backup's copy is always in time: no backup file is made.
     void lateCancelOfABackup()
     {
