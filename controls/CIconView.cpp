@@ -128,8 +128,10 @@ CIconView::CIconView(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pCanvas->installEventFilter(this);
     m_Timer.setTimerType(Qt::CoarseTimer);
+    // A refresh due while another thread holds the connection (a compaction, a restore) skips
+    // its turn: the view keeps its icons until the next.
     connect(&m_Timer, &QTimer::timeout, this, [this] {
-        if (!m_strWorkSql.isEmpty())
+        if (!m_strWorkSql.isEmpty() && !RequestWouldWait())
             RequestData();
     });
 }

@@ -20,6 +20,7 @@
 
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStyle>
 
 CStaticCh::CStaticCh(QWidget *parent)
@@ -110,12 +111,32 @@ void CStaticCh::SetValueText(const QString &value)
 {
     m_strShown = value.isEmpty() ? m_strCaption : ShownValueText(value);
     setText(m_strShown);
+    if (!value.isEmpty())
+        fitNumber();
     if (isVisible()) {
         // Hide and show again so that the transparent background is repainted.
         hide();
         show();
     }
     RunMessageQueue(m_strMessages, this);
+}
+
+void CStaticCh::fitNumber()
+{
+    static const QRegularExpression number(QStringLiteral("^[-+]?[0-9][0-9,.]*%?$"));
+    const int extra = sizeHint().width() - width();
+    if (extra <= 0 || !number.match(m_strShown.trimmed()).hasMatch())
+        return;
+    const QRect old = geometry();
+    if (QWidget *parent = parentWidget()) {
+        for (QWidget *sibling : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            const QRect other = sibling->geometry();
+            if (sibling != this && !sibling->isWindow() && other.left() >= old.right()
+                && other.top() <= old.bottom() && other.bottom() >= old.top())
+                sibling->move(other.x() + extra, other.y());
+        }
+    }
+    resize(old.width() + extra, old.height());
 }
 
 bool CStaticCh::event(QEvent *e)

@@ -25,7 +25,8 @@ public:
     // The window text.
     QString GetValue() const;
     // Shows a value: the caption for an empty value, a shown number formatted, then runs the
-    // message list.
+    // message list. A number wider than the label widens it to its text (a count or a total is
+    // never cut), the controls after it on its row moving right by as much.
     void SetValueText(const QString &value);
 
     void SetCaptionFont(const CSerialFont &font, int colour);
@@ -65,6 +66,9 @@ private:
     // Shows the value of the first column of the first row of a query reply.
     void showReplyValue(const CGetData &reply);
     void applyStyle();
+    // Widens the label to a shown number that does not fit it, moving the controls after it on
+    // its row.
+    void fitNumber();
 
     QString m_strShown;
 };

@@ -2,6 +2,7 @@
 
 #include "controls/ControlContract.h"
 #include "controls/ParameterWindow.h"
+#include "controls/SaveTexts.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/CSerialFont.h"
@@ -153,8 +154,11 @@ void CWBButton::RunClick()
     if (!sent || reply.OutcomeUnknown)
         return;
     const bool success = reply.Status == 1;
-    // An asynchronous command shows no tip; a failure's reason was shown in the box.
-    if (!async)
+    // An asynchronous command shows no tip; a failure's reason was shown in the box. A change
+    // that changed no record is not told as done: the designer's tip would claim one.
+    if (!async && success && reply.RecordCount == 0 && !m_strSuccessTip.isEmpty())
+        tip(NothingChangedText(m_strSuccessTip));
+    else if (!async)
         tip(success ? m_strSuccessTip : m_strFailureTip);
     if (alive)
         RunMessageList(success);

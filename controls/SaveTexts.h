@@ -10,5 +10,8 @@ QString ReadOnlyEditText();
 QString NothingToAddText();
 // Values typed into controls that no field of the record takes, named.
 QString UnboundControlsText(const QStringList &controls);
-// A failed save: the heading, then the reason when there is one (none for a lost connection).
+// A button's statement ran and changed no record: said in place of the designer's success tip.
+QString NothingChangedText(const QString &designerTip);
+// A failed save: the heading, then the reason when there is one (none for a lost connection): a
+// database's refusal in plain words first, its own text for the designer after (PlainReasonFirst).
 QString SaveFailureText(const QString &reason);

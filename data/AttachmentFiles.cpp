@@ -46,6 +46,19 @@ QString UploadExtensionRefusal(const QString &extension)
     return QStringLiteral("文件的扩展名过长(最多%1字节),无法上传").arg(kMaxUploadExtensionBytes);
 }
 
+QString UploadNameRefusal(const QString &displayName)
+{
+    const QString extension = UploadExtension(displayName);
+    if (displayName.endsWith(u':'))
+        return QStringLiteral("文件名“%1”以“:”结尾,“:”之后没有文件名,无法上传").arg(displayName);
+    if (extension.isEmpty())
+        return QStringLiteral("文件名“%1”的扩展名为空(“.”之后没有文字),无法上传").arg(displayName);
+    // The extension becomes part of a stored name: it must not lead out of the folder.
+    if (!IsPlainFileName(QStringLiteral("x.") + extension))
+        return QStringLiteral("文件名“%1”的扩展名“%2”含有路径符号(/ 或 \\),无法上传").arg(displayName, extension);
+    return UploadExtensionRefusal(extension);
+}
+
 QString UploadStoredName(const QDateTime &localTime, const QString &extension)
 {
     quint64 random[2];

@@ -17,6 +17,10 @@ QString UploadExtension(const QString &displayName);
 constexpr qsizetype kMaxUploadExtensionBytes = 200;
 // Why an upload's extension cannot be stored (it is too long); empty when it can.
 QString UploadExtensionRefusal(const QString &extension);
+// Why an upload of that display name cannot be stored, in the user's words with the name; empty
+// when it can: the part after its last ":" must be there, its extension not empty, without a
+// path separator, and not too long (UploadExtensionRefusal).
+QString UploadNameRefusal(const QString &displayName);
 // A new stored name: the local time as "yyyyMMddHHmmss", 32 hexadecimal digits of a random
 // 128-bit number, "." and the extension. No one can guess a name, and no two uploads share one.
 QString UploadStoredName(const QDateTime &localTime, const QString &extension);

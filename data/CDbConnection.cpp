@@ -6,6 +6,10 @@
 #include "foundation/DebugText.h"
 #include "foundation/ProcessFacts.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 using adodb::DbError;
 
 QString FormatDbErrorText(const DbError &error, const QString &sql)
@@ -158,8 +162,10 @@ bool CDbConnection::ExecuteStored(const QString &script)
     return Execute(script);
 }
 
-bool CDbConnection::ExecuteDesigned(const QList<BoundText> &script, bool stored)
+bool CDbConnection::ExecuteDesigned(const QList<BoundText> &script, bool stored, qint64 *changedRows)
 {
+    if (changedRows)
+        *changedRows = -1;
     if (!IsOpen())
         return false;
     struct Elevation {
@@ -175,9 +181,13 @@ bool CDbConnection::ExecuteDesigned(const QList<BoundText> &script, bool stored)
         m_pConnection->setElevated(true);
     const auto ended = forgetStatement();
     try {
+        static const QRegularExpression changesRows(QStringLiteral("^\\s*(insert|update|delete|replace)\\b"),
+                                                    QRegularExpression::CaseInsensitiveOption);
         for (const BoundText &statement : script) {
             m_strLastSql = statement.text;
-            m_pConnection->executeDesigned(statement.text, statement.values);
+            const adodb::QueryResult result = m_pConnection->executeDesigned(statement.text, statement.values);
+            if (changedRows && changesRows.match(statement.text).hasMatch())
+                *changedRows = std::max<qint64>(*changedRows, 0) + std::max<qint64>(result.affected, 0);
         }
     } catch (const DbError &error) {
         ReportComError(error);

@@ -50,8 +50,9 @@ public:
     bool ExecuteOne(const QString &statement, qint64 *affected = nullptr);
     bool ExecuteOne(const BoundText &statement, qint64 *affected = nullptr);
     // Runs a designer's statements with their values bound (BindScript); with stored, with the
-    // owner's rights as ExecuteStored does.
-    bool ExecuteDesigned(const QList<BoundText> &script, bool stored = false);
+    // owner's rights as ExecuteStored does. *changedRows (when given): the rows its INSERT,
+    // UPDATE and DELETE statements changed, -1 when it holds none.
+    bool ExecuteDesigned(const QList<BoundText> &script, bool stored = false, qint64 *changedRows = nullptr);
 
     // The connection, shared with the recordsets opened on it.
     std::shared_ptr<adodb::AdoConnection> GetConnection() const { return m_pConnection; }

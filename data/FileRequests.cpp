@@ -9,20 +9,21 @@ void HandleUploadFile(CLocalDataService &service, CSendData &request, CGetData &
                       const SessionContext &session)
 {
     const QString extension = UploadExtension(request.KeyValue);
-    reply.Message = UploadExtensionRefusal(extension);
+    reply.Message = UploadNameRefusal(request.KeyValue);
     if (!reply.Message.isEmpty())
-        return;
-    // The extension becomes part of a stored name: it must not lead out of the folder.
-    if (!IsPlainFileName(QStringLiteral("x.") + extension))
         return;
     QString target, error;
     const QString storedName = service.Uploads().Create(
         session.SessionId, ProgramFolderFile(QStringLiteral("Temporary"), QString()), extension,
         &target, &error);
-    if (storedName.isEmpty())
+    if (storedName.isEmpty()) {
+        reply.Message = error.isEmpty() ? QStringLiteral("无法在Temporary目录中保存上传的文件“%1”").arg(request.KeyValue)
+                                        : error;
         return;
+    }
     if (!CopyFileOver(request.CtrlName, target)) {
         service.Uploads().Remove(storedName);
+        reply.Message = QStringLiteral("无法读取要上传的文件%1,或无法写入Temporary目录").arg(request.CtrlName);
         return;
     }
     reply.FileName = storedName;

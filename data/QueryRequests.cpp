@@ -24,6 +24,7 @@
 #include "foundation/SafeLiteral.h"
 
 #include <QHash>
+#include <climits>
 #include <cmath>
 #include <QMutexLocker>
 #include <QXmlStreamReader>
@@ -418,11 +419,16 @@ void HandleExecuteSql(CLocalDataService &service, CSendData &request, CGetData &
     }
     // Several statements run all or nothing, so that a failing second statement (or a server
     // that stops between two) leaves nothing of the first behind; a failure says why.
+    // RecordCount: the rows its INSERT, UPDATE and DELETE statements changed, -1 when it holds
+    // none, so that a button does not report as done a change that changed nothing.
     RunStatementUnit(service, request, request.Sql, reply, [&] {
-        if (service.Connection().ExecuteDesigned(script))
+        qint64 changed = -1;
+        if (service.Connection().ExecuteDesigned(script, false, &changed)) {
             reply.Status = 1;
-        else
+            reply.RecordCount = int(std::min<qint64>(changed, INT_MAX));
+        } else {
             reply.Message = service.Connection().GetLastError();
+        }
     });
 }
 

@@ -6,6 +6,7 @@
 #include "data/KeyValueItems.h"
 #include "data/NoDesignRightAccess.h"
 #include "data/PendingExchange.h"
+#include "data/PlainReason.h"
 #include "data/ReplyWaiter.h"
 #include "data/RequestCode.h"
 #include "data/RequestGate.h"
@@ -451,7 +452,7 @@ void ReportReplyStatus(const CGetData &reply, FailureBox box)
         if (box == FailureBox::Shown)
             ShowMessage(0, text);
     } else if (reply.Status == REPLY_FAILED) {
-        text = QStringLiteral("请求数据失败:\r\n") + reply.Message;
+        text = QStringLiteral("请求数据失败:\r\n") + PlainReasonFirst(reply.Message);
         // The status bar tells the outcome before the box holds the program up.
         showStatus(ReplyStatusText(REPLY_FAILED));
         if (box == FailureBox::Shown && ReplyFailureShown(reply))
@@ -519,6 +520,14 @@ int PostRequest(int tag, CSendData &request, QObject *window)
     return RouteRequestAsync(request, window, RequestGateway(), tag);
 }
 
+bool RequestWouldWait(int route)
+{
+    CDataGateway *target = RequestGateway();
+    if (!target || (isNetwork() && route != 1))
+        return false;
+    return !target->Shared().TryUse().has_value();
+}
+
 int RouteRequestAsync(CSendData &request, QObject *window, CDataGateway *target, int tag)
 {
     request.Token = sessionToken();
@@ -542,11 +551,11 @@ int StartRequestThread(const CSendData &request, QObject *window, int tag, CData
         std::unique_ptr<CGetData> reply = sessionRequest(copy, road, abort, &failure);
         if (!reply)
             reply = unreachableReply();
-        // A failure's text stays in the status bar: "数据通信正常" follows answers only.
-        const bool answered = reply->Status != REPLY_FAILED;
-        deliverReply(receiver, std::move(reply), tag, copy);
-        if (answered)
+        // A failure's text stays in the status bar: "数据通信正常" comes with answers only, before
+        // the window takes the reply, so that what the window then says stays.
+        if (reply->Status != REPLY_FAILED)
             showStatus(NetStatusText(NET_OK));
+        deliverReply(receiver, std::move(reply), tag, copy);
         RestartKeepAliveTimer();
     });
     return 1;

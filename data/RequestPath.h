@@ -46,6 +46,11 @@ int SendWriteRequest(CGetData &reply, CSendData &request, FailureBox box = Failu
 // The request stays the caller's: a worker thread gets its own copy.
 int PostRequest(int tag, CSendData &request, QObject *window);
 
+// Whether a request of that route sent now would wait for the in-process data service's
+// connection because another thread holds it (a compaction, a restore's write, a report's query).
+// The interface thread's timers ask it and skip their turn rather than wait.
+bool RequestWouldWait(int route = 0);
+
 int RouteRequest(CSendData &request, CDataGateway *gateway, CGetData &reply,
                  FailureBox box = FailureBox::Shown);
 int RouteRequestAsync(CSendData &request, QObject *window, CDataGateway *gateway, int tag);

@@ -269,8 +269,19 @@ void HandleAddGroup(CLocalDataService &service, CSendData &request, CGetData &re
         if (!highest.rows.isEmpty() && !adodb::IsDbEmptyOrNull(highest.rows.first().value(0)))
             maxLevel = highest.rows.first().value(0).toString();
         const QString code = NextGroupCode(parent, maxLevel);
-        if (code.isEmpty())
+        if (code.isEmpty()) {
+            adodb::QueryResult named;
+            QString name = parent;
+            if (QueryBound(db, QStringLiteral("select GroupName from UserOption where GroupLevel=?"), {parent}, named)
+                && !named.rows.isEmpty() && !adodb::IsDbEmptyOrNull(named.rows.first().value(0)))
+                name = named.rows.first().value(0).toString();
+            reply.Message = QStringLiteral("部门“%1”已有%2个下级部门,下级部门的编码(0-9、A-Z、a-z)已经用完,"
+                                           "不能再增加下级部门“%3”。请把它加在其他部门下")
+                                .arg(name)
+                                .arg(qstrlen(kGroupCodeAlphabet))
+                                .arg(request.TableName);
             return;
+        }
         CADORecordset groups(&db);
         if (!groups.OpenQuery(QStringLiteral("select * from UserOption where 1=2")) || !groups.AddNew())
             return;

@@ -12,6 +12,7 @@
 #include "data/ConnectionLock.h"
 
 #include <mutex>
+#include <optional>
 
 class CDbConnection;
 
@@ -19,6 +20,11 @@ class ConnectionUse {
 public:
     ConnectionUse(CDbConnection &connection, ConnectionLock &lock)
         : m_lock(lock), m_connection(&connection)
+    {
+    }
+    // Of a lock the caller has taken already.
+    ConnectionUse(CDbConnection &connection, ConnectionLock &lock, std::adopt_lock_t)
+        : m_lock(lock, std::adopt_lock), m_connection(&connection)
     {
     }
     CDbConnection &operator*() const { return *m_connection; }
@@ -38,6 +44,17 @@ public:
     {
     }
     ConnectionUse Use() const { return ConnectionUse(*m_connection, *m_lock); }
+    // A use when the connection is free now or within waitMs, or none when another thread keeps
+    // it (a long piece of work: a compaction, a restore's write, a report's query). The interface
+    // thread's timers take this one: they wait a moment at most and then skip their turn, so
+    // that the program goes on painting and the busy window of the work takes its 取消.
+    std::optional<ConnectionUse> TryUse(int waitMs = 0) const
+    {
+        if (!m_lock->tryLock(waitMs))
+            return std::nullopt;
+        ConnectionUse use(*m_connection, *m_lock, std::adopt_lock);
+        return use;
+    }
     // True when the calling thread is inside a piece of work on the connection already: work
     // that a timer starts now would run inside it (inside its transaction, too).
     bool BusyOnThisThread() const { return m_lock->HeldByThisThread(); }

@@ -371,6 +371,14 @@ private:
     bool RefusesUnboundValues(const QString &result);
     // The grid's record count after an add or delete changed it by delta, on the page controls.
     void CountChanged(int delta);
+    // After an add or a delete: the page is asked for again as the last page request asked for
+    // it (a delete that emptied the last page asks for the one before), so that it shows the rows
+    // as the engine has them, numbered again. Once it is in, the status bar says statusText and
+    // the focus goes to the row of focusKeys (an added record, when the page holds it) or to the
+    // row focusRow (where the deleted one was).
+    void RefreshPageAfterChange(const QString &statusText, const QString &focusKeys, int focusRow);
+    // The key values of the record of a reply's document, as KeyValuesOfRow gives a row's.
+    QString KeyValuesOfRecord(const QString &dataXml) const;
     void ShowBox(const QString &text, const QString &caption);
     void ReportMissingParams();
     int MovePage(int page);
@@ -436,6 +444,10 @@ private:
     QPointer<QEventLoop> m_pSaveWait;
     // The query's record count, as the last page told it and adds and deletes changed it.
     int m_nRecordCount = 0;
+    // What the page asked for again after an add or a delete does once it is in.
+    QString m_strStatusAfterPage;
+    QString m_strFocusKeysAfterPage;
+    int m_nFocusRowAfterPage = -1;
     bool m_bRelayingValue = false;
     // A detail grid: the statement whose missing parameters it has told about since its master
     // last showed a new page; the same statement is not told about again on another master row.

@@ -558,9 +558,61 @@ void CGridCtrl::OnPageReply(CGetData &reply)
         TotalPages = reply.PageCount;
         m_nRecordCount = reply.RecordCount;
         UpdatePageControls(reply.RecordCount);
+        if (!self)
+            return;
+        // The page asked for again after an add or a delete: the focus row it asked for.
+        const int focusRow = m_strFocusKeysAfterPage.isEmpty()
+            ? std::min(std::exchange(m_nFocusRowAfterPage, -1), m_nRows - 1)
+            : FindRowByKeys(-1, std::exchange(m_strFocusKeysAfterPage, QString()));
+        if (focusRow > 1) {
+            SetFocusCell(focusRow, 1);
+            if (!self)
+                return;
+            EnsureVisible(focusRow, 1);
+        }
     }
     SendTotals(reply.TotalsXml);
     viewport()->update();
+    if (!m_strStatusAfterPage.isEmpty())
+        SendStartupTextEx(0, std::exchange(m_strStatusAfterPage, QString()));
+}
+
+void CGridCtrl::RefreshPageAfterChange(const QString &statusText, const QString &focusKeys, int focusRow)
+{
+    m_strStatusAfterPage = statusText;
+    m_strFocusKeysAfterPage = focusKeys;
+    m_nFocusRowAfterPage = focusRow;
+    if (!m_pLastPageRequest) {
+        SendStartupTextEx(0, std::exchange(m_strStatusAfterPage, QString()));
+        return;
+    }
+    CSendData request = *m_pLastPageRequest;
+    if (PageRecordCount > 0 && TotalPages > 0 && request.PageIndex > TotalPages)
+        request.PageIndex = TotalPages;
+    request.TakesRows = true;
+    if (PostGridRequest(TAG_PAGE, request) && m_nPageTicket >= 0)
+        showWaiting();
+}
+
+QString CGridCtrl::KeyValuesOfRecord(const QString &dataXml) const
+{
+    QDomDocument doc;
+    if (!doc.setContent(dataXml))
+        return QString();
+    const QDomElement record = doc.documentElement().firstChildElement(QStringLiteral("ROW"));
+    if (record.isNull())
+        return QString();
+    KeyValueListWriter list;
+    for (const QString &field : DataKeyField.split(QLatin1Char(';'))) {
+        const int col = FindFieldColumn(field);
+        if (col < 0)
+            return QString();
+        const QDomElement cell = record.firstChildElement(GetItemText(0, col));
+        if (cell.isNull())
+            return QString();
+        list.Add(GetCell(0, col)->fieldType, cell.text());
+    }
+    return list.Text();
 }
 
 void CGridCtrl::UpdatePageControls(int recordCount)

@@ -7,6 +7,7 @@
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/KeyValueList.h"
+#include "data/PlainReason.h"
 #include "data/ReadOnlyWindow.h"
 #include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
@@ -583,7 +584,7 @@ void CGridCtrl::WriteRowFromDocument(int row, const QString &dataXml, bool byFie
     AutoSizeRow(row);
 }
 
-void CGridCtrl::OnAddReply(CGetData &reply, bool sameRows)
+void CGridCtrl::OnAddReply(CGetData &reply, bool)
 {
     // Every message to the window below may close it, and this grid with it.
     QPointer<CGridCtrl> self(this);
@@ -593,17 +594,15 @@ void CGridCtrl::OnAddReply(CGetData &reply, bool sameRows)
             SendTotals(reply.TotalsXml);
         if (!self)
             return;
-        if (sameRows && m_nCols > 0) {
-            const int row = InsertRow(QString::number(m_nRows));
-            WriteRowFromDocument(row, reply.DataXml, false);
-            SetFocusCell(row, 0);
-            if (!self)
-                return;
-        }
         CountChanged(1);
         if (!self)
             return;
         ApplyCalcResults(reply.Text4);
+        if (!self)
+            return;
+        // The page as the engine has it now: the new record where it sorts, focused when the
+        // page holds it.
+        RefreshPageAfterChange(QStringLiteral("已增加1条记录"), KeyValuesOfRecord(reply.DataXml), -1);
         if (self && !AfterAddSuccessTip.isEmpty())
             ShowBox(AfterAddSuccessTip, QString());
         return;
@@ -645,7 +644,7 @@ void CGridCtrl::ShowWriteFailure(const QString &tip, const CGetData &reply)
     if (!tip.isEmpty())
         lines << tip;
     if (reply.Status != 1 && !reply.Message.isEmpty())
-        lines << reply.Message;
+        lines << PlainReasonFirst(reply.Message);
     if (!lines.isEmpty())
         ShowBox(lines.join(QStringLiteral("\r\n")), QString());
 }
@@ -659,6 +658,8 @@ void CGridCtrl::OnDeleteReply(CGetData &reply, int row)
     }
     // Every message to the window below may close it, and this grid with it.
     QPointer<CGridCtrl> self(this);
+    // Gone at once; the page asked for again below brings the next record up and numbers the
+    // rows again.
     if (row > 0 && row < m_nRows)
         DeleteRow(row);
     SendTotals(reply.TotalsXml);
@@ -676,7 +677,8 @@ void CGridCtrl::OnDeleteReply(CGetData &reply, int row)
             return;
     }
     viewport()->update();
-    if (!AfterDelSuccessTip.isEmpty())
+    RefreshPageAfterChange(QStringLiteral("已删除1条记录"), QString(), row);
+    if (self && !AfterDelSuccessTip.isEmpty())
         ShowBox(AfterDelSuccessTip, QString());
 }
 

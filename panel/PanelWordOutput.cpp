@@ -5,6 +5,7 @@
 #include "controls/ControlContract.h"
 #include "data/CGetData.h"
 #include "data/CSendData.h"
+#include "data/PlainReason.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
 #include "foundation/MessageType.h"
@@ -159,7 +160,7 @@ void PanelEngine::FillWordTemplates(const CGetData &reply)
     if (reply.Status != 1) {
         // A statement that failed writes no document: the user is told why.
         if (ReplyFailureShown(reply))
-            platform::prompt().messageBox(window(), QStringLiteral("请求数据失败:\r\n") + reply.Message,
+            platform::prompt().messageBox(window(), QStringLiteral("请求数据失败:\r\n") + PlainReasonFirst(reply.Message),
                                           QStringLiteral("警告"), platform::MB_OK);
         return;
     }

@@ -530,12 +530,17 @@ void CMainFrame::OnCompactDatabase()
         return;
     }
     QString error;
-    // The compaction closes, rewrites and reopens the connection as one piece of work on a worker,
+    // The compaction rewrites the file as one piece of work on a worker that holds the connection,
     // behind a busy window whose 取消 stops it; its outcome is told once the connection is free.
+    // The program goes on with its connection: nothing asks for a new login.
     switch (CompactAccessDatabase(this, m_pGateway->Shared(), &error)) {
     case CompactionOutcome::Done:
-        platform::prompt().messageBox(this, QStringLiteral("数据库压缩修复完毕！请重新登陆"), QString(),
-                                      platform::MB_OK);
+        platform::prompt().messageBox(this, QStringLiteral("数据库压缩修复完毕！"), QString(), platform::MB_OK);
+        break;
+    case CompactionOutcome::DoneCancelTooLate:
+        platform::prompt().messageBox(
+            this, QStringLiteral("数据库压缩修复完毕！\n") + TooLateCancelText(QStringLiteral("压缩")), QString(),
+            platform::MB_OK);
         break;
     case CompactionOutcome::Cancelled:
         platform::prompt().messageBox(this, QStringLiteral("压缩已取消,数据库未作改动。"), QString(),

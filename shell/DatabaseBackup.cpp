@@ -124,42 +124,6 @@ void writeUnfinishedList(const QStringList &parts)
     WriteBackupList(kUnfinishedList, parts);
 }
 
-// The written copy beside a chosen target, listed while it is written.
-class ListedPart {
-public:
-    ListedPart(const QString &part, bool listed) : m_part(part), m_listed(listed)
-    {
-        if (m_listed)
-            writeUnfinishedList(unfinishedList() << m_part);
-    }
-    ~ListedPart()
-    {
-        if (!m_listed)
-            return;
-        QStringList parts = unfinishedList();
-        parts.removeAll(m_part);
-        writeUnfinishedList(parts);
-    }
-    ListedPart(const ListedPart &) = delete;
-    ListedPart &operator=(const ListedPart &) = delete;
-
-private:
-    QString m_part;
-    bool m_listed;
-};
-
-// Removes an unfinished copy and the journals SQLite keeps beside it; false when one stays.
-bool removeCopy(const QString &part)
-{
-    bool removed = true;
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
-        const QString path = part + QLatin1String(suffix);
-        if (QFileInfo::exists(path) && !QFile::remove(path))
-            removed = false;
-    }
-    return removed;
-}
-
 // What killed backups of the target's name left beside it.
 void removeUnfinishedBeside(const QString &target)
 {
@@ -171,6 +135,21 @@ void removeUnfinishedBeside(const QString &target)
 }
 
 } // namespace
+
+ListedPart::ListedPart(const QString &part, bool listed) : m_part(part), m_listed(listed)
+{
+    if (m_listed)
+        writeUnfinishedList(unfinishedList() << m_part);
+}
+
+ListedPart::~ListedPart()
+{
+    if (!m_listed)
+        return;
+    QStringList parts = unfinishedList();
+    parts.removeAll(m_part);
+    writeUnfinishedList(parts);
+}
 
 bool IsAccessConnection(const QString &connectionString)
 {
@@ -189,6 +168,11 @@ QString AccessDatabaseFile(const QString &connectionString)
     if (QFileInfo(path).isRelative())
         path = g_process.ProgramDir + QLatin1Char('/') + path;
     return path;
+}
+
+QString TooLateCancelText(const QString &work)
+{
+    return QStringLiteral("(取消来得太晚:%1已在完成最后的写入,没有取消。)").arg(work);
 }
 
 QString BackupFileName(const QDate &day, const QString &extension)
@@ -238,7 +222,7 @@ QStringList RemoveUnfinishedBackups()
     for (const QString &part : listed) {
         if (!writerGone(QFileInfo(part).fileName()))
             kept.append(part);
-        else if (!removeCopy(part))
+        else if (!adodb::RemoveSqliteFiles(part))
             stays.append(part);
     }
     if (kept.size() + stays.size() != listed.size())
@@ -271,17 +255,18 @@ bool BackupAccessDatabase(const QString &connectionString, const QString &target
     QString error;
     const QString part = adodb::SiblingTempPath(path);
     const ListedPart listed(part, !target.isEmpty());
-    // The copy runs behind the busy window; a cancelled one removes what it wrote.
+    // The copy runs behind the busy window; a cancelled one removes what it wrote, also when the
+    // 取消 came as the copy ended: the backup is published only after the window closed.
     bool copied = false;
     bool cancelled = false;
     if (!dataSource.isEmpty()) {
-        RunLongWork(busyOwner(), QStringLiteral("备份数据库"), [&](LongWork &work) {
+        cancelled = RunLongWork(busyOwner(), QStringLiteral("备份数据库"), [&](LongWork &work) {
             work.Stage(QStringLiteral("正在备份数据库到%1…").arg(QDir::toNativeSeparators(path)));
             copied = adodb::WriteSqliteCopy(AccessDatabaseFile(connectionString), part, &error, &work);
-            cancelled = !copied && work.Cancelled();
-        });
+        }) == CancelOutcome::Honoured;
     }
     if (cancelled) {
+        adodb::RemoveSqliteFiles(part);
         report(QStringLiteral("备份已取消,没有生成备份文件。"));
         return false;
     }
@@ -318,19 +303,18 @@ bool BackupSqlServerDatabase(const QString &connectionString, const QString &tar
     const ListedPart listed(part, !target.isEmpty());
     QString error;
     bool written = false;
-    bool cancelled = false;
-    RunLongWork(busyOwner(), QStringLiteral("备份数据库"), [&](LongWork &work) {
+    const bool cancelled = RunLongWork(busyOwner(), QStringLiteral("备份数据库"), [&](LongWork &work) {
         work.Stage(QStringLiteral("正在备份数据库到%1…").arg(QDir::toNativeSeparators(path)));
         written = KorvexEngine::Dump(params.host, params.port, params.user, params.password, params.database,
                                      part, &work);
-        cancelled = !written && work.Cancelled();
-    });
-    const bool dumped = written && !publishBackup(part, path, !target.isEmpty(), &error).isEmpty();
-    QFile::remove(part);
+    }) == CancelOutcome::Honoured;
     if (cancelled) {
+        QFile::remove(part);
         report(QStringLiteral("备份已取消,没有生成备份文件。"));
         return false;
     }
+    const bool dumped = written && !publishBackup(part, path, !target.isEmpty(), &error).isEmpty();
+    QFile::remove(part);
     if (!dumped) {
         if (!error.isEmpty())
             qWarning("backup: %s", qPrintable(error));
@@ -350,6 +334,7 @@ bool RestoreAccessDatabase(SharedConnection connection, const QString &backupFil
     const QString dataSource = GetConnStringValue(connectionString, QStringLiteral("Data Source"));
     QString error, reason;
     bool restored = false;
+    CancelOutcome cancel = CancelOutcome::NotAsked;
     adodb::SqliteFileFault fault = adodb::SqliteFileFault::None;
     if (dataSource.isEmpty()) {
         reason = QStringLiteral("当前连接没有指明数据库文件。");
@@ -368,7 +353,7 @@ bool RestoreAccessDatabase(SharedConnection connection, const QString &backupFil
         const ListedPart listed(part, true);
         adodb::LiveChange change = adodb::LiveChange::Failed;
         bool checked = false;
-        RunLongWork(busyOwner(), QStringLiteral("恢复数据库"), [&](LongWork &work) {
+        cancel = RunLongWork(busyOwner(), QStringLiteral("恢复数据库"), [&](LongWork &work) {
             work.Stage(QStringLiteral("正在检查备份文件%1…").arg(QDir::toNativeSeparators(backupFile)));
             checked = adodb::CheckSqliteDatabase(backupFile, SystemTableNames(), &error, &fault, &work);
             if (!checked)
@@ -377,19 +362,16 @@ bool RestoreAccessDatabase(SharedConnection connection, const QString &backupFil
             // It is also given the database's page size: the engine writes no database of another
             // page size into one in WAL mode (a server's), and the database keeps its own.
             if (!adodb::WriteSqliteCopy(backupFile, part, &error, &work) || !adodb::SetRollbackJournal(part, &error)
-                || !adodb::SetPageSizeLike(part, database, &error)) {
-                if (work.Cancelled())
-                    change = adodb::LiveChange::Cancelled;
+                || !adodb::SetPageSizeLike(part, database, &error, &work))
                 return;
-            }
             work.Stage(QStringLiteral("正在写入数据库…"));
             const ConnectionUse use = connection.Use();
             use->Close();
             change = adodb::WriteSqliteDatabaseInto(part, database, &error, &work);
         });
-        removeCopy(part);
+        adodb::RemoveSqliteFiles(part);
         restored = change == adodb::LiveChange::Done;
-        if (fault == adodb::SqliteFileFault::Cancelled || change == adodb::LiveChange::Cancelled) {
+        if (!restored && cancel == CancelOutcome::Honoured) {
             if (checked && !reconnect())
                 return false;
             report(QStringLiteral("恢复已取消,数据库未作改动。"));
@@ -409,7 +391,9 @@ bool RestoreAccessDatabase(SharedConnection connection, const QString &backupFil
     }
     if (!error.isEmpty())
         qWarning("restore: %s", qPrintable(error));
-    if (restored)
+    if (restored && cancel == CancelOutcome::TooLate)
+        report(QStringLiteral("成功恢复数据库!\n") + TooLateCancelText(QStringLiteral("恢复")));
+    else if (restored)
         report(QStringLiteral("成功恢复数据库!"));
     else
         reportRestoreFailure(QStringLiteral("恢复数据库失败!"), reason);
@@ -451,15 +435,14 @@ bool RestoreSqlServerDatabase(SharedConnection connection, const QString &backup
     }
     // pg_restore fills the new database behind the busy window; a cancel ends it and the new
     // database goes, the current one untouched.
+    // A 取消 that came as pg_restore ended is honoured too: the swap follows the window.
     bool filled = false;
-    bool cancelled = false;
-    RunLongWork(busyOwner(), QStringLiteral("恢复数据库"), [&](LongWork &work) {
+    const bool cancelled = RunLongWork(busyOwner(), QStringLiteral("恢复数据库"), [&](LongWork &work) {
         work.Stage(QStringLiteral("正在从备份文件%1恢复数据…").arg(file));
         filled = KorvexEngine::RestoreInto(params.host, params.port, params.user, params.password, fresh,
                                            backupFile, &work);
-        cancelled = !filled && work.Cancelled();
-    });
-    if (!filled) {
+    }) == CancelOutcome::Honoured;
+    if (!filled || cancelled) {
         if (DropDatabase(master, fresh))
             freshListed.Unlist();
         if (cancelled) {

@@ -30,6 +30,9 @@ using DatabaseReconnect = std::function<bool()>;
 bool IsAccessConnection(const QString &connectionString);
 // The file of an "Access" connection string's Data Source (relative to the program folder).
 QString AccessDatabaseFile(const QString &connectionString);
+// The line a box of work that ended adds when its 取消 came during its last step; work names it
+// ("恢复", "压缩").
+QString TooLateCancelText(const QString &work);
 // "%d-%d-%d.dbf" / "%d-%d-%d.bak" of the day.
 QString BackupFileName(const QDate &day, const QString &extension);
 // The one backup folder, "BackUp" under the program folder.
@@ -47,6 +50,21 @@ bool UnfinishedWriterGone(qint64 pid);
 QStringList ReadBackupList(const QString &name);
 // Writes the list, removing its file when there are no lines.
 void WriteBackupList(const QString &name, const QStringList &lines);
+
+// A copy written beside a database or a backup target (a SiblingTempPath), listed while it is
+// written when listed is true, so that what a killed program left is removed at the next start
+// (RemoveUnfinishedBackups).
+class ListedPart {
+public:
+    ListedPart(const QString &part, bool listed);
+    ~ListedPart();
+    ListedPart(const ListedPart &) = delete;
+    ListedPart &operator=(const ListedPart &) = delete;
+
+private:
+    QString m_part;
+    bool m_listed;
+};
 
 // Copies the database file of the connection string to the target (replaced when it exists), or
 // by default to "BackUp/<today>.dbf" (numbered when the day has one). True on success.

@@ -14,25 +14,31 @@ CompactionOutcome CompactAccessDatabase(CDbConnection &connection, QString *erro
         *error = QStringLiteral("no database file");
         return CompactionOutcome::Failed;
     }
-    // VACUUM fails on a connection with statements under way: the program's own is closed
-    // meanwhile and the engine works through a connection of its own.
-    connection.Close();
+    // The engine works through connections of its own; the program's, idle while the work holds
+    // it, stays open on the same file, which keeps its content. The rebuild beside the database
+    // is listed while it is there, so that the next start removes what a killed compaction left.
     QString reason;
     if (work)
         work->Stage(QStringLiteral("正在检查数据库…"));
-    const adodb::LiveChange change = adodb::CompactSqliteDatabase(file, &reason, work);
-    if (change == adodb::LiveChange::Busy)
-        *error = QStringLiteral("数据库正被其他程序使用,压缩没有进行,数据库未作改动。请其他程序结束写入后再试。");
-    else if (change == adodb::LiveChange::Failed)
-        *error = QStringLiteral("数据库压缩失败,数据库未作改动: %1").arg(reason);
-    if (!connection.Open(connectionString)) {
-        if (change == adodb::LiveChange::Done || change == adodb::LiveChange::Cancelled)
-            *error = connection.GetLastError();
-        return CompactionOutcome::Failed;
+    const QString part = adodb::SiblingTempPath(file);
+    adodb::LiveChange change;
+    {
+        const ListedPart listed(part, true);
+        change = adodb::CompactSqliteDatabase(file, &reason, work, part);
     }
-    if (change == adodb::LiveChange::Cancelled)
+    switch (change) {
+    case adodb::LiveChange::Done:
+        return CompactionOutcome::Done;
+    case adodb::LiveChange::Cancelled:
         return CompactionOutcome::Cancelled;
-    return change == adodb::LiveChange::Done ? CompactionOutcome::Done : CompactionOutcome::Failed;
+    case adodb::LiveChange::Busy:
+        *error = QStringLiteral("数据库正被其他程序使用,压缩没有进行,数据库未作改动。请其他程序结束写入后再试。");
+        return CompactionOutcome::Failed;
+    case adodb::LiveChange::Failed:
+        break;
+    }
+    *error = QStringLiteral("数据库压缩失败,数据库未作改动: %1").arg(reason);
+    return CompactionOutcome::Failed;
 }
 
 bool CompactAccessDatabase(CDbConnection &connection, QString *error)
@@ -43,9 +49,12 @@ bool CompactAccessDatabase(CDbConnection &connection, QString *error)
 CompactionOutcome CompactAccessDatabase(QWidget *owner, SharedConnection connection, QString *error)
 {
     CompactionOutcome outcome = CompactionOutcome::Failed;
-    RunLongWork(owner, QStringLiteral("压缩数据库"), [&](LongWork &work) {
+    const CancelOutcome cancel = RunLongWork(owner, QStringLiteral("压缩数据库"), [&](LongWork &work) {
         const ConnectionUse use = connection.Use();
         outcome = CompactAccessDatabase(*use, error, &work);
     });
+    // A 取消 in the last step reaches the window only: it may come after the work saw its end.
+    if (outcome == CompactionOutcome::Done && cancel == CancelOutcome::TooLate)
+        return CompactionOutcome::DoneCancelTooLate;
     return outcome;
 }

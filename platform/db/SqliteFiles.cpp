@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -86,6 +87,19 @@ struct Database {
         return false;
     }
     QString message() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+    // Runs a statement with one text bound to ?1; false when it fails.
+    bool run(const char *sql, const QString &value) const
+    {
+        sqlite3_stmt *statement = nullptr;
+        const QByteArray text = value.toUtf8();
+        int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(statement, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_step(statement);
+        }
+        sqlite3_finalize(statement);
+        return rc == SQLITE_DONE;
+    }
     int code() const { return sqlite3_extended_errcode(db); }
     // The first column of the statement's first row; empty, with *failed set, when it fails.
     QString text(const char *sql, bool *failed = nullptr) const
@@ -144,10 +158,9 @@ void watchWork(sqlite3 *db, LockWait *wait, LongWork *work)
         sqlite3_progress_handler(db, kCancelPollInstructions, interruptWhenCancelled, work);
 }
 
-// Runs an online backup in steps, reporting the pages done; the last step's result (SQLITE_DONE
-// when complete). retryBusy: a step that found the source locked is tried again (a copy), else
-// the lock ends the backup (a change of a live database).
-int runBackupSteps(sqlite3_backup *backup, LongWork *work, bool retryBusy)
+// Runs an online backup into a copy in steps, reporting the pages done; the last step's result
+// (SQLITE_DONE when complete). A step that found the source locked is tried again.
+int runCopySteps(sqlite3_backup *backup, LongWork *work)
 {
     int pages = kFirstStepPages;
     int restarts = 0;
@@ -166,12 +179,55 @@ int runBackupSteps(sqlite3_backup *backup, LongWork *work, bool retryBusy)
         if (work)
             work->Progress(total - remaining, total);
         if (isBusy(rc)) {
-            if (!retryBusy || cancelled(work))
+            if (cancelled(work))
                 break;
             sqlite3_sleep(kLockPollMs);
         }
     } while (rc == SQLITE_OK || isBusy(rc));
     return cancelled(work) && rc != SQLITE_DONE ? SQLITE_INTERRUPT : rc;
+}
+
+// Not an engine code: the target was written by another connection since the source was made.
+constexpr int kChangedMeanwhile = -1;
+
+// Writes a live database through the online backup, in one write transaction of the target's: a
+// first step of no page takes the target's lock (unchanged, when given, must then hold), and the
+// step that copies the last pages commits. That step is the work's final one: no cancel stops it.
+// SQLITE_DONE when written; SQLITE_INTERRUPT when cancelled; else why the write ended.
+int runLiveSteps(sqlite3_backup *backup, LongWork *work, const std::function<bool()> &unchanged)
+{
+    if (cancelled(work))
+        return SQLITE_INTERRUPT;
+    int rc = sqlite3_backup_step(backup, 0);
+    if (rc == SQLITE_OK && unchanged && !unchanged())
+        return kChangedMeanwhile;
+    const int total = sqlite3_backup_pagecount(backup);
+    const int pages = std::max(kFirstStepPages, total / kStepsPerCopy);
+    while (rc == SQLITE_OK) {
+        if (cancelled(work))
+            return SQLITE_INTERRUPT;
+        const bool last = sqlite3_backup_remaining(backup) <= pages;
+        if (last && work && !work->EnterFinalStep())
+            return SQLITE_INTERRUPT;
+        rc = sqlite3_backup_step(backup, last ? -1 : pages);
+        if (work)
+            work->Progress(total - sqlite3_backup_remaining(backup), total);
+    }
+    return cancelled(work) && rc != SQLITE_DONE ? SQLITE_INTERRUPT : rc;
+}
+
+// What tells whether another connection committed to the database at path between two looks: in
+// WAL mode the data version its connection db sees; else the file change counter of the header,
+// which can be read while another connection holds the database locked.
+QByteArray changeMark(const Database &db, const QString &path, bool wal)
+{
+    if (wal)
+        return db.text("pragma data_version").toLatin1();
+    constexpr qint64 kChangeCounterOffset = 24;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(kChangeCounterOffset))
+        return {};
+    return file.read(4);
 }
 
 // The path of a file with its folder's links resolved (the file itself too when it exists).
@@ -249,7 +305,7 @@ bool WriteSqliteCopy(const QString &source, const QString &part, QString *error,
         watchWork(from.db, &wait, work);
         int rc = SQLITE_ERROR;
         if (sqlite3_backup *backup = sqlite3_backup_init(to.db, "main", from.db, "main")) {
-            rc = runBackupSteps(backup, work, true);
+            rc = runCopySteps(backup, work);
             sqlite3_backup_finish(backup);
             copied = rc == SQLITE_DONE;
         }
@@ -351,7 +407,7 @@ bool SetRollbackJournal(const QString &path, QString *error)
     return true;
 }
 
-bool SetPageSizeLike(const QString &path, const QString &like, QString *error)
+bool SetPageSizeLike(const QString &path, const QString &like, QString *error, LongWork *work)
 {
     QString pageSize;
     {
@@ -369,13 +425,15 @@ bool SetPageSizeLike(const QString &path, const QString &like, QString *error)
     Database db;
     if (!db.open(path, SQLITE_OPEN_READWRITE, error))
         return false;
+    LockWait wait{work, kLockWaitMs};
+    watchWork(db.db, &wait, work);
     bool failed = false;
     if (db.text("pragma page_size", &failed) == pageSize && !failed)
         return true;
     // A new page size takes effect in a rollback-journal database at its next VACUUM.
     const QByteArray change = "pragma page_size=" + pageSize.toLatin1() + "; vacuum";
     if (sqlite3_exec(db.db, change.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        setError(error, db.message());
+        setError(error, cancelled(work) ? QStringLiteral("cancelled") : db.message());
         return false;
     }
     if (db.text("pragma page_size", &failed) != pageSize || failed) {
@@ -385,7 +443,12 @@ bool SetPageSizeLike(const QString &path, const QString &like, QString *error)
     return true;
 }
 
-LiveChange WriteSqliteDatabaseInto(const QString &source, const QString &target, QString *error, LongWork *work)
+namespace {
+
+// WriteSqliteDatabaseInto, with the condition that the target was not changed meanwhile
+// (checked once its lock is taken; *changed set when it was).
+LiveChange writeDatabaseInto(const QString &source, const QString &target, QString *error, LongWork *work,
+                             const std::function<bool()> &unchanged, bool *changed)
 {
     if (!QFileInfo(target).isFile()) {
         setError(error, QStringLiteral("no database file %1").arg(target));
@@ -405,7 +468,7 @@ LiveChange WriteSqliteDatabaseInto(const QString &source, const QString &target,
     }
     // The steps write inside one transaction of the target's, held from the first step to the
     // commit of the last; finish rolls it back when the work fails or is cancelled.
-    const int step = runBackupSteps(backup, work, false);
+    const int step = runLiveSteps(backup, work, unchanged);
     sqlite3_backup_finish(backup);
     if (step == SQLITE_DONE)
         return LiveChange::Done;
@@ -413,11 +476,28 @@ LiveChange WriteSqliteDatabaseInto(const QString &source, const QString &target,
         setError(error, QStringLiteral("cancelled"));
         return LiveChange::Cancelled;
     }
+    if (step == kChangedMeanwhile) {
+        *changed = true;
+        setError(error, QStringLiteral("another connection wrote to %1 meanwhile").arg(target));
+        return LiveChange::Busy;
+    }
     setError(error, QString::fromUtf8(sqlite3_errstr(step)));
     return isBusy(step) ? LiveChange::Busy : LiveChange::Failed;
 }
 
-LiveChange CompactSqliteDatabase(const QString &path, QString *error, LongWork *work)
+// How often a compaction makes its copy again when another connection wrote to the database
+// before the copy could be written in.
+constexpr int kCompactionAttempts = 3;
+
+} // namespace
+
+LiveChange WriteSqliteDatabaseInto(const QString &source, const QString &target, QString *error, LongWork *work)
+{
+    bool changed = false;
+    return writeDatabaseInto(source, target, error, work, {}, &changed);
+}
+
+LiveChange CompactSqliteDatabase(const QString &path, QString *error, LongWork *work, const QString &part)
 {
     if (!QFileInfo(path).isFile()) {
         setError(error, QStringLiteral("no database file %1").arg(path));
@@ -444,21 +524,58 @@ LiveChange CompactSqliteDatabase(const QString &path, QString *error, LongWork *
         setError(error, verdict);
         return LiveChange::Failed;
     }
-    if (cancelled(work)) {
-        setError(error, QStringLiteral("cancelled"));
-        return LiveChange::Cancelled;
+    const bool wal = db.text("pragma journal_mode") == QLatin1String("wal");
+    const QString copy = part.isEmpty() ? SiblingTempPath(path) : part;
+    // The engine rebuilds the database into a new file beside it (VACUUM INTO, which a cancel
+    // interrupts), which is then written into the database as a restore is, in one transaction
+    // that a cancel rolls back up to its last step. A write of another program between the copy
+    // and the lock of the write would be lost: the write then gives way, and the copy is made
+    // again.
+    LiveChange change = LiveChange::Busy;
+    for (int attempt = 0; attempt < kCompactionAttempts; ++attempt) {
+        if (cancelled(work))
+            return endedBy(QString());
+        if (work)
+            work->Stage(QStringLiteral("正在压缩数据库…"));
+        const QByteArray before = changeMark(db, path, wal);
+        RemoveSqliteFiles(copy);
+        if (!db.run("VACUUM INTO ?1", copy)) {
+            const LiveChange ended = endedBy(db.message());
+            RemoveSqliteFiles(copy);
+            return ended;
+        }
+        if (cancelled(work)) {
+            RemoveSqliteFiles(copy);
+            return endedBy(QString());
+        }
+        if (work)
+            work->Stage(QStringLiteral("正在写入数据库…"));
+        bool changed = false;
+        change = writeDatabaseInto(copy, path, error, work,
+                                   [&] { return !before.isEmpty() && changeMark(db, path, wal) == before; },
+                                   &changed);
+        RemoveSqliteFiles(copy);
+        if (!changed)
+            break;
     }
-    if (work)
-        work->Stage(QStringLiteral("正在压缩数据库…"));
-    // The engine rebuilds the file in one write transaction of its own: a VACUUM that fails, is
-    // interrupted or is killed leaves it as it was (the journal rolls it back).
-    if (sqlite3_exec(db.db, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return endedBy(db.message());
+    if (change != LiveChange::Done)
+        return change;
     // In WAL mode the file shrinks when the log is written back; a reader that holds an older
     // snapshot defers that to a later checkpoint.
-    if (db.text("pragma journal_mode") == QLatin1String("wal"))
+    if (wal)
         db.text("pragma wal_checkpoint(TRUNCATE)");
     return LiveChange::Done;
+}
+
+bool RemoveSqliteFiles(const QString &path)
+{
+    bool removed = true;
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QString file = path + QLatin1String(suffix);
+        if (QFileInfo::exists(file) && !QFile::remove(file))
+            removed = false;
+    }
+    return removed;
 }
 
 bool IsDatabaseOrJournal(const QString &path, const QString &database)

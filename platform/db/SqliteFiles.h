@@ -27,7 +27,7 @@ bool SetRollbackJournal(const QString &path, QString *error = nullptr);
 // Gives the database at path (a copy nobody else has open, in the rollback journal) the page size
 // of the database at like, rewriting it when they differ: the engine cannot write a database of
 // another page size into one in WAL mode.
-bool SetPageSizeLike(const QString &path, const QString &like, QString *error = nullptr);
+bool SetPageSizeLike(const QString &path, const QString &like, QString *error = nullptr, LongWork *work = nullptr);
 // What became of a change to a live database.
 enum class LiveChange {
     Done,
@@ -38,13 +38,21 @@ enum class LiveChange {
 // Writes the database at source over the content of the live database target through the online
 // backup, in one write transaction of target's: connections open on target (other programs
 // included) see the old content or the new one, never a mix, and keep writing to the same file.
-// Target keeps its journal mode. The pages go in steps of one transaction: a cancel rolls it back.
+// Target keeps its journal mode. The pages go in steps of one transaction: a cancel rolls it back,
+// up to the step that writes the last pages and commits, the work's final step (EnterFinalStep).
 LiveChange WriteSqliteDatabaseInto(const QString &source, const QString &target, QString *error = nullptr,
                                    LongWork *work = nullptr);
-// Compacts the live database at path in place (VACUUM) after its integrity check passed; a
-// damaged file is left as it is (Failed, *error the check's verdict).
-// A cancel interrupts the check or the VACUUM, whose transaction the engine rolls back.
-LiveChange CompactSqliteDatabase(const QString &path, QString *error = nullptr, LongWork *work = nullptr);
+// Compacts the live database at path after its integrity check passed; a damaged file is left as
+// it is (Failed, *error the check's verdict). The engine rebuilds it into the file part beside it
+// (VACUUM INTO; by default a SiblingTempPath of path, removed in every case), which is then
+// written into the database as by WriteSqliteDatabaseInto: a cancel interrupts the check, the
+// rebuild or the write up to its final step, leaving the file as it was. A write of another
+// connection between the rebuild and the write is never lost: the rebuild is made again, and
+// after a few such writes the compaction gives way (Busy).
+LiveChange CompactSqliteDatabase(const QString &path, QString *error = nullptr, LongWork *work = nullptr,
+                                 const QString &part = QString());
+// Removes the database file at path and the journals SQLite keeps beside it; false when one stays.
+bool RemoveSqliteFiles(const QString &path);
 // Whether path names the database file database or one of its journals (-journal, -wal, -shm),
 // under any name that leads to the same file.
 bool IsDatabaseOrJournal(const QString &path, const QString &database);

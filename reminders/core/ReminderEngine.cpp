@@ -242,19 +242,23 @@ void ReminderEngine::RunTransaction(int autoId)
             setTimer(*transaction, std::max<qint64>(delaySeconds(transaction->StartTime, current), 1));
         return;
     }
-    if (m_connection.BusyOnThisThread()) {
-        // The timer fired inside another piece of work of this thread (in a nested event loop
-        // of it): its query and write-back would run inside that work, and its transaction.
-        // The run waits for the connection to be free, trying again a second later; the
-        // transaction stays due meanwhile.
+    // The timer fired inside another piece of work of this thread (in a nested event loop of
+    // it), whose query and transaction the run would join, or while another thread keeps the
+    // connection (a compaction, a restore's write, a long report query), which the interface
+    // thread waits for a moment at most: the run skips its turn and tries again a second later,
+    // the transaction staying due meanwhile.
+    std::optional<ConnectionUse> use;
+    if (!m_connection.BusyOnThisThread())
+        use = m_connection.TryUse(kBusyWaitMs);
+    if (!use) {
         setTimer(*transaction, kBusyRetrySeconds);
         return;
     }
     Delivery delivery;
     QString failure;
     {
-        // The report worker's requests run on the same connection.
-        const ConnectionUse db = m_connection.Use();
+        const ConnectionUse db = std::move(*use);
+        use.reset();
         // The query and the delivery condition's statement run under the refusals the user's own
         // requests get: a designer's statement cannot do for the user what he may not do.
         const ConnectionRestriction refusals(*db->GetConnection(), SessionRestriction(CurrentSession()));

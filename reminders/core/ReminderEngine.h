@@ -97,8 +97,11 @@ private:
         QString tip;
         QString failure; // the delivery condition could not be evaluated: nothing is shown
     };
-    // A run that finds the connection busy on its own thread tries again after this long.
+    // A run that finds the connection busy (on its own thread, or kept by another) tries again
+    // after this long.
     static constexpr qint64 kBusyRetrySeconds = 1;
+    // How long a run waits for the connection another thread holds before it skips its turn.
+    static constexpr int kBusyWaitMs = 50;
 
     void setTimer(ArmedTransaction &transaction, qint64 seconds);
     Delivery deliver(const ArmedTransaction &transaction, class CADORecordset &records,

@@ -48,10 +48,7 @@ void ServerUploadFile(const QString &home, PendingUploads &uploads, quint64 sess
 {
     const QString display = request.KeyValue;
     const QString extension = UploadExtension(display);
-    // The extension becomes part of a stored name: it must not lead out of the folder.
-    if (extension.isEmpty() || !IsPlainFileName(QStringLiteral("x.") + extension))
-        return;
-    reply.Message = UploadExtensionRefusal(extension);
+    reply.Message = UploadNameRefusal(display);
     if (!reply.Message.isEmpty())
         return;
     QString path;

@@ -52,7 +52,11 @@ bool InitSystemDatabase(const QString &connectionString, QString *error)
             &failure);
         break;
     default:
-        *error = QStringLiteral("unknown provider in the connection string");
+        *error = QStringLiteral(
+            "unknown provider in the connection string; it takes one of these forms:\n"
+            "  Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>   (SQLite; also Provider=SQLite)\n"
+            "  Provider=SQLOLEDB;Data Source=<host>[,<port>];Initial Catalog=<database>;"
+            "User ID=<user>;Password=<password>   (PostgreSQL; also Provider=PostgreSQL)");
         return false;
     }
     if (!ok)

@@ -371,13 +371,14 @@ private slots:
         QCOMPARE(rs.GetFieldTextAt(1, 0, 0), QStringLiteral("货品"));
     }
 
-    // The administrator compacts the database from the toolbar and goes on working.
+    // The administrator compacts the database from the toolbar and goes on working: nothing asks
+    // him to log in again.
     void compactionFromTheToolbar()
     {
         prompt->boxes.clear();
         prompt->answers.enqueue(platform::IDOK);
         pressToolbarButton(CMainFrame::ID_COMPACT_DATABASE);
-        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("数据库压缩修复完毕！请重新登陆")});
+        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("数据库压缩修复完毕！")});
         QVERIFY(frame->DataGateway().UseConnection()->IsOpen());
         QCOMPARE(goodsName(), QStringLiteral("螺丝"));
     }

@@ -1,7 +1,9 @@
 // The record-count tool on the client's own road: the administrator opens the designer from a
 // node button's "窗口设计", arms "导入表格记录数控件组合" and presses in the window; the dialog proposes
 // the names from the grid's digits, OK places the record-count row on the canvas bound to the
-// grid, and 保存当前设置 stores it: the node's stored design and its pop-up carry the new controls.
+// grid, and 保存当前设置 stores it: the node's stored design and its pop-up carry the new controls,
+// and over a table of 100,000 rows the count shows whole ("100000", its label as wide as the
+// number, the rest of the row moved along), not cut to what its designed 30 pixels hold.
 #include "app/ClientParts.h"
 #include "controls/CStaticCh.h"
 #include "data/CDlgFile1.h"
@@ -53,9 +55,17 @@ private slots:
         QVERIFY(clientroad::PrepareProgramFolder(home, QStringLiteral("sys.dvi"), kToolsDb));
         auto root = design::Window(QStringLiteral("订单列表"), 600, 450);
         root->Int7 = 1;
-        root->Children.push_back(design::Grid(QStringLiteral("Grid5"), 0, QRect(10, 10, 400, 200)));
+        auto grid = design::Grid(QStringLiteral("Grid5"), 0, QRect(10, 10, 400, 200));
+        grid->Str2 = QStringLiteral("select * from Nums");
+        grid->Str3 = QStringLiteral("Nums");
+        grid->Str4 = QStringLiteral("ID");
+        grid->Int5 = 20;
+        root->Children.push_back(std::move(grid));
         const QString seeded = clientroad::SeedDatabase(kToolsDb, {
             .statements = {
+                "create table Nums(ID int primary key, Name varchar(20))",
+                "with recursive n(i) as (select 1 union all select i+1 from n where i<100000) "
+                "insert into Nums select i, 'n' || i from n",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(1,0,'销售',0,0)",
                 "insert into model(ID,ParentID,NodeName,NodeType,ShowType) values(2,1,'订单列表',2,1)",
             },
@@ -116,15 +126,35 @@ private slots:
                  (QStringList{"总记录数5", "总页数5", "当前页5"}));
 
         QStringList shown;
-        prompt->dialogs.enqueue([&shown](QObject *dialog) {
-            if (auto *window = qobject_cast<CMyLog *>(dialog))
-                for (const CtrlEntry &entry : window->Panel().AllControls)
-                    shown << entry.name;
+        QString count, pages;
+        bool whole = false, apart = false;
+        prompt->dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return int(QDialog::Rejected);
+            for (const CtrlEntry &entry : window->Panel().AllControls)
+                shown << entry.name;
+            auto *counted = clientroad::PanelControl<CStaticCh>(window->Panel(), QStringLiteral("总记录数5"));
+            auto *divided = clientroad::PanelControl<CStaticCh>(window->Panel(), QStringLiteral("Static1"));
+            auto *paged = clientroad::PanelControl<CStaticCh>(window->Panel(), QStringLiteral("总页数5"));
+            if (!counted || !divided || !paged
+                || !QTest::qWaitFor([&] { return counted->text() == QLatin1String("100000"); }, 30000))
+                return int(QDialog::Rejected);
+            count = counted->text();
+            pages = paged->text();
+            whole = counted->contentsRect().width() >= counted->fontMetrics().horizontalAdvance(count);
+            apart = counted->geometry().right() < divided->geometry().left()
+                && divided->geometry().right() < paged->geometry().left();
+            clientroad::SaveScreenshot(window, QStringLiteral("record-count-row.png"), 100);
             return int(QDialog::Rejected);
         });
         QTest::mouseClick(view->FindNodeButton(2), Qt::LeftButton);
         QVERIFY(shown.contains(QStringLiteral("总记录数5")));
         QVERIFY(shown.contains(QStringLiteral("当前页5")));
+        QCOMPARE(count, QStringLiteral("100000"));
+        QCOMPARE(pages, QStringLiteral("5000"));
+        QVERIFY(whole);
+        QVERIFY(apart);
     }
 
     void cleanupTestCase()

@@ -602,38 +602,105 @@ void TestGridRoad::addAndDelete(CGridCtrl *grid, PanelEngine &panel)
 {
     const QStringList fill = {QStringLiteral("a;b"), kTime, QStringLiteral("added"),
                               QStringLiteral("2.5"), QString()};
-    prompt->dialogs.enqueue([&](QObject *dialog) {
-        auto *window = qobject_cast<CMyLog *>(dialog);
-        if (!window)
-            return 0;
-        int i = 0;
-        for (const char *field : {"CODE", "DAY", "TITLE", "AMOUNT", "NOTE"}) {
-            QLineEdit *edit = control<CEditCh>(window->Panel(), QString::fromLatin1(field));
-            edit->clear();
-            QTest::keyClicks(edit, fill.at(i++));
-        }
-        MessageArgs ok;
-        SendMessage(window, WM_DATACHANGE, MT_OK, LPARAM(&ok));
-        return window->result();
-    });
+    const auto typeRecord = [this](const QStringList &values) {
+        prompt->dialogs.enqueue([values](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            if (!window)
+                return 0;
+            int i = 0;
+            for (const char *field : {"CODE", "DAY", "TITLE", "AMOUNT", "NOTE"}) {
+                QLineEdit *edit = control<CEditCh>(window->Panel(), QString::fromLatin1(field));
+                edit->clear();
+                QTest::keyClicks(edit, values.at(i++));
+            }
+            MessageArgs ok;
+            SendMessage(window, WM_DATACHANGE, MT_OK, LPARAM(&ok));
+            return window->result();
+        });
+    };
+    const auto status = [this] { return frame->ProgressStatus()->Text(); };
+    const auto numbers = [grid] {
+        QStringList shown;
+        for (int row = 1; row < grid->GetRowCount(); ++row)
+            shown << grid->GetItemText(row, 0);
+        return shown;
+    };
+    const auto firstNumbers = [](int count) {
+        QStringList expected;
+        for (int i = 1; i <= count; ++i)
+            expected << QString::number(i);
+        return expected;
+    };
+    // The grid shows the rows of the search: the added record is not among them. The page is
+    // the one the engine has (the same rows), and the status bar says it was added.
     const int before = grid->GetRowCount();
+    const QStringList shownBefore = column(grid, QStringLiteral("CODE"));
+    typeRecord(fill);
     press(panel, QStringLiteral("Add"));
-    QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), before + 1, 30000);
-    QCOMPARE(grid->GetFieldText(QStringLiteral("CODE"), before), QStringLiteral("a;b"));
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("已增加1条记录"), 30000);
+    QCOMPARE(grid->GetRowCount(), before);
+    QCOMPARE(column(grid, QStringLiteral("CODE")), shownBefore);
     QCOMPARE(rows(QStringLiteral("select CODE, TITLE from codes where TITLE like 'added%' or TITLE like 'half%' order by CODE")),
              (QStringList{"a|half a", "a;b|added", "b|half b"}));
 
-    // Deleting it leaves "a" and "b".
-    clickCell(grid, before, 1);
+    // A whole first page (the codes of "C0", in the order of the header's sort): a delete brings
+    // the next record up and numbers the rows again, as the engine pages them; the status bar
+    // says what happened.
+    QLineEdit *search = control<CEditCh>(panel, QStringLiteral("kw"));
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral("C0"));
+    press(panel, QStringLiteral("Find"));
+    QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 101, 30000);
+    const QString firstPage =
+        QStringLiteral("select CODE from codes where CODE like '%C0%' order by TITLE desc LIMIT 100 OFFSET 0");
+    QCOMPARE(grid->SortText, QStringLiteral("TITLE desc"));
+    QTRY_COMPARE_WITH_TIMEOUT(column(grid, QStringLiteral("CODE")), rows(firstPage), 30000);
+    const QString second = grid->GetFieldText(QStringLiteral("CODE"), 2);
+    clickCell(grid, 2, 1);
+    prompt->boxes.clear();
     prompt->answers.enqueue(platform::IDYES);
     press(panel, QStringLiteral("Delete"));
-    QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), before, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("已删除1条记录"), 30000);
     QCOMPARE(prompt->texts(), QStringList{QStringLiteral("您真的要删除当前记录吗?")});
+    QCOMPARE(rows(QStringLiteral("select count(*) from codes where CODE='%1'").arg(second)), QStringList{"0"});
+    QCOMPARE(grid->GetRowCount(), 101);
+    QCOMPARE(numbers(), firstNumbers(100));
+    QCOMPARE(column(grid, QStringLiteral("CODE")), rows(firstPage));
+    QCOMPARE(grid->GetFocusCell().row, 2);
+    QCOMPARE(control<CStaticCh>(panel, QStringLiteral("Count"))->text(),
+             rows(QStringLiteral("select count(*) from codes where CODE like '%C0%'")).value(0));
+    if (const QString target = clientroad::ScreenshotPath(QStringLiteral("grid-after-delete.png"));
+        !target.isEmpty() && !postgres)
+        QVERIFY(frame->grab().save(target));
+
+    // An add through the window: the page again as the engine has it, the new record where it
+    // sorts, focused when the page holds it.
+    typeRecord({QStringLiteral("C0-NEW"), kOtherTime, QStringLiteral("ZZ-NEW"), QStringLiteral("1"), QString()});
+    prompt->boxes.clear();
+    press(panel, QStringLiteral("Add"));
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("已增加1条记录"), 30000);
+    QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+    QCOMPARE(grid->GetRowCount(), 101);
+    QCOMPARE(numbers(), firstNumbers(100));
+    QCOMPARE(column(grid, QStringLiteral("CODE")), rows(firstPage));
+    const int added = rowOf(grid, QStringLiteral("CODE"), QStringLiteral("C0-NEW"));
+    QCOMPARE(added > 0, rows(firstPage).contains(QStringLiteral("C0-NEW")));
+    if (added > 0)
+        QCOMPARE(grid->GetFocusCell().row, added);
+
+    // Through the search: "a;b" alone, deleted; the page is then empty.
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral("a;b"));
+    press(panel, QStringLiteral("Find"));
+    QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 2, 30000);
+    clickCell(grid, 1, 1);
+    prompt->answers.enqueue(platform::IDYES);
+    press(panel, QStringLiteral("Delete"));
+    QTRY_COMPARE_WITH_TIMEOUT(grid->GetRowCount(), 1, 30000);
     QCOMPARE(rows(QStringLiteral("select CODE from codes where TITLE like 'added%' or TITLE like 'half%' order by CODE")),
              (QStringList{"a", "b"}));
 
     // The O'Brien row of the first day goes, the one of the other day stays.
-    QLineEdit *search = control<CEditCh>(panel, QStringLiteral("kw"));
     search->clear();
     QTest::keyClicks(search, QStringLiteral("Brien"));
     press(panel, QStringLiteral("Find"));

@@ -2,18 +2,24 @@
 // service the client's requests run on) and through lumo-server on both engines: a list save whose
 // row names no key column or no key value (an icon view's 清空方案 without its key column), an
 // import document with a character a document cannot carry, and record requests without their
-// table or key. A refusal with an empty message is shown to nobody (ReplyFailureShown), so the
-// user would see nothing at all.
+// table or key; an upload whose name cannot give a stored name (no extension, nothing after its
+// last ":", a path in its extension); a sub-department past the last of the 62 codes a department's
+// sub-departments take. A refusal with an empty message is shown to nobody (ReplyFailureShown), so
+// the user would see nothing at all.
 #include "data/CGetData.h"
 #include "data/CSendData.h"
 #include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
+#include "data/RightsRequests.h"
+#include "tests/common/TempHome.h"
 #include "tests/data/service/ServiceDb.h"
 #include "tests/net/EngineServers.h"
 #include "tests/net/NetClient.h"
 #include "tests/net/ServerUsers.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QTest>
 
 #include <map>
@@ -171,6 +177,97 @@ private slots:
         QTest::newRow("cascade delete, no key value") << int(REQ_CASCADE_DELETE) << "Goods" << "ID" << "" << "关键字段的值";
         QTest::newRow("update, no key value") << int(REQ_UPDATE_RECORD) << "Goods" << "ID" << "" << "关键字段的值";
     }
+    // An upload whose name cannot give a stored name says why, naming the file.
+    void refusedUploadNameSaysWhy_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("trailing dot") << "trailing." << "扩展名为空";
+        QTest::newRow("colon at the end") << "name:" << "以“:”结尾";
+        QTest::newRow("path in the extension") << "x.y/../z" << "含有路径符号";
+        QTest::newRow("backslash in the extension") << "x.y\\z" << "含有路径符号";
+    }
+    void refusedUploadNameSaysWhy()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        TempHome home;
+        const QString source = home.file(QStringLiteral("source.bin"));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("bytes") == 5);
+        file.close();
+        CSendData request;
+        request.Command = REQ_UPLOAD_FILE;
+        request.CtrlName = source;
+        request.KeyValue = name;
+        request.Blob = QByteArray("bytes");
+        const auto reply = send(request);
+        if (!reply)
+            QFAIL("no reply");
+        checkRefusal(reply.get(), {reason, name});
+    }
+
+    // The 63rd sub-department of a department: its code would be past "z", and the refusal says
+    // so, naming the department.
+    void sixtyThirdSubDepartmentSaysWhy()
+    {
+        const QString alphabet = QString::fromLatin1(kGroupCodeAlphabet);
+        QCOMPARE(alphabet.size(), 62);
+        CSendData parent;
+        parent.Command = REQ_ADD_GROUP;
+        parent.KeyValue = QStringLiteral("00");
+        parent.TableName = QStringLiteral("满的部门%1").arg(QDateTime::currentMSecsSinceEpoch());
+        const auto made = send(parent);
+        if (!made)
+            QFAIL("no reply");
+        QCOMPARE(made->Status, 1);
+        const QString code = made->TotalsXml;
+        for (int i = 0; i < alphabet.size(); ++i) {
+            CSendData child;
+            child.Command = REQ_ADD_GROUP;
+            child.KeyValue = code;
+            child.TableName = QStringLiteral("下级%1").arg(i);
+            const auto added = send(child);
+            QVERIFY(added);
+            QCOMPARE(added->Status, 1);
+            QCOMPARE(added->TotalsXml, code + alphabet.at(i));
+        }
+        CSendData last;
+        last.Command = REQ_ADD_GROUP;
+        last.KeyValue = code;
+        last.TableName = QStringLiteral("第63个");
+        const auto refused = send(last);
+        if (!refused)
+            QFAIL("no reply");
+        checkRefusal(refused.get(), {parent.TableName, QStringLiteral("已经用完"), QStringLiteral("第63个")});
+    }
+
+    // A button's statement tells the rows its changes changed, so that a change of no row is not
+    // told as done ("SQL加量" over a row that is not there): 0 then, the count otherwise, -1 for a
+    // statement that changes none by its kind.
+    void buttonStatementTellsTheRowsItChanged_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("changed");
+        QTest::newRow("no row") << "update Goods set QTY=QTY+1 where ID=-1" << 0;
+        QTest::newRow("one row") << "update Goods set QTY=QTY+1 where ID=1" << 1;
+        QTest::newRow("a read") << "select count(*) from Goods" << -1;
+    }
+    void buttonStatementTellsTheRowsItChanged()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, changed);
+        CSendData request;
+        request.Command = REQ_EXECUTE_SQL;
+        request.Sql = sql;
+        request.PageSize = 1;
+        const auto reply = send(request);
+        if (!reply)
+            QFAIL("no reply");
+        QCOMPARE(reply->Status, 1);
+        QCOMPARE(reply->RecordCount, changed);
+    }
+
     void recordRequestWithoutItsKeySaysWhat()
     {
         QFETCH(int, command);

@@ -23,6 +23,7 @@
 #include "shell/SoundPlayer.h"
 #include "sms/core/GsmModem.h"
 #include "tests/app/ClientRoad.h"
+#include "tests/app/ReminderClockClient.h"
 #include "tests/common/DesignBuilder.h"
 #include "tests/common/ParamValueCases.h"
 #include "tests/sms/FakeModem.h"
@@ -88,17 +89,8 @@ private slots:
         }
         setSoundPlayer(&sound);
         prompt = std::make_unique<ScriptedPrompt>();
-        // The program's parts, with the reminders on the test's clock.
-        InstallClientParts();
-        FrameParts parts = InstalledFrameParts();
-        parts.createReminders = [this](CMainFrame *owner) -> std::unique_ptr<ReminderManager> {
-            return std::make_unique<ReminderWindows>(owner, owner->DataGateway().Shared(), clock, false);
-        };
-        SetFrameParts(parts);
-        clientroad::QueueAdministratorLogin(*prompt);
-        QVERIFY(app.InitInstance());
-        frame = app.MainFrame();
-        QVERIFY(frame && QTest::qWaitForWindowExposed(frame));
+        frame = clientroad::StartWithReminderClock(app, *prompt, clock);
+        QVERIFY(frame);
         frame->resize(1000, 640);
     }
     void cleanupTestCase() { setSoundPlayer(nullptr); }

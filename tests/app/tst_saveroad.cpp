@@ -581,7 +581,9 @@ private slots:
         QCOMPARE(steps.at(1), QStringLiteral("0:没有填写任何字段的值,没有增加记录"));
         // A value the column cannot take: the column, the reason and the insert of the table, not
         // the query the new record was read with.
-        QVERIFY2(steps.at(2).startsWith(QStringLiteral("0:数据保存失败:\r\n")), qPrintable(steps.at(2)));
+        // The box leads with the column's reason in the user's words; the engine's text follows.
+        QVERIFY2(steps.at(2).startsWith(QStringLiteral("0:数据保存失败:\r\n字段AMOUNT:值“5.5.5”不是数字\r\n")),
+                 qPrintable(steps.at(2)));
         QVERIFY2(steps.at(2).contains(QStringLiteral("AMOUNT: '5.5.5' is not a number.")), qPrintable(steps.at(2)));
         QVERIFY2(steps.at(2).contains(QRegularExpression(QStringLiteral("SQL=INSERT INTO (\"public\"\\.)?\"orders\" \\(\"amount\"\\)"),
                                                          QRegularExpression::CaseInsensitiveOption)),

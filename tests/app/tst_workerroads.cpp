@@ -191,7 +191,9 @@ private slots:
         QCOMPARE(login.DoModal(), 0);
         QVERIFY2(watch.offThreadWidgets.isEmpty(), qPrintable(watch.offThreadWidgets.join(u',')));
         QCOMPARE(watch.boxes.size(), 1);
-        QVERIFY(watch.boxes[0].startsWith(QStringLiteral("请求数据失败:\r\nCADORecordset Error")));
+        // The plain reason first, the engine's text for the designer after it.
+        QVERIFY2(watch.boxes[0].startsWith(QStringLiteral("请求数据失败:\r\n数据表")), qPrintable(watch.boxes[0]));
+        QVERIFY(watch.boxes[0].contains(QStringLiteral("CADORecordset Error")));
     }
 
     // The login's worker opens the database and tells what fails on the way: a stored connection

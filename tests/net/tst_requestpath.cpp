@@ -6,6 +6,7 @@
 #include "data/ImportTable.h"
 #include "data/ImportUpload.h"
 #include "data/KeepAliveTimer.h"
+#include "data/PlainReason.h"
 #include "data/ReplyStatus.h"
 #include "data/RequestCode.h"
 #include "data/RequestPath.h"
@@ -410,7 +411,7 @@ private slots:
         m_prompt.onBox = nullptr;
         QCOMPARE(reply.Status, int(REPLY_FAILED));
         QVERIFY(!reply.Message.isEmpty());
-        QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("请求数据失败:\r\n") + reply.Message});
+        QCOMPARE(m_prompt.texts(), QStringList{QStringLiteral("请求数据失败:\r\n") + PlainReasonFirst(reply.Message)});
         QCOMPARE(m_prompt.boxes[0].caption, QStringLiteral("提示"));
         QCOMPARE(statusWhileShown, QStringList{QStringLiteral("请求数据失败")});
         QCOMPARE(m_main.texts.last(), QStringLiteral("请求数据失败"));

@@ -67,6 +67,18 @@ private slots:
         QVERIFY2(output.contains(home + QStringLiteral("/system.dvi")), qPrintable(output));
     }
 
+    // --init with a provider it does not know says which forms a connection string takes.
+    void unknownProviderSaysTheForms()
+    {
+        QTemporaryDir dir;
+        QString output;
+        QVERIFY(!ServerProcess::init(QStringLiteral("Provider=Oracle;Data Source=x"), dir.path(), &output));
+        QVERIFY2(output.contains(QLatin1String("unknown provider in the connection string"))
+                     && output.contains(QLatin1String("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>"))
+                     && output.contains(QLatin1String("Provider=SQLOLEDB;Data Source=<host>")),
+                 qPrintable(output));
+    }
+
     void wrongOption()
     {
         QString output;

@@ -2,7 +2,8 @@
 // build on a worker thread, reminders firing on the interface thread and rights edits posted from
 // there. Each takes the data service's lock, so every build, reminder and edit succeeds and no
 // report shows an edit that was rolled back; without the lock they meet inside the connection (its
-// last statement and error, the engine driver's table cache, one another's transactions).
+// last statement and error, the engine driver's table cache, one another's transactions). A
+// reminder does not wait for the lock another thread holds: it runs at its next turn.
 #include "data/CGetData.h"
 #include "data/RequestCode.h"
 #include "foundation/AutoTransactions.h"
@@ -127,6 +128,8 @@ private slots:
                  qPrintable(scalar(db, QStringLiteral("select StartTime from Auto where AutoID=1"))));
     }
 
+    // A reminder that falls due while the report worker holds the connection skips its turn and
+    // runs a second later: every period gets its run.
     void reportBuildWhileRemindersFireAndRightsChange()
     {
         SERVICE_OR_SKIP(m_db, svc);
@@ -214,6 +217,7 @@ private slots:
         stop = true;
         QVERIFY(worker->wait(120000));
         delete worker;
+        clock.AdvanceSeconds(1); // the last period's run, should it have found the build
 
         QVERIFY2(builds >= 20, qPrintable(QString::number(builds)));
         if (refusals)
@@ -222,7 +226,7 @@ private slots:
         QCOMPARE(dirtyReads.load(), 0);
         QCOMPARE(failedEdits, 0);
         QCOMPARE(host.failedWriteBacks, 0);
-        QVERIFY(host.tips.size() >= 200);
+        QVERIFY2(host.tips.size() >= 200, qPrintable(QString::number(host.tips.size())));
         QVERIFY(host.tips.contains(QStringLiteral("有10条")));
         const int rounds = edits / 2; // the refused renames are not counted
         QCOMPARE(scalar(db, QStringLiteral("select UserName from UserList where AutoID=") + userId),

@@ -252,7 +252,8 @@ private slots:
     }
 
     // A compaction killed while it waits for another program's read to end, holding the lock that
-    // keeps new readers out: every row is there, and nothing of it stays beside the database.
+    // keeps new readers out: every row is there, and nothing of it stays beside the database once
+    // the program starts again.
     void killedCompactionLeavesTheDatabase()
     {
         TempHome home;
@@ -285,7 +286,10 @@ private slots:
         QCOMPARE(rs.GetFieldTextAt(0, 0, 0), QStringLiteral("ok"));
         QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) from Mine")));
         QCOMPARE(rs.GetFieldTextAt(0, 0, 0), QStringLiteral("2"));
+        // Its rebuild beside the database goes at the next start.
+        QCOMPARE(RemoveUnfinishedBackups(), QStringList());
         QCOMPARE(filesIn(home.path()), QStringList{QStringLiteral("sys.dvi")});
+        QCOMPARE(ReadBackupList(QStringLiteral("unfinished-backups.txt")), QStringList());
     }
 
     // A backup to a chosen file killed while another program holds the database exclusively:
