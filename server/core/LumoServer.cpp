@@ -97,6 +97,18 @@ QString addressText(const sockaddr_storage &address)
     return QString::fromLatin1(text);
 }
 
+// A connection that has sent nothing for this long counts as silent.
+constexpr std::chrono::milliseconds kSilentAfter{1000};
+
+// The start of a request's body in which its head is looked for (for a compressed body, enough of
+// its bits for the head's bytes).
+constexpr qsizetype kHeadProbeBytes = 256;
+
+QString outsideSessionOverText()
+{
+    return QStringLiteral("request of no session over %1 bytes: not read").arg(LumoServer::kOutsideSessionBytes);
+}
+
 // Whether a request of that size over the limit is answered with the limit: a file somewhat too
 // large is; a size far beyond it is no upload anyone means to make, and its connection is closed
 // (a compressed one fails to expand).
@@ -405,6 +417,7 @@ void LumoServer::acceptAll()
         connection.peer = address;
         connection.key = key;
         const auto now = Clock::now();
+        connection.opened = now;
         connection.deadline = now + std::chrono::milliseconds(m_options.readTimeoutMs);
         connection.headerDeadline = now + std::chrono::milliseconds(m_options.connectWaitMs);
         m_reading.push_back(std::move(connection));
@@ -445,11 +458,12 @@ bool LumoServer::makeRoomFor(const QString &key)
 
 bool LumoServer::closeOneOf(const QString &key, const QString &reason)
 {
-    // m_reading is in the order the connections came. A connection whose bytes wait unread is not
-    // silent.
-    const auto silent = [](const Connection &connection) {
+    // m_reading is in the order the connections came. A connection is silent when it has sent
+    // nothing for a while (a new one's request may be on its way): not one whose bytes wait unread.
+    const auto now = Clock::now();
+    const auto silent = [now](const Connection &connection) {
         int pending = 0;
-        return !connection.haveHeader && connection.bytes.isEmpty()
+        return !connection.haveHeader && connection.bytes.isEmpty() && now - connection.opened >= kSilentAfter
             && (::ioctl(connection.socket, FIONREAD, &pending) != 0 || pending == 0);
     };
     Connection *oldest = nullptr;
@@ -536,6 +550,15 @@ bool LumoServer::readFrom(Connection &connection, bool *complete)
                                                          qMax<qsizetype>(needed, connection.bytes.capacity() * 2)));
         }
         connection.bytes.append(m_readScratch.constData(), received);
+        // A login of more than a login needs is not read on: it is closed when its head has come.
+        if (connection.haveHeader && !connection.headLooked
+            && (connection.bytes.size() >= kHeadProbeBytes || connection.bytes.size() == connection.header.Length)) {
+            connection.headLooked = true;
+            if (outsideSessionOverBound(connection)) {
+                drop(connection, outsideSessionOverText());
+                return false;
+            }
+        }
         if (!connection.haveHeader && connection.bytes.size() == kPacketHeaderSize) {
             PacketHeader::FromBytes(connection.bytes, &connection.header);
             const PacketHeader &header = connection.header;
@@ -560,6 +583,20 @@ bool LumoServer::readFrom(Connection &connection, bool *complete)
     *complete = connection.overLimit ? connection.overLimitLeft == 0
                                      : connection.haveHeader && connection.bytes.size() == connection.header.Length;
     return true;
+}
+
+bool LumoServer::outsideSessionOverBound(Connection &connection) const
+{
+    constexpr int kExpandedLengthSize = 4;
+    if (connection.header.IsCompressed() && connection.bytes.size() < kExpandedLengthSize)
+        return false;
+    const qint64 length = connection.header.IsCompressed()
+        ? qint64(qFromLittleEndian<quint32>(connection.bytes.constData()))
+        : connection.header.Length;
+    if (length <= kOutsideSessionBytes)
+        return false;
+    const std::optional<RequestHead> head = ReadRequestHead(connection.header, connection.bytes);
+    return head && !NeedsSessionToken(head->command);
 }
 
 LumoServer::Job LumoServer::heldBy(const Connection &connection)
@@ -634,8 +671,7 @@ void LumoServer::schedule(Job job)
         if (!NeedsSessionToken(command)) {
             // A login, a re-login or the user list: nobody is known yet, and the request is small.
             if (head->archiveLength > kOutsideSessionBytes)
-                return closeUnanswered(QStringLiteral("request of no session over %1 bytes: not read")
-                                           .arg(kOutsideSessionBytes));
+                return closeUnanswered(outsideSessionOverText());
             ticket.oneAtATime = true;
             if (command == REQ_LOGIN || command == REQ_RELOGIN)
                 ticket.notBefore = m_guesses.PeerReady(job.key);

@@ -88,9 +88,12 @@ private:
         bool haveHeader = false;
         // Bytes of the body counted in m_heldBytes.
         qint64 held = 0;
+        // Its head was looked at (a request of no session larger than one may be is not read).
+        bool headLooked = false;
         // Bytes of a request over the limit still to be read and dropped before it is refused.
         qint64 overLimitLeft = 0;
         bool overLimit = false;
+        Clock::time_point opened;
         Clock::time_point deadline;
         // The request's header must have come by then (--connect-wait).
         Clock::time_point headerDeadline;
@@ -140,9 +143,9 @@ private:
     // address (closeOneOf), or of the address with the most connections being read and requests
     // waiting outside a session; false when no such room can be made.
     bool makeRoomFor(const QString &key);
-    // Closes one connection of the address that is being read (a silent one first, the oldest
-    // first), or else its request outside a session that has waited longest; false when it has
-    // none.
+    // Closes one connection of the address that is being read (one silent for a second first,
+    // the oldest first), or else its request outside a session that has waited longest; false
+    // when it has none.
     bool closeOneOf(const QString &key, const QString &reason);
     void workerLoop();
     // Reads what has arrived; false when the connection is to be dropped. *complete when the
@@ -150,6 +153,9 @@ private:
     bool readFrom(Connection &connection, bool *complete);
     void acceptAll();
     void drop(Connection &connection, const QString &reason);
+    // Whether the request, of which the start of its body has come, is one of no live session
+    // larger than such a request may be.
+    bool outsideSessionOverBound(Connection &connection) const;
     // What the connection holds, for finish.
     static Job heldBy(const Connection &connection);
     // Closes the request's connection and gives back what it held.

@@ -11,8 +11,8 @@
 #include "tests/net/PeerFloods.h"
 #include "tests/net/ServerSideSockets.h"
 #include "tests/net/ServerUsers.h"
+#include "tests/net/SlowStatement.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -36,19 +36,6 @@ int adminLoginFrom(quint16 port, quint32 from, qint64 *elapsedMs = nullptr)
         *elapsedMs = exchange.elapsedMs;
     const auto reply = fuzz::ReplyOf(exchange.reply);
     return reply && reply->Status == REPLY_OK ? reply->Token : -1;
-}
-
-// A statement that runs about that many seconds on the engine (on SQLite it reads the clock at
-// each step, so the time does not depend on the machine's speed).
-QString slowStatement(const QString &engine, int seconds)
-{
-    if (engine == QLatin1String("postgres"))
-        return QStringLiteral("select pg_sleep(%1)").arg(seconds);
-    const QString until =
-        QDateTime::currentDateTime().addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return QStringLiteral("with recursive t(n) as (select 0 union all select n+1 from t where getdate() < '%1') "
-                          "select max(n) from t")
-        .arg(until);
 }
 
 } // namespace
@@ -175,7 +162,7 @@ private slots:
             for (int i = 0; i < 4; ++i) {
                 CSendData slow;
                 slow.Command = REQ_QUERY;
-                slow.Sql = slowStatement(engine, 300);
+                slow.Sql = SlowStatement(engine, 300);
                 slow.Token = token;
                 int failure = 0;
                 sockets.push_back(SendRequestPacket(slow, &failure));
