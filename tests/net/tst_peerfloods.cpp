@@ -180,6 +180,7 @@ private slots:
         const auto reply = SendWithToken(third, query);
         QVERIFY(reply);
         QCOMPARE(reply->Status, int(REPLY_OK));
+        qInfo("third user's login and query: %lld ms", timer.elapsed());
         // The failure waited for the statements' time limit (120 s).
         QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     }

@@ -143,6 +143,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         QVERIFY(QTest::qWaitFor([&] { return server->server.log().count(left) > before; }, 60000));
+        qInfo("ended %lld ms after its client left", timer.elapsed());
         // The failure ran the statement to its end (a minute or more).
         QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(fuzz::AdminToken(port) > 0);
