@@ -10,10 +10,10 @@
 //   held until a time (password guesses) without a worker.
 // - A user's requests, all its logins together, run at most its share of the workers; beyond it,
 //   and while no worker may take them, they wait in the user's own queue, in the order they came.
-//   A worker that comes free takes the waiting user that runs the fewest. A user's first request
-//   leaves one worker to logins, and a further one leaves one more (an eighth of the workers on a
-//   larger server) to users that run nothing yet: two users with long work take neither a login's
-//   worker nor a third user's.
+//   A worker that comes free takes the waiting user that runs the fewest. On a server of four
+//   workers or more, a user's first request leaves one worker to logins, and a further one leaves
+//   one more (an eighth of the workers on a larger server) to users that run nothing yet: two
+//   users with long work take neither a login's worker nor a third user's.
 // Only a request that finds its user's queue, or its address's queue of requests outside a live
 // session, full is refused.
 #include <QString>
@@ -41,6 +41,10 @@ public:
         // Not taken before then (a login of an address or user that guessed passwords).
         Clock::time_point notBefore{};
     };
+    // The fewest workers that keep some free: a server of fewer runs its users' requests on all of
+    // them, as their shares allow (one each on two).
+    static constexpr int kKeepingWorkers = 4;
+
     struct Taken {
         Ticket ticket;
         Item item;
@@ -52,7 +56,8 @@ public:
     // that wait per address.
     RequestScheduler(int workers, int share, int userQueue, int peerQueue)
         : m_workers(workers), m_share(std::max(1, share)), m_userQueue(userQueue), m_peerQueue(peerQueue),
-          m_keptForLogins(workers >= 2 ? 1 : 0), m_keptForNewUsers(workers >= 4 ? std::max(1, workers / 8) : 0),
+          m_keptForLogins(workers >= kKeepingWorkers ? 1 : 0),
+          m_keptForNewUsers(workers >= kKeepingWorkers ? std::max(1, workers / 8) : 0),
           m_oneAtATimeBound(std::max(1, workers / 2))
     {
     }

@@ -1,7 +1,7 @@
 // A request's memory and time while its result is fetched, through lumo-server on SQLite and
 // PostgreSQL with a reply bound of 64 MB: a row past the bound (values the engine builds whole, a
 // text that doubles as the program's text) is refused with the bound's message while the server's
-// peak memory stays within twice the bound; a client that leaves while its rows come, or while
+// peak memory stays within twice the bound, and the user's next request is served; a client that leaves while its rows come, or while
 // the engine ignores the cancel, ends its statement within seconds, not when the statement would.
 #include "data/CSendData.h"
 #include "data/RequestCode.h"
@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kReplyMB = 64;
+const QString kClerk = QStringLiteral("clerk");
 
 QString columns(int count, const QString &value)
 {
@@ -46,7 +47,7 @@ class TestReplyMemory : public QObject {
 
     EngineServer *serverFor(const QString &engine)
     {
-        QStringList setUp;
+        QStringList setUp = NoDesignUsersSql({kClerk});
         if (engine == QLatin1String("postgres"))
             // Code that catches every cancel and goes on: only the end of its connection stops it.
             setUp << QStringLiteral(
@@ -55,7 +56,10 @@ class TestReplyMemory : public QObject {
                 "while clock_timestamp() < t + make_interval(secs => seconds) loop "
                 "begin perform pg_sleep(0.05); exception when query_canceled then null; end; end loop; "
                 "return 1; end $$");
-        return m_servers.get(engine, {QStringLiteral("--max-reply-mb"), QString::number(kReplyMB)}, setUp);
+        // One thread: the request after a cut runs on the connection that was cut.
+        return m_servers.get(engine, {QStringLiteral("--max-reply-mb"), QString::number(kReplyMB),
+                                      QStringLiteral("--threads"), QStringLiteral("1")},
+                             setUp);
     }
 
 private slots:
@@ -86,10 +90,11 @@ private slots:
             SERVER_OR_END(m_servers.failed(engine));
         const quint16 port = server->server.port();
         const qint64 pid = server->server.pid();
+        UseServer(port);
         CSendData query;
         query.Command = REQ_QUERY;
         query.Sql = engine == QLatin1String("postgres") ? postgres : sqlite;
-        query.Token = fuzz::AdminToken(port);
+        query.Token = LoginAs(kClerk, kClerk);
         QVERIFY(query.Token > 0);
         QVERIFY(fuzz::ResetPeakResident(pid));
         const long before = fuzz::ResidentKilobytes(pid);
@@ -100,7 +105,11 @@ private slots:
         QVERIFY2(reply->Message.contains(QStringLiteral("查询结果超过%1MB的上限").arg(kReplyMB)), qPrintable(reply->Message));
         qInfo("peak %ld MB above %ld MB", (peak - before) >> 10, before >> 10);
         QVERIFY2(peak - before < 2 * kReplyMB * 1024, qPrintable(QStringLiteral("%1 kB above %2 kB").arg(peak - before).arg(before)));
-        QVERIFY(fuzz::AdminToken(port) > 0);
+        // The connection its statement ended (PostgreSQL) serves the next request.
+        query.Sql = QStringLiteral("select 1 as one");
+        const auto next = fuzz::ReplyOf(fuzz::ExchangeBytes(port, fuzz::RequestFrame(query), 60000, false).reply);
+        QVERIFY(next);
+        QVERIFY2(next->Status == REPLY_OK, qPrintable(next->Message));
     }
 
     // 管理员's statement (no time limit) runs for a minute; its client leaves after a second: the

@@ -81,15 +81,15 @@ private slots:
         QCOMPARE(itemsOf(takeRunnable(scheduler)), QList<int>{400});
     }
 
-    // With few workers the kept ones shrink: one worker serves one request at a time, two keep
-    // one for logins.
+    // With few workers none are kept: one or two run the users' requests as their shares allow;
+    // four keep one for logins and one more for users that run nothing yet.
     void smallServers_data()
     {
         QTest::addColumn<int>("workers");
         QTest::addColumn<int>("share");
         QTest::addColumn<int>("running"); // of two users with many requests each
         QTest::newRow("1") << 1 << 1 << 1;
-        QTest::newRow("2") << 2 << 1 << 1;
+        QTest::newRow("2") << 2 << 1 << 2;
         QTest::newRow("4") << 4 << 2 << 2;
     }
     void smallServers()
