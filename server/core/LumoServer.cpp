@@ -877,7 +877,7 @@ QByteArray LumoServer::packedReply(const Job &job, const CSendData &request, std
     LogRequest(request.Command, userName, login ? job.peer : QString(), reply->Status, timer.elapsed());
     *status = reply->Status;
     if (clientGone) {
-        // Nobody takes it: it is neither built nor compressed.
+        // Nobody takes it: it is neither archived nor compressed.
         LogRefusal(QStringLiteral("client left before the reply: its statement was cancelled"));
         return QByteArray();
     }

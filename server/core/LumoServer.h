@@ -13,7 +13,7 @@
 // (RequestScheduler). While a request runs, the read thread watches its connection too: when the
 // client closes it (its wait for the reply has ended), the request's statement is cancelled, again
 // every 100 ms until the request ends, so that no statement outlives its caller, and its reply is
-// neither built nor compressed. A request over the size limit is read to its end unkept and
+// neither archived nor compressed. A request over the size limit is read to its end unkept and
 // refused with the limit, so that the client reads the reason instead of a reset connection.
 #include "data/PacketHeader.h"
 #include "server/core/HeldRequestBytes.h"

@@ -52,8 +52,8 @@ public:
     enum class Admission { Queued, UserQueueFull, PeerQueueFull };
 
     // workers: the threads that call Take; share: the most one user runs at once; userQueue: the
-    // most of a user's requests that wait; peerQueue: the most requests outside a live session
-    // that wait per address.
+    // most of a user's requests that wait beyond its share; peerQueue: the most requests outside a
+    // live session that wait per address.
     RequestScheduler(int workers, int share, int userQueue, int peerQueue)
         : m_workers(workers), m_share(std::max(1, share)), m_userQueue(userQueue), m_peerQueue(peerQueue),
           m_keptForLogins(workers >= kKeepingWorkers ? 1 : 0),
@@ -71,8 +71,10 @@ public:
         {
             std::lock_guard<std::mutex> locker(m_lock);
             if (!ticket.user.isEmpty()) {
+                // The queue's bound counts the requests beyond the user's share: those within it
+                // wait only for a worker.
                 User &user = m_users[ticket.user];
-                if (int(user.waiting.size()) >= m_userQueue) {
+                if (user.running + int(user.waiting.size()) >= m_share + m_userQueue) {
                     if (user.waiting.empty() && user.running == 0)
                         m_users.erase(ticket.user);
                     return Admission::UserQueueFull;

@@ -153,12 +153,14 @@ private slots:
         QCOMPARE(itemsOf(takeRunnable(scheduler, now)), QList<int>{2});
     }
 
-    // A user's queue and an address's queue of requests of no live session are bounded; the item
-    // of a refused request stays the caller's.
+    // A user's queue beyond its share and an address's queue of requests of no live session are
+    // bounded; the item of a refused request stays the caller's. A queue of none refuses only what
+    // is beyond the share.
     void queuesAreBounded()
     {
+        // Four within the share, and two beyond it.
         Scheduler scheduler(8, 4, 2, 3);
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < 6; ++i)
             QVERIFY(add(scheduler, userTicket(QStringLiteral("a")), i));
         int refused = 7;
         QCOMPARE(scheduler.Add(userTicket(QStringLiteral("a")), refused), Scheduler::Admission::UserQueueFull);
@@ -170,6 +172,11 @@ private slots:
         QVERIFY(scheduler.WaitingByPeer() == (std::map<QString, int>{{QStringLiteral("198.51.100.7"), 3}}));
         QVERIFY(scheduler.EvictWaiting(QStringLiteral("198.51.100.7")) == std::optional<int>(0));
         QVERIFY(!scheduler.EvictWaiting(QStringLiteral("192.0.2.1")));
+        Scheduler noQueue(2, 1, 0, 16);
+        QVERIFY(add(noQueue, userTicket(QStringLiteral("a")), 1));
+        QCOMPARE(noQueue.Add(userTicket(QStringLiteral("a")), refused), Scheduler::Admission::UserQueueFull);
+        QVERIFY(noQueue.TryTake(Clock::now()));
+        QCOMPARE(noQueue.Add(userTicket(QStringLiteral("a")), refused), Scheduler::Admission::UserQueueFull);
     }
 
     // A stop: Take returns what waits once finished, and none after everything waiting is dropped;
