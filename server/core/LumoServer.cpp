@@ -147,7 +147,7 @@ LumoServer::LumoServer(const ServerOptions &options)
     : m_options(options),
       m_dispatcher(options),
       m_heldBytes(options.maxBufferedBytes, options.maxRequestBytes),
-      m_scheduler(options.threads, m_dispatcher.SessionShare(), options.sessionQueue, options.maxUnreadPerPeer),
+      m_scheduler(options.threads, m_dispatcher.SessionShare(), options.sessionQueue, options.maxConnections),
       m_guesses(std::chrono::milliseconds(options.loginDelayMs))
 {
 }
@@ -694,9 +694,8 @@ void LumoServer::schedule(Job job)
                 return;
             }
             // Refused at once (status 2) without its body: the client logs in again and sends
-            // it once more, which then takes its turn.
+            // it once more, which then takes its turn. The allowance above bounds how many come.
             job.deadToken = true;
-            ticket.oneAtATime = true;
         }
     }
     decoded.job = std::move(job);

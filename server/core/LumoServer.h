@@ -8,9 +8,9 @@
 // counted as they arrive, per address too (HeldRequestBytes); a new connection beyond the bounds
 // of connections closes one still being read (a silent one first) of its own address or of the
 // address that holds the most, never one being served. A request read whole is first looked at by
-// its head (RequestHead): one of no live session (a login, a wrong token) expands only to what
-// such a request needs and waits its address's turn; a user's request waits its user's
-// (RequestScheduler). While a request runs, the read thread watches its connection too: when the
+// its head (RequestHead): a login expands only to what a login needs and waits its address's turn,
+// one with the token of no live session is answered so without being expanded, and a user's
+// request waits its user's turn (RequestScheduler). While a request runs, the read thread watches its connection too: when the
 // client closes it (its wait for the reply has ended), the request's statement is cancelled, again
 // every 100 ms until the request ends, so that no statement outlives its caller, and its reply is
 // neither archived nor compressed. A request over the size limit is read to its end unkept and

@@ -4,10 +4,10 @@
 // what was read of it).
 //
 // - Requests outside a user's work (logins, the user list, keep-alives, logouts, requests whose
-//   token is of no live session) come first: they are short. Those of no live session come one at
-//   a time per address, in the order they came, the addresses in turn, and take at most half of
-//   the workers at once: a flood of them from one address waits behind itself. A login may be
-//   held until a time (password guesses) without a worker.
+//   token is of no live session) come first: they are short. Those of no session yet (logins,
+//   the user list) come one at a time per address, in the order they came, the addresses in
+//   turn, and take at most half of the workers at once: a flood of them from one address waits
+//   behind itself. A login may be held until a time (password guesses) without a worker.
 // - A user's requests, all its logins together, run at most its share of the workers; beyond it,
 //   and while no worker may take them, they wait in the user's own queue, in the order they came.
 //   A worker that comes free takes the waiting user that runs the fewest. On a server of four

@@ -50,8 +50,7 @@ struct ServerOptions {
     int timeLimitSeconds = 120;
     // Time a new connection has to send its request's header; it is closed after it.
     int connectWaitMs = 3000;
-    // Connections of one peer address (an IPv6 /64) whose request has not been read yet, and
-    // requests of no live session (logins) of one address that wait their turn.
+    // Connections of one peer address (an IPv6 /64) whose request has not been read yet.
     int maxUnreadPerPeer = 16;
     // The longest wait of a login from an address, or of a user name, that failed many times
     // (LoginGuessLimit); the first wait is a sixteenth of it.
