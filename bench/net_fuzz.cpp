@@ -72,7 +72,9 @@ int main(int argc, char *argv[])
                            connection, QStringLiteral("--home"), home.path(), QStringLiteral("--threads"),
                            QString::number(threads), QStringLiteral("--read-timeout"), QStringLiteral("5000"),
                            QStringLiteral("--max-request"), QString::number(1 << 20),
-                           QStringLiteral("--max-reply-mb"), QStringLiteral("16")});
+                           QStringLiteral("--max-reply-mb"), QStringLiteral("16"),
+                           // Its failed logins are slowed as guesses, the least the setting allows.
+                           QStringLiteral("--login-delay"), QStringLiteral("100")});
     static const QRegularExpression listening(QStringLiteral("listening on .*:(\\d+)"));
     QByteArray out;
     quint16 port = 0;

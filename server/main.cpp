@@ -5,6 +5,7 @@
 #include "server/core/ServerLog.h"
 #include "server/core/ServerOptions.h"
 #include "platform/ErrorSink.h"
+#include "platform/db/SqliteMemoryBound.h"
 #include "platform/ProgramDir.h"
 #include "foundation/Session.h"
 #include "foundation/ProcessFacts.h"
@@ -36,6 +37,10 @@ int main(int argc, char *argv[])
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    // A request's statement is held to its memory bound inside SQLite too: counted per worker
+    // thread from before SQLite's first use.
+    const bool sqliteMemoryCounted = adodb::CountSqliteMemoryPerThread();
 
     QCoreApplication app(argc, argv);
     // Error texts of the data service (a damaged design or attachment) go to the log.
@@ -72,6 +77,8 @@ int main(int argc, char *argv[])
     if (!CreateServerOutbox(&error))
         LogServerText(QStringLiteral("no text-message outbox: ") + error);
 
+    if (!sqliteMemoryCounted)
+        LogServerText(QStringLiteral("SQLite's memory is not counted per request: its statements are bounded by their results only"));
     LumoServer server(options);
     if (!server.Start(&error)) {
         std::fprintf(stderr, "lumo-server: %s\n", qPrintable(error));

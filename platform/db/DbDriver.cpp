@@ -70,9 +70,13 @@ void DbDriver::chargeResultRow(qint64 *used, qint64 valueBytes, int columns) con
     constexpr qint64 kValueOverhead = 16;
     *used += valueBytes + kValueOverhead * (columns + 1);
     if (m_maxResultBytes > 0 && *used > m_maxResultBytes)
-        throw DbError(kDbProviderError, sourceName(),
-                      QStringLiteral("查询结果超过%1MB的上限,请缩小查询范围")
-                          .arg((m_maxResultBytes + (1 << 20) - 1) >> 20));
+        failResultLimit();
+}
+
+void DbDriver::failResultLimit() const
+{
+    throw DbError(kDbProviderError, sourceName(),
+                  QStringLiteral("查询结果超过%1MB的上限,请缩小查询范围").arg((m_maxResultBytes + (1 << 20) - 1) >> 20));
 }
 
 QString DbDriver::changeStamp()

@@ -201,7 +201,10 @@ protected:
     bool keptUnder(const QString &stamp);
     // Adds one row of the given value bytes to *used; throws DbError when the result passes the
     // limit. Every value counts some bytes of its own as well, so that rows of empty values add up.
+    // A text counts the bytes it takes as the program's text (two per character).
     void chargeResultRow(qint64 *used, qint64 valueBytes, int columns) const;
+    // The failure of a result past the limit.
+    [[noreturn]] void failResultLimit() const;
 
     QString m_refusal;
     const StatementRules *m_judging = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/db/DeclaredType.h"
 #include "platform/db/DbStatement.h"
 #include "platform/db/DbValue.h"
+#include "platform/db/PgResultWait.h"
 #include "platform/db/SqlNormaliser.h"
 
 #include <libpq-fe.h>
@@ -13,6 +14,8 @@
 #include <cstdio>
 
 #include <memory>
+
+#include <sys/socket.h>
 
 namespace adodb {
 
@@ -180,6 +183,7 @@ void PgDriver::close()
 
 void PgDriver::interrupt()
 {
+    ++m_interrupts;
     char error[256];
     std::lock_guard<std::mutex> locker(m_cancelLock);
     if (m_cancel)
@@ -605,7 +609,7 @@ QueryResult PgDriver::readResults(const QString &sql)
     QString refusal;
     bool inRows = false;
     // As PQexec: the result is that of the last statement of the text, or its first failure.
-    while (PGresult *next = PQgetResult(m_conn)) {
+    while (PGresult *next = nextResult(read)) {
         ResultPtr res(next);
         const ExecStatusType status = PQresultStatus(next);
         if (failure)
@@ -652,6 +656,32 @@ QueryResult PgDriver::readResults(const QString &sql)
     if (read.result.hasRows)
         completeColumns(read);
     return std::move(read.result);
+}
+
+PGresult *PgDriver::nextResult(const RowsRead &read)
+{
+    // A row's text becomes two bytes a character: what is on its way may take twice its bytes.
+    const qint64 allowed = m_maxResultBytes > 0 ? qMax<qint64>(0, m_maxResultBytes - read.bytes) / 2 : -1;
+    switch (AwaitPgResult(m_conn, allowed, m_interrupts)) {
+    case PgWaitEnd::Ready:
+        return PQgetResult(m_conn);
+    case PgWaitEnd::OverBound:
+        abandonConnection();
+        failResultLimit();
+    case PgWaitEnd::CancelUnanswered:
+        abandonConnection();
+        throw DbError(kDbProviderError, sourceName(), QStringLiteral("canceling statement due to user request"));
+    }
+    return PQgetResult(m_conn);
+}
+
+void PgDriver::abandonConnection()
+{
+    // The backend cannot be stopped while it sends: the connection ends, which ends its statement
+    // and rolls its transaction back; the connection opens again before its next use.
+    ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+    while (PGresult *r = PQgetResult(m_conn))
+        PQclear(r);
 }
 
 void PgDriver::abandonResults()

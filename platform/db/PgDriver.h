@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 
 #include <utility>
@@ -113,6 +115,12 @@ private:
     QueryResult commandResult(PGresult *result);
     // Ends a copy from or to the client that a statement began.
     void endCopy(int status);
+    // The next result of the text sent (PQgetResult), waited for by AwaitPgResult: a row on its
+    // way past what the result limit leaves, or a cancel the backend does not answer, ends the
+    // connection and fails the statement.
+    PGresult *nextResult(const RowsRead &read);
+    // Ends the connection under a statement that cannot be stopped otherwise.
+    void abandonConnection();
     // Stops the statement under way and drops the rest of its results.
     void abandonResults();
     // Reads the rest of the results of what was sent and returns the first that failed (the
@@ -127,6 +135,8 @@ private:
     PGcancel *m_cancel = nullptr;
     // Guards m_cancel: interrupt() comes from other threads, and a reconnect replaces it.
     std::mutex m_cancelLock;
+    // Moved by every interrupt(): a wait for a result sees that a cancel was asked for.
+    std::atomic<unsigned> m_interrupts{0};
     bool m_asyncPending = false;
     // A statement was sent since the session was last reset (or opened): resetSession has
     // something to undo.

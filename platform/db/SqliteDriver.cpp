@@ -5,6 +5,7 @@
 #include "platform/db/LockWaitText.h"
 #include "platform/db/DbStatement.h"
 #include "platform/db/DbValue.h"
+#include "platform/db/SqliteMemoryBound.h"
 #include "platform/db/SqliteParameterPlaces.h"
 #include "platform/NumberReading.h"
 
@@ -922,12 +923,20 @@ QueryResult SqliteDriver::runPrepared(sqlite3_stmt *stmt, const QList<QVariant> 
         stopSharedRead();
     if (bindParams(stmt, numberPlaced(stmt, params)) != SQLITE_OK)
         fail();
+    // The engine builds a row's values whole before any can be counted: what it makes for the
+    // statement is bounded as the result is (at least kLeastStatementMemory, for its sorts).
+    const SqliteMemoryScope memory(m_maxResultBytes > 0 ? qMax(m_maxResultBytes, kLeastStatementMemory) : 0);
+    const auto failStep = [&] {
+        if (memory.Exceeded())
+            failResultLimit();
+        fail();
+    };
 
     // The first step prepares the statement again when another connection (another program
     // too) changed the schema since it was prepared: its columns are described after it.
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        fail();
+        failStep();
     const int columns = sqlite3_column_count(stmt);
     result.hasRows = columns > 0;
     QList<DeclaredType> declared;
@@ -980,13 +989,16 @@ QueryResult SqliteDriver::runPrepared(sqlite3_stmt *stmt, const QList<QVariant> 
     qint64 resultBytes = 0;
     for (; rc != SQLITE_DONE; rc = sqlite3_step(stmt)) {
         if (rc != SQLITE_ROW)
-            fail();
+            failStep();
         Row row;
         row.reserve(columns);
         qint64 rowBytes = 0;
+        // Each value's size before it is read: a text becomes two bytes a character.
         for (int c = 0; c < columns; ++c) {
             const int type = sqlite3_column_type(stmt, c);
-            if (type == SQLITE_TEXT || type == SQLITE_BLOB)
+            if (type == SQLITE_TEXT)
+                rowBytes += 2 * qint64(sqlite3_column_bytes(stmt, c));
+            else if (type == SQLITE_BLOB)
                 rowBytes += sqlite3_column_bytes(stmt, c);
         }
         chargeResultRow(&resultBytes, rowBytes, columns);

@@ -20,6 +20,9 @@ public:
     ~SqliteDriver() override;
     Engine engine() const override { return Engine::Sqlite; }
     QString sourceName() const override { return QStringLiteral("Lumo SQLite provider"); }
+    // The least a statement may make in the engine when its result is bounded (sorts, temporary
+    // tables), whatever the result's bound (SqliteMemoryScope).
+    static constexpr qint64 kLeastStatementMemory = 32 * 1024 * 1024;
     void open(const ConnectionParams &params, const QString &baseDir, int timeoutSeconds) override;
     void close() override;
     bool isOpen() const override { return m_db != nullptr; }

@@ -9,6 +9,7 @@
 #include "data/SocketIo.h"
 #include "data/TcpTransport.h"
 #include "platform/db/LockWaitText.h"
+#include "server/core/PeerKey.h"
 #include "server/core/ServerLog.h"
 
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -95,6 +97,18 @@ QString addressText(const sockaddr_storage &address)
     return QString::fromLatin1(text);
 }
 
+// A connection that has sent nothing for this long counts as silent.
+constexpr std::chrono::milliseconds kSilentAfter{1000};
+
+// The start of a request's body in which its head is looked for (for a compressed body, enough of
+// its bits for the head's bytes).
+constexpr qsizetype kHeadProbeBytes = 256;
+
+QString outsideSessionOverText()
+{
+    return QStringLiteral("request of no session over %1 bytes: not read").arg(LumoServer::kOutsideSessionBytes);
+}
+
 // Whether a request of that size over the limit is answered with the limit: a file somewhat too
 // large is; a size far beyond it is no upload anyone means to make, and its connection is closed
 // (a compressed one fails to expand).
@@ -132,7 +146,9 @@ QByteArray replyFrame(QByteArray body, bool compress)
 LumoServer::LumoServer(const ServerOptions &options)
     : m_options(options),
       m_dispatcher(options),
-      m_share(m_dispatcher.SessionShare(), options.sessionQueue)
+      m_heldBytes(options.maxBufferedBytes, options.maxRequestBytes),
+      m_scheduler(options.threads, m_dispatcher.SessionShare(), options.sessionQueue, options.maxConnections),
+      m_guesses(std::chrono::milliseconds(options.loginDelayMs))
 {
 }
 
@@ -177,11 +193,8 @@ LumoServer::StopResult LumoServer::Stop(std::chrono::milliseconds wait)
             m_readThread.join();
         CloseSocket(m_listenSocket);
         m_listenSocket = -1;
-        {
-            std::lock_guard<std::mutex> locker(m_queueLock);
-            m_readerFinished = true;
-        }
-        m_queueReady.notify_all();
+        // What was read is served; nothing comes after it.
+        m_scheduler.Finish();
     }
     StopResult result = StopResult::Clean;
     if (!waitForWorkers(wait)) {
@@ -190,7 +203,10 @@ LumoServer::StopResult LumoServer::Stop(std::chrono::milliseconds wait)
             std::lock_guard<std::mutex> locker(m_queueLock);
             m_dropQueued = true;
         }
-        m_queueReady.notify_all();
+        for (Decoded &left : m_scheduler.DropAll()) {
+            refuse(left.job.socket, ServerStoppedBeforeText());
+            finish(left.job);
+        }
         LogServerText(QStringLiteral("requests still running at the stop: their statements are cancelled"));
         m_cancellingForStop = true;
         if (!cancelRunning(kCancelGrace))
@@ -286,14 +302,7 @@ void LumoServer::readLoop()
             if (events && !readFrom(connection, &complete))
                 continue; // dropped
             if (complete) {
-                Job job{connection.socket, connection.header, std::move(connection.bytes), connection.reserved,
-                        std::move(connection.peer),
-                        connection.overLimit ? RequestOverLimitText(m_options.maxRequestBytes) : QString()};
-                {
-                    std::lock_guard<std::mutex> locker(m_queueLock);
-                    m_queue.push_back(std::move(job));
-                }
-                m_queueReady.notify_one();
+                admit(connection);
                 continue;
             }
             if (now >= connection.deadline) {
@@ -396,7 +405,8 @@ void LumoServer::acceptAll()
         if (fd < 0)
             return;
         const QString address = addressText(peer);
-        if (!makeRoomFor(address)) {
+        const QString key = PeerKey(address);
+        if (!makeRoomFor(key)) {
             LogRefusal(QStringLiteral("too many connections"));
             CloseSocket(fd);
             continue;
@@ -405,49 +415,88 @@ void LumoServer::acceptAll()
         Connection connection;
         connection.socket = fd;
         connection.peer = address;
+        connection.key = key;
         const auto now = Clock::now();
+        connection.opened = now;
         connection.deadline = now + std::chrono::milliseconds(m_options.readTimeoutMs);
         connection.headerDeadline = now + std::chrono::milliseconds(m_options.connectWaitMs);
         m_reading.push_back(std::move(connection));
+        // What has come already is read at once: a login sent whole leaves the connections being
+        // read before the next connection can make room by closing it.
+        bool complete = false;
+        if (!readFrom(m_reading.back(), &complete)) {
+            m_reading.pop_back();
+        } else if (complete) {
+            admit(m_reading.back());
+            m_reading.pop_back();
+        }
     }
 }
 
-bool LumoServer::makeRoomFor(const QString &peer)
+bool LumoServer::makeRoomFor(const QString &key)
 {
-    const auto oldestWithoutHeader = [this](const QString *of) -> Connection * {
-        // m_reading is in the order the connections came.
-        for (Connection &connection : m_reading)
-            if (connection.socket >= 0 && !connection.haveHeader && (!of || connection.peer == *of))
-                return &connection;
-        return nullptr;
-    };
-    const auto peerReading = std::count_if(m_reading.cbegin(), m_reading.cend(), [&](const Connection &connection) {
-        return connection.socket >= 0 && connection.peer == peer;
+    const auto reading = std::count_if(m_reading.cbegin(), m_reading.cend(), [&](const Connection &connection) {
+        return connection.socket >= 0 && connection.key == key;
     });
-    if (peerReading >= m_options.maxUnreadPerPeer) {
-        Connection *oldest = oldestWithoutHeader(&peer);
+    if (reading >= m_options.maxUnreadPerPeer
+        && !closeOneOf(key, QStringLiteral("connection closed: its address has %1 connections being read")
+                                .arg(m_options.maxUnreadPerPeer)))
+        return false;
+    if (m_openConnections < m_options.maxConnections)
+        return true;
+    // The address that holds the most places gives one up; the new one's own address too.
+    std::map<QString, int> places = m_scheduler.WaitingByPeer();
+    for (const Connection &connection : m_reading)
+        if (connection.socket >= 0)
+            ++places[connection.key];
+    const auto most = std::max_element(places.cbegin(), places.cend(),
+                                       [](const auto &a, const auto &b) { return a.second < b.second; });
+    return most != places.cend()
+        && closeOneOf(most->first,
+                      QStringLiteral("connection closed: the server has %1 connections").arg(m_options.maxConnections));
+}
+
+bool LumoServer::closeOneOf(const QString &key, const QString &reason)
+{
+    // m_reading is in the order the connections came. A connection is silent when it has sent
+    // nothing for a while (a new one's request may be on its way): not one whose bytes wait unread.
+    const auto now = Clock::now();
+    const auto silent = [now](const Connection &connection) {
+        int pending = 0;
+        return !connection.haveHeader && connection.bytes.isEmpty() && now - connection.opened >= kSilentAfter
+            && (::ioctl(connection.socket, FIONREAD, &pending) != 0 || pending == 0);
+    };
+    Connection *oldest = nullptr;
+    for (Connection &connection : m_reading) {
+        if (connection.socket < 0 || connection.key != key)
+            continue;
+        if (silent(connection)) {
+            oldest = &connection;
+            break;
+        }
         if (!oldest)
-            return false;
-        drop(*oldest, QStringLiteral("connection closed: its address has %1 connections without a request")
-                          .arg(m_options.maxUnreadPerPeer));
+            oldest = &connection;
     }
-    if (m_openConnections >= m_options.maxConnections) {
-        Connection *oldest = oldestWithoutHeader(nullptr);
-        if (!oldest)
-            return false;
-        drop(*oldest, QStringLiteral("connection closed: the server has %1 connections").arg(m_options.maxConnections));
+    if (oldest) {
+        drop(*oldest, reason);
+        return true;
     }
-    return true;
+    if (std::optional<Decoded> waiting = m_scheduler.EvictWaiting(key)) {
+        LogRefusal(reason + QStringLiteral(" (a request without a session that waited)"));
+        finish(waiting->job);
+        return true;
+    }
+    return false;
 }
 
 bool LumoServer::readFrom(Connection &connection, bool *complete)
 {
+    m_readScratch.resize(kReadChunk);
     for (;;) {
         if (connection.overLimitLeft > 0) {
             // Read to its end and dropped: a peer closed with unread bytes resets the connection,
             // and the client would lose the refusal that follows.
-            m_overLimitScratch.resize(kReadChunk);
-            const long received = ReceiveSome(connection.socket, m_overLimitScratch.data(),
+            const long received = ReceiveSome(connection.socket, m_readScratch.data(),
                                               long(qMin<qint64>(connection.overLimitLeft, kReadChunk)));
             if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                 return true;
@@ -464,27 +513,52 @@ bool LumoServer::readFrom(Connection &connection, bool *complete)
                                                        : kPacketHeaderSize - connection.bytes.size();
         if (wanted <= 0)
             break;
-        const qsizetype chunk = qMin<qsizetype>(wanted, kReadChunk);
-        const qsizetype before = connection.bytes.size();
-        connection.bytes.resize(before + chunk);
-        const long received = ReceiveSome(connection.socket, connection.bytes.data() + before, long(chunk));
-        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            connection.bytes.resize(before);
+        const long received = ReceiveSome(connection.socket, m_readScratch.data(),
+                                          long(qMin<qsizetype>(wanted, kReadChunk)));
+        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return true;
-        }
         if (received <= 0) {
-            connection.bytes.resize(before);
             // A client that only tries whether the server is there (the reconnect of a client
             // that lost it) sends nothing: no request was refused.
             if (!connection.haveHeader && connection.bytes.isEmpty()) {
-                finish(connection.socket, connection.reserved);
+                finish(heldBy(connection));
                 connection.socket = -1;
                 return false;
             }
             drop(connection, QStringLiteral("connection closed before the request was complete"));
             return false;
         }
-        connection.bytes.resize(before + received);
+        if (connection.haveHeader) {
+            // Counted as they come, whatever the header announced.
+            switch (m_heldBytes.Hold(connection.key, received, connection.held)) {
+            case HeldRequestBytes::Verdict::Held:
+                break;
+            case HeldRequestBytes::Verdict::OverAddressShare:
+                drop(connection, QStringLiteral("too many request bytes held: its address holds its share of %1 bytes")
+                                     .arg(m_heldBytes.AddressShare()));
+                return false;
+            case HeldRequestBytes::Verdict::OverBound:
+                drop(connection, QStringLiteral("too many request bytes held: %1 bytes in all")
+                                     .arg(m_options.maxBufferedBytes));
+                return false;
+            }
+            connection.held += received;
+            // Grown as it fills (at most twice what came), never to what the header announced.
+            const qsizetype needed = connection.bytes.size() + received;
+            if (connection.bytes.capacity() < needed)
+                connection.bytes.reserve(qMin<qsizetype>(connection.header.Length,
+                                                         qMax<qsizetype>(needed, connection.bytes.capacity() * 2)));
+        }
+        connection.bytes.append(m_readScratch.constData(), received);
+        // A login of more than a login needs is not read on: it is closed when its head has come.
+        if (connection.haveHeader && !connection.headLooked
+            && (connection.bytes.size() >= kHeadProbeBytes || connection.bytes.size() == connection.header.Length)) {
+            connection.headLooked = true;
+            if (outsideSessionOverBound(connection)) {
+                drop(connection, outsideSessionOverText());
+                return false;
+            }
+        }
         if (!connection.haveHeader && connection.bytes.size() == kPacketHeaderSize) {
             PacketHeader::FromBytes(connection.bytes, &connection.header);
             const PacketHeader &header = connection.header;
@@ -493,8 +567,7 @@ bool LumoServer::readFrom(Connection &connection, bool *complete)
                 return false;
             }
             connection.haveHeader = true;
-            connection.bytes.clear();
-            connection.bytes.squeeze();
+            connection.bytes = QByteArray();
             if (header.Length > m_options.maxRequestBytes) {
                 if (!refusedWithTheLimit(header.Length, m_options.maxRequestBytes)) {
                     drop(connection, QStringLiteral("request of %1 bytes is over the limit").arg(header.Length));
@@ -505,12 +578,6 @@ bool LumoServer::readFrom(Connection &connection, bool *complete)
                 connection.overLimitLeft = header.Length;
                 continue;
             }
-            if (m_bufferedBytes.fetch_add(header.Length) + header.Length > m_options.maxBufferedBytes) {
-                m_bufferedBytes -= header.Length;
-                drop(connection, QStringLiteral("too many request bytes held"));
-                return false;
-            }
-            connection.reserved = header.Length;
         }
     }
     *complete = connection.overLimit ? connection.overLimitLeft == 0
@@ -518,103 +585,187 @@ bool LumoServer::readFrom(Connection &connection, bool *complete)
     return true;
 }
 
+bool LumoServer::outsideSessionOverBound(Connection &connection) const
+{
+    constexpr int kExpandedLengthSize = 4;
+    if (connection.header.IsCompressed() && connection.bytes.size() < kExpandedLengthSize)
+        return false;
+    const qint64 length = connection.header.IsCompressed()
+        ? qint64(qFromLittleEndian<quint32>(connection.bytes.constData()))
+        : connection.header.Length;
+    if (length <= kOutsideSessionBytes)
+        return false;
+    const std::optional<RequestHead> head = ReadRequestHead(connection.header, connection.bytes);
+    return head && !NeedsSessionToken(head->command);
+}
+
+LumoServer::Job LumoServer::heldBy(const Connection &connection)
+{
+    Job job;
+    job.socket = connection.socket;
+    job.held = connection.held;
+    job.peer = connection.peer;
+    job.key = connection.key;
+    return job;
+}
+
 void LumoServer::drop(Connection &connection, const QString &reason)
 {
     LogRefusal(reason);
-    finish(connection.socket, connection.reserved);
+    finish(heldBy(connection));
     connection.socket = -1;
-    connection.reserved = 0;
+    connection.held = 0;
 }
 
-void LumoServer::finish(int socket, qint64 reserved)
+void LumoServer::finish(const Job &job)
 {
-    CloseSocket(socket);
-    m_bufferedBytes -= reserved;
+    CloseSocket(job.socket);
+    m_heldBytes.Release(job.key, job.held);
     --m_openConnections;
+}
+
+void LumoServer::admit(Connection &connection)
+{
+    Job job = heldBy(connection);
+    job.header = connection.header;
+    job.body = std::move(connection.bytes);
+    connection.socket = -1;
+    connection.held = 0;
+    if (connection.overLimit)
+        job.refusal = RequestOverLimitText(m_options.maxRequestBytes);
+    schedule(std::move(job));
+}
+
+void LumoServer::schedule(Job job)
+{
+    Scheduler::Ticket ticket;
+    ticket.peer = job.key;
+    Decoded decoded;
+    const auto closeUnanswered = [&](const QString &reason) {
+        LogRefusal(reason);
+        finish(job);
+    };
+    if (job.refusal.isEmpty()) {
+        // A compressed request over the limit is refused by the length it claims, before any of
+        // it is expanded (as a frame over it is).
+        constexpr int kExpandedLengthSize = 4;
+        if (job.header.IsCompressed()) {
+            const qint64 claimed = job.body.size() >= kExpandedLengthSize
+                ? qint64(qFromLittleEndian<quint32>(job.body.constData()))
+                : 0;
+            if (claimed > m_options.maxRequestBytes) {
+                if (!refusedWithTheLimit(claimed, m_options.maxRequestBytes))
+                    return closeUnanswered(QStringLiteral("damaged compressed request"));
+                LogRefusal(QStringLiteral("expanded request over the limit"));
+                job.refusal = RequestOverLimitText(m_options.maxRequestBytes);
+            }
+        }
+    }
+    if (job.refusal.isEmpty()) {
+        const std::optional<RequestHead> head = ReadRequestHead(job.header, job.body);
+        if (!head)
+            return closeUnanswered(job.header.IsCompressed() ? QStringLiteral("damaged compressed request")
+                                                             : QStringLiteral("damaged request archive"));
+        job.head = *head;
+        const int command = head->command;
+        if (!NeedsSessionToken(command)) {
+            // A login, a re-login or the user list: nobody is known yet, and the request is small.
+            if (head->archiveLength > kOutsideSessionBytes)
+                return closeUnanswered(outsideSessionOverText());
+            ticket.oneAtATime = true;
+            if (command == REQ_LOGIN || command == REQ_RELOGIN)
+                ticket.notBefore = m_guesses.PeerReady(job.key);
+        } else if (const std::optional<ServerSession> session =
+                       m_dispatcher.Sessions().Touch(head->token, job.peer)) {
+            if (CountsAgainstShare(command)) {
+                // Every login of one user shares one turn; designers run what they must
+                // (maintenance, long reports) without the time limit.
+                ticket.user = UserKey(session->Context.UserName);
+                decoded.timeLimited = session->Context.MayDesign == 0;
+            }
+        } else {
+            // A peer that sends unknown tokens (a guesser) gets only a few of them answered a
+            // second; the rest go unanswered.
+            const WrongTokenLimit::Verdict verdict = m_wrongTokens.Note(job.peer);
+            if (verdict == WrongTokenLimit::Verdict::FirstCut)
+                LogRefusal(QStringLiteral("too many unknown session tokens from %1: cut off").arg(job.peer));
+            if (verdict != WrongTokenLimit::Verdict::Answer) {
+                finish(job);
+                return;
+            }
+            // Refused at once (status 2) without its body: the client logs in again and sends
+            // it once more, which then takes its turn. The allowance above bounds how many come.
+            job.deadToken = true;
+        }
+    }
+    decoded.job = std::move(job);
+    switch (m_scheduler.Add(std::move(ticket), decoded)) {
+    case Scheduler::Admission::Queued:
+        return;
+    case Scheduler::Admission::UserQueueFull:
+        LogRefusal(QStringLiteral("the user's queue is full"));
+        refuse(decoded.job.socket, SessionShareText(m_scheduler.Share(), m_scheduler.UserQueueBound()));
+        finish(decoded.job);
+        return;
+    case Scheduler::Admission::PeerQueueFull:
+        LogRefusal(QStringLiteral("too many requests without a session wait from %1").arg(decoded.job.peer));
+        finish(decoded.job);
+        return;
+    }
 }
 
 void LumoServer::workerLoop()
 {
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock<std::mutex> locker(m_queueLock);
-            m_queueReady.wait(locker, [this] { return m_readerFinished || !m_queue.empty(); });
-            if (m_queue.empty() || m_dropQueued) {
-                // Stopping: every request read has been answered, or the time for them is over.
-                for (Job &left : m_queue) {
-                    refuse(left.socket, ServerStoppedBeforeText());
-                    finish(left.socket, left.reserved);
-                }
-                m_queue.clear();
-                ++m_workersEnded;
-                m_workerEnded.notify_all();
-                return;
-            }
-            job = std::move(m_queue.front());
-            m_queue.pop_front();
-        }
-        take(std::move(job));
+    while (std::optional<Scheduler::Taken> taken = m_scheduler.Take()) {
+        if (run(taken->ticket, taken->item))
+            m_scheduler.Done(taken->ticket);
     }
+    // Stopping: every request read has been answered, or the time for them is over.
+    std::lock_guard<std::mutex> locker(m_queueLock);
+    ++m_workersEnded;
+    m_workerEnded.notify_all();
 }
 
-void LumoServer::take(Job job)
+bool LumoServer::run(Scheduler::Ticket &ticket, Decoded &decoded)
 {
+    Job &job = decoded.job;
     if (!job.refusal.isEmpty()) {
         refuse(job.socket, job.refusal);
-        finish(job.socket, job.reserved);
-        return;
+        finish(job);
+        return true;
     }
-    Decoded decoded{std::move(job), nullptr};
-    decoded.request = decode(decoded.job);
-    if (!decoded.request) {
-        finish(decoded.job.socket, decoded.job.reserved);
-        return;
-    }
-    const int token = decoded.request->Token;
-    const int command = decoded.request->Command;
-    const std::optional<ServerSession> session =
-        NeedsSessionToken(command) ? m_dispatcher.Sessions().Touch(token, decoded.job.peer) : std::nullopt;
-    const bool live = !NeedsSessionToken(command) || session;
-    // A peer that sends unknown tokens (a guesser) gets only a few of them answered a second;
-    // the rest go unanswered.
-    if (!live) {
-        const WrongTokenLimit::Verdict verdict = m_wrongTokens.Note(decoded.job.peer);
-        if (verdict != WrongTokenLimit::Verdict::Answer) {
-            if (verdict == WrongTokenLimit::Verdict::FirstCut)
-                LogRefusal(QStringLiteral("too many unknown session tokens from %1: cut off").arg(decoded.job.peer));
-            finish(decoded.job.socket, decoded.job.reserved);
-            return;
+    if (job.deadToken) {
+        // Its session is gone: only the code and the token are answered.
+        decoded.request = std::make_unique<CSendData>();
+        decoded.request->Command = job.head.command;
+        decoded.request->Token = job.head.token;
+    } else if (!decoded.request) {
+        const bool outsideSession = ticket.user.isEmpty() && ticket.oneAtATime;
+        decoded.request = decode(job, outsideSession ? kOutsideSessionBytes : m_options.maxRequestBytes);
+        if (!decoded.request) {
+            finish(job);
+            return true;
         }
     }
-    // A request without a live session is refused at once (status 2): the client logs in again
-    // and sends it once more, which then takes its turn.
-    if (!CountsAgainstShare(command) || !session) {
-        serveDecoded(decoded);
-        return;
+    const int command = decoded.request->Command;
+    const bool login = command == REQ_LOGIN || command == REQ_RELOGIN;
+    const QString user = login ? UserKey(decoded.request->CtrlName) : QString();
+    if (login) {
+        // Guesses of this address or of this name wait their time without a worker.
+        const auto ready = m_guesses.Begin(ticket.peer, user);
+        if (ready > LoginGuessLimit::Clock::now()) {
+            ticket.notBefore = ready;
+            m_scheduler.Hold(std::move(ticket), std::move(decoded));
+            return false;
+        }
     }
-    // Designers run what they must (maintenance, long reports) without the time limit.
-    decoded.timeLimited = session->Context.MayDesign == 0;
-    // Every login of one user shares one turn.
-    const QString user = UserKey(session->Context.UserName);
-    switch (m_share.Enter(user, decoded)) {
-    case SessionShare<Decoded>::Admission::Waiting:
-        return; // the worker that ends one of the user's requests serves it
-    case SessionShare<Decoded>::Admission::Refused:
-        LogRefusal(QStringLiteral("the user's queue is full"));
-        refuse(decoded.job.socket, SessionShareText(m_share.Share(), m_share.QueueBound()));
-        finish(decoded.job.socket, decoded.job.reserved);
-        return;
-    case SessionShare<Decoded>::Admission::Run:
-        break;
-    }
-    serveDecoded(decoded);
-    // The user's requests that waited for this one, in the order they came.
-    while (std::optional<Decoded> next = m_share.Leave(user))
-        serveDecoded(*next);
+    const int status = serveDecoded(decoded);
+    if (login && status >= 0 && status != REPLY_OK && m_guesses.Failed(ticket.peer, user))
+        LogRefusal(QStringLiteral("failed logins from %1: its further logins are slowed").arg(job.peer));
+    return true;
 }
 
-void LumoServer::serveDecoded(Decoded &decoded)
+int LumoServer::serveDecoded(Decoded &decoded)
 {
     Job &job = decoded.job;
     bool dropped = false;
@@ -622,6 +773,7 @@ void LumoServer::serveDecoded(Decoded &decoded)
         std::lock_guard<std::mutex> locker(m_queueLock);
         dropped = m_dropQueued;
     }
+    int status = -1;
     if (dropped) {
         refuse(job.socket, ServerStoppedBeforeText());
     } else if (!clientStillThere(job.socket)) {
@@ -629,28 +781,22 @@ void LumoServer::serveDecoded(Decoded &decoded)
         // and a save the user cancelled must not happen after all.
         LogRefusal(QStringLiteral("client left before its request was started: not run"));
     } else {
-        serve(job, *decoded.request, decoded.timeLimited);
+        status = serve(job, *decoded.request, decoded.timeLimited);
     }
-    finish(job.socket, job.reserved);
+    finish(job);
+    return status;
 }
 
-std::unique_ptr<CSendData> LumoServer::decode(Job &job)
+std::unique_ptr<CSendData> LumoServer::decode(Job &job, qint64 maxBytes)
 {
     QByteArray archive;
     if (job.header.IsCompressed()) {
-        // A compressed request over the limit is refused by the length it announces, before it is
-        // expanded (as a frame over it is).
-        constexpr int kExpandedLengthSize = 4;
-        const qint64 expanded = job.body.size() >= kExpandedLengthSize
-            ? qint64(qFromLittleEndian<quint32>(job.body.constData()))
-            : 0;
-        if (expanded > m_options.maxRequestBytes && refusedWithTheLimit(expanded, m_options.maxRequestBytes)) {
-            LogRefusal(QStringLiteral("expanded request over the limit"));
-            refuse(job.socket, RequestOverLimitText(m_options.maxRequestBytes));
+        if (job.head.archiveLength > maxBytes) {
+            LogRefusal(QStringLiteral("compressed request of no session over %1 bytes: not expanded").arg(maxBytes));
             return nullptr;
         }
         CLzariCodec codec;
-        codec.SetMaxExpandedLength(m_options.maxRequestBytes);
+        codec.SetMaxExpandedLength(maxBytes);
         if (!codec.Expand(job.body)) {
             LogRefusal(QStringLiteral("damaged compressed request"));
             return nullptr;
@@ -667,7 +813,7 @@ std::unique_ptr<CSendData> LumoServer::decode(Job &job)
     return request;
 }
 
-void LumoServer::serve(Job &job, CSendData &request, bool timeLimited)
+int LumoServer::serve(Job &job, CSendData &request, bool timeLimited)
 {
     QElapsedTimer timer;
     timer.start();
@@ -684,6 +830,7 @@ void LumoServer::serve(Job &job, CSendData &request, bool timeLimited)
         m_clientGone.notify_all(); // the cancel thread waits for the earliest time limit
     QByteArray frame;
     qsizetype sentAtOnce = 0;
+    int status = -1;
     {
         // The services stay leased until the reply is packed and what the socket takes of it at
         // once is sent: their sessions are reset then, after the reply is on its way (the engine
@@ -695,21 +842,20 @@ void LumoServer::serve(Job &job, CSendData &request, bool timeLimited)
             ~ResetWhenPacked() { RequestDispatcher::AfterReply(services); }
         } resetWhenPacked{*services};
         frame = packedReply(job, request, m_dispatcher.Dispatch(*services, request, job.peer, &userName, cancel.get()),
-                            cancel, userName, timer);
+                            cancel, userName, timer, &status);
         if (!frame.isEmpty())
             sentAtOnce = qMax(0L, SendSome(job.socket, frame.constData(), long(frame.size())));
     }
-    if (frame.isEmpty()) {
-        LogRefusal(QStringLiteral("reply could not be packed"));
-        return;
-    }
+    if (frame.isEmpty())
+        return status;
     if (!writeReply(job.socket, frame, sentAtOnce))
         LogRefusal(QStringLiteral("reply not taken in time"));
+    return status;
 }
 
 QByteArray LumoServer::packedReply(const Job &job, const CSendData &request, std::unique_ptr<CGetData> reply,
                                    const std::shared_ptr<RequestCancel> &cancel, const QString &userName,
-                                   const QElapsedTimer &timer)
+                                   const QElapsedTimer &timer, int *status)
 {
     bool clientGone = false;
     {
@@ -717,8 +863,6 @@ QByteArray LumoServer::packedReply(const Job &job, const CSendData &request, std
         clientGone = m_serving[job.socket].clientGone;
         m_serving.erase(job.socket);
     }
-    if (clientGone)
-        LogRefusal(QStringLiteral("client left before the reply: its statement was cancelled"));
     if (!reply)
         reply = MakeServerReply(0);
     // The engine's words for a cancelled statement ("canceling statement due to user request")
@@ -735,6 +879,12 @@ QByteArray LumoServer::packedReply(const Job &job, const CSendData &request, std
     // A login's line names where it came from, for the administrator who looks for failed ones.
     const bool login = request.Command == REQ_LOGIN || request.Command == REQ_RELOGIN;
     LogRequest(request.Command, userName, login ? job.peer : QString(), reply->Status, timer.elapsed());
+    *status = reply->Status;
+    if (clientGone) {
+        // Nobody takes it: it is neither archived nor compressed.
+        LogRefusal(QStringLiteral("client left before the reply: its statement was cancelled"));
+        return QByteArray();
+    }
 
     QByteArray body = ObjectToBytes(*reply);
     reply.reset();
@@ -742,7 +892,10 @@ QByteArray LumoServer::packedReply(const Job &job, const CSendData &request, std
         LogRefusal(QStringLiteral("reply over the limit"));
         body = ObjectToBytes(*MakeServerReply(0, ReplyOverLimitText(m_options.maxReplyBytes)));
     }
-    return replyFrame(std::move(body), !replyIsCompressedFile(request));
+    QByteArray frame = replyFrame(std::move(body), !replyIsCompressedFile(request));
+    if (frame.isEmpty())
+        LogRefusal(QStringLiteral("reply could not be packed"));
+    return frame;
 }
 
 void LumoServer::refuse(int socket, const QString &reason)

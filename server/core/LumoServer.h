@@ -4,17 +4,24 @@
 // complete request goes to a pool of worker threads, which decode it, answer it through the
 // dispatcher (each worker on database connections of its own, so that one slow request holds up
 // no other) and write the reply frame. Every limit (request size, bytes held, connections,
-// time to send a request or take a reply) closes the one connection that breaks it. While a
-// request runs, the read thread watches its connection too: when the client closes it (its wait
-// for the reply has ended), the request's statement is cancelled, again every 100 ms until the
-// request ends, so that no statement outlives its caller. One session runs at most its share of
-// the workers; its further requests wait their turn (SessionShare), and one whose client has gone
-// meanwhile is not started. A request over the size limit is read to its end unkept and refused
-// with the limit, so that the client reads the reason instead of a reset connection.
+// time to send a request or take a reply) closes the one connection that breaks it. Bytes are
+// counted as they arrive, per address too (HeldRequestBytes); a new connection beyond the bounds
+// of connections closes one still being read (a silent one first) of its own address or of the
+// address that holds the most, never one being served. A request read whole is first looked at by
+// its head (RequestHead): a login expands only to what a login needs and waits its address's turn,
+// one with the token of no live session is answered so without being expanded, and a user's
+// request waits its user's turn (RequestScheduler). While a request runs, the read thread watches its connection too: when the
+// client closes it (its wait for the reply has ended), the request's statement is cancelled, again
+// every 100 ms until the request ends, so that no statement outlives its caller, and its reply is
+// neither archived nor compressed. A request over the size limit is read to its end unkept and
+// refused with the limit, so that the client reads the reason instead of a reset connection.
 #include "data/PacketHeader.h"
+#include "server/core/HeldRequestBytes.h"
+#include "server/core/LoginGuessLimit.h"
 #include "server/core/RequestDispatcher.h"
+#include "server/core/RequestHead.h"
+#include "server/core/RequestScheduler.h"
 #include "server/core/ServerOptions.h"
-#include "server/core/SessionShare.h"
 #include "server/core/WrongTokenLimit.h"
 
 #include <QByteArray>
@@ -69,6 +76,9 @@ public:
 
     RequestDispatcher &Dispatcher() { return m_dispatcher; }
 
+    // The most a request of no live session (a login, the user list) may expand to.
+    static constexpr qint64 kOutsideSessionBytes = 64 * 1024;
+
 private:
     using Clock = std::chrono::steady_clock;
     struct Connection {
@@ -76,31 +86,41 @@ private:
         QByteArray bytes;
         PacketHeader header;
         bool haveHeader = false;
-        qint64 reserved = 0;
+        // Bytes of the body counted in m_heldBytes.
+        qint64 held = 0;
+        // Its head was looked at (a request of no session larger than one may be is not read).
+        bool headLooked = false;
         // Bytes of a request over the limit still to be read and dropped before it is refused.
         qint64 overLimitLeft = 0;
         bool overLimit = false;
+        Clock::time_point opened;
         Clock::time_point deadline;
         // The request's header must have come by then (--connect-wait).
         Clock::time_point headerDeadline;
         QString peer; // the client's address
+        QString key;  // what it counts by (PeerKey)
     };
     struct Job {
         int socket = -1;
         PacketHeader header;
         QByteArray body;
-        qint64 reserved = 0;
+        qint64 held = 0;
         QString peer;
+        QString key;
         // Answered with this failure instead of being run (a request over the limit).
         QString refusal;
+        RequestHead head;
+        // Its token is of no live session: answered so (status 2) without its body being expanded.
+        bool deadToken = false;
     };
-    // A request read and decoded, as it runs or waits its session's turn.
+    // A request read, as it waits its turn and runs; decoded once taken.
     struct Decoded {
         Job job;
         std::unique_ptr<CSendData> request;
         // Runs within the time limit (a session without the design right, or none).
         bool timeLimited = true;
     };
+    using Scheduler = RequestScheduler<Decoded>;
 
     // A request that a worker serves: its connection is watched for the client's leaving.
     struct Serving {
@@ -118,30 +138,45 @@ private:
     // The thread that cancels the statements of requests whose clients have gone or whose time
     // limit has passed.
     void cancelLoop();
-    // Makes room for a new connection of the peer: closes the oldest connection that has sent no
-    // request header yet, of the peer when it has its bound of connections being read, or of
-    // anyone when the server has its bound of connections; false when no such room can be made.
-    bool makeRoomFor(const QString &peer);
+    // Makes room for a new connection from the address (a PeerKey): when the address has its
+    // bound of connections being read, or the server its bound of connections, closes one of the
+    // address (closeOneOf), or of the address with the most connections being read and requests
+    // waiting outside a session; false when no such room can be made.
+    bool makeRoomFor(const QString &key);
+    // Closes one connection of the address that is being read (one silent for a second first,
+    // the oldest first), or else its request outside a session that has waited longest; false
+    // when it has none.
+    bool closeOneOf(const QString &key, const QString &reason);
     void workerLoop();
     // Reads what has arrived; false when the connection is to be dropped. *complete when the
     // whole request is in.
     bool readFrom(Connection &connection, bool *complete);
     void acceptAll();
     void drop(Connection &connection, const QString &reason);
-    void finish(int socket, qint64 reserved);
-    // Runs the job: decodes it, lets it wait its session's turn, serves it and, after it, the
-    // session's requests that waited for it.
-    void take(Job job);
-    // The job's request, or null (logged and answered as the case needs) when it is not to run.
-    std::unique_ptr<CSendData> decode(Job &job);
+    // Whether the request, of which the start of its body has come, is one of no live session
+    // larger than such a request may be.
+    bool outsideSessionOverBound(Connection &connection) const;
+    // What the connection holds, for finish.
+    static Job heldBy(const Connection &connection);
+    // Closes the request's connection and gives back what it held.
+    void finish(const Job &job);
+    // A request read whole: looked at by its head and queued for its turn, or refused.
+    void admit(Connection &connection);
+    void schedule(Job job);
+    // Runs the request taken; false when it was put back to wait (a login held for guesses).
+    bool run(Scheduler::Ticket &ticket, Decoded &decoded);
+    // The job's request, expanded to at most maxBytes, or null (logged) when it is not to run.
+    std::unique_ptr<CSendData> decode(Job &job, qint64 maxBytes);
     // Serves the decoded request unless its client has gone or the stop drops it; closes it.
-    void serveDecoded(Decoded &decoded);
-    void serve(Job &job, CSendData &request, bool timeLimited);
+    // The reply's status, or -1 when none was made.
+    int serveDecoded(Decoded &decoded);
+    int serve(Job &job, CSendData &request, bool timeLimited);
     // The reply's frame as it goes to the client (its words for a stop or a time limit, the log's
-    // line, the size limit, compression); empty when it cannot be packed.
+    // line, the size limit, compression); empty when it cannot be packed or its client has gone.
+    // *status: the reply's status.
     QByteArray packedReply(const Job &job, const CSendData &request, std::unique_ptr<CGetData> reply,
                            const std::shared_ptr<RequestCancel> &cancel, const QString &userName,
-                           const QElapsedTimer &timer);
+                           const QElapsedTimer &timer, int *status);
     // Answers a request that is not run with a failure, without waiting for the client.
     void refuse(int socket, const QString &reason);
     // Waits up to the time (for ever at its maximum) until every worker has ended.
@@ -160,8 +195,7 @@ private:
     std::atomic<bool> m_stopping{false};
     // Set when the stop cancels the statements still running: their replies say why.
     std::atomic<bool> m_cancellingForStop{false};
-    // Set once the read thread has ended: no request is queued after it.
-    bool m_readerFinished = false; // under m_queueLock
+    std::mutex m_queueLock;
     // Set once the stop's grace has run out: queued requests are closed unanswered.
     bool m_dropQueued = false; // under m_queueLock
     int m_workersEnded = 0; // under m_queueLock
@@ -169,14 +203,12 @@ private:
     bool m_stopped = false; // threads joined and database closed (the stopping thread only)
     StopResult m_stopResult = StopResult::Clean; // of the stop that set m_stopped
     std::atomic<int> m_openConnections{0};
-    std::atomic<qint64> m_bufferedBytes{0};
+    HeldRequestBytes m_heldBytes;
     std::vector<Connection> m_reading; // read thread only
-    QByteArray m_overLimitScratch;     // read thread only
-    std::mutex m_queueLock;
-    std::condition_variable m_queueReady;
-    std::deque<Job> m_queue;
-    SessionShare<Decoded> m_share;
+    QByteArray m_readScratch;          // read thread only
+    Scheduler m_scheduler;
     WrongTokenLimit m_wrongTokens;
+    LoginGuessLimit m_guesses;
     std::thread m_readThread;
     std::vector<std::thread> m_workers;
     std::mutex m_servingLock;

@@ -52,7 +52,7 @@ public:
     static void AfterReply(WorkerServices &services);
     // How many requests of one session may run at once: half the workers (at least one), so that
     // one session never holds every worker. The server queues the session's requests beyond it
-    // (SessionShare); a login's reply tells the client the number (REQUESTSHARE), so that it
+    // (RequestScheduler); a login's reply tells the client the number (REQUESTSHARE), so that it
     // sends no more at once.
     int SessionShare() const { return m_sessionShare; }
 

@@ -99,6 +99,10 @@ bool ParseServerOptions(const QStringList &arguments, ServerOptions *options, QS
             if (!readNumber(arg, arguments[++i], 1, 100000, &number, error))
                 return false;
             options->maxUnreadPerPeer = int(number);
+        } else if (arg == QLatin1String("--login-delay") && hasValue) {
+            if (!readNumber(arg, arguments[++i], ServerOptions::kShortestLoginDelayMs, 600000, &number, error))
+                return false;
+            options->loginDelayMs = int(number);
         } else if (arg == QLatin1String("--upload-quota") && hasValue) {
             if (!readNumber(arg, arguments[++i], 1024, qint64(1) << 50, &number, error))
                 return false;
@@ -145,6 +149,7 @@ QString ServerUsage()
         "  --time-limit SECONDS       longest run of a request without the design right, 0: none (%14)\n"
         "  --connect-wait MS          time a new connection has to begin its request (%15)\n"
         "  --peer-connections N       connections of one address whose request is not read yet (%16)\n"
+        "  --login-delay MS           longest wait of a login after many failed ones of its address or name (%19)\n"
         "  --upload-quota BYTES       uploads and import parts one user keeps waiting at once (%17)\n"
         "  --disk-reserve BYTES       free space of the home folder no upload may take (%18)\n"
         "  -h, --help                 print this text and exit\n")
@@ -153,5 +158,6 @@ QString ServerUsage()
         .arg(defaults.maxBufferedBytes).arg(defaults.maxReplyBytes >> 20).arg(defaults.sessionIdleSeconds)
         .arg(defaults.stopWaitSeconds).arg(defaults.sessionQueue).arg(defaults.maxImportBytes)
         .arg(defaults.maxLoginsPerUser).arg(defaults.timeLimitSeconds).arg(defaults.connectWaitMs)
-        .arg(defaults.maxUnreadPerPeer).arg(defaults.uploadQuotaBytes).arg(defaults.diskReserveBytes);
+        .arg(defaults.maxUnreadPerPeer).arg(defaults.uploadQuotaBytes).arg(defaults.diskReserveBytes)
+        .arg(defaults.loginDelayMs);
 }

@@ -50,8 +50,12 @@ struct ServerOptions {
     int timeLimitSeconds = 120;
     // Time a new connection has to send its request's header; it is closed after it.
     int connectWaitMs = 3000;
-    // Connections of one peer address whose request has not been read yet.
+    // Connections of one peer address (an IPv6 /64) whose request has not been read yet.
     int maxUnreadPerPeer = 16;
+    // The longest wait of a login from an address, or of a user name, that failed many times
+    // (LoginGuessLimit); the first wait is a sixteenth of it.
+    int loginDelayMs = 4000;
+    static constexpr int kShortestLoginDelayMs = 100;
     // What one user's uploads and import parts waiting in Temporary may hold together.
     qint64 uploadQuotaBytes = qint64(512) * 1024 * 1024;
     // Free space the server's home keeps: no upload or import part is taken below it.

@@ -1,30 +1,10 @@
 #include "server/core/WrongTokenLimit.h"
 
-#include <arpa/inet.h>
-
-#include <cstring>
-
-namespace {
-
-// The peer's address, an IPv6 one as its /64 network.
-QString peerKey(const QString &peer)
-{
-    in6_addr address{};
-    const QByteArray text = peer.toLatin1();
-    if (::inet_pton(AF_INET6, text.constData(), &address) != 1 || IN6_IS_ADDR_V4MAPPED(&address))
-        return peer;
-    std::memset(address.s6_addr + 8, 0, 8);
-    char network[INET6_ADDRSTRLEN] = {};
-    if (!::inet_ntop(AF_INET6, &address, network, sizeof network))
-        return peer;
-    return QString::fromLatin1(network) + QStringLiteral("/64");
-}
-
-} // namespace
+#include "server/core/PeerKey.h"
 
 WrongTokenLimit::Verdict WrongTokenLimit::Note(const QString &peer, Clock::time_point now)
 {
-    const QString key = peerKey(peer);
+    const QString key = PeerKey(peer);
     std::lock_guard<std::mutex> locker(m_lock);
     const auto refilled = [now](Allowance &allowance) {
         const double seconds = std::chrono::duration<double>(now - allowance.at).count();

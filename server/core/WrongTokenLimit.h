@@ -3,6 +3,7 @@
 // gets answered: a few at once and then one a second. The rest are cut off unanswered, so that
 // guessing one of the live tokens (31 random bits) from one address takes weeks even with
 // thousands of sessions. IPv6 peers count by their /64 network, which one machine may fill.
+#include <QHashFunctions>
 #include <QString>
 
 #include <chrono>

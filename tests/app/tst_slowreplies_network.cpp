@@ -114,7 +114,7 @@ private slots:
 
     // A query that outlasts the reply wait: the server may yet run it to its end (a statement of
     // 高级查询 may change data), so the box says its outcome is unknown with the reason, and the
-    // status bar says so too; the server logs the reply that nobody took.
+    // status bar says so too; the server logs that its client left, and makes no reply for it.
     void queryPastTheReplyWaitFails()
     {
         QVERIFY(slowFor(kReplyWaitSeconds + 4));
@@ -126,7 +126,7 @@ private slots:
         QVERIFY(!prompt->boxes.isEmpty());
         QCOMPARE(prompt->texts().first(),
                  OutcomeUnknownHeading() + QStringLiteral(":\r\n") + OutcomeUnknownText(kTimeoutText));
-        QTRY_VERIFY_WITH_TIMEOUT(server.log().contains(QStringLiteral("reply not taken in time")), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.log().contains(QStringLiteral("client left before the reply")), 60000);
     }
 
     // A grid's page that outlasts the reply wait: the animation plays and the status bar shows
@@ -184,7 +184,7 @@ private slots:
     void cleanupTestCase()
     {
         // The server ends its last slow statement before it is stopped.
-        QTRY_VERIFY_WITH_TIMEOUT(server.log().count(QStringLiteral("reply not taken in time")) >= 2, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.log().count(QStringLiteral("client left before the reply")) >= 2, 60000);
         if (frame) {
             prompt->answers.enqueue(platform::IDYES);
             frame->close();

@@ -35,7 +35,7 @@ private slots:
             QStringLiteral("--stop-wait SECONDS"), QStringLiteral("--max-logins N"),
             QStringLiteral("--time-limit SECONDS"), QStringLiteral("--connect-wait MS"),
             QStringLiteral("--peer-connections N"), QStringLiteral("--upload-quota BYTES"),
-            QStringLiteral("--disk-reserve BYTES"),
+            QStringLiteral("--disk-reserve BYTES"), QStringLiteral("--login-delay MS"),
             QStringLiteral("-h, --help"),
         };
         for (const QString &option : options) {

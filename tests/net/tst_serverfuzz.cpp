@@ -40,7 +40,9 @@ private slots:
                                 {QStringLiteral("--threads"), QStringLiteral("4"),
                                  QStringLiteral("--read-timeout"), QStringLiteral("5000"),
                                  QStringLiteral("--max-request"), QString::number(1 << 20),
-                                 QStringLiteral("--max-reply-mb"), QStringLiteral("16")}),
+                                 QStringLiteral("--max-reply-mb"), QStringLiteral("16"),
+                                 // Its failed logins are slowed as guesses, the least the setting allows.
+                                 QStringLiteral("--login-delay"), QStringLiteral("100")}),
                  qPrintable(m_server.failure()));
     }
 

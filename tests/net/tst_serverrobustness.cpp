@@ -14,6 +14,7 @@
 #include "tests/net/EngineServer.h"
 #include "tests/net/FrameFuzzer.h"
 #include "tests/net/ServerProcess.h"
+#include "tests/net/ServerSideSockets.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -46,9 +47,18 @@ constexpr int kMaxReplyMB = 1;
 // A raw client connection.
 class RawClient {
 public:
-    explicit RawClient(quint16 port)
+    // from: the loopback address it comes from, in host order.
+    explicit RawClient(quint16 port, quint32 from = INADDR_LOOPBACK)
     {
         m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        source.sin_addr.s_addr = htonl(from);
+        if (from != INADDR_LOOPBACK && ::bind(m_socket, reinterpret_cast<sockaddr *>(&source), sizeof source) != 0) {
+            CloseSocket(m_socket);
+            m_socket = -1;
+            return;
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -282,31 +292,36 @@ private slots:
         verifyServing();
     }
 
+    // Request bytes count as they arrive, per address too: an address holds at most its share of
+    // the bound (here the largest request), four addresses fill the bound, and a further body is
+    // closed; a small request (a login) is read whatever the others hold. Announcements cost
+    // nothing.
     void heldBytesAreBounded()
     {
         ENGINE_INDEPENDENT();
         const long before = fuzz::ResidentKilobytes(server().pid());
         QVERIFY(before > 0);
-        // Requests announced up to the limit of bytes held at once; the next one is closed at once.
-        std::vector<std::unique_ptr<RawClient>> holding;
         const int announced = kMaxRequest - 1000;
-        for (int i = 0; i < kMaxBuffered / announced; ++i) {
-            holding.push_back(std::make_unique<RawClient>(server().port()));
-            QVERIFY(holding.back()->send(frame(QByteArray(announced / 2, 'x'), 0, announced)));
-        }
-        // The server takes in the held bytes in its own time: until it has, a further request is
-        // held too, so one more is sent while none is closed, each well before its read time-out.
-        std::vector<std::unique_ptr<RawClient>> over;
-        QElapsedTimer trying;
-        trying.start();
-        bool closed = false;
-        while (!closed && trying.elapsed() < kReadTimeoutMs / 2) {
-            over.push_back(std::make_unique<RawClient>(server().port()));
-            QVERIFY(over.back()->send(frame(QByteArray(100, 'x'), 0, announced)));
-            QCOMPARE(over.back()->readUntilClosed(200, &closed).size(), 0);
-        }
-        QVERIFY(closed);
-        over.clear();
+        const int part = kMaxRequest * 7 / 8;
+        std::vector<std::unique_ptr<RawClient>> holding;
+        // Sends part of a request from the address and waits until the server has read it (or
+        // closed the connection for it); whether it was closed.
+        const auto closedAfterPart = [&](quint32 from, bool expected) {
+            holding.push_back(std::make_unique<RawClient>(server().port(), from));
+            if (!holding.back()->send(frame(QByteArray(part, 'x'), 0, announced)))
+                return true;
+            if (!expected && !QTest::qWaitFor([&] { return ServerSideOf(server().port()).unread == 0; }, kReadTimeoutMs / 2))
+                return true;
+            bool closed = false;
+            holding.back()->readUntilClosed(expected ? kReadTimeoutMs / 2 : 200, &closed);
+            return closed;
+        };
+        QVERIFY(!closedAfterPart(0x7f000002, false));
+        QVERIFY(closedAfterPart(0x7f000002, true));
+        for (quint32 from = 0x7f000003; from < 0x7f000006; ++from)
+            QVERIFY(!closedAfterPart(from, false));
+        QVERIFY(closedAfterPart(0x7f000006, true));
+        verifyServing();
 
         // A stream of oversized announcements costs no memory. Each client waits for its close, so
         // that the stream never exceeds the server's connection limit (which would refuse the

@@ -15,9 +15,9 @@
 #include "tests/net/NetClient.h"
 #include "tests/net/ServerSideSockets.h"
 #include "tests/net/ServerUsers.h"
+#include "tests/net/SlowStatement.h"
 #include "data/TcpTransport.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QProcess>
 #include <QScopeGuard>
@@ -45,19 +45,6 @@ const QString kLower = QStringLiteral("hx1");
 constexpr int kTimeLimit = 6;
 // The suite's upload quota of one user.
 constexpr qint64 kQuota = 1024 * 1024;
-
-// A statement that runs about that many seconds on the engine (on SQLite it reads the clock at
-// each step, so the time does not depend on the machine's speed).
-QString slowStatement(const QString &engine, int seconds)
-{
-    if (engine == QLatin1String("postgres"))
-        return QStringLiteral("select pg_sleep(%1)").arg(seconds);
-    const QString until =
-        QDateTime::currentDateTime().addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return QStringLiteral("with recursive t(n) as (select 0 union all select n+1 from t where getdate() < '%1') "
-                          "select max(n) from t")
-        .arg(until);
-}
 
 CSendData sqlRequest(int command, const QString &sql)
 {
@@ -190,7 +177,7 @@ private slots:
         constexpr int kSent = 8;
         std::vector<int> sockets;
         for (int i = 0; i < kSent; ++i) {
-            sockets.push_back(sendWhole(sqlRequest(REQ_QUERY, slowStatement(engine, 600)), logins[size_t(i) % logins.size()]));
+            sockets.push_back(sendWhole(sqlRequest(REQ_QUERY, SlowStatement(engine, 600)), logins[size_t(i) % logins.size()]));
             QVERIFY(sockets.back() >= 0);
         }
         // The server has read the eight before 管理员's login comes.
@@ -281,7 +268,7 @@ private slots:
         const auto longWrite = [&](int seconds) {
             // A text runs in one transaction: its write holds the lock while the rest runs.
             return sqlRequest(REQ_EXECUTE_SQL,
-                              QStringLiteral("update Saves set V = 5 where ID = 1; %1").arg(slowStatement(engine, seconds)));
+                              QStringLiteral("update Saves set V = 5 where ID = 1; %1").arg(SlowStatement(engine, seconds)));
         };
         const CSendData save = sqlRequest(REQ_EXECUTE_SQL, QStringLiteral("update Saves set V = 7 where ID = 1"));
 
@@ -380,7 +367,7 @@ private slots:
         constexpr int kSent = 6;
         std::vector<int> sockets;
         for (int i = 0; i < kSent; ++i) {
-            sockets.push_back(sendWhole(sqlRequest(REQ_QUERY, slowStatement(engine, 600)), lower.back()));
+            sockets.push_back(sendWhole(sqlRequest(REQ_QUERY, SlowStatement(engine, 600)), lower.back()));
             QVERIFY(sockets.back() >= 0);
         }
         QVERIFY(serverHasRead(server->server.port(), kSent));
