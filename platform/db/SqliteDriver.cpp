@@ -238,7 +238,7 @@ bool maintenancePragmaTable(const char *table)
 unsigned preparedAction(int action, const char *first)
 {
     if (action == SQLITE_READ)
-        return maintenancePragmaTable(first) ? PragmaTableAction : 0;
+        return maintenancePragmaTable(first) ? unsigned(PragmaTableAction) : 0u;
     switch (action) {
     case SQLITE_TRANSACTION:
     case SQLITE_SAVEPOINT:
@@ -975,29 +975,36 @@ QList<QVariant> SqliteDriver::numberPlaced(sqlite3_stmt *stmt, const QList<QVari
     // Asked of the engine only when a value needs it.
     if (!ParametersNeedPlaces(params))
         return params;
-    const unsigned actions = m_preparedActions;
-    const QString denied = m_denied;
     // The program is read as readStatements reads (no pragma takes effect, nothing refused), the
-    // schema as the driver's own statements read it.
-    const bool outer = std::exchange(m_readingOnly, true);
+    // schema as the driver's own statements read it; what the authorizer noted of the statement
+    // itself stays.
+    struct Restore {
+        SqliteDriver &driver;
+        unsigned actions;
+        QString denied;
+        bool readingOnly;
+        bool resetting;
+        ~Restore()
+        {
+            driver.m_preparedActions = actions;
+            driver.m_denied = denied;
+            driver.m_readingOnly = readingOnly;
+            driver.m_resetting = resetting;
+        }
+    } restore{*this, m_preparedActions, m_denied, m_readingOnly, m_resetting};
+    m_readingOnly = true;
     bool complete = true;
     const QList<ProgramOp> program = SqliteProgram(m_db, stmt, &complete);
-    m_readingOnly = outer;
+    m_readingOnly = restore.readingOnly;
     // Never bound by a guess: a program not read to its end (the request was cancelled) runs nothing.
-    if (!complete) {
-        m_preparedActions = actions;
-        m_denied = denied;
+    if (!complete)
         fail();
-    }
-    const bool resetting = std::exchange(m_resetting, true);
+    m_resetting = true;
     const QString stamp = schemaStamp();
     const std::vector<ParameterKind> kinds
         = ProgramParameterKinds(program, sqlite3_bind_parameter_count(stmt), [&](int database, int root) {
               return m_cursorSources.source(m_db, stamp, database, root);
           }, BoundValueKinds(params));
-    m_resetting = resetting;
-    m_preparedActions = actions;
-    m_denied = denied;
     QString refusal;
     QList<QVariant> placed = PlaceParameters(kinds, params, &refusal);
     if (!refusal.isEmpty())
