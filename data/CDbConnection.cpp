@@ -5,6 +5,7 @@
 #include "platform/db/ConnectionString.h"
 #include "foundation/DebugText.h"
 #include "foundation/ProcessFacts.h"
+#include "foundation/SafeLiteral.h"
 
 #include <QRegularExpression>
 
@@ -14,6 +15,10 @@ using adodb::DbError;
 
 QString FormatDbErrorText(const DbError &error, const QString &sql)
 {
+    // The program's own refusal of a designer's value for its place is told as it is, as the
+    // refusals of the filling are.
+    if (IsRefusalText(error.description()))
+        return error.description();
     return QStringLiteral("CADORecordset Error\n\tCode = %1\n\tCode meaning = %2\n\tSource = "
                           "%3\n\tDescription = %4\n\tSQL=%5")
         .arg(quint32(error.code()), 8, 16, QLatin1Char('0'))

@@ -85,5 +85,6 @@ private:
     adodb::HRESULT m_hrLastError = 0;
 };
 
-// The error text of both wrappers for a captured database error and the statement it concerns.
+// The error text of both wrappers for a captured database error and the statement it concerns;
+// the program's refusal of a designer's value (IsRefusalText) as it is.
 QString FormatDbErrorText(const adodb::DbError &error, const QString &sql);

@@ -19,6 +19,10 @@ adodb::AccessPolicy NoDesignRightPolicy()
     // sequence need the design right, also on the user's own business tables.
     policy.otherRefusal =
         QStringLiteral("您没有管理员权限,不能创建、修改或删除表、视图、规则、触发器或索引,也不能设定序列的值");
+    // Each refusal says what was refused: maintenance as the statement judge says it, a table
+    // that is not the sessions' to read as such.
+    policy.maintenanceRefusal = QStringLiteral("您没有管理员权限,不能执行数据库维护或设置语句");
+    policy.tableRefusal = QStringLiteral("您没有管理员权限,不能读取或修改未授权的表或视图");
     return policy;
 }
 

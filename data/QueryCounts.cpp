@@ -12,7 +12,8 @@ bool CountQueryRecords(CLocalDataService &service, CSendData &request,
                        const SessionContext &session, QueryCounts *counts)
 {
     *counts = QueryCounts();
-    const PreparedQuery query = PrepareQueryStatement(request, session, StatementLiteral(service.Connection()));
+    const PreparedQuery query =
+        PrepareQueryStatement(request, session, StatementLiteral(service.Connection()), &service.Stop());
     if (query.Empty)
         return true;
     CADORecordset recordset(&service.Connection());

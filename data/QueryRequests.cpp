@@ -178,7 +178,8 @@ void RunWholeRecordsetQuery(CLocalDataService &service, const PreparedQuery &que
 void HandleQuery(CLocalDataService &service, CSendData &request, CGetData &reply,
                  const SessionContext &session)
 {
-    const PreparedQuery query = PrepareQueryStatement(request, session, StatementLiteral(service.Connection()));
+    const PreparedQuery query =
+        PrepareQueryStatement(request, session, StatementLiteral(service.Connection()), &service.Stop());
     if (!query.Refusal.isEmpty()) {
         reply.Message = query.Refusal;
         return;
@@ -384,6 +385,7 @@ bool fillStatement(CLocalDataService &service, CSendData &request, const Session
                    CGetData &reply, BoundScript *script)
 {
     ReferenceSources sources{{}, {}, SessionBuiltIns(session)};
+    sources.stop = &service.Stop();
     bool readable = true;
     NamedValues values;
     if (!request.Contents.isEmpty()) {

@@ -104,7 +104,7 @@ QString BuildKeyConditionFilter(const CSendData &request)
 }
 
 PreparedQuery PrepareQueryStatement(CSendData &request, const SessionContext &session,
-                                    ParamLiteral literal)
+                                    ParamLiteral literal, const RunStop *stop)
 {
     PreparedQuery query;
     if (request.Sql.isEmpty()) {
@@ -123,6 +123,7 @@ PreparedQuery PrepareQueryStatement(CSendData &request, const SessionContext &se
     if (!values.isEmpty())
         sources.question = ContentsValues(values).lookup();
     sources.builtIns = SessionBuiltIns(session);
+    sources.stop = stop;
     const QString s = request.Sql;
     const QString c = BuildKeyConditionFilter(request);
     // A statement with a value in code runs with its values bound, split into its statements.
@@ -191,7 +192,8 @@ bool OpenPreparedQuery(CADORecordset &recordset, const PreparedQuery &query,
 bool ExpandQueryMacros(CLocalDataService &service, CADORecordset &recordset, CSendData &request,
                        const SessionContext &session)
 {
-    const PreparedQuery query = PrepareQueryStatement(request, session, StatementLiteral(service.Connection()));
+    const PreparedQuery query =
+        PrepareQueryStatement(request, session, StatementLiteral(service.Connection()), &service.Stop());
     return OpenPreparedQuery(recordset, query, request);
 }
 

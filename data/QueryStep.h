@@ -42,9 +42,10 @@ QString BuildKeyConditionFilter(const CSendData &request);
 // Expands the macros of a copy of request.Sql in one pass with the values of its "?name"
 // references that travel in request.Contents (a record save's in Text17), each bound to the
 // statement where it stands in code, for the engine of the statement kind literal; rewrites
-// request.CountSql of a self-paged query the same way.
+// request.CountSql of a self-paged query the same way. stop, where set, is the request's: a
+// filling it stops ends with a refusal.
 PreparedQuery PrepareQueryStatement(CSendData &request, const SessionContext &session,
-                                    ParamLiteral literal = ParamLiteral::Sql);
+                                    ParamLiteral literal = ParamLiteral::Sql, const RunStop *stop = nullptr);
 
 // Builds the statement and opens it into the record set (made on the service's first
 // connection); applies a pending filter and the sort order as the record set's filter and sort.

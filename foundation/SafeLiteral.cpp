@@ -5,6 +5,7 @@
 #include "foundation/ValuePlace.h"
 #include "foundation/WholeWords.h"
 #include "platform/AccessDate.h"
+#include "platform/DesignedValue.h"
 #include "platform/NumberReading.h"
 #include "platform/SqlLexer.h"
 #include "platform/db/DbValue.h"
@@ -256,7 +257,7 @@ private:
 };
 
 // Why a text is refused: the reference (or built-in) and where it stands.
-const QString kRefusalEnd = QStringLiteral(",值不能放在那里,语句未执行");
+const QString kRefusalEnd = adodb::ReferenceRefusalEnd();
 QString refusalText(const QString &reference, const QString &where)
 {
     return QStringLiteral("参数%1%2").arg(reference, where) + kRefusalEnd;
@@ -400,64 +401,30 @@ ReferenceLookup NamedValues::lookup() const
 
 namespace {
 
-// A plain number in the form SQLite gives it back: a whole number within 64 bits without leading
-// zeros, or a decimal that a real holds in the same form ("5.5", not "5.50" or "0.0000001").
-bool sqliteNumberForm(const QString &value)
-{
-    static const QRegularExpression whole(QStringLiteral("^-?(?:0|[1-9][0-9]{0,18})$"));
-    static const QRegularExpression decimal(QStringLiteral("^-?(?:0|[1-9][0-9]*)\\.[0-9]*[1-9]$"));
-    if (value == u"-0")
-        return false;
-    if (whole.match(value).hasMatch()) {
-        bool ok = false;
-        value.toLongLong(&ok);
-        return ok;
-    }
-    return decimal.match(value).hasMatch() && QString::number(value.toDouble(), 'g', 15) == value;
-}
-
-// A number in ASCII as a parameter: a whole number within 64 bits as one, else as its decimal text.
-QVariant numberParameter(QString ascii)
-{
-    if (ascii.startsWith(u'+'))
-        ascii.remove(0, 1);
-    static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
-    if (whole.match(ascii).hasMatch()) {
-        bool ok = false;
-        const qlonglong number = ascii.toLongLong(&ok);
-        // Within 32 bits an int, as the engine types the literal (PostgreSQL: integer, so that
-        // "date - ?n" finds its operator).
-        if (ok && number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
-            return int(number);
-        if (ok)
-            return number;
-    }
-    return QVariant::fromValue(adodb::DecimalText{ascii});
-}
-
 // A number that is no value: NULL of a number type (PostgreSQL: numeric).
 QVariant nullNumber()
 {
     return QVariant::fromValue(adodb::DecimalText{});
 }
 
-// How a window's text binds: as the literal the designer meant where he wrote the name
-// (ValuePlace). Where a number is meant the text is read by the one number reading ("１２", "+6",
-// "06", "1e1" are numbers; "6.0" stays a decimal) and an empty one is NULL; a text that is no
-// number there ("1,000", "2 000", "0x10") has none: SQLite would compute with its leading digits,
-// PostgreSQL refuse it. A date stays text, for the engine's date arithmetic. peer gives the value
-// of another reference the text is compared with: both compare as numbers when both read as ones.
-std::optional<QVariant> textParameter(const QString &value, const QString &text, qsizetype at, qsizetype end,
-                                      ParamLiteral kind, const std::function<bool(qsizetype)> &code,
+// How a window's text binds on PostgreSQL: as the literal the designer meant where he wrote the
+// name (ValuePlace). Where a number is meant the text is read by the one number reading ("１２",
+// "+6", "06", "1e1" are numbers; "6.0" stays a decimal) and an empty one is NULL; a text that is
+// no number there ("1,000", "2 000", "0x10") has none: PostgreSQL would refuse it. A date stays
+// text, for the engine's date arithmetic. peer gives the value of another reference the text is
+// compared with: both compare as numbers when both read as ones. Elsewhere the text goes untyped,
+// for the engine to type by its place.
+std::optional<QVariant> textParameter(const QString &value, qsizetype at, qsizetype end,
+                                      const ValuePlaceReader &places,
                                       const std::function<std::optional<QString>(qsizetype)> &peer)
 {
-    const ValuePlace place = ReadValuePlace(text, at, end, code);
+    const ValuePlace place = places.read(at, end);
     const platform::NumberReading reading = platform::ReadTypedNumber(value);
     const bool number = reading.verdict == platform::NumberReading::Number;
     switch (place.kind) {
     case ValuePlace::Number:
         if (number)
-            return numberParameter(reading.ascii);
+            return adodb::NumberParameter(reading.ascii);
         if (value.trimmed().isEmpty())
             return nullNumber();
         if (IsDateLiteralText(value.trimmed()))
@@ -465,12 +432,12 @@ std::optional<QVariant> textParameter(const QString &value, const QString &text,
         return std::nullopt;
     case ValuePlace::NumberIfReads:
         if (number)
-            return numberParameter(reading.ascii);
+            return adodb::NumberParameter(reading.ascii);
         return value.trimmed().isEmpty() ? nullNumber() : QVariant(value);
     case ValuePlace::Peer: {
         const std::optional<QString> other = peer ? peer(place.peer) : std::nullopt;
         if (number && other && platform::ReadTypedNumber(*other).verdict == platform::NumberReading::Number)
-            return numberParameter(reading.ascii);
+            return adodb::NumberParameter(reading.ascii);
         return QVariant(value);
     }
     case ValuePlace::Text:
@@ -480,47 +447,8 @@ std::optional<QVariant> textParameter(const QString &value, const QString &text,
     }
     // Compared with or stored into a column it is text, which the engine reads as the column's
     // type ("CODE = ?c" with "0123" or "123" on a text column, "PRICE < ?max" on a number column).
-    if (!IsPlainNumber(value) || !(kind == ParamLiteral::SqliteSql && sqliteNumberForm(value)))
-        return QVariant(value);
-    return numberParameter(value);
+    return QVariant(value);
 }
-
-// The brackets of a statement's code, read once in one pass: for each place, the bracket "(" or
-// "[" that encloses it (a closing bracket closes the last one open, of either kind), and whether
-// a ";" of code stands between that bracket and the place.
-class OpenBrackets {
-public:
-    OpenBrackets(const QString &text, const std::function<bool(qsizetype)> &code)
-        : m_enclosing(text.size(), -1), m_semicolonSince(text.size(), false)
-    {
-        std::vector<qsizetype> open;
-        qsizetype lastSemicolon = -1;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const qsizetype enclosing = open.empty() ? -1 : open.back();
-            m_enclosing[std::size_t(i)] = enclosing;
-            m_semicolonSince[std::size_t(i)] = lastSemicolon > enclosing;
-            if (!code(i))
-                continue;
-            const QChar c = text.at(i);
-            if (c == u'(' || c == u'[')
-                open.push_back(i);
-            else if ((c == u')' || c == u']') && !open.empty())
-                open.pop_back();
-            else if (c == u';')
-                lastSemicolon = i;
-        }
-    }
-
-    // The bracket that encloses the place at, or -1 (also when a ";" stands between them).
-    qsizetype enclosing(qsizetype at) const
-    {
-        return m_semicolonSince[std::size_t(at)] ? -1 : m_enclosing[std::size_t(at)];
-    }
-
-private:
-    std::vector<qsizetype> m_enclosing;
-    std::vector<bool> m_semicolonSince;
-};
 
 // Whether text[at, end) is by itself an argument of a call to a PostgreSQL function whose
 // arguments take any type ("concat('a', ?x)", "count(?x)"): the engine reads a literal there as
@@ -561,9 +489,26 @@ bool anyTypeArgument(const QString &text, qsizetype at, qsizetype end, const std
     return anyTyped.contains(text.mid(nameStart, nameEnd - nameStart).toLower());
 }
 
-QString placeholderText(ParamLiteral kind, qsizetype index)
+// The placeholder of the index-th value: PostgreSQL's "$n"; SQLite's "?n", or "?" where numbered is
+// not set (SQLite numbers "?" in turn, and reads a numbered one in time that grows with the
+// number of those before it).
+QString placeholderText(ParamLiteral kind, qsizetype index, bool numbered)
 {
+    if (kind != ParamLiteral::PostgresSql && !numbered)
+        return QStringLiteral("?");
     return (kind == ParamLiteral::PostgresSql ? u'$' : u'?') + QString::number(index);
+}
+
+// Whether a parameter of SQLite's own starts at i of text ("?", "?5", ":a", "@a", "$a").
+bool sqliteParameterAt(const QString &text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    if (c == u'?')
+        return true;
+    if (c != u':' && c != u'@' && c != u'$')
+        return false;
+    const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+    return (next.isLetterOrNumber() || next == u'_') && (i == 0 || !platform::IsSqlWordChar(text.at(i - 1)));
 }
 
 // The start of the names a script's values are bound to: one that the text does not hold, so
@@ -685,35 +630,41 @@ public:
         const auto code = [this](qsizetype pos) { return m_places.at(pos, pos + 1).kind == LiteralPlace::Bare; };
         if (stored && stored->isValid() && stored->typeId() != QMetaType::QString) {
             m_bound->append(*stored);
+        } else if (stored && !stored->isValid() && m_kind == ParamLiteral::SqliteSql) {
+            m_bound->append(*stored);
         } else if (stored && !stored->isValid()) {
             // NULL of the type its place needs: a number's where a number is meant.
-            const ValuePlace::Kind place = ReadValuePlace(m_text, at, end, code).kind;
+            const ValuePlace::Kind place = valuePlaces().read(at, end).kind;
             m_bound->append(place == ValuePlace::Number || place == ValuePlace::NumberIfReads ? nullNumber()
                                                                                              : *stored);
         } else if (asText) {
             m_bound->append(QVariant(value));
+        } else if (m_kind == ParamLiteral::SqliteSql) {
+            // SQLite's own program of the statement says what the place takes (the driver reads it).
+            m_bound->append(adodb::DesignedTextValue(value, m_text.mid(at, end - at)));
         } else if (const std::optional<QVariant> parameter
-                   = textParameter(value, m_text, at, end, m_kind, code, m_peer)) {
+                   = textParameter(value, at, end, valuePlaces(), m_peer)) {
             m_bound->append(*parameter);
         } else {
-            m_refusal = QStringLiteral("参数%1的值“%2”不是数字,却用于计算或与数字比较")
-                            .arg(m_text.mid(at, end - at), value)
-                + kRefusalEnd;
+            m_refusal = adodb::DesignedValueRefusal(m_text.mid(at, end - at), value,
+                                                    QStringLiteral("不是数字,却用于计算或与数字比较"));
             return false;
         }
-        // A text where PostgreSQL takes any type goes as text, as a literal would be read there.
+        // A text where PostgreSQL takes any type goes as text, as a literal would be read there;
+        // any other goes untyped, with the reference that names it where the engine refuses it.
         if (m_kind == ParamLiteral::PostgresSql && m_bound->constLast().typeId() == QMetaType::QString) {
             if (!m_brackets)
-                m_brackets.emplace(m_text, code);
+                m_brackets.emplace(m_text, code, true);
+            if (anyTypeArgument(m_text, at, end, code, *m_brackets))
+                m_bound->last() = QVariant::fromValue(adodb::TypedParam{m_bound->constLast()});
+            else
+                m_bound->last() = adodb::DesignedTextValue(m_bound->constLast().toString(), m_text.mid(at, end - at));
         }
-        if (m_kind == ParamLiteral::PostgresSql && m_bound->constLast().typeId() == QMetaType::QString
-            && anyTypeArgument(m_text, at, end, code, *m_brackets))
-            m_bound->last() = QVariant::fromValue(adodb::TypedParam{m_bound->constLast()});
         // Blanks keep the placeholder apart from a word or literal the designer wrote next to it.
         if (at > 0 && (platform::IsSqlWordChar(m_text.at(at - 1)) || m_text.at(at - 1) == u'\''
                        || m_text.at(at - 1) == u'"'))
             m_out += u' ';
-        m_out += placeholderText(m_kind, m_bound->size());
+        m_out += placeholderText(m_kind, m_bound->size(), m_numbered);
         if (end < m_text.size() && (platform::IsSqlWordChar(m_text.at(end)) || m_text.at(end) == u'\''
                                     || m_text.at(end) == u'"'))
             m_out += u' ';
@@ -728,8 +679,13 @@ public:
 
     QString refusal() const { return m_refusal; }
 
+    // Bound statements of SQLite: "?n" placeholders rather than "?" (needed where the text keeps
+    // a parameter of its own, which SQLite numbers among them).
+    void setNumbered(bool numbered) { m_numbered = numbered; }
     // Where set, the value of the reference whose marker stands at a position of the text.
     void setPeer(std::function<std::optional<QString>(qsizetype)> peer) { m_peer = std::move(peer); }
+    // The filling ends because the request was stopped.
+    void stopped() { m_refusal = QStringLiteral("请求已中止,语句未执行"); }
     // Whether what is filled so far passes kMaxFilledText (refusal then says so).
     bool tooLong()
     {
@@ -740,6 +696,16 @@ public:
     }
 
 private:
+    // The places of the text's references, read at the first that needs it.
+    const ValuePlaceReader &valuePlaces()
+    {
+        if (!m_valuePlaces)
+            m_valuePlaces.emplace(m_text, [this](qsizetype pos) {
+                return m_places.at(pos, pos + 1).kind == LiteralPlace::Bare;
+            });
+        return *m_valuePlaces;
+    }
+
     // Copies the text up to to, closing the bracket of a string that ends before it.
     void copyTo(qsizetype to)
     {
@@ -765,14 +731,24 @@ private:
     QString m_refusal;
     std::function<std::optional<QString>(qsizetype)> m_peer;
     std::optional<OpenBrackets> m_brackets; // built at the first placeholder that needs it
+    std::optional<ValuePlaceReader> m_valuePlaces;
+    bool m_numbered = true;
 };
 
 // Fills text (FillReferences); bindings takes a script's values, bound (where set) a statement's.
+// For a bound statement of SQLite, numbered says whether its placeholders are numbered, and
+// ownParameters (where set) is told whether the text keeps a parameter of SQLite's own in code.
 QString fillText(const QString &text, const ReferenceSources &sources, ParamLiteral kind, QStringList *unfilled,
-                 QString *refusal, ScriptBindings *bindings, QList<QVariant> *bound)
+                 QString *refusal, ScriptBindings *bindings, QList<QVariant> *bound, bool numbered = true,
+                 bool *ownParameters = nullptr)
 {
     const TextPlaces places(text, kind);
     Splicer splicer(text, places, kind, bound);
+    splicer.setNumbered(numbered);
+    const auto keptParameter = [&](qsizetype at) {
+        if (ownParameters && !*ownParameters && sqliteParameterAt(text, at) && places.at(at, at + 1).kind == LiteralPlace::Bare)
+            *ownParameters = true;
+    };
     bool refused = false;
     auto inComment = [&](qsizetype at) { return places.at(at, at).kind == LiteralPlace::InComment; };
     // A stored-value lookup stands in for the marker's text lookup.
@@ -804,13 +780,21 @@ QString fillText(const QString &text, const ReferenceSources &sources, ParamLite
     if (unfilled)
         listed = QSet<QString>(unfilled->cbegin(), unfilled->cend());
     qsizetype i = 0;
+    qsizetype steps = 0;
     while (i < text.size()) {
+        // The request's stop is looked at as the text is read, so that no text is filled past it.
+        if (sources.stop && (++steps & 0xfff) == 0 && sources.stop->Stopped()) {
+            splicer.stopped();
+            refused = true;
+            break;
+        }
         const QChar c = text.at(i);
         if (references && (c == ParamMarker || c == TildeParamMarker)) {
             qsizetype e = i + 1;
             while (e < text.size() && ContinuesReferenceName(text, e))
                 ++e;
             if (e == i + 1 || inComment(i)) {
+                keptParameter(i);
                 i = e;
                 continue;
             }
@@ -830,13 +814,18 @@ QString fillText(const QString &text, const ReferenceSources &sources, ParamLite
                         refused = true;
                         break;
                     }
-                } else if (unfilled) {
-                    const QString reference = c + run;
-                    if (!listed.contains(reference)) {
-                        listed.insert(reference);
-                        unfilled->append(reference);
+                } else {
+                    keptParameter(i);
+                    if (unfilled) {
+                        const QString reference = c + run;
+                        if (!listed.contains(reference)) {
+                            listed.insert(reference);
+                            unfilled->append(reference);
+                        }
                     }
                 }
+            } else {
+                keptParameter(i);
             }
             i = e;
             continue;
@@ -864,6 +853,8 @@ QString fillText(const QString &text, const ReferenceSources &sources, ParamLite
             refused = true;
             break;
         }
+        if (matched == 0)
+            keptParameter(i);
         i += std::max<qsizetype>(matched, 1);
     }
     if (refused) {
@@ -908,7 +899,21 @@ BoundText BindReferences(const QString &text, const ReferenceSources &sources, P
 {
     BoundText bound;
     const bool binds = kind == ParamLiteral::SqliteSql || kind == ParamLiteral::PostgresSql;
-    bound.text = fillText(text, sources, kind, unfilled, refusal, nullptr, binds ? &bound.values : nullptr);
+    if (kind != ParamLiteral::SqliteSql) {
+        bound.text = fillText(text, sources, kind, unfilled, refusal, nullptr, binds ? &bound.values : nullptr);
+        return bound;
+    }
+    // SQLite's "?" placeholders, unless the text keeps a parameter of its own that SQLite would
+    // number among them: then numbered ones.
+    bool ownParameters = false;
+    const qsizetype listed = unfilled ? unfilled->size() : 0;
+    bound.text = fillText(text, sources, kind, unfilled, refusal, nullptr, &bound.values, false, &ownParameters);
+    if (ownParameters && !bound.values.isEmpty()) {
+        if (unfilled)
+            unfilled->resize(listed);
+        bound.values.clear();
+        bound.text = fillText(text, sources, kind, unfilled, refusal, nullptr, &bound.values);
+    }
     return bound;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Puts values from outside (control values, request values, session texts) into SQL or script
 // text that a designer wrote, so that the value can only ever be a value there.
+#include "foundation/RunStop.h"
+
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -102,6 +104,9 @@ struct ReferenceSources {
     // the statement is bound (BindReferences); where set they stand in for question and tilde.
     ValueLookup questionValues = {};
     ValueLookup tildeValues = {};
+    // Where set, the request's stop: a filling that it stops (a time limit passed, the client left)
+    // ends with a refusal, however long the text.
+    const RunStop *stop = nullptr;
 };
 
 // Fills the references, built-ins and code macros of a designer's text in one pass: a reference
@@ -120,8 +125,10 @@ QString FillReferences(const QString &text, const ReferenceSources &sources, Par
                        ScriptBindings *bindings = nullptr);
 
 // A designer's statement with its values beside it: text holds the engine's placeholders ("?1"
-// on SQLite, "$1" on PostgreSQL), values their values in order. A value that is a QString binds
-// as text for the engine to read by its place (PostgreSQL: untyped); any other binds typed.
+// on SQLite, "$1" on PostgreSQL), values their values in order. A window's text is an
+// adodb::DesignedText (with the reference it fills), which the engine's driver binds as the value
+// its place takes (PostgreSQL: untyped, read by its place; SQLite: as its compiled program says);
+// a QString binds as text; any other value binds typed.
 struct BoundText {
     QString text;
     QList<QVariant> values;
@@ -129,13 +136,16 @@ struct BoundText {
 
 // FillReferences for a statement that runs with bound values, kind SqliteSql or PostgresSql: a
 // value or built-in standing in code becomes a placeholder of the statement and its value goes
-// beside it, so that nothing in the value and no setting of the session can make it code. A
-// window's text binds as a number where the engine would read it as one (a plain number next to
-// an arithmetic operator or compared with a number; on SQLite also a number in the engine's own
-// form), else as text, so "00012" stays "00012" and compares as the column it meets. Inside a string literal the value is put in with
-// the string's quoting (PostgreSQL's plain strings as read with standard_conforming_strings on,
-// which the runner of the statement makes sure of). Refusals as FillReferences; also a value
-// holding a lone UTF-16 surrogate, which no engine can store. Other kinds fill as FillReferences.
+// beside it, so that nothing in the value and no setting of the session can make it code. On
+// SQLite a window's text goes as a DesignedText, and the driver binds it as the place SQLite's own
+// program of the statement gives it (adodb::ProgramParameterKinds). On PostgreSQL it binds as a
+// number where the designer meant one (a plain number next to an arithmetic operator or compared
+// with a number: ValuePlace), else untyped, as a DesignedText, for the engine to type by its
+// place. A record's stored value binds with its own type. Inside a string literal the value is
+// put in with the string's quoting (PostgreSQL's plain strings as read with
+// standard_conforming_strings on, which the runner of the statement makes sure of). Refusals as
+// FillReferences; also a value holding a lone UTF-16 surrogate, which no engine can store. Other
+// kinds fill as FillReferences.
 BoundText BindReferences(const QString &text, const ReferenceSources &sources, ParamLiteral kind,
                          QStringList *unfilled = nullptr, QString *refusal = nullptr);
 

@@ -2,9 +2,11 @@
 
 #include "platform/SqlLexer.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -82,9 +84,14 @@ bool literalType(const QString &word)
     return word == u"date" || word == u"time" || word == u"timestamp" || word == u"interval";
 }
 
-class Reader {
+} // namespace
+
+class ValuePlaceReader::Reader {
 public:
-    Reader(const QString &text, const std::function<bool(qsizetype)> &code) : m_text(text), m_code(code) {}
+    Reader(const QString &text, std::function<bool(qsizetype)> code)
+        : m_text(text), m_code(std::move(code)), m_brackets(text, m_code, false)
+    {
+    }
 
     ValuePlace read(qsizetype at, qsizetype end) const
     {
@@ -196,8 +203,16 @@ private:
         }
         return i;
     }
-    // What the literals among the items of the list opened at open say about a value in it.
+    // What the literals among the items of the list opened at open say about a value in it (read
+    // once for each list).
     ValuePlace::Kind listItems(qsizetype open, ValuePlace::Kind number) const
+    {
+        auto it = m_lists.constFind(open);
+        if (it == m_lists.constEnd())
+            it = m_lists.insert(open, readListItems(open));
+        return *it == ValuePlace::Number ? number : *it;
+    }
+    ValuePlace::Kind readListItems(qsizetype open) const
     {
         qsizetype i = open + 1;
         bool numbers = false;
@@ -213,7 +228,7 @@ private:
                 break;
             i = e + 1;
         }
-        return numbers ? number : ValuePlace::Column;
+        return numbers ? ValuePlace::Number : ValuePlace::Column;
     }
 
     // What stands right before the reference.
@@ -238,19 +253,7 @@ private:
         }
         if (c == u'(' || c == u',') {
             // The bracket that opens the list the reference stands in.
-            qsizetype open = i - 1;
-            int depth = 0;
-            for (; open >= 0; --open) {
-                if (!code(open))
-                    continue;
-                const QChar d = m_text.at(open);
-                if (d == u')')
-                    ++depth;
-                else if (d == u'(' && depth-- == 0)
-                    break;
-                else if (d == u';')
-                    return {};
-            }
+            const qsizetype open = c == u'(' ? i - 1 : enclosing(i - 1);
             if (open < 0)
                 return {};
             const QString name = wordBefore(skipBack(open));
@@ -417,14 +420,50 @@ private:
         return {};
     }
 
+    // The bracket "(" that encloses the place at, or -1 (also when a ";" stands between them).
+    qsizetype enclosing(qsizetype at) const { return m_brackets.enclosing(at); }
+
     const QString &m_text;
-    const std::function<bool(qsizetype)> &m_code;
+    std::function<bool(qsizetype)> m_code;
+    OpenBrackets m_brackets; // of "(" alone: read once for every reference
+    mutable QHash<qsizetype, ValuePlace::Kind> m_lists; // listItems' reading of each list
 };
 
-} // namespace
+OpenBrackets::OpenBrackets(const QString &text, const std::function<bool(qsizetype)> &code, bool squares)
+    : m_enclosing(std::size_t(text.size()), -1), m_semicolonSince(std::size_t(text.size()), false)
+{
+    std::vector<qsizetype> open;
+    qsizetype lastSemicolon = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype enclosing = open.empty() ? -1 : open.back();
+        m_enclosing[std::size_t(i)] = enclosing;
+        m_semicolonSince[std::size_t(i)] = lastSemicolon > enclosing;
+        if (!code(i))
+            continue;
+        const QChar c = text.at(i);
+        if (c == u'(' || (squares && c == u'['))
+            open.push_back(i);
+        else if ((c == u')' || (squares && c == u']')) && !open.empty())
+            open.pop_back();
+        else if (c == u';')
+            lastSemicolon = i;
+    }
+}
+
+ValuePlaceReader::ValuePlaceReader(const QString &text, std::function<bool(qsizetype)> code)
+    : m_reader(std::make_unique<Reader>(text, std::move(code)))
+{
+}
+
+ValuePlaceReader::~ValuePlaceReader() = default;
+
+ValuePlace ValuePlaceReader::read(qsizetype at, qsizetype end) const
+{
+    return m_reader->read(at, end);
+}
 
 ValuePlace ReadValuePlace(const QString &text, qsizetype at, qsizetype end,
                           const std::function<bool(qsizetype)> &code)
 {
-    return Reader(text, code).read(at, end);
+    return ValuePlaceReader(text, code).read(at, end);
 }

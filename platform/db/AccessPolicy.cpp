@@ -27,9 +27,18 @@ bool namesProtectedTable(const AccessPolicy &policy, const QString &detail)
 
 QString RefusalText(const AccessPolicy &policy, const QString &detail)
 {
-    const QString &text = policy.otherRefusal.isEmpty() || namesProtectedTable(policy, detail)
-        ? policy.refusal
-        : policy.otherRefusal;
+    // The authorizer's words for maintenance (SqliteDriver::refusalOf), PostgreSQL's for a
+    // relation without a grant.
+    static const QRegularExpression maintenance(QStringLiteral("^(PRAGMA|ATTACH|ANALYZE|REINDEX|VIRTUAL TABLE)\\b"));
+    static const QRegularExpression relation(
+        QStringLiteral("^permission denied for (table|view|relation|materialized view)\\b"));
+    QString text = policy.otherRefusal;
+    if (text.isEmpty() || namesProtectedTable(policy, detail))
+        text = policy.refusal;
+    else if (!policy.maintenanceRefusal.isEmpty() && maintenance.match(detail).hasMatch())
+        text = policy.maintenanceRefusal;
+    else if (!policy.tableRefusal.isEmpty() && relation.match(detail).hasMatch())
+        text = policy.tableRefusal;
     return detail.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, detail);
 }
 

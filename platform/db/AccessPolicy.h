@@ -26,6 +26,8 @@ struct AccessPolicy {
     QStringList protectedTables;                 // lower case
     QList<QPair<QString, QString>> hiddenColumns; // lower case (table, column)
     QString refusal;                              // a refused read or write of a protected table
+    QString maintenanceRefusal;                   // a refused pragma, attachment, analysis or reindex
+    QString tableRefusal;                         // PostgreSQL: a table or view the role has no grant on
     QString otherRefusal;                         // any other refused statement (the schema, sequences)
     QString trustedFunction;                      // PostgreSQL: schema-qualified name
     QString trustedBoundFunction;                 // the same for a script with values
@@ -38,8 +40,9 @@ struct AccessPolicy {
 // The description of a statement the engine refused for want of rights: the refusal text that
 // fits what the engine names (detail: the authorizer's action or PostgreSQL's message), then the
 // detail in parentheses. A detail that names a protected table or a hidden column gets
-// `refusal`; anything else (a table, view, rule or trigger made, changed or dropped, a
-// sequence set) gets `otherRefusal`.
+// `refusal`; a pragma, attachment, analysis or reindex `maintenanceRefusal`; PostgreSQL's denied
+// table or view `tableRefusal`; anything else (a table, view, rule or trigger made, changed or
+// dropped, a sequence set) gets `otherRefusal`. A text the policy leaves empty falls to the next.
 QString RefusalText(const AccessPolicy &policy, const QString &detail);
 
 } // namespace adodb

@@ -1,7 +1,9 @@
 #include "platform/db/AdoConnection.h"
 
 #include "platform/db/ConnectionString.h"
+#include "platform/DesignedValue.h"
 #include "platform/db/PgDriver.h"
+#include "platform/db/PgParameterTypes.h"
 #include "platform/db/SqlNormaliser.h"
 #include "platform/db/SqlStatements.h"
 #include "platform/db/SqliteDriver.h"
@@ -302,7 +304,8 @@ auto underSavepoint(DbDriver &driver, bool inside, Work work) -> decltype(work()
 // A designer's value: a text (or NULL) untyped, any other value with its type.
 QVariant designedParam(const QVariant &value)
 {
-    if (IsDbEmptyOrNull(value) || value.typeId() == QMetaType::QString || value.typeId() == qMetaTypeId<TypedParam>())
+    if (IsDbEmptyOrNull(value) || value.typeId() == QMetaType::QString || value.typeId() == qMetaTypeId<TypedParam>()
+        || IsDesignedText(value))
         return value;
     return QVariant::fromValue(TypedParam{value});
 }
@@ -411,19 +414,32 @@ QVariant textTyped(const QVariant &value)
     return QVariant::fromValue(TypedParam{value.isValid() ? value : QVariant::fromValue(nullptr)});
 }
 
-// The other reading of one value, as the literal a designer tests with is read, for a place where
+// The other readings of one value, as the literal a designer tests with is read, for a place where
 // PostgreSQL cannot resolve the statement with the value as bound: a record's date or yes/no field
-// as its text ("substr(?D, 1, 4)"), an untyped text or NULL typed as text ("?kw is null"). None
-// for a value that has no other reading.
-std::optional<QVariant> otherReading(const QVariant &value)
+// as its text ("substr(?D, 1, 4)"), an untyped text or NULL typed as text ("?kw is null"), then
+// an untyped text as the number it reads as, an empty one as NULL ("N < (select ?n)", where the
+// engine leaves the value a text that no number compares with). None for a value that has no
+// other reading.
+QList<QVariant> otherReadings(const QVariant &value)
 {
     switch (value.typeId()) {
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::QDate: return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime: return DbDateTimeText(value.toDateTime());
-    case QMetaType::QString: return textTyped(value);
-    default: return IsDbEmptyOrNull(value) && value.typeId() != qMetaTypeId<TypedParam>()
-            ? std::optional<QVariant>(textTyped(value)) : std::nullopt;
+    case QMetaType::Bool: return {value.toBool() ? QStringLiteral("1") : QStringLiteral("0")};
+    case QMetaType::QDate: return {value.toDate().toString(Qt::ISODate)};
+    case QMetaType::QDateTime: return {DbDateTimeText(value.toDateTime())};
+    case QMetaType::QString: {
+        QList<QVariant> readings{textTyped(value)};
+        const QString text = value.toString();
+        const platform::NumberReading number = platform::ReadTypedNumber(text);
+        if (text.trimmed().isEmpty())
+            readings.append(QVariant::fromValue(DecimalText{}));
+        else if (number.verdict == platform::NumberReading::Number)
+            readings.append(NumberParameter(number.ascii));
+        return readings;
+    }
+    default:
+        if (IsDbEmptyOrNull(value) && value.typeId() != qMetaTypeId<TypedParam>())
+            return {textTyped(value)};
+        return {};
     }
 }
 
@@ -434,9 +450,6 @@ std::optional<QVariant> otherReading(const QVariant &value)
 // empty one NULL. None for a text the engine takes as it is, or that is no number.
 std::optional<QVariant> numberForType(const QString &text, int bits)
 {
-    // An empty text where a number goes is no number: NULL, as its literal is meant.
-    if (text.trimmed().isEmpty())
-        return QVariant::fromValue(DecimalText{});
     static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
     static const QRegularExpression decimal(
         QStringLiteral("^\\s*[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?\\s*$"));
@@ -458,6 +471,24 @@ std::optional<QVariant> numberForType(const QString &text, int bits)
     if (ascii.startsWith(u'+'))
         ascii.remove(0, 1);
     return QVariant::fromValue(DecimalText{ascii});
+}
+
+// The program's refusal of a designer's text that PostgreSQL refused for the type of its place
+// (types: the types the engine gave every parameter): a text that is no value of its type. Empty
+// when no designer's text is such a value.
+QString designedRefusal(const QList<QVariant> &read, const QStringList &references, const QList<unsigned> &types)
+{
+    for (qsizetype i = 0; i < read.size() && i < types.size(); ++i) {
+        if (references.value(i).isEmpty() || read.at(i).typeId() != QMetaType::QString)
+            continue;
+        const ValueKind kind = PgValueKind(types.at(i));
+        if (kind == ValueKind::Text || kind == ValueKind::Free)
+            continue;
+        const PlacedText placed = PlaceDesignedText({read.at(i).toString(), references.at(i)}, kind, PgTypeName(types.at(i)));
+        if (!placed.refusal.isEmpty())
+            return placed.refusal;
+    }
+    return {};
 }
 
 } // namespace
@@ -486,16 +517,30 @@ QueryResult AdoConnection::executeDesigned(const QString &sql, const QList<QVari
     };
     if (m_driver->engine() != Engine::Postgres)
         return runWith(values);
+    // A window's text goes untyped; the reference it fills names it where it is refused.
+    QList<QVariant> plain = values;
+    QStringList references;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        references.append(QString());
+        if (IsDesignedText(values.at(i))) {
+            const DesignedText designed = values.at(i).value<DesignedText>();
+            plain[i] = designed.text;
+            references[i] = designed.reference;
+        }
+    }
     // Values go with the types of the literals a designer meant (BindReferences), and an untyped
     // text takes the type of its place. Where PostgreSQL still refuses the values for their types,
     // it is asked how it reads the statement (prepared and described, never run): a value whose
-    // type it cannot settle ("?kw is null") or whose type has no function there ("substr(?D, 1,
-    // 4)" of a date) is read as its literal would be, one value at a time; a number it would
-    // refuse for the type it gave ("ID = ?n" with 2.5 or 20 digits) goes as the number. Every
-    // other value stays as bound. The statement then runs once more, only when the refusal was
-    // for such a value: a refused run that ran work (an error inside a function) is the answer.
+    // type it cannot settle ("?kw is null"), whose type has no function there ("substr(?D, 1,
+    // 4)" of a date) or that it leaves a text no number compares with ("N < (select ?n)") is read
+    // as its literal would be, one value at a time; a number it would refuse for the type it gave
+    // ("ID = ?n" with 2.5 or 20 digits) goes as the number, an empty text where no text goes as
+    // NULL. Every other value stays as bound. The statement then runs once more, only when the
+    // refusal was for such a value: a refused run that ran work (an error inside a function) is
+    // the answer. A window's text that is no value of its place is refused with the program's
+    // reason, naming it.
     try {
-        return runWith(values);
+        return runWith(plain);
     } catch (const DbError &refused) {
         auto *postgres = dynamic_cast<PgDriver *>(m_driver.get());
         if (!postgres || !refusedForTypes(refused)
@@ -510,7 +555,33 @@ QueryResult AdoConnection::executeDesigned(const QString &sql, const QList<QVari
                 params.append(designedParam(value));
             return underSavepoint(*m_driver, m_level > 0, [&] { return postgres->parameterTypes(statement, params); });
         };
-        QList<QVariant> read = values;
+        // The refusal the program gives: a window's text the place cannot take, else the engine's.
+        const auto refuse = [&](const QString &reason) -> QueryResult {
+            if (reason.isEmpty())
+                throw refused;
+            throw DbError(kDbProviderError, kConnectionSource, reason);
+        };
+        // Whether the statement resolves with a number in place of a window's text at i that is
+        // none ("N < (select ?n)" with "abc"): the text is refused for it, with the type.
+        const auto numberRefused = [&](const QList<QVariant> &read) {
+            for (qsizetype i = 0; i < read.size(); ++i) {
+                if (references.at(i).isEmpty() || read.at(i).typeId() != QMetaType::QString)
+                    continue;
+                QList<QVariant> trial = read;
+                trial[i] = 0;
+                try {
+                    const QList<unsigned> types = describe(trial);
+                    return PlaceDesignedText({read.at(i).toString(), references.at(i)}, ValueKind::Number,
+                                             PgTypeName(types.value(i)))
+                        .refusal;
+                } catch (const DbError &again) {
+                    if (!refusedForTypes(again))
+                        break;
+                }
+            }
+            return QString();
+        };
+        QList<QVariant> read = plain;
         bool changed = false;
         QList<unsigned> types;
         for (qsizetype step = 0; step <= 2 * values.size() && types.isEmpty(); ++step) {
@@ -524,48 +595,67 @@ QueryResult AdoConnection::executeDesigned(const QString &sql, const QList<QVari
                 const qsizetype index = unresolved.state() == QStringLiteral("42P18") && named.hasMatch()
                     ? named.captured(1).toLongLong() - 1 : -1;
                 if (index >= 0 && index < read.size()) {
-                    const std::optional<QVariant> other = otherReading(read.at(index));
-                    if (!other)
+                    const QList<QVariant> others = otherReadings(read.at(index));
+                    if (others.isEmpty())
                         throw refused;
-                    read[index] = *other;
+                    read[index] = others.first();
                     changed = true;
                     continue;
                 }
                 // The engine does not name the value: the first whose other reading resolves it.
                 bool resolved = false;
                 for (qsizetype i = 0; i < read.size() && !resolved; ++i) {
-                    const std::optional<QVariant> other = otherReading(read.at(i));
-                    if (!other)
-                        continue;
-                    QList<QVariant> trial = read;
-                    trial[i] = *other;
-                    try {
-                        types = describe(trial);
-                        read = trial;
-                        resolved = changed = true;
-                    } catch (const DbError &again) {
-                        if (!refusedForTypes(again))
-                            throw refused;
+                    for (const QVariant &other : otherReadings(read.at(i))) {
+                        QList<QVariant> trial = read;
+                        trial[i] = other;
+                        try {
+                            types = describe(trial);
+                            read = trial;
+                            resolved = changed = true;
+                            break;
+                        } catch (const DbError &again) {
+                            if (!refusedForTypes(again))
+                                throw refused;
+                        }
                     }
                 }
                 if (!resolved)
-                    throw refused;
+                    refuse(numberRefused(read));
             }
         }
         if (types.size() != read.size())
             throw refused;
         for (qsizetype i = 0; i < read.size(); ++i) {
-            const int bits = PgDriver::NumberTypeBits(types.at(i));
-            if (bits < 0 || read.at(i).typeId() != QMetaType::QString || read.at(i).isNull())
+            if (read.at(i).typeId() != QMetaType::QString || read.at(i).isNull())
                 continue;
-            if (const std::optional<QVariant> number = numberForType(read.at(i).toString(), bits)) {
+            const QString text = read.at(i).toString();
+            const ValueKind kind = PgValueKind(types.at(i));
+            if (text.trimmed().isEmpty() && kind != ValueKind::Text && kind != ValueKind::Free) {
+                // An empty text where no text goes is no value: NULL, for the engine to type.
+                read[i] = QVariant();
+                changed = true;
+                continue;
+            }
+            const int bits = PgDriver::NumberTypeBits(types.at(i));
+            if (bits < 0)
+                continue;
+            if (const std::optional<QVariant> number = numberForType(text, bits)) {
                 read[i] = *number;
                 changed = true;
             }
         }
         if (!changed)
-            throw;
-        return runWith(read);
+            refuse(designedRefusal(read, references, types));
+        try {
+            return runWith(read);
+        } catch (const DbError &again) {
+            if (!refusedForTypes(again))
+                throw;
+            const QString reason = designedRefusal(read, references, types);
+            if (reason.isEmpty())
+                throw;
+            throw DbError(kDbProviderError, kConnectionSource, reason);
+        }
     }
 }
 
@@ -600,9 +690,12 @@ void AdoConnection::setMaxResultBytes(qint64 bytes)
 QString AdoConnection::takeRefusal()
 {
     const QString detail = m_driver ? m_driver->takeRefusal() : QString();
-    if (detail.isEmpty() || !m_policy || detail.startsWith(m_policy->refusal)
-        || (!m_policy->otherRefusal.isEmpty() && detail.startsWith(m_policy->otherRefusal)))
+    if (detail.isEmpty() || !m_policy)
         return detail;
+    for (const QString *text : {&m_policy->refusal, &m_policy->otherRefusal, &m_policy->maintenanceRefusal,
+                                &m_policy->tableRefusal})
+        if (!text->isEmpty() && detail.startsWith(*text))
+            return detail;
     return RefusalText(*m_policy, detail);
 }
 
@@ -662,7 +755,8 @@ QueryResult AdoConnection::readOne(const QString &sql, const QList<QVariant> &va
     QList<QVariant> params;
     params.reserve(values.size());
     for (const QVariant &value : values)
-        params.append(designedParam(value));
+        params.append(m_driver->engine() == Engine::Postgres && IsDesignedText(value) ? QVariant(value.toString())
+                                                                                     : designedParam(value));
     if (m_driver->engine() != Engine::Postgres) {
         // The engine judges each statement as it prepares it.
         const bool readOnly = m_driver->readOnly();

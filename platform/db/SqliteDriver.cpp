@@ -110,25 +110,6 @@ int bindParams(sqlite3_stmt *stmt, const QList<QVariant> &params)
     return SQLITE_OK;
 }
 
-// What a text value is where a number is meant, when SQLite's number affinity would keep it as
-// text: an empty or blank one NULL, one the one number reading takes ("１２", "－３", "１．５") that
-// number. None for any other value (a plain number SQLite reads itself, a word, not a text).
-std::optional<QVariant> numberSqliteKeepsAsText(const QVariant &value)
-{
-    if (value.metaType().id() != QMetaType::QString)
-        return std::nullopt;
-    const QString text = value.toString();
-    if (text.trimmed().isEmpty())
-        return QVariant::fromValue(DecimalText{});
-    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii)
-        return std::nullopt;
-    const platform::NumberReading reading = platform::ReadTypedNumber(text);
-    if (reading.verdict != platform::NumberReading::Number)
-        return std::nullopt;
-    return QVariant::fromValue(DecimalText{reading.ascii});
-}
-
 // getdate(): the local date and time, as SQL Server's GETDATE gives it.
 void sqlGetDate(sqlite3_context *context, int, sqlite3_value **)
 {
@@ -235,10 +216,30 @@ enum PreparedAction : unsigned {
     TransactionAction = 1, // SQLITE_TRANSACTION, SQLITE_SAVEPOINT
     MaintenanceAction = 2, // SQLITE_ATTACH, SQLITE_DETACH, SQLITE_PRAGMA
     StatisticsAction = 4,  // SQLITE_ANALYZE
+    PragmaTableAction = 8, // SQLITE_READ of a pragma's table that may do more than describe (below)
 };
 
-unsigned preparedAction(int action)
+// Whether a table a statement reads is a pragma's (a table-valued pragma: "pragma_optimize") that
+// may do more than describe: it runs its pragma as it is stepped, where the authorizer and
+// sqlite3_stmt_readonly see only a read (pragma_optimize writes sqlite_stat1).
+bool maintenancePragmaTable(const char *table)
 {
+    if (!table || sqlite3_strnicmp(table, "pragma_", 7) != 0)
+        return false;
+    static const char *const describing[] = {
+        "table_info", "table_xinfo", "table_list", "index_list", "index_info", "index_xinfo", "foreign_key_list",
+        "database_list", "collation_list", "function_list", "module_list", "pragma_list", "compile_options",
+    };
+    for (const char *name : describing)
+        if (sqlite3_stricmp(table + 7, name) == 0)
+            return false;
+    return true;
+}
+
+unsigned preparedAction(int action, const char *first)
+{
+    if (action == SQLITE_READ)
+        return maintenancePragmaTable(first) ? unsigned(PragmaTableAction) : 0u;
     switch (action) {
     case SQLITE_TRANSACTION:
     case SQLITE_SAVEPOINT:
@@ -440,7 +441,7 @@ int SqliteDriver::authorize(void *data, int action, const char *first, const cha
     auto *driver = static_cast<SqliteDriver *>(data);
     if (driver->m_resetting)
         return SQLITE_OK;
-    driver->m_preparedActions |= preparedAction(action);
+    driver->m_preparedActions |= preparedAction(action, first);
     if (driver->m_readingOnly) {
         // What the statement's preparation does when it runs, for running it as read.
         if (KeptStatement *kept = driver->m_keeping) {
@@ -754,7 +755,7 @@ SqlStatement SqliteDriver::describePrepared(sqlite3_stmt *stmt) const
         statement.kind = StatementKind::Read;
     else if (m_preparedActions & TransactionAction)
         statement.kind = StatementKind::TransactionControl;
-    else if (m_preparedActions & MaintenanceAction)
+    else if (m_preparedActions & (MaintenanceAction | PragmaTableAction))
         statement.kind = StatementKind::RunsAlone;
     else if (m_preparedActions & StatisticsAction)
         statement.kind = StatementKind::Statistics;
@@ -805,6 +806,7 @@ KeptText SqliteDriver::readText(const QByteArray &utf8, StatementReading *readin
             break;
         statement.stmt = stmt;
         statement.end = int(at - begin);
+        statement.actions = m_preparedActions;
         statement.description = describePrepared(stmt);
         reading->statements.append(statement.description);
         text.statements.push_back(std::move(statement));
@@ -827,6 +829,7 @@ sqlite3_stmt *SqliteDriver::takeKept(KeptStatement &kept, const char *begin, con
         }
         if (kept.changesSession)
             m_sessionChanged = true;
+        m_preparedActions = kept.actions;
         *description = kept.description;
         return std::exchange(kept.stmt, nullptr);
     }
@@ -902,8 +905,9 @@ QueryResult SqliteDriver::exec(const QString &sql, const QList<QVariant> &params
         if (m_judging)
             if (const QString refusal = StatementRefusal(described, *m_judging); !refusal.isEmpty())
                 throw DbError(kDbProviderError, sourceName(), refusal);
-        // The engine says whether the statement writes, whatever its text looks like.
-        if (m_readOnly && !sqlite3_stmt_readonly(stmt)) {
+        // The engine says whether the statement writes, whatever its text looks like; a pragma
+        // read as a table may write where the engine sees no write.
+        if (m_readOnly && (!sqlite3_stmt_readonly(stmt) || (m_preparedActions & PragmaTableAction))) {
             m_readOnlyRefused = true;
             throw DbError(kDbProviderError, sourceName(),
                           QStringLiteral("The statement would change the database, which this request only reads."));
@@ -1066,27 +1070,43 @@ QueryResult SqliteDriver::runPrepared(sqlite3_stmt *stmt, const QList<QVariant> 
 
 QList<QVariant> SqliteDriver::numberPlaced(sqlite3_stmt *stmt, const QList<QVariant> &params)
 {
-    // Asked of the engine only when a value needs it: an empty text, or one the number reading
-    // takes that SQLite would keep as text.
-    QList<QVariant> placed = params;
-    std::optional<QSet<int>> numbers;
-    for (int i = 0; i < params.size(); ++i) {
-        const std::optional<QVariant> number = numberSqliteKeepsAsText(params.at(i));
-        if (!number)
-            continue;
-        if (!numbers) {
-            // The program is read as readStatements reads: no pragma takes effect, nothing refused.
-            const bool outer = std::exchange(m_readingOnly, true);
-            const unsigned actions = m_preparedActions;
-            const QString denied = m_denied;
-            numbers = SqliteNumberParameters(m_db, stmt);
-            m_readingOnly = outer;
-            m_preparedActions = actions;
-            m_denied = denied;
+    // Asked of the engine only when a value needs it.
+    if (!ParametersNeedPlaces(params))
+        return params;
+    // The program is read as readStatements reads (no pragma takes effect, nothing refused), the
+    // schema as the driver's own statements read it; what the authorizer noted of the statement
+    // itself stays.
+    struct Restore {
+        SqliteDriver &driver;
+        unsigned actions;
+        QString denied;
+        bool readingOnly;
+        bool resetting;
+        ~Restore()
+        {
+            driver.m_preparedActions = actions;
+            driver.m_denied = denied;
+            driver.m_readingOnly = readingOnly;
+            driver.m_resetting = resetting;
         }
-        if (numbers->contains(i + 1))
-            placed[i] = *number;
-    }
+    } restore{*this, m_preparedActions, m_denied, m_readingOnly, m_resetting};
+    m_readingOnly = true;
+    bool complete = true;
+    const QList<ProgramOp> program = SqliteProgram(m_db, stmt, &complete);
+    m_readingOnly = restore.readingOnly;
+    // Never bound by a guess: a program not read to its end (the request was cancelled) runs nothing.
+    if (!complete)
+        fail();
+    m_resetting = true;
+    const QString stamp = schemaStamp();
+    const std::vector<ParameterKind> kinds
+        = ProgramParameterKinds(program, sqlite3_bind_parameter_count(stmt), [&](int database, int root) {
+              return m_cursorSources.source(m_db, stamp, database, root);
+          }, BoundValueKinds(params));
+    QString refusal;
+    QList<QVariant> placed = PlaceParameters(kinds, params, &refusal);
+    if (!refusal.isEmpty())
+        throw DbError(kDbProviderError, sourceName(), refusal);
     return placed;
 }
 

@@ -2,6 +2,7 @@
 // The "Access" engine: a SQLite file through libsqlite3.
 #include "platform/db/DbDriver.h"
 #include "platform/db/SqliteKeptStatements.h"
+#include "platform/db/SqliteParameterPlaces.h"
 
 #include <QHash>
 #include <QSet>
@@ -95,10 +96,10 @@ private:
     // whether it only reads (sqlite3_stmt_readonly); the first word only where the engine names
     // nothing (VACUUM).
     SqlStatement describePrepared(sqlite3_stmt *stmt) const;
-    // The values as the statement binds them: where the engine's program compares a text with or
-    // stores it into a column of a number affinity (SqliteNumberParameters), one that the number
-    // reading takes but SQLite would keep as text ("１２") goes as its number and an empty one as
-    // NULL; every other value as given, so a text column keeps "１２" and "".
+    // The values as the statement binds them (PlaceParameters), read from where the engine's
+    // program puts each (ProgramParameterKinds): a designer's text as its place takes it, an
+    // empty text or "１２" of the program's own beside a number column as NULL or its number;
+    // throws DbError with the refusal of a designer's text that is no value of its place.
     QList<QVariant> numberPlaced(sqlite3_stmt *stmt, const QList<QVariant> &params);
     // The statements the engine prepares from the text (readStatements), kept prepared with what
     // their preparation would have done had they run.
@@ -158,6 +159,7 @@ private:
     qint64 m_hardHeapLimit = 0;
     bool m_sessionChanged = false; // since open() or the last resetSession
     bool m_resetting = false;      // resetSession's own statements run unrestricted
+    SqliteCursorSources m_cursorSources; // the declared types numberPlaced reads
 };
 
 } // namespace adodb

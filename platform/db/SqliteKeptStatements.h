@@ -24,6 +24,7 @@ struct KeptStatement {
     bool preparedToNothing = false;
     bool changesSession = false; // a pragma set, a file attached, a temporary object made
     QString refusal;             // the first action the access policy refuses in it
+    unsigned actions = 0;        // what the authorizer noted while it was prepared (SqliteDriver)
     // The policy it was read under (the connection's count of policies set, and whether it was
     // lifted): a statement read under another one is prepared again to run.
     quint64 policy = 0;

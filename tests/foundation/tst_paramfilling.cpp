@@ -5,6 +5,7 @@
 #include "foundation/ScriptEval.h"
 #include "foundation/ScriptLexer.h"
 #include "foundation/Session.h"
+#include "platform/DesignedValue.h"
 #include "platform/SqlLexer.h"
 #include "platform/db/DbValue.h"
 #include "tests/common/ParamValueCases.h"
@@ -215,29 +216,36 @@ private slots:
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QStringList>("values");
         QTest::newRow("like pattern") << "where N like '%'||?kw||'%'" << true << "where N like '%'||$1||'%'"
-                                      << QStringList{"text:k'w"};
-        QTest::newRow("cast") << "select ?x::int" << true << "select $1::int" << QStringList{"text:k'w"};
-        QTest::newRow("control column") << "select ?Grid0:Name" << false << "select ?1"
-                                        << QStringList{"text:g"};
-        QTest::newRow("braces") << "select '{k: ' || ?x || '}'" << false << "select '{k: ' || ?1 || '}'"
-                                << QStringList{"text:k'w"};
+                                      << QStringList{"designed:k'w"};
+        QTest::newRow("cast") << "select ?x::int" << true << "select $1::int" << QStringList{"designed:k'w"};
+        QTest::newRow("control column") << "select ?Grid0:Name" << false << "select ?"
+                                        << QStringList{"designed:g"};
+        QTest::newRow("braces") << "select '{k: ' || ?x || '}'" << false << "select '{k: ' || ? || '}'"
+                                << QStringList{"designed:k'w"};
         QTest::newRow("jsonb operators") << "select d ?| array['a'] and d ?& array[?x]" << true
-                                         << "select d ?| array['a'] and d ?& array[$1]" << QStringList{"text:k'w"};
-        QTest::newRow("subscript") << "select arr[?i]" << true << "select arr[$1]" << QStringList{"text:2"};
+                                         << "select d ?| array['a'] and d ?& array[$1]" << QStringList{"designed:k'w"};
+        QTest::newRow("subscript") << "select arr[?i]" << true << "select arr[$1]" << QStringList{"designed:2"};
         QTest::newRow("arithmetic") << "select ?QTY * ?PRICE" << true << "select $1 * $2"
                                     << QStringList{"number:3", "number:2.5"};
         QTest::newRow("leading zeros stay text") << "where CODE = ?c" << true << "where CODE = $1"
-                                                 << QStringList{"text:00012"};
+                                                 << QStringList{"designed:00012"};
         QTest::newRow("inside a string") << "select 'it''s ?x'" << true << "select 'it''s k''w'" << QStringList{};
-        QTest::newRow("glued to a word") << "select a?x" << false << "select a ?1" << QStringList{"text:k'w"};
-        QTest::newRow("sqlite's own number form") << "insert into T values (?i)" << false
-                                                  << "insert into T values (?1)" << QStringList{"number:2"};
-        // The literal the designer meant by the place: a number beside a numeric expression, a text
-        // beside a text literal, numbers where two values that read as numbers meet.
-        QTest::newRow("numeric expression") << "where abs(N) < ?c" << false << "where abs(N) < ?1"
+        QTest::newRow("glued to a word") << "select a?x" << false << "select a ?" << QStringList{"designed:k'w"};
+        // SQLite's own program of the statement says what each value is (the driver reads it).
+        QTest::newRow("sqlite decides") << "insert into T values (?i, ?x)" << false << "insert into T values (?, ?)"
+                                        << QStringList{"designed:2", "designed:k'w"};
+        // SQLite numbers its "?" in turn among its own parameters: beside one, the values' are numbered.
+        QTest::newRow("sqlite's own parameter") << "select ?i, :own, ?x" << false << "select ?1, :own, ?2"
+                                                << QStringList{"designed:2", "designed:k'w"};
+        QTest::newRow("sqlite's lone ?") << "select ?i, ?" << false << "select ?1, ?"
+                                         << QStringList{"designed:2"};
+        // On PostgreSQL the literal the designer meant by the place: a number beside a numeric
+        // expression, a text beside a text literal, numbers where two values that read as numbers
+        // meet; anything else untyped, for the engine to type.
+        QTest::newRow("numeric expression") << "where abs(N) < ?c" << true << "where abs(N) < $1"
                                             << QStringList{"number:12"};
-        QTest::newRow("text literal") << "where ?i = '1' or ?i in ('2')" << false << "where ?1 = '1' or ?2 in ('2')"
-                                      << QStringList{"text:2", "text:2"};
+        QTest::newRow("text literal") << "where ?i = '1' or ?i in ('2')" << true << "where $1 = '1' or $2 in ('2')"
+                                      << QStringList{"designed:2", "designed:2"};
         QTest::newRow("two values") << "where ?c > ?i" << true << "where $1 > $2"
                                     << QStringList{"number:12", "number:2"};
         QTest::newRow("date arithmetic") << "where D < current_date - ?i" << true << "where D < current_date - $1"
@@ -265,7 +273,9 @@ private slots:
         QCOMPARE(bound.text, statement);
         QStringList shown;
         for (const QVariant &value : bound.values)
-            shown.append((value.typeId() == QMetaType::QString ? QStringLiteral("text:") : QStringLiteral("number:"))
+            shown.append((adodb::IsDesignedText(value)             ? QStringLiteral("designed:")
+                          : value.typeId() == QMetaType::QString ? QStringLiteral("text:")
+                                                                 : QStringLiteral("number:"))
                          + (value.typeId() == qMetaTypeId<adodb::DecimalText>() ? value.value<adodb::DecimalText>().text
                                                                                 : value.toString()));
         QCOMPARE(shown, values);

@@ -297,6 +297,44 @@ private slots:
                  qPrintable(objects + QStringLiteral(" large objects after status %1: %2").arg(reply->Status).arg(reply->Message)));
     }
 
+    // A pragma that SQLite reads as a table may write (pragma_optimize makes sqlite_stat1): on the
+    // roads that only read it is refused with the reason, and nothing is written.
+    void readingRoadsRunNoPragmaTable_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("road");
+        for (const auto &road : kRoads)
+            if (road.reads && road.road != Trigger)
+                for (const QString &user : {kClerk, kAdmin})
+                    QTest::newRow(QStringLiteral("%1 %2").arg(user, QLatin1String(road.name)).toUtf8())
+                        << user << int(road.road);
+    }
+    void readingRoadsRunNoPragmaTable()
+    {
+        QFETCH(QString, user);
+        QFETCH(int, road);
+        EngineServer *server = serverFor(QStringLiteral("sqlite"));
+        if (!server)
+            SERVER_OR_END(m_servers.failed(QStringLiteral("sqlite")));
+        UseServer(server->server.port());
+        const int admin = LoginOnWire(kAdmin, QStringLiteral("619"));
+        QVERIFY(admin > 0);
+        const int token = user == kAdmin ? admin : LoginOnWire(user, user);
+        QVERIFY(token > 0);
+        // The planner's use of the key's index first: what the pragma then analyses; a reading
+        // statement after it, so that the pragma is not the text's last.
+        const QString text = Road(road) == QueryRo ? QStringLiteral("select * from pragma_optimize")
+                                                   : QStringLiteral("select count(*) from UT where ID = 5; "
+                                                                    "select * from pragma_optimize; select 1");
+        const auto reply = SendAsSession(token, requestOn(Road(road), text));
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, 0);
+        const auto stats = SendSqlAsSession(admin, REQ_QUERY,
+                                            QStringLiteral("select count(*) as V from sqlite_master where name like 'sqlite_stat%'"));
+        QVERIFY(stats && stats->Status == REPLY_OK);
+        QVERIFY2(stats->DataXml.contains(QStringLiteral("<V>0</V>")), qPrintable(stats->DataXml + reply->Message));
+    }
+
     // A user without the design right is refused with the reason, never with another's: maintenance
     // is maintenance, a procedure body is a procedure body, a trigger body's END is no transaction
     // control, and a role's settings are not his to store.
@@ -330,6 +368,12 @@ private slots:
             << "sqlite" << "select #a('x), 1; pragma foreign_keys = on" << QStringLiteral("不能执行数据库维护或设置语句(PRAGMA)");
         QTest::newRow("sqlite pragma") << "sqlite" << "pragma foreign_keys = on" << maintenance + QStringLiteral("(PRAGMA)");
         QTest::newRow("sqlite attach") << "sqlite" << "attach database ':memory:' as x" << maintenance + QStringLiteral("(ATTACH)");
+        // A pragma read as a table, or explained, is maintenance too; a table the sessions have no
+        // grant on is refused as such.
+        QTest::newRow("sqlite pragma table") << "sqlite" << "select * from pragma_optimize" << maintenance;
+        QTest::newRow("sqlite explained pragma") << "sqlite" << "explain pragma foreign_keys = on" << maintenance;
+        QTest::newRow("postgres ungranted table") << "postgres" << "select * from lumo_gate.tickets"
+                                                  << QStringLiteral("不能读取或修改未授权的表或视图");
         QTest::newRow("sqlite trigger body")
             << "sqlite" << "create temp trigger t after insert on UT begin select 1; end" << schema;
         // The schema and the sequences, also of his own tables, are the designers': refused as

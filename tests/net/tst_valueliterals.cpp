@@ -3,9 +3,9 @@
 // LIMIT or date arithmetic; a text next to a text literal; numbers when two values that both read
 // as numbers are compared; beside a column the column's type, so full-width digits are a number
 // against a number column and stay text in a text column; NULL for an empty value where a number
-// is meant). Each text is run with its value bound as a button's statement and judged against
-// what the same engine does with that literal written in, as a user without the design right and
-// as 管理员.
+// is meant, and a text that is no number there refused with the reason). Each text is run with
+// its value bound as a button's statement and judged against what the same engine does with that
+// literal written in, as a user without the design right and as 管理员.
 #include "data/CSendData.h"
 #include "data/Triggers.h"
 #include "foundation/SafeLiteral.h"
@@ -24,11 +24,10 @@ constexpr int kTriggerWindow = 951;
 // What the designer meant by the place of "?n".
 enum class Meant {
     Number,        // the number, or refused when the value is none; NULL when empty
-    NumberIfReads, // the number where the value is one, NULL when empty, else the text
+    NumberIfReads, // beside a number in coalesce or greatest: the same
     Text,          // the text
     Peer,          // compared with "?m" = 7: both numbers when the value is one, else texts
-    NumberColumn,  // compared with or stored into a number column: the number where the value
-                   // reads as one, NULL when empty, else the text (the engine takes or refuses it)
+    NumberColumn,  // compared with or stored into a number column: the same
 };
 
 struct ValueText {
@@ -109,13 +108,17 @@ QString literalForm(const QString &text, Meant meant, const QString &value)
             n = number;
         break;
     case Meant::NumberIfReads:
-        n = value.isEmpty() ? nullNumber : number.isEmpty() ? SqlStringLiteral(value) : number;
+        if (!value.isEmpty() && number.isEmpty())
+            return {};
+        n = value.isEmpty() ? nullNumber : number;
         break;
     case Meant::Text:
         n = SqlStringLiteral(value);
         break;
     case Meant::NumberColumn:
-        n = value.isEmpty() ? QStringLiteral("null") : number.isEmpty() ? SqlStringLiteral(value) : number;
+        if (!value.isEmpty() && number.isEmpty())
+            return {};
+        n = value.isEmpty() ? QStringLiteral("null") : number;
         break;
     case Meant::Peer:
         if (number.isEmpty()) {

@@ -13,7 +13,9 @@ using namespace saves;
 namespace {
 
 // A designer's text in each engine's form (postgres empty: the same as sqlite), and the value
-// sets it is run with ("name=value|name=value", values without "|" or "=").
+// sets it is run with ("name=value|name=value", values without "|" or "="). A set marked "!" is
+// refused with the program's reason on both engines: a value that is no value of its place,
+// whose literal PostgreSQL refuses.
 struct DesignedText {
     const char *name;
     const char *sqlite;
@@ -27,10 +29,10 @@ const QList<DesignedText> &designedTexts()
         {"is null or equal", "select NAME as V from DT where (?kw is null or NAME = ?kw) order by ID", "",
          {"kw=b", "kw=", "kw=12"}},
         {"value is null", "select ?x is null as V", "", {"x=a", "x=", "x=2.5"}},
-        {"coalesce", "select coalesce(?p, 0) as V", "", {"p=2.5", "p=7", "p=abc"}},
+        {"coalesce", "select coalesce(?p, 0) as V", "", {"p=2.5", "p=7", "!p=abc"}},
         {"greatest", "select max(?p, 1) as V", "select greatest(?p, 1) as V", {"p=2.5", "p=0", "p=-3.5"}},
         {"least", "select min(?p, 10) as V", "select least(?p, 10) as V", {"p=2.5", "p=12"}},
-        {"nullif", "select nullif(?p, 0) as V", "", {"p=2.5", "p=0", "p=x"}},
+        {"nullif", "select nullif(?p, 0) as V", "", {"p=2.5", "p=0", "!p=x"}},
         {"case", "select case when ID = 1 then ?p else 0 end as V from DT order by ID", "", {"p=2.5", "p=3"}},
         {"in a list", "select ID as V from DT where ?p in (1, 2) order by ID", "", {"p=2.5", "p=2", "p=1.0"}},
         {"values", "select column1 as V from (values (?p), (1)) order by 1",
@@ -39,7 +41,7 @@ const QList<DesignedText> &designedTexts()
         {"like", "select NAME as V from DT where NAME like '%' || ?kw || '%' order by ID", "", {"kw=b", "kw=", "kw=%"}},
         {"between", "select ID as V from DT where ID between ?a and ?b order by ID", "",
          {"a=1|b=2", "a=2|b=3.5", "a=0.5|b=1"}},
-        {"in two names", "select ID as V from DT where ID in (?a, ?b) order by ID", "", {"a=1|b=3", "a=2|b=x"}},
+        {"in two names", "select ID as V from DT where ID in (?a, ?b) order by ID", "", {"a=1|b=3", "!a=2|b=x"}},
         {"coalesce of a column", "select coalesce(QTY, ?p) as V from DT order by ID", "", {"p=2.5", "p=5"}},
         {"case of a text", "select case when NAME = ?kw then 'yes' else 'no' end as V from DT order by ID", "",
          {"kw=b", "kw=12"}},
@@ -103,14 +105,16 @@ class TestDesignedTexts : public QObject {
             if (!exec(svc, QStringLiteral("delete from DT2")))
                 return {QStringLiteral("<cannot empty DT2>")};
             request.Command = REQ_EXECUTE_SQL;
-            if (svc->ExecuteRequest(&request, session)->Status != 1)
-                return {QStringLiteral("!")};
+            const auto reply = svc->ExecuteRequest(&request, session);
+            if (reply->Status != 1)
+                return {reply->Message.contains(QStringLiteral("参数?")) ? QStringLiteral("!refused")
+                                                                           : QStringLiteral("!")};
             return rows(svc, QStringLiteral("select V from DT2"));
         }
         request.Command = REQ_QUERY;
         const auto reply = svc->ExecuteRequest(&request, session);
         if (reply->Status != 1)
-            return {QStringLiteral("!")};
+            return {reply->Message.contains(QStringLiteral("参数?")) ? QStringLiteral("!refused") : QStringLiteral("!")};
         return elementTexts(reply->DataXml, QStringLiteral("V"));
     }
 
@@ -135,6 +139,9 @@ private slots:
         QFETCH(QString, sqlite);
         QFETCH(QString, postgres);
         QFETCH(QString, values);
+        const bool refused = values.startsWith(u'!');
+        if (refused)
+            values.remove(0, 1);
         const bool onPostgres = m_db.isPostgres(engine);
         QVERIFY(createTables(svc, onPostgres));
         const QString text = onPostgres ? postgres : sqlite;
@@ -150,7 +157,9 @@ private slots:
         // may run: a value compared with a column is read as the column's type.
         const QStringList expected = answer(svc, literal, QString());
         const QStringList bound = answer(svc, text, values);
-        if (expected != QStringList{QStringLiteral("!")})
+        if (refused)
+            QCOMPARE(bound, QStringList{QStringLiteral("!refused")});
+        else if (expected != QStringList{QStringLiteral("!")})
             QCOMPARE(bound, expected);
     }
 

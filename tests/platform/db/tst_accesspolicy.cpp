@@ -1,6 +1,7 @@
 // The SQLite authorizer of a restricted connection: what a session without the design right may
 // and may not do, whatever road the SQL takes (views, several statements, CTEs, VACUUM INTO), and
 // the elevated scope that stored scripts run in.
+#include "platform/db/AccessPolicy.h"
 #include "platform/db/AdoConnection.h"
 
 #include <QTemporaryDir>
@@ -86,6 +87,41 @@ private slots:
         QTest::newRow("attach") << "attach database 'other.db' as o" << "ATTACH";
         QTest::newRow("vacuum into") << "vacuum into '/tmp/lumo-copy.db'" << "ATTACH";
         QTest::newRow("pragma") << "pragma writable_schema=1" << "PRAGMA writable_schema";
+        // A pragma read as a table or explained is a pragma all the same.
+        QTest::newRow("pragma table") << "select * from pragma_optimize" << "PRAGMA optimize";
+        QTest::newRow("explained pragma") << "explain pragma foreign_keys = on" << "PRAGMA foreign_keys";
+    }
+
+    // Each refusal says what was refused: a protected table, maintenance, a table without a
+    // grant, the schema; a text the policy leaves empty falls to the next.
+    void refusalNamesWhatWasRefused_data()
+    {
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("hidden column") << "UserList.TheOption" << "protected";
+        QTest::newRow("pragma") << "PRAGMA optimize" << "maintenance";
+        QTest::newRow("attach") << "ATTACH" << "maintenance";
+        QTest::newRow("statistics") << "ANALYZE" << "maintenance";
+        QTest::newRow("schema") << "CREATE TABLE Mine" << "schema";
+        QTest::newRow("table without a grant") << "permission denied for table tickets" << "table";
+        QTest::newRow("view without a grant") << "permission denied for view v" << "table";
+        QTest::newRow("sequence") << "permission denied for sequence s" << "schema";
+    }
+    void refusalNamesWhatWasRefused()
+    {
+        QFETCH(QString, detail);
+        QFETCH(QString, text);
+        AccessPolicy policy;
+        policy.protectedTables = {QStringLiteral("userlist")};
+        policy.refusal = QStringLiteral("protected");
+        policy.maintenanceRefusal = QStringLiteral("maintenance");
+        policy.tableRefusal = QStringLiteral("table");
+        policy.otherRefusal = QStringLiteral("schema");
+        QCOMPARE(RefusalText(policy, detail), QStringLiteral("%1 (%2)").arg(text, detail));
+        policy.maintenanceRefusal.clear();
+        policy.tableRefusal.clear();
+        QCOMPARE(RefusalText(policy, detail),
+                 QStringLiteral("%1 (%2)").arg(text == u"protected" ? text : QStringLiteral("schema"), detail));
     }
     void statements()
     {

@@ -325,7 +325,8 @@ private slots:
             // The query stays as designed; the stored value goes beside it.
             QCOMPARE(reminders.Find(2)->SQLText, sql);
             QCOMPARE(reminders.Find(2)->Query.size(), 1);
-            QCOMPARE(reminders.Find(2)->Query.first().values, QList<QVariant>{QStringLiteral("5")});
+            QCOMPARE(reminders.Find(2)->Query.first().values.size(), 1);
+            QCOMPARE(reminders.Find(2)->Query.first().values.first().toString(), QStringLiteral("5"));
             clock.AdvanceSeconds(30 * 60);
             QCOMPARE(host.tips, (QList<QPair<int, QString>>{{2, QStringLiteral("有2条")}}));
         }
