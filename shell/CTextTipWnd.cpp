@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 QRect TitleTipGeometry(const QRect &rect, int offset, int textWidth, int lineCount, int textHeight,
                        int margin)
@@ -33,7 +34,10 @@ QRect KeptOnScreen(const QRect &tip, const QRect &screen)
 }
 
 CTextTipWnd::CTextTipWnd()
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput)
+    // On top from the start: a window system that adds the hint at the first show (X11) makes the
+    // window anew there, and Qt 6.4's new window no longer lets clicks through.
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput
+                           | Qt::WindowStaysOnTopHint)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -104,6 +108,12 @@ void CTextTipWnd::Show(const QRect &rect, const QString &text, int offset)
     m_lines = lines;
     m_rectShown = global;
     QWidget::setFont(font);
+    // The tip belongs to its owner's window: a modal window the owner lies in does not block a
+    // click the window system gives the tip.
+    if (!windowHandle())
+        create();
+    if (QWindow *ownerWindow = m_pOwner->window()->windowHandle(); windowHandle()->transientParent() != ownerWindow)
+        windowHandle()->setTransientParent(ownerWindow);
     setGeometry(KeptOnScreen(QRect(m_pOwner->mapToGlobal(place.topLeft()), place.size()),
                              m_pOwner->screen() ? m_pOwner->screen()->availableGeometry() : QRect()));
     show();

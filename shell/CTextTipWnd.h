@@ -5,7 +5,8 @@
 // pointer leaves the rectangle, a button is pressed anywhere, the wheel turns or a key is pressed.
 // It takes no input and holds neither the mouse nor the keyboard: the window system gives clicks
 // on it to the window underneath, as if the tip were not there; a click a window system gives the
-// tip all the same goes on to the widget under it. It is kept on the screen of its owner.
+// tip all the same goes on to the widget under it, also in a modal window. It is kept on the
+// screen of its owner.
 #include <QFont>
 #include <QPointer>
 #include <QRect>

@@ -520,12 +520,46 @@ public:
         return wrong.join(QStringLiteral("; "));
     }
 
-    // Rests the pointer on the second icon of Grid0's first row until its tip shows over it, and
-    // clicks the tip (as a window system that gives the tip the click does): empty when the click
-    // ran that icon's operation and the tip went, else what went wrong.
-    QString ClickOnTheRowOperationTip()
+    // Rests the pointer on the second icon of Grid0's first row until its tip shows over it and
+    // clicks the tip: empty when the click ran that icon's operation and the tip went, else what
+    // went wrong.
+    QString ClickOnTheRowOperationTip() { return ClickOnTheRowOperationTip(Find<CGridCtrl>(QStringLiteral("Grid0"))); }
+
+    // The same in "参数" opened from the navigation view, as a pop-up: modal, as its dialog runs.
+    QString ClickOnTheRowOperationTipInAPopUp()
     {
-        auto *grid = Find<CGridCtrl>(QStringLiteral("Grid0"));
+        CLumoView *view = clientroad::OpenFolderNode(m_frame, 1, kParamWindow);
+        if (!view)
+            return QStringLiteral("no node of the window in the navigation view");
+        QString failure = QStringLiteral("no pop-up opened");
+        m_prompt.dialogs.enqueue([&](QObject *dialog) {
+            auto *window = qobject_cast<CMyLog *>(dialog);
+            auto *grid = window ? clientroad::PanelControl<CGridCtrl>(window->Panel(), QStringLiteral("Grid0")) : nullptr;
+            if (!grid)
+                return int(QDialog::Rejected);
+            // Where the pointer can go: the offscreen screen is narrower than the owner a pop-up
+            // is centred on.
+            window->move(window->screen()->availableGeometry().topLeft());
+            window->setWindowModality(Qt::ApplicationModal);
+            window->show();
+            if (!QTest::qWaitFor([grid] { return grid->GetRowCount() == 4; }, 30000))
+                failure = QStringLiteral("the pop-up's grid shows %1 rows").arg(grid->GetRowCount());
+            else
+                failure = ClickOnTheRowOperationTip(grid);
+            window->hide();
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(view->FindNodeButton(kParamWindow), Qt::LeftButton);
+        m_prompt.dialogs.clear();
+        return failure;
+    }
+
+    // The pointer rests on the second icon of the grid's first row until its tip shows over it,
+    // and the tip's own window gets the click, as a window system that gives the tip a click
+    // delivers it (a modal window's blocking applies): empty when the click ran that icon's
+    // operation and the tip went, else what went wrong.
+    QString ClickOnTheRowOperationTip(CGridCtrl *grid)
+    {
         QRect cell;
         if (!grid || !grid->GetCellRect(1, 0, &cell))
             return QStringLiteral("no operation cell");
@@ -564,7 +598,7 @@ public:
         if (!tip->geometry().contains(global))
             return QStringLiteral("the tip %1,%2 %3x%4 is not over the icon")
                 .arg(tip->x()).arg(tip->y()).arg(tip->width()).arg(tip->height());
-        QTest::mouseClick(tip, Qt::LeftButton, {}, tip->mapFromGlobal(global));
+        QTest::mouseClick(tip->windowHandle(), Qt::LeftButton, {}, tip->mapFromGlobal(global));
         QStringList logged;
         if (!QTest::qWaitFor([&] {
                 logged = Rows(m_connection, QStringLiteral("select V from BLog"));

@@ -120,6 +120,13 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
+    // The same in the window opened from the navigation view as a modal pop-up.
+    void clickOnARowOperationTipInAPopUpRunsIt()
+    {
+        const QString failure = road->ClickOnTheRowOperationTipInAPopUp();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
     // A button message gets each value once: a typed value naming another control stays as typed.
     void buttonMessageKeepsTheValue()
     {

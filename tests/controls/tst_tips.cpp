@@ -72,6 +72,7 @@ private slots:
         QVERIFY(activate(owner));
         CTextTipWnd tip;
         QVERIFY(tip.Create(&owner));
+        const WId made = tip.winId();
         const QFontMetrics metrics(owner.font());
 
         // A text that fits shows nothing.
@@ -89,6 +90,9 @@ private slots:
         QCOMPARE(QWidget::mouseGrabber(), nullptr);
         QVERIFY(tip.testAttribute(Qt::WA_TransparentForMouseEvents));
         QVERIFY(tip.windowFlags().testFlag(Qt::WindowTransparentForInput));
+        // The window shown is the one made for it: one made anew at the first show (X11) would
+        // take clicks.
+        QCOMPARE(tip.windowHandle()->winId(), made);
 
         // A later text that fits leaves the shown tip alone.
         tip.Show(QRect(10, 10, 200, 20), QStringLiteral("ab"));
