@@ -20,6 +20,20 @@ namespace {
 
 constexpr int kStepMs = 100;
 
+// What the kernel may hold of a connection beyond what libpq has read: a thread that is not
+// scheduled for a while (a loaded machine) finds up to a receive buffer of small rows waiting,
+// which is no row past its bound. Linux grows a receive buffer to 6 MiB by default.
+constexpr quint64 kKernelBufferSlack = 8 << 20;
+
+quint64 receiveBufferSlack(int socket)
+{
+    int size = 0;
+    socklen_t length = sizeof size;
+    if (::getsockopt(socket, SOL_SOCKET, SO_RCVBUF, &size, &length) != 0 || size < 0)
+        return kKernelBufferSlack;
+    return qMax(kKernelBufferSlack, quint64(size));
+}
+
 // The bytes the connection has received in all, where TCP counts them.
 std::optional<quint64> tcpBytesReceived(int socket)
 {
@@ -118,6 +132,9 @@ PgWaitEnd AwaitPgResult(PGconn *conn, qint64 allowedBytes, const std::atomic<uns
         return PgWaitEnd::Ready;
     const int socket = PQsocket(conn);
     const std::optional<quint64> startBytes = tcpBytesReceived(socket);
+    // Bytes that arrive are judged with what the kernel may buffer beyond them.
+    if (allowedBytes >= 0)
+        allowedBytes += qint64(receiveBufferSlack(socket));
     TransferGuard::Watch watch;
     const bool guarded = allowedBytes >= 0 && startBytes;
     if (guarded) {

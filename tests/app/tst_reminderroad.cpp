@@ -251,7 +251,7 @@ private slots:
     {
         QFETCH(QString, value);
         CDbConnection &db = frame->DataGateway().DataService().Connection();
-        const QString sql = QStringLiteral("select Name from Stock where ID=?p");
+        const QString sql = QStringLiteral("select Name from Stock where Name=?p");
         QVERIFY(db.Execute(QStringLiteral("update Auto set SQLText=%1, Parameter='' where AutoID=1")
                                .arg(SqlStringLiteral(sql))));
         auto designers = [&db] {

@@ -290,7 +290,8 @@ private slots:
         QTest::newRow("a quote, inside quotes") << select + "NAME='?Name'" << "O'Brien" << "" << "O'Brien|Cork";
         QTest::newRow("a quote cannot end the string")
             << select + "NAME='?Name'" << "x' or '1'='1" << "" << "";
-        QTest::newRow("a bare value cannot become SQL") << select + "ID=?Name" << "1 or 1=1" << "" << "";
+        // A value that is no number where a number goes is refused, naming the value.
+        QTest::newRow("a bare value cannot become SQL") << select + "ID=?Name" << "1 or 1=1" << "" << "(refused)";
         QTest::newRow("a number stays a number") << select + "ID=?Name" << "2" << "" << "甲|北京";
         QTest::newRow("whole words: ?Name is not the start of ?NameCity")
             << select + "NAME=?Name and CITY=?NameCity" << "O'Brien" << "Cork" << "O'Brien|Cork";
@@ -325,8 +326,19 @@ private slots:
         QFETCH(QString, texts);
         control<CEditCh>(QStringLiteral("Name"))->setText(name);
         control<CEditCh>(QStringLiteral("NameCity"))->setText(nameCity);
-        QCOMPARE(output(wordParameter(sql)), texts);
-        QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+        if (texts == QLatin1String("(refused)")) {
+            written.clear();
+            MessageArgs args;
+            args.Target = QStringLiteral("客户单");
+            args.Value = wordParameter(sql);
+            SendMessage(sheet(), WM_SENDTOWND, MT_EXPORT_WORD, LPARAM(&args));
+            QTRY_VERIFY_WITH_TIMEOUT(prompt->texts().join(u'|').contains(name), 30000);
+            QVERIFY(written.isEmpty());
+            prompt->boxes.clear();
+        } else {
+            QCOMPARE(output(wordParameter(sql)), texts);
+            QVERIFY2(prompt->boxes.isEmpty(), qPrintable(prompt->texts().join(u'|')));
+        }
         // No value ran as SQL: the row a value names is untouched.
         control<CEditCh>(QStringLiteral("Name"))->setText(QStringLiteral("2"));
         QCOMPARE(output(wordParameter(QStringLiteral("select NAME,CITY from Customer where ID=?Name"))),

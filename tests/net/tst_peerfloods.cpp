@@ -93,6 +93,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return attack.ConnectionsOpened() >= wanted; }, 20000));
         QTest::qWait(1000);
         int logins = 0, queries = 0;
+        QStringList unanswered;
         for (int i = 0; i < 10; ++i) {
             if (adminLoginFrom(port, flood::Loopback(1)) > 0)
                 ++logins;
@@ -103,11 +104,15 @@ private slots:
             const auto reply = fuzz::ReplyOf(fuzz::ExchangeBytes(port, fuzz::RequestFrame(query), 30000, false).reply);
             if (reply && reply->Status == REPLY_OK)
                 ++queries;
+            else
+                unanswered << (reply ? QStringLiteral("status %1: %2").arg(reply->Status).arg(reply->Message)
+                                     : QStringLiteral("no reply"));
             QTest::qWait(500);
         }
         attack.Stop();
         QVERIFY2(logins >= 9, qPrintable(QStringLiteral("%1 of 10 logins answered").arg(logins)));
-        QVERIFY2(queries >= 9, qPrintable(QStringLiteral("%1 of 10 queries answered").arg(queries)));
+        QVERIFY2(queries >= 9, qPrintable(QStringLiteral("%1 of 10 queries answered (%2)")
+                                              .arg(queries).arg(unanswered.join(QStringLiteral("; ")))));
     }
 
     // Sixteen peers, four connections each, send logins whose compressed bodies expand fifty-fold
