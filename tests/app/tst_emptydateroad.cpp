@@ -148,6 +148,11 @@ private slots:
         saveAndWait(card);
         QCOMPARE(setting.prompt->texts().last(), QStringLiteral("保存成功"));
         QCOMPARE(stored(), QStringList{QStringLiteral("1|NULL|2024-01-01")});
+        QFETCH_GLOBAL(bool, network);
+        QFETCH_GLOBAL(bool, postgres);
+        if (network && postgres)
+            QVERIFY(clientroad::SaveWindowWithBox(setting.frame, setting.prompt->boxes.last().caption,
+                                                  setting.prompt->texts().last(), QStringLiteral("empty-date-saved.png")));
 
         tell(card, MT_ADD);
         auto *name = clientroad::PanelControl<CEditCh>(panel, QStringLiteral("NAME"));

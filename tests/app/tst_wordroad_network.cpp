@@ -334,6 +334,8 @@ private slots:
             SendMessage(sheet(), WM_SENDTOWND, MT_EXPORT_WORD, LPARAM(&args));
             QTRY_VERIFY_WITH_TIMEOUT(prompt->texts().join(u'|').contains(name), 30000);
             QVERIFY(written.isEmpty());
+            QVERIFY(clientroad::SaveWindowWithBox(frame, prompt->boxes.last().caption, prompt->texts().last(),
+                                                  QStringLiteral("value-refused.png")));
             prompt->boxes.clear();
         } else {
             QCOMPARE(output(wordParameter(sql)), texts);

@@ -320,9 +320,8 @@ private slots:
     void queries_data() { addRows(queryTexts()); }
     void queries() { judge(queryTexts(), false); }
 
-    // A statement with many values is filled, read and run in time that grows with their number
-    // (2,500 and 10,000 in an in list as 管理员, in a function call as a clerk; the best of three
-    // runs each), and a clerk's request of very many stops at the time limit.
+    // A statement of 10,000 values (in an in list as 管理员, in a function call as a clerk) is
+    // filled, read and answered, and a clerk's request of very many stops at the time limit.
     void manyValues_data()
     {
         QTest::addColumn<QString>("engine");
@@ -345,27 +344,17 @@ private slots:
             SERVER_OR_END(m_servers.failed(engine));
         const int asUser = token(engine, user);
         QVERIFY(asUser > 0);
-        const auto spent = [&](int count) {
-            CSendData request;
-            request.Command = REQ_QUERY;
-            request.Sql = form.arg(QStringList(count, QStringLiteral("?zz")).join(QStringLiteral(", ")));
-            request.Contents = QStringLiteral("<Contents><ITEM KEY=\"zz\">1</ITEM></Contents>");
-            qint64 best = -1;
-            for (int run = 0; run < 3; ++run) {
-                QElapsedTimer timer;
-                timer.start();
-                // The engine may refuse so many arguments of a call: the reply comes all the same.
-                if (!SendAsSession(asUser, request))
-                    return qint64(-1);
-                best = best < 0 ? timer.elapsed() : std::min(best, timer.elapsed());
-            }
-            return best;
-        };
-        const qint64 few = spent(2'500);
-        const qint64 many = spent(10'000);
-        QVERIFY(few >= 0 && many >= 0);
-        QVERIFY2(many <= 5 * std::max<qint64>(few, 50),
-                 qPrintable(QStringLiteral("2,500 values: %1 ms, 10,000: %2 ms").arg(few).arg(many)));
+        // Their speed is bench_value_filling's: here, that so many are filled and answered.
+        CSendData request;
+        request.Command = REQ_QUERY;
+        request.Sql = form.arg(QStringList(10'000, QStringLiteral("?zz")).join(QStringLiteral(", ")));
+        request.Contents = QStringLiteral("<Contents><ITEM KEY=\"zz\">1</ITEM></Contents>");
+        const auto reply = SendAsSession(asUser, request);
+        QVERIFY(reply);
+        // The engine may refuse so many arguments of a call: the reply comes all the same.
+        if (form.contains(QLatin1String(" in (")))
+            QVERIFY2(reply->Status == REPLY_OK && reply->DataXml.contains(QLatin1String("<ROW><A>1</A></ROW>")),
+                     qPrintable(reply->Message + reply->DataXml.left(200)));
     }
 
     void stoppedAtTheTimeLimit_data()
