@@ -1,6 +1,8 @@
 #pragma once
 // Timing helpers shared by the benchmarks.
 #include <QElapsedTimer>
+#include <QString>
+#include <QTextStream>
 
 #include <algorithm>
 #include <functional>
@@ -55,4 +57,14 @@ inline AlternatedTimes alternatedMs(int rounds, const std::function<void()> &fir
         times.second.push_back(medianMs(1, second));
     }
     return times;
+}
+
+// Times the work at a size and at four times it (the median of three runs each) and prints both
+// with their ratio: about 4 when the work grows linearly, 16 when it grows with the square.
+inline void measureGrowth(QTextStream &out, const QString &label, int size, const std::function<void(int)> &work)
+{
+    const double small = medianMs(3, [&] { work(size); });
+    const double large = medianMs(3, [&] { work(size * 4); });
+    out << label << ": " << size << " " << small << " ms, " << size * 4 << " " << large << " ms, ratio "
+        << (small > 0 ? large / small : 0) << "\n";
 }

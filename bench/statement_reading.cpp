@@ -27,14 +27,6 @@ QString statements(int count)
     return text;
 }
 
-void measure(QTextStream &out, const char *label, int size, const std::function<void(int)> &work)
-{
-    const double small = medianMs(3, [&] { work(size); });
-    const double large = medianMs(3, [&] { work(size * 4); });
-    out << label << ": " << size << " " << small << " ms, " << size * 4 << " " << large << " ms, ratio "
-        << (small > 0 ? large / small : 0) << "\n";
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -46,15 +38,15 @@ int main(int argc, char **argv)
     adodb::AdoConnection db;
     db.open(kFile, dir.path());
     db.execute(QStringLiteral("create table T(x int)"));
-    measure(out, "trigger body of N ';' read", 50000, [&](int n) { db.readStatements(triggerBody(n)); });
-    measure(out, "trigger body of N ';' run", 50000, [&](int n) {
+    measureGrowth(out, QStringLiteral("trigger body of N ';' read"), 50000, [&](int n) { db.readStatements(triggerBody(n)); });
+    measureGrowth(out, QStringLiteral("trigger body of N ';' run"), 50000, [&](int n) {
         try {
             db.execute(triggerBody(n));
         } catch (const adodb::DbError &) {
         }
     });
-    measure(out, "N statements read", 10000, [&](int n) { db.readStatements(statements(n)); });
-    measure(out, "N statements judged and run", 10000, [&](int n) {
+    measureGrowth(out, QStringLiteral("N statements read"), 10000, [&](int n) { db.readStatements(statements(n)); });
+    measureGrowth(out, QStringLiteral("N statements judged and run"), 10000, [&](int n) {
         db.beginTrans();
         db.execute(statements(n));
         db.rollbackTrans();

@@ -20,14 +20,6 @@ QString statement(const QString &form, int count)
     return form.arg(QStringList(count, QStringLiteral("?zz")).join(QStringLiteral(", ")));
 }
 
-void measure(QTextStream &out, const QString &label, int size, const std::function<void(int)> &work)
-{
-    const double small = medianMs(3, [&] { work(size); });
-    const double large = medianMs(3, [&] { work(size * 4); });
-    out << label << ": " << size << " " << small << " ms, " << size * 4 << " " << large << " ms, ratio "
-        << (small > 0 ? large / small : 0) << "\n";
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -40,7 +32,7 @@ int main(int argc, char **argv)
     const QStringList forms = {QStringLiteral("select 1 as a where 1 in (%1)"), QStringLiteral("select concat(%1) as a")};
     for (const QString &form : forms)
         for (const ParamLiteral kind : {ParamLiteral::SqliteSql, ParamLiteral::PostgresSql})
-            measure(out,
+            measureGrowth(out,
                     QStringLiteral("fill %1 (%2)")
                         .arg(form.left(22), kind == ParamLiteral::SqliteSql ? QStringLiteral("SQLite")
                                                                             : QStringLiteral("PostgreSQL")),
@@ -49,7 +41,7 @@ int main(int argc, char **argv)
     adodb::AdoConnection::createDatabase(kFile, dir.path());
     adodb::AdoConnection db;
     db.open(kFile, dir.path());
-    measure(out, QStringLiteral("fill and run on SQLite (in list)"), 10000, [&](int n) {
+    measureGrowth(out, QStringLiteral("fill and run on SQLite (in list)"), 10000, [&](int n) {
         const BoundText bound = BindReferences(statement(forms.first(), n), sources, ParamLiteral::SqliteSql);
         db.executeDesigned(bound.text, bound.values);
     });
