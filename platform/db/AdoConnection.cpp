@@ -458,7 +458,9 @@ std::optional<QVariant> numberForType(const QString &text, int bits)
         return std::nullopt;
     bool fits = false;
     const qlonglong n = number.whole.toLongLong(&fits);
-    fits = fits && !number.whole.isEmpty() && (bits >= 64 || (n >= -(1LL << (bits - 1)) && n < (1LL << (bits - 1))));
+    // bits 0: no integer type, no range to fit.
+    fits = fits && !number.whole.isEmpty()
+        && (bits >= 64 || (bits > 0 && n >= -(1LL << (bits - 1)) && n < (1LL << (bits - 1))));
     if (bits > 0) {
         if (whole.match(text).hasMatch() && fits)
             return std::nullopt;
