@@ -187,13 +187,19 @@ class TestWordRoadNetwork : public QObject {
     }
     // The window's Word output of a parameter document, as a button sends it; the texts of the
     // written document, or "(none)" when the output stopped.
-    QString output(const QString &parameter, int *started = nullptr)
+    // Asks the window for a Word export of that parameter; what SendMessage answers.
+    int startExport(const QString &parameter)
     {
         written.clear();
         MessageArgs args;
         args.Target = QStringLiteral("客户单");
         args.Value = parameter;
-        const int result = int(SendMessage(sheet(), WM_SENDTOWND, MT_EXPORT_WORD, LPARAM(&args)));
+        return int(SendMessage(sheet(), WM_SENDTOWND, MT_EXPORT_WORD, LPARAM(&args)));
+    }
+
+    QString output(const QString &parameter, int *started = nullptr)
+    {
+        const int result = startExport(parameter);
         if (started)
             *started = result;
         if (!result)
@@ -327,11 +333,7 @@ private slots:
         control<CEditCh>(QStringLiteral("Name"))->setText(name);
         control<CEditCh>(QStringLiteral("NameCity"))->setText(nameCity);
         if (texts == QLatin1String("(refused)")) {
-            written.clear();
-            MessageArgs args;
-            args.Target = QStringLiteral("客户单");
-            args.Value = wordParameter(sql);
-            SendMessage(sheet(), WM_SENDTOWND, MT_EXPORT_WORD, LPARAM(&args));
+            startExport(wordParameter(sql));
             QTRY_VERIFY_WITH_TIMEOUT(prompt->texts().join(u'|').contains(name), 30000);
             QVERIFY(written.isEmpty());
             QVERIFY(clientroad::SaveWindowWithBox(frame, prompt->boxes.last().caption, prompt->texts().last(),
