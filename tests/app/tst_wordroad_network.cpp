@@ -381,11 +381,7 @@ private slots:
     void refusalIsSaid()
     {
         control<CEditCh>(QStringLiteral("Name"))->setText(QStringLiteral("甲"));
-        written.clear();
-        MessageArgs args;
-        args.Target = QStringLiteral("客户单");
-        args.Value = wordParameter(QStringLiteral("select NAME as \"?Name\",CITY from Customer"));
-        QCOMPARE(int(SendMessage(sheet(), WM_SENDTOWND, MT_EXPORT_WORD, LPARAM(&args))), 1);
+        QCOMPARE(startExport(wordParameter(QStringLiteral("select NAME as \"?Name\",CITY from Customer"))), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!prompt->boxes.isEmpty(), 30000);
         QCOMPARE(prompt->texts(), QStringList{"请求数据失败:\r\n参数?Name位于带引号的名称中,值不能放在那里,语句未执行"});
         QVERIFY(written.isEmpty());
@@ -546,11 +542,7 @@ private slots:
     {
         QFETCH(QString, parameter);
         const QStringList before = QDir(clientHome.file(QStringLiteral("Temporary"))).entryList(QDir::Files);
-        written.clear();
-        MessageArgs args;
-        args.Target = QStringLiteral("客户单");
-        args.Value = parameter;
-        QCOMPARE(int(SendMessage(sheet(), WM_SENDTOWND, MT_EXPORT_WORD, LPARAM(&args))), 1);
+        QCOMPARE(startExport(parameter), 1);
         wordroad::CheckFailureTold(*prompt, written, clientHome.file(QStringLiteral("Temporary")), before);
     }
 
