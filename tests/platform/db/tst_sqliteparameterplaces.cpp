@@ -4,7 +4,6 @@
 // with the kind PostgreSQL gives the parameter there, and the places where the kinds disagree.
 #include "platform/db/SqliteParameterPlaces.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -207,27 +206,17 @@ private slots:
         QCOMPARE(kinds.at(0).place, QStringLiteral("RL.Q"));
     }
 
-    // A long list of values is read in time that grows with its length.
-    void longListLinear()
+    // Every value of a long list gets the kind of the value it meets. How the reading's time
+    // grows with the list is measured by bench_value_filling.
+    void longListEveryValueTyped()
     {
-        const auto timeOf = [this](int n) {
-            QStringList items;
-            for (int i = 1; i <= n; ++i)
-                items << QStringLiteral("?%1").arg(i);
-            const QString sql = QStringLiteral("select 1 where 1 in (%1)").arg(items.join(u','));
-            QElapsedTimer timer;
-            timer.start();
-            const auto kinds = kindsOf(sql);
-            const qint64 spent = timer.nsecsElapsed();
-            if (int(kinds.size()) != n || letters(kinds) != QString(n, u'N'))
-                return qint64(-1);
-            return spent;
-        };
-        timeOf(500); // warm the schema cache
-        const qint64 small = timeOf(2'500);
-        const qint64 large = timeOf(10'000);
-        QVERIFY(small > 0 && large > 0);
-        QVERIFY2(large < 12 * small, qPrintable(QStringLiteral("2,500: %1 ms, 10,000: %2 ms").arg(small / 1e6).arg(large / 1e6)));
+        constexpr int n = 10'000;
+        QStringList items;
+        for (int i = 1; i <= n; ++i)
+            items << QStringLiteral("?%1").arg(i);
+        const auto kinds = kindsOf(QStringLiteral("select 1 where 1 in (%1)").arg(items.join(u',')));
+        QCOMPARE(int(kinds.size()), n);
+        QCOMPARE(letters(kinds), QString(n, u'N'));
     }
 };
 
