@@ -2,11 +2,15 @@
 // statements the server's sessions run for one add and one update of a business row (from
 // pg_stat_statements of the suite's own database), how many of them look a table up in the
 // catalogue, and that every request that ran a statement is followed by a session reset. The server runs one worker, so that every save uses the one pooled connection.
+// pg_stat_statements drops its least used entries when it is full (the suite's databases share one
+// cluster), which makes its sums go down: a count taken while it dropped any is taken again.
 #include "platform/db/AdoConnection.h"
 #include "tests/common/DbTestEngines.h"
 #include "tests/net/EngineServers.h"
 
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -69,17 +73,34 @@ class TestSaveRoundTrips : public QObject {
         return read ? count : -1;
     }
 
-    // The statements one save costs: the save sent, and the counts before and after.
+    // How many times pg_stat_statements has dropped entries.
+    qint64 drops()
+    {
+        return m_watch->execute(QStringLiteral("select dealloc from pg_stat_statements_info")).rows.first().value(0).toLongLong();
+    }
+
+    // The statements one save costs: the save sent, and the counts before and after. The request
+    // is made for each try (an add needs a new key).
+    Counts costOf(const std::function<CSendData(int)> &request)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const qint64 dropsBefore = drops();
+            const Counts before = counts();
+            const auto reply = SendWithToken(m_admin, request(attempt));
+            if (!reply || reply->Status != 1) {
+                qWarning("save failed: %s", reply ? qPrintable(reply->Message) : "no reply");
+                return {-1, -1};
+            }
+            const Counts after = counts();
+            if (drops() == dropsBefore)
+                return {after.statements - before.statements, after.lookups - before.lookups};
+        }
+        qWarning("pg_stat_statements dropped entries during every try");
+        return {-1, -1};
+    }
     Counts costOf(const CSendData &request)
     {
-        const Counts before = counts();
-        const auto reply = SendWithToken(m_admin, request);
-        if (!reply || reply->Status != 1) {
-            qWarning("save failed: %s", reply ? qPrintable(reply->Message) : "no reply");
-            return {-1, -1};
-        }
-        const Counts after = counts();
-        return {after.statements - before.statements, after.lookups - before.lookups};
+        return costOf([&](int) { return request; });
     }
 
 private slots:
@@ -111,9 +132,11 @@ private slots:
     {
         QVERIFY(costOf(save(REQ_UPDATE_RECORD, QStringLiteral("1"), contents(QStringLiteral("nut"), 6))).statements > 0);
         const Counts update = costOf(save(REQ_UPDATE_RECORD, QStringLiteral("1"), contents(QStringLiteral("pin"), 7)));
-        const Counts add = costOf(save(REQ_ADD_RECORD, QString(),
-                                       QStringLiteral("<Contents><ITEM KEY=\"ID\">2</ITEM><ITEM KEY=\"NAME\">cog"
-                                                      "</ITEM><ITEM KEY=\"QTY\">3</ITEM></Contents>")));
+        const Counts add = costOf([](int attempt) {
+            return save(REQ_ADD_RECORD, QString(),
+                        QStringLiteral("<Contents><ITEM KEY=\"ID\">%1</ITEM><ITEM KEY=\"NAME\">cog"
+                                       "</ITEM><ITEM KEY=\"QTY\">3</ITEM></Contents>").arg(2 + attempt));
+        });
         qInfo("update: %lld statements, %lld lookups; add: %lld statements, %lld lookups", update.statements,
               update.lookups, add.statements, add.lookups);
         QVERIFY(update.statements > 0 && add.statements > 0);
@@ -148,25 +171,34 @@ private slots:
     {
         QFETCH(int, command);
         QFETCH(QString, text);
-        const qint64 before = resets();
-        QVERIFY(before >= 0);
         static int nextId = 100;
-        for (int i = 0; i < 3; ++i) {
+        const auto request = [&] {
             CSendData send;
             if (command == REQ_QUERY) {
                 send.Command = REQ_QUERY;
                 send.Sql = text;
-            } else {
-                send = save(command, command == REQ_UPDATE_RECORD ? QStringLiteral("1") : QString(),
-                            command == REQ_UPDATE_RECORD
-                                ? text
-                                : QStringLiteral("<Contents><ITEM KEY=\"ID\">%1</ITEM><ITEM KEY=\"NAME\">axle"
-                                                 "</ITEM><ITEM KEY=\"QTY\">1</ITEM></Contents>").arg(nextId++));
+                return send;
             }
-            QVERIFY(SendWithToken(m_admin, send));
+            return save(command, command == REQ_UPDATE_RECORD ? QStringLiteral("1") : QString(),
+                        command == REQ_UPDATE_RECORD
+                            ? text
+                            : QStringLiteral("<Contents><ITEM KEY=\"ID\">%1</ITEM><ITEM KEY=\"NAME\">axle"
+                                             "</ITEM><ITEM KEY=\"QTY\">1</ITEM></Contents>").arg(nextId++));
+        };
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const qint64 dropsBefore = drops();
+            const qint64 before = resets();
+            QVERIFY(before >= 0);
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(SendWithToken(m_admin, request()));
+            // The question before, and the three requests.
+            const qint64 counted = resets() - before;
+            if (drops() != dropsBefore)
+                continue;
+            QCOMPARE(counted, 4);
+            return;
         }
-        // The question before, and the three requests.
-        QCOMPARE(resets() - before, 4);
+        QFAIL("pg_stat_statements dropped entries during every try");
     }
 
     // The first save after a schema change looks its table up once, not once per step.
