@@ -1204,7 +1204,8 @@ private slots:
         else
             QTest::mouseClick(button, Qt::LeftButton);
         server->signal(SIGCONT);
-        QVERIFY2(second.shown(), qPrintable(kNoWait));
+        // What the write told instead of waiting, if anything, goes with the failure.
+        QVERIFY2(second.shown(), qPrintable(kNoWait + QStringLiteral("; told: ") + prompt->texts().join(u'|')));
         QVERIFY(WaitForRequestThreads(30000));
         QCoreApplication::processEvents();
         if (designer) {
