@@ -9,9 +9,9 @@
 #include "data/CSendData.h"
 #include "data/Triggers.h"
 #include "foundation/SafeLiteral.h"
+#include "tests/common/ElementTexts.h"
 #include "tests/net/EngineServers.h"
 #include "tests/net/NetClient.h"
-#include "tests/net/ReplyCells.h"
 
 #include <QTest>
 
@@ -186,7 +186,7 @@ class TestValueLiterals : public QObject {
         if (reply->Status != REPLY_OK)
             return QStringLiteral("!") + (reply->Message.startsWith(QStringLiteral("参数?n")) ? QStringLiteral(" refused") : QString());
         if (!changes)
-            return CellsOf(reply->DataXml, QStringLiteral("V")).join(u',');
+            return elementTexts(reply->DataXml, QStringLiteral("V")).join(u',');
         const auto rows = SendSqlAsSession(admin, REQ_QUERY,
                                            QStringLiteral("select ID, N, Q, CODE, DONE from VT order by ID"));
         if (!rows || rows->Status != REPLY_OK)
@@ -277,7 +277,7 @@ private slots:
         QVERIFY2(reply->Status == REPLY_OK, qPrintable(reply->Message));
         auto rows = SendSqlAsSession(admin, REQ_QUERY, QStringLiteral("select CODE as V from VT where ID = 1"));
         QVERIFY(rows && rows->Status == REPLY_OK);
-        QCOMPARE(CellsOf(rows->DataXml, QStringLiteral("V")), QStringList{QStringLiteral("007")});
+        QCOMPARE(elementTexts(rows->DataXml, QStringLiteral("V")), QStringList{QStringLiteral("007")});
         // 20 digits against an integer column compare as the literal does.
         CSendData query;
         query.Command = REQ_QUERY;
@@ -286,7 +286,7 @@ private slots:
         reply = SendAsSession(clerk, query);
         QVERIFY(reply);
         QVERIFY2(reply->Status == REPLY_OK, qPrintable(reply->Message));
-        QCOMPARE(CellsOf(reply->DataXml, QStringLiteral("V")), QStringList{QStringLiteral("0")});
+        QCOMPARE(elementTexts(reply->DataXml, QStringLiteral("V")), QStringList{QStringLiteral("0")});
         // Refused inside the function after it took a number: one number taken, no second run.
         QVERIFY(SendSqlAsSession(admin, REQ_EXECUTE_SQL, QStringLiteral("select setval('vseq', 1, false)"))->Status
                 == REPLY_OK);
@@ -296,7 +296,7 @@ private slots:
         QCOMPARE(reply->Status, 0);
         rows = SendSqlAsSession(admin, REQ_QUERY, QStringLiteral("select nextval('vseq') as V"));
         QVERIFY(rows && rows->Status == REPLY_OK);
-        QCOMPARE(CellsOf(rows->DataXml, QStringLiteral("V")), QStringList{QStringLiteral("2")});
+        QCOMPARE(elementTexts(rows->DataXml, QStringLiteral("V")), QStringList{QStringLiteral("2")});
     }
 
     // A stored trigger that multiplies two fields of the saved record saves the card's add and
@@ -355,7 +355,7 @@ private slots:
         }
         const auto rows = SendSqlAsSession(admin, REQ_QUERY, QStringLiteral("select cast(N as float) as V from VLOG"));
         QVERIFY(rows && rows->Status == REPLY_OK);
-        QCOMPARE(CellsOf(rows->DataXml, QStringLiteral("V")), (QStringList{logged, logged}));
+        QCOMPARE(elementTexts(rows->DataXml, QStringLiteral("V")), (QStringList{logged, logged}));
     }
 };
 

@@ -11,9 +11,9 @@
 #include "data/CSendData.h"
 #include "data/Triggers.h"
 #include "foundation/SafeLiteral.h"
+#include "tests/common/ElementTexts.h"
 #include "tests/net/EngineServers.h"
 #include "tests/net/NetClient.h"
-#include "tests/net/ReplyCells.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -211,7 +211,7 @@ class TestValuePlaces : public QObject {
                            "|| case when B is null then '-' when B then 't' else 'f' end as V from RL order by ID"));
         if (!rows || rows->Status != REPLY_OK)
             return QStringLiteral("<unread: %1>").arg(rows ? rows->Message : QString());
-        return CellsOf(rows->DataXml, QStringLiteral("V")).join(u';');
+        return elementTexts(rows->DataXml, QStringLiteral("V")).join(u';');
     }
 
     // What running the text with the value leaves: the program's refusal, another failure, or
@@ -240,7 +240,7 @@ class TestValuePlaces : public QObject {
                 return kRefused;
             return kFailed + reply->Message.left(60);
         }
-        return changes ? rowsOf(admin) : CellsOf(reply->DataXml, QStringLiteral("V")).join(u',');
+        return changes ? rowsOf(admin) : elementTexts(reply->DataXml, QStringLiteral("V")).join(u',');
     }
 
     // What PostgreSQL does with the literal meant, run by 管理员 (kept: the same for every road).
@@ -435,17 +435,17 @@ private slots:
             QVERIFY2(reply->Status == REPLY_OK, qPrintable(reply->Message));
             const auto kept = SendSqlAsSession(admin, REQ_QUERY, QStringLiteral("select ID as V from TXL order by ID"));
             QVERIFY(kept && kept->Status == REPLY_OK);
-            QCOMPARE(CellsOf(kept->DataXml, QStringLiteral("V")), (QStringList{"1", "3"}));
+            QCOMPARE(elementTexts(kept->DataXml, QStringLiteral("V")), (QStringList{"1", "3"}));
         }
         const auto logged = SendSqlAsSession(
             admin, REQ_QUERY,
             QStringLiteral("select count(*) as V from TXLOG where D is null and TS is null and B is null"));
         QVERIFY(logged && logged->Status == REPLY_OK);
-        QCOMPARE(CellsOf(logged->DataXml, QStringLiteral("V")), QStringList{QStringLiteral("2")});
+        QCOMPARE(elementTexts(logged->DataXml, QStringLiteral("V")), QStringList{QStringLiteral("2")});
         const auto saved = SendSqlAsSession(
             admin, REQ_QUERY, QStringLiteral("select count(*) as V from TXR where D is null and TS is null and B is null"));
         QVERIFY(saved && saved->Status == REPLY_OK);
-        QCOMPARE(CellsOf(saved->DataXml, QStringLiteral("V")), QStringList{QStringLiteral("1")});
+        QCOMPARE(elementTexts(saved->DataXml, QStringLiteral("V")), QStringList{QStringLiteral("1")});
     }
 };
 

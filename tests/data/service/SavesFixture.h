@@ -2,10 +2,9 @@
 // The bill-and-lines schema of the record-save suites, on both engines, and small helpers to
 // build requests and read results.
 #include "data/CSendData.h"
+#include "tests/common/ElementTexts.h"
 #include "tests/data/service/ServiceDb.h"
 #include "tests/data/service/ServiceTestText.h"
-
-#include <QXmlStreamReader>
 
 namespace saves {
 
@@ -37,16 +36,7 @@ inline QStringList rows(CLocalDataService *svc, const QString &sql)
 
 using servicetest::contents;
 
-// The texts of every element of that name in a document.
-inline QStringList elementTexts(const QString &document, const QString &name)
-{
-    QStringList out;
-    QXmlStreamReader reader(document);
-    while (!reader.atEnd())
-        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == name)
-            out << reader.readElementText(QXmlStreamReader::IncludeChildElements);
-    return out;
-}
+using ::elementTexts;
 
 // The session of the administrator, who holds the design right.
 inline SessionContext administratorSession()

@@ -1,9 +1,9 @@
 #pragma once
-// The texts of every element of a name in a reply's rows (DataXml), in order.
+// The texts of every element of a name in a document (a reply's rows, a save's contents), in order.
 #include <QStringList>
 #include <QXmlStreamReader>
 
-inline QStringList CellsOf(const QString &document, const QString &name)
+inline QStringList elementTexts(const QString &document, const QString &name)
 {
     QStringList out;
     QXmlStreamReader reader(document);
