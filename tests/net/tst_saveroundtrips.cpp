@@ -79,24 +79,38 @@ class TestSaveRoundTrips : public QObject {
         return m_watch->execute(QStringLiteral("select dealloc from pg_stat_statements_info")).rows.first().value(0).toLongLong();
     }
 
+    // Runs a measurement (given its try's number) until pg_stat_statements dropped no entry
+    // during it, five tries at most; false when it dropped entries during every try. A measurement
+    // that returns false failed by itself and is not tried again.
+    bool measuredWithoutDrops(const std::function<bool(int)> &measure)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const qint64 before = drops();
+            if (!measure(attempt) || drops() == before)
+                return true;
+        }
+        qWarning("pg_stat_statements dropped entries during every try");
+        return false;
+    }
+
     // The statements one save costs: the save sent, and the counts before and after. The request
     // is made for each try (an add needs a new key).
     Counts costOf(const std::function<CSendData(int)> &request)
     {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            const qint64 dropsBefore = drops();
+        Counts cost{-1, -1};
+        const bool measured = measuredWithoutDrops([&](int attempt) {
             const Counts before = counts();
             const auto reply = SendWithToken(m_admin, request(attempt));
             if (!reply || reply->Status != 1) {
                 qWarning("save failed: %s", reply ? qPrintable(reply->Message) : "no reply");
-                return {-1, -1};
+                cost = {-1, -1};
+                return false;
             }
             const Counts after = counts();
-            if (drops() == dropsBefore)
-                return {after.statements - before.statements, after.lookups - before.lookups};
-        }
-        qWarning("pg_stat_statements dropped entries during every try");
-        return {-1, -1};
+            cost = {after.statements - before.statements, after.lookups - before.lookups};
+            return true;
+        });
+        return measured ? cost : Counts{-1, -1};
     }
     Counts costOf(const CSendData &request)
     {
@@ -185,20 +199,25 @@ private slots:
                             : QStringLiteral("<Contents><ITEM KEY=\"ID\">%1</ITEM><ITEM KEY=\"NAME\">axle"
                                              "</ITEM><ITEM KEY=\"QTY\">1</ITEM></Contents>").arg(nextId++));
         };
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            const qint64 dropsBefore = drops();
+        QString failure;
+        qint64 counted = -1;
+        QVERIFY(measuredWithoutDrops([&](int) {
             const qint64 before = resets();
-            QVERIFY(before >= 0);
+            if (before < 0) {
+                failure = QStringLiteral("the resets were not counted");
+                return false;
+            }
             for (int i = 0; i < 3; ++i)
-                QVERIFY(SendWithToken(m_admin, request()));
-            // The question before, and the three requests.
-            const qint64 counted = resets() - before;
-            if (drops() != dropsBefore)
-                continue;
-            QCOMPARE(counted, 4);
-            return;
-        }
-        QFAIL("pg_stat_statements dropped entries during every try");
+                if (!SendWithToken(m_admin, request())) {
+                    failure = QStringLiteral("a request had no reply");
+                    return false;
+                }
+            counted = resets() - before;
+            return true;
+        }));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        // The question before, and the three requests.
+        QCOMPARE(counted, 4);
     }
 
     // The first save after a schema change looks its table up once, not once per step.
